@@ -1,0 +1,62 @@
+# Warnings and sanitizers for our own targets only: JUCE, Eigen and the test frameworks stay as shipped.
+set(TARVOLEN_SANITIZER_FLAGS "")
+if(TARVOLEN_SANITIZE)
+  list(JOIN TARVOLEN_SANITIZE "," _tarvolen_sanitizers)
+  set(TARVOLEN_SANITIZER_FLAGS -fsanitize=${_tarvolen_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Sanitizer runtimes must reach every executable, including ones built from uninstrumented libraries.
+  add_link_options(-fsanitize=${_tarvolen_sanitizers})
+endif()
+
+if(TARVOLEN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVOLEN_FUZZ needs clang (libFuzzer)")
+  endif()
+  list(APPEND TARVOLEN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+
+# Applies the project's warnings and sanitizers to one of our targets.
+function(tarvolen_configure_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
+endfunction()
+
+# A static library of one layer; sources are given relative to the calling directory.
+function(tarvolen_add_library target)
+  add_library(${target} STATIC ${ARGN})
+  tarvolen_configure_target(${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A GoogleTest executable; every test case becomes one ctest test.
+function(tarvolen_add_test target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  tarvolen_configure_target(${target})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    TARVOLEN_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "JACK_NO_START_SERVER=1")
+endfunction()
+
+# A libFuzzer target that also runs for a bounded time as a test of the sanitized suite.
+function(tarvolen_add_fuzzer target)
+  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARVOLEN_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${F_SOURCES})
+  tarvolen_configure_target(${target})
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  if(NOT F_SECONDS)
+    set(F_SECONDS 60)
+  endif()
+  set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
+  add_test(NAME ${target}
+    COMMAND ${CMAKE_COMMAND} -E env JACK_NO_START_SERVER=1
+            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -rss_limit_mb=4096
+            -print_final_stats=1 ${_corpus})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus)
+  add_test(NAME ${target}_corpus_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${_corpus})
+  set_tests_properties(${target}_corpus_dir PROPERTIES FIXTURES_SETUP ${target}_corpus)
+endfunction()

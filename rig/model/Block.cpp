@@ -1,0 +1,68 @@
+#include "rig/model/Block.h"
+
+#include <cmath>
+
+namespace rig
+{
+Block::Block (const BlockType& blockType) : type (&blockType)
+{
+    const auto numParams = (int) blockType.params.size();
+    for (int i = 0; i < maxParams; ++i)
+    {
+        const float def = i < numParams ? blockType.params[(size_t) i].def : 0.0f;
+        liveValues[(size_t) i].store (def, std::memory_order_relaxed);
+        for (auto& scene : sceneValues)
+            scene[(size_t) i].store (def, std::memory_order_relaxed);
+    }
+    for (auto& sceneIsOn : sceneOn)
+        sceneIsOn.store (true, std::memory_order_relaxed);
+}
+
+juce::String Block::loadFile (const juce::File&)
+{
+    return "Este bloco nao carrega arquivos.";
+}
+
+juce::File Block::getLoadedFile() const
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    return loadedFile;
+}
+
+void Block::setLoadedFile (const juce::File& file)
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    loadedFile = file;
+}
+
+juce::String Block::getFileLabel() const
+{
+    const auto file = getLoadedFile();
+    if (file == juce::File())
+        return {};
+    return file.getFileNameWithoutExtension();
+}
+
+FxBlock::FxBlock (const BlockType& blockType) : Block (blockType), channelsParam (blockType.paramIndex ("canais"))
+{
+}
+
+void FxBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info)
+{
+    if (channelsParam >= 0 && std::lround (value (channelsParam)) == 1)
+    {
+        render (buffer, numSamples, info, true);
+        return;
+    }
+
+    auto* left = buffer.getWritePointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    for (int i = 0; i < numSamples; ++i)
+        left[i] = (left[i] + right[i]) * 0.5f;
+
+    render (buffer, numSamples, info, false);
+
+    if (numSamples >= 1 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+} // namespace rig

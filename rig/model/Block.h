@@ -1,0 +1,85 @@
+#pragma once
+
+#include "rig/model/BlockType.h"
+
+#include <array>
+#include <atomic>
+
+namespace rig
+{
+/** What every block is told with each buffer. */
+struct ProcessInfo
+{
+    double sampleRate = 48000.0;
+    double bpm = 120.0;
+};
+
+/**
+    The base of every audio block that can sit in a cell of the rig.
+
+    Live values and the on flag are written by the message thread and read by the audio thread. The
+    per-scene sets are relaxed atomics too: the message thread edits them while the audio thread copies
+    them on a scene change and stores the current scene's on state from its footswitch handling.
+*/
+class Block
+{
+public:
+    static constexpr int maxParams = BlockType::maxParams;
+    static constexpr int numScenes = 6;
+
+    explicit Block (const BlockType& blockType);
+    virtual ~Block() = default;
+
+    Block (const Block&) = delete;
+    Block& operator= (const Block&) = delete;
+
+    /** Sizes and clears everything for this rate and buffers of up to `maxBlockSize`; never while processing. */
+    virtual void prepare (double sampleRate, int maxBlockSize) = 0;
+    /** Returns all processing state to silence. */
+    virtual void reset() {}
+    /** Processes the first `numSamples` samples of both channels in place; audio thread only. */
+    virtual void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) = 0;
+    virtual int latencySamples() const { return 0; }
+    /** Loads the file the block works with, on a background thread; an error text, empty on success. */
+    virtual juce::String loadFile (const juce::File& file);
+    /** Which variant of the type's icon the grid draws; -1 is the type's own. */
+    virtual int iconVariant() const { return -1; }
+    /** Forgets the loaded file and releases what came from it. */
+    virtual void clearFile() {}
+
+    /** The loaded file's name without extension; empty when nothing is loaded. */
+    juce::String getFileLabel() const;
+    juce::File getLoadedFile() const;
+    void setLoadedFile (const juce::File& file);
+
+    /** The live value of parameter `index`. */
+    float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
+    /** The scene the rig is on now; scene 0 before the rig has placed the block. */
+    int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
+
+    int uid = 0;
+    float bypassFade = 1.0f;
+    const BlockType* const type;
+    std::array<std::atomic<float>, maxParams> liveValues;
+    std::array<std::array<std::atomic<float>, maxParams>, numScenes> sceneValues;
+    std::array<std::atomic<bool>, numScenes> sceneOn;
+    std::atomic<bool> on { true };
+    mutable juce::SpinLock fileLock;
+    juce::File loadedFile;
+    const std::atomic<int>* currentScene = nullptr;
+};
+
+/** A block that renders in mono or stereo by its "canais" parameter. */
+class FxBlock : public Block
+{
+public:
+    explicit FxBlock (const BlockType& blockType);
+
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
+
+    /** Processes in place; with `stereo` false only channel 0 carries the signal and channel 1 is overwritten afterwards. */
+    virtual void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) = 0;
+
+    const int channelsParam;
+};
+} // namespace rig

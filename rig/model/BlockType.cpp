@@ -1,0 +1,24 @@
+#include "rig/model/BlockType.h"
+
+namespace rig
+{
+juce::String categoryName (Category category)
+{
+    static const char* const titles[] = { "Amplificadores", "Amplificadores NAM", "Compressor", "Delay",
+                                          "Equalizacao",    "Gabinetes",          "Impulse Response",
+                                          "Modulacao",      "Overdrive",          "Pitch",
+                                          "Reverb",         "Utilitarios" };
+    const auto index = static_cast<int> (category);
+    if (index < 0 || index >= (int) std::size (titles))
+        return {};
+    return titles[index];
+}
+
+int BlockType::paramIndex (const juce::String& paramId) const
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        if (params[i].id == paramId)
+            return (int) i;
+    return -1;
+}
+} // namespace rig

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "rig/model/ParamSpec.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rig
+{
+class Block;
+
+/** The browser's twelve block categories; the values are stored and must not change. */
+enum class Category : int
+{
+    amplifiers = 0,
+    namAmplifiers = 1,
+    compressor = 2,
+    delay = 3,
+    equalisation = 4,
+    cabinets = 5,
+    impulseResponse = 6,
+    modulation = 7,
+    overdrive = 8,
+    pitch = 9,
+    reverb = 10,
+    utilities = 11
+};
+
+/** The title of a category; an empty text for a value outside the twelve. */
+juce::String categoryName (Category category);
+
+/** One catalogue entry. Entries live for the whole program and are never changed after the catalogue is built. */
+struct BlockType
+{
+    static constexpr int maxParams = 24;
+
+    juce::String id;
+    juce::String name;
+    Category category = Category::utilities;
+    std::vector<ParamSpec> params;
+    bool tail = false;
+    bool selfBypass = false;
+    juce::String fileWildcard;
+    juce::String description;
+    std::function<std::unique_ptr<Block>()> factory;
+
+    /** Index of the parameter with this id, or -1. */
+    int paramIndex (const juce::String& paramId) const;
+};
+} // namespace rig

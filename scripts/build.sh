@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the tree: release (g++, optimised) or sanitize (clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets). Usage: build.sh release|sanitize [targets...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:?release or sanitize}
+shift
+
+export CCACHE_SLOPPINESS=time_macros
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+case "$flavour" in
+  release)
+    options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+  sanitize)
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+             "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON -DTARVOLEN_BENCH=OFF) ;;
+  *) echo "unknown flavour $flavour" >&2; exit 2 ;;
+esac
+
+build="$root/build/$flavour"
+cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" "${targets[@]}"

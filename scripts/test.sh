@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite twice: optimised, then under AddressSanitizer and
+# UndefinedBehaviorSanitizer (halting on the first error, with the fuzz targets run for a bounded time).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+export JACK_NO_START_SERVER=1
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+# Tests read and write settings under HOME: keep the user's own folders out of reach.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music"
+mkdir -p "$HOME"
+
+jobs=$(nproc)
+summary=()
+for flavour in release sanitize; do
+  echo "=== $flavour: build"
+  "$root/scripts/build.sh" "$flavour"
+  echo "=== $flavour: tests"
+  log="$scratch/$flavour.log"
+  status=0
+  xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure 2>&1 | tee "$log" || status=1
+  summary+=("$flavour: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
+  [ $status -eq 0 ] && ! grep -q -E '[1-9][0-9]* tests failed' "$log" || { printf '%s\n' "${summary[@]}"; exit 1; }
+done
+echo "=== Totals"
+printf '%s\n' "${summary[@]}"

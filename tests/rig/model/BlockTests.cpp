@@ -1,0 +1,148 @@
+#include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Records the mode it was asked for and doubles channel 0, or clears the buffer when asked to.
+class RecordingFx : public rig::FxBlock
+{
+public:
+    using rig::FxBlock::FxBlock;
+    void prepare (double, int) override {}
+    void render (juce::AudioBuffer<float>& buffer, int numSamples, const rig::ProcessInfo&, bool stereo) override
+    {
+        lastStereo = stereo;
+        if (clearOutput)
+        {
+            buffer.clear();
+            return;
+        }
+        buffer.applyGain (0, 0, numSamples, 2.0f);
+        if (! stereo)
+            buffer.setSample (1, 0, 99.0f); // overwritten by the copy of channel 0
+    }
+    bool lastStereo = false;
+    bool clearOutput = false;
+};
+
+rig::BlockType fxType (bool withChannels)
+{
+    rig::BlockType type;
+    type.id = "fx";
+    type.params = { testcat::param ("mix", 0, 100, 50, "%") };
+    if (withChannels)
+    {
+        auto channels = testcat::param ("canais", 0, 1, 0);
+        channels.choices = { "Mono", "Estereo" };
+        type.params.push_back (channels);
+    }
+    return type;
+}
+
+juce::AudioBuffer<float> stereoPair (float left, float right, int numSamples = 4)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, left);
+        buffer.setSample (1, i, right);
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (Block, ConstructedStateTakesDefaultsEverywhere)
+{
+    const auto* type = rig::BlockRegistry::find ("test_plain");
+    ASSERT_NE (type, nullptr);
+    ASSERT_EQ (type->params.size(), 5u);
+    testcat::PassThroughBlock block (*type);
+
+    for (int i = 0; i < rig::Block::maxParams; ++i)
+    {
+        const float expected = i < 5 ? type->params[(size_t) i].def : 0.0f;
+        EXPECT_EQ (block.value (i), expected) << "param " << i;
+        for (int s = 0; s < rig::Block::numScenes; ++s)
+            EXPECT_EQ (block.sceneValues[(size_t) s][(size_t) i].load(), expected) << "scene " << s << " param " << i;
+    }
+    for (auto& sceneIsOn : block.sceneOn)
+        EXPECT_TRUE (sceneIsOn.load());
+    EXPECT_TRUE (block.on.load());
+    EXPECT_EQ (block.bypassFade, 1.0f);
+    EXPECT_EQ (block.uid, 0);
+    EXPECT_EQ (block.sceneIndex(), 0);
+    EXPECT_EQ (block.type, type);
+}
+
+TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasChannels;
+        float channels;
+        bool stereo;
+    };
+    const Case cases[] = {
+        { "no canais renders mono", false, 0.0f, false },
+        { "0 is mono", true, 0.0f, false },
+        { "0.6 rounds to stereo", true, 0.6f, true },
+        { "1.4 rounds to stereo", true, 1.4f, true },
+        { "1.5 rounds away to 2: mono", true, 1.5f, false },
+        { "2.0 is mono", true, 2.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto type = fxType (c.hasChannels);
+        RecordingFx block (type);
+        EXPECT_EQ (block.channelsParam, c.hasChannels ? 1 : -1);
+        if (c.hasChannels)
+            block.liveValues[1] = c.channels;
+
+        auto buffer = stereoPair (1.0f, 3.0f);
+        block.process (buffer, 4, {});
+        EXPECT_EQ (block.lastStereo, c.stereo);
+        for (int i = 0; i < 4; ++i)
+        {
+            // Stereo doubles the left channel alone; mono doubles the average and copies it to both.
+            EXPECT_FLOAT_EQ (buffer.getSample (0, i), c.stereo ? 2.0f : 4.0f);
+            EXPECT_FLOAT_EQ (buffer.getSample (1, i), c.stereo ? 3.0f : 4.0f);
+        }
+    }
+}
+
+TEST (FxBlock, MonoRenderThatClearsTheBufferLeavesBothChannelsSilent)
+{
+    const auto type = fxType (false);
+    RecordingFx block (type);
+    block.clearOutput = true;
+    auto buffer = stereoPair (1.0f, 3.0f);
+    block.process (buffer, 4, {});
+    EXPECT_TRUE (buffer.hasBeenCleared());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (buffer.getSample (ch, i), 0.0f);
+}
+
+TEST (Block, FileLabelAndDefaultLoad)
+{
+    const auto* type = rig::BlockRegistry::find ("test_plain");
+    testcat::PassThroughBlock block (*type);
+    EXPECT_EQ (block.getFileLabel(), "");
+
+    EXPECT_EQ (block.loadFile (juce::File ("/tmp/any.wav")), "Este bloco nao carrega arquivos.");
+    EXPECT_EQ (block.getLoadedFile(), juce::File());
+
+    block.setLoadedFile (juce::File ("/some/folder/Amp Crunch.nam"));
+    EXPECT_EQ (block.getFileLabel(), "Amp Crunch");
+}
+
+TEST (BlockRegistry, FindIsExactAndCaseSensitive)
+{
+    EXPECT_NE (rig::BlockRegistry::find ("test_plain"), nullptr);
+    EXPECT_EQ (rig::BlockRegistry::find ("TEST_PLAIN"), nullptr);
+    EXPECT_EQ (rig::BlockRegistry::find (""), nullptr);
+}
