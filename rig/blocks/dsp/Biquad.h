@@ -1,0 +1,49 @@
+#pragma once
+
+namespace rig
+{
+/** Float biquad coefficients, a0 normalised to 1; the default passes its input unchanged. */
+struct BiquadCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+/**
+    Audio EQ Cookbook designs, computed in double precision. Frequencies are held to 1 Hz .. 0.49 x rate.
+    `q` sets alpha = sin(w) / (2q); shelves take the cookbook's shelf slope instead.
+*/
+namespace cookbook
+{
+    BiquadCoefficients lowPass (double sampleRate, double frequency, double q);
+    BiquadCoefficients highPass (double sampleRate, double frequency, double q);
+    BiquadCoefficients bandPass (double sampleRate, double frequency, double q);
+    BiquadCoefficients notch (double sampleRate, double frequency, double q);
+    BiquadCoefficients allPass (double sampleRate, double frequency, double q);
+    BiquadCoefficients peak (double sampleRate, double frequency, double q, double gainDb);
+    BiquadCoefficients lowShelf (double sampleRate, double frequency, double slope, double gainDb);
+    BiquadCoefficients highShelf (double sampleRate, double frequency, double slope, double gainDb);
+} // namespace cookbook
+
+/** One biquad section in transposed direct form II. */
+struct Biquad
+{
+    BiquadCoefficients c;
+    float s1 = 0.0f, s2 = 0.0f;
+
+    float process (float x) noexcept
+    {
+        const float y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+
+    void process (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = process (samples[i]);
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+};
+} // namespace rig

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cmath>
+
+namespace rig
+{
+/** One-pole low-pass s = (s - x)k + x; its high-pass output is what the low-pass leaves out. */
+struct OnePole
+{
+    float k = 0.0f;
+    float s = 0.0f;
+
+    static float coefficient (double frequency, double sampleRate)
+    {
+        return (float) std::exp (-6.283185307179586 * frequency / sampleRate);
+    }
+
+    void setCutoff (double frequency, double sampleRate) { k = coefficient (frequency, sampleRate); }
+
+    float lowPass (float x) noexcept
+    {
+        s = (s - x) * k + x;
+        return s;
+    }
+
+    float highPass (float x) noexcept { return x - lowPass (x); }
+
+    void reset() noexcept { s = 0.0f; }
+};
+} // namespace rig
