@@ -14,6 +14,17 @@ if(TARVOLEN_FUZZ)
   list(APPEND TARVOLEN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 
+# Real files made by others live in shared/testdata beside the project; CI clones may sit deeper.
+set(_tarvolen_search ${PROJECT_SOURCE_DIR})
+set(TARVOLEN_TESTDATA_DIR "/work/shared/testdata")
+foreach(_level RANGE 4)
+  get_filename_component(_tarvolen_search ${_tarvolen_search} DIRECTORY)
+  if(EXISTS ${_tarvolen_search}/shared/testdata)
+    set(TARVOLEN_TESTDATA_DIR ${_tarvolen_search}/shared/testdata)
+    break()
+  endif()
+endforeach()
+
 # Applies the project's warnings and sanitizers to one of our targets.
 function(tarvolen_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
@@ -33,7 +44,7 @@ function(tarvolen_add_test target)
   tarvolen_configure_target(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
-    TARVOLEN_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "JACK_NO_START_SERVER=1")
 endfunction()
