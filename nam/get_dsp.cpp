@@ -1,0 +1,126 @@
+#include "nam/get_dsp.h"
+
+#include "nam/wav.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace nam
+{
+namespace
+{
+using json = nlohmann::json;
+
+std::optional<double> metadata_number (const json& metadata, const char* key)
+{
+    if (! metadata.is_object() || ! metadata.contains (key) || metadata.at (key).is_null())
+        return std::nullopt;
+    return metadata.at (key).get<double>();
+}
+
+std::unique_ptr<DSP> get_dsp_with_current_prewarm_default (dspData& data)
+{
+    verify_config_version (data.version);
+
+    ModelMetadata metadata;
+    metadata.version = data.version;
+    metadata.sample_rate = data.expected_sample_rate;
+    if (! data.metadata.is_null())
+    {
+        metadata.loudness = metadata_number (data.metadata, "loudness");
+        metadata.input_level = metadata_number (data.metadata, "input_level_dbu");
+        metadata.output_level = metadata_number (data.metadata, "output_level_dbu");
+    }
+
+    auto config = ConfigParserRegistry::instance().parse (data.architecture, data.config, data.expected_sample_rate);
+    auto weights = std::move (data.weights);
+    data.weights.clear();
+    return create_dsp (std::move (config), std::move (weights), metadata);
+}
+
+bool is_wav_path (const std::filesystem::path& path)
+{
+    auto extension = path.extension().string();
+    for (auto& c : extension)
+        c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+    return extension == ".wav";
+}
+
+void read_impulse_response (const std::filesystem::path& path, dspData& data)
+{
+    double sampleRate = 0.0;
+    int channels = 0;
+    auto samples = detail::load_wav_ir (path, sampleRate, channels);
+
+    dspData wav;
+    wav.version = LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
+    wav.architecture = "Linear";
+    wav.config = json::object();
+    wav.config["receptive_field"] = static_cast<unsigned long long> (samples.size() / static_cast<size_t> (channels));
+    wav.config["bias"] = false;
+    wav.config["in_channels"] = 1;
+    wav.config["out_channels"] = channels;
+    wav.metadata = nullptr;
+    wav.weights = std::move (samples);
+    wav.expected_sample_rate = sampleRate;
+    data = std::move (wav);
+}
+} // namespace
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, DspLoadOptions options)
+{
+    dspData data;
+    return get_dsp (path, data, options);
+}
+
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, dspData& data, DspLoadOptions options)
+{
+    if (is_wav_path (path))
+        read_impulse_response (path, data);
+    else
+        populate_dsp_data (validate_nam_file (path), data);
+
+    dspData copy = data;
+    return get_dsp (copy, options);
+}
+
+std::unique_ptr<DSP> get_dsp (const json& model, DspLoadOptions options)
+{
+    dspData data;
+    return get_dsp (model, data, options);
+}
+
+std::unique_ptr<DSP> get_dsp (const json& model, dspData& data, DspLoadOptions options)
+{
+    populate_dsp_data (model, data);
+    dspData copy = data;
+    return get_dsp (copy, options);
+}
+
+std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
+{
+    if (! options.prewarm_on_reset.has_value())
+        return get_dsp_with_current_prewarm_default (data);
+
+    const ScopedPrewarmOnResetDefault guard (*options.prewarm_on_reset);
+    auto model = get_dsp_with_current_prewarm_default (data);
+    if (model != nullptr)
+        model->SetPrewarmOnReset (guard.previous());
+    return model;
+}
+
+std::unique_ptr<DSP> create_dsp (std::unique_ptr<ModelConfig> config, std::vector<float> weights,
+                                 const ModelMetadata& metadata)
+{
+    auto model = config->create (std::move (weights), metadata.sample_rate);
+    if (model == nullptr)
+        throw std::runtime_error ("Model configuration for version " + metadata.version + " created no model.");
+    if (metadata.loudness.has_value())
+        model->SetLoudness (*metadata.loudness);
+    if (metadata.input_level.has_value())
+        model->SetInputLevel (*metadata.input_level);
+    if (metadata.output_level.has_value())
+        model->SetOutputLevel (*metadata.output_level);
+    return model;
+}
+} // namespace nam

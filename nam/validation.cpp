@@ -1,0 +1,234 @@
+#include "nam/validation.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <system_error>
+
+namespace nam
+{
+const std::string LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION = "0.7.0";
+const std::string EARLIEST_SUPPORTED_NAM_FILE_VERSION = "0.5.0";
+
+namespace
+{
+using json = nlohmann::json;
+
+struct NestingTooDeep
+{
+};
+
+// Builds the document like the library's own reader, but stops at a nesting depth no model needs:
+// copying or destroying a value nested many thousands of levels deep would overflow the stack.
+class BoundedDomParser : public nlohmann::detail::json_sax_dom_parser<json>
+{
+public:
+    explicit BoundedDomParser (json& root) : json_sax_dom_parser (root, true) {}
+
+    bool start_object (std::size_t length)
+    {
+        enter();
+        return json_sax_dom_parser::start_object (length);
+    }
+    bool start_array (std::size_t length)
+    {
+        enter();
+        return json_sax_dom_parser::start_array (length);
+    }
+    bool end_object()
+    {
+        --depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array()
+    {
+        --depth;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (++depth > MAX_NAM_JSON_DEPTH)
+            throw NestingTooDeep {};
+    }
+
+    int depth = 0;
+};
+
+class CoreVersionSupportChecker : public IVersionSupportChecker
+{
+public:
+    int support (const std::string& version) const override
+    {
+        static const std::regex shape (R"(^\d+\.\d+\.\d+$)", std::regex::ECMAScript);
+        if (! std::regex_match (version, shape))
+            return VERSION_UNSUPPORTED;
+
+        const auto v = ParseVersion (version);
+        const auto latest = ParseVersion (LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION);
+        const auto earliest = ParseVersion (EARLIEST_SUPPORTED_NAM_FILE_VERSION);
+        const auto key = [] (const ParsedVersion& p) { return std::tie (p.major, p.minor, p.patch); };
+
+        if (key (v) < key (earliest))
+            return VERSION_UNSUPPORTED;
+        if (v.major > latest.major || v.minor > latest.minor)
+            return VERSION_UNSUPPORTED;
+        if (v.major == latest.major && v.minor == latest.minor && v.patch > latest.patch)
+            return VERSION_PARTIALLY_SUPPORTED;
+        return VERSION_FULLY_SUPPORTED;
+    }
+};
+
+void require_key (const json& j, const char* key)
+{
+    if (! j.contains (key))
+        throw std::runtime_error (std::string ("Model object is missing required key \"") + key + "\".");
+}
+} // namespace
+
+json validate_nam_file (const std::filesystem::path& path)
+{
+    const std::string p = path.string();
+    std::error_code error;
+    if (! std::filesystem::exists (path, error))
+    {
+        if (! error)
+            throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file does not exist.");
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+    }
+
+    std::ifstream stream (path);
+    if (! stream.is_open())
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+
+    json root;
+    try
+    {
+        BoundedDomParser parser (root);
+        // Not strict, like stream extraction: whatever follows the first complete value is left unread.
+        json::sax_parse (stream, &parser, json::input_format_t::json, false);
+    }
+    catch (const json::parse_error& e)
+    {
+        throw NamFileValidationError ("Could not parse .nam file [" + p + "]: " + e.what());
+    }
+    catch (const NestingTooDeep&)
+    {
+        throw NamFileValidationError ("Could not parse .nam file [" + p + "]: JSON nested deeper than "
+                                      + std::to_string (MAX_NAM_JSON_DEPTH) + " levels.");
+    }
+
+    if (! root.is_object())
+        throw NamFileValidationError ("Invalid .nam file [" + p + "]: root JSON value must be an object.");
+    for (const char* key : { "version", "architecture", "config", "weights" })
+        if (! root.contains (key))
+            throw NamFileValidationError ("Invalid .nam file [" + p + "]: missing required key \"" + key + "\".");
+    return root;
+}
+
+void populate_dsp_data (const json& j, dspData& data)
+{
+    // Nested models skip the file checks, so the keys are checked here before they are read.
+    if (! j.is_object())
+        throw std::runtime_error ("Model JSON value must be an object.");
+    require_key (j, "version");
+    const auto version = j.at ("version").get<std::string>();
+    verify_config_version (version);
+
+    require_key (j, "architecture");
+    require_key (j, "config");
+    auto config = j.at ("config");
+    auto weights = GetWeights (j);
+
+    data.version = version;
+    data.architecture = j.at ("architecture").get<std::string>();
+    data.config = std::move (config);
+    data.metadata = j.contains ("metadata") ? j.at ("metadata") : json();
+    data.weights = std::move (weights);
+    data.expected_sample_rate = get_sample_rate_from_nam_file (j);
+}
+
+std::vector<float> GetWeights (const json& j)
+{
+    if (! j.is_object() || ! j.contains ("weights"))
+        throw std::runtime_error ("Corrupted model file is missing weights.");
+    return j.at ("weights").get<std::vector<float>>();
+}
+
+double get_sample_rate_from_nam_file (const json& j)
+{
+    if (! j.is_object() || ! j.contains ("sample_rate"))
+        return -1.0;
+    const auto rate = j.at ("sample_rate").get<double>();
+    // -1 is what the engine itself writes for "not given"; any other rate must be one audio can run at,
+    // since resampling to the processing rate scales every buffer by the ratio of the two.
+    if (rate != -1.0 && ! (rate >= MIN_MODEL_SAMPLE_RATE && rate <= MAX_MODEL_SAMPLE_RATE))
+    {
+        std::ostringstream message;
+        message << "Model sample rate " << rate << " Hz is outside the supported range ("
+                << MIN_MODEL_SAMPLE_RATE << " to " << MAX_MODEL_SAMPLE_RATE << " Hz).";
+        throw std::runtime_error (message.str());
+    }
+    return rate;
+}
+
+ParsedVersion ParseVersion (const std::string& version)
+{
+    std::istringstream stream (version);
+    std::string majorText, minorText, patchText;
+    std::getline (stream, majorText, '.');
+    std::getline (stream, minorText, '.');
+    std::getline (stream, patchText);
+
+    ParsedVersion parsed;
+    try
+    {
+        parsed.major = std::stoi (majorText, nullptr, 10);
+        parsed.minor = std::stoi (minorText, nullptr, 10);
+        parsed.patch = std::stoi (patchText, nullptr, 10);
+    }
+    catch (const std::invalid_argument&)
+    {
+        throw std::invalid_argument ("Invalid version string: " + version);
+    }
+    catch (const std::out_of_range&)
+    {
+        throw std::out_of_range ("Version string out of range: " + version);
+    }
+    if (parsed.major < 0 || parsed.minor < 0 || parsed.patch < 0)
+        throw std::invalid_argument ("Negative version component: " + version);
+    return parsed;
+}
+
+int is_version_supported (std::string version)
+{
+    static std::mutex registryMutex;
+    const std::lock_guard<std::mutex> lock (registryMutex);
+    static const std::vector<std::shared_ptr<const IVersionSupportChecker>> checkers {
+        std::make_shared<const CoreVersionSupportChecker>()
+    };
+    int best = VERSION_UNSUPPORTED;
+    for (const auto& checker : checkers)
+        best = std::max (best, checker->support (version));
+    return best;
+}
+
+void verify_config_version (std::string version)
+{
+    switch (is_version_supported (version))
+    {
+        case VERSION_PARTIALLY_SUPPORTED:
+            std::cerr << "Model config is a partially-supported version " << version
+                      << ". Continuing with partial support." << std::endl;
+            return;
+        case VERSION_UNSUPPORTED:
+            throw std::runtime_error ("Model config is an unsupported version " + version + ".");
+        default:
+            return;
+    }
+}
+} // namespace nam

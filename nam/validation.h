@@ -1,0 +1,82 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace nam
+{
+/** The newest format version read without reservation, and the oldest one read at all. */
+extern const std::string LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
+extern const std::string EARLIEST_SUPPORTED_NAM_FILE_VERSION;
+
+/** Deepest JSON nesting a model file may have; real files, nested models included, stay far below it. */
+constexpr int MAX_NAM_JSON_DEPTH = 256;
+
+/** Sample rates a model file or an impulse response may declare, in Hz. */
+constexpr double MIN_MODEL_SAMPLE_RATE = 8000.0;
+constexpr double MAX_MODEL_SAMPLE_RATE = 768000.0;
+
+/** A .nam file that cannot be read or does not have the shape of a model file. */
+class NamFileValidationError : public std::runtime_error
+{
+public:
+    explicit NamFileValidationError (const std::string& message) : std::runtime_error (message) {}
+};
+
+/** The content of one model file before it becomes a model. */
+struct dspData
+{
+    std::string version;
+    std::string architecture;
+    nlohmann::json config;
+    nlohmann::json metadata;
+    std::vector<float> weights;
+    double expected_sample_rate = -1.0;
+};
+
+struct ParsedVersion
+{
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+/** Support levels returned by the version checkers. */
+enum VersionSupport : int
+{
+    VERSION_UNSUPPORTED = 0,
+    VERSION_PARTIALLY_SUPPORTED = 1,
+    VERSION_FULLY_SUPPORTED = 2
+};
+
+class IVersionSupportChecker
+{
+public:
+    virtual ~IVersionSupportChecker() = default;
+    virtual int support (const std::string& version) const = 0;
+};
+
+/** Checks that the file exists, parses it and checks its top level; returns the root object. */
+nlohmann::json validate_nam_file (const std::filesystem::path& path);
+
+/** Reads the top level of a model object (a file's root or a nested model) into `data`. */
+void populate_dsp_data (const nlohmann::json& j, dspData& data);
+
+std::vector<float> GetWeights (const nlohmann::json& j);
+
+/** The "sample_rate" member, or -1 when absent. */
+double get_sample_rate_from_nam_file (const nlohmann::json& j);
+
+ParsedVersion ParseVersion (const std::string& version);
+
+/** The best support level any registered checker gives the version. */
+int is_version_supported (std::string version);
+
+/** Throws for an unsupported version, warns on standard error for a partially supported one. */
+void verify_config_version (std::string version);
+} // namespace nam
