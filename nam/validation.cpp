@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -150,6 +152,22 @@ void populate_dsp_data (const json& j, dspData& data)
     data.metadata = j.contains ("metadata") ? j.at ("metadata") : json();
     data.weights = std::move (weights);
     data.expected_sample_rate = get_sample_rate_from_nam_file (j);
+}
+
+int json_to_int (const json& value, const std::string& what)
+{
+    constexpr auto lowest = std::numeric_limits<int>::min();
+    constexpr auto highest = std::numeric_limits<int>::max();
+    bool fits = true;
+    if (value.is_number_unsigned())
+        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t> (highest);
+    else if (value.is_number_integer())
+        fits = value.get<std::int64_t>() >= lowest && value.get<std::int64_t>() <= highest;
+    else if (value.is_number_float())
+        fits = value.get<double>() > lowest - 1.0 && value.get<double>() < highest + 1.0;
+    if (! fits)
+        throw std::runtime_error (what + " is out of range: " + value.dump());
+    return value.get<int>();
 }
 
 std::vector<float> GetWeights (const json& j)

@@ -67,6 +67,12 @@ nlohmann::json validate_nam_file (const std::filesystem::path& path);
 /** Reads the top level of a model object (a file's root or a nested model) into `data`. */
 void populate_dsp_data (const nlohmann::json& j, dspData& data);
 
+/**
+    Reads a JSON number as an int. Other types fail with the library's type error; a number that does not fit
+    an int (which the library would convert with undefined behaviour) fails with a std::runtime_error naming `what`.
+*/
+int json_to_int (const nlohmann::json& value, const std::string& what);
+
 std::vector<float> GetWeights (const nlohmann::json& j);
 
 /** The "sample_rate" member, or -1 when absent. */

@@ -1,0 +1,194 @@
+#include "NamTestSupport.h"
+
+#include "nam/get_dsp.h"
+#include "nam/validation.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using nam_test::TempFolder;
+using json = nlohmann::json;
+
+std::string validation_error (const std::filesystem::path& path)
+{
+    return nam_test::message_of<nam::NamFileValidationError> ([&] { nam::validate_nam_file (path); });
+}
+
+TEST (NamFileValidation, TopLevelErrors)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: the file is not written
+        std::string expectedTail;
+    };
+    const Case cases[] = {
+        { "missing file", nullptr, "]: file does not exist." },
+        { "array root", "[1, 2]", "]: root JSON value must be an object." },
+        { "empty object", "{}", "]: missing required key \"version\"." },
+        { "first missing key wins", R"({"version": "0.5.0", "config": {}})", "]: missing required key \"architecture\"." },
+        { "no weights", R"({"version": "0.5.0", "architecture": "Linear", "config": {}})",
+          "]: missing required key \"weights\"." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = c.content != nullptr ? folder.write (std::string (c.name) + ".nam", c.content)
+                                               : folder.file ("absent.nam");
+        const auto message = validation_error (path);
+        const auto prefix = (c.content != nullptr ? "Invalid .nam file [" : "Could not validate .nam file [")
+                            + path.string();
+        EXPECT_EQ (message, prefix + c.expectedTail);
+    }
+}
+
+TEST (NamFileValidation, UnreadableAndMalformedFiles)
+{
+    TempFolder folder;
+    const auto broken = folder.write ("broken.nam", "{\"version\": ");
+    EXPECT_EQ (validation_error (broken).rfind ("Could not parse .nam file [" + broken.string() + "]: [json.exception.parse_error", 0), 0u);
+
+    if (geteuid() != 0) // root reads everything
+    {
+        const auto locked = folder.write ("locked.nam", "{}");
+        chmod (locked.c_str(), 0);
+        EXPECT_EQ (validation_error (locked), "Could not validate .nam file [" + locked.string() + "]: file could not be read.");
+    }
+}
+
+TEST (NamFileValidation, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    TempFolder folder;
+    const std::string deep = "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", \"weights\": [], \"config\": "
+                             + std::string (100000, '[') + std::string (100000, ']') + "}";
+    const auto path = folder.write ("deep.nam", deep);
+    EXPECT_EQ (validation_error (path),
+               "Could not parse .nam file [" + path.string() + "]: JSON nested deeper than 256 levels.");
+
+    const auto fine = folder.write ("fine.nam", "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", \"weights\": [], "
+                                                "\"config\": " + std::string (200, '[') + std::string (200, ']') + "}");
+    EXPECT_NO_THROW (nam::validate_nam_file (fine));
+}
+
+TEST (NamFileValidation, TrailingContentAfterTheObjectIsIgnored)
+{
+    TempFolder folder;
+    const auto path = folder.write ("trailing.nam", nam_test::linear_json ({ 1.0f }).dump() + "\n%%garbage");
+    EXPECT_EQ (nam::validate_nam_file (path).at ("version"), "0.5.0");
+}
+
+TEST (VersionSupport, Table)
+{
+    struct Case
+    {
+        const char* version;
+        int level;
+    };
+    const Case cases[] = {
+        { "0.5.0", 2 }, { "0.6.3", 2 }, { "0.7.0", 2 }, { "0.7.2", 1 }, { "0.4.9", 0 },  { "0.8.0", 0 },
+        { "1.0.0", 0 }, { "0.7", 0 },   { "0.7.0.1", 0 }, { "0.7.0-beta", 0 }, { " 0.7.0", 0 }, { "v0.7.0", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        EXPECT_EQ (nam::is_version_supported (c.version), c.level);
+        if (c.level == 0)
+        {
+            EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { nam::verify_config_version (c.version); }),
+                       std::string ("Model config is an unsupported version ") + c.version + ".");
+        }
+    }
+
+    testing::internal::CaptureStderr();
+    nam::verify_config_version ("0.7.2");
+    EXPECT_EQ (testing::internal::GetCapturedStderr(),
+               "Model config is a partially-supported version 0.7.2. Continuing with partial support.\n");
+
+    EXPECT_EQ (nam_test::message_of<std::out_of_range> ([] { nam::verify_config_version ("0.7.99999999999"); }),
+               "Version string out of range: 0.7.99999999999");
+}
+
+TEST (VersionSupport, ParseVersion)
+{
+    const auto parsed = nam::ParseVersion ("1.2.3x");
+    EXPECT_EQ (parsed.major, 1);
+    EXPECT_EQ (parsed.minor, 2);
+    EXPECT_EQ (parsed.patch, 3);
+
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    for (const Case c : { Case { "1..3", "Invalid version string: 1..3" },
+                          Case { "1.-2.3", "Negative version component: 1.-2.3" } })
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (nam_test::message_of<std::invalid_argument> ([&] { nam::ParseVersion (c.text); }), c.message);
+    }
+}
+
+TEST (ModelObject, PopulateReadsTheTopLevel)
+{
+    auto j = nam_test::linear_json ({ 1.0f, 2.0f });
+    j["sample_rate"] = 44100;
+    j["metadata"] = { { "loudness", -3.0 } };
+    j["extra"] = "ignored";
+    nam::dspData data;
+    nam::populate_dsp_data (j, data);
+    EXPECT_EQ (data.version, "0.5.0");
+    EXPECT_EQ (data.architecture, "Linear");
+    EXPECT_EQ (data.config.at ("receptive_field"), 2);
+    EXPECT_EQ (data.weights, (std::vector<float> { 1.0f, 2.0f }));
+    EXPECT_EQ (data.expected_sample_rate, 44100.0);
+    EXPECT_EQ (data.metadata.at ("loudness"), -3.0);
+
+    j.erase ("sample_rate");
+    EXPECT_EQ (nam::get_sample_rate_from_nam_file (j), -1.0);
+    j["sample_rate"] = nullptr;
+    EXPECT_THROW (nam::get_sample_rate_from_nam_file (j), json::type_error);
+}
+
+TEST (ModelObject, MissingAndHostileMembers)
+{
+    struct Case
+    {
+        const char* name;
+        json model;
+        std::string message;
+    };
+    auto without = [] (const char* key) {
+        auto j = nam_test::linear_json ({ 1.0f });
+        j.erase (key);
+        return j;
+    };
+    auto withRate = [] (json rate) {
+        auto j = nam_test::linear_json ({ 1.0f });
+        j["sample_rate"] = rate;
+        return j;
+    };
+    const Case cases[] = {
+        { "not an object", json::array(), "Model JSON value must be an object." },
+        { "no version", without ("version"), "Model object is missing required key \"version\"." },
+        { "no architecture", without ("architecture"), "Model object is missing required key \"architecture\"." },
+        { "no config", without ("config"), "Model object is missing required key \"config\"." },
+        { "no weights", without ("weights"), "Corrupted model file is missing weights." },
+        { "zero rate", withRate (0), "Model sample rate 0 Hz is outside the supported range (8000 to 768000 Hz)." },
+        { "negative rate", withRate (-48000), "Model sample rate -48000 Hz is outside the supported range (8000 to 768000 Hz)." },
+        { "absurd rate", withRate (1e12), "Model sample rate 1e+12 Hz is outside the supported range (8000 to 768000 Hz)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        nam::dspData data;
+        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { nam::populate_dsp_data (c.model, data); }), c.message);
+    }
+    nam::dspData data;
+    EXPECT_NO_THROW (nam::populate_dsp_data (withRate (-1), data)) << "-1 stands for a rate not given";
+}
+} // namespace
