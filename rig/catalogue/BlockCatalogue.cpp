@@ -83,88 +83,126 @@ const std::vector<BlockType>& BlockRegistry::all()
         std::vector<BlockType> t;
         t.reserve (50);
         // clang-format off
-        t.push_back (makeType ("nam", "NAM", namAmps, plain, "*.nam", "",
+        t.push_back (makeType ("nam", "NAM", namAmps, plain, "*.nam",
+                               "",
                                captureParams(), factoryFor<PassThroughBlock> ("nam")));
-        t.push_back (makeType ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff", "",
+        t.push_back (makeType ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
+                               "",
                                impulseResponseParams(), factoryFor<PassThroughBlock> ("ir")));
-        t.push_back (makeType ("amp_brit", "British Amp", amps, plain, "", "valvulado britanico, brilho e medios abertos",
+        t.push_back (makeType ("amp_brit", "British Amp", amps, plain, "",
+                               "valvulado britanico, brilho e medios abertos",
                                britAmpParams(), factoryFor<PassThroughBlock> ("amp_brit")));
-        t.push_back (makeType ("amp_twin", "American Amp", amps, plain, "", "limpo americano com muito headroom",
+        t.push_back (makeType ("amp_twin", "American Amp", amps, plain, "",
+                               "limpo americano com muito headroom",
                                twinAmpParams(), factoryFor<PassThroughBlock> ("amp_twin")));
-        t.push_back (makeType ("cab_brit", "2x12 British", cabs, plain, "", "caixa 2x12 do British Amp",
+        t.push_back (makeType ("cab_brit", "2x12 British", cabs, plain, "",
+                               "caixa 2x12 do British Amp",
                                cabParams(), factoryFor<PassThroughBlock> ("cab_brit")));
-        t.push_back (makeType ("cab_twin", "2x12 American", cabs, plain, "", "caixa 2x12 do American Amp",
+        t.push_back (makeType ("cab_twin", "2x12 American", cabs, plain, "",
+                               "caixa 2x12 do American Amp",
                                cabParams(), factoryFor<PassThroughBlock> ("cab_twin")));
 
-        t.push_back (makeType ("comp_sp", "Squeeze Comp", comp, plain, "", "compressor de pedal com blend e EQ de 3 bandas",
+        t.push_back (makeType ("comp_sp", "Squeeze Comp", comp, plain, "",
+                               "compressor de pedal com blend e EQ de 3 bandas",
                                squeezeCompParams(), factoryFor<PassThroughBlock> ("comp_sp")));
-        t.push_back (makeType ("comp_fet", "FET Comp", comp, plain, "", "compressor FET rapido, estilo estudio",
+        t.push_back (makeType ("comp_fet", "FET Comp", comp, plain, "",
+                               "compressor FET rapido, estilo estudio",
                                fetCompParams(), factoryFor<PassThroughBlock> ("comp_fet")));
-        t.push_back (makeType ("comp_opto", "Opto Comp", comp, plain, "", "compressor optico suave, estilo estudio",
+        t.push_back (makeType ("comp_opto", "Opto Comp", comp, plain, "",
+                               "compressor optico suave, estilo estudio",
                                optoCompParams(), factoryFor<PassThroughBlock> ("comp_opto")));
 
-        t.push_back (makeType ("dly_digital", "Digital Delay", delay, tail, "", "delay digital limpo",
+        t.push_back (makeType ("dly_digital", "Digital Delay", delay, tail, "",
+                               "delay digital limpo",
                                digitalDelayParams(), factoryFor<PassThroughBlock> ("dly_digital")));
-        t.push_back (makeType ("dly_dual", "Dual Delay", delay, tail, "", "dois delays com tempos independentes",
+        t.push_back (makeType ("dly_dual", "Dual Delay", delay, tail, "",
+                               "dois delays com tempos independentes",
                                dualDelayParams(), factoryFor<PassThroughBlock> ("dly_dual")));
-        t.push_back (makeType ("dly_tape", "Tape Delay", delay, tail, "", "eco de fita, quente e com modulacao",
+        t.push_back (makeType ("dly_tape", "Tape Delay", delay, tail, "",
+                               "eco de fita, quente e com modulacao",
                                tapeDelayParams(), factoryFor<PassThroughBlock> ("dly_tape")));
-        t.push_back (makeType ("dly_swell", "Swell Delay", delay, tail, "", "delay com volume em rampa (sem ataque)",
+        t.push_back (makeType ("dly_swell", "Swell Delay", delay, tail, "",
+                               "delay com volume em rampa (sem ataque)",
                                swellDelayParams(), factoryFor<PassThroughBlock> ("dly_swell")));
-        t.push_back (makeType ("dly_reverse", "Reverse Delay", delay, tail, "", "delay invertido",
+        t.push_back (makeType ("dly_reverse", "Reverse Delay", delay, tail, "",
+                               "delay invertido",
                                reverseDelayParams(), factoryFor<PassThroughBlock> ("dly_reverse")));
-        t.push_back (makeType ("dly_pingpong", "Ping-Pong Delay", delay, tail, "", "repeticoes alternando entre os lados",
+        t.push_back (makeType ("dly_pingpong", "Ping-Pong Delay", delay, tail, "",
+                               "repeticoes alternando entre os lados",
                                pingPongDelayParams(), factoryFor<PassThroughBlock> ("dly_pingpong")));
 
-        t.push_back (makeType ("eq_10", "EQ 10 bandas", eq, plain, "", "EQ grafico de 10 bandas com volume",
+        t.push_back (makeType ("eq_10", "EQ 10 bandas", eq, plain, "",
+                               "EQ grafico de 10 bandas com volume",
                                graphicParams (kTen, true, "Volume", 12), factoryFor<PassThroughBlock> ("eq_10")));
-        t.push_back (makeType ("eq_6", "EQ 6 bandas", eq, plain, "", "EQ grafico de 6 bandas, compacto",
+        t.push_back (makeType ("eq_6", "EQ 6 bandas", eq, plain, "",
+                               "EQ grafico de 6 bandas, compacto",
                                graphicParams (kSix, false, "Volume", 18), factoryFor<PassThroughBlock> ("eq_6")));
-        t.push_back (makeType ("eq_7", "EQ 7 bandas", eq, plain, "", "EQ grafico de 7 bandas para guitarra",
+        t.push_back (makeType ("eq_7", "EQ 7 bandas", eq, plain, "",
+                               "EQ grafico de 7 bandas para guitarra",
                                graphicParams (kSeven, false, "Level", 15), factoryFor<PassThroughBlock> ("eq_7")));
-        t.push_back (makeType ("eq_mark", "EQ 5 bandas", eq, plain, "", "EQ grafico de 5 bandas, estilo amp de alto ganho",
+        t.push_back (makeType ("eq_mark", "EQ 5 bandas", eq, plain, "",
+                               "EQ grafico de 5 bandas, estilo amp de alto ganho",
                                graphicParams (kMark, false, "Nivel", 12), factoryFor<PassThroughBlock> ("eq_mark")));
-        t.push_back (makeType ("eq_param", "EQ parametrico", eq, plain, "", "",
+        t.push_back (makeType ("eq_param", "EQ parametrico", eq, plain, "",
+                               "",
                                describeEqParametric(), factoryFor<PassThroughBlock> ("eq_param")));
 
         t.push_back (describeJuliet());
-        t.push_back (makeType ("mod_basictrem", "Basic Trem", mod, plain, "", "tremolo simples e quente",
+        t.push_back (makeType ("mod_basictrem", "Basic Trem", mod, plain, "",
+                               "tremolo simples e quente",
                                basicTremParams(), factoryFor<PassThroughBlock> ("mod_basictrem")));
-        t.push_back (makeType ("mod_monolith", "Harmonic Trem", mod, plain, "", "tremolo harmonico e classico",
+        t.push_back (makeType ("mod_monolith", "Harmonic Trem", mod, plain, "",
+                               "tremolo harmonico e classico",
                                monolithTremParams(), factoryFor<PassThroughBlock> ("mod_monolith")));
-        t.push_back (makeType ("mod_rotary", "Rotary", mod, plain, "", "chorus com movimento de caixa rotativa",
+        t.push_back (makeType ("mod_rotary", "Rotary", mod, plain, "",
+                               "chorus com movimento de caixa rotativa",
                                rotaryParams(), factoryFor<PassThroughBlock> ("mod_rotary")));
-        t.push_back (makeType ("mod_supreme", "Stereo Chorus", mod, plain, "", "chorus classico, quente e largo",
+        t.push_back (makeType ("mod_supreme", "Stereo Chorus", mod, plain, "",
+                               "chorus classico, quente e largo",
                                supremeChorusParams(), factoryFor<PassThroughBlock> ("mod_supreme")));
 
-        t.push_back (makeType ("od_wanderer", "Horizon Drive", drive, plain, "", "overdrive de 2 canais, do leve a distorcao",
+        t.push_back (makeType ("od_wanderer", "Horizon Drive", drive, plain, "",
+                               "overdrive de 2 canais, do leve a distorcao",
                                wandererParams(), factoryFor<PassThroughBlock> ("od_wanderer")));
-        t.push_back (makeType ("od_kilt10", "Multi Drive Plus", drive, plain, "", "overdrive e fuzz com seletor de ganho, versao ampliada",
+        t.push_back (makeType ("od_kilt10", "Multi Drive Plus", drive, plain, "",
+                               "overdrive e fuzz com seletor de ganho, versao ampliada",
                                kiltParams ("Low-Cut"), factoryFor<PassThroughBlock> ("od_kilt10")));
-        t.push_back (makeType ("od_kiltv2", "Multi Drive", drive, plain, "", "overdrive e fuzz com seletor de ganho",
+        t.push_back (makeType ("od_kiltv2", "Multi Drive", drive, plain, "",
+                               "overdrive e fuzz com seletor de ganho",
                                kiltParams ("Cut (Flat = off)"), factoryFor<PassThroughBlock> ("od_kiltv2")));
-        t.push_back (makeType ("od_benson", "Preamp Drive", drive, plain, "", "pre de amplificador valvulado em pedal",
+        t.push_back (makeType ("od_benson", "Preamp Drive", drive, plain, "",
+                               "pre de amplificador valvulado em pedal",
                                bensonParams(), factoryFor<PassThroughBlock> ("od_benson")));
-        t.push_back (makeType ("od_glory", "Grace Overdrive", drive, plain, "", "overdrive transparente, preserva a guitarra",
+        t.push_back (makeType ("od_glory", "Grace Overdrive", drive, plain, "",
+                               "overdrive transparente, preserva a guitarra",
                                gloryParams(), factoryFor<PassThroughBlock> ("od_glory")));
-        t.push_back (makeType ("od_moonshine", "Classic OD", drive, plain, "", "overdrive classico com medios em evidencia",
+        t.push_back (makeType ("od_moonshine", "Classic OD", drive, plain, "",
+                               "overdrive classico com medios em evidencia",
                                moonshineParams(), factoryFor<PassThroughBlock> ("od_moonshine")));
-        t.push_back (makeType ("od_protein", "Dual Overdrive", drive, plain, "", "dois overdrives em serie (verde e azul)",
+        t.push_back (makeType ("od_protein", "Dual Overdrive", drive, plain, "",
+                               "dois overdrives em serie (verde e azul)",
                                proteinParams(), factoryFor<PassThroughBlock> ("od_protein")));
-        t.push_back (makeType ("boost_spark", "Mini Boost", drive, plain, "", "boost limpo compacto",
+        t.push_back (makeType ("boost_spark", "Mini Boost", drive, plain, "",
+                               "boost limpo compacto",
                                sparkBoostParams(), factoryFor<PassThroughBlock> ("boost_spark")));
-        t.push_back (makeType ("boost_ep", "Preamp Boost", drive, plain, "", "boost de pre que encorpa e da brilho",
+        t.push_back (makeType ("boost_ep", "Preamp Boost", drive, plain, "",
+                               "boost de pre que encorpa e da brilho",
                                epBoostParams(), factoryFor<PassThroughBlock> ("boost_ep")));
-        t.push_back (makeType ("boost_germanium", "Germanium Boost", drive, plain, "", "boost de germanio, quente e saturado",
+        t.push_back (makeType ("boost_germanium", "Germanium Boost", drive, plain, "",
+                               "boost de germanio, quente e saturado",
                                germaniumBoostParams(), factoryFor<PassThroughBlock> ("boost_germanium")));
-        t.push_back (makeType ("boost_katana", "Clean Boost", drive, plain, "", "boost limpo com muito ganho",
+        t.push_back (makeType ("boost_katana", "Clean Boost", drive, plain, "",
+                               "boost limpo com muito ganho",
                                katanaBoostParams(), factoryFor<PassThroughBlock> ("boost_katana")));
 
-        t.push_back (makeType ("pitch_micro", "Octaver", pitch, plain, "", "oitavador polifonico (oitava abaixo e acima)",
+        t.push_back (makeType ("pitch_micro", "Octaver", pitch, plain, "",
+                               "oitavador polifonico (oitava abaixo e acima)",
                                octaverParams(), factoryFor<PassThroughBlock> ("pitch_micro")));
-        t.push_back (makeType ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "", "salto de afinacao momentaneo pelo footswitch",
+        t.push_back (makeType ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "",
+                               "salto de afinacao momentaneo pelo footswitch",
                                pitchJumpParams(), factoryFor<PassThroughBlock> ("pitch_ricochet")));
-        t.push_back (makeType ("pitch_whammy", "Pitch Pedal", pitch, plain, "", "mudanca de afinacao pelo pedal de expressao",
+        t.push_back (makeType ("pitch_whammy", "Pitch Pedal", pitch, plain, "",
+                               "mudanca de afinacao pelo pedal de expressao",
                                pitchPedalParams(), factoryFor<PassThroughBlock> ("pitch_whammy")));
 
         t.push_back (withParts (reverbType ("rev_cloud", "Ambient", "ambiencia difusa e longa"),
@@ -184,11 +222,14 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (withParts (reverbType ("rev_glitz", "Sparkle Reverb", "reverb brilhante que floresce"),
                                 glitzReverbParams(), factoryFor<PassThroughBlock> ("rev_glitz")));
 
-        t.push_back (makeType ("util_volume", "Volume", util, plain, "", "tambem pedal de volume (ligue ao pedal de expressao)",
+        t.push_back (makeType ("util_volume", "Volume", util, plain, "",
+                               "tambem pedal de volume (ligue ao pedal de expressao)",
                                volumeParams(), factoryFor<PassThroughBlock> ("util_volume")));
-        t.push_back (makeType ("util_gain", "Gain", util, plain, "", "",
+        t.push_back (makeType ("util_gain", "Gain", util, plain, "",
+                               "",
                                gainParams(), factoryFor<PassThroughBlock> ("util_gain")));
-        t.push_back (makeType ("util_freeze", "Freeze", util, selfBypass, "", "congela o som e sustenta",
+        t.push_back (makeType ("util_freeze", "Freeze", util, selfBypass, "",
+                               "congela o som e sustenta",
                                freezeParams(), factoryFor<PassThroughBlock> ("util_freeze")));
         // clang-format on
         return t;

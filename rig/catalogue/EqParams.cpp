@@ -15,11 +15,13 @@ juce::String bandName (float frequency)
     return (whole ? juce::String ((int) kilohertz) : juce::String (kilohertz, 1)) + "k Hz";
 }
 
-std::vector<ParamSpec> graphicParams (const GraphicLayout& layout, bool withGain, juce::String levelName, float levelRange)
+std::vector<ParamSpec> graphicParams (const GraphicLayout& layout, bool withGain, juce::String levelName,
+                                      float levelRange)
 {
     std::vector<ParamSpec> list;
     for (size_t i = 0; i < layout.bands.size(); ++i)
-        list.push_back (param ("b" + juce::String ((int) i), bandName (layout.bands[i]), -layout.range, layout.range, 0, 0, "dB"));
+        list.push_back (
+            param ("b" + juce::String ((int) i), bandName (layout.bands[i]), -layout.range, layout.range, 0, 0, "dB"));
     if (withGain)
         list.push_back (param ("gain", "Gain", -12, 12, 0, 0, "dB"));
     list.push_back (param ("level", std::move (levelName), -levelRange, levelRange, 0, 0, "dB"));

@@ -11,7 +11,8 @@ namespace rig
     A graphic equaliser's list: one band slider "b0", "b1"... per band of `layout` over the layout's range,
     then "gain" (+-12 dB) when `withGain`, then "level" named `levelName` over +-`levelRange`, then "canais".
 */
-std::vector<ParamSpec> graphicParams (const GraphicLayout& layout, bool withGain, juce::String levelName, float levelRange);
+std::vector<ParamSpec> graphicParams (const GraphicLayout& layout, bool withGain, juce::String levelName,
+                                      float levelRange);
 
 /** The band label of a graphic equaliser: "31 Hz" below 1 kHz, "1.6k Hz" or "16k Hz" above. */
 juce::String bandName (float frequency);

@@ -35,14 +35,15 @@ std::vector<ParamSpec> commonReverbParams (DecayRange decayRange, bool withTone)
 
 const juce::StringArray& shiftNames()
 {
-    static const juce::StringArray names { "-1 oitava", "-5a", "-4a", "+3a", "+4a", "+5a", "+1 oitava", "+1 oitava e 5a",
-                                           "+2 oitavas" };
+    static const juce::StringArray names { "-1 oitava", "-5a", "-4a",           "+3a",       "+4a",
+                                           "+5a",       "+1 oitava", "+1 oitava e 5a", "+2 oitavas" };
     return names;
 }
 
 std::vector<ParamSpec> cloudReverbParams()
 {
-    return withChannels (commonReverbParams ({ 1, 30, 8 }, true), { param ("diffusion", "Diffusion", 0, 100, 80, 0, "%") });
+    return withChannels (commonReverbParams ({ 1, 30, 8 }, true),
+                         { param ("diffusion", "Diffusion", 0, 100, 80, 0, "%") });
 }
 
 std::vector<ParamSpec> springReverbParams()
@@ -56,7 +57,8 @@ std::vector<ParamSpec> springReverbParams()
 
 std::vector<ParamSpec> plateReverbParams()
 {
-    return withChannels (commonReverbParams ({ 0.3f, 12, 2.5f }, true), { choice ("size", "Size", 1, { "Small", "Large" }) });
+    return withChannels (commonReverbParams ({ 0.3f, 12, 2.5f }, true),
+                         { choice ("size", "Size", 1, { "Small", "Large" }) });
 }
 
 std::vector<ParamSpec> hallReverbParams()
