@@ -41,7 +41,8 @@ namespace
         return type;
     }
 
-    BlockType withParts (BlockType type, std::vector<ParamSpec> params, Factory factory)
+    // Gives an entry made from an identity builder its parameters and factory.
+    BlockType complete (BlockType type, std::vector<ParamSpec> params, Factory factory)
     {
         type.params = std::move (params);
         type.factory = std::move (factory);
@@ -75,7 +76,8 @@ BlockType describeJuliet()
     Binding a block class to its entry is a one-line change here: replace the entry's
     `factoryFor<PassThroughBlock> ("id")` by `factoryFor<TheBlockClass> ("id")` and include the class's header
     (the vibe's factory sits in `describeJuliet` above). Until then the entry builds a pass-through stand-in;
-    the catalogue test lists the ids still built that way, and whoever binds one removes it from that list.
+    the test BlockCatalogue.EntriesStillBuiltAsPassThrough (tests/rig/catalogue) lists the ids still built that
+    way, and whoever binds a class removes its id from that list.
 */
 const std::vector<BlockType>& BlockRegistry::all()
 {
@@ -205,21 +207,21 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "mudanca de afinacao pelo pedal de expressao",
                                pitchPedalParams(), factoryFor<PassThroughBlock> ("pitch_whammy")));
 
-        t.push_back (withParts (reverbType ("rev_cloud", "Ambient", "ambiencia difusa e longa"),
+        t.push_back (complete (reverbType ("rev_cloud", "Ambient", "ambiencia difusa e longa"),
                                 cloudReverbParams(), factoryFor<PassThroughBlock> ("rev_cloud")));
-        t.push_back (withParts (reverbType ("rev_spring", "Spring", "mola de amplificador"),
+        t.push_back (complete (reverbType ("rev_spring", "Spring", "mola de amplificador"),
                                 springReverbParams(), factoryFor<PassThroughBlock> ("rev_spring")));
-        t.push_back (withParts (reverbType ("rev_plate", "Plate", "placa classica, brilhante e densa"),
+        t.push_back (complete (reverbType ("rev_plate", "Plate", "placa classica, brilhante e densa"),
                                 plateReverbParams(), factoryFor<PassThroughBlock> ("rev_plate")));
-        t.push_back (withParts (reverbType ("rev_hall", "Hall", "salao amplo e suave"),
+        t.push_back (complete (reverbType ("rev_hall", "Hall", "salao amplo e suave"),
                                 hallReverbParams(), factoryFor<PassThroughBlock> ("rev_hall")));
-        t.push_back (withParts (reverbType ("rev_chamber", "Chamber", "camara de eco, quente e definida"),
+        t.push_back (complete (reverbType ("rev_chamber", "Chamber", "camara de eco, quente e definida"),
                                 chamberReverbParams(), factoryFor<PassThroughBlock> ("rev_chamber")));
-        t.push_back (withParts (reverbType ("rev_room", "Room", "sala pequena e natural"),
+        t.push_back (complete (reverbType ("rev_room", "Room", "sala pequena e natural"),
                                 roomReverbParams(), factoryFor<PassThroughBlock> ("rev_room")));
-        t.push_back (withParts (reverbType ("rev_shimmer", "Shimmer", "reverb com oitavas acima, etereo"),
+        t.push_back (complete (reverbType ("rev_shimmer", "Shimmer", "reverb com oitavas acima, etereo"),
                                 shimmerReverbParams(), factoryFor<PassThroughBlock> ("rev_shimmer")));
-        t.push_back (withParts (reverbType ("rev_glitz", "Sparkle Reverb", "reverb brilhante que floresce"),
+        t.push_back (complete (reverbType ("rev_glitz", "Sparkle Reverb", "reverb brilhante que floresce"),
                                 glitzReverbParams(), factoryFor<PassThroughBlock> ("rev_glitz")));
 
         t.push_back (makeType ("util_volume", "Volume", util, plain, "",
