@@ -1,0 +1,90 @@
+#include "app/AppSettings.h"
+
+#include "app/UserRoot.h"
+#include "platform/XdgFolders.h"
+
+namespace rig
+{
+namespace
+{
+const juce::String currentName = "Tarvolen";
+
+// A path ends where the settings text leaves it: the XML attribute's quote, an escaped quote inside a
+// JSON value, a line end, or a folder separator that leads further in.
+bool endsPath (juce::juce_wchar c)
+{
+    return c == 0 || c == '/' || c == '"' || c == '\'' || c == '&' || c == '<' || c == '\\' || c == '\r'
+        || c == '\n' || c == '\t';
+}
+
+juce::String replaceWholeFolder (const juce::String& text, const juce::String& from, const juce::String& to)
+{
+    juce::String result;
+    int copiedUpTo = 0;
+    for (int found = text.indexOf (from); found >= 0; found = text.indexOf (found + from.length(), from))
+    {
+        const int after = found + from.length();
+        if (! endsPath (text[after]))
+            continue;
+        result += text.substring (copiedUpTo, found) + to;
+        copiedUpTo = after;
+    }
+    return result + text.substring (copiedUpTo);
+}
+} // namespace
+
+juce::PropertiesFile::Options settingsOptions (const juce::String& productName)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = productName;
+    options.filenameSuffix = ".settings";
+    options.folderName = productName;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 0;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::File settingsFileFor (const juce::File& configFolder, const juce::String& productName)
+{
+    return configFolder.getChildFile (productName).getChildFile (productName + ".settings");
+}
+
+juce::String rewriteEarlierUserFolders (const juce::String& settingsText, const juce::File& musicFolder)
+{
+    const auto target = userRootIn (musicFolder).getFullPathName();
+    auto text = settingsText;
+    for (const auto& earlier : earlierProductNames())
+        text = replaceWholeFolder (text, musicFolder.getChildFile (earlier).getFullPathName(), target);
+    return text;
+}
+
+void takeOverEarlierSettings (const juce::File& configFolder, const juce::File& musicFolder)
+{
+    const auto current = settingsFileFor (configFolder, currentName);
+    for (const auto& earlier : earlierProductNames())
+    {
+        const auto old = settingsFileFor (configFolder, earlier);
+        if (current.existsAsFile() || ! old.existsAsFile())
+            continue;
+        // A failed write leaves the defaults in force and the earlier file untouched; nothing to report.
+        current.getParentDirectory().createDirectory();
+        current.replaceWithText (rewriteEarlierUserFolders (old.loadFileAsString(), musicFolder), false, false, "\r\n");
+    }
+}
+
+juce::PropertiesFile& appSettings()
+{
+    static juce::PropertiesFile settings = [] {
+        const auto config = platform::configFolder();
+        takeOverEarlierSettings (config, platform::musicFolder());
+        userRoot();
+        return juce::PropertiesFile (settingsFileFor (config, currentName), settingsOptions (currentName));
+    }();
+    return settings;
+}
+} // namespace rig

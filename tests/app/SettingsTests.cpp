@@ -1,0 +1,173 @@
+#include "app/AppSettings.h"
+#include "app/UserRoot.h"
+#include "platform/XdgFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A fresh folder per test standing in for the configuration and music folders of a user.
+class LegacyTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        base = juce::File::createTempFile ("legacy");
+        ASSERT_TRUE (base.createDirectory());
+        config = base.getChildFile (".config");
+        music = base.getChildFile ("Music");
+        ASSERT_TRUE (music.createDirectory());
+    }
+    void TearDown() override { base.deleteRecursively(); }
+
+    void writeSettings (const juce::String& product, const juce::String& text)
+    {
+        const auto file = rig::settingsFileFor (config, product);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    }
+
+    juce::String settingsXml (const juce::String& product)
+    {
+        const auto m = music.getFullPathName();
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+               "  <VALUE name=\"source\" val=\"" + product + "\"/>\n"
+               "  <VALUE name=\"namFolder\" val=\"" + m + "/Velloran Studio/Capturas\"/>\n"
+               "  <VALUE name=\"irFolder\" val=\"" + m + "/Brevox/IRs\"/>\n"
+               "  <VALUE name=\"backup\" val=\"" + m + "/Brevox Backup/IRs\"/>\n"
+               "</PROPERTIES>\n";
+    }
+
+    juce::File base, config, music;
+};
+
+TEST_F (LegacyTree, OnlyTheOldestEarlierSettingsAreTakenOverWithPathsRewrittenAndCrLf)
+{
+    writeSettings ("Velloran Studio", settingsXml ("velloran"));
+    writeSettings ("Brevox", settingsXml ("brevox"));
+
+    rig::takeOverEarlierSettings (config, music);
+
+    const auto taken = rig::settingsFileFor (config, "Tarvolen");
+    ASSERT_TRUE (taken.existsAsFile());
+    const auto text = taken.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+
+    juce::PropertiesFile settings (taken, rig::settingsOptions ("Tarvolen"));
+    const auto root = music.getChildFile ("Tarvolen").getFullPathName();
+    EXPECT_EQ (settings.getValue ("source"), "velloran");
+    EXPECT_EQ (settings.getValue ("namFolder"), root + "/Capturas");
+    EXPECT_EQ (settings.getValue ("irFolder"), root + "/IRs");
+    EXPECT_EQ (settings.getValue ("backup"), music.getFullPathName() + "/Brevox Backup/IRs");
+
+    EXPECT_TRUE (rig::settingsFileFor (config, "Velloran Studio").existsAsFile());
+    EXPECT_TRUE (rig::settingsFileFor (config, "Brevox").existsAsFile());
+}
+
+TEST_F (LegacyTree, TheLaterNameIsTakenWhenTheOldestHasNoFile)
+{
+    writeSettings ("Brevox", settingsXml ("brevox"));
+    rig::takeOverEarlierSettings (config, music);
+    juce::PropertiesFile settings (rig::settingsFileFor (config, "Tarvolen"), rig::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (settings.getValue ("source"), "brevox");
+}
+
+TEST_F (LegacyTree, AnExistingSettingsFileIsNeverReplacedEvenWhenEmpty)
+{
+    writeSettings ("Velloran Studio", settingsXml ("velloran"));
+    writeSettings ("Tarvolen", "");
+    rig::takeOverEarlierSettings (config, music);
+    EXPECT_EQ (rig::settingsFileFor (config, "Tarvolen").getSize(), 0);
+}
+
+TEST_F (LegacyTree, RewritingMatchesOnlyWholeFolderNames)
+{
+    const auto m = music.getFullPathName();
+    const auto t = m + "/Tarvolen";
+    struct Case { const char* name; juce::String in; juce::String expected; };
+    const Case cases[] = {
+        { "inside the folder", m + "/Brevox/IRs/a.wav", t + "/IRs/a.wav" },
+        { "the folder itself in an attribute", "val=\"" + m + "/Brevox\"", "val=\"" + t + "\"" },
+        { "the folder at the end of the text", m + "/Velloran Studio", t },
+        { "inside a JSON value", "{&quot;" + m + "/Brevox&quot;:1}", "{&quot;" + t + "&quot;:1}" },
+        { "a longer folder name", m + "/Brevox Backup/x", m + "/Brevox Backup/x" },
+        { "a name continuing the folder", m + "/Brevox2", m + "/Brevox2" },
+        { "another letter case", m + "/brevox/x", m + "/brevox/x" },
+        { "several on one line", m + "/Brevox/a " + m + "/Brevox Old " + m + "/Velloran Studio/b",
+          t + "/a " + m + "/Brevox Old " + t + "/b" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (rig::rewriteEarlierUserFolders (c.in, music), c.expected);
+    }
+}
+
+TEST_F (LegacyTree, TheOldestDataFolderIsCopiedAndTheEarlierFoldersStay)
+{
+    ASSERT_TRUE (music.getChildFile ("Velloran Studio/Capturas/amp.nam").create());
+    ASSERT_TRUE (music.getChildFile ("Brevox/Presets/p.json").create());
+
+    EXPECT_EQ (rig::prepareUserRoot (music), "");
+
+    const auto root = rig::userRootIn (music);
+    EXPECT_TRUE (root.getChildFile ("Capturas/amp.nam").existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Presets/p.json").exists());
+    for (const auto* sub : { "Capturas", "IRs", "Presets" })
+        EXPECT_TRUE (root.getChildFile (sub).isDirectory()) << sub;
+    EXPECT_TRUE (music.getChildFile ("Velloran Studio/Capturas/amp.nam").existsAsFile());
+    EXPECT_TRUE (music.getChildFile ("Brevox/Presets/p.json").existsAsFile());
+}
+
+TEST_F (LegacyTree, AnExistingDataFolderKeepsTheEarlierFoldersWhereTheyAre)
+{
+    ASSERT_TRUE (music.getChildFile ("Tarvolen").createDirectory());
+    ASSERT_TRUE (music.getChildFile ("Brevox/Presets/p.json").create());
+    EXPECT_EQ (rig::prepareUserRoot (music), "");
+    EXPECT_FALSE (music.getChildFile ("Tarvolen/Presets/p.json").exists());
+    EXPECT_TRUE (music.getChildFile ("Tarvolen/Presets").isDirectory());
+}
+
+TEST_F (LegacyTree, AFailedCopyIsReportedAndLeavesAnEmptyFolderAndTheEarlierOneWhole)
+{
+    const auto old = music.getChildFile ("Brevox");
+    ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").create());
+    // A link that points nowhere cannot be copied, whoever runs the test.
+    ASSERT_TRUE (base.getChildFile ("gone").createSymbolicLink (old.getChildFile ("broken"), true));
+
+    const auto error = rig::prepareUserRoot (music);
+
+    EXPECT_TRUE (error.contains (old.getFullPathName())) << error;
+    EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile());
+    const auto root = rig::userRootIn (music);
+    EXPECT_TRUE (root.getChildFile ("Presets").isDirectory());
+    EXPECT_FALSE (root.getChildFile ("Capturas/amp.nam").exists());
+    EXPECT_EQ (music.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+TEST (AppSettings, LiveInTheConfigFolderAndWriteEveryChangeAtOnce)
+{
+    auto& settings = rig::appSettings();
+    const auto expected = juce::File (juce::String (std::getenv ("XDG_CONFIG_HOME"))).getChildFile ("Tarvolen/Tarvolen.settings");
+    EXPECT_EQ (settings.getFile(), expected);
+
+    settings.setValue (rig::settingKeys::footMode, 2);
+    ASSERT_TRUE (expected.existsAsFile());
+    EXPECT_TRUE (expected.loadFileAsString().contains ("footMode"));
+
+    const auto root = rig::userRoot();
+    EXPECT_EQ (root, juce::File (juce::String (std::getenv ("XDG_MUSIC_DIR"))).getChildFile ("Tarvolen"));
+    EXPECT_TRUE (root.getChildFile ("Capturas").isDirectory());
+    EXPECT_EQ (rig::userRootTakeOverError(), "");
+}
+
+TEST (XdgFolders, RelativeEnvironmentValuesAreIgnored)
+{
+    const juce::String saved (std::getenv ("XDG_CONFIG_HOME"));
+    setenv ("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ (platform::configFolder(), juce::File ("~/.config"));
+    setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
+    EXPECT_EQ (platform::configFolder(), juce::File (saved));
+}
+} // namespace
