@@ -1,0 +1,91 @@
+#pragma once
+
+#include "rig/blocks/SkyFdn.h"
+#include "rig/blocks/dsp/Biquad.h"
+#include "rig/blocks/dsp/PreDelay.h"
+#include "rig/model/Block.h"
+
+#include <array>
+
+namespace rig
+{
+/** Which space a `SkyReverb` models; the variant alone decides how the shared controls drive the core. */
+enum class Sky : int
+{
+    Room = 0,
+    Hall = 1,
+    Plate = 2,
+    Chamber = 3
+};
+
+/**
+    The room, hall, plate and chamber reverbs: a 28 Hz high-pass, a pre-delay, the `SkyFdn` core and a
+    smoothed dry/wet mix. Controls are read once per buffer; the core is reconfigured only when one of
+    them moved.
+*/
+class SkyReverb : public FxBlock
+{
+public:
+    SkyReverb (const BlockType& blockType, Sky variant);
+
+    void prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
+
+    /** The core, for inspection: its settings are those of the last configuration. */
+    const SkyFdn& core() const noexcept { return fdn; }
+    /** The wet gain of the last configuration. */
+    float wetLevel() const noexcept { return wetGain; }
+
+private:
+    // The control values the core was last configured from; compared as a whole so that no two
+    // settings can be mistaken for each other.
+    struct Settings
+    {
+        float decay, tone, mod, lowEnd, size, diffusion, mid, colour;
+        bool operator== (const Settings&) const = default;
+    };
+
+    Settings readSettings() const;
+    void configure (const Settings& settings);
+    float valueOr (int index, float fallback) const { return index >= 0 ? value (index) : fallback; }
+
+    const Sky variant;
+    double sampleRate = 48000.0;
+    bool configured = false;
+    Settings lastSettings {};
+
+    const int decayIndex, predelayIndex, mixIndex, toneIndex, modIndex, lowEndIndex, sizeIndex, diffusionIndex,
+        midIndex, colourIndex;
+
+    SkyFdn fdn;
+    PreDelay preDelay;
+    std::array<Biquad, 2> highPass;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
+    float wetGain = 1.0f;
+};
+
+class RoomReverb : public SkyReverb
+{
+public:
+    explicit RoomReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Room) {}
+};
+
+class HallReverb : public SkyReverb
+{
+public:
+    explicit HallReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Hall) {}
+};
+
+class PlateReverb : public SkyReverb
+{
+public:
+    explicit PlateReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Plate) {}
+};
+
+class ChamberReverb : public SkyReverb
+{
+public:
+    explicit ChamberReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Chamber) {}
+};
+} // namespace rig

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rig
+{
+/**
+    A power-of-two ring of float samples read at fractional positions with four-point Catmull-Rom
+    interpolation. Positions count on the write index's scale, so reading `delay` samples back is
+    reading at (writeIndex - delay); callers keep every delay at 2 samples or more so the interpolation
+    never reaches the slot about to be written.
+*/
+class FracDelay
+{
+public:
+    /** Sizes the ring to the smallest power of two holding `minLength` samples and clears it. */
+    void setSize (int minLength)
+    {
+        int length = 1;
+        while (length < minLength)
+            length <<= 1;
+        buffer.assign ((size_t) length, 0.0f);
+        mask = length - 1;
+        writeIndex = 0;
+    }
+
+    /** Zeroes the samples and rewinds the write index; keeps the size. */
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        writeIndex = 0;
+    }
+
+    void write (float x) noexcept
+    {
+        buffer[(size_t) writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    /** The sample at fractional position `position` (wrapped; may be negative). */
+    float readAt (double position) const noexcept
+    {
+        const double whole = std::floor (position);
+        const auto n = (int) (long long) whole;
+        const auto t = (float) (position - whole);
+        const float a = buffer[(size_t) ((n - 1) & mask)];
+        const float b = buffer[(size_t) (n & mask)];
+        const float c = buffer[(size_t) ((n + 1) & mask)];
+        const float d = buffer[(size_t) ((n + 2) & mask)];
+        return b + t * (0.5f * (c - a) + t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + t * (0.5f * (d - a) + 1.5f * (b - c))));
+    }
+
+    /** The sample `delay` samples before the next write. */
+    float read (double delay) const noexcept { return readAt ((double) writeIndex - delay); }
+
+    /** The stored sample at ring index `index` (wrapped). */
+    float at (int index) const noexcept { return buffer[(size_t) (index & mask)]; }
+
+    int size() const noexcept { return (int) buffer.size(); }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+private:
+    std::vector<float> buffer = std::vector<float> (1, 0.0f);
+    int mask = 0;
+    int writeIndex = 0;
+};
+} // namespace rig

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "rig/model/Block.h"
+
+#include <memory>
+
+namespace tailtest
+{
+/** The catalogue entry of a delay or reverb type, by its id. */
+const rig::BlockType& typeOf (const char* id);
+
+/** A prepared block of that type, at `sampleRate` with buffers of up to `maxBlock`. */
+std::unique_ptr<rig::FxBlock> makeBlock (const char* id, double sampleRate = 48000.0, int maxBlock = 512);
+
+/** Sets the live value of the parameter with this id. */
+void set (rig::Block& block, const char* paramId, float value);
+
+/**
+    Runs `block` over a stereo signal of `numSamples` samples in buffers of `blockSize`, and returns the
+    output. `left` and `right` give the input sample by index.
+*/
+template <typename Input>
+juce::AudioBuffer<float> run (rig::Block& block, int numSamples, Input input, int blockSize = 256,
+                              rig::ProcessInfo info = {})
+{
+    juce::AudioBuffer<float> out (2, numSamples);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int n = std::min (blockSize, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto [l, r] = input (start + i);
+            buffer.setSample (0, i, l);
+            buffer.setSample (1, i, r);
+        }
+        block.process (buffer, n, info);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, buffer, ch, 0, n);
+    }
+    return out;
+}
+
+/** An input of one sample of `leftLevel`/`rightLevel` at index `at`, silence elsewhere. */
+inline auto impulse (float leftLevel = 1.0f, float rightLevel = 1.0f, int at = 0)
+{
+    return [=] (int i) { return std::pair<float, float> { i == at ? leftLevel : 0.0f, i == at ? rightLevel : 0.0f }; };
+}
+
+/** Index of the sample with the largest magnitude in [from, to) of one channel. */
+int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to);
+} // namespace tailtest
