@@ -1,5 +1,14 @@
 #include "rig/catalogue/BlockCatalogue.h"
 
+#include "rig/blocks/DigitalDelay.h"
+#include "rig/blocks/DualDelay.h"
+#include "rig/blocks/PingPongDelay.h"
+#include "rig/blocks/ReverseDelay.h"
+#include "rig/blocks/SkyReverb.h"
+#include "rig/blocks/SpringReverb.h"
+#include "rig/blocks/SwellDelay.h"
+#include "rig/blocks/TapeDelay.h"
+
 #include "rig/catalogue/AmpParams.h"
 #include "rig/catalogue/BlockFactory.h"
 #include "rig/catalogue/CompressorParams.h"
@@ -116,22 +125,22 @@ const std::vector<BlockType>& BlockRegistry::all()
 
         t.push_back (makeType ("dly_digital", "Digital Delay", delay, tail, "",
                                "delay digital limpo",
-                               digitalDelayParams(), factoryFor<PassThroughBlock> ("dly_digital")));
+                               digitalDelayParams(), factoryFor<DigitalDelay> ("dly_digital")));
         t.push_back (makeType ("dly_dual", "Dual Delay", delay, tail, "",
                                "dois delays com tempos independentes",
-                               dualDelayParams(), factoryFor<PassThroughBlock> ("dly_dual")));
+                               dualDelayParams(), factoryFor<DualDelay> ("dly_dual")));
         t.push_back (makeType ("dly_tape", "Tape Delay", delay, tail, "",
                                "eco de fita, quente e com modulacao",
-                               tapeDelayParams(), factoryFor<PassThroughBlock> ("dly_tape")));
+                               tapeDelayParams(), factoryFor<TapeDelay> ("dly_tape")));
         t.push_back (makeType ("dly_swell", "Swell Delay", delay, tail, "",
                                "delay com volume em rampa (sem ataque)",
-                               swellDelayParams(), factoryFor<PassThroughBlock> ("dly_swell")));
+                               swellDelayParams(), factoryFor<SwellDelay> ("dly_swell")));
         t.push_back (makeType ("dly_reverse", "Reverse Delay", delay, tail, "",
                                "delay invertido",
-                               reverseDelayParams(), factoryFor<PassThroughBlock> ("dly_reverse")));
+                               reverseDelayParams(), factoryFor<ReverseDelay> ("dly_reverse")));
         t.push_back (makeType ("dly_pingpong", "Ping-Pong Delay", delay, tail, "",
                                "repeticoes alternando entre os lados",
-                               pingPongDelayParams(), factoryFor<PassThroughBlock> ("dly_pingpong")));
+                               pingPongDelayParams(), factoryFor<PingPongDelay> ("dly_pingpong")));
 
         t.push_back (makeType ("eq_10", "EQ 10 bandas", eq, plain, "",
                                "EQ grafico de 10 bandas com volume",
@@ -210,15 +219,15 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (complete (reverbType ("rev_cloud", "Ambient", "ambiencia difusa e longa"),
                                 cloudReverbParams(), factoryFor<PassThroughBlock> ("rev_cloud")));
         t.push_back (complete (reverbType ("rev_spring", "Spring", "mola de amplificador"),
-                                springReverbParams(), factoryFor<PassThroughBlock> ("rev_spring")));
+                                springReverbParams(), factoryFor<SpringReverb> ("rev_spring")));
         t.push_back (complete (reverbType ("rev_plate", "Plate", "placa classica, brilhante e densa"),
-                                plateReverbParams(), factoryFor<PassThroughBlock> ("rev_plate")));
+                                plateReverbParams(), factoryFor<PlateReverb> ("rev_plate")));
         t.push_back (complete (reverbType ("rev_hall", "Hall", "salao amplo e suave"),
-                                hallReverbParams(), factoryFor<PassThroughBlock> ("rev_hall")));
+                                hallReverbParams(), factoryFor<HallReverb> ("rev_hall")));
         t.push_back (complete (reverbType ("rev_chamber", "Chamber", "camara de eco, quente e definida"),
-                                chamberReverbParams(), factoryFor<PassThroughBlock> ("rev_chamber")));
+                                chamberReverbParams(), factoryFor<ChamberReverb> ("rev_chamber")));
         t.push_back (complete (reverbType ("rev_room", "Room", "sala pequena e natural"),
-                                roomReverbParams(), factoryFor<PassThroughBlock> ("rev_room")));
+                                roomReverbParams(), factoryFor<RoomReverb> ("rev_room")));
         t.push_back (complete (reverbType ("rev_shimmer", "Shimmer", "reverb com oitavas acima, etereo"),
                                 shimmerReverbParams(), factoryFor<PassThroughBlock> ("rev_shimmer")));
         t.push_back (complete (reverbType ("rev_glitz", "Sparkle Reverb", "reverb brilhante que floresce"),

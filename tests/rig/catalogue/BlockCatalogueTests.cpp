@@ -148,13 +148,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // compressors
         "comp_sp", "comp_fet", "comp_opto",
-        // delays
-        "dly_digital",
-        "dly_dual",
-        "dly_tape",
-        "dly_swell",
-        "dly_reverse",
-        "dly_pingpong",
         // equalisers
         "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param",
         // modulation
@@ -166,13 +159,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
         // diffuse reverbs
         "rev_cloud", "rev_shimmer", "rev_glitz",
-        // spring reverb
-        "rev_spring",
-        // FDN reverbs
-        "rev_plate",
-        "rev_hall",
-        "rev_chamber",
-        "rev_room",
         // utilities
         "util_volume", "util_gain",
         // freeze
