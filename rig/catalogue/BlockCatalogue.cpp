@@ -1,5 +1,6 @@
 #include "rig/catalogue/BlockCatalogue.h"
 
+#include "rig/blocks/CabIrBlock.h"
 #include "rig/blocks/DigitalDelay.h"
 #include "rig/blocks/DualDelay.h"
 #include "rig/blocks/PingPongDelay.h"
@@ -99,7 +100,7 @@ const std::vector<BlockType>& BlockRegistry::all()
                                captureParams(), factoryFor<PassThroughBlock> ("nam")));
         t.push_back (makeType ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
                                "",
-                               impulseResponseParams(), factoryFor<PassThroughBlock> ("ir")));
+                               impulseResponseParams(), factoryFor<CabIrBlock> ("ir")));
         t.push_back (makeType ("amp_brit", "British Amp", amps, plain, "",
                                "valvulado britanico, brilho e medios abertos",
                                britAmpParams(), factoryFor<PassThroughBlock> ("amp_brit")));

@@ -1,4 +1,5 @@
 #include "rig/blocks/CabIrBlock.h"
+#include "rig/model/BlockRegistry.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -11,33 +12,9 @@
 
 namespace
 {
-// The "ir" entry as the catalogue lists it.
 const rig::BlockType& irType()
 {
-    static const rig::BlockType type = [] {
-        const auto spec = [] (const char* id, const char* name, float min, float max, float def, float centre,
-                              const char* unit) {
-            rig::ParamSpec p;
-            p.id = id;
-            p.name = name;
-            p.min = min;
-            p.max = max;
-            p.def = def;
-            p.centre = centre;
-            p.unit = unit;
-            return p;
-        };
-        rig::BlockType t;
-        t.id = "ir";
-        t.name = "Impulse Response";
-        t.category = rig::Category::impulseResponse;
-        t.params = { spec ("lowcut", "Low cut", 20, 500, 80, 100, "Hz"),
-                     spec ("highcut", "High cut", 2000, 20000, 12000, 8000, "Hz"),
-                     spec ("level", "Nivel", -24, 12, 0, 0, "dB"), spec ("mix", "Mix", 0, 100, 100, 0, "%") };
-        t.fileWildcard = "*.wav;*.aif;*.aiff";
-        return t;
-    }();
-    return type;
+    return *rig::BlockRegistry::find ("ir");
 }
 
 enum Param
@@ -201,15 +178,16 @@ protected:
         return writeAudio (name, wav, responseOf (channels), rate);
     }
 
-    std::unique_ptr<rig::CabIrBlock> makeBlock (double rate = 48000)
+    // Blocks come from the catalogue's factory, as the rig makes them.
+    std::unique_ptr<rig::Block> makeBlock (double rate = 48000)
     {
-        auto block = std::make_unique<rig::CabIrBlock> (irType());
+        auto block = irType().factory();
         block->prepare (rate, 512);
         return block;
     }
 
     // A block playing a single-tap response with both cuts off, so its wet path is a gain of 0.125.
-    std::unique_ptr<rig::CabIrBlock> makeFlatBlock (double rate = 48000)
+    std::unique_ptr<rig::Block> makeFlatBlock (double rate = 48000)
     {
         auto block = makeBlock (rate);
         setParam (*block, lowCut, 20.0f);
@@ -224,9 +202,10 @@ protected:
 };
 } // namespace
 
-TEST_F (CabIrBlockTest, NewBlockStartsWithTheCatalogueDefaults)
+TEST_F (CabIrBlockTest, CatalogueBuildsItWithItsDefaults)
 {
     const auto block = makeBlock();
+    EXPECT_NE (dynamic_cast<rig::CabIrBlock*> (block.get()), nullptr);
     EXPECT_EQ (block->value (lowCut), 80.0f);
     EXPECT_EQ (block->value (highCut), 12000.0f);
     EXPECT_EQ (block->value (level), 0.0f);

@@ -142,8 +142,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
     const std::set<std::string> expected {
         // capture
         "nam",
-        // impulse-response cabinet
-        "ir",
         // amplifiers and modelled cabinets
         "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // compressors
