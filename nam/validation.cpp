@@ -104,7 +104,8 @@ json validate_nam_file (const std::filesystem::path& path)
     }
 
     std::ifstream stream (path);
-    if (! stream.is_open())
+    // A folder opens like a file on some systems and only fails on the first read.
+    if (! stream.is_open() || std::filesystem::is_directory (path, error))
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
 
     json root;
@@ -117,6 +118,10 @@ json validate_nam_file (const std::filesystem::path& path)
     catch (const json::parse_error& e)
     {
         throw NamFileValidationError ("Could not parse .nam file [" + p + "]: " + e.what());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     }
     catch (const NestingTooDeep&)
     {

@@ -48,6 +48,9 @@ public:
 
     std::vector<float> read (double& sample_rate, int& channels)
     {
+        std::error_code ignored;
+        if (std::filesystem::is_directory (path, ignored))
+            fail ("cannot open file");
         stream.open (path, std::ios::binary | std::ios::ate);
         if (stream.fail())
             fail ("cannot open file");

@@ -53,6 +53,10 @@ TEST (NamFileValidation, UnreadableAndMalformedFiles)
     const auto broken = folder.write ("broken.nam", "{\"version\": ");
     EXPECT_EQ (validation_error (broken).rfind ("Could not parse .nam file [" + broken.string() + "]: [json.exception.parse_error", 0), 0u);
 
+    const auto folderPath = folder.file ("folder.nam");
+    std::filesystem::create_directory (folderPath);
+    EXPECT_EQ (validation_error (folderPath), "Could not validate .nam file [" + folderPath.string() + "]: file could not be read.");
+
     if (geteuid() != 0) // root reads everything
     {
         const auto locked = folder.write ("locked.nam", "{}");

@@ -156,8 +156,11 @@ TEST (WavReader, EveryRejectionNamesItsReason)
     }
 
     const auto missing = folder.file ("missing.wav");
-    EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { load (missing); }),
-               "Could not load WAV impulse response [" + missing.string() + "]: cannot open file");
+    const auto directory = folder.file ("folder.wav");
+    std::filesystem::create_directory (directory);
+    for (const auto& path : { missing, directory })
+        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { load (path); }),
+                   "Could not load WAV impulse response [" + path.string() + "]: cannot open file");
 }
 
 TEST (WavReader, ConvertsSamplesAndDeinterleaves)

@@ -1,0 +1,71 @@
+// Neural engine: the Linear model's two convolution paths at impulse-response lengths a player meets
+// (a cabinet of 1024 taps up to a five-second room), per block of a 48 kHz session.
+#include "nam/linear.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+
+void linear_blocks (benchmark::State& state, const char* implementation)
+{
+    const int taps = static_cast<int> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
+
+    std::mt19937 random (7);
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    std::vector<float> weights (static_cast<size_t> (taps));
+    for (size_t i = 0; i < weights.size(); ++i)
+        weights[i] = noise (random) * std::exp (-3.0f * static_cast<float> (i) / static_cast<float> (taps));
+
+    const nlohmann::json config { { "receptive_field", taps }, { "bias", false }, { "implementation", implementation } };
+    auto model = nam::linear::create_config (config, kSampleRate)->create (weights, kSampleRate);
+    model->Reset (kSampleRate, blockSize);
+
+    std::vector<float> input (static_cast<size_t> (blockSize)), output (static_cast<size_t> (blockSize));
+    for (auto& s : input)
+        s = noise (random);
+    float* in = input.data();
+    float* out = output.data();
+
+    double worst = 0.0, total = 0.0;
+    std::int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        model->process (&in, &out, blockSize);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (output.data());
+        worst = std::max (worst, seconds);
+        total += seconds;
+        ++blocks;
+    }
+
+    const double blockDuration = blockSize / kSampleRate;
+    const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
+    state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
+    state.counters["mean_core_pct"] = 100.0 * mean / blockDuration;
+    state.counters["worst_block_us"] = 1e6 * worst;
+    state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
+    state.SetItemsProcessed (blocks * blockSize);
+}
+
+void block_sizes (benchmark::internal::Benchmark* bench, std::initializer_list<int> tapCounts)
+{
+    for (int taps : tapCounts)
+        for (int block : { 64, 128, 256 })
+            bench->Args ({ taps, block });
+    // Enough blocks that every tier, the 8192-sample one included, completes many times.
+    bench->MinTime (1.0);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (linear_blocks, direct, "direct")->Apply ([] (auto* b) { block_sizes (b, { 1024 }); });
+BENCHMARK_CAPTURE (linear_blocks, fft, "fft")->Apply ([] (auto* b) { block_sizes (b, { 1025, 8192, 48000, 240000 }); });

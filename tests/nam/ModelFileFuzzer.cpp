@@ -1,0 +1,107 @@
+// Feeds arbitrary bytes to the model loader as a file with the extension given at compile time (.nam or
+// .wav): any input must end in a model or an exception, never in a crash, a hang or a huge allocation.
+// A model that loads is also prepared and run, since a file decides the sizes its model works with.
+#include "NamTestSupport.h"
+
+#include "nam/get_dsp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using nam_test::Bytes;
+
+std::vector<std::string> nam_seeds()
+{
+    nlohmann::json stereo = nam_test::model_json (
+        "Linear", { { "receptive_field", 3 }, { "bias", true }, { "in_channels", 1 }, { "out_channels", 2 }, { "implementation", "fft" } },
+        { 0.5f, 0.25f, 0.1f, -0.5f, 0.2f, 0.0f, 0.1f, 0.2f });
+    stereo["sample_rate"] = 44100;
+    stereo["metadata"] = { { "loudness", -12.5 }, { "input_level_dbu", 12.0 }, { "output_level_dbu", nullptr } };
+    const nlohmann::json layer { { "input_size", 1 }, { "condition_size", 1 }, { "head_size", 1 }, { "channels", 2 },
+                                 { "kernel_size", 2 }, { "dilations", { 1, 2 } }, { "activation", "Tanh" },
+                                 { "gated", false }, { "head_bias", false } };
+    const auto wavenet = nam_test::model_json ("WaveNet", { { "layers", { layer } }, { "head_scale", 0.5 } },
+                                               std::vector<float> (24, 0.1f));
+    return { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump() };
+}
+
+std::vector<std::vector<std::uint8_t>> wav_seeds()
+{
+    std::vector<std::vector<std::uint8_t>> seeds { nam_test::pcm16_wav (1, 48000, { 1000, -2000, 3000 }),
+                                                   nam_test::pcm16_wav (2, 44100, { 1, 2, 3, 4 }) };
+    Bytes floatChunks = nam_test::chunk ("fmt ", nam_test::plain_format (3, 1, 96000, 32).data);
+    floatChunks.raw (nam_test::chunk ("LIST", { 'i', 'n', 'f' }).data);
+    floatChunks.raw (nam_test::chunk ("data", Bytes {}.u32 (0x3F000000u).u32 (0xBF000000u).data).data);
+    seeds.push_back (nam_test::riff (floatChunks));
+
+    Bytes extensible = nam_test::plain_format (0xFFFE, 2, 48000, 24);
+    extensible.u16 (22).u16 (24).u32 (3).u32 (1).raw ({ 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 });
+    Bytes extensibleChunks = nam_test::chunk ("fmt ", extensible.data);
+    extensibleChunks.raw (nam_test::chunk ("data", std::vector<std::uint8_t> (12, 0x40)).data);
+    seeds.push_back (nam_test::riff (extensibleChunks));
+    return seeds;
+}
+
+// Starts an empty corpus from a few well-formed files, so the run reaches past the headers in its short time.
+void seed_corpus (const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (! std::filesystem::is_directory (folder, error) || ! std::filesystem::is_empty (folder, error))
+        return;
+    int index = 0;
+    const auto write = [&] (const void* bytes, size_t size) {
+        std::ofstream file (folder / ("seed-" + std::to_string (index++)), std::ios::binary);
+        file.write (static_cast<const char*> (bytes), static_cast<std::streamsize> (size));
+    };
+    if (std::strcmp (TARVOLEN_FUZZ_EXTENSION, ".wav") == 0)
+        for (const auto& seed : wav_seeds())
+            write (seed.data(), seed.size());
+    else
+        for (const auto& seed : nam_seeds())
+            write (seed.data(), seed.size());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if ((*argv)[i][0] != '-')
+            seed_corpus ((*argv)[i]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static const std::string path = "/tmp/tarvolen-fuzz-" + std::to_string (getpid()) + TARVOLEN_FUZZ_EXTENSION;
+    {
+        std::ofstream file (path, std::ios::binary | std::ios::trunc);
+        file.write (reinterpret_cast<const char*> (data), static_cast<std::streamsize> (size));
+    }
+    try
+    {
+        auto model = nam::get_dsp (std::filesystem::path (path), nam::DspLoadOptions { false });
+        model->Reset (48000.0, 64);
+        std::vector<std::vector<float>> inputs (static_cast<size_t> (model->GetInputChannelCount()),
+                                                std::vector<float> (64, 0.25f));
+        std::vector<std::vector<float>> outputs (static_cast<size_t> (model->GetOutputChannelCount()),
+                                                 std::vector<float> (64));
+        std::vector<float*> in, out;
+        for (auto& c : inputs)
+            in.push_back (c.data());
+        for (auto& c : outputs)
+            out.push_back (c.data());
+        model->process (in.data(), out.data(), 64);
+        model->process (in.data(), out.data(), 17);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return 0;
+}
