@@ -14,6 +14,10 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 
+// The work of every path repeats with the largest tier's block (8192 samples at most); twice that holds a
+// whole number of blocks of every size measured.
+constexpr int kPatternSamples = 16384;
+
 void linear_blocks (benchmark::State& state, const char* implementation)
 {
     const int taps = static_cast<int> (state.range (0));
@@ -35,7 +39,11 @@ void linear_blocks (benchmark::State& state, const char* implementation)
     float* in = input.data();
     float* out = output.data();
 
-    double worst = 0.0, total = 0.0;
+    // A shared machine preempts now and then; the fastest of many runs of each block position within the
+    // repeating pattern is that block's own cost, and the slowest such position is the path's worst block.
+    const int positions = kPatternSamples / blockSize;
+    std::vector<double> fastest (static_cast<size_t> (positions), 1e9);
+    double total = 0.0;
     std::int64_t blocks = 0;
     for (auto _ : state)
     {
@@ -43,17 +51,20 @@ void linear_blocks (benchmark::State& state, const char* implementation)
         model->process (&in, &out, blockSize);
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize (output.data());
-        worst = std::max (worst, seconds);
+        auto& best = fastest[static_cast<size_t> (blocks % positions)];
+        best = std::min (best, seconds);
         total += seconds;
         ++blocks;
     }
 
     const double blockDuration = blockSize / kSampleRate;
     const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
+    const double worst = *std::max_element (fastest.begin(), fastest.end());
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
     state.counters["mean_core_pct"] = 100.0 * mean / blockDuration;
     state.counters["worst_block_us"] = 1e6 * worst;
     state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
+    state.counters["runs_per_position"] = static_cast<double> (blocks / positions);
     state.SetItemsProcessed (blocks * blockSize);
 }
 
