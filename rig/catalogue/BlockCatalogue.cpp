@@ -3,6 +3,7 @@
 #include "rig/blocks/CabIrBlock.h"
 #include "rig/blocks/DigitalDelay.h"
 #include "rig/blocks/DualDelay.h"
+#include "rig/blocks/NamBlock.h"
 #include "rig/blocks/PingPongDelay.h"
 #include "rig/blocks/ReverseDelay.h"
 #include "rig/blocks/SkyReverb.h"
@@ -97,7 +98,7 @@ const std::vector<BlockType>& BlockRegistry::all()
         // clang-format off
         t.push_back (makeType ("nam", "NAM", namAmps, plain, "*.nam",
                                "",
-                               captureParams(), factoryFor<PassThroughBlock> ("nam")));
+                               captureParams(), factoryFor<NamAmpBlock> ("nam")));
         t.push_back (makeType ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
                                "",
                                impulseResponseParams(), factoryFor<CabIrBlock> ("ir")));

@@ -1,6 +1,9 @@
 #include "nam/registry.h"
 #include "rig/blocks/NamBlock.h"
+#include "rig/model/BlockRegistry.h"
 #include "tests/support/AllocationCounter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -61,28 +64,11 @@ const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (cons
     return std::make_unique<FakeCaptureConfig> (config);
 });
 
-rig::ParamSpec param (const char* id, float min, float max, float def, bool toggle = false)
-{
-    rig::ParamSpec spec;
-    spec.id = spec.name = id;
-    spec.min = min;
-    spec.max = max;
-    spec.def = def;
-    spec.toggle = toggle;
-    return spec;
-}
-
 const rig::BlockType& namType()
 {
-    static const rig::BlockType type = [] {
-        rig::BlockType t;
-        t.id = t.name = "nam";
-        t.category = rig::Category::namAmplifiers;
-        t.params = { param ("in", -24, 24, 0), param ("level", -24, 24, 0), param ("calib", 0, 1, 1, true),
-                     param ("iface", -10, 30, 12), param ("norm", 0, 1, 1, true), param ("captype", 0, 3, 0) };
-        return t;
-    }();
-    return type;
+    const auto* type = rig::BlockRegistry::find ("nam");
+    EXPECT_NE (type, nullptr);
+    return *type;
 }
 
 enum Param
@@ -436,6 +422,32 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     EXPECT_EQ (block.latencySamples(), 0);
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "mono sum after clearing";
     EXPECT_EQ (block.getFileLabel(), "rated") << "the label still shows the last file";
+}
+
+TEST_F (NamAmpBlockTest, LoadsAWavImpulseResponseAsALinearCapture)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 128);
+
+    const auto impulse = folder.getChildFile ("half.wav");
+    {
+        juce::AudioBuffer<float> response (1, 64);
+        response.clear();
+        response.setSample (0, 0, 0.5f);
+        std::unique_ptr<juce::OutputStream> stream (impulse.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, 64));
+    }
+    ASSERT_EQ (block.loadFile (impulse), "");
+    EXPECT_EQ (block.latencySamples(), 0) << "a linear capture runs at any rate without the resampler";
+    EXPECT_NEAR (play (block, 0.4f, 0.4f), 0.2f, 0.01f);
+
+    const auto stereoRoom = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
+    EXPECT_EQ (block.loadFile (stereoRoom), "Esta captura nao e mono (entrada/saida). Formato nao suportado.");
+    EXPECT_EQ (block.getFileLabel(), "half");
 }
 
 TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)

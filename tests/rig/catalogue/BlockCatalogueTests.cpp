@@ -140,8 +140,6 @@ TEST (BlockCatalogue, HoldsEveryTypeTheLegacyPresetMapTargets)
 TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
 {
     const std::set<std::string> expected {
-        // capture
-        "nam",
         // amplifiers and modelled cabinets
         "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // compressors
