@@ -1,0 +1,61 @@
+#include "rig/model/RigRuntime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+/**
+    The rig section with all 32 cells holding pass-through blocks that are always crossfading: both paths
+    split into two full lanes, so this is the runtime's own cost (split, merge, fades) with no DSP in it.
+*/
+void rigSection32Crossfading (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const double rate = 48000.0;
+
+    rig::Rig rig;
+    rig.sampleRate = rate;
+    rig.blockSize = blockSize;
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < 2; ++l)
+            for (int s = 0; s < 8; ++s)
+                rig.addBlock ({ p, l, s }, "test_plain");
+    const auto blocks = rig.allBlocks();
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (1);
+    rig::Rig::Controls controls;
+    const rig::ProcessInfo info { rate, 120.0 };
+
+    double worstSeconds = 0.0, totalSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (auto* block : blocks)
+            if (block->bypassFade == (block->on.load() ? 1.0f : 0.0f))
+                block->on = ! block->on.load(); // a fade that has finished starts back the other way
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+        const auto start = std::chrono::steady_clock::now();
+        rig.runSection (buffer, blockSize, controls, info);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+        state.SetIterationTime (elapsed.count());
+        totalSeconds += elapsed.count();
+        worstSeconds = std::max (worstSeconds, elapsed.count());
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const double meanSeconds = totalSeconds / (double) state.iterations();
+    const double bufferSeconds = blockSize / rate;
+    state.counters["ns_per_sample"] = meanSeconds * 1.0e9 / blockSize;
+    state.counters["core_pct_mean"] = 100.0 * meanSeconds / bufferSeconds;
+    state.counters["core_pct_worst"] = 100.0 * worstSeconds / bufferSeconds;
+    state.counters["worst_us"] = worstSeconds * 1.0e6;
+}
+} // namespace
+
+BENCHMARK (rigSection32Crossfading)->RangeMultiplier (2)->Range (16, 2048)->UseManualTime();

@@ -1,0 +1,294 @@
+#include "rig/model/Rig.h"
+
+#include "rig/model/BlockRegistry.h"
+#include "rig/model/RigRuntime.h"
+
+#include <algorithm>
+
+namespace rig
+{
+Rig::Rig()
+{
+    rebuild();
+}
+
+Rig::~Rig()
+{
+    // Pending load completions check this token first, so they become no-ops before anything else goes.
+    alive.reset();
+    runtime.reset();
+}
+
+//======================================================================================================
+std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
+{
+    const auto* type = BlockRegistry::find (typeId);
+    if (type == nullptr || ! type->factory)
+        return nullptr;
+    std::shared_ptr<Block> block = type->factory();
+    if (block == nullptr)
+        return nullptr;
+
+    block->uid = nextUid++;
+    block->currentScene = &scene;
+    block->prepare (sampleRate, blockSize);
+    return block;
+}
+
+Block* Rig::addBlock (Cell cell, const juce::String& typeId)
+{
+    if (! cell.isValid())
+        return nullptr;
+    auto block = createBlock (typeId);
+    if (block == nullptr)
+        return nullptr;
+
+    for (auto& sceneIsOn : block->sceneOn)
+        sceneIsOn.store (true, std::memory_order_relaxed);
+    if (onBlockCreated)
+        onBlockCreated (*block);
+
+    slotAt (cell) = block;
+    rebuild();
+    return block.get();
+}
+
+Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
+{
+    if (! cell.isValid() || slotAt (cell) == nullptr)
+        return addBlock (cell, typeId);
+
+    const auto old = slotAt (cell);
+    auto block = createBlock (typeId);
+    if (block == nullptr)
+        return nullptr;
+    --nextUid; // the new block takes over the old one's identity
+    block->uid = old->uid;
+
+    if (onBlockCreated)
+        onBlockCreated (*block);
+
+    const auto& newParams = block->type->params;
+    for (int s = 0; s < numScenes; ++s)
+    {
+        block->sceneOn[(size_t) s].store (old->sceneOn[(size_t) s].load (std::memory_order_relaxed),
+                                          std::memory_order_relaxed);
+        // Parameter 0 usually picks the model or mode, so it never carries over; nor do choices.
+        for (size_t i = 1; i < newParams.size(); ++i)
+        {
+            const auto& spec = newParams[i];
+            if (! spec.choices.isEmpty())
+                continue;
+            const int oldIndex = old->type->paramIndex (spec.id);
+            if (oldIndex < 0)
+                continue;
+            const float v = old->sceneValues[(size_t) s][(size_t) oldIndex].load (std::memory_order_relaxed);
+            block->sceneValues[(size_t) s][i].store (spec.clamp (v), std::memory_order_relaxed);
+        }
+    }
+
+    const int current = juce::jlimit (0, numScenes - 1, scene.load());
+    for (size_t i = 0; i < newParams.size(); ++i)
+        block->liveValues[i].store (block->sceneValues[(size_t) current][i].load (std::memory_order_relaxed),
+                                    std::memory_order_relaxed);
+    const bool isOn = block->sceneOn[(size_t) current].load (std::memory_order_relaxed);
+    block->on.store (isOn);
+    block->bypassFade = isOn ? 1.0f : 0.0f;
+
+    slotAt (cell) = block;
+    rebuild();
+    return block.get();
+}
+
+void Rig::removeBlock (Cell cell)
+{
+    if (! cell.isValid() || slotAt (cell) == nullptr)
+        return;
+    const int uid = slotAt (cell)->uid;
+
+    for (auto& uids : footswitchUids)
+        uids.erase (std::remove (uids.begin(), uids.end(), uid), uids.end());
+    for (auto& actions : footswitchFunctions)
+        actions.erase (std::remove_if (actions.begin(), actions.end(), [uid] (const auto& a) { return a.uid == uid; }),
+                       actions.end());
+    for (auto& assigns : expression)
+        assigns.erase (std::remove_if (assigns.begin(), assigns.end(), [uid] (const auto& a) { return a.uid == uid; }),
+                       assigns.end());
+
+    slotAt (cell).reset();
+    rebuild();
+}
+
+Cell Rig::cellOf (const Block* block) const
+{
+    for (int p = 0; p < numPaths; ++p)
+        for (int l = 0; l < numLanes; ++l)
+            for (int s = 0; s < numSlots; ++s)
+                if (slots[p][l][s] != nullptr && slots[p][l][s].get() == block)
+                    return { p, l, s };
+    return {};
+}
+
+Block* Rig::findBlock (int uid) const
+{
+    if (uid < 0)
+        return nullptr;
+    for (auto* block : allBlocks())
+        if (block->uid == uid)
+            return block;
+    return nullptr;
+}
+
+std::vector<Block*> Rig::allBlocks() const
+{
+    std::vector<Block*> blocks;
+    for (const auto& path : slots)
+        for (const auto& lane : path)
+            for (const auto& block : lane)
+                if (block != nullptr)
+                    blocks.push_back (block.get());
+    return blocks;
+}
+
+void Rig::getParallelRegion (int path, int& start, int& end) const
+{
+    int first = -1, last = -1;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (slots[path][1][s] == nullptr)
+            continue;
+        if (first < 0)
+            first = s;
+        last = s;
+    }
+    if (first < 0)
+    {
+        start = end = -1;
+        return;
+    }
+
+    // Fixed boundaries may only widen the region around lane 1's blocks.
+    start = (split[(size_t) path] >= 0 && split[(size_t) path] < first) ? split[(size_t) path] : first;
+    end = (merge[(size_t) path] >= 0 && merge[(size_t) path] > last + 1) ? merge[(size_t) path] : last + 1;
+
+    start = juce::jlimit (0, numSlots - 1, start);
+    end = end <= start ? start + 1 : std::min (end, numSlots);
+}
+
+juce::String Rig::sceneName (int sceneIndex) const
+{
+    const int s = juce::jlimit (0, numScenes - 1, sceneIndex);
+    if (sceneNames[(size_t) s].isNotEmpty())
+        return sceneNames[(size_t) s];
+    return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + s));
+}
+
+std::vector<Block*> Rig::footswitchBlocks (int footswitch) const
+{
+    std::vector<Block*> blocks;
+    if (footswitch < 0 || footswitch >= numFootswitches)
+        return blocks;
+    for (const int uid : footswitchUids[(size_t) footswitch])
+        if (auto* block = findBlock (uid))
+            blocks.push_back (block);
+    return blocks;
+}
+
+//======================================================================================================
+void Rig::assignFootswitch (int footswitch, int uid)
+{
+    if (footswitch < 0 || footswitch >= numFootswitches)
+        return;
+    const auto f = (size_t) footswitch;
+    auto& uids = footswitchUids[f];
+    if (uid < 0)
+    {
+        uids.clear();
+        footswitchFunctions[f].clear();
+        footswitchNames[f] = {};
+        footswitchMomentary[f] = false;
+        footswitchColours[f] = 0;
+    }
+    else if (std::find (uids.begin(), uids.end(), uid) == uids.end())
+    {
+        uids.push_back (uid);
+    }
+    rebuild();
+}
+
+void Rig::removeFromFootswitch (int footswitch, int uid)
+{
+    if (footswitch < 0 || footswitch >= numFootswitches)
+        return;
+    const auto f = (size_t) footswitch;
+    auto& uids = footswitchUids[f];
+    uids.erase (std::remove (uids.begin(), uids.end(), uid), uids.end());
+
+    // A label outlives its last block only while one of its functions still drives something.
+    const bool drivesSomething =
+        std::any_of (uids.begin(), uids.end(), [this] (int u) { return findBlock (u) != nullptr; })
+        || std::any_of (footswitchFunctions[f].begin(), footswitchFunctions[f].end(),
+                        [this] (const FootswitchAction& a) { return findBlock (a.uid) != nullptr; });
+    if (! drivesSomething)
+        footswitchNames[f] = {};
+    rebuild();
+}
+
+void Rig::setFootswitchFunctions (int footswitch, std::vector<int> uids, std::vector<FootswitchAction> actions)
+{
+    if (footswitch < 0 || footswitch >= numFootswitches)
+        return;
+    footswitchUids[(size_t) footswitch] = std::move (uids);
+    footswitchFunctions[(size_t) footswitch] = std::move (actions);
+    rebuild();
+}
+
+int Rig::footswitchOf (int uid) const
+{
+    for (int f = 0; f < numFootswitches; ++f)
+    {
+        const auto& uids = footswitchUids[(size_t) f];
+        if (std::find (uids.begin(), uids.end(), uid) != uids.end())
+            return f;
+    }
+    return -1;
+}
+
+void Rig::assignExpression (int pedal, int uid, const juce::String& param, float min, float max)
+{
+    if (pedal < 0 || pedal >= numPedals)
+        return;
+    auto& assigns = expression[(size_t) pedal];
+    if (uid < 0)
+    {
+        assigns.clear();
+    }
+    else
+    {
+        bool found = false;
+        for (auto& a : assigns)
+        {
+            if (a.uid == uid && a.param == param)
+            {
+                a.min = min;
+                a.max = max;
+                found = true;
+            }
+        }
+        if (! found)
+            assigns.push_back ({ uid, param, min, max });
+    }
+    rebuild();
+}
+
+void Rig::removeExpression (int pedal, int uid, const juce::String& param)
+{
+    if (pedal < 0 || pedal >= numPedals)
+        return;
+    auto& assigns = expression[(size_t) pedal];
+    assigns.erase (std::remove_if (assigns.begin(), assigns.end(),
+                                   [&] (const ExpressionAssign& a) { return a.uid == uid && a.param == param; }),
+                   assigns.end());
+    rebuild();
+}
+} // namespace rig

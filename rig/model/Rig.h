@@ -1,0 +1,224 @@
+#pragma once
+
+#include "rig/model/Block.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rig
+{
+/** A grid position: path 0 or 1, lane 0 (main) or 1 (parallel), slot 0 to 7. */
+struct Cell
+{
+    int path = -1;
+    int lane = -1;
+    int slot = -1;
+
+    bool isValid() const { return path >= 0 && path < 2 && lane >= 0 && lane < 2 && slot >= 0 && slot < 8; }
+    bool operator== (const Cell& other) const
+    {
+        return path == other.path && lane == other.lane && slot == other.slot;
+    }
+};
+
+/** A footswitch function: one parameter of one block (an empty id means the block's on state). */
+struct FootswitchAction
+{
+    int uid = 0;
+    juce::String param;
+    float off = 0.0f;
+    float on = 0.0f;
+
+    bool operator== (const FootswitchAction& o) const
+    {
+        return uid == o.uid && param == o.param && off == o.off && on == o.on;
+    }
+};
+
+/** An expression pedal assignment; heel and toe are positions 0 to 1 of the parameter's control range. */
+struct ExpressionAssign
+{
+    int uid = 0;
+    juce::String param;
+    float min = 0.0f;
+    float max = 1.0f;
+
+    bool operator== (const ExpressionAssign& o) const
+    {
+        return uid == o.uid && param == o.param && min == o.min && max == o.max;
+    }
+};
+
+/**
+    The editable rig: 2 paths x 2 lanes x 8 slots of blocks, each path's parallel region settings, scenes,
+    footswitches, expression pedals and the input and output settings.
+
+    Everything here is edited on the message thread. Every structural edit ends in `rebuild`, which compiles
+    an immutable `Runtime` and swaps it in under `lock`; the audio thread only ever runs that snapshot
+    (`runSection`), so it never sees the grid itself.
+*/
+class Rig
+{
+public:
+    static constexpr int numPaths = 2;
+    static constexpr int numLanes = 2;
+    static constexpr int numSlots = 8;
+    static constexpr int numScenes = Block::numScenes;
+    static constexpr int numFootswitches = 12;
+    static constexpr int numPedals = 2;
+
+    /** Split and merge settings of one path's parallel region, read live by the audio thread. */
+    struct PathMix
+    {
+        std::atomic<float> levelA { 0.0f };
+        std::atomic<float> levelB { 0.0f };
+        std::atomic<float> panA { 0.0f };
+        std::atomic<float> panB { 0.0f };
+        std::atomic<bool> phaseB { false };
+        std::atomic<bool> muteA { false };
+        std::atomic<bool> muteB { false };
+        std::atomic<int> splitType { 0 };
+        std::atomic<float> balance { 0.0f };
+        std::atomic<bool> toB { false };
+        std::atomic<float> crossover { 500.0f };
+    };
+
+    /** The immutable snapshot the audio thread runs (RigRuntime.h). */
+    struct Runtime;
+
+    /** The player's controls for one buffer, read by the processor before it enters the rig section. */
+    struct Controls
+    {
+        std::array<bool, numFootswitches> footswitches {};
+        std::array<float, numPedals> pedals {};
+        int scene = 0;
+    };
+
+    /** The processor's own stages around the paths, run once per chunk inside the rig section. */
+    struct ChunkStages
+    {
+        virtual ~ChunkStages() = default;
+        /** The input gate: before path 0. */
+        virtual void beforePaths (juce::AudioBuffer<float>& chunk, int numSamples) = 0;
+        /** The output stage: after path 1. */
+        virtual void afterPaths (juce::AudioBuffer<float>& chunk, int numSamples) = 0;
+    };
+
+    Rig();
+    ~Rig();
+
+    Rig (const Rig&) = delete;
+    Rig& operator= (const Rig&) = delete;
+
+    //==================================================================================================
+    // Grid (message thread)
+
+    /** Creates a block of that type at the cell, replacing whatever was there; null for a bad cell or type. */
+    Block* addBlock (Cell cell, const juce::String& typeId);
+    /** Swaps the cell's block for a new type, keeping its uid, scene on states and same-named values. */
+    Block* replaceBlock (Cell cell, const juce::String& typeId);
+    /** Empties the cell and drops the block from every footswitch and pedal. */
+    void removeBlock (Cell cell);
+
+    Cell cellOf (const Block* block) const;
+    Block* findBlock (int uid) const;
+    /** Every block in grid order: path 0 lane 0, path 0 lane 1, path 1 lane 0, path 1 lane 1. */
+    std::vector<Block*> allBlocks() const;
+    /** The slots [start, end) of the path's parallel region; both -1 when lane 1 is empty. */
+    void getParallelRegion (int path, int& start, int& end) const;
+    /** The scene's name, or "Cena A" to "Cena F" when it has none. */
+    juce::String sceneName (int scene) const;
+    /** The existing blocks a footswitch switches, in assignment order. */
+    std::vector<Block*> footswitchBlocks (int footswitch) const;
+
+    //==================================================================================================
+    // Footswitches and pedals (message thread)
+
+    /** Adds the uid to the footswitch; a negative uid clears the footswitch completely. */
+    void assignFootswitch (int footswitch, int uid);
+    void removeFromFootswitch (int footswitch, int uid);
+    void setFootswitchFunctions (int footswitch, std::vector<int> uids, std::vector<FootswitchAction> actions);
+    /** The first footswitch whose block list holds the uid, or -1. */
+    int footswitchOf (int uid) const;
+    /** Adds or updates the (uid, param) assignment of a pedal; a negative uid clears the pedal. */
+    void assignExpression (int pedal, int uid, const juce::String& param, float min, float max);
+    void removeExpression (int pedal, int uid, const juce::String& param);
+
+    //==================================================================================================
+    // Runtime
+
+    /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
+    void rebuild();
+
+    /**
+        The audio thread's rig section for one buffer: scene change, footswitch and pedal changes, then
+        both paths in chunks of at most `blockSize` samples, with the processor's stages around them.
+        Holds `lock` throughout; allocates nothing.
+    */
+    void runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
+                     const ProcessInfo& info, ChunkStages* stages = nullptr);
+
+    //==================================================================================================
+    std::function<void (Block&)> onBlockCreated;
+    std::array<juce::String, numScenes> sceneNames;
+    std::array<std::vector<int>, numFootswitches> footswitchUids;
+    std::array<juce::String, numFootswitches> footswitchNames;
+    std::array<std::vector<FootswitchAction>, numFootswitches> footswitchFunctions;
+    std::array<bool, numFootswitches> footswitchMomentary {};
+    std::array<std::uint32_t, numFootswitches> footswitchColours {};
+    std::array<std::vector<ExpressionAssign>, numPedals> expression;
+    juce::String name { "Novo preset" };
+    std::function<void (const juce::String&)> onStatus;
+    std::function<void()> onLatencyChanged;
+
+    std::shared_ptr<Block> slots[numPaths][numLanes][numSlots];
+    std::array<int, numPaths> split { -1, -1 };
+    std::array<int, numPaths> merge { -1, -1 };
+    std::array<PathMix, numPaths> mix;
+
+    std::atomic<bool> gateOn { false };
+    std::atomic<float> gateThreshold { -60.0f };
+    std::atomic<float> gateRelease { 100.0f };
+    std::atomic<float> gateRange { -80.0f };
+    std::atomic<int> outRouteL { 0 };
+    std::atomic<int> outRouteR { 1 };
+    std::atomic<float> outBalance { 0.0f };
+    std::atomic<float> outWidth { 100.0f };
+    std::atomic<float> outLevel { 0.0f };
+    std::atomic<bool> outInvertL { false };
+    std::atomic<bool> outInvertR { false };
+    std::atomic<bool> outMonoListen { false };
+
+    // Running state of the processor's input gate and output stage; audio thread only.
+    float gateEnvelope = 0.0f;
+    float gateGain = 1.0f;
+    bool gateOpen = true;
+    std::array<float, 4> lastOutputMatrix { 1.0f, 0.0f, 0.0f, 1.0f };
+
+    std::unique_ptr<Runtime> runtime;
+    juce::SpinLock lock;
+    std::atomic<int> scene { 0 };
+    std::atomic<int> latency { 0 };
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int nextUid = 1;
+
+    // The footswitch states and pedal positions the audio thread last applied.
+    std::array<bool, numFootswitches> fsLast {};
+    std::array<float, numPedals> pedalLast {};
+    /** False until the audio thread has taken its first record; the preset reader clears it. */
+    std::atomic<bool> fsSynced { false };
+
+    /** Liveness token: background work keeps a weak reference and does nothing once the rig is gone. */
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+private:
+    std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
+    /** A new block of the type with the next uid, linked to `scene` and prepared; null for an unknown type. */
+    std::shared_ptr<Block> createBlock (const juce::String& typeId);
+};
+} // namespace rig

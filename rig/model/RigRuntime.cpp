@@ -1,0 +1,307 @@
+#include "rig/model/RigRuntime.h"
+
+#include <cmath>
+
+namespace rig
+{
+namespace
+{
+    /** Settings arrive from views and presets; a value that is not a number falls back to its default. */
+    float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
+
+    /** A merge or split level in dB as a gain; at or below -100 dB exactly silent. */
+    float levelGain (float db) noexcept
+    {
+        db = finiteOr (db, 0.0f);
+        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+
+    /** Left and right gains of a pan or balance position: full on the near side, falling on the far one. */
+    std::pair<float, float> panGains (float position) noexcept
+    {
+        const float p = juce::jlimit (-1.0f, 1.0f, finiteOr (position, 0.0f));
+        return { std::min (1.0f - p, 1.0f), std::min (1.0f + p, 1.0f) };
+    }
+} // namespace
+
+//======================================================================================================
+void Rig::Runtime::LaneDelay::setup (int delaySamples, int blockSize)
+{
+    delay = std::max (delaySamples, 0);
+    if (delaySamples > 0)
+    {
+        const int needed = blockSize + delaySamples;
+        int length = 1;
+        while (length <= needed)
+            length <<= 1;
+        if (ring.getNumSamples() != length || ring.getNumChannels() != 2)
+            ring.setSize (2, length);
+        ring.clear();
+        mask = length - 1;
+        writePos = 0;
+    }
+    else if (ring.getNumSamples() > 0)
+    {
+        ring.setSize (0, 0);
+    }
+}
+
+void Rig::Runtime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        auto* line = ring.getWritePointer (ch);
+        int w = writePos;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            line[w] = data[i];
+            data[i] = line[(w - delay) & mask];
+            w = (w + 1) & mask;
+        }
+    }
+    writePos = (writePos + numSamples) & mask;
+}
+
+//======================================================================================================
+void Rig::rebuild()
+{
+    auto next = std::make_unique<Runtime>();
+    next->sampleRate = sampleRate;
+    const int bufferSize = std::max (blockSize, 1);
+    next->laneB.setSize (2, bufferSize);
+    next->dry.setSize (2, bufferSize);
+    next->laneB.clear();
+    next->dry.clear();
+
+    int total = 0;
+    for (int p = 0; p < numPaths; ++p)
+    {
+        auto& path = next->paths[(size_t) p];
+        path.mix = &mix[(size_t) p];
+        getParallelRegion (p, path.start, path.end);
+
+        int serial = 0, laneA = 0, laneBLatency = 0;
+        for (int k = 0; k < numSlots; ++k)
+        {
+            const bool inside = path.start >= 0 && path.start <= k && k < path.end;
+            if (const auto& block = slots[p][0][k])
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.a[(size_t) k] = block.get();
+                (inside ? laneA : serial) += block->latencySamples();
+            }
+            if (const auto& block = slots[p][1][k]; inside && block != nullptr)
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.b[(size_t) k] = block.get();
+                laneBLatency += block->latencySamples();
+            }
+        }
+        if (path.start >= 0)
+        {
+            const int longest = std::max (laneA, laneBLatency);
+            path.delayA.setup (longest - laneA, bufferSize);
+            path.delayB.setup (longest - laneBLatency, bufferSize);
+            serial += longest;
+        }
+        path.latency = serial;
+        total += serial;
+    }
+
+    for (int f = 0; f < numFootswitches; ++f)
+    {
+        next->fsBlocks[(size_t) f] = footswitchBlocks (f);
+        for (const auto& action : footswitchFunctions[(size_t) f])
+        {
+            auto* block = findBlock (action.uid);
+            if (block == nullptr)
+                continue;
+            const int index = action.param.isEmpty() ? -1 : block->type->paramIndex (action.param);
+            if (action.param.isNotEmpty() && index < 0)
+                continue;
+            next->fsRuns[(size_t) f].push_back ({ block, index, action.off, action.on });
+        }
+    }
+
+    for (int e = 0; e < numPedals; ++e)
+    {
+        for (const auto& assign : expression[(size_t) e])
+        {
+            auto* block = findBlock (assign.uid);
+            if (block == nullptr || block->type->params.empty())
+                continue;
+            const int index = block->type->paramIndex (assign.param);
+            if (index < 0)
+                continue;
+            next->exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
+        }
+    }
+
+    {
+        const ScopedSpinLock swapLock (lock);
+        std::swap (runtime, next);
+    }
+    // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
+    next.reset();
+
+    latency.store (total);
+    if (onLatencyChanged)
+        onLatencyChanged();
+}
+
+//======================================================================================================
+void Rig::Runtime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
+{
+    for (int k = 0; k < numSlots; ++k)
+    {
+        const bool inside = path.start >= 0 && path.start <= k && k < path.end;
+        if (inside && k == path.start)
+            splitLanes (path, buffer, numSamples);
+        if (auto* block = path.a[(size_t) k])
+            runSlot (block, buffer, numSamples, info);
+        if (auto* block = path.b[(size_t) k]; inside && block != nullptr)
+            runSlot (block, laneB, numSamples, info);
+        if (inside && k == path.end - 1)
+            mergeLanes (path, buffer, numSamples);
+    }
+}
+
+void Rig::Runtime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto& settings = *path.mix;
+    const int type = settings.splitType.load (std::memory_order_relaxed);
+
+    if (type == 3)
+    {
+        const float hz = juce::jlimit (40.0f, 12000.0f, finiteOr (settings.crossover.load (std::memory_order_relaxed), 500.0f));
+        if (hz != path.lastHz)
+        {
+            path.lastHz = hz;
+            const double fc = std::min ((double) hz, 0.49 * sampleRate);
+            const double w = juce::MathConstants<double>::twoPi * fc / sampleRate;
+            const double cosW = std::cos (w);
+            const double alpha = std::sin (w) / 1.41421356;
+            const double a0 = 1.0 + alpha;
+            const auto a1 = (float) (-2.0 * cosW / a0);
+            const auto a2 = (float) ((1.0 - alpha) / a0);
+            const auto lowB0 = (float) ((1.0 - cosW) / 2.0 / a0);
+            const auto lowB1 = (float) ((1.0 - cosW) / a0);
+            const auto highB0 = (float) ((1.0 + cosW) / 2.0 / a0);
+            const auto highB1 = (float) (-(1.0 + cosW) / a0);
+            for (size_t i = 0; i < path.xover.size(); ++i)
+            {
+                auto& section = path.xover[i];
+                const bool low = (i % 4) < 2;
+                section.b0 = section.b2 = low ? lowB0 : highB0;
+                section.b1 = low ? lowB1 : highB1;
+                section.a1 = a1;
+                section.a2 = a2;
+            }
+        }
+
+        // Two Butterworth sections in series per band: a 4th-order Linkwitz-Riley pair that sums flat.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* lows = buffer.getWritePointer (ch);
+            auto* highs = laneB.getWritePointer (ch);
+            auto* sections = &path.xover[(size_t) ch * 4];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float x = lows[i];
+                lows[i] = sections[1].process (sections[0].process (x));
+                highs[i] = sections[3].process (sections[2].process (x));
+            }
+        }
+        return;
+    }
+
+    float gainA = 1.0f, gainB = 1.0f;
+    if (type == 1)
+        std::tie (gainA, gainB) = panGains (settings.balance.load (std::memory_order_relaxed));
+    else if (type == 2)
+        std::tie (gainA, gainB) = settings.toB.load (std::memory_order_relaxed) ? std::pair { 0.0f, 1.0f }
+                                                                                 : std::pair { 1.0f, 0.0f };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        laneB.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+        laneB.applyGainRamp (ch, 0, numSamples, path.lastSplit[1], gainB);
+        buffer.applyGainRamp (ch, 0, numSamples, path.lastSplit[0], gainA);
+    }
+    path.lastSplit = { gainA, gainB };
+}
+
+void Rig::Runtime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (path.delayA.delay > 0)
+        path.delayA.process (buffer, numSamples);
+    if (path.delayB.delay > 0)
+        path.delayB.process (laneB, numSamples);
+
+    const auto& settings = *path.mix;
+    const float gainA = settings.muteA.load (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelA.load (std::memory_order_relaxed));
+    float gainB = settings.muteB.load (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelB.load (std::memory_order_relaxed));
+    if (settings.phaseB.load (std::memory_order_relaxed))
+        gainB = -gainB;
+    const auto [panAL, panAR] = panGains (settings.panA.load (std::memory_order_relaxed));
+    const auto [panBL, panBR] = panGains (settings.panB.load (std::memory_order_relaxed));
+    const std::array<float, 4> gains { gainA * panAL, gainA * panAR, gainB * panBL, gainB * panBR };
+
+    buffer.applyGainRamp (0, 0, numSamples, path.lastMerge[0], gains[0]);
+    buffer.applyGainRamp (1, 0, numSamples, path.lastMerge[1], gains[1]);
+    if (! laneB.hasBeenCleared())
+    {
+        buffer.addFromWithRamp (0, 0, laneB.getReadPointer (0), numSamples, path.lastMerge[2], gains[2]);
+        buffer.addFromWithRamp (1, 0, laneB.getReadPointer (1), numSamples, path.lastMerge[3], gains[3]);
+    }
+    path.lastMerge = gains;
+}
+
+void Rig::Runtime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
+{
+    const bool isOn = block->on.load (std::memory_order_relaxed);
+    const float target = isOn ? 1.0f : 0.0f;
+
+    if (block->type->selfBypass)
+    {
+        block->process (buffer, numSamples, info);
+        block->bypassFade = target;
+        return;
+    }
+
+    const bool tail = block->type->tail;
+    const float from = block->bypassFade;
+    float to = 0.0f;
+    if (from != target)
+    {
+        const auto step = (float) (numSamples / (0.012 * sampleRate));
+        to = isOn ? std::min (from + step, 1.0f) : std::max (from - step, 0.0f);
+    }
+    else if (isOn)
+    {
+        block->process (buffer, numSamples, info);
+        return;
+    }
+    else if (! tail)
+    {
+        return;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        dry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    // A tail block fades its input, not its output, so that its repeats ring on after it is switched off.
+    if (tail)
+        buffer.applyGainRamp (0, numSamples, from, to);
+    block->process (buffer, numSamples, info);
+    if (! tail)
+        buffer.applyGainRamp (0, numSamples, from, to);
+
+    if (! dry.hasBeenCleared())
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.addFromWithRamp (ch, 0, dry.getReadPointer (ch), numSamples, 1.0f - from, 1.0f - to);
+    block->bypassFade = to;
+}
+} // namespace rig

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "rig/model/Rig.h"
+
+namespace rig
+{
+/**
+    Holds a spin lock for a scope. It spins on `tryEnter` here, in our own code, rather than in JUCE's
+    compiled `enter`, so that ThreadSanitizer sees the lock's atomics (JUCE is built without it).
+*/
+class ScopedSpinLock
+{
+public:
+    explicit ScopedSpinLock (const juce::SpinLock& spinLock) noexcept : lock (spinLock)
+    {
+        while (! lock.tryEnter())
+            juce::Thread::yield();
+    }
+    ~ScopedSpinLock() { lock.exit(); }
+
+    ScopedSpinLock (const ScopedSpinLock&) = delete;
+    ScopedSpinLock& operator= (const ScopedSpinLock&) = delete;
+
+private:
+    const juce::SpinLock& lock;
+};
+
+/**
+    The snapshot of a rig that the audio thread runs. `Rig::rebuild` creates it on the message thread and it
+    never changes afterwards, except for the running state the audio thread keeps in it (filters, the
+    previous buffer's gains, lane delays, `fsPending`), which starts fresh with every snapshot.
+*/
+struct Rig::Runtime
+{
+    /** One biquad section (coefficients normalised by a0); a new one passes the signal unchanged. */
+    struct Section
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float z1 = 0.0f, z2 = 0.0f;
+
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    /** Delays one lane so that both lanes of a region meet in time. */
+    struct LaneDelay
+    {
+        juce::AudioBuffer<float> ring;
+        int mask = 0;
+        int writePos = 0;
+        int delay = 0;
+
+        /** Sizes the ring to the smallest power of two above `blockSize + delaySamples`; no ring for no delay. */
+        void setup (int delaySamples, int blockSize);
+        /** Delays the first `numSamples` samples of both channels in place. */
+        void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    };
+
+    struct Path
+    {
+        std::array<Block*, numSlots> a {};
+        std::array<Block*, numSlots> b {};
+        int start = -1;
+        int end = -1;
+        PathMix* mix = nullptr;
+        LaneDelay delayA;
+        LaneDelay delayB;
+        /** Per channel: low-pass 1, low-pass 2, high-pass 1, high-pass 2. */
+        std::array<Section, 8> xover {};
+        float lastHz = -1.0f;
+        std::array<float, 2> lastSplit { 1.0f, 1.0f };
+        std::array<float, 4> lastMerge { 1.0f, 1.0f, 1.0f, 1.0f };
+        int latency = 0;
+    };
+
+    /** A footswitch function resolved to its block; `param` -1 drives the block's on state. */
+    struct FsRun
+    {
+        Block* block = nullptr;
+        int param = -1;
+        float off = 0.0f;
+        float on = 0.0f;
+    };
+
+    /** A pedal assignment resolved to its block and parameter. */
+    struct Exp
+    {
+        Block* block = nullptr;
+        int param = 0;
+        float min = 0.0f;
+        float max = 1.0f;
+    };
+
+    std::array<Path, numPaths> paths;
+    std::vector<std::shared_ptr<Block>> keepAlive;
+    std::vector<Block*> all;
+    juce::AudioBuffer<float> laneB;
+    juce::AudioBuffer<float> dry;
+    std::array<std::vector<Block*>, numFootswitches> fsBlocks;
+    std::array<std::vector<FsRun>, numFootswitches> fsRuns;
+    bool fsPending = true;
+    std::array<std::vector<Exp>, numPedals> exps;
+    double sampleRate = 48000.0;
+
+    /** Runs one path in place over the first `numSamples` (at most the rig's block size) samples. */
+    void runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
+    /** Runs one block in place with its 12 ms on/off crossfade. */
+    void runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
+
+private:
+    void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+};
+} // namespace rig

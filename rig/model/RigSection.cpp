@@ -1,0 +1,129 @@
+#include "rig/model/RigRuntime.h"
+
+#include <cmath>
+
+namespace rig
+{
+namespace
+{
+    /** Writes a live value clamped to its parameter's range; a value that is not a number writes the default. */
+    void setLive (Block& block, int index, float value) noexcept
+    {
+        if (index < 0 || index >= (int) block.type->params.size() || index >= Block::maxParams)
+            return;
+        const auto& spec = block.type->params[(size_t) index];
+        block.liveValues[(size_t) index].store (std::isfinite (value) ? spec.clamp (value) : spec.def,
+                                                std::memory_order_relaxed);
+    }
+
+    void applyRun (const Rig::Runtime::FsRun& run, bool footswitchOn, int scene) noexcept
+    {
+        const float v = footswitchOn ? run.on : run.off;
+        if (run.param >= 0)
+        {
+            setLive (*run.block, run.param, v);
+            return;
+        }
+        run.block->on.store (v > 0.5f, std::memory_order_relaxed);
+        run.block->sceneOn[(size_t) scene].store (v > 0.5f, std::memory_order_relaxed);
+    }
+
+    void applyPedal (const Rig::Runtime::Exp& exp, float position) noexcept
+    {
+        const float p = exp.min + (exp.max - exp.min) * position;
+        if (! std::isfinite (p) || exp.param < 0 || exp.param >= (int) exp.block->type->params.size())
+            return;
+        const auto range = exp.block->type->params[(size_t) exp.param].range();
+        const float normalised = juce::jlimit (0.0f, 1.0f, p);
+        // The parameter's own skewed travel, without snapping, so a stepped choice moves continuously.
+        const float q = (normalised == 0.0f || range.skew == 1.0f) ? normalised
+                                                                   : std::pow (normalised, 1.0f / range.skew);
+        setLive (*exp.block, exp.param, range.start + (range.end - range.start) * q);
+    }
+} // namespace
+
+void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
+                      const ProcessInfo& info, ChunkStages* stages)
+{
+    const ScopedSpinLock sectionLock (lock);
+    auto* rt = runtime.get();
+    if (rt == nullptr)
+        return;
+
+    const int requested = juce::jlimit (0, numScenes - 1, controls.scene);
+    if (requested != scene.load (std::memory_order_relaxed))
+    {
+        scene.store (requested, std::memory_order_relaxed);
+        for (auto* block : rt->all)
+        {
+            const auto& values = block->sceneValues[(size_t) requested];
+            for (size_t i = 0; i < block->type->params.size(); ++i)
+                block->liveValues[i].store (values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
+            block->on.store (block->sceneOn[(size_t) requested].load (std::memory_order_relaxed),
+                             std::memory_order_relaxed);
+        }
+        // Footswitch parameter actions win over the scene's stored values.
+        for (int f = 0; f < numFootswitches; ++f)
+            for (const auto& run : rt->fsRuns[(size_t) f])
+                if (run.param >= 0)
+                    applyRun (run, controls.footswitches[(size_t) f], requested);
+    }
+
+    const int current = juce::jlimit (0, numScenes - 1, scene.load (std::memory_order_relaxed));
+    if (rt->fsPending)
+    {
+        rt->fsPending = false;
+        for (int f = 0; f < numFootswitches; ++f)
+            for (const auto& run : rt->fsRuns[(size_t) f])
+                applyRun (run, controls.footswitches[(size_t) f], current);
+    }
+
+    if (! fsSynced.load())
+    {
+        // A new preset takes the controls as they stand as its baseline instead of applying them.
+        fsLast = controls.footswitches;
+        pedalLast = controls.pedals;
+        fsSynced.store (true);
+    }
+    else
+    {
+        for (int f = 0; f < numFootswitches; ++f)
+        {
+            const bool state = controls.footswitches[(size_t) f];
+            if (state == fsLast[(size_t) f])
+                continue;
+            fsLast[(size_t) f] = state;
+            for (auto* block : rt->fsBlocks[(size_t) f])
+            {
+                block->on.store (state, std::memory_order_relaxed);
+                block->sceneOn[(size_t) current].store (state, std::memory_order_relaxed);
+            }
+            for (const auto& run : rt->fsRuns[(size_t) f])
+                applyRun (run, state, current);
+        }
+        for (int e = 0; e < numPedals; ++e)
+        {
+            const float position = controls.pedals[(size_t) e];
+            if (! (std::abs (position - pedalLast[(size_t) e]) > 0.0001f))
+                continue;
+            pedalLast[(size_t) e] = position;
+            for (const auto& exp : rt->exps[(size_t) e])
+                applyPedal (exp, position);
+        }
+    }
+
+    // The snapshot's scratch buffers hold one chunk; the processor's buffer may be longer.
+    const int chunkLimit = rt->laneB.getNumSamples();
+    for (int start = 0; start < numSamples; start += chunkLimit)
+    {
+        const int length = std::min (chunkLimit, numSamples - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, length);
+        if (stages != nullptr)
+            stages->beforePaths (chunk, length);
+        rt->runPath (rt->paths[0], chunk, length, info);
+        rt->runPath (rt->paths[1], chunk, length, info);
+        if (stages != nullptr)
+            stages->afterPaths (chunk, length);
+    }
+}
+} // namespace rig

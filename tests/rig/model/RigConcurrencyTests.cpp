@@ -1,0 +1,60 @@
+#include "tests/rig/model/BusyRig.h"
+#include "tests/rig/model/RigHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
+{
+    // The ThreadSanitizer build runs this test to show that the rig section and rebuilds share nothing unguarded.
+    testcat::RigHarness h (128);
+    testcat::buildBusyRig (h.rig);
+    std::atomic<bool> stop { false };
+    std::atomic<int> buffers { 0 };
+
+    std::thread audio ([&] {
+        rig::Rig::Controls controls;
+        juce::AudioBuffer<float> buffer (2, 300);
+        rig::ProcessInfo info;
+        for (int step = 0; ! stop.load(); ++step)
+        {
+            controls.scene = (step / 7) % 6;
+            controls.footswitches[0] = (step / 3) % 2 == 0;
+            controls.pedals[0] = (float) (step % 50) / 50.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 300);
+            h.rig.runSection (buffer, 300, controls, info);
+            buffers.fetch_add (1);
+        }
+    });
+
+    const char* types[] = { "test_gain", "test_plain", "test_lat32", "test_tail", "test_selfbypass" };
+    for (int i = 0; i < 400; ++i)
+    {
+        const rig::Cell cell { i % 2, (i / 2) % 2, (i * 3) % 8 };
+        switch (i % 5)
+        {
+            case 0: h.rig.addBlock (cell, types[i % 5]); break;
+            case 1: h.rig.replaceBlock (cell, types[(i / 5) % 5]); break;
+            case 2: h.rig.removeBlock (cell); break;
+            case 3: h.rig.assignFootswitch (i % 12, 1 + i % 20); break;
+            default: h.rig.assignExpression (i % 2, 1 + i % 20, "mix", 0.0f, 1.0f); break;
+        }
+        h.rig.mix[(size_t) (i % 2)].splitType = i % 4;
+        h.rig.mix[(size_t) (i % 2)].levelA = (float) (i % 7) - 3.0f;
+        for (auto* block : h.rig.allBlocks())
+        {
+            block->on = (i + block->uid) % 2 == 0;
+            block->sceneValues[(size_t) (i % 6)][1] = (float) (i % 100);
+        }
+        if (i % 50 == 0)
+            h.rig.fsSynced = false;
+    }
+    // Keep rebuilding until the audio thread has had its share of the snapshots.
+    while (buffers.load() < 200)
+        h.rig.rebuild();
+    stop = true;
+    audio.join();
+    EXPECT_GE (buffers.load(), 200);
+}

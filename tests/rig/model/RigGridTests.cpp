@@ -1,0 +1,314 @@
+#include "rig/model/Rig.h"
+#include "rig/model/RigRuntime.h"
+#include "tests/rig/model/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using rig::Cell;
+
+// Every rebuild ends in onLatencyChanged, so counting its calls counts rebuilds.
+struct CountingRig : rig::Rig
+{
+    CountingRig()
+    {
+        onLatencyChanged = [this] { ++rebuilds; };
+    }
+    int rebuilds = 0;
+};
+} // namespace
+
+TEST (RigGrid, AddRejectsInvalidCellsAndUnknownTypesWithoutTouchingTheCounter)
+{
+    struct Case
+    {
+        const char* name;
+        Cell cell;
+        const char* type;
+    };
+    const Case cases[] = {
+        { "slot 8", { 0, 0, 8 }, "test_plain" },   { "path 2", { 2, 0, 0 }, "test_plain" },
+        { "lane -1", { 0, -1, 0 }, "test_plain" }, { "invalid cell", {}, "test_plain" },
+        { "unknown type", { 0, 0, 0 }, "xyz" },    { "empty type", { 0, 0, 0 }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountingRig rig;
+        EXPECT_EQ (rig.addBlock (c.cell, c.type), nullptr);
+        EXPECT_EQ (rig.replaceBlock (c.cell, c.type), nullptr);
+        EXPECT_EQ (rig.nextUid, 1);
+        EXPECT_EQ (rig.rebuilds, 0);
+        EXPECT_TRUE (rig.allBlocks().empty());
+    }
+}
+
+TEST (RigGrid, UidsRunOnAndReplaceKeepsTheOldOne)
+{
+    CountingRig rig;
+    rig.sampleRate = 44100.0;
+    rig.blockSize = 256;
+    auto* first = rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    auto* second = rig.addBlock ({ 0, 0, 1 }, "test_plain");
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->uid, 1);
+    EXPECT_EQ (second->uid, 2);
+    EXPECT_EQ (first->currentScene, &rig.scene);
+    EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedRate, 44100.0);
+    EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedBlockSize, 256);
+
+    auto* replaced = rig.replaceBlock ({ 0, 0, 1 }, "test_gain");
+    ASSERT_NE (replaced, nullptr);
+    EXPECT_EQ (replaced->uid, 2);
+    EXPECT_EQ (rig.findBlock (2), replaced);
+    EXPECT_EQ (rig.addBlock ({ 1, 1, 7 }, "test_plain")->uid, 3);
+    EXPECT_EQ (rig.rebuilds, 4);
+
+    // replaceBlock on an empty cell is addBlock: a fresh uid, all scenes on.
+    auto* added = rig.replaceBlock ({ 1, 0, 0 }, "test_plain");
+    EXPECT_EQ (added->uid, 4);
+}
+
+TEST (RigGrid, AddCallsOnBlockCreatedBeforeTheBlockEntersTheGrid)
+{
+    rig::Rig rig;
+    bool wasInGrid = true;
+    int uidSeen = 0;
+    rig.onBlockCreated = [&] (rig::Block& block) {
+        wasInGrid = rig.cellOf (&block).isValid();
+        uidSeen = block.uid;
+        block.sceneValues[0][1] = 77.0f;
+    };
+    auto* block = rig.addBlock ({ 0, 1, 2 }, "test_plain");
+    EXPECT_FALSE (wasInGrid);
+    EXPECT_EQ (uidSeen, 1);
+    EXPECT_EQ (block->sceneValues[0][1].load(), 77.0f);
+    EXPECT_EQ (rig.cellOf (block), (Cell { 0, 1, 2 }));
+}
+
+TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
+{
+    rig::Rig rig;
+    auto* old = rig.addBlock ({ 0, 0, 3 }, "test_drive"); // drive, level, mix(0..100), shape, bright
+    for (int s = 0; s < 6; ++s)
+    {
+        old->sceneValues[(size_t) s][0] = 9.0f;          // drive: parameter 0 of the new type, not carried
+        old->sceneValues[(size_t) s][2] = 10.0f * s;     // mix: carried, clamped to 0..50
+        old->sceneValues[(size_t) s][3] = 2.0f;          // shape: a choice in the new type, not carried
+        old->sceneValues[(size_t) s][4] = s % 2 ? 1.0f : 0.0f; // bright: a toggle, carried
+        old->sceneOn[(size_t) s] = s != 3;
+    }
+    rig.scene = 3;
+    rig.onBlockCreated = [] (rig::Block& b) { b.sceneValues[5][1] = 8.0f; }; // tone: the callback's value stays
+
+    auto* block = rig.replaceBlock ({ 0, 0, 3 }, "test_tone"); // drive, tone, mix(0..50), shape(choice), bright
+    ASSERT_NE (block, nullptr);
+    for (int s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE (s);
+        EXPECT_EQ (block->sceneValues[(size_t) s][0].load(), 3.0f);
+        EXPECT_EQ (block->sceneValues[(size_t) s][1].load(), s == 5 ? 8.0f : 5.0f);
+        EXPECT_EQ (block->sceneValues[(size_t) s][2].load(), std::min (10.0f * s, 50.0f));
+        EXPECT_EQ (block->sceneValues[(size_t) s][3].load(), 0.0f);
+        EXPECT_EQ (block->sceneValues[(size_t) s][4].load(), s % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ (block->sceneOn[(size_t) s].load(), s != 3);
+    }
+    // Scene 3 is current and the old block was off there.
+    EXPECT_FALSE (block->on.load());
+    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->value (2), 30.0f);
+}
+
+TEST (RigGrid, RemoveDropsTheBlockFromEveryAssignmentButKeepsLabels)
+{
+    rig::Rig rig;
+    auto* doomed = rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    auto* kept = rig.addBlock ({ 0, 0, 1 }, "test_plain");
+    rig.assignFootswitch (2, doomed->uid);
+    rig.assignFootswitch (5, doomed->uid);
+    rig.assignFootswitch (5, kept->uid);
+    rig.footswitchNames[2] = "Solo";
+    rig.footswitchFunctions[2] = { { doomed->uid, "mix", 0, 100 }, { kept->uid, "mix", 1, 2 } };
+    rig.assignExpression (1, doomed->uid, "mix", 0, 1);
+    rig.assignExpression (1, kept->uid, "mix", 0, 1);
+
+    rig.removeBlock ({ 0, 0, 0 });
+    EXPECT_TRUE (rig.footswitchUids[2].empty());
+    EXPECT_EQ (rig.footswitchUids[5], std::vector<int> { 2 });
+    ASSERT_EQ (rig.footswitchFunctions[2].size(), 1u);
+    EXPECT_EQ (rig.footswitchFunctions[2][0].uid, 2);
+    ASSERT_EQ (rig.expression[1].size(), 1u);
+    EXPECT_EQ (rig.expression[1][0].uid, 2);
+    EXPECT_EQ (rig.footswitchNames[2], "Solo");
+    EXPECT_EQ (rig.findBlock (1), nullptr);
+
+    CountingRig counting;
+    counting.removeBlock ({ 0, 0, 0 });
+    counting.removeBlock ({ 3, 0, 0 });
+    EXPECT_EQ (counting.rebuilds, 0);
+}
+
+TEST (RigGrid, AddOnAnOccupiedCellLeavesOldAssignmentsDangling)
+{
+    rig::Rig rig;
+    rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    rig.assignFootswitch (0, 1);
+    rig.footswitchFunctions[0] = { { 1, "", 0, 1 } };
+    rig.rebuild();
+    EXPECT_EQ (rig.runtime->fsRuns[0].size(), 1u);
+
+    rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
+    EXPECT_TRUE (rig.runtime->fsBlocks[0].empty());
+    EXPECT_TRUE (rig.runtime->fsRuns[0].empty());
+}
+
+TEST (RigGrid, LookupsFollowGridOrder)
+{
+    rig::Rig rig;
+    auto* b = rig.addBlock ({ 1, 0, 0 }, "test_plain");
+    auto* a = rig.addBlock ({ 0, 1, 7 }, "test_plain");
+    auto* c = rig.addBlock ({ 1, 1, 0 }, "test_plain");
+    auto* first = rig.addBlock ({ 0, 0, 5 }, "test_plain");
+    EXPECT_EQ (rig.allBlocks(), (std::vector<rig::Block*> { first, a, b, c }));
+
+    c->uid = a->uid; // duplicates: the first in grid order wins
+    EXPECT_EQ (rig.findBlock (a->uid), a);
+    a->uid = -1;
+    EXPECT_EQ (rig.findBlock (-1), nullptr);
+    EXPECT_EQ (rig.cellOf (b), (Cell { 1, 0, 0 }));
+    EXPECT_EQ (rig.cellOf (nullptr), Cell {});
+}
+
+TEST (RigGrid, ParallelRegion)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> laneOneSlots;
+        int split, merge, start, end;
+    };
+    const Case cases[] = {
+        { "automatic around slot 3", { 3 }, -1, -1, 3, 4 },
+        { "fixed boundaries widen", { 3 }, 1, 6, 1, 6 },
+        { "split behind the blocks is ignored", { 3 }, 5, -1, 3, 4 },
+        { "merge inside the blocks is ignored", { 2, 5 }, -1, 4, 2, 6 },
+        { "merge past the grid is cut", { 6 }, -1, 12, 6, 8 },
+        { "lane 1 empty", {}, 2, 5, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::Rig rig;
+        for (int s : c.laneOneSlots)
+            rig.addBlock ({ 1, 1, s }, "test_plain");
+        rig.split[1] = c.split;
+        rig.merge[1] = c.merge;
+        int start = 99, end = 99;
+        rig.getParallelRegion (1, start, end);
+        EXPECT_EQ (start, c.start);
+        EXPECT_EQ (end, c.end);
+    }
+}
+
+TEST (RigGrid, SceneNamesAndFootswitchBlocks)
+{
+    rig::Rig rig;
+    EXPECT_EQ (rig.sceneName (7), "Cena F");
+    EXPECT_EQ (rig.sceneName (-2), "Cena A");
+    rig.sceneNames[2] = "Solo";
+    EXPECT_EQ (rig.sceneName (2), "Solo");
+
+    for (int s = 0; s < 5; ++s)
+        rig.addBlock ({ 0, 0, s }, "test_plain");
+    rig.footswitchUids[4] = { 4, 9, 2 };
+    const auto blocks = rig.footswitchBlocks (4);
+    ASSERT_EQ (blocks.size(), 2u);
+    EXPECT_EQ (blocks[0]->uid, 4);
+    EXPECT_EQ (blocks[1]->uid, 2);
+    EXPECT_TRUE (rig.footswitchBlocks (12).empty());
+    EXPECT_TRUE (rig.footswitchBlocks (-1).empty());
+}
+
+//======================================================================================================
+TEST (RigFootswitch, AssignAppendsOnceAndNegativeUidClears)
+{
+    CountingRig rig;
+    rig.assignFootswitch (3, 7);
+    rig.assignFootswitch (3, 7);
+    EXPECT_EQ (rig.footswitchUids[3], std::vector<int> { 7 });
+    EXPECT_EQ (rig.rebuilds, 2);
+    EXPECT_EQ (rig.footswitchOf (7), 3);
+
+    rig.footswitchNames[3] = "Boost";
+    rig.footswitchMomentary[3] = true;
+    rig.footswitchColours[3] = 0xff36d9e0;
+    rig.footswitchFunctions[3] = { { 7, "mix", 0, 1 } };
+    rig.assignFootswitch (3, -1);
+    EXPECT_TRUE (rig.footswitchUids[3].empty());
+    EXPECT_TRUE (rig.footswitchFunctions[3].empty());
+    EXPECT_EQ (rig.footswitchNames[3], "");
+    EXPECT_FALSE (rig.footswitchMomentary[3]);
+    EXPECT_EQ (rig.footswitchColours[3], 0u);
+
+    const int before = rig.rebuilds;
+    for (int bad : { 12, -1 })
+    {
+        rig.assignFootswitch (bad, 1);
+        rig.removeFromFootswitch (bad, 1);
+        rig.setFootswitchFunctions (bad, { 1 }, {});
+        rig.assignExpression (bad == 12 ? 2 : -1, 1, "mix", 0, 1);
+        rig.removeExpression (bad == 12 ? 2 : -1, 1, "mix");
+    }
+    EXPECT_EQ (rig.rebuilds, before);
+}
+
+TEST (RigFootswitch, RemovingTheLastBlockClearsTheLabelOnlyWhenNothingIsDrivenAnyMore)
+{
+    rig::Rig rig;
+    auto* switched = rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    auto* driven = rig.addBlock ({ 0, 0, 1 }, "test_plain");
+    rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "mix", 0, 100 } });
+    rig.footswitchNames[0] = "Lead";
+
+    rig.removeFromFootswitch (0, switched->uid);
+    EXPECT_EQ (rig.footswitchNames[0], "Lead");
+
+    rig.assignFootswitch (0, switched->uid);
+    rig.removeBlock ({ 0, 0, 1 });
+    rig.footswitchFunctions[0] = { { 99, "mix", 0, 1 } }; // names a block that is gone
+    rig.removeFromFootswitch (0, switched->uid);
+    EXPECT_EQ (rig.footswitchNames[0], "");
+    EXPECT_EQ (rig.footswitchFunctions[0].size(), 1u);
+}
+
+TEST (RigFootswitch, FootswitchOfIgnoresActions)
+{
+    rig::Rig rig;
+    rig.setFootswitchFunctions (1, { 4, 4 }, { { 5, "", 0, 1 } });
+    EXPECT_EQ (rig.footswitchUids[1], (std::vector<int> { 4, 4 }));
+    EXPECT_EQ (rig.footswitchOf (5), -1);
+    EXPECT_EQ (rig.footswitchOf (4), 1);
+}
+
+TEST (RigExpression, AssignUpdatesInPlaceAndNegativeUidClearsOnePedal)
+{
+    rig::Rig rig;
+    rig.assignExpression (0, 3, "mix", 0.2f, 0.8f);
+    rig.assignExpression (0, 3, "mix", 0.0f, 1.0f);
+    rig.assignExpression (0, 3, "time", 1.0f, 0.0f);
+    ASSERT_EQ (rig.expression[0].size(), 2u);
+    EXPECT_EQ (rig.expression[0][0], (rig::ExpressionAssign { 3, "mix", 0.0f, 1.0f }));
+    EXPECT_EQ (rig.expression[0][1], (rig::ExpressionAssign { 3, "time", 1.0f, 0.0f }));
+
+    rig.assignExpression (1, 3, "mix", 0, 1);
+    rig.assignExpression (1, -1, "", 0, 0);
+    EXPECT_TRUE (rig.expression[1].empty());
+    EXPECT_EQ (rig.expression[0].size(), 2u);
+
+    rig.removeExpression (0, 3, "mix");
+    ASSERT_EQ (rig.expression[0].size(), 1u);
+    EXPECT_EQ (rig.expression[0][0].param, "time");
+}

@@ -1,0 +1,515 @@
+#include "tests/rig/model/RigHarness.h"
+#include "tests/rig/model/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testcat::RigHarness;
+
+
+//======================================================================================================
+// Building the snapshot
+
+TEST (RigRebuild, EmptyRigAndRepeatedRebuilds)
+{
+    rig::Rig rig;
+    int calls = 0;
+    rig.onLatencyChanged = [&] { ++calls; };
+    rig.rebuild();
+    ASSERT_NE (rig.runtime, nullptr);
+    EXPECT_TRUE (rig.runtime->all.empty());
+    EXPECT_EQ (rig.latency.load(), 0);
+    for (const auto& path : rig.runtime->paths)
+    {
+        EXPECT_EQ (path.start, -1);
+        EXPECT_EQ (path.end, -1);
+    }
+    EXPECT_TRUE (rig.runtime->fsPending);
+    EXPECT_EQ (rig.runtime->laneB.getNumSamples(), rig.blockSize);
+    EXPECT_EQ (rig.runtime->dry.getNumSamples(), rig.blockSize);
+
+    rig.addBlock ({ 1, 0, 2 }, "test_lat64");
+    const int latency = rig.latency;
+    rig.rebuild();
+    EXPECT_EQ (rig.latency.load(), latency);
+    EXPECT_EQ (latency, 64);
+    EXPECT_EQ (calls, 3);
+}
+
+TEST (RigRebuild, PathLatencyAlignsTheLanesOfTheRegion)
+{
+    struct Case
+    {
+        const char* name;
+        int laneBSlot;
+        int start, end, delayA, delayB, latency;
+    };
+    const Case cases[] = {
+        { "lane B beside the 64-sample block", 1, 1, 2, 0, 32, 64 },
+        { "lane B after it", 4, 4, 5, 32, 0, 96 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::Rig rig;
+        rig.addBlock ({ 0, 0, 0 }, "test_plain");
+        rig.addBlock ({ 0, 0, 1 }, "test_lat64");
+        rig.addBlock ({ 0, 0, 2 }, "test_plain");
+        rig.addBlock ({ 0, 1, c.laneBSlot }, "test_lat32");
+        const auto& path = rig.runtime->paths[0];
+        EXPECT_EQ (path.start, c.start);
+        EXPECT_EQ (path.end, c.end);
+        EXPECT_EQ (path.delayA.delay, c.delayA);
+        EXPECT_EQ (path.delayB.delay, c.delayB);
+        EXPECT_EQ (path.latency, c.latency);
+        EXPECT_EQ (rig.latency.load(), c.latency);
+        // Run order: per slot, lane A then lane B.
+        EXPECT_EQ (rig.runtime->all.size(), 4u);
+        EXPECT_EQ (rig.runtime->keepAlive.size(), 4u);
+    }
+}
+
+TEST (RigRebuild, LaneDelayRingIsThePowerOfTwoAboveBlockAndDelay)
+{
+    struct Case
+    {
+        int blockSize, delay, ring;
+    };
+    const Case cases[] = { { 512, 100, 1024 }, { 512, 512, 2048 }, { 64, 1, 128 }, { 128, 0, 0 }, { 128, -5, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.blockSize << " + " << c.delay);
+        rig::Rig::Runtime::LaneDelay lane;
+        lane.setup (c.delay, c.blockSize);
+        EXPECT_EQ (lane.ring.getNumSamples(), c.ring);
+        EXPECT_EQ (lane.delay, std::max (c.delay, 0));
+        if (c.ring > 0)
+        {
+            EXPECT_EQ (lane.mask, c.ring - 1);
+        }
+    }
+    rig::Rig::Runtime::LaneDelay lane;
+    lane.setup (100, 512);
+    lane.setup (0, 512);
+    EXPECT_EQ (lane.ring.getNumSamples(), 0);
+}
+
+TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
+{
+    rig::Rig rig;
+    auto* gain = rig.addBlock ({ 0, 0, 0 }, "test_gain");
+    auto* bare = rig.addBlock ({ 0, 0, 1 }, "test_noparams");
+    rig.footswitchUids[0] = { gain->uid, 42, bare->uid };
+    rig.footswitchFunctions[0] = { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 },
+                                   { gain->uid, "", 0, 1 },      { 42, "mix", 0, 1 } };
+    rig.expression[1] = { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 }, { bare->uid, "mix", 0, 1 },
+                          { 42, "mix", 0, 1 } };
+    rig.rebuild();
+
+    const auto& rt = *rig.runtime;
+    EXPECT_EQ (rt.fsBlocks[0], (std::vector<rig::Block*> { gain, bare }));
+    ASSERT_EQ (rt.fsRuns[0].size(), 2u);
+    EXPECT_EQ (rt.fsRuns[0][0].param, 1);
+    EXPECT_EQ (rt.fsRuns[0][0].on, 90.0f);
+    EXPECT_EQ (rt.fsRuns[0][1].param, -1);
+    ASSERT_EQ (rt.exps[1].size(), 1u);
+    EXPECT_EQ (rt.exps[1][0].param, 2);
+    EXPECT_EQ (rig.footswitchUids[0].size(), 3u);
+}
+
+//======================================================================================================
+// Paths
+
+TEST (RigPaths, ImpulseThroughLanesOfDifferentLatencyComesOutAligned)
+{
+    for (const bool invert : { false, true })
+    {
+        SCOPED_TRACE (invert ? "phase B inverted" : "phase B normal");
+        RigHarness h (256);
+        h.rig.addBlock ({ 0, 0, 0 }, "test_lat64");
+        h.rig.addBlock ({ 0, 1, 0 }, "test_lat32");
+        h.rig.mix[0].phaseB = invert;
+        h.run (256, 0.0f, 0.0f);
+        h.buffer.clear();
+        h.buffer.setSample (0, 0, 1.0f);
+        h.buffer.setSample (1, 0, 1.0f);
+        h.rig.runSection (h.buffer, 256, h.controls, h.info);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (h.out (ch, i), (i == 64 && ! invert) ? 2.0f : 0.0f) << "channel " << ch << " sample " << i;
+    }
+}
+
+TEST (RigPaths, LinkwitzRileyBandsSumFlat)
+{
+    // Each frequency fits a whole number of periods into the 24000-sample window, so mean squares are exact.
+    const double rate = 48000.0;
+    const int blockSize = 480, blocks = 50;
+    for (const double hz : { 20.0, 60.0, 200.0, 480.0, 500.0, 1000.0, 3000.0, 10000.0, 20000.0 })
+    {
+        SCOPED_TRACE (hz);
+        RigHarness h (blockSize, rate);
+        h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
+        h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
+        h.rig.mix[0].splitType = 3;
+        h.rig.mix[0].crossover = 500.0f;
+
+        double inputPower = 0.0, outputPower = 0.0;
+        long n = 0;
+        for (int b = 0; b < 2 * blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i, ++n)
+            {
+                const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) n / rate);
+                h.buffer.setSample (0, i, v);
+                h.buffer.setSample (1, i, v);
+                if (b >= blocks) // past the filters' settling
+                    inputPower += (double) v * v;
+            }
+            h.rig.runSection (h.buffer, blockSize, h.controls, h.info);
+            if (b >= blocks)
+                for (int i = 0; i < blockSize; ++i)
+                    outputPower += (double) h.out (1, i) * h.out (1, i);
+        }
+        EXPECT_NEAR (10.0 * std::log10 (outputPower / inputPower), 0.0, 0.1);
+    }
+}
+
+TEST (RigPaths, CrossoverFrequencyIsClampedAtUse)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float asked, actsAs, differsFrom;
+    };
+    const Case cases[] = {
+        { "20 Hz acts as 40", 48000.0, 20.0f, 40.0f, 45.0f },
+        { "20 kHz acts as 12 kHz", 48000.0, 20000.0f, 12000.0f, 11000.0f },
+        { "at 22050 Hz, 0.49 of the rate", 22050.0, 20000.0f, 10804.5f, 10000.0f },
+        { "not a number acts as 500", 48000.0, std::nanf (""), 500.0f, 600.0f },
+    };
+    auto render = [] (double rate, float hz) {
+        RigHarness h (256, rate);
+        h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
+        h.rig.mix[0].splitType = 3;
+        h.rig.mix[0].crossover = hz;
+        h.rig.mix[0].muteB = true; // the low band alone shows the corner
+        juce::Random random (7);
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                h.buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        h.rig.runSection (h.buffer, 256, h.controls, h.info);
+        return std::vector<float> (h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + 256);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto asked = render (c.rate, c.asked);
+        EXPECT_EQ (asked, render (c.rate, c.actsAs));
+        EXPECT_NE (asked, render (c.rate, c.differsFrom));
+    }
+}
+
+TEST (RigPaths, SplitAndMergeGainsOnceSettled)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (rig::Rig::PathMix&)> set;
+        float left, right;
+    };
+    const Case cases[] = {
+        { "copy, both lanes at 0 dB", [] (auto&) {}, 2.0f, 2.0f },
+        { "-100 dB is exact silence", [] (auto& m) { m.muteA = true; m.levelB = -100.0f; }, 0.0f, 0.0f },
+        { "-99.9 dB is not", [] (auto& m) { m.muteA = true; m.levelB = -99.9f; }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
+        { "pan +1 sends lane A right", [] (auto& m) { m.muteB = true; m.panA = 1.0f; }, 0.0f, 1.0f },
+        { "pan 3 is pan 1", [] (auto& m) { m.muteB = true; m.panA = 3.0f; }, 0.0f, 1.0f },
+        { "pan -7 is pan -1", [] (auto& m) { m.muteA = true; m.panB = -7.0f; }, 1.0f, 0.0f },
+        { "pan not a number is centre", [] (auto& m) { m.muteB = true; m.panA = std::nanf (""); }, 1.0f, 1.0f },
+        { "level not a number is 0 dB", [] (auto& m) { m.muteB = true; m.levelA = std::nanf (""); }, 1.0f, 1.0f },
+        { "infinite level is 0 dB", [] (auto& m) { m.muteA = true; m.levelB = INFINITY; }, 1.0f, 1.0f },
+        { "+6 dB", [] (auto& m) { m.muteB = true; m.levelA = 6.0f; }, std::pow (10.0f, 0.3f), std::pow (10.0f, 0.3f) },
+        { "phase-inverted equal lanes cancel", [] (auto& m) { m.phaseB = true; }, 0.0f, 0.0f },
+        { "balance 0.5", [] (auto& m) { m.splitType = 1; m.balance = 0.5f; }, 1.5f, 1.5f },
+        { "balance 2 silences lane A", [] (auto& m) { m.splitType = 1; m.balance = 2.0f; m.muteB = true; }, 0.0f, 0.0f },
+        { "route to B", [] (auto& m) { m.splitType = 2; m.toB = true; }, 1.0f, 1.0f },
+        { "route to A, B muted", [] (auto& m) { m.splitType = 2; m.muteB = true; }, 1.0f, 1.0f },
+        { "route to B, B muted", [] (auto& m) { m.splitType = 2; m.toB = true; m.muteB = true; }, 0.0f, 0.0f },
+        { "unknown split type copies", [] (auto& m) { m.splitType = 9; }, 2.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RigHarness h (64);
+        h.rig.addBlock ({ 0, 1, 2 }, "test_plain");
+        c.set (h.rig.mix[0]);
+        h.run (64);
+        h.run (64);
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_FLOAT_EQ (h.out (0, i), c.left) << i;
+            ASSERT_FLOAT_EQ (h.out (1, i), c.right) << i;
+        }
+    }
+}
+
+TEST (RigPaths, GainChangesRampAcrossOneBuffer)
+{
+    RigHarness h (64);
+    h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
+    h.run (64);
+    h.rig.mix[0].muteB = true;
+    h.run (64);
+    for (int i = 0; i < 64; i += 9)
+        EXPECT_NEAR (h.out (0, i), 2.0f - (float) i / 64.0f, 1.0e-5f) << i;
+    h.run (64);
+    EXPECT_EQ (h.out (0, 0), 1.0f);
+
+    // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
+    h.rig.mix[0].muteB = false;
+    h.rig.mix[0].splitType = 1;
+    h.rig.mix[0].balance = 1.0f;
+    h.rig.rebuild();
+    h.run (64);
+    EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
+    EXPECT_NEAR (h.out (0, 32), 1.5f, 1.0e-5f);
+}
+
+TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
+{
+    RigHarness h (32);
+    auto* first = h.rig.addBlock ({ 1, 0, 6 }, "test_gain");
+    auto* second = h.rig.addBlock ({ 0, 0, 3 }, "test_plain");
+    h.rig.mix[0].muteA = true; // never read without a region
+    h.rig.mix[1].muteA = true;
+    testcat::callLog().size = 0;
+    h.run (32, 0.5f, 0.25f);
+    EXPECT_EQ (h.out (0, 5), 1.0f);
+    EXPECT_EQ (h.out (1, 5), 0.5f);
+    ASSERT_EQ (testcat::callLog().size, 2);
+    EXPECT_EQ (testcat::callLog().entries[0].uid, second->uid);
+    EXPECT_EQ (testcat::callLog().entries[1].uid, first->uid);
+}
+
+//======================================================================================================
+// Slots
+
+TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
+{
+    RigHarness h (128);
+    auto* block = static_cast<testcat::TestBlock*> (h.rig.addBlock ({ 0, 0, 0 }, "test_gain"));
+    h.run (128);
+    EXPECT_EQ (h.out (0, 0), 2.0f);
+
+    block->on = false;
+    const float step = 128.0f / 576.0f;
+    float fade = 1.0f;
+    for (int buffer = 1; buffer <= 5; ++buffer)
+    {
+        SCOPED_TRACE (buffer);
+        const float from = fade;
+        fade = std::max (fade - step, 0.0f);
+        h.run (128);
+        EXPECT_FLOAT_EQ (block->bypassFade, fade);
+        EXPECT_EQ (block->processCount, 1 + buffer);
+        // wet x fade + dry x (1 - fade), both ramped from where the last buffer ended
+        EXPECT_NEAR (h.out (0, 0), 2.0f * from + (1.0f - from), 1.0e-5f);
+        EXPECT_NEAR (h.out (1, 127), 2.0f * (from + (fade - from) * 127 / 128) + 1.0f - (from + (fade - from) * 127 / 128), 1.0e-4f);
+    }
+    EXPECT_EQ (fade, 0.0f);
+    h.run (128, 0.3f, 0.3f);
+    EXPECT_EQ (block->processCount, 6);
+    EXPECT_EQ (h.out (0, 7), 0.3f);
+
+    block->on = true;
+    h.run (128);
+    EXPECT_FLOAT_EQ (block->bypassFade, step);
+}
+
+TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
+{
+    RigHarness h (128);
+    auto* block = static_cast<testcat::TestBlock*> (h.rig.addBlock ({ 0, 0, 0 }, "test_tail"));
+    for (int i = 0; i < 4; ++i)
+        h.run (128);
+    EXPECT_NEAR (h.out (0, 127), 2.0f, 1.0e-5f); // x + 0.5 y settles at twice the input
+
+    block->on = false;
+    for (int i = 0; i < 5; ++i)
+        h.run (128);
+    EXPECT_EQ (block->bypassFade, 0.0f);
+    // Its input is silent now but the echo keeps ringing over the dry signal.
+    h.run (1, 0.0f, 0.0f);
+    const float ringing = h.out (0, 0);
+    EXPECT_GT (ringing, 0.0f);
+    h.run (1, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (h.out (0, 0), ringing * 0.5f);
+    EXPECT_EQ (block->processCount, 4 + 5 + 2);
+    h.run (64, 1.0f, 1.0f);
+    EXPECT_NEAR (h.out (0, 63), 1.0f, 1.0e-5f); // dry passes, the block hears nothing
+}
+
+TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
+{
+    RigHarness h (64);
+    auto* block = static_cast<testcat::TestBlock*> (h.rig.addBlock ({ 0, 0, 0 }, "test_selfbypass"));
+    h.run (64);
+    EXPECT_EQ (h.out (0, 0), 2.0f);
+    block->on = false;
+    h.run (64);
+    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->processCount, 2);
+    EXPECT_EQ (h.out (0, 0), 1.0f);
+}
+
+//======================================================================================================
+// Scenes, footswitches and pedals
+
+TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
+{
+    RigHarness h (64);
+    auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
+    for (int s = 0; s < 6; ++s)
+    {
+        block->sceneValues[(size_t) s][0] = 0.5f * s; // gain
+        block->sceneValues[(size_t) s][1] = 10.0f * s; // mix
+    }
+    block->sceneOn[2] = false;
+    h.rig.setFootswitchFunctions (3, {}, { { block->uid, "mix", 5.0f, 900.0f } });
+    h.controls.footswitches[3] = true;
+    h.run (64);
+    EXPECT_EQ (block->value (1), 100.0f); // applied on the snapshot's first buffer, clamped
+
+    block->liveValues[1] = 1.0f;
+    h.controls.scene = 2;
+    h.run (64);
+    EXPECT_EQ (h.rig.scene.load(), 2);
+    EXPECT_EQ (block->value (0), 1.0f);
+    EXPECT_EQ (block->value (1), 100.0f);
+    EXPECT_FALSE (block->on.load());
+    EXPECT_LT (block->bypassFade, 1.0f); // scene switches crossfade like any other
+
+    h.controls.scene = 17;
+    h.run (64);
+    EXPECT_EQ (h.rig.scene.load(), 5);
+}
+
+TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
+{
+    RigHarness h (64);
+    auto* switched = h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    auto* driven = h.rig.addBlock ({ 0, 0, 1 }, "test_gain");
+    h.rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "", 0.0f, 1.0f }, { driven->uid, "gain", 1.0f, 3.0f } });
+    h.controls.scene = 1;
+    h.run (64); // takes the baseline: nothing switched
+    EXPECT_TRUE (switched->on.load());
+    EXPECT_FALSE (driven->on.load()); // but the new snapshot applied every action once
+    EXPECT_FALSE (driven->sceneOn[1].load());
+    EXPECT_EQ (driven->value (0), 1.0f);
+
+    h.controls.footswitches[0] = true;
+    h.run (64);
+    EXPECT_TRUE (switched->on.load());
+    EXPECT_TRUE (switched->sceneOn[1].load());
+    EXPECT_TRUE (driven->on.load());
+    EXPECT_EQ (driven->value (0), 3.0f);
+
+    h.controls.footswitches[0] = false;
+    h.run (64);
+    EXPECT_FALSE (switched->on.load());
+    EXPECT_FALSE (switched->sceneOn[1].load());
+    EXPECT_TRUE (switched->sceneOn[0].load());
+    EXPECT_EQ (driven->value (0), 1.0f);
+}
+
+TEST (RigControls, PedalFollowsTheSkewedRangeAboveAThreshold)
+{
+    RigHarness h (64);
+    auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain"); // freq 20..20000, centre 1000
+    h.rig.assignExpression (0, block->uid, "freq", 0.0f, 1.0f);
+    h.rig.assignExpression (1, block->uid, "gain", 1.0f, 0.5f); // reversed heel and toe
+    h.controls.pedals = { 0.2f, 0.0f };
+    h.run (64); // baseline after a new rig: nothing applied
+    EXPECT_EQ (block->value (2), 1000.0f);
+
+    struct Step
+    {
+        float pedal0, pedal1;
+        float freq, gain;
+    };
+    const Step steps[] = {
+        { 0.20005f, 0.0f, 1000.0f, 2.0f }, // moves below the threshold change nothing
+        { 0.5f, 0.0f, 1000.0f, 2.0f },
+        { 1.0f, 1.0f, 20000.0f, 2.0f },
+        { 0.0f, 0.5f, 20.0f, 3.0f },
+        { 0.0f, 0.501f, 20.0f, 2.998f },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.pedal0);
+        h.controls.pedals = { s.pedal0, s.pedal1 };
+        h.run (64);
+        EXPECT_NEAR (block->value (2), s.freq, 0.05f);
+        EXPECT_NEAR (block->value (0), s.gain, 1.0e-4f);
+    }
+    EXPECT_EQ (block->sceneValues[0][2].load(), 1000.0f); // pedals write live values only
+}
+
+TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
+{
+    RigHarness h (64);
+    auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
+    h.rig.assignFootswitch (0, block->uid);
+    h.rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
+    h.run (64);
+
+    h.rig.fsSynced = false; // what loading a preset does
+    h.controls.footswitches[0] = true;
+    h.controls.pedals[0] = 0.7f;
+    h.run (64);
+    EXPECT_TRUE (block->on.load()); // not switched: the first buffer only records
+    EXPECT_EQ (block->value (1), 50.0f);
+
+    h.controls.pedals[0] = 0.70005f;
+    h.run (64);
+    EXPECT_EQ (block->value (1), 50.0f);
+    h.controls.pedals[0] = 0.701f;
+    h.run (64);
+    EXPECT_NEAR (block->value (1), 70.1f, 1.0e-3f);
+}
+
+TEST (RigSection, LongBuffersRunInChunksThroughBothPaths)
+{
+    struct Recorder : rig::Rig::ChunkStages
+    {
+        void beforePaths (juce::AudioBuffer<float>& chunk, int n) override
+        {
+            sizes.push_back (n);
+            EXPECT_EQ (chunk.getNumSamples(), n);
+            chunk.applyGain (0, n, 2.0f); // the gate's place: before path 0
+        }
+        void afterPaths (juce::AudioBuffer<float>&, int n) override { sizes.push_back (-n); }
+        std::vector<int> sizes;
+    };
+    RigHarness h (512);
+    auto* first = h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    auto* second = h.rig.addBlock ({ 1, 0, 0 }, "test_gain");
+    for (int i = 0; i < 1000; ++i)
+        h.buffer.setSample (0, i, (float) i);
+    testcat::callLog().size = 0;
+    Recorder stages;
+    h.rig.runSection (h.buffer, 1000, h.controls, h.info, &stages);
+
+    EXPECT_EQ (stages.sizes, (std::vector<int> { 512, -512, 488, -488 }));
+    const auto& log = testcat::callLog();
+    ASSERT_EQ (log.size, 4);
+    const int expected[4][2] = { { first->uid, 512 }, { second->uid, 512 }, { first->uid, 488 }, { second->uid, 488 } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (log.entries[(size_t) i].uid, expected[i][0]);
+        EXPECT_EQ (log.entries[(size_t) i].numSamples, expected[i][1]);
+    }
+    EXPECT_EQ (h.out (0, 999), 999.0f * 4.0f);
+}
