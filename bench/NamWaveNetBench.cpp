@@ -1,0 +1,80 @@
+// Cost of the WaveNet family on the captures players actually load, per block size.
+#include "nam/get_dsp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+std::filesystem::path capture (const char* name)
+{
+    return std::filesystem::path (TARVOLEN_TESTDATA) / "nam" / name;
+}
+
+/** Runs a loaded mono model block after block; reports the share of one core at 48 kHz, mean and worst. */
+void runModel (benchmark::State& state, nam::DSP& model)
+{
+    const int blockSize = (int) state.range (0);
+    model.Reset (kRate, blockSize);
+    std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        input[(size_t) i] = 0.3f * std::sin (0.013f * (float) i);
+    float* in = input.data();
+    float* out = output.data();
+    double worstSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        model.process (&in, &out, blockSize);
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        worstSeconds = std::max (worstSeconds, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+    const double blockSeconds = blockSize / kRate;
+    state.counters["core_pct_48k"] =
+        benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["worst_core_pct"] = 100.0 * worstSeconds / blockSeconds;
+    state.counters["realtime_x"] =
+        benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (blockSize * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Capture (benchmark::State& state, const char* file)
+{
+    auto model = nam::get_dsp (capture (file));
+    runModel (state, *model);
+}
+
+void BM_LoadStandardCapture (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto model = nam::get_dsp (capture ("standard-a.nam"));
+        benchmark::DoNotOptimize (model.get());
+    }
+}
+
+void BM_LoadAndPrepareStandardCapture (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto model = nam::get_dsp (capture ("standard-a.nam"));
+        model->Reset (kRate, 256);
+        benchmark::DoNotOptimize (model.get());
+    }
+}
+} // namespace
+
+BENCHMARK_CAPTURE (BM_Capture, standard, "standard-a.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_Capture, lite, "lite.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_Capture, feather, "feather.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
+BENCHMARK (BM_LoadStandardCapture)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadAndPrepareStandardCapture)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,84 @@
+#include "nam/conv1x1.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace nam
+{
+void check_channels_and_groups (int in_channels, int out_channels, int groups)
+{
+    // A group count below 1 would divide by zero in the tests below; no stored model can mean it.
+    if (groups < 1)
+        throw std::runtime_error ("numGroups (" + std::to_string (groups) + ") must be >= 1");
+    if (in_channels < 1 || out_channels < 1)
+        throw std::runtime_error ("channel counts must be >= 1 (in_channels " + std::to_string (in_channels)
+                                  + ", out_channels " + std::to_string (out_channels) + ")");
+    if (in_channels % groups != 0)
+        throw std::runtime_error ("in_channels (" + std::to_string (in_channels) + ") must be divisible by numGroups ("
+                                  + std::to_string (groups) + ")");
+    if (out_channels % groups != 0)
+        throw std::runtime_error ("out_channels (" + std::to_string (out_channels)
+                                  + ") must be divisible by numGroups (" + std::to_string (groups) + ")");
+}
+
+Conv1x1::Conv1x1 (int in_channels, int out_channels, bool bias, int groups)
+{
+    check_channels_and_groups (in_channels, out_channels, groups);
+    _num_groups = groups;
+    _do_bias = bias;
+    if (in_channels == groups && out_channels == groups)
+    {
+        _is_depthwise = true;
+        _channels = in_channels;
+        _depthwise_weight.setZero (in_channels);
+    }
+    else
+        _weight.setZero (out_channels, in_channels);
+    if (bias)
+        _bias.setZero (out_channels);
+}
+
+long Conv1x1::get_weight_count() const
+{
+    const long in = get_in_channels(), out = get_out_channels();
+    const long products = _is_depthwise ? _channels : (out / _num_groups) * in;
+    return products + (_do_bias ? out : 0);
+}
+
+void Conv1x1::set_weights_ (weights_it& weights)
+{
+    if (_is_depthwise)
+    {
+        for (int c = 0; c < _channels; ++c)
+            _depthwise_weight (c) = *weights++;
+    }
+    else if (_weight.size() > 0)
+    {
+        const int o = (int) _weight.rows() / _num_groups;
+        const int i = (int) _weight.cols() / _num_groups;
+        for (int g = 0; g < _num_groups; ++g)
+            for (int r = 0; r < o; ++r)
+                for (int c = 0; c < i; ++c)
+                    _weight (g * o + r, g * i + c) = *weights++;
+    }
+    if (_do_bias)
+        for (Eigen::Index r = 0; r < _bias.size(); ++r)
+            _bias (r) = *weights++;
+}
+
+void Conv1x1::SetMaxBufferSize (int max_buffer_size)
+{
+    _output.resize (get_out_channels(), max_buffer_size);
+}
+
+void Conv1x1::process_ (const ConstMatrixRef& input, int num_frames)
+{
+    auto out = _output.leftCols (num_frames);
+    if (_is_depthwise)
+        out = _depthwise_weight.asDiagonal() * input.leftCols (num_frames);
+    else
+        out.noalias() = _weight * input.leftCols (num_frames);
+    if (_do_bias)
+        out.colwise() += _bias;
+}
+} // namespace nam

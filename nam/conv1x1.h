@@ -1,0 +1,46 @@
+#pragma once
+
+#include <Eigen/Dense>
+
+#include <vector>
+
+namespace nam
+{
+/** Every architecture consumes its share of the model's flat weight vector through one of these. */
+using weights_it = std::vector<float>::const_iterator;
+
+/** Column-major view of the top rows of a taller matrix (or of a whole one). */
+using ConstMatrixRef = Eigen::Ref<const Eigen::MatrixXf>;
+
+/** Throws unless groups >= 1 and both channel counts are positive multiples of it. */
+void check_channels_and_groups (int in_channels, int out_channels, int groups);
+
+/** A pointwise convolution: one matrix product per block, optionally grouped or depthwise. */
+class Conv1x1
+{
+public:
+    Conv1x1 (int in_channels, int out_channels, bool bias, int groups);
+
+    void set_weights_ (weights_it& weights);
+    /** Number of values set_weights_ consumes. */
+    long get_weight_count() const;
+
+    void SetMaxBufferSize (int max_buffer_size);
+    void process_ (const ConstMatrixRef& input, int num_frames);
+
+    int get_in_channels() const { return _is_depthwise ? _channels : (int) _weight.cols(); }
+    int get_out_channels() const { return _is_depthwise ? _channels : (int) _weight.rows(); }
+    Eigen::MatrixXf& GetOutput() { return _output; }
+    const Eigen::MatrixXf& GetOutput() const { return _output; }
+
+private:
+    Eigen::MatrixXf _weight;
+    Eigen::VectorXf _depthwise_weight;
+    bool _is_depthwise = false;
+    int _channels = 0;
+    Eigen::VectorXf _bias;
+    int _num_groups = 1;
+    Eigen::MatrixXf _output;
+    bool _do_bias = false;
+};
+} // namespace nam

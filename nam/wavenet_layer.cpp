@@ -1,0 +1,209 @@
+#include "nam/wavenet_layer.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace nam::wavenet::detail
+{
+namespace
+{
+int gatingFactor (GatingMode mode)
+{
+    return mode == NONE ? 1 : 2;
+}
+
+std::unique_ptr<FiLM> makeFilm (const _FiLMParams& params, int conditionSize, int channels)
+{
+    if (! params.active)
+        return nullptr;
+    return std::make_unique<FiLM> (conditionSize, channels, params.shift, params.groups);
+}
+
+void sizeFilm (const std::unique_ptr<FiLM>& film, int maxBufferSize)
+{
+    if (film)
+        film->SetMaxBufferSize (maxBufferSize);
+}
+
+long filmWeights (const std::unique_ptr<FiLM>& film)
+{
+    return film ? film->get_weight_count() : 0;
+}
+} // namespace
+
+Layer::Layer (const LayerParams& params)
+    : _conv (params.channels,
+             gatingFactor (params.gating_mode) * params.bottleneck,
+             params.kernel_size,
+             1,
+             params.dilation,
+             params.groups_input),
+      _input_mixin (params.condition_size,
+                    gatingFactor (params.gating_mode) * params.bottleneck,
+                    false,
+                    params.groups_input_mixin),
+      _activation (activations::Activation::get_activation (params.activation)),
+      _gating_mode (params.gating_mode),
+      _bottleneck (params.bottleneck)
+{
+    if (! _activation)
+        throw std::runtime_error ("WaveNet layer: unsupported activation");
+    const int bottleneck = params.bottleneck;
+    const int headWidth = params.head1x1.active ? params.head1x1.out_channels : bottleneck;
+    const int zRows = gatingFactor (params.gating_mode) * bottleneck;
+
+    if (! params.layer1x1.active)
+    {
+        if (bottleneck != params.channels)
+            throw std::invalid_argument ("When layer1x1.active is false, bottleneck (" + std::to_string (bottleneck)
+                                         + ") must equal channels (" + std::to_string (params.channels) + ")");
+        if (params.layer1x1_post_film.active)
+            throw std::invalid_argument ("layer1x1_post_film cannot be active when layer1x1 is not active");
+    }
+    else
+        _layer1x1 = std::make_unique<Conv1x1> (bottleneck, params.channels, true, params.layer1x1.groups);
+
+    if (! params.head1x1.active && params.head1x1_post_film.active)
+        throw std::invalid_argument ("Do not use post-head 1x1 FiLM if there is no head 1x1");
+    if (params.head1x1.active)
+        _head1x1 = std::make_unique<Conv1x1> (bottleneck, headWidth, true, params.head1x1.groups);
+
+    _head_from_z = params.gating_mode == NONE && ! _head1x1;
+
+    if (params.gating_mode == BLENDED || params.gating_mode == GATED)
+    {
+        auto secondary = activations::Activation::get_activation (params.secondary_activation);
+        if (! secondary)
+            throw std::runtime_error ("WaveNet layer: unsupported secondary activation");
+        if (params.gating_mode == BLENDED)
+            _blending_activation =
+                std::make_unique<gating_activations::BlendingActivation> (_activation, secondary, bottleneck);
+        else
+            _gating_activation =
+                std::make_unique<gating_activations::GatingActivation> (_activation, secondary, bottleneck);
+    }
+
+    const int cond = params.condition_size;
+    _conv_pre_film = makeFilm (params.conv_pre_film, cond, params.channels);
+    _conv_post_film = makeFilm (params.conv_post_film, cond, zRows);
+    _input_mixin_pre_film = makeFilm (params.input_mixin_pre_film, cond, cond);
+    _input_mixin_post_film = makeFilm (params.input_mixin_post_film, cond, zRows);
+    _activation_pre_film = makeFilm (params.activation_pre_film, cond, zRows);
+    _activation_post_film = makeFilm (params.activation_post_film, cond, bottleneck);
+    if (_layer1x1)
+        _layer1x1_post_film = makeFilm (params.layer1x1_post_film, cond, params.channels);
+    if (_head1x1)
+        _head1x1_post_film = makeFilm (params.head1x1_post_film, cond, headWidth);
+}
+
+void Layer::SetMaxBufferSize (int max_buffer_size)
+{
+    _conv.SetMaxBufferSize (max_buffer_size);
+    _input_mixin.SetMaxBufferSize (max_buffer_size);
+    _z.resize (_conv.get_out_channels(), max_buffer_size);
+    if (_layer1x1)
+        _layer1x1->SetMaxBufferSize (max_buffer_size);
+    _output_next_layer.resize (_conv.get_in_channels(), max_buffer_size);
+    _output_head.setZero (_head1x1 ? _head1x1->get_out_channels() : _bottleneck, max_buffer_size);
+    if (_head1x1)
+        _head1x1->SetMaxBufferSize (max_buffer_size);
+    for (auto* film : { &_conv_pre_film, &_conv_post_film, &_input_mixin_pre_film, &_input_mixin_post_film,
+                        &_activation_pre_film, &_activation_post_film, &_layer1x1_post_film, &_head1x1_post_film })
+        sizeFilm (*film, max_buffer_size);
+}
+
+long Layer::get_weight_count() const
+{
+    long count = _conv.get_weight_count() + _input_mixin.get_weight_count();
+    if (_layer1x1)
+        count += _layer1x1->get_weight_count();
+    if (_head1x1)
+        count += _head1x1->get_weight_count();
+    for (auto* film : { &_conv_pre_film, &_conv_post_film, &_input_mixin_pre_film, &_input_mixin_post_film,
+                        &_activation_pre_film, &_activation_post_film, &_layer1x1_post_film, &_head1x1_post_film })
+        count += filmWeights (*film);
+    return count;
+}
+
+void Layer::set_weights_ (weights_it& weights)
+{
+    _conv.set_weights_ (weights);
+    _input_mixin.set_weights_ (weights);
+    if (_layer1x1)
+        _layer1x1->set_weights_ (weights);
+    if (_head1x1)
+        _head1x1->set_weights_ (weights);
+    for (auto* film : { &_conv_pre_film, &_conv_post_film, &_input_mixin_pre_film, &_input_mixin_post_film,
+                        &_activation_pre_film, &_activation_post_film, &_layer1x1_post_film, &_head1x1_post_film })
+        if (*film)
+            (*film)->set_weights_ (weights);
+}
+
+void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+{
+    const int n = num_frames;
+    if (_conv_pre_film)
+    {
+        _conv_pre_film->Process (input, condition, n);
+        _conv.Process (_conv_pre_film->GetOutput(), n);
+    }
+    else
+        _conv.Process (input, n);
+    if (_conv_post_film)
+        _conv_post_film->Process_ (_conv.GetOutput().leftCols (n), condition, n);
+
+    if (_input_mixin_pre_film)
+    {
+        _input_mixin_pre_film->Process (condition, condition, n);
+        _input_mixin.process_ (_input_mixin_pre_film->GetOutput(), n);
+    }
+    else
+        _input_mixin.process_ (condition, n);
+    if (_input_mixin_post_film)
+        _input_mixin_post_film->Process_ (_input_mixin.GetOutput().leftCols (n), condition, n);
+
+    auto z = _z.leftCols (n);
+    z.noalias() = _conv.GetOutput().leftCols (n) + _input_mixin.GetOutput().leftCols (n);
+    if (_activation_pre_film)
+        _activation_pre_film->Process_ (z, condition, n);
+
+    auto activated = _z.topLeftCorner (_bottleneck, n);
+    if (_gating_mode == NONE)
+    {
+        _activation->apply (z);
+        if (_activation_post_film)
+            _activation_post_film->Process_ (z, condition, n);
+    }
+    else
+    {
+        if (_gating_mode == GATED)
+            _gating_activation->apply (z, activated);
+        else
+            _blending_activation->apply (z, activated);
+        if (_activation_post_film)
+            _activation_post_film->Process_ (activated, condition, n);
+    }
+
+    if (_layer1x1)
+    {
+        _layer1x1->process_ (activated, n);
+        if (_layer1x1_post_film)
+            _layer1x1_post_film->Process_ (_layer1x1->GetOutput().leftCols (n), condition, n);
+    }
+
+    if (_head1x1)
+    {
+        _head1x1->process_ (activated, n);
+        if (_head1x1_post_film)
+            _head1x1_post_film->Process_ (_head1x1->GetOutput().leftCols (n), condition, n);
+        _output_head.leftCols (n) = _head1x1->GetOutput().leftCols (n);
+    }
+    else if (_gating_mode != NONE)
+        _output_head.leftCols (n) = activated;
+
+    if (_layer1x1)
+        _output_next_layer.leftCols (n).noalias() = input.leftCols (n) + _layer1x1->GetOutput().leftCols (n);
+    else
+        _output_next_layer.leftCols (n) = input.leftCols (n);
+}
+} // namespace nam::wavenet::detail

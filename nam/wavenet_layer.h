@@ -1,0 +1,116 @@
+#pragma once
+
+#include "nam/activations.h"
+#include "nam/conv1d.h"
+#include "nam/conv1x1.h"
+#include "nam/conv_film.h"
+#include "nam/wavenet_gating.h"
+
+#include <memory>
+
+namespace nam::wavenet
+{
+enum GatingMode : int
+{
+    NONE = 0,
+    GATED = 1,
+    BLENDED = 2
+};
+
+struct Layer1x1Params
+{
+    bool active = true;
+    int groups = 1;
+};
+
+struct Head1x1Params
+{
+    bool active = false;
+    int out_channels = 0;
+    int groups = 1;
+};
+
+struct _FiLMParams
+{
+    bool active = false;
+    bool shift = false;
+    int groups = 1;
+};
+
+/** One layer's shape. */
+struct LayerParams
+{
+    int condition_size = 1;
+    int channels = 1;
+    int bottleneck = 1;
+    int kernel_size = 1;
+    int dilation = 1;
+    activations::ActivationConfig activation;
+    GatingMode gating_mode = NONE;
+    int groups_input = 1;
+    int groups_input_mixin = 1;
+    Layer1x1Params layer1x1;
+    Head1x1Params head1x1;
+    activations::ActivationConfig secondary_activation;
+    _FiLMParams conv_pre_film;
+    _FiLMParams conv_post_film;
+    _FiLMParams input_mixin_pre_film;
+    _FiLMParams input_mixin_post_film;
+    _FiLMParams activation_pre_film;
+    _FiLMParams activation_post_film;
+    _FiLMParams layer1x1_post_film;
+    _FiLMParams head1x1_post_film;
+};
+
+namespace detail
+{
+/**
+    One residual layer: a dilated convolution of the residual signal plus a projection of the condition,
+    activated (optionally gated or blended), mapped back to the residual width and to the head.
+*/
+class Layer
+{
+public:
+    explicit Layer (const LayerParams& params);
+    Layer (Layer&&) = default;
+    Layer& operator= (Layer&&) = default;
+
+    void SetMaxBufferSize (int max_buffer_size);
+    void set_weights_ (weights_it& weights);
+    long get_weight_count() const;
+    void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+
+    const Eigen::MatrixXf& GetOutputNextLayer() const { return _output_next_layer; }
+    /** The head contribution; only its first num_frames columns of the last Process are meaningful. */
+    const Eigen::MatrixXf& GetOutputHead() const { return _head_from_z ? _z : _output_head; }
+    Conv1D& GetConv() { return _conv; }
+    const Conv1D& GetConv() const { return _conv; }
+    long get_channels() const { return _conv.get_in_channels(); }
+    long get_kernel_size() const { return _conv.get_kernel_size(); }
+    int get_dilation() const { return _conv.get_dilation(); }
+
+private:
+    Conv1D _conv;
+    Conv1x1 _input_mixin;
+    std::unique_ptr<Conv1x1> _layer1x1;
+    std::unique_ptr<Conv1x1> _head1x1;
+    Eigen::MatrixXf _z;
+    Eigen::MatrixXf _output_next_layer;
+    Eigen::MatrixXf _output_head;
+    std::shared_ptr<activations::Activation> _activation;
+    GatingMode _gating_mode;
+    int _bottleneck;
+    bool _head_from_z;
+    std::unique_ptr<gating_activations::GatingActivation> _gating_activation;
+    std::unique_ptr<gating_activations::BlendingActivation> _blending_activation;
+    std::unique_ptr<FiLM> _conv_pre_film;
+    std::unique_ptr<FiLM> _conv_post_film;
+    std::unique_ptr<FiLM> _input_mixin_pre_film;
+    std::unique_ptr<FiLM> _input_mixin_post_film;
+    std::unique_ptr<FiLM> _activation_pre_film;
+    std::unique_ptr<FiLM> _activation_post_film;
+    std::unique_ptr<FiLM> _layer1x1_post_film;
+    std::unique_ptr<FiLM> _head1x1_post_film;
+};
+} // namespace detail
+} // namespace nam::wavenet
