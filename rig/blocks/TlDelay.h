@@ -48,6 +48,9 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
 
+    /** The voice of `channel` (0 or 1), for inspection. */
+    const DelayVoice& voice (int channel) const noexcept { return voices[(size_t) channel]; }
+
 protected:
     virtual bool isTape() const { return false; }
     virtual double maxSeconds() const { return 2.6; }

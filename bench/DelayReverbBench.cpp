@@ -1,0 +1,63 @@
+// Cost of the delays and the feedback-delay-network and spring reverbs on the audio thread: every type at
+// its catalogue defaults, 48 kHz stereo, in blocks of 64 and 256 samples.
+
+#include "rig/model/Block.h"
+#include "rig/model/BlockRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+
+const char* const typeIds[] = { "dly_digital", "dly_dual",   "dly_tape",  "dly_swell",   "dly_reverse", "dly_pingpong",
+                                "rev_spring",  "rev_plate", "rev_hall", "rev_chamber", "rev_room" };
+
+// Reports the mean cost per sample and the share of one core that real time at 48 kHz takes, on
+// average and in the slowest block.
+void processType (benchmark::State& state)
+{
+    const auto* type = rig::BlockRegistry::find (typeIds[state.range (0)]);
+    const int blockSize = (int) state.range (1);
+    state.SetLabel (type->id.toStdString());
+
+    auto block = type->factory();
+    block->prepare (hostRate, blockSize);
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> input (2, blockSize * 64);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const rig::ProcessInfo info { hostRate, 120.0 };
+    double totalSeconds = 0.0, worstSeconds = 0.0;
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        const int offset = (blocks % 64) * blockSize;
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, offset, blockSize);
+        const auto start = std::chrono::steady_clock::now();
+        block->process (buffer, blockSize, info);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        totalSeconds += seconds;
+        worstSeconds = std::max (worstSeconds, seconds);
+        ++blocks;
+    }
+
+    const double blockSeconds = blockSize / hostRate;
+    state.counters["ns_per_sample"] = totalSeconds / blocks / blockSize * 1e9;
+    state.counters["core_pct_mean"] = totalSeconds / blocks / blockSeconds * 100.0;
+    state.counters["core_pct_worst"] = worstSeconds / blockSeconds * 100.0;
+}
+BENCHMARK (processType)
+    ->ArgNames ({ "type", "block" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 10, 1), { 64, 256 } })
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
