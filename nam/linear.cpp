@@ -76,14 +76,15 @@ std::vector<float> resample_response (const std::vector<float>& taps, double fro
     return result;
 }
 
-const int* dispatch_row (int receptiveField)
+} // namespace
+
+const int* linear_dispatch_row (int receptiveField)
 {
     for (const auto& row : _LINEAR_FFT_DISPATCH)
         if (row[0] >= receptiveField)
             return row;
     return _LINEAR_FFT_DISPATCH[6];
 }
-} // namespace
 
 Linear::Linear (int in_channels, int out_channels, int receptiveField, bool hasBias, const std::vector<float>& weights,
                 double expectedSampleRate, LinearImplementation requested)
@@ -129,7 +130,7 @@ void Linear::choose_implementation()
 {
     auto chosen = implementation;
     if (chosen == LinearImplementation::Auto)
-        chosen = static_cast<LinearImplementation> (dispatch_row (receptive_field)[1]);
+        chosen = static_cast<LinearImplementation> (linear_dispatch_row (receptive_field)[1]);
     active_implementation = chosen;
     if (chosen == LinearImplementation::PartitionedFFT)
         _configure_fft_state();

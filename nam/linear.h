@@ -22,6 +22,9 @@ enum class LinearImplementation : int
 /** Per receptive-field row: largest receptive field, implementation for Auto, head length, largest partition. */
 extern const int _LINEAR_FFT_DISPATCH[7][4];
 
+/** The dispatch row of a receptive field: the first whose largest receptive field is at least it. */
+const int* linear_dispatch_row (int receptive_field);
+
 /** Longest impulse response a Linear model holds, before or after resampling (about 44 s at 48 kHz). */
 constexpr int MAX_LINEAR_TAPS = 1 << 21;
 /** Most input or output channels a Linear model has. */

@@ -11,14 +11,6 @@ namespace
 {
 using Complex = LinearFFTState::Complex;
 
-const int* fft_dispatch_row (int receptiveField)
-{
-    for (const auto& row : _LINEAR_FFT_DISPATCH)
-        if (row[0] >= receptiveField)
-            return row;
-    return _LINEAR_FFT_DISPATCH[6];
-}
-
 // Accumulates the next share of a pending block's products; the share is sized so that the block is complete
 // exactly when its last available sample has passed. Finishing a block adds its result into the output ring.
 void work_step (LinearFFTState& state, LinearFFTState::Tier& tier, LinearFFTState::TierChannelState& lane,
@@ -60,11 +52,34 @@ void work_step (LinearFFTState& state, LinearFFTState::Tier& tier, LinearFFTStat
         ring[static_cast<size_t> ((first + e) % ringSize)] += lane.time_output[static_cast<size_t> (e)];
     lane.pending = false;
 }
+struct TierPlan
+{
+    int start, block_size, num_partitions;
+};
+
+// Block sizes double from the head length up to the largest partition; the first tier takes at most three
+// partitions, the largest size the whole rest, every other size two.
+std::vector<TierPlan> plan_tiers (int receptiveField, int headLength, int largestPartition)
+{
+    std::vector<TierPlan> plans;
+    for (int covered = headLength, block = headLength; covered < receptiveField;)
+    {
+        const int remaining = (receptiveField - covered + block - 1) / block;
+        const int partitions = plans.empty()                ? std::min (remaining, 3)
+                               : block == largestPartition ? remaining
+                                                           : std::min (remaining, 2);
+        plans.push_back ({ covered, block, partitions });
+        covered += partitions * block;
+        if (block < largestPartition)
+            block = std::min (2 * block, largestPartition);
+    }
+    return plans;
+}
 } // namespace
 
 void Linear::_configure_fft_state()
 {
-    const int* row = fft_dispatch_row (receptive_field);
+    const int* row = linear_dispatch_row (receptive_field);
     const int headLength = std::min (row[2], receptive_field);
     const int largestPartition = row[3];
     const int responses = static_cast<int> (impulse_responses.size());
@@ -83,29 +98,16 @@ void Linear::_configure_fft_state()
     int largestBlock = headLength;
 
     // Tiers are built in place: the FFT objects cache their plans and should not be copied around.
-    int tierCount = 0;
-    for (int covered = headLength, block = headLength; covered < receptive_field; ++tierCount)
-    {
-        const int remaining = (receptive_field - covered + block - 1) / block;
-        const int partitions = tierCount == 0 ? std::min (remaining, 3)
-                               : block == largestPartition ? remaining
-                                                           : std::min (remaining, 2);
-        covered += partitions * block;
-        if (block < largestPartition)
-            block = std::min (2 * block, largestPartition);
-    }
-    state->tiers = std::vector<LinearFFTState::Tier> (static_cast<size_t> (tierCount));
+    const auto plans = plan_tiers (receptive_field, headLength, largestPartition);
+    state->tiers = std::vector<LinearFFTState::Tier> (plans.size());
 
-    int covered = headLength;
-    int block = headLength;
-    for (int index = 0; index < tierCount; ++index)
+    for (size_t index = 0; index < plans.size(); ++index)
     {
-        auto& tier = state->tiers[static_cast<size_t> (index)];
-        const int remaining = (receptive_field - covered + block - 1) / block;
-        tier.num_partitions = index == 0 ? std::min (remaining, 3)
-                              : block == largestPartition ? remaining
-                                                          : std::min (remaining, 2);
-        tier.start = covered;
+        auto& tier = state->tiers[index];
+        const int start = plans[index].start;
+        const int block = plans[index].block_size;
+        tier.num_partitions = plans[index].num_partitions;
+        tier.start = start;
         tier.block_size = block;
         tier.fft_size = 2 * block;
         tier.num_bins = block + 1;
@@ -123,7 +125,7 @@ void Linear::_configure_fft_state()
             for (int p = 0; p < tier.num_partitions; ++p)
             {
                 std::fill (padded.begin(), padded.end(), 0.0f);
-                const int first = covered + p * block;
+                const int first = start + p * block;
                 const int count = std::max (0, std::min (block, receptive_field - first));
                 std::copy_n (taps.begin() + first, count, padded.begin());
                 tier.fft.fwd (tier.partition (k, p), padded.data(), tier.fft_size);
@@ -145,10 +147,6 @@ void Linear::_configure_fft_state()
         std::fill (padded.begin(), padded.end(), 0.0f);
         tier.fft.fwd (spectrum.data(), padded.data(), tier.fft_size);
         tier.fft.inv (padded.data(), spectrum.data(), tier.fft_size);
-
-        covered += tier.num_partitions * block;
-        if (block < largestPartition)
-            block = std::min (2 * block, largestPartition);
     }
 
     state->ring_size = 4 * largestBlock;
