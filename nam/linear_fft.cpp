@@ -11,47 +11,58 @@ namespace
 {
 using Complex = LinearFFTState::Complex;
 
-// Accumulates the next share of a pending block's products; the share is sized so that the block is complete
-// exactly when its last available sample has passed. Finishing a block adds its result into the output ring.
+// Accumulates the next share of a pending block's products: ceil(remaining / samples_left) of them, so the
+// block is complete exactly when its last available sample has passed. The shares are worked out once per tier
+// (step_products), which keeps divisions out of the per-sample path. Finishing a block adds its result into
+// the output ring.
 void work_step (LinearFFTState& state, LinearFFTState::Tier& tier, LinearFFTState::TierChannelState& lane,
                 int response, std::vector<float>& ring)
 {
-    const auto bins = static_cast<std::uint64_t> (tier.num_bins);
-    const std::uint64_t total = static_cast<std::uint64_t> (tier.num_partitions) * bins;
-    const std::uint64_t remaining = total - lane.work_done;
-    const auto left = static_cast<std::uint64_t> (std::max (1, lane.samples_left));
-    const std::uint64_t end = std::min (total, lane.work_done + (remaining + left - 1) / left);
+    const int bins = tier.num_bins;
+    const int stepIndex = (tier.is_first ? 1 : tier.block_size) - lane.samples_left;
+    std::uint32_t products = tier.step_products[static_cast<size_t> (stepIndex)];
+    lane.work_done += products;
 
-    while (lane.work_done < end)
+    Complex* accumulator = lane.accumulator.data();
+    while (products > 0)
     {
-        const auto partition = static_cast<int> (lane.work_done / bins);
-        const auto firstBin = static_cast<size_t> (lane.work_done % bins);
-        const auto lastBin = static_cast<size_t> (std::min<std::uint64_t> (bins, end - partition * bins));
-        const int slot = ((lane.newest_index - partition) % tier.num_partitions + tier.num_partitions)
-                         % tier.num_partitions;
-        const Complex* input = lane.spectra.data() + static_cast<size_t> (slot) * bins;
-        const Complex* filter = tier.partition (response, partition);
-        Complex* accumulator = lane.accumulator.data();
-        for (size_t b = firstBin; b < lastBin; ++b)
+        const int firstBin = lane.bin_cursor;
+        const int lastBin = firstBin + static_cast<int> (std::min<std::uint32_t> (products, static_cast<std::uint32_t> (bins - firstBin)));
+        int slot = lane.newest_index - lane.partition_cursor;
+        if (slot < 0)
+            slot += tier.num_partitions;
+        const Complex* input = lane.spectra.data() + static_cast<size_t> (slot) * static_cast<size_t> (bins);
+        const Complex* filter = tier.partition (response, lane.partition_cursor);
+        for (int b = firstBin; b < lastBin; ++b)
         {
             // Written out: std::complex's operator* guards against NaN results with a slow library call.
             const float re = input[b].real() * filter[b].real() - input[b].imag() * filter[b].imag();
             const float im = input[b].real() * filter[b].imag() + input[b].imag() * filter[b].real();
             accumulator[b] += Complex (re, im);
         }
-        lane.work_done = partition * bins + lastBin;
+        products -= static_cast<std::uint32_t> (lastBin - firstBin);
+        lane.bin_cursor = lastBin;
+        if (lane.bin_cursor == bins)
+        {
+            lane.bin_cursor = 0;
+            ++lane.partition_cursor;
+        }
     }
     --lane.samples_left;
 
-    if (lane.work_done < total)
+    if (lane.partition_cursor < tier.num_partitions)
         return;
     tier.fft.inv (lane.time_output.data(), lane.accumulator.data(), tier.fft_size);
-    const auto ringSize = static_cast<std::int64_t> (state.ring_size);
-    const std::int64_t first = lane.block_start + tier.start;
+    auto index = static_cast<size_t> ((lane.block_start + tier.start) % state.ring_size);
     for (int e = 0; e < tier.fft_size - 1; ++e)
-        ring[static_cast<size_t> ((first + e) % ringSize)] += lane.time_output[static_cast<size_t> (e)];
+    {
+        ring[index] += lane.time_output[static_cast<size_t> (e)];
+        if (++index == ring.size())
+            index = 0;
+    }
     lane.pending = false;
 }
+
 struct TierPlan
 {
     int start, block_size, num_partitions;
@@ -113,6 +124,18 @@ void Linear::_configure_fft_state()
         tier.num_bins = block + 1;
         tier.is_first = index == 0;
         tier.fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+
+        const int steps = tier.is_first ? 1 : block;
+        const std::uint64_t total = static_cast<std::uint64_t> (tier.num_partitions) * static_cast<std::uint64_t> (tier.num_bins);
+        std::uint64_t scheduled = 0;
+        tier.step_products.resize (static_cast<size_t> (steps));
+        for (int step = 0; step < steps; ++step)
+        {
+            const auto left = static_cast<std::uint64_t> (steps - step);
+            const auto share = (total - scheduled + left - 1) / left;
+            tier.step_products[static_cast<size_t> (step)] = static_cast<std::uint32_t> (share);
+            scheduled += share;
+        }
         largestBlock = std::max (largestBlock, block);
 
         const auto bins = static_cast<size_t> (tier.num_bins);
@@ -206,6 +229,8 @@ void Linear::_process_fft (float** input, float** output, int num_frames)
                 std::fill (channel.accumulator.begin(), channel.accumulator.end(), Complex {});
                 channel.work_done = 0;
                 channel.samples_left = tier.is_first ? 1 : tier.block_size;
+                channel.partition_cursor = 0;
+                channel.bin_cursor = 0;
                 channel.block_start = state.sample_counter - tier.block_size + 1;
                 channel.pending = true;
                 channel.write_index = (channel.write_index + 1) % tier.num_partitions;

@@ -33,6 +33,8 @@ struct LinearFFTState
         int newest_index = 0;
         std::uint64_t work_done = 0;
         int samples_left = 0;
+        int partition_cursor = 0; // where the next product is: work_done = partition_cursor * num_bins + bin_cursor
+        int bin_cursor = 0;
         std::int64_t block_start = 0;
         bool pending = false;
     };
@@ -47,6 +49,8 @@ struct LinearFFTState
         int num_partitions = 0;
         bool is_first = false;
         std::vector<Complex> partition_spectra; // per response, num_partitions rows of num_bins
+        /** Products of each work step of a block, from the first to the last (samples_left counting down). */
+        std::vector<std::uint32_t> step_products;
         std::vector<TierChannelState> lanes;
 
         /** The spectrum of partition `index` of response `response`. */

@@ -20,6 +20,11 @@ TEST (ArchitectureRegistry, FilesReachTheirRegisteredParsers)
     EXPECT_TRUE (model->SupportsArbitrarySampleRate()) << "only Linear answers true";
 
     EXPECT_NE (nam::get_dsp (folder.write ("ir.wav", nam_test::pcm16_wav (1, 48000, { 1000, 2000 }))), nullptr);
+
+    const auto capture = nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA) / "nam" / "feather.nam");
+    EXPECT_EQ (capture->GetInputChannelCount(), 1);
+    EXPECT_EQ (capture->GetOutputChannelCount(), 1);
+    EXPECT_EQ (capture->GetExpectedSampleRate(), -1.0);
 }
 
 TEST (ArchitectureRegistry, NamesAreExact)
