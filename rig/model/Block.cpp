@@ -35,6 +35,18 @@ void Block::setLoadedFile (const juce::File& file)
     loadedFile = file;
 }
 
+juce::File Block::getRequestedFile() const
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    return requestedFile;
+}
+
+void Block::setRequestedFile (const juce::File& file)
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    requestedFile = file;
+}
+
 juce::String Block::getFileLabel() const
 {
     const auto file = getLoadedFile();

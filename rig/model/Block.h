@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace rig
 {
@@ -51,6 +52,9 @@ public:
     juce::String getFileLabel() const;
     juce::File getLoadedFile() const;
     void setLoadedFile (const juce::File& file);
+    /** The file most recently asked for through the rig, loaded or not yet. */
+    juce::File getRequestedFile() const;
+    void setRequestedFile (const juce::File& file);
 
     /** The live value of parameter `index`. */
     float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
@@ -66,6 +70,11 @@ public:
     std::atomic<bool> on { true };
     mutable juce::SpinLock fileLock;
     juce::File loadedFile;
+    juce::File requestedFile;
+    /** Number of the newest file request; results of older requests are dropped. */
+    std::atomic<int> fileRequest { 0 };
+    /** Held by a background load around `loadFile`, so that loads of one block never overlap. */
+    std::mutex fileLoadMutex;
     const std::atomic<int>* currentScene = nullptr;
 };
 

@@ -8,6 +8,7 @@
 namespace rig
 {
 Rig::Rig()
+    : startThread ([] (std::function<void()> work) { return juce::Thread::launch (std::move (work)); })
 {
     rebuild();
 }

@@ -163,6 +163,24 @@ public:
                      const ProcessInfo& info, ChunkStages* stages = nullptr);
 
     //==================================================================================================
+    // Files and presets (message thread)
+
+    /**
+        Loads a file into a block of the grid on a background thread; the message thread then rebuilds and
+        reports the error text (empty on success) through `onStatus`. Loads of one block run one after the
+        other and only the newest request's result counts.
+    */
+    void loadBlockFile (Block* block, const juce::File& file);
+
+    /** The whole rig as a preset object. */
+    juce::var toJson() const;
+    /** Replaces the rig's content with a preset; returns the warnings, or "Preset invalido." (rig untouched). */
+    juce::String fromJson (const juce::var& preset);
+
+    /** Starts a background thread; replaceable so that a failure to start can be exercised. */
+    std::function<bool (std::function<void()>)> startThread;
+
+    //==================================================================================================
     std::function<void (Block&)> onBlockCreated;
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<int>, numFootswitches> footswitchUids;

@@ -44,13 +44,22 @@ void FileGate::release (const juce::String& fileName)
 void FileGate::waitUntilReleased (const juce::String& fileName)
 {
     std::unique_lock<std::mutex> guard (mutex);
+    waiting.add (fileName);
     changed.wait (guard, [&] { return released.contains (fileName); });
+    waiting.removeString (fileName);
+}
+
+bool FileGate::isWaiting (const juce::String& fileName)
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return waiting.contains (fileName);
 }
 
 void FileGate::reset()
 {
     const std::lock_guard<std::mutex> guard (mutex);
     released.clear();
+    waiting.clear();
 }
 
 FileGate& fileGate()

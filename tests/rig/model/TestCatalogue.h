@@ -62,11 +62,14 @@ struct FileGate
 {
     void release (const juce::String& fileName);
     void waitUntilReleased (const juce::String& fileName);
+    /** Whether a load of that file is waiting to be released now. */
+    bool isWaiting (const juce::String& fileName);
     void reset();
 
     std::mutex mutex;
     std::condition_variable changed;
     juce::StringArray released;
+    juce::StringArray waiting;
 };
 FileGate& fileGate();
 

@@ -1,0 +1,439 @@
+#include "rig/model/BlockRegistry.h"
+#include "rig/model/LegacyMap.h"
+#include "rig/model/Rig.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+namespace rig
+{
+namespace
+{
+    /** Block uids a preset may bring; anything else gets a fresh uid, so the counter can never overflow. */
+    constexpr int maxUid = 1 << 30;
+
+    bool hasKey (const juce::var& object, const char* key)
+    {
+        const auto* dynamicObject = object.getDynamicObject();
+        return dynamicObject != nullptr && dynamicObject->hasProperty (key);
+    }
+
+    // A preset is outside input: every number is checked before it is narrowed or stored.
+
+    /** The value as a number by juce::var's conversions; anything that is not finite gives `fallback`. */
+    double numberOf (const juce::var& value, double fallback)
+    {
+        const double d = value;
+        return std::isfinite (d) ? d : fallback;
+    }
+
+    float toFloat (double value) { return (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, value); }
+
+    int intOf (const juce::var& value, int fallback)
+    {
+        if (value.isInt())
+            return (int) value;
+        if (value.isInt64())
+            return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, (juce::int64) value);
+        const double d = value;
+        if (! std::isfinite (d))
+            return fallback;
+        return (int) juce::jlimit ((double) INT_MIN, (double) INT_MAX, std::trunc (d));
+    }
+
+    double readNumber (const juce::var& object, const char* key, double def)
+    {
+        return hasKey (object, key) ? numberOf (object[key], def) : def;
+    }
+
+    float readFloat (const juce::var& object, const char* key, float def, float min, float max)
+    {
+        return (float) juce::jlimit ((double) min, (double) max, readNumber (object, key, def));
+    }
+
+    int readInt (const juce::var& object, const char* key, int def)
+    {
+        return hasKey (object, key) ? intOf (object[key], def) : def;
+    }
+
+    bool readBool (const juce::var& object, const char* key, bool def)
+    {
+        return hasKey (object, key) ? (bool) object[key] : def;
+    }
+
+    juce::String readString (const juce::var& object, const char* key, const juce::String& def = {})
+    {
+        return hasKey (object, key) ? object[key].toString() : def;
+    }
+
+    bool isNonEmptyArray (const juce::var& value) { return value.isArray() && value.size() > 0; }
+
+    /** Element s of a list, or its first element for the scenes beyond its end. */
+    const juce::var& sceneEntry (const juce::var& list, int s) { return list[s < list.size() ? s : 0]; }
+
+    /** A parameter value from a preset: not a number gives the default, the rest is held in range. */
+    float parameterValue (const ParamSpec& spec, const juce::var& value)
+    {
+        const double v = numberOf (value, spec.def);
+        return (float) juce::jlimit ((double) spec.min, (double) spec.max, v);
+    }
+
+    /** The colour's hex digits, anything else skipped; the low 32 bits are kept. */
+    std::uint32_t parseColour (const juce::String& text)
+    {
+        // Byte by byte: hex digits are ASCII, and every byte of a multi-byte character is skipped anyway.
+        std::uint32_t colour = 0;
+        for (const char* c = text.toRawUTF8(); *c != 0; ++c)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *c);
+            if (digit >= 0)
+                colour = (colour << 4) | (std::uint32_t) digit;
+        }
+        return colour;
+    }
+
+    /**
+        Whether a preset's "file" entry may be loaded: only an absolute path to a regular file. A relative
+        path would depend on the working directory, and a folder, FIFO or device could hang or mislead the
+        loader.
+    */
+    bool isLoadableFile (const juce::String& path)
+    {
+        const std::filesystem::path fsPath (path.toStdString());
+        std::error_code error;
+        return fsPath.is_absolute() && std::filesystem::is_regular_file (fsPath, error);
+    }
+
+    struct PendingFile
+    {
+        Block* block;
+        juce::File file;
+    };
+
+    /** Reads one preset into a rig whose grid it has already emptied. */
+    class PresetReader
+    {
+    public:
+        PresetReader (Rig& rigToFill, int sceneToLoad) : rig (rigToFill), scene (sceneToLoad) {}
+
+        void readBlockEntry (int path, const juce::var& entry)
+        {
+            const int lane = readInt (entry, "row", 0);
+            const int slot = readInt (entry, "col", 0);
+            const auto typeId = readString (entry, "type");
+            if (lane < 0 || lane > 1 || slot < 0 || slot >= Rig::numSlots || rig.slots[path][lane][slot] != nullptr)
+                return;
+
+            if (BlockRegistry::find (typeId) != nullptr)
+            {
+                createBlock ({ path, lane, slot }, entry, typeId);
+                return;
+            }
+            if (typeId == "gate")
+            {
+                applyOldGate (entry);
+                return;
+            }
+            LegacyMap map;
+            if (legacyFor (typeId, oldSubtype (entry), map))
+            {
+                if (map.targetType.isEmpty())
+                    warnings.add ("Efeito removido nesta versao (posicao vazia): " + map.removedName);
+                else
+                    createBlock ({ path, lane, slot }, translate (entry, map), map.targetType);
+                return;
+            }
+            createBlock ({ path, lane, slot }, entry, typeId);
+        }
+
+        Rig& rig;
+        const int scene;
+        juce::StringArray warnings;
+        std::vector<PendingFile> pending;
+
+    private:
+        void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
+        {
+            const auto* type = BlockRegistry::find (typeId);
+            std::shared_ptr<Block> block;
+            if (type != nullptr && type->factory)
+                block = type->factory();
+            if (block == nullptr)
+            {
+                warnings.add ("Bloco desconhecido ignorado: " + typeId);
+                return;
+            }
+
+            block->uid = rig.nextUid++;
+            block->currentScene = &rig.scene;
+            block->prepare (rig.sampleRate, rig.blockSize);
+            if (hasKey (entry, "uid"))
+                if (const int uid = intOf (entry["uid"], 0); uid >= 1 && uid <= maxUid)
+                    block->uid = uid;
+            rig.nextUid = std::max (rig.nextUid, block->uid + 1);
+
+            if (const auto& on = entry["on"]; isNonEmptyArray (on))
+                for (int s = 0; s < Rig::numScenes; ++s)
+                    block->sceneOn[(size_t) s].store ((bool) sceneEntry (on, s), std::memory_order_relaxed);
+
+            if (const auto& params = entry["params"]; params.isObject())
+            {
+                const auto& specs = block->type->params;
+                for (size_t i = 0; i < specs.size(); ++i)
+                {
+                    const auto& values = params[juce::Identifier (specs[i].id)];
+                    if (! isNonEmptyArray (values))
+                        continue;
+                    for (int s = 0; s < Rig::numScenes; ++s)
+                        block->sceneValues[(size_t) s][i].store (parameterValue (specs[i], sceneEntry (values, s)),
+                                                                 std::memory_order_relaxed);
+                }
+            }
+
+            for (size_t i = 0; i < block->type->params.size(); ++i)
+                block->liveValues[i].store (block->sceneValues[(size_t) scene][i].load (std::memory_order_relaxed),
+                                            std::memory_order_relaxed);
+            const bool isOn = block->sceneOn[(size_t) scene].load (std::memory_order_relaxed);
+            block->on.store (isOn);
+            block->bypassFade = isOn ? 1.0f : 0.0f;
+
+            rig.slots[cell.path][cell.lane][cell.slot] = block;
+
+            if (const auto file = readString (entry, "file"); file.isNotEmpty())
+            {
+                if (isLoadableFile (file))
+                    pending.push_back ({ block.get(), juce::File (file) });
+                else
+                    warnings.add ("Arquivo nao encontrado: " + file);
+            }
+        }
+
+        static int oldSubtype (const juce::var& entry)
+        {
+            const auto& params = entry["params"];
+            if (! params.isObject() || ! isNonEmptyArray (params["type"]))
+                return 0;
+            return intOf (params["type"][0], 0);
+        }
+
+        /** The old entry rewritten as one of the current type: same cell, uid, states and file. */
+        static juce::var translate (const juce::var& entry, const LegacyMap& map)
+        {
+            auto* object = new juce::DynamicObject();
+            juce::var translated (object);
+            for (const auto& property : entry.getDynamicObject()->getProperties())
+                object->setProperty (property.name, property.value);
+            object->setProperty ("type", map.targetType);
+
+            const auto* target = BlockRegistry::find (map.targetType);
+            if (target == nullptr)
+                return translated; // creating it reports the missing type
+
+            const auto& oldParams = entry["params"];
+            auto* params = new juce::DynamicObject();
+            for (const auto& [oldId, newId] : map.paramMap)
+            {
+                const int index = target->paramIndex (newId);
+                if (index < 0 || ! hasKey (oldParams, oldId))
+                    continue;
+                const auto& spec = target->params[(size_t) index];
+                juce::Array<juce::var> values;
+                if (const auto& old = oldParams[oldId]; old.isArray())
+                    for (const auto& v : *old.getArray())
+                        values.add ((double) parameterValue (spec, v));
+                params->setProperty (newId, values);
+            }
+            for (const auto& [id, value] : map.fixed)
+            {
+                if (target->paramIndex (id) < 0)
+                    continue;
+                juce::Array<juce::var> values;
+                for (int s = 0; s < Rig::numScenes; ++s)
+                    values.add ((double) value);
+                params->setProperty (id, values);
+            }
+            object->setProperty ("params", juce::var (params));
+            return translated;
+        }
+
+        /** The old gate block became the rig's input gate. */
+        void applyOldGate (const juce::var& entry)
+        {
+            double threshold = -60.0, release = 100.0, range = -80.0;
+            if (const auto& params = entry["params"]; params.isObject())
+            {
+                auto first = [&params] (const char* key, double def) {
+                    const auto& values = params[key];
+                    return isNonEmptyArray (values) ? numberOf (values[0], def) : def;
+                };
+                threshold = first ("threshold", threshold);
+                release = first ("release", release);
+                range = first ("range", range);
+            }
+            rig.gateThreshold.store ((float) juce::jlimit (-100.0, 0.0, threshold));
+            rig.gateRelease.store ((float) juce::jlimit (0.0, 10000.0, release));
+            rig.gateRange.store ((float) juce::jlimit (-90.0, 0.0, range));
+
+            const auto& on = entry["on"];
+            rig.gateOn.store (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
+        }
+    };
+} // namespace
+
+juce::String Rig::fromJson (const juce::var& preset)
+{
+    if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
+        return "Preset invalido.";
+
+    for (auto& path : slots)
+        for (auto& lane : path)
+            for (auto& block : lane)
+                block.reset();
+
+    name = readString (preset, "name", "Preset");
+
+    const auto& input = preset["input"];
+    gateOn.store (readBool (input, "gate", false));
+    gateThreshold.store (readFloat (input, "threshold", -60.0f, -100.0f, 0.0f));
+    gateRelease.store (readFloat (input, "release", 100.0f, 0.0f, 10000.0f));
+    gateRange.store (readFloat (input, "range", -80.0f, -100.0f, 0.0f));
+
+    const auto& output = preset["output"];
+    outRouteL.store (readInt (output, "routeL", 0));
+    outRouteR.store (readInt (output, "routeR", 1));
+    outBalance.store (readFloat (output, "balance", 0.0f, -1.0f, 1.0f));
+    outWidth.store (readFloat (output, "width", 100.0f, 0.0f, 200.0f));
+    outLevel.store (readFloat (output, "level", 0.0f, -100.0f, 24.0f));
+    outInvertL.store (readBool (output, "invertL", false));
+    outInvertR.store (readBool (output, "invertR", false));
+
+    const int current = juce::jlimit (0, numScenes - 1, readInt (preset, "snapshot", 0));
+    scene.store (current);
+    nextUid = 1;
+
+    PresetReader reader (*this, current);
+    if (const auto& paths = preset["paths"]; paths.isArray())
+    {
+        for (int p = 0; p < numPaths && p < paths.size(); ++p)
+        {
+            const auto& path = paths[p];
+            split[(size_t) p] = readInt (path, "split", -1);
+            merge[(size_t) p] = readInt (path, "merge", -1);
+            auto& m = mix[(size_t) p];
+            m.levelA.store (readFloat (path, "levelA", 0.0f, -100.0f, 24.0f));
+            m.levelB.store (readFloat (path, "levelB", 0.0f, -100.0f, 24.0f));
+            m.panA.store (readFloat (path, "panA", 0.0f, -1.0f, 1.0f));
+            m.panB.store (readFloat (path, "panB", 0.0f, -1.0f, 1.0f));
+            m.phaseB.store (readBool (path, "phaseB", false));
+            m.muteA.store (readBool (path, "muteA", false));
+            m.muteB.store (readBool (path, "muteB", false));
+            m.splitType.store (readInt (path, "splitType", 0));
+            m.balance.store (readFloat (path, "balance", 0.0f, -1.0f, 1.0f));
+            m.toB.store (readBool (path, "toB", false));
+            m.crossover.store (readFloat (path, "crossover", 500.0f, 40.0f, 12000.0f));
+
+            if (const auto& blocks = path["blocks"]; blocks.isArray())
+                for (const auto& entry : *blocks.getArray())
+                    reader.readBlockEntry (p, entry);
+        }
+    }
+
+    // Assignments may name uids no block of this preset has; such a uid must never pass to a later new
+    // block, so the counter goes above every uid named, and uids no block can have are dropped.
+    auto noteUid = [this] (int uid) {
+        if (uid >= 1 && uid <= maxUid)
+            nextUid = std::max (nextUid, uid + 1);
+        return uid <= maxUid;
+    };
+
+    for (auto& uids : footswitchUids)
+        uids.clear();
+    if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
+    {
+        for (int f = 0; f < numFootswitches && f < footswitch.size(); ++f)
+        {
+            const auto& entry = footswitch[f];
+            if (entry.isArray())
+            {
+                for (const auto& uid : *entry.getArray())
+                    if (const int u = intOf (uid, -1); noteUid (u))
+                        footswitchUids[(size_t) f].push_back (u);
+            }
+            else if (const int u = intOf (entry, -1); u >= 0 && noteUid (u))
+            {
+                footswitchUids[(size_t) f].push_back (u); // the older form: one block per footswitch
+            }
+        }
+    }
+
+    for (auto& assigns : expression)
+        assigns.clear();
+    auto readAssign = [&] (int pedal, const juce::var& object) {
+        const int uid = readInt (object, "uid", -1);
+        if (uid < 0 || ! noteUid (uid))
+            return;
+        expression[(size_t) pedal].push_back ({ uid, readString (object, "param"),
+                                                toFloat (readNumber (object, "min", 0.0)),
+                                                toFloat (readNumber (object, "max", 1.0)) });
+    };
+    if (const auto& pedals = preset["expression"]; pedals.isArray())
+    {
+        for (int e = 0; e < numPedals && e < pedals.size(); ++e)
+        {
+            const auto& entry = pedals[e];
+            if (entry.isArray())
+                for (const auto& object : *entry.getArray())
+                    readAssign (e, object);
+            else
+                readAssign (e, entry); // the older form: one assignment per pedal
+        }
+    }
+
+    for (int f = 0; f < numFootswitches; ++f)
+    {
+        footswitchFunctions[(size_t) f].clear();
+        footswitchMomentary[(size_t) f] = false;
+        footswitchColours[(size_t) f] = 0;
+        footswitchNames[(size_t) f] = {};
+    }
+    if (const auto& functions = preset["footswitchFunctions"]; functions.isArray())
+    {
+        for (int f = 0; f < numFootswitches && f < functions.size(); ++f)
+        {
+            if (! isNonEmptyArray (functions[f]))
+                continue;
+            for (const auto& object : *functions[f].getArray())
+            {
+                const int uid = readInt (object, "uid", 0);
+                if (noteUid (uid))
+                    footswitchFunctions[(size_t) f].push_back ({ uid, readString (object, "param"),
+                                                                 toFloat (readNumber (object, "off", 0.0)),
+                                                                 toFloat (readNumber (object, "on", 0.0)) });
+            }
+        }
+    }
+    if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
+        for (int f = 0; f < numFootswitches && f < momentary.size(); ++f)
+            footswitchMomentary[(size_t) f] = (bool) momentary[f];
+    if (const auto& colours = preset["footswitchColours"]; colours.isArray())
+        for (int f = 0; f < numFootswitches && f < colours.size(); ++f)
+            footswitchColours[(size_t) f] = parseColour (colours[f].toString());
+    if (const auto& names = preset["footswitchNames"]; names.isArray())
+        for (int f = 0; f < numFootswitches && f < names.size(); ++f)
+            footswitchNames[(size_t) f] = names[f].toString();
+
+    for (auto& sceneName : sceneNames)
+        sceneName = {};
+    if (const auto& scenes = preset["scenes"]; scenes.isArray())
+        for (int s = 0; s < numScenes && s < scenes.size(); ++s)
+            sceneNames[(size_t) s] = scenes[s].toString();
+
+    fsSynced.store (false);
+    rebuild();
+    for (const auto& load : reader.pending)
+        loadBlockFile (load.block, load.file);
+    return reader.warnings.joinIntoString ("\n");
+}
+} // namespace rig

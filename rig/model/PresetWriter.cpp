@@ -1,0 +1,152 @@
+#include "rig/model/Rig.h"
+
+namespace rig
+{
+namespace
+{
+    // Floats are widened without rounding, so reading the text back gives the very same float.
+    juce::var number (float value) { return (double) value; }
+
+    juce::var writeBlock (const Block& block, int lane, int slot)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        object->setProperty ("type", block.type->id);
+        object->setProperty ("uid", block.uid);
+        object->setProperty ("row", lane);
+        object->setProperty ("col", slot);
+        if (const auto file = block.getLoadedFile(); file != juce::File())
+            object->setProperty ("file", file.getFullPathName());
+
+        juce::Array<juce::var> on;
+        for (const auto& sceneIsOn : block.sceneOn)
+            on.add (sceneIsOn.load (std::memory_order_relaxed));
+        object->setProperty ("on", on);
+
+        auto* params = new juce::DynamicObject();
+        for (size_t i = 0; i < block.type->params.size(); ++i)
+        {
+            juce::Array<juce::var> values;
+            for (const auto& scene : block.sceneValues)
+                values.add (number (scene[i].load (std::memory_order_relaxed)));
+            params->setProperty (block.type->params[i].id, values);
+        }
+        object->setProperty ("params", juce::var (params));
+        return result;
+    }
+} // namespace
+
+juce::var Rig::toJson() const
+{
+    auto* root = new juce::DynamicObject();
+    juce::var result (root);
+    root->setProperty ("format", "Tarvolen preset");
+    root->setProperty ("version", 2);
+    root->setProperty ("name", name);
+    root->setProperty ("snapshot", scene.load());
+
+    juce::Array<juce::var> paths;
+    for (int p = 0; p < numPaths; ++p)
+    {
+        const auto& m = mix[(size_t) p];
+        auto* path = new juce::DynamicObject();
+        path->setProperty ("split", split[(size_t) p]);
+        path->setProperty ("merge", merge[(size_t) p]);
+        path->setProperty ("levelA", number (m.levelA.load()));
+        path->setProperty ("levelB", number (m.levelB.load()));
+        path->setProperty ("panA", number (m.panA.load()));
+        path->setProperty ("panB", number (m.panB.load()));
+        path->setProperty ("phaseB", m.phaseB.load());
+        path->setProperty ("muteA", m.muteA.load());
+        path->setProperty ("muteB", m.muteB.load());
+        path->setProperty ("splitType", m.splitType.load());
+        path->setProperty ("balance", number (m.balance.load()));
+        path->setProperty ("toB", m.toB.load());
+        path->setProperty ("crossover", number (m.crossover.load()));
+
+        juce::Array<juce::var> blocks;
+        for (int lane = 0; lane < numLanes; ++lane)
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (const auto& block = slots[p][lane][slot])
+                    blocks.add (writeBlock (*block, lane, slot));
+        path->setProperty ("blocks", blocks);
+        paths.add (juce::var (path));
+    }
+    root->setProperty ("paths", paths);
+
+    juce::Array<juce::var> footswitch, names, functions, momentary, colours;
+    bool anyExtras = false;
+    for (int f = 0; f < numFootswitches; ++f)
+    {
+        juce::Array<juce::var> uids;
+        for (const int uid : footswitchUids[(size_t) f])
+            uids.add (uid);
+        footswitch.add (uids);
+        names.add (footswitchNames[(size_t) f]);
+
+        juce::Array<juce::var> actions;
+        for (const auto& action : footswitchFunctions[(size_t) f])
+        {
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("uid", action.uid);
+            object->setProperty ("param", action.param);
+            object->setProperty ("off", number (action.off));
+            object->setProperty ("on", number (action.on));
+            actions.add (juce::var (object));
+        }
+        functions.add (actions);
+        momentary.add (footswitchMomentary[(size_t) f]);
+        colours.add (juce::String::toHexString (footswitchColours[(size_t) f]));
+        anyExtras = anyExtras || ! actions.isEmpty() || footswitchMomentary[(size_t) f] || footswitchColours[(size_t) f] != 0;
+    }
+    root->setProperty ("footswitch", footswitch);
+    root->setProperty ("footswitchNames", names);
+    // Older readers know none of these three; a rig that uses none of them writes none of them.
+    if (anyExtras)
+    {
+        root->setProperty ("footswitchFunctions", functions);
+        root->setProperty ("footswitchMomentary", momentary);
+        root->setProperty ("footswitchColours", colours);
+    }
+
+    juce::Array<juce::var> pedals;
+    for (const auto& assigns : expression)
+    {
+        juce::Array<juce::var> list;
+        for (const auto& assign : assigns)
+        {
+            auto* object = new juce::DynamicObject();
+            object->setProperty ("uid", assign.uid);
+            object->setProperty ("param", assign.param);
+            object->setProperty ("min", number (assign.min));
+            object->setProperty ("max", number (assign.max));
+            list.add (juce::var (object));
+        }
+        pedals.add (list);
+    }
+    root->setProperty ("expression", pedals);
+
+    juce::Array<juce::var> scenes;
+    for (const auto& sceneName : sceneNames)
+        scenes.add (sceneName);
+    root->setProperty ("scenes", scenes);
+
+    auto* input = new juce::DynamicObject();
+    input->setProperty ("gate", gateOn.load());
+    input->setProperty ("threshold", number (gateThreshold.load()));
+    input->setProperty ("release", number (gateRelease.load()));
+    input->setProperty ("range", number (gateRange.load()));
+    root->setProperty ("input", juce::var (input));
+
+    auto* output = new juce::DynamicObject();
+    output->setProperty ("routeL", outRouteL.load());
+    output->setProperty ("routeR", outRouteR.load());
+    output->setProperty ("balance", number (outBalance.load()));
+    output->setProperty ("width", number (outWidth.load()));
+    output->setProperty ("level", number (outLevel.load()));
+    output->setProperty ("invertL", outInvertL.load());
+    output->setProperty ("invertR", outInvertR.load());
+    root->setProperty ("output", juce::var (output));
+    return result;
+}
+} // namespace rig

@@ -1,0 +1,140 @@
+#include "rig/model/RigRuntime.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+using testcat::pumpFor;
+using testcat::pumpUntil;
+
+namespace
+{
+/** What a rig reported, kept outside the rig so that it can be checked after the rig is gone. */
+struct Reports
+{
+    juce::StringArray statuses;
+    int rebuilds = 0;
+};
+
+std::unique_ptr<rig::Rig> makeRig (const std::shared_ptr<Reports>& reports)
+{
+    auto rig = std::make_unique<rig::Rig>();
+    rig->onStatus = [reports] (const juce::String& text) { reports->statuses.add (text); };
+    rig->onLatencyChanged = [reports] { ++reports->rebuilds; };
+    return rig;
+}
+
+class BlockFileLoader : public testing::Test
+{
+protected:
+    void SetUp() override { testcat::fileGate().reset(); }
+
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    std::unique_ptr<rig::Rig> rig = makeRig (reports);
+    testcat::TempFolder temp;
+};
+} // namespace
+
+TEST_F (BlockFileLoader, ResultsComeBackOnTheMessageThreadAfterARebuild)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* file;
+        const char* status;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "success", "test_file", "Lead.nam", "", true },
+        { "the block's failure text", "test_file", "fail.nam", "Falha: fail.nam", false },
+        { "a block that takes no files", "test_plain", "Lead.nam", "Este bloco nao carrega arquivos.", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        reports->statuses.clear();
+        auto* block = rig->addBlock ({ 0, 0, 0 }, c.type);
+        const int rebuildsBefore = reports->rebuilds;
+        const auto file = temp.file (c.file);
+
+        rig->loadBlockFile (block, file);
+        EXPECT_EQ (block->getRequestedFile(), file);
+        ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+        EXPECT_EQ (reports->statuses[0], c.status);
+        EXPECT_EQ (reports->rebuilds, rebuildsBefore + 1);
+        EXPECT_EQ (block->getLoadedFile(), c.loads ? file : juce::File());
+    }
+}
+
+TEST_F (BlockFileLoader, BlockOutsideTheGridIsIgnored)
+{
+    const auto* type = rig->addBlock ({ 0, 0, 0 }, "test_file")->type;
+    rig->removeBlock ({ 0, 0, 0 });
+    const int rebuildsBefore = reports->rebuilds;
+    testcat::TestBlock stray (*type);
+    rig->loadBlockFile (&stray, temp.file ("Lead.nam"));
+    pumpFor (100);
+    EXPECT_TRUE (reports->statuses.isEmpty());
+    EXPECT_EQ (reports->rebuilds, rebuildsBefore);
+}
+
+TEST_F (BlockFileLoader, RemovingTheBlockWhileItLoadsStillReports)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    std::weak_ptr<rig::Block> watch = rig->slots[0][0][0];
+    rig->loadBlockFile (block, temp.file ("hold.nam"));
+    rig->removeBlock ({ 0, 0, 0 });
+    EXPECT_FALSE (watch.expired()); // the load holds it
+    testcat::fileGate().release ("hold.nam");
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+    EXPECT_EQ (reports->statuses[0], "");
+    EXPECT_TRUE (rig->runtime->all.empty());
+    EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); }));
+}
+
+TEST_F (BlockFileLoader, DestroyingTheRigMidLoadSilencesTheCompletion)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    std::weak_ptr<rig::Block> watch = rig->slots[0][0][0];
+    rig->loadBlockFile (block, temp.file ("hold.nam"));
+    rig.reset();
+    const int rebuildsAfterDestruction = reports->rebuilds;
+    EXPECT_FALSE (watch.expired());
+
+    testcat::fileGate().release ("hold.nam");
+    EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); })); // freed when the load ends
+    pumpFor (100);
+    EXPECT_TRUE (reports->statuses.isEmpty());
+    EXPECT_EQ (reports->rebuilds, rebuildsAfterDestruction);
+}
+
+TEST_F (BlockFileLoader, TheNewestRequestWinsWhateverFinishesLast)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    const auto first = temp.file ("holdA.nam");
+    const auto second = temp.file ("holdB.nam");
+    rig->loadBlockFile (block, first);
+    ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("holdA.nam"); }));
+    rig->loadBlockFile (block, second);
+    EXPECT_EQ (block->getRequestedFile(), second);
+
+    // B is let go first, but A is already loading and ends after it was superseded.
+    testcat::fileGate().release ("holdB.nam");
+    pumpFor (50);
+    testcat::fileGate().release ("holdA.nam");
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+    pumpFor (100);
+    EXPECT_EQ (reports->statuses.size(), 1); // A's result is dropped
+    EXPECT_EQ (block->getLoadedFile(), second);
+    EXPECT_EQ (rig->toJson()["paths"][0]["blocks"][0]["file"].toString(), second.getFullPathName());
+}
+
+TEST_F (BlockFileLoader, AThreadThatCannotStartIsReported)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    rig->startThread = [] (std::function<void()>) { return false; };
+    rig->loadBlockFile (block, temp.file ("Lead.nam"));
+    EXPECT_EQ (reports->statuses.joinIntoString ("|"), "Nao foi possivel iniciar o carregamento do arquivo.");
+    EXPECT_EQ (block->getLoadedFile(), juce::File());
+}

@@ -1,0 +1,495 @@
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/RigHarness.h"
+#include "tests/rig/model/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+juce::var parse (const juce::String& json)
+{
+    juce::var result;
+    const auto parsed = juce::JSON::parse (json, result);
+    EXPECT_TRUE (parsed.wasOk()) << parsed.getErrorMessage() << " in " << json;
+    return result;
+}
+
+/** A preset with one path whose blocks are the given JSON entries. */
+juce::var withBlocks (const juce::String& blocks, const juce::String& extra = {})
+{
+    return parse ("{\"paths\": [{\"blocks\": [" + blocks + "]}]" + extra + "}");
+}
+
+rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.slots[path][lane][slot].get(); }
+
+float sceneValue (rig::Block* block, int scene, const char* id)
+{
+    return block->sceneValues[(size_t) scene][(size_t) block->type->paramIndex (id)].load();
+}
+} // namespace
+
+TEST (PresetReader, RejectsWhatIsNotAPresetAndChangesNothing)
+{
+    rig::Rig rig;
+    rig.name = "Mine";
+    rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    rig.assignFootswitch (0, 1);
+    for (const auto& preset : { juce::var (5), parse ("[1, 2]"), parse ("{\"name\": \"x\"}"), juce::var() })
+    {
+        EXPECT_EQ (rig.fromJson (preset), "Preset invalido.");
+        EXPECT_EQ (rig.name, "Mine");
+        EXPECT_NE (at (rig, 0, 0, 0), nullptr);
+        EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
+    }
+}
+
+TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
+{
+    rig::Rig rig;
+    rig.addBlock ({ 1, 1, 1 }, "test_plain");
+    rig.gateOn = true;
+    rig.outWidth = 50.0f;
+    rig.scene = 3;
+    rig.assignExpression (0, 1, "mix", 0, 1);
+    rig.footswitchColours[2] = 5;
+    rig.sceneNames[1] = "Solo";
+
+    EXPECT_EQ (rig.fromJson (parse ("{\"paths\": []}")), "");
+    EXPECT_TRUE (rig.allBlocks().empty());
+    EXPECT_EQ (rig.name, "Preset");
+    EXPECT_FALSE (rig.gateOn.load());
+    EXPECT_EQ (rig.gateThreshold.load(), -60.0f);
+    EXPECT_EQ (rig.gateRelease.load(), 100.0f);
+    EXPECT_EQ (rig.gateRange.load(), -80.0f);
+    EXPECT_EQ (rig.outRouteL.load(), 0);
+    EXPECT_EQ (rig.outRouteR.load(), 1);
+    EXPECT_EQ (rig.outWidth.load(), 100.0f);
+    EXPECT_EQ (rig.scene.load(), 0);
+    EXPECT_TRUE (rig.expression[0].empty());
+    EXPECT_EQ (rig.footswitchColours[2], 0u);
+    EXPECT_EQ (rig.sceneNames[1], "");
+    EXPECT_EQ (rig.nextUid, 1);
+    EXPECT_EQ (rig.runtime->all.size(), 0u);
+}
+
+TEST (PresetReader, SnapshotPicksTheLiveScene)
+{
+    struct Case
+    {
+        int snapshot, scene;
+    };
+    for (const auto c : { Case { 9, 5 }, Case { -3, 0 }, Case { 2, 2 } })
+    {
+        SCOPED_TRACE (c.snapshot);
+        rig::Rig rig;
+        rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"on\": [true, false, false, true, true, false],"
+                                  " \"params\": {\"gain\": [0, 0.5, 1, 1.5, 2, 2.5]}}",
+                                  ", \"snapshot\": " + juce::String (c.snapshot)));
+        EXPECT_EQ (rig.scene.load(), c.scene);
+        auto* block = at (rig, 0, 0, 0);
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block->value (0), 0.5f * c.scene);
+        EXPECT_EQ (block->on.load(), c.scene == 0 || c.scene == 3 || c.scene == 4);
+        EXPECT_EQ (block->bypassFade, block->on.load() ? 1.0f : 0.0f);
+        EXPECT_EQ (block->currentScene, &rig.scene);
+    }
+}
+
+TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
+{
+    rig::Rig rig;
+    EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"on\": [false, true],"
+                                         " \"params\": {\"gain\": [2, 3.5], \"bright\": [1.5], \"mix\": [-20, 500],"
+                                         " \"nonsense\": [1], \"mode\": []}}")),
+               "");
+    auto* block = at (rig, 0, 0, 0);
+    ASSERT_NE (block, nullptr);
+    const bool on[] = { false, true, false, false, false, false };
+    const float gain[] = { 2, 3.5f, 2, 2, 2, 2 };
+    for (int s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE (s);
+        EXPECT_EQ (block->sceneOn[(size_t) s].load(), on[s]);
+        EXPECT_EQ (sceneValue (block, s, "gain"), gain[s]);
+        EXPECT_EQ (sceneValue (block, s, "bright"), 1.0f);
+        EXPECT_EQ (sceneValue (block, s, "mix"), s == 1 ? 100.0f : 0.0f);
+        EXPECT_EQ (sceneValue (block, s, "freq"), 1000.0f); // missing: the default
+        EXPECT_EQ (sceneValue (block, s, "mode"), 0.0f);     // an empty list is ignored
+    }
+}
+
+TEST (PresetReader, BadCellsAndTakenCellsAreSkippedSilently)
+{
+    rig::Rig rig;
+    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"row\": 1, \"col\": 2, \"uid\": 4},"
+                                                    "{\"type\": \"test_gain\", \"row\": 1, \"col\": 2},"
+                                                    "{\"type\": \"test_gain\", \"row\": 2},"
+                                                    "{\"type\": \"test_gain\", \"col\": 8},"
+                                                    "{\"type\": \"test_gain\", \"col\": -1}"));
+    EXPECT_EQ (warnings, "");
+    EXPECT_EQ (rig.allBlocks().size(), 1u);
+    EXPECT_EQ (at (rig, 0, 1, 2)->type->id, "test_plain");
+}
+
+TEST (PresetReader, KeptUidsRaiseTheCounter)
+{
+    rig::Rig rig;
+    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 5}, {\"type\": \"test_plain\", \"col\": 1, \"uid\": 3}"));
+    EXPECT_EQ (at (rig, 0, 0, 0)->uid, 5);
+    EXPECT_EQ (at (rig, 0, 0, 1)->uid, 3);
+    EXPECT_EQ (rig.addBlock ({ 1, 0, 0 }, "test_plain")->uid, 7);
+}
+
+TEST (PresetReader, UidsOutsideTheirRangeGetFreshOnes)
+{
+    rig::Rig rig;
+    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 0},"
+                              "{\"type\": \"test_plain\", \"col\": 1, \"uid\": -5},"
+                              "{\"type\": \"test_plain\", \"col\": 2, \"uid\": 2147483647},"
+                              "{\"type\": \"test_plain\", \"col\": 3, \"uid\": 1e300},"
+                              "{\"type\": \"test_plain\", \"col\": 4, \"uid\": 1073741824}"));
+    EXPECT_EQ (at (rig, 0, 0, 0)->uid, 1);
+    EXPECT_EQ (at (rig, 0, 0, 1)->uid, 2);
+    EXPECT_EQ (at (rig, 0, 0, 2)->uid, 3);
+    EXPECT_EQ (at (rig, 0, 0, 3)->uid, 4);
+    EXPECT_EQ (at (rig, 0, 0, 4)->uid, 1 << 30);
+    EXPECT_EQ (rig.nextUid, (1 << 30) + 1);
+}
+
+TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)
+{
+    rig::Rig rig;
+    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 2}",
+                              ", \"footswitch\": [[2, 9], [1073741825]],"
+                              " \"footswitchFunctions\": [[], [{\"uid\": 12, \"param\": \"mix\"}]],"
+                              " \"expression\": [[{\"uid\": 15, \"param\": \"mix\"}, {\"uid\": 4000000000, \"param\": \"mix\"}]]"));
+    EXPECT_EQ (rig.footswitchUids[0], (std::vector<int> { 2, 9 }));
+    EXPECT_TRUE (rig.footswitchUids[1].empty()); // no block can have that uid
+    ASSERT_EQ (rig.expression[0].size(), 1u);
+    auto* added = rig.addBlock ({ 1, 0, 0 }, "test_plain");
+    EXPECT_EQ (added->uid, 16);
+    EXPECT_EQ (rig.footswitchOf (added->uid), -1);
+}
+
+TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
+{
+    struct Case
+    {
+        int subtype;
+        const char* type;
+        float filter, grit;
+    };
+    for (const auto c : { Case { 1, "dly_digital", 50, 20 }, Case { 7, "dly_digital", 0, 0 }, Case { 2, "dly_pingpong", -1, -1 } })
+    {
+        SCOPED_TRACE (c.subtype);
+        rig::Rig rig;
+        const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"delay\", \"uid\": 6, \"col\": 2, \"on\": [false],"
+                                                        " \"params\": {\"type\": [" + juce::String (c.subtype) + "],"
+                                                        " \"time\": [700, 800], \"feedback\": [250], \"mix\": \"loud\", \"tone\": [3]}}"));
+        EXPECT_EQ (warnings, "");
+        auto* block = at (rig, 0, 0, 2);
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block->type->id, c.type);
+        EXPECT_EQ (block->uid, 6);
+        EXPECT_FALSE (block->sceneOn[4].load());
+        for (int s = 0; s < 6; ++s)
+        {
+            EXPECT_EQ (sceneValue (block, s, "time"), s == 1 ? 800.0f : 700.0f);
+            EXPECT_EQ (sceneValue (block, s, "repeats"), 100.0f);
+            EXPECT_EQ (sceneValue (block, s, "mix"), 30.0f); // not a list: the default
+            if (c.filter >= 0)
+            {
+                EXPECT_EQ (sceneValue (block, s, "filter"), c.filter);
+                EXPECT_EQ (sceneValue (block, s, "grit"), c.grit);
+            }
+        }
+    }
+}
+
+TEST (PresetReader, OldDrivesAndTremolosTakeTheirFixedValues)
+{
+    struct Case
+    {
+        const char* oldType;
+        int subtype;
+        const char* type;
+        std::vector<std::pair<const char*, float>> values;
+    };
+    const Case cases[] = {
+        { "drive", 9, "od_benson", { { "g2", 0.0f } } },
+        { "drive", 3, "od_kilt10", { { "g2", 1.0f } } },
+        { "tremolo", 1, "mod_basictrem", { { "spread", 100.0f }, { "canais", 1.0f }, { "rate", 6.0f } } },
+        { "tremolo", 2, "mod_monolith", { { "mode", 1.0f }, { "rate", 6.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.oldType) + " " + juce::String (c.subtype));
+        rig::Rig rig;
+        rig.fromJson (withBlocks (juce::String ("{\"type\": \"") + c.oldType + "\", \"params\": {\"type\": ["
+                                  + juce::String (c.subtype) + "], \"rate\": [6]}}"));
+        auto* block = at (rig, 0, 0, 0);
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block->type->id, c.type);
+        for (const auto& [id, value] : c.values)
+            EXPECT_EQ (sceneValue (block, 3, id), value) << id;
+    }
+}
+
+TEST (PresetReader, WarningsForRemovedAndUnknownBlocksInReadingOrder)
+{
+    rig::Rig rig;
+    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"wah\"}, {\"type\": \"xyz\", \"col\": 1},"
+                                                    "{\"type\": \"comp\", \"col\": 2}, {\"type\": \"Delay\", \"col\": 3},"
+                                                    "{\"type\": \"gate\", \"col\": 4}"));
+    EXPECT_EQ (warnings, "Efeito removido nesta versao (posicao vazia): Wah\n"
+                         "Bloco desconhecido ignorado: xyz\n"
+                         "Bloco desconhecido ignorado: comp_fet\n" // this catalogue has no compressor
+                         "Bloco desconhecido ignorado: Delay");
+    EXPECT_TRUE (rig.allBlocks().empty());
+    EXPECT_EQ (rig.nextUid, 1);
+}
+
+TEST (PresetReader, OldGateSetsTheInputGate)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String params;
+        juce::String on;
+        bool gateOn;
+        float threshold, release, range;
+    };
+    const Case cases[] = {
+        { "last element past the end", "{\"threshold\": [-50], \"release\": [250], \"range\": [-120]}", "[false, true]", true, -50, 250, -90 },
+        { "range above 0", "{\"range\": [6]}", "[true, true, true, true, false, true]", false, -60, 100, 0 },
+        { "no params, no on", "", "", true, -60, 100, -80 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::Rig rig;
+        juce::String entry = "{\"type\": \"gate\"";
+        if (c.params.isNotEmpty())
+            entry << ", \"params\": " << c.params;
+        if (c.on.isNotEmpty())
+            entry << ", \"on\": " << c.on;
+        entry << "}";
+        EXPECT_EQ (rig.fromJson (withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
+        EXPECT_EQ (rig.gateOn.load(), c.gateOn);
+        EXPECT_EQ (rig.gateThreshold.load(), c.threshold);
+        EXPECT_EQ (rig.gateRelease.load(), c.release);
+        EXPECT_EQ (rig.gateRange.load(), c.range);
+        EXPECT_EQ (at (rig, 0, 0, 0), nullptr);
+    }
+}
+
+TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
+{
+    testcat::TempFolder temp;
+    const auto good = temp.file ("Lead.nam");
+    const auto fifo = temp.folder.getChildFile ("pipe.nam");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const juce::String rejected[] = { temp.folder.getFullPathName(), temp.folder.getChildFile ("missing.nam").getFullPathName(),
+                                      "Lead.nam", "./Lead.nam", "~/Lead.nam", fifo.getFullPathName(), "/dev/null" };
+    for (const auto& path : rejected)
+    {
+        SCOPED_TRACE (path);
+        rig::Rig rig;
+        const auto escaped = juce::JSON::toString (path);
+        EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")),
+                   "Arquivo nao encontrado: " + path);
+        ASSERT_NE (at (rig, 0, 0, 0), nullptr);
+        EXPECT_EQ (at (rig, 0, 0, 0)->getRequestedFile(), juce::File());
+    }
+
+    rig::Rig rig;
+    juce::StringArray statuses;
+    rig.onStatus = [&] (const juce::String& text) { statuses.add (text); };
+    EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": " + juce::JSON::toString (good.getFullPathName()) + "}")), "");
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    EXPECT_EQ (statuses[0], "");
+    EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), good);
+}
+
+TEST (PresetReader, FootswitchAndExpressionForms)
+{
+    rig::Rig rig;
+    rig.fromJson (parse (R"({"paths": [], "footswitch": [3, [4, 5], -1, [-2, 4, 4], 7.9, "8"],
+        "expression": [{"uid": 2, "param": "mix"}, [{"param": "mix"}, {"uid": -1}, {"uid": 3, "param": "time", "min": 0.8, "max": 0.2}], [{"uid": 9}]],
+        "footswitchFunctions": [[{"param": "mix", "on": 1}], "nope", [], [{"uid": 4, "off": 0.5}]],
+        "footswitchMomentary": [true, 0, 1],
+        "footswitchColours": ["ff36d9e0", "FF36D9E0", "#ff36d9e0", "zz", "1ff36d9e0", 255],
+        "footswitchNames": ["A", 7], "scenes": ["Verse", "", "Solo", "x", "y", "z", "beyond"]})"));
+    const std::vector<int> uids[] = { { 3 }, { 4, 5 }, {}, { -2, 4, 4 }, { 7 }, { 8 } };
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ (rig.footswitchUids[(size_t) f], uids[f]) << f;
+
+    ASSERT_EQ (rig.expression[0].size(), 1u);
+    EXPECT_EQ (rig.expression[0][0], (rig::ExpressionAssign { 2, "mix", 0.0f, 1.0f }));
+    ASSERT_EQ (rig.expression[1].size(), 1u);
+    EXPECT_EQ (rig.expression[1][0], (rig::ExpressionAssign { 3, "time", 0.8f, 0.2f }));
+
+    ASSERT_EQ (rig.footswitchFunctions[0].size(), 1u);
+    EXPECT_EQ (rig.footswitchFunctions[0][0], (rig::FootswitchAction { 0, "mix", 0.0f, 1.0f }));
+    EXPECT_TRUE (rig.footswitchFunctions[1].empty());
+    EXPECT_EQ (rig.footswitchFunctions[3][0], (rig::FootswitchAction { 4, "", 0.5f, 0.0f }));
+
+    EXPECT_TRUE (rig.footswitchMomentary[0]);
+    EXPECT_FALSE (rig.footswitchMomentary[1]);
+    EXPECT_TRUE (rig.footswitchMomentary[2]);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ (rig.footswitchColours[(size_t) f], 0xff36d9e0u);
+    EXPECT_EQ (rig.footswitchColours[3], 0u);
+    EXPECT_EQ (rig.footswitchColours[4], 0xff36d9e0u);
+    EXPECT_EQ (rig.footswitchColours[5], 0x255u);
+    EXPECT_EQ (rig.footswitchNames[1], "7");
+    EXPECT_EQ (rig.sceneNames[2], "Solo");
+    EXPECT_EQ (rig.sceneName (1), "Cena B");
+}
+
+TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
+{
+    auto* root = new juce::DynamicObject();
+    juce::var preset (root);
+    auto* path = new juce::DynamicObject();
+    path->setProperty ("levelA", std::numeric_limits<double>::infinity());
+    path->setProperty ("levelB", -1.0e9);
+    path->setProperty ("panA", 3.0);
+    path->setProperty ("panB", std::nan (""));
+    path->setProperty ("balance", -7.0);
+    path->setProperty ("crossover", 1.0e300);
+    auto* block = new juce::DynamicObject();
+    block->setProperty ("type", "test_gain");
+    auto* params = new juce::DynamicObject();
+    params->setProperty ("gain", juce::Array<juce::var> { std::nan (""), 1.0e300, -1.0e300 });
+    params->setProperty ("mix", juce::Array<juce::var> { std::numeric_limits<double>::infinity() });
+    block->setProperty ("params", juce::var (params));
+    path->setProperty ("blocks", juce::Array<juce::var> { juce::var (block) });
+    root->setProperty ("paths", juce::Array<juce::var> { juce::var (path) });
+    auto* input = new juce::DynamicObject();
+    input->setProperty ("threshold", std::nan (""));
+    input->setProperty ("release", -3.0);
+    input->setProperty ("range", 1.0e30);
+    root->setProperty ("input", juce::var (input));
+    auto* output = new juce::DynamicObject();
+    output->setProperty ("width", 1.0e6);
+    output->setProperty ("level", std::numeric_limits<double>::infinity());
+    output->setProperty ("balance", std::nan (""));
+    root->setProperty ("output", juce::var (output));
+    auto* assign = new juce::DynamicObject();
+    assign->setProperty ("uid", 1);
+    assign->setProperty ("param", "mix");
+    assign->setProperty ("min", std::nan (""));
+    assign->setProperty ("max", 1.0e300);
+    root->setProperty ("expression", juce::Array<juce::var> { juce::var (assign) });
+    root->setProperty ("snapshot", std::nan (""));
+
+    rig::Rig rig;
+    EXPECT_EQ (rig.fromJson (preset), "");
+    const auto& mix = rig.mix[0];
+    EXPECT_EQ (mix.levelA.load(), 0.0f);
+    EXPECT_EQ (mix.levelB.load(), -100.0f);
+    EXPECT_EQ (mix.panA.load(), 1.0f);
+    EXPECT_EQ (mix.panB.load(), 0.0f);
+    EXPECT_EQ (mix.balance.load(), -1.0f);
+    EXPECT_EQ (mix.crossover.load(), 12000.0f);
+    auto* gain = at (rig, 0, 0, 0);
+    EXPECT_EQ (sceneValue (gain, 0, "gain"), 2.0f);
+    EXPECT_EQ (sceneValue (gain, 1, "gain"), 4.0f);
+    EXPECT_EQ (sceneValue (gain, 2, "gain"), 0.0f);
+    EXPECT_EQ (sceneValue (gain, 4, "mix"), 50.0f);
+    EXPECT_EQ (rig.gateThreshold.load(), -60.0f);
+    EXPECT_EQ (rig.gateRelease.load(), 0.0f);
+    EXPECT_EQ (rig.gateRange.load(), 0.0f);
+    EXPECT_EQ (rig.outWidth.load(), 200.0f);
+    EXPECT_EQ (rig.outLevel.load(), 0.0f);
+    EXPECT_EQ (rig.outBalance.load(), 0.0f);
+    ASSERT_EQ (rig.expression[0].size(), 1u);
+    EXPECT_EQ (rig.expression[0][0].min, 0.0f);
+    EXPECT_TRUE (std::isfinite (rig.expression[0][0].max));
+    EXPECT_EQ (rig.scene.load(), 0);
+}
+
+TEST (PresetReader, NewPresetTakesTheControlsAsTheirBaseline)
+{
+    testcat::RigHarness h (64);
+    h.run (64);
+    h.controls.footswitches[0] = true;
+    h.controls.pedals[0] = 0.3f;
+    h.rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"uid\": 1}",
+                                ", \"footswitch\": [[1]], \"footswitchFunctions\": [[{\"uid\": 1, \"param\": \"gain\", \"off\": 1, \"on\": 3}]],"
+                                " \"expression\": [[{\"uid\": 1, \"param\": \"mix\"}]]"));
+    auto* block = at (h.rig, 0, 0, 0);
+    h.run (64);
+    EXPECT_TRUE (block->on.load());        // the footswitch's blocks are not switched...
+    EXPECT_EQ (block->value (0), 3.0f);    // ...but its actions are applied once for the new snapshot
+    EXPECT_EQ (block->value (1), 50.0f);   // and the pedal is not applied
+    h.controls.pedals[0] = 0.30005f;
+    h.run (64);
+    EXPECT_EQ (block->value (1), 50.0f);
+    h.controls.pedals[0] = 0.301f;
+    h.run (64);
+    EXPECT_NEAR (block->value (1), 30.1f, 1.0e-3f);
+}
+
+TEST (PresetReader, WriteReadWriteGivesTheSameObject)
+{
+    testcat::TempFolder temp;
+    const auto capture = temp.file ("Crunch.nam");
+
+    rig::Rig original;
+    original.name = "Show";
+    auto* gain = original.addBlock ({ 0, 0, 1 }, "test_gain");
+    auto* file = original.addBlock ({ 0, 1, 2 }, "test_file");
+    original.addBlock ({ 1, 1, 7 }, "test_tail");
+    original.addBlock ({ 1, 0, 0 }, "test_lat32");
+    for (int s = 0; s < 6; ++s)
+    {
+        gain->sceneValues[(size_t) s][1] = 10.0f * s + 0.1f;
+        gain->sceneValues[(size_t) s][2] = 20.0f + 333.3f * s;
+        gain->sceneOn[(size_t) s] = s % 2 == 0;
+    }
+    file->setLoadedFile (capture);
+    original.split[0] = 1;
+    original.merge[1] = 6;
+    auto& m = original.mix[1];
+    m.levelA = -3.5f;
+    m.levelB = 2.25f;
+    m.panA = -0.3f;
+    m.panB = 0.7f;
+    m.phaseB = true;
+    m.muteA = true;
+    m.splitType = 3;
+    m.balance = 0.1f;
+    m.toB = true;
+    m.crossover = 812.5f;
+    original.scene = 4;
+    original.setFootswitchFunctions (2, { gain->uid, file->uid }, { { gain->uid, "mix", 0.1f, 0.9f }, { file->uid, "", 0, 1 } });
+    original.footswitchNames[2] = "Lead";
+    original.footswitchMomentary[5] = true;
+    original.footswitchColours[7] = 0xff102030;
+    original.assignExpression (0, gain->uid, "freq", 0.2f, 0.8f);
+    original.assignExpression (1, file->uid, "level", 1.0f, 0.0f);
+    original.sceneNames = { "Intro", "", "Solo", "", "", "Outro" };
+    original.gateOn = true;
+    original.gateThreshold = -47.5f;
+    original.gateRelease = 220.0f;
+    original.gateRange = -70.0f;
+    original.outRouteL = 2;
+    original.outRouteR = 0;
+    original.outBalance = -0.25f;
+    original.outWidth = 140.0f;
+    original.outLevel = -6.5f;
+    original.outInvertR = true;
+
+    const auto written = juce::JSON::toString (original.toJson());
+    rig::Rig copy;
+    bool loaded = false;
+    copy.onStatus = [&] (const juce::String& text) { loaded = text.isEmpty(); };
+    EXPECT_EQ (copy.fromJson (juce::JSON::parse (written)), "");
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return loaded; }));
+    EXPECT_EQ (juce::JSON::toString (copy.toJson()), written);
+}
