@@ -1,5 +1,7 @@
 #include "nam/conv1d.h"
 
+#include "nam/conv_kernels.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -116,15 +118,22 @@ void Conv1D::Process (const ConstMatrixRef& input, int num_frames)
         for (long k = 0; k < taps; ++k)
             out += _depthwise_weight[(size_t) k].asDiagonal()
                    * _input_buffer.Read (num_frames, (taps - 1 - k) * _dilation);
+        if (_bias.size() > 0)
+            out.colwise() += _bias;
     }
     else
     {
-        out.noalias() = _weight[(size_t) (taps - 1)] * _input_buffer.Read (num_frames, 0);
-        for (long k = 0; k + 1 < taps; ++k)
-            out.noalias() += _weight[(size_t) k] * _input_buffer.Read (num_frames, (taps - 1 - k) * _dilation);
+        for (long k = 0; k < taps; ++k)
+        {
+            const auto& weight = _weight[(size_t) k];
+            const auto view = _input_buffer.Read (num_frames, (taps - 1 - k) * _dilation);
+            kernels::Start start;
+            start.accumulate = k > 0;
+            start.bias = k == 0 && _bias.size() > 0 ? _bias.data() : nullptr;
+            kernels::multiply (out.data(), _output.rows(), weight.data(), weight.rows(), weight.cols(), view.data(),
+                               view.outerStride(), num_frames, start);
+        }
     }
-    if (_bias.size() > 0)
-        out.colwise() += _bias;
     _input_buffer.Advance (num_frames);
 }
 

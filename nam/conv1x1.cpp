@@ -1,5 +1,7 @@
 #include "nam/conv1x1.h"
 
+#include "nam/conv_kernels.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -73,12 +75,29 @@ void Conv1x1::SetMaxBufferSize (int max_buffer_size)
 
 void Conv1x1::process_ (const ConstMatrixRef& input, int num_frames)
 {
-    auto out = _output.leftCols (num_frames);
+    process_add_ (input, nullptr, 0, _output.data(), _output.rows(), num_frames);
+}
+
+void Conv1x1::process_add_ (const ConstMatrixRef& input, const float* addend, long addendStride, float* out,
+                            long outStride, int num_frames)
+{
     if (_is_depthwise)
-        out = _depthwise_weight.asDiagonal() * input.leftCols (num_frames);
-    else
-        out.noalias() = _weight * input.leftCols (num_frames);
-    if (_do_bias)
-        out.colwise() += _bias;
+    {
+        Eigen::Map<Eigen::MatrixXf, 0, Eigen::OuterStride<>> result (out, _channels, num_frames,
+                                                                     Eigen::OuterStride<> (outStride));
+        result = _depthwise_weight.asDiagonal() * input.leftCols (num_frames);
+        if (addend)
+            result += Eigen::Map<const Eigen::MatrixXf, 0, Eigen::OuterStride<>> (addend, _channels, num_frames,
+                                                                                  Eigen::OuterStride<> (addendStride));
+        if (_do_bias)
+            result.colwise() += _bias;
+        return;
+    }
+    kernels::Start start;
+    start.bias = _do_bias ? _bias.data() : nullptr;
+    start.addend = addend;
+    start.addendStride = addendStride;
+    kernels::multiply (out, outStride, _weight.data(), _weight.rows(), _weight.cols(), input.data(),
+                       input.outerStride(), num_frames, start);
 }
 } // namespace nam

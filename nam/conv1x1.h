@@ -27,6 +27,9 @@ public:
 
     void SetMaxBufferSize (int max_buffer_size);
     void process_ (const ConstMatrixRef& input, int num_frames);
+    /** Writes W input + bias + addend straight into out (columns strided by outStride), skipping GetOutput. */
+    void process_add_ (const ConstMatrixRef& input, const float* addend, long addendStride, float* out,
+                       long outStride, int num_frames);
 
     int get_in_channels() const { return _is_depthwise ? _channels : (int) _weight.cols(); }
     int get_out_channels() const { return _is_depthwise ? _channels : (int) _weight.rows(); }

@@ -22,7 +22,11 @@ void RingBuffer::Write (const Eigen::Ref<const Eigen::MatrixXf>& input, int num_
             _write_pos = _max_lookback;
         }
     }
-    _storage.middleCols (_write_pos, num_frames) = input.leftCols (num_frames);
+    if (input.outerStride() == input.rows())
+        Eigen::Map<Eigen::ArrayXf> (_storage.col (_write_pos).data(), input.rows() * num_frames) =
+            Eigen::Map<const Eigen::ArrayXf> (input.data(), input.rows() * num_frames);
+    else
+        _storage.middleCols (_write_pos, num_frames) = input.leftCols (num_frames);
 }
 
 void RingBuffer::CacheLastWrittenSample (Eigen::VectorXf& out) const

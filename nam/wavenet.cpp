@@ -155,11 +155,12 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     const int n = num_frames;
     _rechannel.process_ (layer_inputs, n);
     const Eigen::MatrixXf* input = &_rechannel.GetOutput();
-    auto headSum = _head_inputs.leftCols (n);
+    // Both matrices hold exactly W rows, so their first n columns are one contiguous run each.
+    Eigen::Map<Eigen::ArrayXf> headSum (_head_inputs.data(), _head_inputs.rows() * n);
     for (auto& layer : _layers)
     {
         layer.Process (*input, condition, n);
-        headSum += layer.GetOutputHead().topLeftCorner (_head_input_size, n);
+        headSum += Eigen::Map<const Eigen::ArrayXf> (layer.GetOutputHead().data(), headSum.size());
         input = &layer.GetOutputNextLayer();
     }
     _layer_outputs.leftCols (n) = input->leftCols (n);

@@ -152,18 +152,20 @@ void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
     if (_conv_post_film)
         _conv_post_film->Process_ (_conv.GetOutput().leftCols (n), condition, n);
 
+    const Eigen::MatrixXf& convOutput = _conv.GetOutput();
+    const ConstMatrixRef mixinInput = _input_mixin_pre_film ? ConstMatrixRef (_input_mixin_pre_film->GetOutput())
+                                                            : condition;
     if (_input_mixin_pre_film)
-    {
         _input_mixin_pre_film->Process (condition, condition, n);
-        _input_mixin.process_ (_input_mixin_pre_film->GetOutput(), n);
-    }
-    else
-        _input_mixin.process_ (condition, n);
-    if (_input_mixin_post_film)
-        _input_mixin_post_film->Process_ (_input_mixin.GetOutput().leftCols (n), condition, n);
-
     auto z = _z.leftCols (n);
-    z.noalias() = _conv.GetOutput().leftCols (n) + _input_mixin.GetOutput().leftCols (n);
+    if (_input_mixin_post_film)
+    {
+        _input_mixin.process_ (mixinInput, n);
+        _input_mixin_post_film->Process_ (_input_mixin.GetOutput().leftCols (n), condition, n);
+        z.noalias() = convOutput.leftCols (n) + _input_mixin.GetOutput().leftCols (n);
+    }
+    else // the mixin's product lands on the convolution's output in the same pass
+        _input_mixin.process_add_ (mixinInput, convOutput.data(), convOutput.rows(), _z.data(), _z.rows(), n);
     if (_activation_pre_film)
         _activation_pre_film->Process_ (z, condition, n);
 
@@ -186,9 +188,14 @@ void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
 
     if (_layer1x1)
     {
-        _layer1x1->process_ (activated, n);
         if (_layer1x1_post_film)
+        {
+            _layer1x1->process_ (activated, n);
             _layer1x1_post_film->Process_ (_layer1x1->GetOutput().leftCols (n), condition, n);
+        }
+        else // the residual sum X + 1x1(A) comes out of the product directly
+            _layer1x1->process_add_ (activated, input.data(), input.outerStride(), _output_next_layer.data(),
+                                     _output_next_layer.rows(), n);
     }
 
     if (_head1x1)
@@ -201,6 +208,8 @@ void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
     else if (_gating_mode != NONE)
         _output_head.leftCols (n) = activated;
 
+    if (_layer1x1 && ! _layer1x1_post_film)
+        return; // the residual sum was made by the layer 1x1 itself, above
     if (_layer1x1)
         _output_next_layer.leftCols (n).noalias() = input.leftCols (n) + _layer1x1->GetOutput().leftCols (n);
     else

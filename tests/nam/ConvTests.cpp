@@ -1,6 +1,7 @@
 #include "nam/conv1d.h"
 #include "nam/conv1x1.h"
 #include "nam/conv_film.h"
+#include "nam/conv_kernels.h"
 #include "nam/conv_ring_buffer.h"
 
 #include <gtest/gtest.h>
@@ -207,5 +208,33 @@ TEST (FiLM, ScaleAndShift)
         film.Process (input, condition, 1);
         EXPECT_FLOAT_EQ (film.GetOutput() (0, 0), shift ? 3.0f : 2.0f);
         EXPECT_FLOAT_EQ (film.GetOutput() (1, 0), shift ? 2.0f : 3.0f);
+    }
+}
+
+TEST (ConvKernels, MatchADenseProductForEveryRowCount)
+{
+    for (int rows = 1; rows <= 33; ++rows)
+    {
+        SCOPED_TRACE (rows);
+        const int inner = 5, frames = 11, stride = 7;
+        const Eigen::MatrixXf weights = Eigen::MatrixXf::Random (rows, inner);
+        const Eigen::MatrixXf input = Eigen::MatrixXf::Random (stride, frames); // top `inner` rows are read
+        const Eigen::VectorXf bias = Eigen::VectorXf::Random (rows);
+        const Eigen::MatrixXf addend = Eigen::MatrixXf::Random (rows, frames);
+        const Eigen::MatrixXf product = weights * input.topRows (inner);
+
+        Eigen::MatrixXf out = Eigen::MatrixXf::Random (rows, frames);
+        const Eigen::MatrixXf before = out;
+        nam::kernels::Start accumulate;
+        accumulate.accumulate = true;
+        nam::kernels::multiply (out.data(), rows, weights.data(), rows, inner, input.data(), stride, frames, accumulate);
+        EXPECT_TRUE (out.isApprox (before + product, 1e-5f));
+
+        nam::kernels::Start withBias;
+        withBias.bias = bias.data();
+        withBias.addend = addend.data();
+        withBias.addendStride = rows;
+        nam::kernels::multiply (out.data(), rows, weights.data(), rows, inner, input.data(), stride, frames, withBias);
+        EXPECT_TRUE (out.isApprox ((product + addend).colwise() + bias, 1e-5f));
     }
 }

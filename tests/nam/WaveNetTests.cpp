@@ -394,3 +394,48 @@ TEST (WaveNet, RealCapturesLoadAndPlay)
     }
     EXPECT_GE (files, 6);
 }
+
+TEST (WaveNet, FiLMGatedAndHeadOneByOneLayersIgnoreBlockSize)
+{
+    // Every optional stage of a layer at once: the slower general paths must keep their state across
+    // blocks exactly like the common path.
+    const std::vector<ArrayShape> shape { { 1, 4, 2, true, { 1, 3 } } };
+    auto config = configJson (shape);
+    auto& layer = config["layers"][0];
+    layer["gating_mode"] = { "gated", "blended" };
+    layer["bottleneck"] = 2;
+    layer["head1x1"] = { { "active", true }, { "out_channels", 3 }, { "groups", 1 } };
+    layer["head"] = { { "out_channels", 2 }, { "kernel_size", 2 }, { "bias", true } };
+    layer.erase ("head_size");
+    for (const char* film : { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
+                              "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
+        layer[film] = json::object();
+    config["layers"].push_back ({ { "input_size", 4 }, { "condition_size", 1 }, { "channels", 2 }, { "head_size", 1 },
+                                  { "head_bias", true }, { "kernel_size", 2 }, { "dilations", { 2 } },
+                                  { "activation", { { "type", "LeakyHardtanh" } } }, { "layer1x1", { { "active", false }, { "groups", 1 } } },
+                                  { "head1x1", { { "active", true }, { "out_channels", 2 }, { "groups", 1 } } } });
+    const auto parsed = nam::wavenet::parse_config_json (config, -1.0);
+    long count = 1;
+    for (const auto& params : parsed.layer_array_params)
+        count += nam::wavenet::detail::LayerArray (params).get_weight_count();
+    const auto weights = randomWeights (count, 21, 0.5f);
+    const auto signal = testSignal (400);
+
+    std::vector<float> expected;
+    for (int blockSize : { 400, 1, 7, 64 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto model = buildModel (config, weights);
+        model->Reset (48000.0, blockSize);
+        const auto output = runInBlocks (*model, signal, blockSize);
+        if (expected.empty())
+        {
+            expected = output;
+            for (float v : output)
+                ASSERT_TRUE (std::isfinite (v));
+            continue;
+        }
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (output[i], expected[i], 1e-5f) << "frame " << i;
+    }
+}
