@@ -1,5 +1,7 @@
 // Cost of the WaveNet family on the captures players actually load, per block size.
 #include "nam/get_dsp.h"
+#include "nam/wavenet_config.h"
+#include "tests/nam/WaveNetFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,16 @@ void BM_Capture (benchmark::State& state, const char* file)
     runModel (state, *model);
 }
 
+/** The A2 shape on its dedicated model (through the loader's dispatch) or on the general WaveNet. */
+void BM_A2 (benchmark::State& state, int channels, bool general)
+{
+    using namespace wavenet_fixtures;
+    auto weights = randomWeights (a2WeightCount (channels), 1, 0.2f);
+    auto model = general ? nam::wavenet::parse_config_json (a2Config (channels), -1.0).create (weights, -1.0)
+                         : nam::get_dsp (modelJson (a2Config (channels), weights));
+    runModel (state, *model);
+}
+
 void BM_LoadStandardCapture (benchmark::State& state)
 {
     for (auto _ : state)
@@ -76,5 +88,9 @@ void BM_LoadAndPrepareStandardCapture (benchmark::State& state)
 BENCHMARK_CAPTURE (BM_Capture, standard, "standard-a.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_Capture, lite, "lite.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_Capture, feather, "feather.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_A2, fast8, 8, false)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_A2, general8, 8, true)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_A2, fast3, 3, false)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_A2, general3, 3, true)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK (BM_LoadStandardCapture)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadAndPrepareStandardCapture)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "nam/wavenet_config.h"
 
+#include "nam/a2_fast.h"
 #include "nam/get_dsp.h"
 
 #include <sstream>
@@ -297,6 +298,9 @@ std::unique_ptr<ModelConfig> create_config (const json& config, double expected_
                 throw std::runtime_error ("SlimmableWavenet: unsupported slimmable method '" + method + "'");
         }
     }
+    int channels = 0;
+    if (a2_fast::is_a2_shape (config, &channels))
+        return a2_fast::create_a2_fast_config (config, expected_sample_rate);
     return std::make_unique<WaveNetConfig> (parse_config_json (config, expected_sample_rate));
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace wavenet_fixtures
@@ -93,6 +94,32 @@ inline std::vector<float> randomWeights (long count, unsigned seed, float scale 
 inline nlohmann::json modelJson (const nlohmann::json& config, const std::vector<float>& weights)
 {
     return { { "version", "0.5.0" }, { "architecture", "WaveNet" }, { "config", config }, { "weights", weights } };
+}
+
+/** The A2 shape's config (3 or 8 channels) as a file writes it. */
+inline nlohmann::json a2Config (int channels)
+{
+    using nlohmann::json;
+    json activations = json::array();
+    for (int i = 0; i < 23; ++i)
+        activations.push_back ({ { "type", "LeakyReLU" }, { "negative_slope", 0.01 } });
+    json layer { { "input_size", 1 },
+                 { "condition_size", 1 },
+                 { "channels", channels },
+                 { "bottleneck", channels },
+                 { "kernel_sizes", std::vector<int> { 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 15, 15, 6, 6, 6, 6, 6, 6, 6 } },
+                 { "dilations", std::vector<int> { 1, 3, 7, 17, 41, 101, 239, 1, 3, 7, 17, 41, 101, 239, 1, 13, 1, 3, 7, 17, 41, 101, 239 } },
+                 { "activation", activations },
+                 { "gating_mode", std::vector<std::string> (23, "none") },
+                 { "layer1x1", { { "active", true }, { "groups", 1 } } },
+                 { "head1x1", { { "active", false }, { "out_channels", channels }, { "groups", 1 } } },
+                 { "head", { { "out_channels", 1 }, { "kernel_size", 16 }, { "bias", true } } } };
+    return { { "layers", { layer } }, { "head_scale", 0.5 } };
+}
+
+inline long a2WeightCount (int c)
+{
+    return 179L * c * c + 86L * c + 2;
 }
 
 inline std::vector<float> testSignal (int frames, unsigned seed = 7)
