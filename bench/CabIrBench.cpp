@@ -63,18 +63,22 @@ public:
         if (block->loadFile (file).isNotEmpty())
             state.SkipWithError ("the response did not load");
 
-        // Until the new engine is in, an impulse comes back alone; the response's tail shows it has arrived.
+        // Until the new engine is in, the convolution passes an impulse through at about unity; the loaded
+        // response, normalised over its whole length, answers with much less.
         juce::AudioBuffer<float> probe (2, blockSize);
-        for (int attempt = 0; attempt < 2000; ++attempt)
+        bool arrived = false;
+        for (int attempt = 0; attempt < 6000 && ! arrived; ++attempt)
         {
             block->reset();
             probe.clear();
             probe.setSample (0, 0, 1.0f);
             block->process (probe, blockSize, {});
-            if (std::abs (probe.getSample (0, blockSize - 1)) > 0.0f)
-                break;
-            juce::Thread::sleep (5);
+            arrived = std::abs (probe.getSample (0, 0)) < 0.5f;
+            if (! arrived)
+                juce::Thread::sleep (5);
         }
+        if (! arrived)
+            state.SkipWithError ("the response never reached the convolution");
 
         input = decayingResponse ((double) blockSize / hostRate, hostRate);
         buffer.setSize (2, blockSize);

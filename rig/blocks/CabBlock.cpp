@@ -48,8 +48,6 @@ namespace
     bool sameRate (double a, double b) { return std::abs (a - b) < 0.5; }
 } // namespace
 
-CabBlock::CabBlock() = default;
-
 juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
                                                 double hostRate)
 {

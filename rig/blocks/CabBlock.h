@@ -17,8 +17,6 @@ namespace rig
 class CabBlock
 {
 public:
-    CabBlock();
-
     /** Band-limited conversion of a mono or stereo response from `sourceRate` to `hostRate`
         (Kaiser-windowed sinc, 32 zero crossings a side). Rates within 0.5 Hz, or not positive, copy. */
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
