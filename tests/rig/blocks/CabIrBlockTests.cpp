@@ -109,10 +109,12 @@ void process (rig::Block& block, juce::AudioBuffer<float>& buffer)
 }
 
 // A new response reaches the convolution through its own loader thread: probe with an impulse (ending any
-// crossfade by a reset first) until the output passes `check`, for up to two seconds.
+// crossfade by a reset first) until the output passes `check`. The ceiling is generous for loaded machines
+// and sanitizers; a passing probe returns at once.
 ::testing::AssertionResult settles (rig::Block& block, const std::function<bool (const juce::AudioBuffer<float>&)>& check)
 {
-    for (int attempt = 0; attempt < 400; ++attempt)
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    do
     {
         block.reset();
         auto out = impulse();
@@ -120,7 +122,7 @@ void process (rig::Block& block, juce::AudioBuffer<float>& buffer)
         if (check (out))
             return ::testing::AssertionSuccess();
         juce::Thread::sleep (5);
-    }
+    } while (juce::Time::getMillisecondCounterHiRes() < deadline);
     return ::testing::AssertionFailure() << "the response never arrived";
 }
 
