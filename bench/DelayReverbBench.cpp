@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <time.h>
 
 namespace
 {
@@ -15,6 +15,15 @@ constexpr double hostRate = 48000.0;
 
 const char* const typeIds[] = { "dly_digital", "dly_dual",   "dly_tape",  "dly_swell",   "dly_reverse", "dly_pingpong",
                                 "rev_spring",  "rev_plate", "rev_hall", "rev_chamber", "rev_room" };
+
+// The calling thread's own CPU time: on a shared machine a wall clock would count other programs'
+// time slices in the worst block.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
+}
 
 // Reports the mean cost per sample and the share of one core that real time at 48 kHz takes, on
 // average and in the slowest block.
@@ -35,6 +44,10 @@ void processType (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     const rig::ProcessInfo info { hostRate, 120.0 };
+    // One block outside the measurement: the first touches every ring and configures the filters.
+    buffer.clear();
+    block->process (buffer, blockSize, info);
+
     double totalSeconds = 0.0, worstSeconds = 0.0;
     int blocks = 0;
     for (auto _ : state)
@@ -42,9 +55,9 @@ void processType (benchmark::State& state)
         const int offset = (blocks % 64) * blockSize;
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, input, ch, offset, blockSize);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         block->process (buffer, blockSize, info);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double seconds = threadSeconds() - start;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         totalSeconds += seconds;
         worstSeconds = std::max (worstSeconds, seconds);

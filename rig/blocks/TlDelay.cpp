@@ -57,12 +57,12 @@ float DelayVoice::read (double modulation)
 {
     if (tapeMode)
     {
-        tapeDelay += (1.0 - std::exp (-1.0 / (0.22 * rate))) * (target - tapeDelay);
+        tapeDelay += glideStep * (target - tapeDelay);
         return ring.read (std::max (tapeDelay + modulation, 2.0));
     }
     if (crossfade < 1.0f)
     {
-        crossfade = std::min (crossfade + (float) (1.0 / (0.045 * rate)), 1.0f);
+        crossfade = std::min (crossfade + crossfadeStep, 1.0f);
         const float a = ring.read (std::max (current + modulation, 2.0));
         const float b = ring.read (std::max (target + modulation, 2.0));
         if (crossfade >= 1.0f)
@@ -84,6 +84,8 @@ void TlDelay::prepare (double sampleRate, int)
     for (auto& voice : voices)
     {
         voice.rate = rate;
+        voice.glideStep = 1.0 - std::exp (-1.0 / (0.22 * rate));
+        voice.crossfadeStep = (float) (1.0 / (0.045 * rate));
         voice.tapeMode = isTape();
         voice.ring.setSize (ringLength (maxSeconds() + 0.05, rate));
         for (auto& stage : voice.smear)
