@@ -190,3 +190,32 @@ TEST (SkyReverb, ZeroPreDelayPassesStraightIntoTheCore)
     for (int n = 2000; n < 3500; n += 11)
         ASSERT_NEAR (late.getSample (0, n + 480), direct.getSample (0, n), 1e-5f) << n;
 }
+
+TEST (SkyReverb, TailDecaysAtTheSetReverberationTime)
+{
+    struct Case
+    {
+        const char* id;
+        float decay;
+        double expectedT60; // the middle and low bands': 1.15 x decay
+    };
+    const Case cases[] = { { "rev_plate", 2.5f, 2.875 }, { "rev_hall", 1.5f, 1.725 }, { "rev_room", 1.0f, 1.15 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto block = makeBlock (c.id);
+        set (*block, "decay", c.decay);
+        set (*block, "mix", 100);
+        set (*block, "predelay", 0);
+        const auto out = tailtest::run (*block, 48000 * 3, tailtest::impulse());
+        const auto energyDb = [&out] (double from, double to) {
+            double sum = 0.0;
+            for (int n = (int) (from * 48000); n < (int) (to * 48000); ++n)
+                sum += (double) out.getSample (0, n) * out.getSample (0, n) + (double) out.getSample (1, n) * out.getSample (1, n);
+            return 10.0 * std::log10 (sum);
+        };
+        // Late in the tail, once the shorter high band has gone, the level falls 60 dB per reverberation time.
+        const double slopeDbPerSecond = (energyDb (2.0, 2.5) - energyDb (1.0, 1.5)) / 1.0;
+        EXPECT_NEAR (slopeDbPerSecond, -60.0 / c.expectedT60, 0.15 * 60.0 / c.expectedT60);
+    }
+}
