@@ -8,19 +8,51 @@ namespace
 thread_local bool armed = false;
 thread_local std::size_t allocations = 0;
 
-void* countedAllocate (std::size_t size)
+void note() noexcept
 {
     if (armed)
         ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+}
+} // namespace
+
+// JUCE's buffers allocate with malloc rather than operator new: the executables are linked with --wrap for the
+// malloc family, which routes every call from our code and the statically linked JUCE library through here.
+extern "C"
+{
+    void* __real_malloc (std::size_t size);
+    void* __real_calloc (std::size_t count, std::size_t size);
+    void* __real_realloc (void* p, std::size_t size);
+
+    void* __wrap_malloc (std::size_t size)
+    {
+        note();
+        return __real_malloc (size);
+    }
+    void* __wrap_calloc (std::size_t count, std::size_t size)
+    {
+        note();
+        return __real_calloc (count, size);
+    }
+    void* __wrap_realloc (void* p, std::size_t size)
+    {
+        note();
+        return __real_realloc (p, size);
+    }
+}
+
+namespace
+{
+void* countedAllocate (std::size_t size)
+{
+    note();
+    if (void* p = __real_malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (armed)
-        ++allocations;
+    note();
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = (size + align - 1) / align * align;
     if (void* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))

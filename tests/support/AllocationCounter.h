@@ -5,8 +5,8 @@
 namespace testing_support
 {
 /**
-    Counts heap allocations made by the current thread while armed. Linking this file replaces the global
-    operator new, so any test executable that uses it sees every allocation of the code under test.
+    Counts heap allocations made by the current thread while armed: operator new (replaced globally by this
+    file) and the malloc family (wrapped at link time), so JUCE's own buffer allocations are seen too.
 */
 class ScopedAllocationCounter
 {

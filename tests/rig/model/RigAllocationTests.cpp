@@ -1,5 +1,4 @@
 #include "tests/rig/model/BusyRig.h"
-#include "tests/rig/model/MallocCounter.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -14,7 +13,6 @@ TEST (RigAudioThread, SectionAllocatesNothing)
     {
         h.rig.rebuild(); // the message thread's work; every new snapshot is run armed from its first buffer
         testing_support::ScopedAllocationCounter counter;
-        testcat::ScopedMallocCounter mallocs;
         for (int step = 0; step < 300; ++step)
         {
             testcat::moveControls (h.rig, h.controls, step + snapshot * 300);
@@ -25,6 +23,5 @@ TEST (RigAudioThread, SectionAllocatesNothing)
             h.run (n, 0.25f, -0.25f);
         }
         EXPECT_EQ (counter.count(), 0u) << "snapshot " << snapshot;
-        EXPECT_EQ (mallocs.count(), 0u) << "snapshot " << snapshot;
     }
 }
