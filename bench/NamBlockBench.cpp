@@ -1,0 +1,130 @@
+// Cost of the "nam" capture block on the audio thread with a standard real capture: at the capture's own
+// rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone.
+
+#include "rig/blocks/NamBlock.h"
+#include "rig/model/BlockRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+// The shared captures were trained at 48 kHz but do not say so; a copy that does lets the block resample.
+juce::File captureAt48k()
+{
+    static const juce::File copy = [] {
+        const auto original = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+        auto text = original.loadFileAsString();
+        const auto file = juce::File::createTempFile (".nam");
+        file.replaceWithText (text.replaceFirstOccurrenceOf ("{", "{\"sample_rate\": 48000, "));
+        return file;
+    }();
+    return copy;
+}
+
+// A plucked-string-like test signal: a decaying harmonic tone with a little noise.
+juce::AudioBuffer<float> guitarLike (int length, double rate)
+{
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / rate;
+        const auto v = (float) (0.3 * std::exp (-2.0 * t) * (std::sin (2 * M_PI * 110 * t) + 0.5 * std::sin (2 * M_PI * 220 * t)))
+                       + (random.nextFloat() - 0.5f) * 0.001f;
+        buffer.setSample (0, i, v);
+        buffer.setSample (1, i, v);
+    }
+    return buffer;
+}
+
+// CPU time of this thread: on a shared machine, wall time mostly measures the other users.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
+}
+
+// Times `run` once per iteration and reports the cost per sample and the share of one core at the host
+// rate: mean, 99th percentile and worst block. On a shared virtual machine the worst block mostly shows
+// time stolen by the host, so the percentile is the steadier worst-case figure.
+template <typename Run>
+void timeBlocks (benchmark::State& state, double hostRate, int blockSize, Run&& run)
+{
+    std::vector<double> times;
+    times.reserve (1 << 20);
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        run();
+        const double elapsed = threadSeconds() - start;
+        state.SetIterationTime (elapsed);
+        if (times.size() < times.capacity())
+            times.push_back (elapsed);
+        benchmark::ClobberMemory();
+    }
+    if (times.empty())
+        return;
+    std::sort (times.begin(), times.end());
+    const double blockSeconds = blockSize / hostRate;
+    const double meanSeconds = std::accumulate (times.begin(), times.end(), 0.0) / (double) times.size();
+    const double p99Seconds = times[times.size() * 99 / 100];
+    state.counters["ns_per_sample"] = meanSeconds / blockSize * 1e9;
+    state.counters["core_pct"] = meanSeconds / blockSeconds * 100.0;
+    state.counters["p99_core_pct"] = p99Seconds / blockSeconds * 100.0;
+    state.counters["worst_core_pct"] = times.back() / blockSeconds * 100.0;
+}
+
+void namBlock (benchmark::State& state)
+{
+    const double hostRate = (double) state.range (0);
+    const int blockSize = (int) state.range (1);
+    rig::NamAmpBlock block (*rig::BlockRegistry::find ("nam"));
+    block.prepare (hostRate, blockSize);
+    if (const auto error = block.loadFile (captureAt48k()); error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    state.counters["latency"] = block.latencySamples();
+
+    const auto input = guitarLike (blockSize, hostRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    timeBlocks (state, hostRate, blockSize, [&] {
+        buffer.makeCopyOf (input, true);
+        block.process (buffer, blockSize, {});
+    });
+}
+BENCHMARK (namBlock)
+    ->ArgNames ({ "host_hz", "block" })
+    ->ArgsProduct ({ { 48000, 44100 }, { 16, 64, 128, 2048 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+
+void resamplerAlone (benchmark::State& state)
+{
+    const double hostRate = (double) state.range (0);
+    const int blockSize = (int) state.range (1);
+    rig::NamBlock::Resampler resampler (48000.0);
+    resampler.Reset (hostRate, blockSize);
+    const rig::NamBlock::Resampler::InnerProcess passThrough = [] (float** in, float** out, int count) {
+        std::copy (in[0], in[0] + count, out[0]);
+    };
+    auto input = guitarLike (blockSize, hostRate);
+    juce::AudioBuffer<float> output (1, blockSize);
+    float* in = input.getWritePointer (0);
+    float* out = output.getWritePointer (0);
+    timeBlocks (state, hostRate, blockSize, [&] { resampler.ProcessBlock (&in, &out, blockSize, passThrough); });
+}
+BENCHMARK (resamplerAlone)
+    ->ArgNames ({ "host_hz", "block" })
+    ->ArgsProduct ({ { 44100, 96000 }, { 64, 128 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
