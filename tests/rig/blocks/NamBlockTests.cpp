@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -106,6 +107,15 @@ FakeCapture* install (rig::NamBlock& holder, rig::NamBlock::ModelInfo info, doub
 std::vector<float> constant (int length, float value)
 {
     return std::vector<float> ((size_t) length, value);
+}
+
+// The tone's phasor over a window, referred to sample 0: a steady pitch gives the same phase in every window.
+std::complex<double> phasorAt (const std::vector<float>& x, size_t start, size_t length, double frequency, double rate)
+{
+    std::complex<double> sum;
+    for (size_t n = start; n < start + length; ++n)
+        sum += (double) x[n] * std::polar (1.0, -2.0 * M_PI * frequency * (double) n / rate);
+    return sum * (2.0 / (double) length);
 }
 } // namespace
 
@@ -480,4 +490,91 @@ TEST_F (NamAmpBlockTest, OverlappingLoadsLeaveLabelKindAndSoundOfTheSameFile)
         ASSERT_EQ (block.getLoadedFile(), pedalPlays ? pedal : amp);
         ASSERT_EQ (block.iconVariant(), pedalPlays ? 3 : 1);
     }
+}
+
+//==============================================================================
+// Real captures: the shared ones were trained at 48 kHz without saying so, so a copy that says so is made
+// in the temporary folder to let the block resample them.
+class RealCaptureTest : public NamAmpBlockTest
+{
+protected:
+    juce::File captureAt48k()
+    {
+        const auto text = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam").loadFileAsString();
+        const auto copy = folder.getChildFile ("standard-a-48k.nam");
+        copy.replaceWithText (text.replaceFirstOccurrenceOf ("{", "{\"sample_rate\": 48000, "));
+        return copy;
+    }
+
+    // Mono sine through the block in host blocks of `maxBlock`; returns channel 0.
+    static std::vector<float> playSine (rig::NamAmpBlock& block, double frequency, float amplitude, double rate,
+                                        int length, int maxBlock)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, maxBlock);
+        for (int start = 0; start < length; start += maxBlock)
+        {
+            const int count = std::min (maxBlock, length - start);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto v = amplitude * (float) std::sin (2.0 * M_PI * frequency * (start + i) / rate);
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            block.process (buffer, count, {});
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + count);
+        }
+        return out;
+    }
+};
+
+TEST_F (RealCaptureTest, PlaysAtEveryHostRate)
+{
+    const auto capture = captureAt48k();
+    struct Case
+    {
+        const char* name;
+        double hostRate;
+        bool resampled;
+    };
+    const Case cases[] = {
+        { "44.1 kHz host", 44100.0, true },
+        { "48 kHz host, the capture's own rate", 48000.0, false },
+        { "96 kHz host", 96000.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (c.hostRate, 256);
+        ASSERT_EQ (block.loadFile (capture), "");
+        EXPECT_EQ (block.latencySamples() > 0, c.resampled);
+
+        const auto out = playSine (block, 220.0, 0.3f, c.hostRate, (int) (c.hostRate / 2), 256);
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); }));
+        double energy = 0.0;
+        for (const auto v : out)
+            energy += (double) v * v;
+        EXPECT_GT (std::sqrt (energy / (double) out.size()), 1e-3) << "the capture makes sound";
+    }
+}
+
+TEST_F (RealCaptureTest, KeepsPitchWhenResampledAt44k)
+{
+    constexpr double host = 44100.0, tone = 1000.0;
+    rig::NamAmpBlock block (namType());
+    block.prepare (host, 128);
+    ASSERT_EQ (block.loadFile (captureAt48k()), "");
+    ASSERT_GT (block.latencySamples(), 0);
+
+    const auto out = playSine (block, tone, 0.05f, host, (int) (2.5 * host), 128);
+    const auto window = (size_t) (0.2 * host);
+    const auto early = phasorAt (out, (size_t) (0.5 * host), window, tone, host);
+    const auto late = phasorAt (out, (size_t) (2.0 * host), window, tone, host);
+    // Converted back at the wrong ratio the tone would come out at 1088 Hz; a slow drift would turn the phase.
+    const auto shifted = phasorAt (out, (size_t) (2.0 * host), window, tone * 48000.0 / 44100.0, host);
+    EXPECT_GT (std::abs (late), 1e-3);
+    EXPECT_NEAR (std::abs (late) / std::abs (early), 1.0, 0.01);
+    EXPECT_NEAR (std::arg (late / early), 0.0, 0.02);
+    EXPECT_GT (std::abs (late), 20.0 * std::abs (shifted));
 }
