@@ -19,8 +19,11 @@ juce::AudioBuffer<float> decayingResponse (double seconds, double rate)
     juce::Random random (11);
     juce::AudioBuffer<float> buffer (2, length);
     for (int ch = 0; ch < 2; ++ch)
+    {
         for (int i = 0; i < length; ++i)
             buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * (float) std::exp (-3.0 * i / length));
+        buffer.setSample (ch, 0, 0.5f);
+    }
     return buffer;
 }
 
@@ -52,8 +55,8 @@ public:
         block->prepare (hostRate, blockSize);
 
         file = juce::File::createTempFile (".wav");
+        const auto response = decayingResponse ((double) state.range (0) / 1000.0, hostRate);
         {
-            const auto response = decayingResponse ((double) state.range (0) / 1000.0, hostRate);
             juce::WavAudioFormat wav;
             auto stream = std::make_unique<juce::FileOutputStream> (file);
             std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), hostRate, 2, 24, {}, 0));
@@ -63,8 +66,20 @@ public:
         if (block->loadFile (file).isNotEmpty())
             state.SkipWithError ("the response did not load");
 
-        // Until the new engine is in, the convolution passes an impulse through at about unity; the loaded
-        // response, normalised over its whole length, answers with much less.
+        // The convolution scales the louder channel to an energy of 0.125; once the new engine is in, an
+        // impulse brings back the response's own first samples at that scale.
+        double loudest = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double energy = 0.0;
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                energy += (double) response.getSample (ch, i) * response.getSample (ch, i);
+            loudest = std::max (loudest, energy);
+        }
+        const double scale = 0.125 / std::sqrt (loudest);
+        const int lowCut = block->type->paramIndex ("lowcut"), highCut = block->type->paramIndex ("highcut");
+        block->liveValues[(size_t) lowCut].store (20.0f);
+        block->liveValues[(size_t) highCut].store (20000.0f);
         juce::AudioBuffer<float> probe (2, blockSize);
         bool arrived = false;
         for (int attempt = 0; attempt < 6000 && ! arrived; ++attempt)
@@ -73,12 +88,17 @@ public:
             probe.clear();
             probe.setSample (0, 0, 1.0f);
             block->process (probe, blockSize, {});
-            arrived = std::abs (probe.getSample (0, 0)) < 0.5f;
+            arrived = true;
+            for (int i = 0; i < blockSize; ++i)
+                arrived = arrived && std::abs (probe.getSample (0, i) - response.getSample (0, i) * scale) < 1e-4;
             if (! arrived)
                 juce::Thread::sleep (5);
         }
         if (! arrived)
             state.SkipWithError ("the response never reached the convolution");
+        // Timed with both cuts at their defaults, as a new block plays.
+        for (const int index : { lowCut, highCut })
+            block->liveValues[(size_t) index].store (block->type->params[(size_t) index].def);
 
         input = decayingResponse ((double) blockSize / hostRate, hostRate);
         buffer.setSize (2, blockSize);
