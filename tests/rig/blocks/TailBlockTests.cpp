@@ -1,3 +1,4 @@
+#include "rig/model/RigRuntime.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -69,4 +70,46 @@ TEST (TailBlocks, TailsDecayToSilenceWithoutAllocating)
             EXPECT_LT (energyPerSecond.back(), 1e-10);
         }
     }
+}
+
+// Switched off in the rig, a delay's input fades out but the block keeps running: echoes already in the
+// line still sound, and nothing new enters it.
+TEST (TailBlocks, SwitchedOffDelayRingsOutInTheRig)
+{
+    constexpr int blockSize = 256;
+    rig::Rig::Runtime runtime;
+    runtime.sampleRate = 48000.0;
+    runtime.dry.setSize (2, blockSize);
+
+    auto block = tailtest::makeBlock ("dly_digital", 48000.0, blockSize);
+    tailtest::set (*block, "time", 100);
+    tailtest::set (*block, "repeats", 50);
+    tailtest::set (*block, "mix", 100);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::vector<float> out;
+    for (int b = 0; b < 80; ++b)
+    {
+        buffer.clear();
+        if (b == 0)
+            buffer.setSample (0, 0, 1.0f);
+        if (b == 60)
+            buffer.setSample (0, 10, 1.0f); // played after the switch-off: must not be repeated
+        block->on = b < 8;                  // off after about 43 ms, before the first echo
+        runtime.runSlot (block.get(), buffer, blockSize, {});
+        for (int i = 0; i < blockSize; ++i)
+            out.push_back (buffer.getSample (0, i));
+    }
+
+    const auto peakAround = [&out] (int centre) {
+        float peak = 0.0f;
+        for (int n = centre - 8; n <= centre + 8; ++n)
+            peak = std::max (peak, std::abs (out[(size_t) n]));
+        return peak;
+    };
+    EXPECT_GT (peakAround (4800), 0.5f);  // first echo, after the switch-off
+    EXPECT_GT (peakAround (9600), 0.25f); // second echo
+    const int lateNote = 60 * blockSize + 10;
+    EXPECT_NEAR (out[(size_t) lateNote], 1.0f, 1e-3f); // the dry signal passes
+    EXPECT_LT (peakAround (lateNote + 4800), 1e-3f);  // but is not delayed
 }
