@@ -1,5 +1,6 @@
 // Cost of the WaveNet family on the captures players actually load, per block size.
 #include "nam/get_dsp.h"
+#include "nam/slimmable.h"
 #include "nam/wavenet_config.h"
 #include "tests/nam/WaveNetFixtures.h"
 
@@ -65,6 +66,43 @@ void BM_A2 (benchmark::State& state, int channels, bool general)
     runModel (state, *model);
 }
 
+/** The standard shape made slimmable (16 or 8, then 8 or 4 channels). */
+std::unique_ptr<nam::DSP> slimmableStandard()
+{
+    using namespace wavenet_fixtures;
+    const auto shape = standardShape();
+    auto config = configJson (shape);
+    config["layers"][0]["slimmable"] = { { "method", "slice_channels_uniform" }, { "kwargs", { { "allowed_channels", { 8, 16 } } } } };
+    config["layers"][1]["slimmable"] = { { "method", "slice_channels_uniform" }, { "kwargs", { { "allowed_channels", { 4, 8 } } } } };
+    return nam::get_dsp (modelJson (config, randomWeights (weightCount (shape), 3, 0.2f)));
+}
+
+void BM_SlimmableStandard (benchmark::State& state, double size)
+{
+    auto model = slimmableStandard();
+    model->Reset (kRate, (int) state.range (0));
+    dynamic_cast<nam::SlimmableModel&> (*model).SetSlimmableSize (size);
+    runModel (state, *model);
+}
+
+/** What a size change costs the thread that asks for it: cutting, building and prewarming a network. */
+void BM_SlimmableSizeChange (benchmark::State& state)
+{
+    auto model = slimmableStandard();
+    model->Reset (kRate, 256);
+    auto& slim = dynamic_cast<nam::SlimmableModel&> (*model);
+    float silence[256] {}, out[256];
+    float* in = silence;
+    float* result = out;
+    bool small = false;
+    for (auto _ : state)
+    {
+        small = ! small;
+        slim.SetSlimmableSize (small ? 0.3 : 1.0);
+        model->process (&in, &result, 256); // takes the new network over
+    }
+}
+
 void BM_LoadStandardCapture (benchmark::State& state)
 {
     for (auto _ : state)
@@ -92,5 +130,8 @@ BENCHMARK_CAPTURE (BM_A2, fast8, 8, false)->Arg (16)->Arg (64)->Arg (256)->Arg (
 BENCHMARK_CAPTURE (BM_A2, general8, 8, true)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_A2, fast3, 3, false)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_A2, general3, 3, true)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_SlimmableStandard, full, 1.0)->Arg (64)->Arg (256);
+BENCHMARK_CAPTURE (BM_SlimmableStandard, half, 0.3)->Arg (64)->Arg (256);
+BENCHMARK (BM_SlimmableSizeChange)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadStandardCapture)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadAndPrepareStandardCapture)->Unit (benchmark::kMillisecond);

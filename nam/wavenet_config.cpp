@@ -2,6 +2,7 @@
 
 #include "nam/a2_fast.h"
 #include "nam/get_dsp.h"
+#include "nam/slimmable_wavenet.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -293,7 +294,7 @@ std::unique_ptr<ModelConfig> create_config (const json& config, double expected_
                 continue;
             const std::string method = entry.at ("slimmable").value ("method", std::string());
             if (method == SLIMMABLE_METHOD)
-                throw std::runtime_error ("SlimmableWavenet: slimmable WaveNet models are not supported yet");
+                return slimmable_wavenet::create_config (config, expected_sample_rate);
             if (! method.empty())
                 throw std::runtime_error ("SlimmableWavenet: unsupported slimmable method '" + method + "'");
         }
