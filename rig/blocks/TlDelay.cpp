@@ -83,7 +83,6 @@ void TlDelay::prepare (double sampleRate, int)
     rate = sampleRate;
     for (auto& voice : voices)
     {
-        voice.rate = rate;
         voice.glideStep = 1.0 - std::exp (-1.0 / (0.22 * rate));
         voice.crossfadeStep = (float) (1.0 / (0.045 * rate));
         voice.tapeMode = isTape();

@@ -18,7 +18,6 @@ struct DelayVoice
     Biquad toneLowPass, toneHighPass, lowCut, headBump, tapeShelf;
     float shaperState = 0.0f;
     std::array<FracDelay, 4> smear;
-    double rate = 48000.0;
     double glideStep = 0.0;     // tape head's per-sample glide factor (0.22 s time constant)
     float crossfadeStep = 0.0f; // per-sample progress of a 45 ms crossfade
     double current = 24000.0, target = 24000.0, tapeDelay = 24000.0;
