@@ -1,0 +1,309 @@
+#include "app/BrevoxProcessor.h"
+
+#include "app/AppSettings.h"
+#include "app/UserRoot.h"
+#include "rig/blocks/dsp/Gain.h"
+
+#include <charconv>
+
+namespace
+{
+const juce::Identifier stateTag ("BrevoxState");
+constexpr int parameterVersion = 1;
+
+juce::ParameterID parameterId (const juce::String& id)
+{
+    return { id, parameterVersion };
+}
+
+// The shortest text that reads back as the same double.
+juce::String serialiseDouble (double value)
+{
+    char text[32];
+    const auto written = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t) (written.ptr - text));
+}
+
+juce::String footswitchParameterId (int row)
+{
+    return "fs" + juce::String (row + 1);
+}
+
+juce::String pedalParameterId (int pedal)
+{
+    return "exp" + juce::String (pedal + 1);
+}
+} // namespace
+
+//======================================================================================================
+BrevoxProcessor::BrevoxProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Brevox", createLayout())
+{
+    inGainParam = parameters.getRawParameterValue ("in_gain");
+    outGainParam = parameters.getRawParameterValue ("out_gain");
+    snapshotParam = parameters.getRawParameterValue ("snapshot");
+    for (int row = 0; row < numFootswitches; ++row)
+        footswitchParams[(size_t) row] = parameters.getRawParameterValue (footswitchParameterId (row));
+    for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
+        pedalParams[(size_t) pedal] = parameters.getRawParameterValue (pedalParameterId (pedal));
+
+    rig.onLatencyChanged = [this] {
+        setLatencySamples (rig.latency.load());
+        sendChangeMessage();
+    };
+    rig.onStatus = [this] (const juce::String& text) {
+        statusText = text;
+        sendChangeMessage();
+    };
+    // The user's default block presets arrive with the block-preset work; until then a new block keeps
+    // its type's defaults.
+    rig.onBlockCreated = [] (rig::Block&) {};
+
+    readSettings();
+
+    const bool standalone = wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    if (standalone)
+    {
+        // Silent from the first buffer until the player confirms the audio interface.
+        outputCut.store (true);
+        muteFade = 0.0f;
+    }
+    externalFx.setStandalone (standalone);
+    externalFx.updateEnabled();
+    externalFx.onChange = [this] { sendChangeMessage(); };
+
+    buildStarterRig();
+}
+
+BrevoxProcessor::~BrevoxProcessor()
+{
+    rig.onLatencyChanged = nullptr;
+    rig.onStatus = nullptr;
+    rig.onBlockCreated = nullptr;
+    externalFx.onChange = nullptr;
+}
+
+void BrevoxProcessor::readSettings()
+{
+    auto& settings = rig::appSettings();
+    namespace keys = rig::settingKeys;
+    midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
+    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
+    footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (keys::footMode, stomp)));
+    tuner.reference = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
+    tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
+    monoOutput.store (settings.getBoolValue (keys::monoOutput, false));
+
+    // A data folder the first start could not take over is the one thing the player must hear about.
+    if (const auto error = rig::userRootTakeOverError(); error.isNotEmpty())
+        statusText = error;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto gain = [] (const char* id, const char* name, float lowest, float highest) {
+        return std::make_unique<juce::AudioParameterFloat> (
+            parameterId (id), name, juce::NormalisableRange<float> (lowest, highest, 0.1f, 1.0f), 0.0f,
+            juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (&BrevoxProcessor::gainText));
+    };
+    layout.add (gain ("in_gain", "Entrada", -24.0f, 24.0f));
+    layout.add (gain ("out_gain", "Saida", -60.0f, 12.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (parameterId ("snapshot"), "Snapshot",
+                                                              juce::StringArray { "A", "B", "C", "D", "E", "F" }, 0));
+    for (int row = 0; row < numFootswitches; ++row)
+        layout.add (std::make_unique<juce::AudioParameterBool> (parameterId (footswitchParameterId (row)),
+                                                                "Footswitch " + juce::String (row + 1), true));
+    for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (parameterId (pedalParameterId (pedal)),
+                                                                 "Expressao " + juce::String (pedal + 1),
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f), 0.0f));
+    return layout;
+}
+
+juce::String BrevoxProcessor::gainText (float valueDb, int)
+{
+    return juce::String (valueDb, 1) + " dB";
+}
+
+//======================================================================================================
+void BrevoxProcessor::buildStarterRig()
+{
+    for (auto& path : rig.slots)
+        for (auto& lane : path)
+            for (auto& slot : lane)
+                slot.reset();
+
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+    {
+        rig.split[(size_t) p] = -1;
+        rig.merge[(size_t) p] = -1;
+        auto& mix = rig.mix[(size_t) p];
+        mix.levelA = 0.0f;
+        mix.levelB = 0.0f;
+        mix.panA = 0.0f;
+        mix.panB = 0.0f;
+        mix.phaseB = false;
+        mix.muteA = false;
+        mix.muteB = false;
+        mix.splitType = 0;
+        mix.balance = 0.0f;
+        mix.toB = false;
+        mix.crossover = 500.0f;
+    }
+
+    for (auto& uids : rig.footswitchUids)
+        uids.clear();
+    for (auto& pedal : rig.expression)
+        pedal.clear();
+    for (auto& sceneName : rig.sceneNames)
+        sceneName.clear();
+    for (auto& footswitchName : rig.footswitchNames)
+        footswitchName.clear();
+    for (auto& functions : rig.footswitchFunctions)
+        functions.clear();
+    rig.footswitchMomentary.fill (false);
+    rig.footswitchColours.fill (0);
+
+    rig.gateOn = false;
+    rig.gateThreshold = -60.0f;
+    rig.gateRelease = 100.0f;
+    rig.gateRange = -80.0f;
+    rig.outRouteL = 0;
+    rig.outRouteR = 1;
+    rig.outBalance = 0.0f;
+    rig.outWidth = 100.0f;
+    rig.outLevel = 0.0f;
+    rig.outInvertL = false;
+    rig.outInvertR = false;
+    rig.outMonoListen = false;
+    rig.scene = 0;
+    rig.name = "Novo preset";
+    rig.rebuild();
+
+    rig.gateOn = true;
+    rig.addBlock ({ 0, 0, 0 }, "nam");
+    rig.addBlock ({ 0, 0, 1 }, "ir");
+    rig.addBlock ({ 1, 0, 0 }, "dly_digital");
+    rig.addBlock ({ 1, 0, 1 }, "rev_hall");
+}
+
+//======================================================================================================
+void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    const auto gainFrom = [] (const std::atomic<float>* param) {
+        return rig::dbToGain (param != nullptr ? param->load() : 0.0f);
+    };
+    inputGainRamp.reset (newSampleRate, 0.03);
+    outputGainRamp.reset (newSampleRate, 0.03);
+    inputGainRamp.setCurrentAndTargetValue (gainFrom (inGainParam));
+    outputGainRamp.setCurrentAndTargetValue (gainFrom (outGainParam));
+
+    tuner.prepare (newSampleRate);
+    testSoundPlaying.store (false);
+
+    const int chunk = std::max (maximumBlockSize, 32);
+    testSoundBuffer.assign ((size_t) (4 * chunk), 0.0f);
+
+    rig.sampleRate = newSampleRate;
+    rig.blockSize = chunk;
+    for (auto* block : rig.allBlocks())
+    {
+        block->prepare (newSampleRate, chunk);
+        block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+    }
+    rig.rebuild();
+
+    externalFx.prepare (newSampleRate, chunk);
+    setLatencySamples (rig.latency.load());
+}
+
+bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
+{
+    // The rig editor is its own piece of work; the host's generic editor shows the parameters meanwhile.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//======================================================================================================
+void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    juce::XmlElement state (stateTag);
+    if (auto tree = parameters.copyState().createXml())
+        state.addChildElement (tree.release());
+    state.setAttribute ("presetFile", currentPresetFile.getFullPathName());
+    state.setAttribute ("manualBpm", serialiseDouble (manualBpm.load()));
+    state.setAttribute ("useHostTempo", useHostTempo.load() ? 1 : 0);
+    copyXmlToBinary (state, dest);
+}
+
+void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
+        return;
+
+    for (auto* child : xml->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        {
+            parameters.replaceState (juce::ValueTree::fromXml (*child));
+            break;
+        }
+
+    const auto presetPath = xml->getStringAttribute ("presetFile");
+    const auto presetFile = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File();
+
+    manualBpm.store (juce::jlimit (30.0, 300.0, xml->getDoubleAttribute ("manualBpm", 120.0)));
+    useHostTempo.store (xml->getBoolAttribute ("useHostTempo", true));
+
+    const auto apply = [this, presetFile] {
+        currentPresetFile = presetFile;
+    };
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        apply();
+    else
+        juce::MessageManager::callAsync ([safe = juce::WeakReference<BrevoxProcessor> (this), apply] {
+            if (safe != nullptr)
+                apply();
+        });
+}
+
+//======================================================================================================
+void BrevoxProcessor::RigStages::beforePaths (juce::AudioBuffer<float>& chunk, int numSamples)
+{
+    const rig::GateSettings settings { owner.gateOn.load (std::memory_order_relaxed),
+                                       owner.gateThreshold.load (std::memory_order_relaxed),
+                                       owner.gateRelease.load (std::memory_order_relaxed),
+                                       owner.gateRange.load (std::memory_order_relaxed) };
+    rig::GateState state { owner.gateEnvelope, owner.gateGain, owner.gateOpen };
+    rig::runInputGate (settings, state, owner.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), numSamples);
+    owner.gateEnvelope = state.envelope;
+    owner.gateGain = state.gain;
+    owner.gateOpen = state.open;
+}
+
+void BrevoxProcessor::RigStages::afterPaths (juce::AudioBuffer<float>& chunk, int numSamples)
+{
+    const rig::OutputSettings settings { owner.outRouteL.load (std::memory_order_relaxed),
+                                         owner.outRouteR.load (std::memory_order_relaxed),
+                                         owner.outBalance.load (std::memory_order_relaxed),
+                                         owner.outWidth.load (std::memory_order_relaxed),
+                                         owner.outLevel.load (std::memory_order_relaxed),
+                                         owner.outInvertL.load (std::memory_order_relaxed),
+                                         owner.outInvertR.load (std::memory_order_relaxed),
+                                         owner.outMonoListen.load (std::memory_order_relaxed) };
+    rig::runOutputStage (rig::outputMatrix (settings), owner.lastOutputMatrix, chunk.getWritePointer (0),
+                         chunk.getWritePointer (1), numSamples);
+}

@@ -1,0 +1,222 @@
+// The audio thread's road through the processor, one call per device buffer.
+#include "app/BrevoxProcessor.h"
+
+#include "rig/blocks/dsp/Gain.h"
+
+#include <chrono>
+
+namespace
+{
+float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return 0.0f;
+    return std::max (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+}
+
+void raisePeak (std::atomic<float>& peak, float value) noexcept
+{
+    if (value > peak.load (std::memory_order_relaxed))
+        peak.store (value, std::memory_order_relaxed);
+}
+
+void applyRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>& ramp,
+                juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    if (! ramp.isSmoothing())
+    {
+        const float gain = ramp.getCurrentValue();
+        if (gain != 1.0f)
+        {
+            juce::FloatVectorOperations::multiply (left, gain, numSamples);
+            juce::FloatVectorOperations::multiply (right, gain, numSamples);
+        }
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = ramp.getNextValue();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+} // namespace
+
+void BrevoxProcessor::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const int size = metadata.numBytes;
+        const auto* data = metadata.data;
+        if (size < 1 || size > 3 || data[0] == 0xF8 || data[0] == 0xFE)
+            continue;
+        if (midiFifo.getFreeSpace() < 1)
+            break; // the rest of this buffer is lost with it: a partial burst out of order would mislead
+        int start1, size1, start2, size2;
+        midiFifo.prepareToWrite (1, start1, size1, start2, size2);
+        auto& entry = midiQueue[(size_t) start1];
+        std::copy (data, data + size, entry.bytes);
+        entry.size = size;
+        entry.time = (double) (metadata.samplePosition + samplesBefore) / sampleRate;
+        midiFifo.finishedWrite (1);
+    }
+    midi.clear();
+}
+
+rig::ProcessInfo BrevoxProcessor::readTempo() noexcept
+{
+    double bpm = manualBpm.load (std::memory_order_relaxed);
+    std::optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* playHead = getPlayHead())
+        if (auto reported = playHead->getPosition())
+            position = *reported;
+
+    if (position.has_value())
+    {
+        const auto hostBpm = position->getBpm();
+        const bool available = hostBpm.hasValue() && wrapperType != wrapperType_Standalone;
+        const auto ppq = position->getPpqPosition();
+        const double ppqValue = ppq.hasValue() ? *ppq : -1.0;
+        hostTempoAvailable.store (available, std::memory_order_relaxed);
+        hostPpq.store (ppqValue, std::memory_order_relaxed);
+        hostPlaying.store (ppqValue >= 0.0 && position->getIsPlaying(), std::memory_order_relaxed);
+        if (available && useHostTempo.load (std::memory_order_relaxed))
+            bpm = *hostBpm;
+    }
+    else
+    {
+        hostTempoAvailable.store (false, std::memory_order_relaxed);
+        hostPlaying.store (false, std::memory_order_relaxed);
+        hostPpq.store (-1.0, std::memory_order_relaxed);
+    }
+    currentBpm.store (bpm, std::memory_order_relaxed);
+    return { sampleRate, bpm };
+}
+
+void BrevoxProcessor::runLetRingWatchdog (int numSamples, float level) noexcept
+{
+    if (! letRingArmed.load (std::memory_order_relaxed))
+        return;
+    if (letRingRestart.exchange (false))
+    {
+        letRingElapsed = 0;
+        letRingQuiet = 0;
+    }
+    letRingElapsed += numSamples;
+    letRingQuiet = level < 0.0003f ? letRingQuiet + numSamples : 0;
+    if (letRingQuiet > (std::int64_t) (0.5 * sampleRate) || letRingElapsed > (std::int64_t) (20.0 * sampleRate))
+    {
+        outputCut.store (true);
+        letRingArmed.store (false);
+    }
+}
+
+void BrevoxProcessor::applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept
+{
+    const bool muted = outputCut.load (std::memory_order_relaxed) || temporaryMute.load (std::memory_order_relaxed)
+                    || (tuner.open.load (std::memory_order_relaxed) && tuner.mute.load (std::memory_order_relaxed));
+    const float target = muted && ! testSoundHeard ? 0.0f : 1.0f;
+    if (target == 1.0f && muteFade == 1.0f)
+        return;
+    if (target == 0.0f && muteFade == 0.0f)
+    {
+        buffer.clear (0, 0, numSamples);
+        buffer.clear (1, 0, numSamples);
+        return;
+    }
+    const float up = 1.0f / (0.3f * (float) sampleRate);
+    const float down = 1.0f / (0.01f * (float) sampleRate);
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        muteFade = target > muteFade ? std::min (target, muteFade + up) : std::max (target, muteFade - down);
+        const float gain = muteFade * muteFade;
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto started = std::chrono::steady_clock::now();
+    const int n = buffer.getNumSamples();
+    const auto samplesBefore = samplesProcessed.fetch_add (n);
+
+    captureMidi (midi, samplesBefore);
+
+    if (buffer.getNumChannels() < 2 || n == 0)
+        return;
+
+    if (getTotalNumInputChannels() == 1 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+    raisePeak (rawInputPeak, peakOf (buffer, n));
+
+    // The test sound is not part of this build: a request finds nothing to play, and the input passes.
+    testSoundPlaying.store (false, std::memory_order_relaxed);
+    const bool testSoundHeard = false;
+    if (inputMute.load (std::memory_order_relaxed) && ! buffer.hasBeenCleared())
+    {
+        buffer.clear (0, 0, n);
+        buffer.clear (1, 0, n);
+    }
+
+    inputGainRamp.setTargetValue (rig::dbToGain (inGainParam->load (std::memory_order_relaxed)));
+    outputGainRamp.setTargetValue (rig::dbToGain (outGainParam->load (std::memory_order_relaxed)));
+    applyRamp (inputGainRamp, buffer, n);
+
+    {
+        const auto* left = buffer.getReadPointer (0);
+        const auto* right = buffer.getReadPointer (1);
+        int write = tuner.writeIndex.load (std::memory_order_relaxed);
+        for (int i = 0; i < n; ++i)
+        {
+            tuner.ring[(size_t) write] = (left[i] + right[i]) * 0.5f;
+            write = (write + 1) & (rig::Tuner::ringSize - 1);
+        }
+        tuner.writeIndex.store (write, std::memory_order_release);
+    }
+
+    raisePeak (inputPeak, peakOf (buffer, n));
+
+    rig::Rig::Controls controls;
+    controls.scene = juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::lround (snapshotParam->load (std::memory_order_relaxed)));
+    for (size_t row = 0; row < controls.footswitches.size(); ++row)
+        controls.footswitches[row] = footswitchParams[row]->load (std::memory_order_relaxed) > 0.5f;
+    for (size_t pedal = 0; pedal < controls.pedals.size(); ++pedal)
+        controls.pedals[pedal] = pedalParams[pedal]->load (std::memory_order_relaxed);
+    const auto info = readTempo();
+
+    rig.runSection (buffer, n, controls, info, &stages);
+
+    applyRamp (outputGainRamp, buffer, n);
+
+    externalFx.process (buffer);
+
+    if (monoOutput.load (std::memory_order_relaxed))
+    {
+        buffer.addFrom (0, 0, buffer, 1, 0, n);
+        buffer.applyGain (0, 0, n, 0.5f);
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    }
+
+    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    const bool cleared = buffer.hasBeenCleared();
+    const float peakL = cleared ? 0.0f : buffer.getMagnitude (0, 0, n);
+    const float peakR = cleared ? 0.0f : buffer.getMagnitude (1, 0, n);
+    raisePeak (outputPeakL, peakL);
+    raisePeak (outputPeakR, peakR);
+
+    runLetRingWatchdog (n, std::max (peakL, peakR));
+    applyMuteFade (buffer, n, testSoundHeard);
+
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    const double load = elapsed / ((double) n / sampleRate);
+    processLoad.store ((float) (0.9 * processLoad.load (std::memory_order_relaxed) + 0.1 * load), std::memory_order_relaxed);
+}

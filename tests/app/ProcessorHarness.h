@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/BrevoxProcessor.h"
+#include "rig/catalogue/PassThroughBlock.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace testing_support
+{
+/** A processor prepared at 48 kHz, with helpers to empty its rig and to feed it buffers. */
+struct ProcessorHarness
+{
+    static constexpr double rate = 48000.0;
+
+    explicit ProcessorHarness (int blockSize = 128) : block (blockSize)
+    {
+        processor->prepareToPlay (rate, blockSize);
+    }
+
+    /** Removes every block and switches the gate off, so the rig passes the signal unchanged. */
+    void emptyRig()
+    {
+        for (int p = 0; p < 2; ++p)
+            for (int l = 0; l < 2; ++l)
+                for (int s = 0; s < 8; ++s)
+                    processor->rig.removeBlock ({ p, l, s });
+        processor->rig.gateOn = false;
+    }
+
+    /** The block of that type in the rig, or null. */
+    rig::Block* blockOfType (const juce::String& typeId) const
+    {
+        for (auto* b : processor->rig.allBlocks())
+            if (b->type->id == typeId)
+                return b;
+        return nullptr;
+    }
+
+    /** Whether the catalogue builds that type with its real block class rather than a stand-in. */
+    bool isBound (const juce::String& typeId) const
+    {
+        auto* b = blockOfType (typeId);
+        return b != nullptr && dynamic_cast<rig::PassThroughBlock*> (b) == nullptr;
+    }
+
+    /** Loads the standard capture and the room response (trimmed to `irSeconds` when given) into the starter
+        rig's capture and cabinet blocks, where those are bound; returns the load errors, empty when none. */
+    juce::String loadTestFiles (double irSeconds = 0.0)
+    {
+        const juce::File data (TARVOLEN_TESTDATA);
+        auto ir = data.getChildFile ("ir/room-stereo-48k-24bit.wav");
+        if (irSeconds > 0.0)
+            ir = trimmedResponse (ir, irSeconds);
+        juce::String errors;
+        const std::pair<const char*, juce::File> loads[] = { { "nam", data.getChildFile ("nam/standard-a.nam") }, { "ir", ir } };
+        for (const auto& [type, file] : loads)
+            if (isBound (type))
+                errors += blockOfType (type)->loadFile (file);
+        processor->rig.rebuild();
+        return errors;
+    }
+
+    /** The first seconds of a response, written beside the test's other scratch files. */
+    juce::File trimmedResponse (const juce::File& source, double seconds)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+        if (reader == nullptr)
+            return source;
+        const int length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (seconds * reader->sampleRate));
+        juce::AudioBuffer<float> samples ((int) reader->numChannels, length);
+        reader->read (&samples, 0, length, 0, true, true);
+        const auto out = scratch.getFile().getChildFile ("response.wav");
+        out.getParentDirectory().createDirectory();
+        out.deleteFile();
+        std::unique_ptr<juce::OutputStream> stream (out.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            stream.get(), reader->sampleRate, reader->numChannels, 24, {}, 0));
+        if (writer == nullptr)
+            return source;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (samples, 0, length);
+        return out;
+    }
+
+    /** One buffer of a constant level on both channels; returns the buffer as processed. */
+    juce::AudioBuffer<float>& run (float level)
+    {
+        buffer.setSize (2, block, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, block);
+        midi.clear();
+        processor->processBlock (buffer, midi);
+        return buffer;
+    }
+
+    juce::TemporaryFile scratch { "tarvolen-processor" };
+    std::unique_ptr<BrevoxProcessor> processor = std::make_unique<BrevoxProcessor>();
+    int block;
+    juce::AudioBuffer<float> buffer { 2, block };
+    juce::MidiBuffer midi;
+};
+} // namespace testing_support

@@ -1,0 +1,352 @@
+#include "ProcessorHarness.h"
+
+#include "app/AppSettings.h"
+#include "rig/model/BlockRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using testing_support::ProcessorHarness;
+
+float squared (float x) { return x * x; }
+
+TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
+{
+    auto& settings = rig::appSettings();
+    namespace keys = rig::settingKeys;
+
+    settings.clear();
+    {
+        BrevoxProcessor p;
+        EXPECT_EQ (p.footMode.load(), BrevoxProcessor::stomp);
+        EXPECT_EQ (p.tuner.reference, 440.0f);
+        EXPECT_TRUE (p.tuner.mute.load());
+        EXPECT_FALSE (p.monoOutput.load());
+        EXPECT_TRUE (p.midiMap.pcSelectsPreset);
+        EXPECT_TRUE (p.midiMap.bindings.empty());
+    }
+
+    struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
+    const Case cases[] = {
+        { "foot mode above the range", keys::footMode, 5, BrevoxProcessor::preset, 0 },
+        { "foot mode below the range", keys::footMode, -1, BrevoxProcessor::stomp, 0 },
+        { "scene mode as stored", keys::footMode, 1, BrevoxProcessor::scene, 0 },
+        { "an array with one empty object", keys::midiMap, "[{}]", 0, 1 },
+        { "a single object", keys::midiMap, "{\"action\": 3}", 0, 0 },
+        { "text that is not JSON", keys::midiMap, "not json", 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settings.clear();
+        settings.setValue (c.key, c.stored);
+        BrevoxProcessor p;
+        EXPECT_EQ (p.footMode.load(), c.footMode);
+        ASSERT_EQ (p.midiMap.bindings.size(), c.bindings);
+        for (const auto& b : p.midiMap.bindings)
+            EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
+    }
+
+    settings.clear();
+    settings.setValue (keys::midiMap, "[{\"action\":6,\"index\":1,\"kind\":0,\"channel\":2,\"number\":11,\"latch\":true}]");
+    settings.setValue (keys::tunerReference, 432.5);
+    settings.setValue (keys::tunerMute, false);
+    settings.setValue (keys::monoOutput, true);
+    settings.setValue (keys::midiPcSelectsPreset, false);
+    BrevoxProcessor p;
+    ASSERT_EQ (p.midiMap.bindings.size(), 1u);
+    const auto& b = p.midiMap.bindings[0];
+    EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
+    EXPECT_EQ (p.tuner.reference, 432.5f);
+    EXPECT_FALSE (p.tuner.mute.load());
+    EXPECT_TRUE (p.monoOutput.load());
+    EXPECT_FALSE (p.midiMap.pcSelectsPreset);
+    settings.clear();
+}
+
+TEST (ProcessorConstruction, FreshParameterTree)
+{
+    BrevoxProcessor p;
+    for (int row = 1; row <= 12; ++row)
+        EXPECT_EQ (p.parameters.getRawParameterValue ("fs" + juce::String (row))->load(), 1.0f) << row;
+    EXPECT_EQ (p.parameters.getRawParameterValue ("snapshot")->load(), 0.0f);
+    EXPECT_EQ (p.parameters.getRawParameterValue ("exp1")->load(), 0.0f);
+    EXPECT_EQ (p.parameters.getRawParameterValue ("exp2")->load(), 0.0f);
+    EXPECT_EQ (p.parameters.state.getType().toString(), "Brevox");
+
+    auto* in = p.parameters.getParameter ("in_gain");
+    auto* out = p.parameters.getParameter ("out_gain");
+    EXPECT_EQ (in->getCurrentValueAsText(), "0.0 dB");
+    EXPECT_EQ (out->getCurrentValueAsText(), "0.0 dB");
+    EXPECT_EQ (out->getText (0.0f, 100), "-60.0 dB");
+    EXPECT_EQ (in->getText (0.0f, 100), "-24.0 dB");
+    EXPECT_EQ (in->getLabel(), "dB");
+}
+
+TEST (ProcessorConstruction, StarterRig)
+{
+    BrevoxProcessor p;
+    EXPECT_EQ (p.rig.name, "Novo preset");
+    EXPECT_TRUE (p.rig.gateOn.load());
+    EXPECT_EQ (p.rig.gateThreshold.load(), -60.0f);
+    EXPECT_EQ (p.rig.gateRelease.load(), 100.0f);
+    EXPECT_EQ (p.rig.gateRange.load(), -80.0f);
+    EXPECT_FALSE (p.outputCut.load()); // not the standalone application
+    EXPECT_EQ (p.muteFade, 1.0f);
+
+    struct Case { rig::Cell cell; const char* type; };
+    const Case starters[] = { { { 0, 0, 0 }, "nam" }, { { 0, 0, 1 }, "ir" }, { { 1, 0, 0 }, "dly_digital" },
+                              { { 1, 0, 1 }, "rev_hall" } };
+    for (const auto& c : starters)
+    {
+        SCOPED_TRACE (c.type);
+        ASSERT_NE (rig::BlockRegistry::find (c.type), nullptr);
+        const auto& block = p.rig.slots[c.cell.path][c.cell.lane][c.cell.slot];
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block->type->id, c.type);
+    }
+    EXPECT_EQ (p.rig.allBlocks().size(), 4u);
+}
+
+TEST (ProcessorHost, BusesAndPreparation)
+{
+    BrevoxProcessor p;
+    struct Case { const char* name; juce::AudioChannelSet in, out; bool hasInput; bool accepted; };
+    const Case cases[] = {
+        { "stereo in, stereo out", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true },
+        { "mono in, stereo out", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true, true },
+        { "mono out", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), true, false },
+        { "5.1 in", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::stereo(), true, false },
+        { "no input bus", {}, juce::AudioChannelSet::stereo(), false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::BusesLayout layout;
+        if (c.hasInput)
+            layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted);
+    }
+    EXPECT_EQ (p.getName(), "Tarvolen");
+    EXPECT_EQ (p.getTailLengthSeconds(), 10.0);
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+
+    p.prepareToPlay (44100.0, 16);
+    EXPECT_EQ (p.rig.blockSize, 32);
+    EXPECT_EQ (p.rig.sampleRate, 44100.0);
+    EXPECT_EQ (p.testSoundBuffer.size(), 128u);
+    EXPECT_EQ (p.tuner.rate.load(), 44100.0);
+}
+
+TEST (ProcessorRoad, MidiQueueDropsClockAndSensingAndOverflow)
+{
+    ProcessorHarness h;
+    h.buffer.setSize (2, h.block);
+    h.buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage (0xF8), 0);
+    midi.addEvent (juce::MidiMessage (0xFE), 1);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 5);
+    const juce::uint8 sysex[] = { 0xF0, 0x7E, 0x01, 0xF7 };
+    midi.addEvent (sysex, 4, 6);
+    midi.addEvent (juce::MidiMessage::programChange (2, 3), 10);
+    h.processor->processBlock (h.buffer, midi); // first buffer: the counter stood at 0
+    EXPECT_TRUE (midi.isEmpty());
+
+    auto& fifo = h.processor->midiFifo;
+    ASSERT_EQ (fifo.getNumReady(), 2);
+    const auto& first = h.processor->midiQueue[0];
+    EXPECT_EQ (first.size, 3);
+    EXPECT_EQ (first.bytes[0], 0xB0);
+    EXPECT_EQ (first.bytes[2], 100);
+    EXPECT_DOUBLE_EQ (first.time, 5.0 / 48000.0);
+    EXPECT_EQ (h.processor->midiQueue[1].size, 2);
+    EXPECT_DOUBLE_EQ (h.processor->midiQueue[1].time, 10.0 / 48000.0);
+
+    for (int i = 0; i < 600; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), i % h.block);
+    h.processor->processBlock (h.buffer, midi);
+    EXPECT_EQ (fifo.getNumReady(), 511);
+
+    fifo.finishedRead (3); // the message thread takes three
+    midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 2, (juce::uint8) 1), 1);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 3, (juce::uint8) 1), 2);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 4, (juce::uint8) 1), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 1), 4);
+    h.processor->processBlock (h.buffer, midi);
+    EXPECT_EQ (fifo.getNumReady(), 511);
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (511, start1, size1, start2, size2);
+    const auto& last = h.processor->midiQueue[(size_t) (size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1)];
+    EXPECT_EQ (last.bytes[1], 3); // notes 4 and 5 were dropped with the full queue
+    EXPECT_DOUBLE_EQ (last.time, (2.0 * h.block + 2.0) / 48000.0);
+}
+
+TEST (ProcessorRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
+{
+    ProcessorHarness h (480);
+    h.emptyRig();
+    h.run (0.5f);
+    EXPECT_FLOAT_EQ (h.buffer.getSample (0, 100), 0.5f);
+
+    h.processor->outputCut = true;
+    auto& down = h.run (0.5f); // 480 samples = 10 ms at 48 kHz
+    for (int i : { 0, 239, 479 })
+        EXPECT_NEAR (down.getSample (1, i), 0.5f * squared (1.0f - (float) (i + 1) / 480.0f), 1e-5f) << i;
+    EXPECT_EQ (h.run (0.5f).getMagnitude (0, 480), 0.0f);
+    EXPECT_EQ (h.processor->muteFade, 0.0f);
+
+    h.processor->outputCut = false;
+    auto& up = h.run (0.5f);
+    for (int i : { 0, 239, 479 })
+        EXPECT_NEAR (up.getSample (0, i), 0.5f * squared ((float) (i + 1) / 14400.0f), 1e-6f) << i;
+    for (int b = 1; b < 31; ++b)
+        h.run (0.5f);
+    EXPECT_EQ (h.processor->muteFade, 1.0f);
+    EXPECT_FLOAT_EQ (h.run (0.5f).getSample (0, 0), 0.5f);
+
+    // The tuner's mute counts only while the tuner is open.
+    h.processor->tuner.open = true;
+    h.run (0.5f);
+    EXPECT_LT (h.processor->muteFade, 1e-3f);
+    h.processor->tuner.mute = false;
+    h.run (0.5f);
+    EXPECT_GT (h.processor->muteFade, 0.0f);
+}
+
+TEST (ProcessorRoad, LetRingWatchdog)
+{
+    struct Case { const char* name; float level; int buffersBeforeCut; };
+    // 128-sample buffers: over 0.5 s of quiet is 188 buffers (24064 samples); over 20 s is 7501 buffers.
+    const Case cases[] = { { "a quiet tail", 0.0001f, 188 }, { "continuous signal", 0.5f, 7501 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.emptyRig();
+        h.processor->letRingArmed = true;
+        h.processor->letRingRestart = true;
+        for (int b = 1; b < c.buffersBeforeCut; ++b)
+            h.run (c.level);
+        EXPECT_FALSE (h.processor->outputCut.load());
+        h.run (c.level);
+        EXPECT_TRUE (h.processor->outputCut.load());
+        EXPECT_FALSE (h.processor->letRingArmed.load());
+    }
+}
+
+TEST (ProcessorRoad, MonoInputIsCopiedAndGainsRamp)
+{
+    ProcessorHarness h;
+    h.emptyRig();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (h.processor->setBusesLayout (layout));
+    h.processor->prepareToPlay (ProcessorHarness::rate, h.block);
+
+    h.buffer.clear();
+    h.buffer.setSample (0, 3, 0.25f);
+    h.buffer.setSample (1, 3, 0.9f); // not an input on a mono bus: overwritten by the copy
+    h.processor->processBlock (h.buffer, h.midi);
+    EXPECT_FLOAT_EQ (h.buffer.getSample (1, 3), 0.25f);
+    EXPECT_FLOAT_EQ (h.processor->rawInputPeak.load(), 0.25f);
+
+    // A new output gain ramps over 30 ms rather than jumping.
+    *h.processor->parameters.getRawParameterValue ("out_gain") = -6.0f;
+    auto& ramped = h.run (1.0f);
+    EXPECT_LT (ramped.getSample (0, 0), 1.0f);
+    EXPECT_GT (ramped.getSample (0, 0), 0.98f);
+    for (int b = 0; b < 12; ++b)
+        h.run (1.0f);
+    EXPECT_NEAR (h.run (1.0f).getSample (0, 0), std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
+    EXPECT_NEAR (h.processor->outputPeakL.load(), 1.0f, 1e-3f);
+}
+
+TEST (ProcessorRoad, MonoOutputAndExtraChannels)
+{
+    ProcessorHarness h;
+    h.emptyRig();
+    h.processor->monoOutput = true;
+    juce::AudioBuffer<float> wide (3, h.block);
+    wide.clear();
+    wide.setSample (0, 0, 0.5f);
+    wide.setSample (1, 0, -0.1f);
+    wide.setSample (2, 0, 1.0f);
+    h.processor->processBlock (wide, h.midi);
+    EXPECT_FLOAT_EQ (wide.getSample (0, 0), 0.2f);
+    EXPECT_FLOAT_EQ (wide.getSample (1, 0), 0.2f);
+    EXPECT_EQ (wide.getSample (2, 0), 0.0f);
+}
+
+juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)
+{
+    juce::XmlElement xml (tag);
+    for (const auto& key : attributes.getAllKeys())
+        xml.setAttribute (key, attributes[key]);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+TEST (ProcessorState, TempoIsClampedAndTheTagMatchedIgnoringCase)
+{
+    struct Case { const char* name; juce::String tag; const char* bpm; double expected; };
+    const Case cases[] = {
+        { "too slow", "BrevoxState", "10", 30.0 },
+        { "too fast", "BrevoxState", "500", 300.0 },
+        { "missing", "BrevoxState", nullptr, 120.0 },
+        { "in range", "brevoxstate", "97.5", 97.5 },
+        { "another tag is ignored", "OtherState", "97.5", 111.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrevoxProcessor p;
+        p.manualBpm = 111.0;
+        juce::StringPairArray attributes;
+        if (c.bpm != nullptr)
+            attributes.set ("manualBpm", c.bpm);
+        const auto data = stateWith (c.tag, attributes);
+        p.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (p.manualBpm.load(), c.expected);
+    }
+}
+
+TEST (ProcessorState, RoundTrip)
+{
+    BrevoxProcessor source;
+    source.parameters.getParameter ("in_gain")->setValueNotifyingHost (source.parameters.getParameterRange ("in_gain").convertTo0to1 (3.5f));
+    source.parameters.getParameter ("snapshot")->setValueNotifyingHost (source.parameters.getParameterRange ("snapshot").convertTo0to1 (2.0f));
+    source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
+    source.manualBpm = 87.25;
+    source.useHostTempo = false;
+    source.currentPresetFile = juce::File ("/tmp/presets/Clean.json");
+
+    juce::MemoryBlock data;
+    source.getStateInformation (data);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "BrevoxState");
+
+    BrevoxProcessor restored;
+    restored.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("fs4")->load(), 0.0f);
+    EXPECT_EQ (restored.manualBpm.load(), 87.25);
+    EXPECT_FALSE (restored.useHostTempo.load());
+    EXPECT_EQ (restored.currentPresetFile, juce::File ("/tmp/presets/Clean.json"));
+
+    // Garbage leaves the processor as it was.
+    const char garbage[] = "not a state";
+    restored.setStateInformation (garbage, (int) sizeof (garbage));
+    EXPECT_EQ (restored.manualBpm.load(), 87.25);
+}
+} // namespace
