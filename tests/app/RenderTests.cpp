@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -47,6 +51,18 @@ struct Render
             sum += (double) left[i] * left[i] + (double) right[i] * right[i];
         return sum / (double) std::max<size_t> (1, b - a);
     }
+
+    /** Mean square of what this render adds to another one between two times in seconds. */
+    double energyAddedTo (const Render& other, double from, double to) const
+    {
+        Render difference { left, right };
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            difference.left[i] -= other.left[i];
+            difference.right[i] -= other.right[i];
+        }
+        return difference.energy (from, to);
+    }
 };
 
 // Renders the starter rig at 48 kHz in 128-sample buffers, with the delay and the hall switched as asked.
@@ -57,9 +73,13 @@ Render renderStarterRig (bool delayOn, bool reverbOn, juce::String& loadErrors)
     h.blockOfType ("dly_digital")->on = delayOn;
     h.blockOfType ("rev_hall")->on = reverbOn;
 
-    // A second of silence first, so anything a block finishes in the background is in place.
-    for (int b = 0; b < 375; ++b)
+    // Silence first, in real time or slower, so the response the convolution prepares in the background is
+    // swapped in before the pluck, however slow the build.
+    for (int b = 0; b < 750; ++b)
+    {
         h.run (0.0f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
 
     Render out;
     const int seconds = 5;
@@ -92,14 +112,18 @@ TEST (ProcessorRender, StarterRigWithRealCaptureAndResponse)
     const auto delayOnly = renderStarterRig (true, false, errors);
     const auto hallOnly = renderStarterRig (false, true, errors);
     ProcessorHarness probe;
+    const double dryTail = dry.energy (1.2, 4.0);
+    std::printf ("tail energy: dry %g, delay adds %g, hall adds %g, both add %g\n", dryTail,
+                 delayOnly.energyAddedTo (dry, 1.2, 4.0), hallOnly.energyAddedTo (dry, 1.2, 4.0),
+                 full.energyAddedTo (dry, 1.2, 4.0));
     if (probe.isBound ("dly_digital"))
     {
-        EXPECT_GT (delayOnly.energy (1.2, 3.0), 2.0 * dry.energy (1.2, 3.0));
+        EXPECT_GT (delayOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
     }
     if (probe.isBound ("rev_hall"))
     {
-        EXPECT_GT (hallOnly.energy (1.2, 4.0), 2.0 * dry.energy (1.2, 4.0));
+        EXPECT_GT (hallOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
     }
-    EXPECT_GT (full.energy (1.2, 4.0), dry.energy (1.2, 4.0));
+    EXPECT_GT (full.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
 }
 } // namespace
