@@ -29,7 +29,16 @@ std::vector<std::string> nam_seeds()
                                  { "gated", false }, { "head_bias", false } };
     const auto wavenet = nam_test::model_json ("WaveNet", { { "layers", { layer } }, { "head_scale", 0.5 } },
                                                std::vector<float> (24, 0.1f));
-    return { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump() };
+    const auto lstm = nam_test::model_json ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 2 } },
+                                            std::vector<float> (39, 0.1f));
+    const auto convnet = nam_test::model_json (
+        "ConvNet", { { "channels", 2 }, { "dilations", { 1, 2 } }, { "batchnorm", true }, { "activation", "ReLU" } },
+        std::vector<float> (33, 0.1f));
+    const auto chain = nam_test::model_json ("Sequential", { { "models", { lstm, nam_test::linear_json ({ 0.5f }) } } }, {});
+    const auto container = nam_test::model_json (
+        "SlimmableContainer",
+        { { "submodels", { { { "max_value", 0.5 }, { "model", convnet } }, { { "max_value", 1.0 }, { "model", chain } } } } }, {});
+    return { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump(), container.dump() };
 }
 
 std::vector<std::vector<std::uint8_t>> wav_seeds()

@@ -1,0 +1,97 @@
+// Cost of the LSTM and ConvNet architectures at the sizes captures use, per block of a 48 kHz session.
+#include "nam/convnet.h"
+#include "nam/lstm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+std::vector<float> random_weights (size_t count, float scale)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> value (-scale, scale);
+    std::vector<float> weights (count);
+    for (auto& w : weights)
+        w = value (random);
+    return weights;
+}
+
+// Histories move back to their start every few dozen blocks. On a shared machine any block may be preempted,
+// so the fastest of many runs at each position of a 64-block cycle is that position's own cost, and the slowest
+// position is the worst block.
+constexpr int kPositions = 64;
+
+/** Runs a mono model block after block; reports the share of one core at 48 kHz, mean and worst block. */
+void run_blocks (benchmark::State& state, nam::DSP& model)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    model.Reset (kRate, blockSize);
+    std::vector<float> input (static_cast<size_t> (blockSize)), output (static_cast<size_t> (blockSize));
+    for (int i = 0; i < blockSize; ++i)
+        input[static_cast<size_t> (i)] = 0.3f * std::sin (0.013f * static_cast<float> (i));
+    float* in = input.data();
+    float* out = output.data();
+    std::vector<double> fastest (kPositions, 1e9);
+    double total = 0.0;
+    std::int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        model.process (&in, &out, blockSize);
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        auto& best = fastest[static_cast<size_t> (blocks % kPositions)];
+        best = std::min (best, seconds);
+        ++blocks;
+    }
+    const double blockSeconds = blockSize / kRate;
+    const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
+    const double worst = *std::max_element (fastest.begin(), fastest.end());
+    state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
+    state.counters["mean_core_pct"] = 100.0 * mean / blockSeconds;
+    state.counters["worst_core_pct"] = 100.0 * worst / blockSeconds;
+    state.SetItemsProcessed (blocks * blockSize);
+}
+
+void BM_LSTM (benchmark::State& state, int hiddenSize)
+{
+    const int layers = 1;
+    std::vector<float> weights =
+        random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, layers, 1, hiddenSize)), 0.3f);
+    nam::lstm::LSTM model (1, 1, layers, 1, hiddenSize, weights, kRate);
+    run_blocks (state, model);
+}
+
+void BM_ConvNet (benchmark::State& state, int channels)
+{
+    const std::vector<int> dilations { 1, 2, 4, 8, 16, 32, 64, 128, 256, 512 };
+    std::vector<float> weights = random_weights (
+        static_cast<size_t> (nam::convnet::ConvNet::weight_count (1, 1, channels, dilations, false, 1)), 0.2f);
+    nam::convnet::ConvNet model (1, 1, channels, dilations, false,
+                                 nam::activations::ActivationConfig::simple (nam::activations::ActivationType::Tanh),
+                                 weights, kRate, 1);
+    run_blocks (state, model);
+}
+
+void block_sizes (benchmark::internal::Benchmark* bench)
+{
+    for (int block : { 16, 64, 128, 256, 2048 })
+        bench->Arg (block);
+    bench->MinTime (1.0);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (BM_LSTM, hidden16, 16)->Apply (block_sizes);
+BENCHMARK_CAPTURE (BM_LSTM, hidden24, 24)->Apply (block_sizes);
+BENCHMARK_CAPTURE (BM_ConvNet, channels16, 16)->Apply (block_sizes);
+BENCHMARK_CAPTURE (BM_ConvNet, channels32, 32)->Apply (block_sizes);
