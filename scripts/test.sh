@@ -10,11 +10,11 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
-# Tests read and write settings under HOME: keep the user's own folders out of reach.
+# Tests read and write settings under HOME: they get a scratch home, the builds keep the real one (and its ccache).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music"
-mkdir -p "$HOME"
+mkdir -p "$scratch/home"
+test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music")
 
 jobs=$(nproc)
 summary=()
@@ -24,7 +24,7 @@ for flavour in release sanitize; do
   echo "=== $flavour: tests"
   log="$scratch/$flavour.log"
   status=0
-  xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure 2>&1 | tee "$log" || status=1
+  env "${test_env[@]}" xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure 2>&1 | tee "$log" || status=1
   summary+=("$flavour: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
   [ $status -eq 0 ] && ! grep -q -E '[1-9][0-9]* tests failed' "$log" || { printf '%s\n' "${summary[@]}"; exit 1; }
 done
