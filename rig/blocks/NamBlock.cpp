@@ -335,7 +335,7 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
 int NamAmpBlock::iconVariant() const
 {
     holder.reportWarnings();
-    const auto chosen = (int) std::lround (value (captypeParam));
+    const auto chosen = juce::jlimit (0, (int) NamKind::pedal, (int) std::lround (value (captypeParam)));
     return chosen > 0 ? chosen : probedKind.load (std::memory_order_relaxed);
 }
 

@@ -469,6 +469,8 @@ TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
     EXPECT_EQ (block.iconVariant(), 2);
     block.liveValues[captypeParam] = 3.0f;
     EXPECT_EQ (block.iconVariant(), 3);
+    block.liveValues[captypeParam] = 9.0f; // out of the choice table, as a damaged preset may hold
+    EXPECT_EQ (block.iconVariant(), 3);
 }
 
 TEST_F (NamAmpBlockTest, OverlappingLoadsLeaveLabelKindAndSoundOfTheSameFile)
