@@ -1,6 +1,7 @@
 #include "rig/blocks/NamBlock.h"
 
 #include "nam/get_dsp.h"
+#include "nam/slimmable.h"
 #include "rig/blocks/dsp/Gain.h"
 
 #include <cmath>
@@ -314,6 +315,9 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
     info.expectedSampleRate = model->GetExpectedSampleRate();
+    // A capture that can run smaller always plays at its full size here.
+    if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
+        slimmable->SetSlimmableSize (1.0);
     info.hasInputLevel = model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
     info.hasLoudness = model->HasLoudness();

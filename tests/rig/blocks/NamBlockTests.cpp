@@ -1,4 +1,5 @@
 #include "nam/registry.h"
+#include "nam/slimmable.h"
 #include "rig/blocks/NamBlock.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/support/AllocationCounter.h"
@@ -45,20 +46,33 @@ public:
     std::vector<int>* blockSizes = nullptr;
 };
 
+// A capture that can run at several sizes; remembers the size it was last given.
+class SlimmableFakeCapture : public FakeCapture, public nam::SlimmableModel
+{
+public:
+    using FakeCapture::FakeCapture;
+    void SetSlimmableSize (double newSize) override { size = newSize; }
+    std::vector<double> GetSlimmableSizeBreakpoints() const override { return { 0.5 }; }
+    static inline double size = 0.0;
+};
+
 // Lets .nam files written by the tests hold a FakeCapture, so loads run through nam::get_dsp for real.
 class FakeCaptureConfig : public nam::ModelConfig
 {
 public:
     explicit FakeCaptureConfig (const nlohmann::json& config)
-        : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)), failReset (config.value ("failReset", false))
+        : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)),
+          failReset (config.value ("failReset", false)), slimmable (config.value ("slimmable", false))
     {
     }
     std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
     {
+        if (slimmable)
+            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failReset);
         return std::make_unique<FakeCapture> (inputs, outputs, rate, failReset);
     }
     int inputs, outputs;
-    bool failReset;
+    bool failReset, slimmable;
 };
 
 const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {
@@ -458,6 +472,15 @@ TEST_F (NamAmpBlockTest, LoadsAWavImpulseResponseAsALinearCapture)
     const auto stereoRoom = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
     EXPECT_EQ (block.loadFile (stereoRoom), "Esta captura nao e mono (entrada/saida). Formato nao suportado.");
     EXPECT_EQ (block.getFileLabel(), "half");
+}
+
+TEST_F (NamAmpBlockTest, SlimmableCaptureLoadsAtFullSize)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 64);
+    SlimmableFakeCapture::size = 0.25;
+    ASSERT_EQ (block.loadFile (writeCapture ("slim.nam", R"({"slimmable": true})", "{}")), "");
+    EXPECT_EQ (SlimmableFakeCapture::size, 1.0);
 }
 
 TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
