@@ -104,9 +104,18 @@ struct HistoryRing
         std::memcpy (data.data() + (size_t) p0 * C, frames, sizeof (float) * (size_t) first * C);
         if (n > first)
             std::memcpy (data.data(), frames + (size_t) first * C, sizeof (float) * (size_t) (n - first) * C);
-        std::memcpy (data.data() + (size_t) size * C, data.data(), sizeof (float) * (size_t) maxBufferSize * C);
+        // Only frames just written inside the mirrored range need their copy in the tail refreshed.
+        mirror (p0, std::min (p0 + first, maxBufferSize));
+        mirror (0, std::min (n - first, maxBufferSize));
         write_pos = (p0 + n) & mask;
         return p0;
+    }
+
+    void mirror (int from, int to)
+    {
+        if (to > from)
+            std::memcpy (data.data() + (size_t) (size + from) * C, data.data() + (size_t) from * C,
+                         sizeof (float) * (size_t) (to - from) * C);
     }
 
     const float* frame (int position) const { return data.data() + (size_t) (position & mask) * C; }
@@ -295,14 +304,14 @@ private:
         const float* weights = layer.conv_weights.data();
 
         int t = 0;
-        // Four frames at a time keep four accumulators in flight; each frame runs convolution, mixin,
-        // activation, head sum and the 1x1 back to the residual in registers.
-        for (; t + 4 <= n; t += 4)
+        // Several frames at a time keep that many accumulators in flight and load each weight column once for
+        // all of them; each frame runs convolution, mixin, activation, head sum and the 1x1 in registers.
+        constexpr int F = C >= 8 ? 8 : 4;
+        for (; t + F <= n; t += F)
         {
-            Column a0 = bias + mixin * condition[(size_t) t];
-            Column a1 = bias + mixin * condition[(size_t) t + 1];
-            Column a2 = bias + mixin * condition[(size_t) t + 2];
-            Column a3 = bias + mixin * condition[(size_t) t + 3];
+            Column a[F];
+            for (int q = 0; q < F; ++q)
+                a[q] = bias + mixin * condition[(size_t) (t + q)];
             for (int k = 0; k < taps; ++k)
             {
                 const float* x = tapStart[k] + (size_t) t * C;
@@ -310,15 +319,12 @@ private:
                 for (int j = 0; j < C; ++j)
                 {
                     const ConstColumnMap column (w + j * C);
-                    a0.noalias() += column * x[j];
-                    a1.noalias() += column * x[C + j];
-                    a2.noalias() += column * x[2 * C + j];
-                    a3.noalias() += column * x[3 * C + j];
+                    for (int q = 0; q < F; ++q)
+                        a[q].noalias() += column * x[q * C + j];
                 }
             }
-            Column activated[4] = { leaky (a0), leaky (a1), leaky (a2), leaky (a3) };
-            for (int q = 0; q < 4; ++q)
-                finishFrame (activated[q], t + q, mix, outBias);
+            for (int q = 0; q < F; ++q)
+                finishFrame (leaky (a[q]), t + q, mix, outBias);
         }
         for (; t < n; ++t)
         {

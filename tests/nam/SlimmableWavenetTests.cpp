@@ -140,3 +140,29 @@ TEST (SlimmableWavenet, SwitchesAtTheNextBlockWithoutAllocating)
     for (size_t i = 0; i < signal.size(); ++i)
         ASSERT_NEAR (output[i], expectedFull[i], 1e-6f) << "frame " << i;
 }
+
+TEST (SlimmableWavenet, SizeChoosesTheChannelCount)
+{
+    // Lists [2, 4, 8] and [4]: the second array always runs at its full 4 channels.
+    struct Case
+    {
+        double size;
+        int channels;
+    };
+    const Case cases[] = { { 0.0, 2 }, { 0.2, 2 }, { 0.34, 4 }, { 0.67, 8 }, { 1.0, 8 }, { 7.0, 8 }, { -1.0, 2 } };
+    const auto signal = testSignal (200);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        std::vector<ArrayShape> shape = kFull;
+        shape[0].channels = c.channels;
+        shape[1].inputSize = c.channels;
+        auto expected = nam::get_dsp (modelJson (configJson (shape), positionalWeights (shape)));
+        auto model = loadSlimmable (slimmableConfig ({ 2, 4, 8 }, { 4 }));
+        slimmable (*model).SetSlimmableSize (c.size);
+        const auto a = play (*model, signal);
+        const auto b = play (*expected, signal);
+        for (size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 1e-6f) << "frame " << i;
+    }
+}
