@@ -243,6 +243,7 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
     juce::XmlElement state (stateTag);
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
+    state.setAttribute ("rig", juce::JSON::toString (presetJson(), true));
     state.setAttribute ("presetFile", currentPresetFile.getFullPathName());
     state.setAttribute ("manualBpm", serialiseDouble (manualBpm.load()));
     state.setAttribute ("useHostTempo", useHostTempo.load() ? 1 : 0);
@@ -262,13 +263,16 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
             break;
         }
 
+    const auto rigJson = juce::JSON::parse (xml->getStringAttribute ("rig"));
     const auto presetPath = xml->getStringAttribute ("presetFile");
     const auto presetFile = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File();
 
     manualBpm.store (juce::jlimit (30.0, 300.0, xml->getDoubleAttribute ("manualBpm", 120.0)));
     useHostTempo.store (xml->getBoolAttribute ("useHostTempo", true));
 
-    const auto apply = [this, presetFile] {
+    const auto apply = [this, rigJson, presetFile] {
+        if (rigJson.isObject())
+            applyRigJson (rigJson);
         currentPresetFile = presetFile;
     };
     if (juce::MessageManager::existsAndIsCurrentThread())

@@ -62,6 +62,11 @@ public:
 
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
     void buildStarterRig();
+    /** The rig as preset JSON with the footswitch states, as preset files and the saved state hold it. */
+    juce::var presetJson() const;
+    /** Applies a parsed preset object: finds moved block files in the user folder, rebuilds the rig, restores
+        the footswitch states and the scene, and shows the warnings. Message thread. */
+    void applyRigJson (const juce::var& preset);
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     /** The gain parameters' text: one decimal place, then " dB". */

@@ -102,6 +102,8 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
             r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid);
         r.gateThreshold = (float) (-70 + i % 30);
         r.outWidth = (float) (i % 200);
+        if (i % 20 == 0)
+            h.processor->applyRigJson (h.processor->presetJson());
         if (i % 50 == 0)
             h.processor->buildStarterRig();
     }

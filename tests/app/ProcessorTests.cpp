@@ -1,6 +1,7 @@
 #include "ProcessorHarness.h"
 
 #include "app/AppSettings.h"
+#include "app/UserRoot.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <gtest/gtest.h>
@@ -328,25 +329,60 @@ TEST (ProcessorState, RoundTrip)
     source.manualBpm = 87.25;
     source.useHostTempo = false;
     source.currentPresetFile = juce::File ("/tmp/presets/Clean.json");
+    source.rig.name = "Saved rig";
+    source.rig.gateThreshold = -42.0f;
+    source.rig.removeBlock ({ 1, 0, 1 });
+    source.prepareToPlay (48000.0, 128);
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    source.processBlock (buffer, midi); // the audio road moves the rig to scene C
+    ASSERT_EQ (source.rig.scene.load(), 2);
 
     juce::MemoryBlock data;
     source.getStateInformation (data);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "BrevoxState");
+    EXPECT_FALSE (xml->getStringAttribute ("rig").containsChar ('\n'));
 
     BrevoxProcessor restored;
     restored.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("fs4")->load(), 0.0f);
     EXPECT_EQ (restored.manualBpm.load(), 87.25);
     EXPECT_FALSE (restored.useHostTempo.load());
     EXPECT_EQ (restored.currentPresetFile, juce::File ("/tmp/presets/Clean.json"));
+    EXPECT_EQ (restored.rig.name, "Saved rig");
+    EXPECT_EQ (restored.rig.gateThreshold.load(), -42.0f);
+    EXPECT_EQ (restored.rig.allBlocks().size(), 3u);
+    EXPECT_EQ (restored.rig.slots[1][0][1], nullptr);
+    EXPECT_EQ (restored.rig.scene.load(), 2);
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("fs4")->load(), 0.0f);
 
     // Garbage leaves the processor as it was.
     const char garbage[] = "not a state";
     restored.setStateInformation (garbage, (int) sizeof (garbage));
+    EXPECT_EQ (restored.rig.name, "Saved rig");
     EXPECT_EQ (restored.manualBpm.load(), 87.25);
+}
+
+TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
+{
+    const auto captures = rig::userRoot().getChildFile ("Capturas");
+    ASSERT_TRUE (captures.getChildFile ("deep/Lead Amp.nam").create());
+    ASSERT_TRUE (captures.getChildFile ("amp1.nam").create());
+
+    BrevoxProcessor p;
+    auto preset = p.presetJson();
+    auto* blocks = preset["paths"][0]["blocks"].getArray();
+    ASSERT_NE (blocks, nullptr);
+    ASSERT_GE (blocks->size(), 2);
+    (*blocks)[0].getDynamicObject()->setProperty ("file", "C:\\Old\\lead amp.NAM");
+    (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
+
+    p.applyRigJson (preset);
+    EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
+    EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }
 } // namespace
