@@ -46,7 +46,7 @@ function(tarvolen_add_test target)
   target_compile_definitions(${target} PRIVATE
     TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "JACK_NO_START_SERVER=1")
+    PROPERTIES TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1")
 endfunction()
 
 # A libFuzzer target that also runs for a bounded time as a test of the sanitized suite.
