@@ -5,11 +5,6 @@
 
 namespace rig
 {
-namespace
-{
-    constexpr double twoPi = 6.283185307179586476925286766559;
-} // namespace
-
 void ReverseDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -37,8 +32,8 @@ void ReverseDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, con
         // The read delay grows two samples per sample written, so each head moves backwards at normal speed.
         const double delayA = std::max (2.0 * position + 2.0, 2.0);
         const double delayB = std::max (2.0 * other + 2.0, 2.0);
-        const auto weightA = (float) (0.5 - 0.5 * std::cos (twoPi * position / segment));
-        const auto weightB = (float) (0.5 - 0.5 * std::cos (twoPi * other / segment));
+        const auto weightA = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * position / segment));
+        const auto weightB = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * other / segment));
 
         for (int ch = 0; ch < numChannels; ++ch)
         {

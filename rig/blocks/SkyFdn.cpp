@@ -1,5 +1,9 @@
 #include "rig/blocks/SkyFdn.h"
 
+#include "rig/blocks/dsp/OnePole.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,18 +11,11 @@ namespace rig
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     // Line output signs; the two patterns differ so that left and right come out decorrelated.
     constexpr std::array<float, SkyFdn::numLines> outSignL { -1, -1, 1, -1, 1, -1, -1, 1, 1, -1, 1, 1, 1, 1, 1, 1 };
     constexpr std::array<float, SkyFdn::numLines> outSignR { 1, -1, 1, -1, -1, -1, 1, -1, 1, -1, 1, 1, -1, -1, -1, -1 };
 
     constexpr std::array<double, SkyFdn::numDiffuserStages> diffuserMs { 4.7, 3.6, 12.7, 9.3 };
-
-    int ringLength (double seconds, double sampleRate)
-    {
-        return (int) std::ceil (seconds * sampleRate) + 8;
-    }
 
     // In-place orthonormal 16-point Walsh-Hadamard transform (natural order), scaled by 1/4.
     inline void hadamard16 (std::array<float, SkyFdn::numLines>& v) noexcept
@@ -59,8 +56,8 @@ void SkyFdn::prepare (double newSampleRate, double newMaxSize)
     setSize (1.0);
 
     decayMid = decayLow = decayHigh = 2.0f;
-    coefLow = (float) std::exp (-twoPi * 250.0 / sampleRate);
-    coefHigh = (float) std::exp (-twoPi * 1500.0 * std::sqrt (6.0) / sampleRate);
+    coefLow = OnePole::coefficient (250.0, sampleRate);
+    coefHigh = (float) std::exp (-juce::MathConstants<double>::twoPi * 1500.0 * std::sqrt (6.0) / sampleRate);
     updateGains();
     reset();
 }
@@ -122,13 +119,7 @@ void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
         {
             float x = u[channel];
             for (size_t stage = 0; stage < (size_t) numDiffuserStages; ++stage)
-            {
-                auto& ring = diffusers[channel][stage];
-                const float v = ring.read (diffuserDelays[channel][stage]);
-                const float w = x + g * v;
-                ring.write (w);
-                x = v - g * w;
-            }
+                x = diffusers[channel][stage].allPass (x, diffuserDelays[channel][stage], g);
             u[channel] = x;
         }
     }
@@ -142,7 +133,7 @@ void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
         if (phase >= 1.0)
             phase -= 1.0;
 
-        const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + std::sin (twoPi * phase)) + 2.0);
+        const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + std::sin (juce::MathConstants<double>::twoPi * phase)) + 2.0);
         const float y = lines[i].read (delay);
 
         lowState[i] = (lowState[i] - y) * coefLow + y;

@@ -7,8 +7,6 @@ namespace rig
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     // Chamber colours: "Estudio A", "Estudio B", "Pedra", "Azulejo", "Eco".
     constexpr std::array<float, 5> colourEarlyLevel { 0.5f, 0.42f, 0.38f, 0.62f, 0.7f };
     constexpr std::array<float, 5> colourSpread { 0.55f, 0.65f, 0.9f, 0.45f, 0.8f };
@@ -99,7 +97,7 @@ void SkyReverb::prepare (double newSampleRate, int)
     for (auto& filter : highPass)
         filter.c = coefficients;
 
-    mix.reset ((int) std::floor (0.04 * sampleRate));
+    mix.prepare (sampleRate, 0.04);
     configured = false;
     reset();
 }
@@ -138,8 +136,7 @@ void SkyReverb::configure (const Settings& s)
     fdn.decayMid = (float) std::max (0.05, c.midDecay);
     fdn.decayLow = (float) std::max (0.05, c.lowFactor * D);
     fdn.decayHigh = (float) std::max (0.03, c.highFactor * D);
-    fdn.coefLow = (float) std::exp (-twoPi * 250.0 / sampleRate);
-    fdn.coefHigh = (float) std::exp (-twoPi * 1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)) / sampleRate);
+    fdn.coefHigh = (float) std::exp (-juce::MathConstants<double>::twoPi * 1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)) / sampleRate);
     fdn.updateGains();
     wetGain = (float) c.wetGain;
 }
@@ -156,7 +153,7 @@ void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
         configured = true;
     }
 
-    mix.setTargetValue (value (mixIndex) / 100.0f);
+    mix.setTargetPercent (value (mixIndex));
     const double preDelaySamples = value (predelayIndex) * 0.001 * sampleRate;
 
     auto* left = buffer.getWritePointer (0);
@@ -164,9 +161,7 @@ void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float m = std::clamp (mix.getNextValue(), 0.0f, 1.0f);
-        const float wet = std::min (m / 0.75f, 1.0f);
-        const float dry = m <= 0.75f ? 1.0f : 1.0f - 4.0f * (m - 0.75f);
+        const auto [dry, wet] = mix.next();
 
         const float x0 = left[n];
         const float x1 = stereo ? right[n] : x0;

@@ -2,6 +2,7 @@
 
 #include "rig/blocks/SkyFdn.h"
 #include "rig/blocks/dsp/Biquad.h"
+#include "rig/blocks/dsp/DryWetMix.h"
 #include "rig/blocks/dsp/PreDelay.h"
 #include "rig/model/Block.h"
 
@@ -61,7 +62,7 @@ private:
     SkyFdn fdn;
     PreDelay preDelay;
     std::array<Biquad, 2> highPass;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
+    DryWetMix mix;
     float wetGain = 1.0f;
 };
 

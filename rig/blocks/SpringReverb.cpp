@@ -7,7 +7,6 @@ namespace rig
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
     // Transducer drive per "dwell" choice: "Clean", "Combo", "Tube", "Overdrive".
     constexpr std::array<float, 4> dwellDrive { 0.8f, 1.6f, 3.0f, 6.0f };
     constexpr std::array<double, SpringReverb::maxSprings> lengthsMs { 33.7, 41.3, 37.9 };
@@ -30,9 +29,9 @@ void SpringReverb::prepare (double sampleRate, int)
 {
     rate = sampleRate;
     for (auto& spring : springs)
-        spring.ring.setSize ((int) std::ceil (0.1 * rate) + 8);
+        spring.ring.setSize (ringLength (0.1, rate));
     preDelay.prepare (rate, 1.55);
-    mix.reset ((int) std::floor (0.03 * rate));
+    mix.prepare (rate, 0.03);
     toneKnown = false;
     reset();
 }
@@ -100,8 +99,8 @@ void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     const double preDelaySamples = value (predelayIndex) * 0.001 * rate;
     const double modDepth = value (modIndex) / 100.0 * 0.004 + 0.0008;
     const float outputScale = numSprings == 3 ? 1.03f : 1.13f;
-    const double phaseStep = twoPi * 0.9 / rate;
-    mix.setTargetValue (value (mixIndex) / 100.0f);
+    const double phaseStep = juce::MathConstants<double>::twoPi * 0.9 / rate;
+    mix.setTargetPercent (value (mixIndex));
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
@@ -109,8 +108,8 @@ void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     for (int n = 0; n < numSamples; ++n)
     {
         modulationPhase += phaseStep;
-        if (modulationPhase > twoPi)
-            modulationPhase -= twoPi;
+        if (modulationPhase > juce::MathConstants<double>::twoPi)
+            modulationPhase -= juce::MathConstants<double>::twoPi;
 
         const float xL = left[n];
         const float xR = stereo ? right[n] : xL;
@@ -154,9 +153,9 @@ void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, con
         const float wL = shelfL.process (highPassL.process (springL));
         const float wR = shelfR.process (highPassR.process (springR));
 
-        const float q = std::clamp (mix.getNextValue(), 0.0f, 1.0f);
-        const float wet = std::min (q / 0.75f, 1.0f) * outputScale;
-        const float dry = q <= 0.75f ? 1.0f : 1.0f - 4.0f * (q - 0.75f);
+        const auto gains = mix.next();
+        const float wet = gains.wet * outputScale;
+        const float dry = gains.dry;
 
         if (stereo)
         {

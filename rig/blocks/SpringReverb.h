@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/blocks/dsp/Biquad.h"
+#include "rig/blocks/dsp/DryWetMix.h"
 #include "rig/blocks/dsp/FracDelay.h"
 #include "rig/blocks/dsp/PreDelay.h"
 #include "rig/model/Block.h"
@@ -53,6 +54,6 @@ private:
     PreDelay preDelay;
     bool toneKnown = false;
     float lastTone = 0.0f, lastLowEnd = 0.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
+    DryWetMix mix;
 };
 } // namespace rig

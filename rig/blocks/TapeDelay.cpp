@@ -4,15 +4,9 @@
 
 namespace rig
 {
-namespace
-{
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    constexpr double pi = twoPi * 0.5;
-} // namespace
-
 float TapeDelay::RandomCurve::advance (double step) noexcept
 {
-    const double value = previous + (next - previous) * (0.5 - 0.5 * std::cos (pi * phase));
+    const double value = previous + (next - previous) * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * phase));
     phase += step;
     if (phase >= 1.0)
     {
@@ -67,8 +61,8 @@ double TapeDelay::modulation (int channel)
         if (flutterPhase >= 1.0)
             flutterPhase -= 1.0;
         const float wowRandom = wowCurve.advance (0.55 * speed / rate);
-        wowValue = 0.7 * wowRandom + 0.3 * std::sin (0.15 * pi * flutterPhase);
-        flutterValue = std::sin (twoPi * flutterPhase);
+        wowValue = 0.7 * wowRandom + 0.3 * std::sin (0.15 * juce::MathConstants<double>::pi * flutterPhase);
+        flutterValue = std::sin (juce::MathConstants<double>::twoPi * flutterPhase);
         crinkleValue = crinkleCurve.advance (23.0 * speed / rate);
     }
     // Wow and flutter move both channels together; crinkle moves them apart.

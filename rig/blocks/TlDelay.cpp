@@ -7,19 +7,12 @@ namespace rig
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-    constexpr double pi = twoPi * 0.5;
     constexpr std::array<double, 4> smearMs { 3.1, 4.7, 7.3, 11.1 };
 
     // ln(cosh v) in single precision, the antiderivative of tanh; its far tails follow |v| - ln 2.
     inline float logCosh (float v) noexcept
     {
         return std::abs (v) > 15.0f ? std::abs (v) - 0.69314718f : std::log (std::cosh (v));
-    }
-
-    int ringLength (double seconds, double rate)
-    {
-        return (int) std::ceil (seconds * rate) + 8;
     }
 } // namespace
 
@@ -67,7 +60,7 @@ float DelayVoice::read (double modulation)
         const float b = ring.read (std::max (target + modulation, 2.0));
         if (crossfade >= 1.0f)
             current = target;
-        const auto w = (float) (0.5 - 0.5 * std::cos (pi * crossfade));
+        const auto w = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * crossfade));
         return a * (1.0f - w) + b * w;
     }
     return ring.read (std::max (current + modulation, 2.0));
@@ -95,7 +88,7 @@ void TlDelay::prepare (double sampleRate, int)
         smearDelays[stage] = std::max (2.0, smearMs[stage] * rate / 1000.0);
 
     oscillatorPhases = { 0.0, 0.25 };
-    mix.reset ((int) std::floor (0.03 * rate));
+    mix.prepare (rate, 0.03);
     lastFilterControl = lastLowCut = lastBias = -1.0f;
     firstBlock = true;
     machinePrepare();
@@ -236,13 +229,7 @@ float TlDelay::diffuse (DelayVoice& voice, float y) const
 {
     const float g = repeat.smearGain;
     for (size_t stage = 0; stage < voice.smear.size(); ++stage)
-    {
-        auto& ring = voice.smear[stage];
-        const float v = ring.read (smearDelays[stage]);
-        const float w = y + g * v;
-        ring.write (w);
-        y = v - g * w;
-    }
+        y = voice.smear[stage].allPass (y, smearDelays[stage], g);
     return y;
 }
 
@@ -261,13 +248,7 @@ float TlDelay::processRepeat (DelayVoice& voice, float x)
 
 void TlDelay::updateMixTarget()
 {
-    mix.setTargetValue (value (3) / 100.0f);
-}
-
-TlDelay::MixGains TlDelay::nextMix()
-{
-    const float q = std::clamp (mix.getNextValue(), 0.0f, 1.0f);
-    return { q <= 0.75f ? 1.0f : 1.0f - 4.0f * (q - 0.75f), std::min (q / 0.75f, 1.0f) };
+    mix.setTargetPercent (value (3));
 }
 
 void TlDelay::updateSineModulation()
@@ -279,7 +260,7 @@ void TlDelay::updateSineModulation()
 double TlDelay::sineOffset (int channel)
 {
     auto& phase = oscillatorPhases[(size_t) channel];
-    const double offset = sineDepthSamples * (double) (float) std::sin (twoPi * phase);
+    const double offset = sineDepthSamples * (double) (float) std::sin (juce::MathConstants<double>::twoPi * phase);
     phase += sinePhaseStep;
     if (phase >= 1.0)
         phase -= 1.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/blocks/dsp/Biquad.h"
+#include "rig/blocks/dsp/DryWetMix.h"
 #include "rig/blocks/dsp/FracDelay.h"
 #include "rig/model/Block.h"
 
@@ -74,12 +75,8 @@ protected:
 
     /** Sets the mix target from "mix" (position 3). */
     void updateMixTarget();
-    struct MixGains
-    {
-        float dry, wet;
-    };
     /** The next sample's dry and wet gains. */
-    MixGains nextMix();
+    DryWetMix::Gains nextMix() noexcept { return mix.next(); }
 
     /** Takes this block's sine depth ("depth", position 7) and rate ("speed", position 6). */
     void updateSineModulation();
@@ -96,7 +93,7 @@ protected:
     double rate = 48000.0;
     std::array<DelayVoice, 2> voices;
     std::array<double, 2> oscillatorPhases { 0.0, 0.0 };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
+    DryWetMix mix;
     float lastFilterControl = -1.0f;
     float lastLowCut = -1.0f;
     float lastBias = -1.0f;

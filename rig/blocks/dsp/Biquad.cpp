@@ -1,5 +1,7 @@
 #include "rig/blocks/dsp/Biquad.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace rig::cookbook
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     struct Angle
     {
         double cosW, sinW;
@@ -17,7 +17,7 @@ namespace
     Angle angleOf (double sampleRate, double frequency)
     {
         const double f = std::clamp (frequency, 1.0, 0.49 * sampleRate);
-        const double w = twoPi * f / sampleRate;
+        const double w = juce::MathConstants<double>::twoPi * f / sampleRate;
         return { std::cos (w), std::sin (w) };
     }
 

@@ -6,6 +6,12 @@
 
 namespace rig
 {
+/** The ring length that holds `seconds` at this rate, with room for the interpolation's neighbours. */
+inline int ringLength (double seconds, double sampleRate)
+{
+    return (int) std::ceil (seconds * sampleRate) + 8;
+}
+
 /**
     A power-of-two ring of float samples read at fractional positions with four-point Catmull-Rom
     interpolation. Positions count on the write index's scale, so reading `delay` samples back is
@@ -54,6 +60,15 @@ public:
 
     /** The sample `delay` samples before the next write. */
     float read (double delay) const noexcept { return readAt ((double) writeIndex - delay); }
+
+    /** One sample through a Schroeder all-pass on this ring: `delay` samples long, feedback gain `gain`. */
+    float allPass (float x, double delay, float gain) noexcept
+    {
+        const float v = read (delay);
+        const float w = x + gain * v;
+        write (w);
+        return v - gain * w;
+    }
 
     /** The stored sample at ring index `index` (wrapped). */
     float at (int index) const noexcept { return buffer[(size_t) (index & mask)]; }

@@ -15,7 +15,7 @@ struct PreDelay
     /** Sizes both rings for `seconds` of delay at this rate. */
     void prepare (double sampleRate, double seconds)
     {
-        const int length = (int) std::ceil (seconds * sampleRate) + 8;
+        const int length = ringLength (seconds, sampleRate);
         left.setSize (length);
         right.setSize (length);
     }
