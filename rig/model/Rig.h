@@ -19,10 +19,7 @@ struct Cell
     int slot = -1;
 
     bool isValid() const { return path >= 0 && path < 2 && lane >= 0 && lane < 2 && slot >= 0 && slot < 8; }
-    bool operator== (const Cell& other) const
-    {
-        return path == other.path && lane == other.lane && slot == other.slot;
-    }
+    bool operator== (const Cell&) const = default;
 };
 
 /** A footswitch function: one parameter of one block (an empty id means the block's on state). */
@@ -33,10 +30,7 @@ struct FootswitchAction
     float off = 0.0f;
     float on = 0.0f;
 
-    bool operator== (const FootswitchAction& o) const
-    {
-        return uid == o.uid && param == o.param && off == o.off && on == o.on;
-    }
+    bool operator== (const FootswitchAction&) const = default;
 };
 
 /** An expression pedal assignment; heel and toe are positions 0 to 1 of the parameter's control range. */
@@ -47,10 +41,7 @@ struct ExpressionAssign
     float min = 0.0f;
     float max = 1.0f;
 
-    bool operator== (const ExpressionAssign& o) const
-    {
-        return uid == o.uid && param == o.param && min == o.min && max == o.max;
-    }
+    bool operator== (const ExpressionAssign&) const = default;
 };
 
 /**
