@@ -34,10 +34,10 @@ namespace
         selfBypass
     };
 
-    using Factory = std::function<std::unique_ptr<Block>()>;
-
+    // An entry whose factory builds a `BlockClass` from the entry of this id.
+    template <typename BlockClass>
     BlockType makeType (const char* id, const char* name, Category category, Switching switching, const char* files,
-                        const char* description, std::vector<ParamSpec> params, Factory factory)
+                        const char* description, std::vector<ParamSpec> params)
     {
         BlockType type;
         type.id = id;
@@ -48,15 +48,7 @@ namespace
         type.selfBypass = switching == selfBypass;
         type.fileWildcard = files;
         type.description = description;
-        type.factory = std::move (factory);
-        return type;
-    }
-
-    // Gives an entry made from an identity builder its parameters and factory.
-    BlockType complete (BlockType type, std::vector<ParamSpec> params, Factory factory)
-    {
-        type.params = std::move (params);
-        type.factory = std::move (factory);
+        type.factory = factoryFor<BlockClass> (id);
         return type;
     }
 
@@ -70,13 +62,14 @@ namespace
     constexpr auto mod = Category::modulation;
     constexpr auto drive = Category::overdrive;
     constexpr auto pitch = Category::pitch;
+    constexpr auto reverb = Category::reverb;
     constexpr auto util = Category::utilities;
 } // namespace
 
 BlockType describeJuliet()
 {
-    return makeType ("mod_juliet", "Vibe Vibrato", mod, plain, "", "vibrato e chorus analogico com rampa e tap",
-                     julietParams(), factoryFor<PassThroughBlock> ("mod_juliet"));
+    return makeType<PassThroughBlock> ("mod_juliet", "Vibe Vibrato", mod, plain, "",
+                                       "vibrato e chorus analogico com rampa e tap", julietParams());
 }
 
 /*
@@ -85,8 +78,8 @@ BlockType describeJuliet()
     order are a file format and must not change.
 
     Binding a block class to its entry is a one-line change here: replace the entry's
-    `factoryFor<PassThroughBlock> ("id")` by `factoryFor<TheBlockClass> ("id")` and include the class's header
-    (the vibe's factory sits in `describeJuliet` above). Until then the entry builds a pass-through stand-in;
+    `makeType<PassThroughBlock>` by `makeType<TheBlockClass>` and include the class's header
+    (the vibe's entry sits in `describeJuliet` above). Until then the entry builds a pass-through stand-in;
     the test BlockCatalogue.EntriesStillBuiltAsPassThrough (tests/rig/catalogue) lists the ids still built that
     way, and whoever binds a class removes its id from that list.
 */
@@ -96,154 +89,162 @@ const std::vector<BlockType>& BlockRegistry::all()
         std::vector<BlockType> t;
         t.reserve (50);
         // clang-format off
-        t.push_back (makeType ("nam", "NAM", namAmps, plain, "*.nam",
+        t.push_back (makeType<NamAmpBlock> ("nam", "NAM", namAmps, plain, "*.nam",
                                "",
-                               captureParams(), factoryFor<NamAmpBlock> ("nam")));
-        t.push_back (makeType ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
+                               captureParams()));
+        t.push_back (makeType<CabIrBlock> ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
                                "",
-                               impulseResponseParams(), factoryFor<CabIrBlock> ("ir")));
-        t.push_back (makeType ("amp_brit", "British Amp", amps, plain, "",
+                               impulseResponseParams()));
+        t.push_back (makeType<PassThroughBlock> ("amp_brit", "British Amp", amps, plain, "",
                                "valvulado britanico, brilho e medios abertos",
-                               britAmpParams(), factoryFor<PassThroughBlock> ("amp_brit")));
-        t.push_back (makeType ("amp_twin", "American Amp", amps, plain, "",
+                               britAmpParams()));
+        t.push_back (makeType<PassThroughBlock> ("amp_twin", "American Amp", amps, plain, "",
                                "limpo americano com muito headroom",
-                               twinAmpParams(), factoryFor<PassThroughBlock> ("amp_twin")));
-        t.push_back (makeType ("cab_brit", "2x12 British", cabs, plain, "",
+                               twinAmpParams()));
+        t.push_back (makeType<PassThroughBlock> ("cab_brit", "2x12 British", cabs, plain, "",
                                "caixa 2x12 do British Amp",
-                               cabParams(), factoryFor<PassThroughBlock> ("cab_brit")));
-        t.push_back (makeType ("cab_twin", "2x12 American", cabs, plain, "",
+                               cabParams()));
+        t.push_back (makeType<PassThroughBlock> ("cab_twin", "2x12 American", cabs, plain, "",
                                "caixa 2x12 do American Amp",
-                               cabParams(), factoryFor<PassThroughBlock> ("cab_twin")));
+                               cabParams()));
 
-        t.push_back (makeType ("comp_sp", "Squeeze Comp", comp, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("comp_sp", "Squeeze Comp", comp, plain, "",
                                "compressor de pedal com blend e EQ de 3 bandas",
-                               squeezeCompParams(), factoryFor<PassThroughBlock> ("comp_sp")));
-        t.push_back (makeType ("comp_fet", "FET Comp", comp, plain, "",
+                               squeezeCompParams()));
+        t.push_back (makeType<PassThroughBlock> ("comp_fet", "FET Comp", comp, plain, "",
                                "compressor FET rapido, estilo estudio",
-                               fetCompParams(), factoryFor<PassThroughBlock> ("comp_fet")));
-        t.push_back (makeType ("comp_opto", "Opto Comp", comp, plain, "",
+                               fetCompParams()));
+        t.push_back (makeType<PassThroughBlock> ("comp_opto", "Opto Comp", comp, plain, "",
                                "compressor optico suave, estilo estudio",
-                               optoCompParams(), factoryFor<PassThroughBlock> ("comp_opto")));
+                               optoCompParams()));
 
-        t.push_back (makeType ("dly_digital", "Digital Delay", delay, tail, "",
+        t.push_back (makeType<DigitalDelay> ("dly_digital", "Digital Delay", delay, tail, "",
                                "delay digital limpo",
-                               digitalDelayParams(), factoryFor<DigitalDelay> ("dly_digital")));
-        t.push_back (makeType ("dly_dual", "Dual Delay", delay, tail, "",
+                               digitalDelayParams()));
+        t.push_back (makeType<DualDelay> ("dly_dual", "Dual Delay", delay, tail, "",
                                "dois delays com tempos independentes",
-                               dualDelayParams(), factoryFor<DualDelay> ("dly_dual")));
-        t.push_back (makeType ("dly_tape", "Tape Delay", delay, tail, "",
+                               dualDelayParams()));
+        t.push_back (makeType<TapeDelay> ("dly_tape", "Tape Delay", delay, tail, "",
                                "eco de fita, quente e com modulacao",
-                               tapeDelayParams(), factoryFor<TapeDelay> ("dly_tape")));
-        t.push_back (makeType ("dly_swell", "Swell Delay", delay, tail, "",
+                               tapeDelayParams()));
+        t.push_back (makeType<SwellDelay> ("dly_swell", "Swell Delay", delay, tail, "",
                                "delay com volume em rampa (sem ataque)",
-                               swellDelayParams(), factoryFor<SwellDelay> ("dly_swell")));
-        t.push_back (makeType ("dly_reverse", "Reverse Delay", delay, tail, "",
+                               swellDelayParams()));
+        t.push_back (makeType<ReverseDelay> ("dly_reverse", "Reverse Delay", delay, tail, "",
                                "delay invertido",
-                               reverseDelayParams(), factoryFor<ReverseDelay> ("dly_reverse")));
-        t.push_back (makeType ("dly_pingpong", "Ping-Pong Delay", delay, tail, "",
+                               reverseDelayParams()));
+        t.push_back (makeType<PingPongDelay> ("dly_pingpong", "Ping-Pong Delay", delay, tail, "",
                                "repeticoes alternando entre os lados",
-                               pingPongDelayParams(), factoryFor<PingPongDelay> ("dly_pingpong")));
+                               pingPongDelayParams()));
 
-        t.push_back (makeType ("eq_10", "EQ 10 bandas", eq, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("eq_10", "EQ 10 bandas", eq, plain, "",
                                "EQ grafico de 10 bandas com volume",
-                               graphicParams (kTen, true, "Volume", 12), factoryFor<PassThroughBlock> ("eq_10")));
-        t.push_back (makeType ("eq_6", "EQ 6 bandas", eq, plain, "",
+                               graphicParams (kTen, true, "Volume", 12)));
+        t.push_back (makeType<PassThroughBlock> ("eq_6", "EQ 6 bandas", eq, plain, "",
                                "EQ grafico de 6 bandas, compacto",
-                               graphicParams (kSix, false, "Volume", 18), factoryFor<PassThroughBlock> ("eq_6")));
-        t.push_back (makeType ("eq_7", "EQ 7 bandas", eq, plain, "",
+                               graphicParams (kSix, false, "Volume", 18)));
+        t.push_back (makeType<PassThroughBlock> ("eq_7", "EQ 7 bandas", eq, plain, "",
                                "EQ grafico de 7 bandas para guitarra",
-                               graphicParams (kSeven, false, "Level", 15), factoryFor<PassThroughBlock> ("eq_7")));
-        t.push_back (makeType ("eq_mark", "EQ 5 bandas", eq, plain, "",
+                               graphicParams (kSeven, false, "Level", 15)));
+        t.push_back (makeType<PassThroughBlock> ("eq_mark", "EQ 5 bandas", eq, plain, "",
                                "EQ grafico de 5 bandas, estilo amp de alto ganho",
-                               graphicParams (kMark, false, "Nivel", 12), factoryFor<PassThroughBlock> ("eq_mark")));
-        t.push_back (makeType ("eq_param", "EQ parametrico", eq, plain, "",
+                               graphicParams (kMark, false, "Nivel", 12)));
+        t.push_back (makeType<PassThroughBlock> ("eq_param", "EQ parametrico", eq, plain, "",
                                "",
-                               describeEqParametric(), factoryFor<PassThroughBlock> ("eq_param")));
+                               describeEqParametric()));
 
         t.push_back (describeJuliet());
-        t.push_back (makeType ("mod_basictrem", "Basic Trem", mod, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("mod_basictrem", "Basic Trem", mod, plain, "",
                                "tremolo simples e quente",
-                               basicTremParams(), factoryFor<PassThroughBlock> ("mod_basictrem")));
-        t.push_back (makeType ("mod_monolith", "Harmonic Trem", mod, plain, "",
+                               basicTremParams()));
+        t.push_back (makeType<PassThroughBlock> ("mod_monolith", "Harmonic Trem", mod, plain, "",
                                "tremolo harmonico e classico",
-                               monolithTremParams(), factoryFor<PassThroughBlock> ("mod_monolith")));
-        t.push_back (makeType ("mod_rotary", "Rotary", mod, plain, "",
+                               monolithTremParams()));
+        t.push_back (makeType<PassThroughBlock> ("mod_rotary", "Rotary", mod, plain, "",
                                "chorus com movimento de caixa rotativa",
-                               rotaryParams(), factoryFor<PassThroughBlock> ("mod_rotary")));
-        t.push_back (makeType ("mod_supreme", "Stereo Chorus", mod, plain, "",
+                               rotaryParams()));
+        t.push_back (makeType<PassThroughBlock> ("mod_supreme", "Stereo Chorus", mod, plain, "",
                                "chorus classico, quente e largo",
-                               supremeChorusParams(), factoryFor<PassThroughBlock> ("mod_supreme")));
+                               supremeChorusParams()));
 
-        t.push_back (makeType ("od_wanderer", "Horizon Drive", drive, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("od_wanderer", "Horizon Drive", drive, plain, "",
                                "overdrive de 2 canais, do leve a distorcao",
-                               wandererParams(), factoryFor<PassThroughBlock> ("od_wanderer")));
-        t.push_back (makeType ("od_kilt10", "Multi Drive Plus", drive, plain, "",
+                               wandererParams()));
+        t.push_back (makeType<PassThroughBlock> ("od_kilt10", "Multi Drive Plus", drive, plain, "",
                                "overdrive e fuzz com seletor de ganho, versao ampliada",
-                               kiltParams ("Low-Cut"), factoryFor<PassThroughBlock> ("od_kilt10")));
-        t.push_back (makeType ("od_kiltv2", "Multi Drive", drive, plain, "",
+                               kiltParams ("Low-Cut")));
+        t.push_back (makeType<PassThroughBlock> ("od_kiltv2", "Multi Drive", drive, plain, "",
                                "overdrive e fuzz com seletor de ganho",
-                               kiltParams ("Cut (Flat = off)"), factoryFor<PassThroughBlock> ("od_kiltv2")));
-        t.push_back (makeType ("od_benson", "Preamp Drive", drive, plain, "",
+                               kiltParams ("Cut (Flat = off)")));
+        t.push_back (makeType<PassThroughBlock> ("od_benson", "Preamp Drive", drive, plain, "",
                                "pre de amplificador valvulado em pedal",
-                               bensonParams(), factoryFor<PassThroughBlock> ("od_benson")));
-        t.push_back (makeType ("od_glory", "Grace Overdrive", drive, plain, "",
+                               bensonParams()));
+        t.push_back (makeType<PassThroughBlock> ("od_glory", "Grace Overdrive", drive, plain, "",
                                "overdrive transparente, preserva a guitarra",
-                               gloryParams(), factoryFor<PassThroughBlock> ("od_glory")));
-        t.push_back (makeType ("od_moonshine", "Classic OD", drive, plain, "",
+                               gloryParams()));
+        t.push_back (makeType<PassThroughBlock> ("od_moonshine", "Classic OD", drive, plain, "",
                                "overdrive classico com medios em evidencia",
-                               moonshineParams(), factoryFor<PassThroughBlock> ("od_moonshine")));
-        t.push_back (makeType ("od_protein", "Dual Overdrive", drive, plain, "",
+                               moonshineParams()));
+        t.push_back (makeType<PassThroughBlock> ("od_protein", "Dual Overdrive", drive, plain, "",
                                "dois overdrives em serie (verde e azul)",
-                               proteinParams(), factoryFor<PassThroughBlock> ("od_protein")));
-        t.push_back (makeType ("boost_spark", "Mini Boost", drive, plain, "",
+                               proteinParams()));
+        t.push_back (makeType<PassThroughBlock> ("boost_spark", "Mini Boost", drive, plain, "",
                                "boost limpo compacto",
-                               sparkBoostParams(), factoryFor<PassThroughBlock> ("boost_spark")));
-        t.push_back (makeType ("boost_ep", "Preamp Boost", drive, plain, "",
+                               sparkBoostParams()));
+        t.push_back (makeType<PassThroughBlock> ("boost_ep", "Preamp Boost", drive, plain, "",
                                "boost de pre que encorpa e da brilho",
-                               epBoostParams(), factoryFor<PassThroughBlock> ("boost_ep")));
-        t.push_back (makeType ("boost_germanium", "Germanium Boost", drive, plain, "",
+                               epBoostParams()));
+        t.push_back (makeType<PassThroughBlock> ("boost_germanium", "Germanium Boost", drive, plain, "",
                                "boost de germanio, quente e saturado",
-                               germaniumBoostParams(), factoryFor<PassThroughBlock> ("boost_germanium")));
-        t.push_back (makeType ("boost_katana", "Clean Boost", drive, plain, "",
+                               germaniumBoostParams()));
+        t.push_back (makeType<PassThroughBlock> ("boost_katana", "Clean Boost", drive, plain, "",
                                "boost limpo com muito ganho",
-                               katanaBoostParams(), factoryFor<PassThroughBlock> ("boost_katana")));
+                               katanaBoostParams()));
 
-        t.push_back (makeType ("pitch_micro", "Octaver", pitch, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("pitch_micro", "Octaver", pitch, plain, "",
                                "oitavador polifonico (oitava abaixo e acima)",
-                               octaverParams(), factoryFor<PassThroughBlock> ("pitch_micro")));
-        t.push_back (makeType ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "",
+                               octaverParams()));
+        t.push_back (makeType<PassThroughBlock> ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "",
                                "salto de afinacao momentaneo pelo footswitch",
-                               pitchJumpParams(), factoryFor<PassThroughBlock> ("pitch_ricochet")));
-        t.push_back (makeType ("pitch_whammy", "Pitch Pedal", pitch, plain, "",
+                               pitchJumpParams()));
+        t.push_back (makeType<PassThroughBlock> ("pitch_whammy", "Pitch Pedal", pitch, plain, "",
                                "mudanca de afinacao pelo pedal de expressao",
-                               pitchPedalParams(), factoryFor<PassThroughBlock> ("pitch_whammy")));
+                               pitchPedalParams()));
 
-        t.push_back (complete (reverbType ("rev_cloud", "Ambient", "ambiencia difusa e longa"),
-                                cloudReverbParams(), factoryFor<PassThroughBlock> ("rev_cloud")));
-        t.push_back (complete (reverbType ("rev_spring", "Spring", "mola de amplificador"),
-                                springReverbParams(), factoryFor<SpringReverb> ("rev_spring")));
-        t.push_back (complete (reverbType ("rev_plate", "Plate", "placa classica, brilhante e densa"),
-                                plateReverbParams(), factoryFor<PlateReverb> ("rev_plate")));
-        t.push_back (complete (reverbType ("rev_hall", "Hall", "salao amplo e suave"),
-                                hallReverbParams(), factoryFor<HallReverb> ("rev_hall")));
-        t.push_back (complete (reverbType ("rev_chamber", "Chamber", "camara de eco, quente e definida"),
-                                chamberReverbParams(), factoryFor<ChamberReverb> ("rev_chamber")));
-        t.push_back (complete (reverbType ("rev_room", "Room", "sala pequena e natural"),
-                                roomReverbParams(), factoryFor<RoomReverb> ("rev_room")));
-        t.push_back (complete (reverbType ("rev_shimmer", "Shimmer", "reverb com oitavas acima, etereo"),
-                                shimmerReverbParams(), factoryFor<PassThroughBlock> ("rev_shimmer")));
-        t.push_back (complete (reverbType ("rev_glitz", "Sparkle Reverb", "reverb brilhante que floresce"),
-                                glitzReverbParams(), factoryFor<PassThroughBlock> ("rev_glitz")));
+        t.push_back (makeType<PassThroughBlock> ("rev_cloud", "Ambient", reverb, tail, "",
+                               "ambiencia difusa e longa",
+                               cloudReverbParams()));
+        t.push_back (makeType<SpringReverb> ("rev_spring", "Spring", reverb, tail, "",
+                               "mola de amplificador",
+                               springReverbParams()));
+        t.push_back (makeType<PlateReverb> ("rev_plate", "Plate", reverb, tail, "",
+                               "placa classica, brilhante e densa",
+                               plateReverbParams()));
+        t.push_back (makeType<HallReverb> ("rev_hall", "Hall", reverb, tail, "",
+                               "salao amplo e suave",
+                               hallReverbParams()));
+        t.push_back (makeType<ChamberReverb> ("rev_chamber", "Chamber", reverb, tail, "",
+                               "camara de eco, quente e definida",
+                               chamberReverbParams()));
+        t.push_back (makeType<RoomReverb> ("rev_room", "Room", reverb, tail, "",
+                               "sala pequena e natural",
+                               roomReverbParams()));
+        t.push_back (makeType<PassThroughBlock> ("rev_shimmer", "Shimmer", reverb, tail, "",
+                               "reverb com oitavas acima, etereo",
+                               shimmerReverbParams()));
+        t.push_back (makeType<PassThroughBlock> ("rev_glitz", "Sparkle Reverb", reverb, tail, "",
+                               "reverb brilhante que floresce",
+                               glitzReverbParams()));
 
-        t.push_back (makeType ("util_volume", "Volume", util, plain, "",
+        t.push_back (makeType<PassThroughBlock> ("util_volume", "Volume", util, plain, "",
                                "tambem pedal de volume (ligue ao pedal de expressao)",
-                               volumeParams(), factoryFor<PassThroughBlock> ("util_volume")));
-        t.push_back (makeType ("util_gain", "Gain", util, plain, "",
+                               volumeParams()));
+        t.push_back (makeType<PassThroughBlock> ("util_gain", "Gain", util, plain, "",
                                "",
-                               gainParams(), factoryFor<PassThroughBlock> ("util_gain")));
-        t.push_back (makeType ("util_freeze", "Freeze", util, selfBypass, "",
+                               gainParams()));
+        t.push_back (makeType<PassThroughBlock> ("util_freeze", "Freeze", util, selfBypass, "",
                                "congela o som e sustenta",
-                               freezeParams(), factoryFor<PassThroughBlock> ("util_freeze")));
+                               freezeParams()));
         // clang-format on
         return t;
     }();

@@ -6,17 +6,6 @@
 
 namespace rig
 {
-BlockType reverbType (const char* id, const char* name, const char* description)
-{
-    BlockType type;
-    type.id = id;
-    type.name = name;
-    type.category = Category::reverb;
-    type.tail = true;
-    type.description = description;
-    return type;
-}
-
 std::vector<ParamSpec> commonReverbParams (DecayRange decayRange, bool withTone)
 {
     // The decay knob's middle sits at 1.5 times the default, but never beyond 30% of the range's top.

@@ -16,9 +16,6 @@ struct DecayRange
     float def;
 };
 
-/** A reverb entry's identity (category reverb, tail type); its parameters and factory are set by the caller. */
-BlockType reverbType (const char* id, const char* name, const char* description);
-
 /** The parameters all reverbs share; "tone" only when `withTone`. */
 std::vector<ParamSpec> commonReverbParams (DecayRange decayRange, bool withTone);
 
