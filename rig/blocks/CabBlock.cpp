@@ -7,7 +7,6 @@ namespace rig
 {
 namespace
 {
-    constexpr double pi = 3.141592653589793238462643383279502884;
     constexpr double kaiserBeta = 9.0;
     constexpr double besselI0OfBeta = 1093.5883545113506;
     constexpr int windowSteps = 8192;
@@ -68,7 +67,7 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
 
     // Consecutive taps step the sinc's phase by a constant angle, so its sine follows by rotation
     // instead of one std::sin per tap.
-    const double step = pi * cutoff;
+    const double step = juce::MathConstants<double>::pi * cutoff;
     const double cosStep = std::cos (step);
     const double sinStep = std::sin (step);
     std::array<double, 2> sums {};

@@ -66,27 +66,16 @@ private:
     float wetGain = 1.0f;
 };
 
-class RoomReverb : public SkyReverb
+/** A `SkyReverb` fixed to one variant, built from its catalogue entry alone. */
+template <Sky fixedVariant>
+class SkyReverbOf : public SkyReverb
 {
 public:
-    explicit RoomReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Room) {}
+    explicit SkyReverbOf (const BlockType& blockType) : SkyReverb (blockType, fixedVariant) {}
 };
 
-class HallReverb : public SkyReverb
-{
-public:
-    explicit HallReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Hall) {}
-};
-
-class PlateReverb : public SkyReverb
-{
-public:
-    explicit PlateReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Plate) {}
-};
-
-class ChamberReverb : public SkyReverb
-{
-public:
-    explicit ChamberReverb (const BlockType& blockType) : SkyReverb (blockType, Sky::Chamber) {}
-};
+using RoomReverb = SkyReverbOf<Sky::Room>;
+using HallReverb = SkyReverbOf<Sky::Hall>;
+using PlateReverb = SkyReverbOf<Sky::Plate>;
+using ChamberReverb = SkyReverbOf<Sky::Chamber>;
 } // namespace rig

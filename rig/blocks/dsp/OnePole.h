@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace rig
@@ -12,7 +14,7 @@ struct OnePole
 
     static float coefficient (double frequency, double sampleRate)
     {
-        return (float) std::exp (-6.283185307179586 * frequency / sampleRate);
+        return (float) std::exp (-juce::MathConstants<double>::twoPi * frequency / sampleRate);
     }
 
     void setCutoff (double frequency, double sampleRate) { k = coefficient (frequency, sampleRate); }
