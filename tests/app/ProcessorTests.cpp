@@ -386,3 +386,67 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }
 } // namespace
+
+namespace
+{
+// A host transport that reports a tempo and a playing position.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (140.0);
+        position.setPpqPosition (8.0);
+        position.setIsPlaying (true);
+        return position;
+    }
+};
+
+// Makes the processors created in its scope believe they run under that wrapper.
+struct WrapperScope
+{
+    explicit WrapperScope (juce::AudioProcessor::WrapperType type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+    ~WrapperScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
+{
+    struct Case { const char* name; juce::AudioProcessor::WrapperType wrapper; bool useHost; double bpm; bool available; };
+    const Case cases[] = {
+        { "plug-in host following its tempo", juce::AudioProcessor::wrapperType_VST3, true, 140.0, true },
+        { "plug-in host with its tempo switched off", juce::AudioProcessor::wrapperType_VST3, false, 96.0, true },
+        { "standalone application", juce::AudioProcessor::wrapperType_Standalone, true, 96.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const WrapperScope wrapper (c.wrapper);
+        ProcessorHarness h;
+        FakePlayHead playHead;
+        h.processor->setPlayHead (&playHead);
+        h.processor->manualBpm = 96.0;
+        h.processor->useHostTempo = c.useHost;
+        h.run (0.0f);
+        EXPECT_EQ (h.processor->currentBpm.load(), c.bpm);
+        EXPECT_EQ (h.processor->hostTempoAvailable.load(), c.available);
+        EXPECT_EQ (h.processor->hostPpq.load(), 8.0);
+        EXPECT_TRUE (h.processor->hostPlaying.load());
+    }
+}
+
+TEST (ProcessorRoad, TheStandaloneApplicationStartsSilentWithItsOutputCut)
+{
+    const WrapperScope wrapper (juce::AudioProcessor::wrapperType_Standalone);
+    ProcessorHarness h;
+    h.emptyRig();
+    EXPECT_TRUE (h.processor->outputCut.load());
+    EXPECT_EQ (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
+    EXPECT_GT (h.processor->rawInputPeak.load(), 0.0f);
+
+    h.processor->outputCut = false; // the setup screen's confirmation
+    EXPECT_GT (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
+}
+} // namespace
