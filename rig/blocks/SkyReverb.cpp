@@ -74,12 +74,7 @@ namespace
 SkyReverb::SkyReverb (const BlockType& blockType, Sky skyVariant)
     : FxBlock (blockType),
       variant (skyVariant),
-      decayIndex (blockType.paramIndex ("decay")),
-      predelayIndex (blockType.paramIndex ("predelay")),
-      mixIndex (blockType.paramIndex ("mix")),
-      toneIndex (blockType.paramIndex ("tone")),
-      modIndex (blockType.paramIndex ("mod")),
-      lowEndIndex (blockType.paramIndex ("lowend")),
+      controls (blockType),
       sizeIndex (blockType.paramIndex ("size")),
       diffusionIndex (blockType.paramIndex ("diffusion")),
       midIndex (blockType.paramIndex ("mid")),
@@ -112,10 +107,10 @@ void SkyReverb::reset()
 
 SkyReverb::Settings SkyReverb::readSettings() const
 {
-    return { 1.15f * value (decayIndex),
-             value (toneIndex) / 100.0f,
-             value (modIndex) / 100.0f,
-             value (lowEndIndex) / 100.0f,
+    return { 1.15f * value (controls.decay),
+             value (controls.tone) / 100.0f,
+             value (controls.mod) / 100.0f,
+             value (controls.lowEnd) / 100.0f,
              valueOr (sizeIndex, 0.0f),
              diffusionIndex >= 0 ? value (diffusionIndex) / 100.0f : 0.7f,
              midIndex >= 0 ? value (midIndex) / 100.0f : 0.5f,
@@ -153,8 +148,8 @@ void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
         configured = true;
     }
 
-    mix.setTargetPercent (value (mixIndex));
-    const double preDelaySamples = value (predelayIndex) * 0.001 * sampleRate;
+    mix.setTargetPercent (value (controls.mix));
+    const double preDelaySamples = value (controls.predelay) * 0.001 * sampleRate;
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;

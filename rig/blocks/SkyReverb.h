@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/blocks/ReverbControls.h"
 #include "rig/blocks/SkyFdn.h"
 #include "rig/blocks/dsp/Biquad.h"
 #include "rig/blocks/dsp/DryWetMix.h"
@@ -56,8 +57,8 @@ private:
     bool configured = false;
     Settings lastSettings {};
 
-    const int decayIndex, predelayIndex, mixIndex, toneIndex, modIndex, lowEndIndex, sizeIndex, diffusionIndex,
-        midIndex, colourIndex;
+    const ReverbControls controls;
+    const int sizeIndex, diffusionIndex, midIndex, colourIndex;
 
     SkyFdn fdn;
     PreDelay preDelay;

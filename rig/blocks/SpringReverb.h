@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/blocks/ReverbControls.h"
 #include "rig/blocks/dsp/Biquad.h"
 #include "rig/blocks/dsp/DryWetMix.h"
 #include "rig/blocks/dsp/FracDelay.h"
@@ -48,7 +49,8 @@ private:
 
     double rate = 48000.0;
     double modulationPhase = 0.0;
-    const int decayIndex, predelayIndex, mixIndex, toneIndex, modIndex, lowEndIndex, dwellIndex, springsIndex;
+    const ReverbControls controls;
+    const int dwellIndex, springsIndex;
     std::array<Spring, maxSprings> springs;
     Biquad highPassL, highPassR, shelfL, shelfR;
     PreDelay preDelay;
