@@ -37,7 +37,7 @@ void DualDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto gains = nextMix();
+        const auto gains = mix.next();
         const float xL = left[n];
         const float xR = stereo ? right[n] : xL;
         const float in = (xL + xR) * 0.5f;

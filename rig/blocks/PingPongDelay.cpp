@@ -66,7 +66,7 @@ void PingPongDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, co
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto gains = nextMix();
+        const auto gains = mix.next();
         const float xL = left[n];
         const float xR = stereo ? right[n] : xL;
 

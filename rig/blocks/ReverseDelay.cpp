@@ -20,7 +20,7 @@ void ReverseDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto gains = nextMix();
+        const auto gains = mix.next();
 
         position += 1.0;
         if (position >= segment)

@@ -286,7 +286,7 @@ void SimpleDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, cons
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto gains = nextMix();
+        const auto gains = mix.next();
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto& voice = voices[(size_t) ch];

@@ -75,8 +75,6 @@ protected:
 
     /** Sets the mix target from "mix" (position 3). */
     void updateMixTarget();
-    /** The next sample's dry and wet gains. */
-    DryWetMix::Gains nextMix() noexcept { return mix.next(); }
 
     /** Takes this block's sine depth ("depth", position 7) and rate ("speed", position 6). */
     void updateSineModulation();
