@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -112,18 +110,11 @@ TEST (ProcessorRender, StarterRigWithRealCaptureAndResponse)
     const auto delayOnly = renderStarterRig (true, false, errors);
     const auto hallOnly = renderStarterRig (false, true, errors);
     ProcessorHarness probe;
+    for (const auto* type : { "nam", "ir", "dly_digital", "rev_hall" })
+        EXPECT_TRUE (probe.isBound (type)) << type << " still plays through a stand-in";
     const double dryTail = dry.energy (1.2, 4.0);
-    std::printf ("tail energy: dry %g, delay adds %g, hall adds %g, both add %g\n", dryTail,
-                 delayOnly.energyAddedTo (dry, 1.2, 4.0), hallOnly.energyAddedTo (dry, 1.2, 4.0),
-                 full.energyAddedTo (dry, 1.2, 4.0));
-    if (probe.isBound ("dly_digital"))
-    {
-        EXPECT_GT (delayOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
-    }
-    if (probe.isBound ("rev_hall"))
-    {
-        EXPECT_GT (hallOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
-    }
+    EXPECT_GT (delayOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
+    EXPECT_GT (hallOnly.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
     EXPECT_GT (full.energyAddedTo (dry, 1.2, 4.0), 0.1 * dryTail);
 }
 } // namespace
