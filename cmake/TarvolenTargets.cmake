@@ -37,9 +37,14 @@ function(tarvolen_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A GoogleTest executable; every test case becomes one ctest test.
+# A GoogleTest executable; every test case becomes one ctest test. ALLOCATION_SOURCES use the counting
+# allocator, which ThreadSanitizer's own operator new rules out: a thread-sanitized build leaves them out.
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;ALLOCATION_SOURCES;LIBS" ${ARGN})
+  if(T_ALLOCATION_SOURCES AND NOT "thread" IN_LIST TARVOLEN_SANITIZE)
+    list(APPEND T_SOURCES ${T_ALLOCATION_SOURCES})
+    list(APPEND T_LIBS tarvolen_test_allocations)
+  endif()
   add_executable(${target} ${T_SOURCES})
   tarvolen_configure_target(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
