@@ -1,3 +1,4 @@
+#include "NamTestSupport.h"
 #include "WaveNetFixtures.h"
 
 #include "nam/a2_fast.h"
@@ -25,18 +26,6 @@ std::unique_ptr<nam::DSP> buildGeneral (int channels, std::vector<float> weights
     return nam::wavenet::parse_config_json (a2Config (channels), -1.0).create (std::move (weights), -1.0);
 }
 
-std::string errorOf (const std::function<void()>& build)
-{
-    try
-    {
-        build();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
-}
 } // namespace
 
 TEST (A2Shape, RecognisesOnlyTheExactShape)
@@ -98,7 +87,7 @@ TEST (A2Shape, RecognisesOnlyTheExactShape)
     int channels = 0;
     EXPECT_TRUE (is_a2_shape (a2Config (3), &channels));
     EXPECT_EQ (channels, 3);
-    EXPECT_EQ (errorOf ([] { nam::wavenet::a2_fast::create_a2_fast_config (json::object(), -1.0); }),
+    EXPECT_EQ (nam_test::error_of ([] { nam::wavenet::a2_fast::create_a2_fast_config (json::object(), -1.0); }),
                "create_a2_fast_config: config does not match A2 shape");
 }
 
@@ -114,8 +103,8 @@ TEST (A2FastModel, WeightCountsAndShape)
         EXPECT_EQ (model->GetInputChannelCount(), 1);
         EXPECT_EQ (model->GetOutputChannelCount(), 1);
         EXPECT_EQ (model->GetExpectedSampleRate(), 48000.0);
-        EXPECT_EQ (errorOf ([&] { buildA2 (c, randomWeights (count - 1, 1)); }), "A2FastModel: weight stream exhausted");
-        EXPECT_EQ (errorOf ([&] { buildA2 (c, randomWeights (count + 2, 1)); }),
+        EXPECT_EQ (nam_test::error_of ([&] { buildA2 (c, randomWeights (count - 1, 1)); }), "A2FastModel: weight stream exhausted");
+        EXPECT_EQ (nam_test::error_of ([&] { buildA2 (c, randomWeights (count + 2, 1)); }),
                    "A2FastModel: weight stream has 2 trailing bytes");
     }
 }

@@ -1,3 +1,5 @@
+#include "NamTestSupport.h"
+
 #include "nam/activations.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +21,7 @@ float applyOne (const json& config, float x)
 
 std::string errorOf (const json& config)
 {
-    try
-    {
-        ActivationConfig::from_json (config);
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
+    return nam_test::error_of ([&] { ActivationConfig::from_json (config); });
 }
 } // namespace
 

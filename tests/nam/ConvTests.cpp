@@ -1,3 +1,5 @@
+#include "NamTestSupport.h"
+
 #include "nam/conv1d.h"
 #include "nam/conv1x1.h"
 #include "nam/conv_film.h"
@@ -11,19 +13,6 @@
 
 namespace
 {
-std::string errorOf (const std::function<void()>& build)
-{
-    try
-    {
-        build();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
-}
-
 void load (nam::Conv1D& conv, const std::vector<float>& weights)
 {
     nam::weights_it it = weights.cbegin();
@@ -144,7 +133,7 @@ TEST (Conv1D, RefusedShapes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (errorOf (c.build), c.message);
+        EXPECT_EQ (nam_test::error_of (c.build), c.message);
     }
 }
 

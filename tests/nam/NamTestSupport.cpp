@@ -35,6 +35,19 @@ std::filesystem::path TempFolder::write (const std::string& name, const std::vec
     return path;
 }
 
+std::string error_of (const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return {};
+}
+
 Bytes& Bytes::text (const char* fourChars)
 {
     for (int i = 0; i < 4; ++i)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ std::string message_of (Action&& action)
     }
     return "no error";
 }
+
+/** The message of the std::exception that `action` throws; empty when it throws none. */
+std::string error_of (const std::function<void()>& action);
 
 /** Runs a one-in one-out model over the input in calls of the given sizes, cycled; returns its output. */
 std::vector<float> run (nam::DSP& model, const std::vector<float>& input, const std::vector<int>& callSizes);

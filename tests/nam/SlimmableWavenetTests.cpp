@@ -1,3 +1,4 @@
+#include "NamTestSupport.h"
 #include "SlimmableWavenetFixtures.h"
 
 #include "nam/get_dsp.h"
@@ -14,19 +15,6 @@ using nlohmann::json;
 
 namespace
 {
-std::string errorOf (const std::function<void()>& build)
-{
-    try
-    {
-        build();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
-}
-
 std::vector<float> play (nam::DSP& model, const std::vector<float>& signal)
 {
     model.Reset (48000.0, 64);
@@ -70,7 +58,7 @@ TEST (SlimmableWavenet, RefusedConfigurations)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (errorOf ([&] { loadSlimmable (c.config); }), c.message);
+        EXPECT_EQ (nam_test::error_of ([&] { loadSlimmable (c.config); }), c.message);
     }
 
     auto headKernel = slimmableConfig ({ 4, 8 }, { 2, 4 });
@@ -79,7 +67,7 @@ TEST (SlimmableWavenet, RefusedConfigurations)
     std::vector<float> weights = positionalWeights (kFull);
     weights.insert (weights.end() - 2, 8, 0.1f); // two more taps for each of the head's 4 inputs
     auto model = nam::get_dsp (modelJson (headKernel, weights));
-    EXPECT_EQ (errorOf ([&] { slimmable (*model).SetSlimmableSize (0.3); }),
+    EXPECT_EQ (nam_test::error_of ([&] { slimmable (*model).SetSlimmableSize (0.3); }),
                "SlimmableWavenet: head rechannel kernel_size must be 1 (slimming with head kernel_size > 1 is not "
                "implemented)");
 }

@@ -1,3 +1,4 @@
+#include "NamTestSupport.h"
 #include "WaveNetFixtures.h"
 
 #include "nam/get_dsp.h"
@@ -46,15 +47,7 @@ std::string layerError (const json& layer)
 
 std::string configError (const json& config, double rate = -1.0)
 {
-    try
-    {
-        nam::wavenet::create_config (config, rate);
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
+    return nam_test::error_of ([&] { nam::wavenet::create_config (config, rate); });
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "NamTestSupport.h"
 #include "WaveNetFixtures.h"
 
 #include "nam/get_dsp.h"
@@ -34,19 +35,6 @@ LayerParams standardLayer (nam::wavenet::GatingMode mode)
 std::unique_ptr<nam::DSP> buildModel (const json& config, std::vector<float> weights)
 {
     return nam::wavenet::parse_config_json (config, -1.0).create (std::move (weights), -1.0);
-}
-
-std::string errorOf (const std::function<void()>& build)
-{
-    try
-    {
-        build();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return {};
 }
 
 /**
@@ -159,24 +147,24 @@ TEST (WaveNetLayer, RefusedShapes)
     auto bottleneck = standardLayer (nam::wavenet::NONE);
     bottleneck.layer1x1.active = false;
     bottleneck.bottleneck = 8;
-    EXPECT_EQ (errorOf ([&] { Layer layer (bottleneck); }),
+    EXPECT_EQ (nam_test::error_of ([&] { Layer layer (bottleneck); }),
                "When layer1x1.active is false, bottleneck (8) must equal channels (16)");
 
     auto layerFilm = standardLayer (nam::wavenet::NONE);
     layerFilm.layer1x1.active = false;
     layerFilm.layer1x1_post_film.active = true;
-    EXPECT_EQ (errorOf ([&] { Layer layer (layerFilm); }),
+    EXPECT_EQ (nam_test::error_of ([&] { Layer layer (layerFilm); }),
                "layer1x1_post_film cannot be active when layer1x1 is not active");
 
     auto headFilm = standardLayer (nam::wavenet::NONE);
     headFilm.head1x1_post_film.active = true;
-    EXPECT_EQ (errorOf ([&] { Layer layer (headFilm); }), "Do not use post-head 1x1 FiLM if there is no head 1x1");
+    EXPECT_EQ (nam_test::error_of ([&] { Layer layer (headFilm); }), "Do not use post-head 1x1 FiLM if there is no head 1x1");
 
     auto groups = standardLayer (nam::wavenet::NONE);
     groups.groups_input = 0;
-    EXPECT_EQ (errorOf ([&] { Layer layer (groups); }), "numGroups (0) must be >= 1");
+    EXPECT_EQ (nam_test::error_of ([&] { Layer layer (groups); }), "numGroups (0) must be >= 1");
 
-    EXPECT_EQ (errorOf ([] {
+    EXPECT_EQ (nam_test::error_of ([] {
                    nam::gating_activations::GatingActivation gate (nullptr, nullptr, 0);
                }),
                "GatingActivation: number of input channels must be positive");
@@ -219,9 +207,9 @@ TEST (WaveNet, ReceptiveFieldAndWeightMismatch)
     EXPECT_EQ (model->GetInputChannelCount(), 1);
     EXPECT_EQ (model->GetOutputChannelCount(), 1);
 
-    EXPECT_EQ (errorOf ([&] { buildModel (configJson (shape), randomWeights (count - 1, 1)); }),
+    EXPECT_EQ (nam_test::error_of ([&] { buildModel (configJson (shape), randomWeights (count - 1, 1)); }),
                "Weight mismatch: provided 13801 weights, but the model expects more.");
-    EXPECT_EQ (errorOf ([&] { buildModel (configJson (shape), randomWeights (count + 1, 1)); }),
+    EXPECT_EQ (nam_test::error_of ([&] { buildModel (configJson (shape), randomWeights (count + 1, 1)); }),
                "Weight mismatch: assigned 13802 weights, but 13803 were provided.");
 }
 
@@ -335,17 +323,17 @@ TEST (WaveNet, ModelStructureErrors)
     HeadParams head;
     head.in_channels = 8;
     head.kernel_sizes = { 1 };
-    EXPECT_EQ (errorOf (make (true, head)), "WaveNet head in_channels (8) must match last layer array head_size (1)");
-    EXPECT_EQ (errorOf (make (false, head)), "WaveNet: head configuration provided but with_head is false");
-    EXPECT_EQ (errorOf (make (true, std::nullopt)), "WaveNet: with_head is true but head configuration is missing");
-    EXPECT_EQ (errorOf ([&] {
+    EXPECT_EQ (nam_test::error_of (make (true, head)), "WaveNet head in_channels (8) must match last layer array head_size (1)");
+    EXPECT_EQ (nam_test::error_of (make (false, head)), "WaveNet: head configuration provided but with_head is false");
+    EXPECT_EQ (nam_test::error_of (make (true, std::nullopt)), "WaveNet: with_head is true but head configuration is missing");
+    EXPECT_EQ (nam_test::error_of ([&] {
                    nam::wavenet::WaveNet model (1, {}, 1.0f, false, std::nullopt, weights, nullptr, -1.0);
                }),
                "WaveNet requires at least one layer array");
 
     auto chained = standardShape();
     chained[1].channels = 6;
-    EXPECT_EQ (errorOf ([&] { buildModel (configJson (chained), {}); }),
+    EXPECT_EQ (nam_test::error_of ([&] { buildModel (configJson (chained), {}); }),
                "channels of layer 1 (6) doesn't match head_size of preceding layer (8!\n");
 }
 
