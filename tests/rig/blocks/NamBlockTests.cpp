@@ -1,3 +1,5 @@
+#include "TonePhasor.h"
+
 #include "nam/registry.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/NamBlock.h"
@@ -16,6 +18,8 @@
 
 namespace
 {
+using capture_test::phasorAt;
+
 // A model whose behaviour the test picks: the identity with a chosen rate, optionally refusing to prepare,
 // optionally remembering the size of every block it is given.
 class FakeCapture : public nam::DSP
@@ -121,15 +125,6 @@ FakeCapture* install (rig::NamBlock& holder, rig::NamBlock::ModelInfo info, doub
 std::vector<float> constant (int length, float value)
 {
     return std::vector<float> ((size_t) length, value);
-}
-
-// The tone's phasor over a window, referred to sample 0: a steady pitch gives the same phase in every window.
-std::complex<double> phasorAt (const std::vector<float>& x, size_t start, size_t length, double frequency, double rate)
-{
-    std::complex<double> sum;
-    for (size_t n = start; n < start + length; ++n)
-        sum += (double) x[n] * std::polar (1.0, -2.0 * M_PI * frequency * (double) n / rate);
-    return sum * (2.0 / (double) length);
 }
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "TonePhasor.h"
+
 #include "rig/blocks/ResamplingContainer.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -12,6 +14,8 @@
 
 namespace
 {
+using capture_test::phasorAt;
+
 using Resampler = dsp::LanczosResampler<float, 1, 12>;
 using Container = dsp::ResamplingContainer<float, 1, 12>;
 
@@ -43,15 +47,6 @@ std::vector<float> sine (double frequency, double rate, size_t length)
     for (size_t n = 0; n < length; ++n)
         samples[n] = (float) std::sin (2.0 * M_PI * frequency * (double) n / rate);
     return samples;
-}
-
-// The tone's phasor over a window, referred to sample 0: a constant delay gives the same phasor in every window.
-std::complex<double> phasorAt (const std::vector<float>& x, size_t start, size_t length, double frequency, double rate)
-{
-    std::complex<double> sum;
-    for (size_t n = start; n < start + length; ++n)
-        sum += (double) x[n] * std::polar (1.0, -2.0 * M_PI * frequency * (double) n / rate);
-    return sum * (2.0 / (double) length);
 }
 } // namespace
 
