@@ -1,24 +1,41 @@
 #include "nam/wavenet_gating.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace nam::gating_activations
 {
+namespace
+{
+int positiveChannels (int channels, const char* name)
+{
+    if (channels <= 0)
+        throw std::invalid_argument (std::string (name) + ": number of input channels must be positive");
+    return channels;
+}
+} // namespace
+
+PairedActivation::PairedActivation (std::shared_ptr<activations::Activation> primary,
+                                    std::shared_ptr<activations::Activation> secondary,
+                                    int channels,
+                                    const char* name)
+    : _primary (std::move (primary)),
+      _secondary (std::move (secondary)),
+      _channels (positiveChannels (channels, name)),
+      _scratch1 (Eigen::MatrixXf::Zero (channels, 1)),
+      _scratch2 (Eigen::MatrixXf::Zero (channels, 1))
+{
+}
+
 GatingActivation::GatingActivation (std::shared_ptr<activations::Activation> primary,
                                     std::shared_ptr<activations::Activation> secondary,
                                     int channels)
-    : _primary (std::move (primary)), _secondary (std::move (secondary)), _channels (channels)
+    : PairedActivation (std::move (primary), std::move (secondary), channels, "GatingActivation")
 {
-    if (channels <= 0)
-        throw std::invalid_argument ("GatingActivation: number of input channels must be positive");
-    _scratch1.setZero (channels, 1);
-    _scratch2.setZero (channels, 1);
 }
 
 void GatingActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
 {
-    // Column by column through scratch copies, so the output may alias the input's top rows; the
-    // activations then see whole contiguous columns as they require.
     for (Eigen::Index t = 0; t < output.cols(); ++t)
     {
         _scratch1 = input.col (t).head (_channels);
@@ -32,11 +49,9 @@ void GatingActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Ei
 BlendingActivation::BlendingActivation (std::shared_ptr<activations::Activation> primary,
                                         std::shared_ptr<activations::Activation> secondary,
                                         int channels)
-    : _primary (std::move (primary)), _secondary (std::move (secondary)), _channels (channels)
+    : PairedActivation (std::move (primary), std::move (secondary), channels, "BlendingActivation"),
+      _scratch3 (Eigen::MatrixXf::Zero (channels, 1))
 {
-    _scratch1.setZero (channels, 1);
-    _scratch2.setZero (channels, 1);
-    _scratch3.setZero (channels, 1);
 }
 
 void BlendingActivation::apply (const Eigen::Ref<const Eigen::MatrixXf>& input, Eigen::Ref<Eigen::MatrixXf> output)
