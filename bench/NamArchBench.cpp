@@ -1,11 +1,10 @@
 // Cost of the LSTM and ConvNet architectures at the sizes captures use, per block of a 48 kHz session.
+#include "bench/BlockTiming.h"
 #include "nam/convnet.h"
 #include "nam/lstm.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -39,28 +38,10 @@ void run_blocks (benchmark::State& state, nam::DSP& model)
         input[static_cast<size_t> (i)] = 0.3f * std::sin (0.013f * static_cast<float> (i));
     float* in = input.data();
     float* out = output.data();
-    std::vector<double> fastest (kPositions, 1e9);
-    double total = 0.0;
-    std::int64_t blocks = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+    bench_support::timeBlocks (state, blockSize, kPositions, kRate, [&] {
         model.process (&in, &out, blockSize);
         benchmark::DoNotOptimize (output.data());
-        benchmark::ClobberMemory();
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        total += seconds;
-        auto& best = fastest[static_cast<size_t> (blocks % kPositions)];
-        best = std::min (best, seconds);
-        ++blocks;
-    }
-    const double blockSeconds = blockSize / kRate;
-    const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
-    const double worst = *std::max_element (fastest.begin(), fastest.end());
-    state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
-    state.counters["mean_core_pct"] = 100.0 * mean / blockSeconds;
-    state.counters["worst_core_pct"] = 100.0 * worst / blockSeconds;
-    state.SetItemsProcessed (blocks * blockSize);
+    });
 }
 
 void BM_LSTM (benchmark::State& state, int hiddenSize)

@@ -1,11 +1,10 @@
 // Neural engine: the Linear model's two convolution paths at impulse-response lengths a player meets
 // (a cabinet of 1024 taps up to a five-second room), per block of a 48 kHz session.
+#include "bench/BlockTiming.h"
 #include "nam/linear.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -39,33 +38,11 @@ void linear_blocks (benchmark::State& state, const char* implementation)
     float* in = input.data();
     float* out = output.data();
 
-    // A shared machine preempts now and then; the fastest of many runs of each block position within the
-    // repeating pattern is that block's own cost, and the slowest such position is the path's worst block.
-    const int positions = kPatternSamples / blockSize;
-    std::vector<double> fastest (static_cast<size_t> (positions), 1e9);
-    double total = 0.0;
-    std::int64_t blocks = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+    // The work repeats with the pattern, so each block's place in it is one position.
+    bench_support::timeBlocks (state, blockSize, kPatternSamples / blockSize, kSampleRate, [&] {
         model->process (&in, &out, blockSize);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize (output.data());
-        auto& best = fastest[static_cast<size_t> (blocks % positions)];
-        best = std::min (best, seconds);
-        total += seconds;
-        ++blocks;
-    }
-
-    const double blockDuration = blockSize / kSampleRate;
-    const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
-    const double worst = *std::max_element (fastest.begin(), fastest.end());
-    state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
-    state.counters["mean_core_pct"] = 100.0 * mean / blockDuration;
-    state.counters["worst_block_us"] = 1e6 * worst;
-    state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
-    state.counters["runs_per_position"] = static_cast<double> (blocks / positions);
-    state.SetItemsProcessed (blocks * blockSize);
+    });
 }
 
 void block_sizes (benchmark::internal::Benchmark* bench, std::initializer_list<int> tapCounts)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace bench_support
+{
+/**
+    Runs `processBlock` once per iteration and reports the cost per sample and the share of one core at
+    `sampleRate`, mean and worst block. A shared machine preempts now and then, so the fastest of many runs at
+    each of `positions` places in the work's repeating cycle is that place's own cost, and the slowest such
+    place is the worst block.
+*/
+template <typename Process>
+void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Process&& processBlock)
+{
+    std::vector<double> fastest (static_cast<size_t> (positions), 1e9);
+    double total = 0.0;
+    std::int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        processBlock();
+        benchmark::ClobberMemory();
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        auto& best = fastest[static_cast<size_t> (blocks % positions)];
+        best = std::min (best, seconds);
+        total += seconds;
+        ++blocks;
+    }
+
+    const double blockDuration = blockSize / sampleRate;
+    const double mean = total / static_cast<double> (std::max<std::int64_t> (blocks, 1));
+    const double worst = *std::max_element (fastest.begin(), fastest.end());
+    state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
+    state.counters["mean_core_pct"] = 100.0 * mean / blockDuration;
+    state.counters["worst_block_us"] = 1e6 * worst;
+    state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
+    state.counters["runs_per_position"] = static_cast<double> (blocks / positions);
+    state.SetItemsProcessed (blocks * blockSize);
+}
+} // namespace bench_support
