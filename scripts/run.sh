@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release
 app=$(find "$root/build/release" -type f -name Tarvolen -perm -u+x -path '*Standalone*' 2>/dev/null | head -n 1)
 if [ -z "$app" ]; then
-  echo "The engine, rig and block libraries are built and tested; the Tarvolen application itself is not there yet."
+  echo "The engine, rig, block, catalogue and processor libraries are built; the Tarvolen application window is not there yet (see README.md)."
   exit 0
 fi
 exec "$app" "$@"
