@@ -132,57 +132,7 @@ juce::String BrevoxProcessor::gainText (float valueDb, int)
 //======================================================================================================
 void BrevoxProcessor::buildStarterRig()
 {
-    for (auto& path : rig.slots)
-        for (auto& lane : path)
-            for (auto& slot : lane)
-                slot.reset();
-
-    for (int p = 0; p < rig::Rig::numPaths; ++p)
-    {
-        rig.split[(size_t) p] = -1;
-        rig.merge[(size_t) p] = -1;
-        auto& mix = rig.mix[(size_t) p];
-        mix.levelA = 0.0f;
-        mix.levelB = 0.0f;
-        mix.panA = 0.0f;
-        mix.panB = 0.0f;
-        mix.phaseB = false;
-        mix.muteA = false;
-        mix.muteB = false;
-        mix.splitType = 0;
-        mix.balance = 0.0f;
-        mix.toB = false;
-        mix.crossover = 500.0f;
-    }
-
-    for (auto& uids : rig.footswitchUids)
-        uids.clear();
-    for (auto& pedal : rig.expression)
-        pedal.clear();
-    for (auto& sceneName : rig.sceneNames)
-        sceneName.clear();
-    for (auto& footswitchName : rig.footswitchNames)
-        footswitchName.clear();
-    for (auto& functions : rig.footswitchFunctions)
-        functions.clear();
-    rig.footswitchMomentary.fill (false);
-    rig.footswitchColours.fill (0);
-
-    rig.gateOn = false;
-    rig.gateThreshold = -60.0f;
-    rig.gateRelease = 100.0f;
-    rig.gateRange = -80.0f;
-    rig.outRouteL = 0;
-    rig.outRouteR = 1;
-    rig.outBalance = 0.0f;
-    rig.outWidth = 100.0f;
-    rig.outLevel = 0.0f;
-    rig.outInvertL = false;
-    rig.outInvertR = false;
-    rig.outMonoListen = false;
-    rig.scene = 0;
-    rig.name = "Novo preset";
-    rig.rebuild();
+    rig.clear ("Novo preset");
 
     rig.gateOn = true;
     rig.addBlock ({ 0, 0, 0 }, "nam");

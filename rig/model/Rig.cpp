@@ -101,6 +101,61 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     return block.get();
 }
 
+void Rig::clear (const juce::String& presetName)
+{
+    for (auto& path : slots)
+        for (auto& lane : path)
+            for (auto& slot : lane)
+                slot.reset();
+
+    for (int p = 0; p < numPaths; ++p)
+    {
+        split[(size_t) p] = -1;
+        merge[(size_t) p] = -1;
+        auto& pathMix = mix[(size_t) p];
+        pathMix.levelA = 0.0f;
+        pathMix.levelB = 0.0f;
+        pathMix.panA = 0.0f;
+        pathMix.panB = 0.0f;
+        pathMix.phaseB = false;
+        pathMix.muteA = false;
+        pathMix.muteB = false;
+        pathMix.splitType = 0;
+        pathMix.balance = 0.0f;
+        pathMix.toB = false;
+        pathMix.crossover = 500.0f;
+    }
+
+    for (auto& uids : footswitchUids)
+        uids.clear();
+    for (auto& pedal : expression)
+        pedal.clear();
+    for (auto& sceneName : sceneNames)
+        sceneName.clear();
+    for (auto& footswitchName : footswitchNames)
+        footswitchName.clear();
+    for (auto& functions : footswitchFunctions)
+        functions.clear();
+    footswitchMomentary.fill (false);
+    footswitchColours.fill (0);
+
+    gateOn = false;
+    gateThreshold = -60.0f;
+    gateRelease = 100.0f;
+    gateRange = -80.0f;
+    outRouteL = 0;
+    outRouteR = 1;
+    outBalance = 0.0f;
+    outWidth = 100.0f;
+    outLevel = 0.0f;
+    outInvertL = false;
+    outInvertR = false;
+    outMonoListen = false;
+    scene = 0;
+    name = presetName;
+    rebuild();
+}
+
 void Rig::removeBlock (Cell cell)
 {
     if (! cell.isValid() || slotAt (cell) == nullptr)

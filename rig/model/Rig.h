@@ -142,6 +142,9 @@ public:
     //==================================================================================================
     // Runtime
 
+    /** Empties the grid, puts every setting back to its construction value, names the rig and rebuilds. */
+    void clear (const juce::String& presetName);
+
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
 

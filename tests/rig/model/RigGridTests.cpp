@@ -312,3 +312,33 @@ TEST (RigExpression, AssignUpdatesInPlaceAndNegativeUidClearsOnePedal)
     ASSERT_EQ (rig.expression[0].size(), 1u);
     EXPECT_EQ (rig.expression[0][0].param, "time");
 }
+
+TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
+{
+    CountingRig rig;
+    auto* block = rig.addBlock ({ 0, 0, 0 }, "test_plain");
+    ASSERT_NE (block, nullptr);
+    rig.assignFootswitch (0, block->uid);
+    rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
+    rig.sceneNames[2] = "Solo";
+    rig.mix[1].crossover = 2000.0f;
+    rig.gateOn = true;
+    rig.outWidth = 150.0f;
+    rig.outMonoListen = true;
+    rig.scene = 3;
+    const int rebuildsBefore = rig.rebuilds;
+
+    rig.clear ("Novo preset");
+
+    EXPECT_EQ (rig.rebuilds, rebuildsBefore + 1);
+    EXPECT_EQ (rig.slots[0][0][0], nullptr);
+    EXPECT_TRUE (rig.footswitchUids[0].empty());
+    EXPECT_TRUE (rig.expression[0].empty());
+    EXPECT_TRUE (rig.sceneNames[2].isEmpty());
+    EXPECT_EQ (rig.mix[1].crossover.load(), 500.0f);
+    EXPECT_FALSE (rig.gateOn.load());
+    EXPECT_EQ (rig.outWidth.load(), 100.0f);
+    EXPECT_FALSE (rig.outMonoListen.load());
+    EXPECT_EQ (rig.scene.load(), 0);
+    EXPECT_EQ (rig.name, "Novo preset");
+}
