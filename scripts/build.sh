@@ -7,6 +7,8 @@ flavour=${1:?release or sanitize}
 shift
 
 export CCACHE_SLOPPINESS=time_macros
+# Worktrees and clones share one cache: paths inside the tree are hashed relative to it.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
