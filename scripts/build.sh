@@ -7,8 +7,9 @@ flavour=${1:?release or sanitize}
 shift
 
 export CCACHE_SLOPPINESS=time_macros
-# Worktrees and clones share one cache: paths inside the tree are hashed relative to it.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# Worktrees and clones share one cache: paths inside the tree are hashed relative to it, and results are
+# looked up by the preprocessed text (direct mode would match a header of the same name in another clone).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_NODIRECT=1
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
