@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/UserRoot.h"
-#include "rig/blocks/dsp/Gain.h"
+#include "rig/dsp/Gain.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // The audio thread's road through the processor, one call per device buffer.
 #include "app/BrevoxProcessor.h"
 
-#include "rig/blocks/dsp/Gain.h"
+#include "rig/dsp/Gain.h"
 
 #include <chrono>
 

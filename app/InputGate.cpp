@@ -1,6 +1,6 @@
 #include "app/InputGate.h"
 
-#include "rig/blocks/dsp/Gain.h"
+#include "rig/dsp/Gain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/OutputStage.h"
 
-#include "rig/blocks/dsp/Gain.h"
+#include "rig/dsp/Gain.h"
 
 #include <algorithm>
 

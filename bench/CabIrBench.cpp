@@ -1,7 +1,7 @@
 // Cost of the impulse-response cabinet: converting a response to the host rate (loader thread) and
 // processing with a short and a long response (audio thread).
 
-#include "rig/blocks/CabIrBlock.h"
+#include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <benchmark/benchmark.h>

@@ -33,7 +33,7 @@ void processType (benchmark::State& state)
     const int blockSize = (int) state.range (1);
     state.SetLabel (type->id.toStdString());
 
-    auto block = type->factory();
+    auto block = type->create();
     block->prepare (hostRate, blockSize);
 
     juce::Random random (5);

@@ -1,26 +1,28 @@
 #include "rig/catalogue/BlockCatalogue.h"
 
-#include "rig/blocks/CabIrBlock.h"
-#include "rig/blocks/DigitalDelay.h"
-#include "rig/blocks/DualDelay.h"
-#include "rig/blocks/NamBlock.h"
-#include "rig/blocks/PingPongDelay.h"
-#include "rig/blocks/ReverseDelay.h"
-#include "rig/blocks/SkyReverb.h"
-#include "rig/blocks/SpringReverb.h"
-#include "rig/blocks/SwellDelay.h"
-#include "rig/blocks/TapeDelay.h"
-
-#include "rig/catalogue/AmpParams.h"
+#include "rig/blocks/amp/AmpParams.h"
+#include "rig/blocks/cabinet/CabIrBlock.h"
+#include "rig/blocks/cabinet/CabinetParams.h"
+#include "rig/blocks/capture/CaptureParams.h"
+#include "rig/blocks/capture/NamBlock.h"
+#include "rig/blocks/delay/DelayParams.h"
+#include "rig/blocks/delay/DigitalDelay.h"
+#include "rig/blocks/delay/DualDelay.h"
+#include "rig/blocks/delay/PingPongDelay.h"
+#include "rig/blocks/delay/ReverseDelay.h"
+#include "rig/blocks/delay/SwellDelay.h"
+#include "rig/blocks/delay/TapeDelay.h"
+#include "rig/blocks/drive/DriveParams.h"
+#include "rig/blocks/dynamics/CompressorParams.h"
+#include "rig/blocks/eq/EqParams.h"
+#include "rig/blocks/modulation/ModulationParams.h"
+#include "rig/blocks/pitch/PitchParams.h"
+#include "rig/blocks/reverb/ReverbParams.h"
+#include "rig/blocks/reverb/SkyReverb.h"
+#include "rig/blocks/reverb/SpringReverb.h"
+#include "rig/blocks/utility/UtilityParams.h"
 #include "rig/catalogue/BlockFactory.h"
-#include "rig/catalogue/CompressorParams.h"
-#include "rig/catalogue/DelayParams.h"
-#include "rig/catalogue/DriveParams.h"
-#include "rig/catalogue/EqParams.h"
-#include "rig/catalogue/ModulationParams.h"
 #include "rig/catalogue/PassThroughBlock.h"
-#include "rig/catalogue/ReverbParams.h"
-#include "rig/catalogue/UtilityParams.h"
 #include "rig/model/BlockRegistry.h"
 
 namespace rig
@@ -34,7 +36,7 @@ namespace
         selfBypass
     };
 
-    // An entry whose factory builds a `BlockClass` from the entry of this id.
+    // An entry whose factory builds a `BlockClass` from the entry.
     template <typename BlockClass>
     BlockType makeType (const char* id, const char* name, Category category, Switching switching, const char* files,
                         const char* description, std::vector<ParamSpec> params)
@@ -48,7 +50,7 @@ namespace
         type.selfBypass = switching == selfBypass;
         type.fileWildcard = files;
         type.description = description;
-        type.factory = factoryFor<BlockClass> (id);
+        type.factory = construct<BlockClass>;
         return type;
     }
 
@@ -73,9 +75,10 @@ BlockType describeJuliet()
 }
 
 /*
-    The catalogue. Presets and block-preset folders store these type ids and parameter ids, blocks address their
-    values by position in the parameter lists, and the views list the entries in this order: ids, lists and
-    order are a file format and must not change.
+    The catalogue: the types in table order. Presets and block-preset folders store these type ids and
+    parameter ids, blocks address their values by the named indices of their family's parameter list
+    (rig/blocks/<family>/), and the views list the entries in this order: ids, lists and order are a file
+    format and must not change.
 
     Binding a block class to its entry is a one-line change here: replace the entry's
     `makeType<PassThroughBlock>` by `makeType<TheBlockClass>` and include the class's header
@@ -251,3 +254,10 @@ const std::vector<BlockType>& BlockRegistry::all()
     return types;
 }
 } // namespace rig
+
+// Named on the link line of every program that uses the catalogue (see rig/catalogue/CMakeLists.txt): the model
+// calls `all` through `find`, and an archive scanned before the model's would otherwise be passed over.
+extern "C" const void* tarvolen_block_catalogue()
+{
+    return reinterpret_cast<const void*> (&rig::BlockRegistry::all);
+}

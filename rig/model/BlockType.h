@@ -43,7 +43,11 @@ struct BlockType
     bool selfBypass = false;
     juce::String fileWildcard;
     juce::String description;
-    std::function<std::unique_ptr<Block>()> factory;
+    /** Builds a block of this type, handed the entry itself so the block starts from its defaults. */
+    std::function<std::unique_ptr<Block> (const BlockType&)> factory;
+
+    /** A fresh block of this type; nullptr when the entry has no factory. */
+    std::unique_ptr<Block> create() const;
 
     /** Index of the parameter with this id, or -1. */
     int paramIndex (const juce::String& paramId) const;

@@ -158,8 +158,8 @@ namespace
         {
             const auto* type = BlockRegistry::find (typeId);
             std::shared_ptr<Block> block;
-            if (type != nullptr && type->factory)
-                block = type->factory();
+            if (type != nullptr)
+                block = type->create();
             if (block == nullptr)
             {
                 warnings.add ("Bloco desconhecido ignorado: " + typeId);

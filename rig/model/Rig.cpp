@@ -24,9 +24,9 @@ Rig::~Rig()
 std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
 {
     const auto* type = BlockRegistry::find (typeId);
-    if (type == nullptr || ! type->factory)
+    if (type == nullptr)
         return nullptr;
-    std::shared_ptr<Block> block = type->factory();
+    std::shared_ptr<Block> block = type->create();
     if (block == nullptr)
         return nullptr;
 

@@ -16,7 +16,7 @@ const rig::BlockType& typeOf (const char* id)
 
 std::unique_ptr<rig::FxBlock> makeBlock (const char* id, double sampleRate, int maxBlock)
 {
-    auto block = typeOf (id).factory();
+    auto block = typeOf (id).create();
     auto* fx = dynamic_cast<rig::FxBlock*> (block.get());
     if (fx == nullptr)
         throw std::runtime_error (std::string ("not an effect block: ") + id);

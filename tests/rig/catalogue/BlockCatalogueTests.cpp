@@ -99,8 +99,8 @@ TEST (BlockCatalogue, FactoriesBuildFreshBlocksAtTheEntryDefaults)
     {
         SCOPED_TRACE (type.id.toStdString());
         ASSERT_TRUE (type.factory);
-        const auto first = type.factory();
-        const auto second = type.factory();
+        const auto first = type.create();
+        const auto second = type.create();
         ASSERT_NE (first, nullptr);
         ASSERT_NE (second, nullptr);
         EXPECT_NE (first.get(), second.get());
@@ -117,11 +117,6 @@ TEST (BlockCatalogue, FactoriesBuildFreshBlocksAtTheEntryDefaults)
         for (const auto& sceneOn : first->sceneOn)
             EXPECT_TRUE (sceneOn.load());
     }
-}
-
-TEST (BlockCatalogue, FactoryForAnIdOutsideTheCatalogueGivesNothing)
-{
-    EXPECT_EQ (rig::factoryFor<rig::PassThroughBlock> ("no_such_type")(), nullptr);
 }
 
 // The types an old preset's blocks are translated to must all exist.
@@ -163,7 +158,7 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
 
     std::set<std::string> passThrough;
     for (const auto& type : types())
-        if (const auto block = type.factory(); dynamic_cast<rig::PassThroughBlock*> (block.get()) != nullptr)
+        if (const auto block = type.create(); dynamic_cast<rig::PassThroughBlock*> (block.get()) != nullptr)
             passThrough.insert (type.id.toStdString());
     EXPECT_EQ (passThrough, expected);
 }

@@ -175,10 +175,7 @@ namespace
         type.id = id;
         type.name = id;
         type.params = std::move (params);
-        const juce::String typeId (id);
-        type.factory = [typeId, extra...] {
-            return std::make_unique<BlockClass> (*rig::BlockRegistry::find (typeId), extra...);
-        };
+        type.factory = [extra...] (const rig::BlockType& entry) { return std::make_unique<BlockClass> (entry, extra...); };
         return type;
     }
 

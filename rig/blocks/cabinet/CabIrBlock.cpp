@@ -1,0 +1,165 @@
+#include "rig/blocks/cabinet/CabIrBlock.h"
+
+#include "rig/dsp/Gain.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace rig
+{
+namespace
+{
+    enum Param
+    {
+        lowCutParam = 0,
+        highCutParam = 1,
+        levelParam = 2,
+        mixParam = 3
+    };
+
+    constexpr float lowCutOffBelow = 20.5f;
+    constexpr float highCutOffAbove = 19999.0f;
+    constexpr float silenceDb = -120.0f;
+    constexpr double butterworthQ = 1.41421356 / 2.0;
+    constexpr double rampSeconds = 0.03;
+
+    const char* const unreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+    const char* const notMonoOrStereo = "O IR precisa ser mono ou estereo.";
+    const char* const tooLong = "IR longo demais (maximo 10 s).";
+} // namespace
+
+CabIrBlock::CabIrBlock (const BlockType& blockType) : Block (blockType)
+{
+}
+
+CabIrBlock::~CabIrBlock() = default;
+
+void CabIrBlock::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+    cab.prepare (newSampleRate, maxBlockSize);
+    dry.setSize (2, maxBlockSize);
+
+    const int rampSteps = (int) std::floor (newSampleRate * rampSeconds);
+    levelRamp.reset (rampSteps);
+    mixRamp.reset (rampSteps);
+
+    filtersDesigned = false;
+    reset();
+}
+
+void CabIrBlock::reset()
+{
+    cab.reset();
+    for (auto* filters : { &highPass, &lowPass })
+        for (auto& filter : *filters)
+            filter.reset();
+}
+
+void CabIrBlock::designFilters()
+{
+    // The cookbook holds both corners below 0.49 x rate, where a cut above it is designed.
+    const BiquadCoefficients highPassDesign =
+        current.lowCut <= lowCutOffBelow ? BiquadCoefficients {}
+                                         : cookbook::highPass (sampleRate, current.lowCut, butterworthQ);
+    const BiquadCoefficients lowPassDesign =
+        current.highCut >= highCutOffAbove ? BiquadCoefficients {}
+                                           : cookbook::lowPass (sampleRate, current.highCut, butterworthQ);
+    for (auto& filter : highPass)
+        filter.c = highPassDesign;
+    for (auto& filter : lowPass)
+        filter.c = lowPassDesign;
+
+    designed = current;
+    filtersDesigned = true;
+}
+
+void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
+{
+    current = { value (lowCutParam), value (highCutParam), value (levelParam), value (mixParam) * 0.01f };
+    if (! responseReady.load (std::memory_order_acquire) || numSamples <= 0)
+        return;
+
+    if (! filtersDesigned || current.lowCut != designed.lowCut || current.highCut != designed.highCut)
+        designFilters();
+
+    levelRamp.setTargetValue (dbToGain (current.levelDb, silenceDb));
+    mixRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, current.mix));
+
+    for (int ch = 0; ch < 2; ++ch)
+        dry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    cab.process (buffer, numSamples);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* wet = buffer.getWritePointer (ch);
+        highPass[(size_t) ch].process (wet, numSamples);
+        lowPass[(size_t) ch].process (wet, numSamples);
+    }
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* dryLeft = dry.getReadPointer (0);
+    const auto* dryRight = dry.getReadPointer (1);
+
+    if (levelRamp.isSmoothing() || mixRamp.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float m = mixRamp.getNextValue();
+            const float g = levelRamp.getNextValue();
+            left[i] = (left[i] * m + dryLeft[i] * (1.0f - m)) * g;
+            right[i] = (right[i] * m + dryRight[i] * (1.0f - m)) * g;
+        }
+        return;
+    }
+
+    const float m = mixRamp.getCurrentValue();
+    const float g = levelRamp.getCurrentValue();
+    if (m == 1.0f && g == 1.0f)
+        return;
+    for (auto [wet, dryChannel] : { std::pair { left, dryLeft }, std::pair { right, dryRight } })
+    {
+        juce::FloatVectorOperations::multiply (wet, m * g, numSamples);
+        juce::FloatVectorOperations::addWithMultiply (wet, dryChannel, (1.0f - m) * g, numSamples);
+    }
+}
+
+juce::String CabIrBlock::loadFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
+        return unreadable;
+    if (reader->numChannels != 1 && reader->numChannels != 2)
+        return notMonoOrStereo;
+    if ((double) reader->lengthInSamples / reader->sampleRate > maxResponseSeconds
+        || reader->lengthInSamples > INT_MAX)
+        return tooLong;
+
+    const int length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> response;
+    try
+    {
+        // A mono file is read into both channels.
+        response.setSize (2, length);
+        if (! reader->read (&response, 0, length, 0, true, true))
+            return unreadable;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return unreadable;
+    }
+
+    // One lock around the swap, the install and the path: of overlapping loads, the one that commits
+    // last is both the response that plays and the path that is saved.
+    const juce::ScopedLock commit (cab.responseLock());
+    cab.replaceSource (std::move (response), reader->sampleRate);
+    responseReady.store (true, std::memory_order_release);
+    setLoadedFile (file);
+    return {};
+}
+} // namespace rig

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "rig/blocks/cabinet/CabBlock.h"
+#include "rig/dsp/Biquad.h"
+#include "rig/model/Block.h"
+
+#include <array>
+#include <atomic>
+
+namespace rig
+{
+/**
+    The "ir" block: a loudspeaker cabinet played as an impulse response from an audio file, with a low cut
+    and a high cut on the convolved signal, a dry/wet mix and an output level. Transparent until the
+    first response loads; a failed load keeps the response (and the path) that was playing.
+*/
+class CabIrBlock : public Block
+{
+public:
+    explicit CabIrBlock (const BlockType& blockType);
+    ~CabIrBlock() override;
+
+    void prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
+    /** Reads a mono or stereo file of at most 10 s; runs on a loader thread, possibly several at once. */
+    juce::String loadFile (const juce::File& file) override;
+
+    static constexpr double maxResponseSeconds = 10.0;
+
+private:
+    struct Settings
+    {
+        float lowCut = 80.0f, highCut = 12000.0f, levelDb = 0.0f, mix = 1.0f;
+    };
+
+    void designFilters();
+
+    CabBlock cab;
+    juce::AudioBuffer<float> dry;
+    std::array<Biquad, 2> highPass, lowPass;
+    Settings current, designed;
+    bool filtersDesigned = false;
+    double sampleRate = 48000.0;
+    std::atomic<bool> responseReady { false };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelRamp { 1.0f }, mixRamp { 1.0f };
+};
+} // namespace rig

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "rig/model/ParamSpec.h"
+
+#include <vector>
+
+// Cabinet lists have no "canais": their blocks process both channels their own way.
+namespace rig
+{
+std::vector<ParamSpec> impulseResponseParams();
+/** The five parameters both modelled 2x12 cabinets share. */
+std::vector<ParamSpec> cabParams();
+} // namespace rig

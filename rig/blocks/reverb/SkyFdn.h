@@ -1,0 +1,79 @@
+#pragma once
+
+#include "rig/dsp/FracDelay.h"
+
+#include <array>
+
+namespace rig
+{
+/**
+    Stereo feedback-delay-network reverberation: twelve early reflections from the mono sum, four
+    all-pass diffusers per channel, and sixteen modulated lines mixed through a 16 x 16 Hadamard matrix
+    with separate decay times below, between and above two crossovers.
+
+    The owner writes the settings directly, calls `updateGains` after changing decay times or line
+    lengths, and calls `process` once per sample. Only `prepare` allocates.
+*/
+class SkyFdn
+{
+public:
+    static constexpr int numLines = 16;
+    static constexpr int numEarlyTaps = 12;
+    static constexpr int numDiffuserStages = 4;
+
+    static constexpr std::array<double, numLines> kBaseMs { 29.7, 33.1, 37.9, 41.3, 43.7, 47.9, 53.3, 59.1,
+                                                            61.7, 67.3, 71.9, 73.1, 79.7, 83.9, 89.3, 97.1 };
+    static constexpr std::array<double, numEarlyTaps> kErMs { 7.1, 9.8, 13.3, 17.9, 21.4, 26.6,
+                                                              31.0, 37.5, 43.9, 52.2, 61.7, 73.3 };
+    static constexpr std::array<float, numEarlyTaps> kErGain { 0.85f, 0.8f, 0.7f, 0.66f, 0.58f, 0.5f,
+                                                               0.45f, 0.38f, 0.33f, 0.27f, 0.22f, 0.17f };
+    static constexpr std::array<float, numLines> kInM { 1, -1, -1, 1, 1, -1, 1, 1, -1, -1, 1, -1, 1, -1, 1, -1 };
+    static constexpr std::array<float, numLines> kInS { 1, 1, -1, -1, -1, -1, 1, 1, 1, -1, 1, 1, -1, 1, 1, 1 };
+
+    /** Sizes every ring for this rate and the largest size factor, restores the default decay and crossovers. */
+    void prepare (double newSampleRate, double newMaxSize);
+
+    /** Silences every ring and filter; keeps sizes, settings and the modulation phases. */
+    void reset();
+
+    /** One stereo sample in, one out. */
+    void process (float inL, float inR, float& outL, float& outR) noexcept;
+
+    /** Per-pass gains of each line in the three bands, from the line lengths and the three decay times. */
+    void updateGains();
+
+    /** Rescales every line to `scale` (held to `maxSize`) and recomputes the gains. */
+    void setSize (double scale);
+
+    double sampleRate = 48000.0;
+    double maxSize = 3.0;
+    double size = 1.0;
+    double modDepth = 0.0;
+    double modRate = 0.0;
+    double erSize = 1.0;
+
+    std::array<FracDelay, numLines> lines;
+    std::array<std::array<FracDelay, numDiffuserStages>, 2> diffusers;
+    FracDelay early;
+
+    std::array<double, numLines> lengths {};
+    std::array<double, numLines> phases {};
+    std::array<float, numLines> lowState {};
+    std::array<float, numLines> highState {};
+    std::array<float, numLines> gainLow {};
+    std::array<float, numLines> gainMid {};
+    std::array<float, numLines> gainHigh {};
+
+    float decayMid = 2.0f;
+    float decayLow = 2.0f;
+    float decayHigh = 2.0f;
+    float coefLow = 0.0f;
+    float coefHigh = 0.0f;
+    float diffusion = 0.5f;
+    float erLevel = 0.0f;
+
+private:
+    // Diffuser delays in samples, fixed by the rate.
+    std::array<std::array<double, numDiffuserStages>, 2> diffuserDelays {};
+};
+} // namespace rig

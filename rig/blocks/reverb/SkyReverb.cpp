@@ -1,0 +1,184 @@
+#include "rig/blocks/reverb/SkyReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rig
+{
+namespace
+{
+    // Chamber colours: "Estudio A", "Estudio B", "Pedra", "Azulejo", "Eco".
+    constexpr std::array<float, 5> colourEarlyLevel { 0.5f, 0.42f, 0.38f, 0.62f, 0.7f };
+    constexpr std::array<float, 5> colourSpread { 0.55f, 0.65f, 0.9f, 0.45f, 0.8f };
+    constexpr std::array<float, 5> colourHighDecay { 0.9f, 0.6f, 0.45f, 1.0f, 0.75f };
+    constexpr std::array<float, 5> colourLowDecay { 1.0f, 1.15f, 1.3f, 0.9f, 1.0f };
+    constexpr std::array<float, 5> colourDiffusion { 0.75f, 0.85f, 0.9f, 0.6f, 0.5f };
+
+    // What the variant makes of the controls.
+    struct CoreSettings
+    {
+        double scale, earlyLevel, earlySpread, diffusionInput, modAmount, modRateHz, midDecay, lowFactor,
+            highFactor, crossoverInput, wetGain;
+    };
+
+    int nearest (float x)
+    {
+        return (int) std::lround (x);
+    }
+
+    CoreSettings settingsFor (Sky variant, double D, double T, double M, double L, double S, double F, double H,
+                              double K)
+    {
+        const auto k = (size_t) std::clamp (nearest ((float) K), 0, 4);
+        const bool large = nearest ((float) S) != 0;
+        const double toneDecay = 0.25 + 0.75 * T;
+        const double lowDecay = 0.55 + 0.9 * L;
+
+        switch (variant)
+        {
+            case Sky::Room:
+            {
+                const double scale = large ? 0.52 : 0.32;
+                return { scale, 0.55, 1.1 * scale, F, 0.5 * M, 0.7, D, lowDecay, toneDecay, T,
+                         std::pow (10.0, large ? -0.1 : -0.175) };
+            }
+            case Sky::Hall:
+            {
+                const double scale = large ? 2.2 : 1.35;
+                return { scale, 0.32, 0.9 * scale, 0.85, M, 0.45, D * (0.6 + 0.8 * H), lowDecay, toneDecay, T,
+                         std::pow (10.0, large ? 0.04 : -0.035) };
+            }
+            case Sky::Plate:
+                return { large ? 0.68 : 0.42, 0.0, 1.0, 1.0, M, 0.9, D, lowDecay, 0.35 + 0.75 * T, 0.25 + 0.75 * T,
+                         std::pow (10.0, -0.14) };
+            case Sky::Chamber:
+            default:
+            {
+                const double scale = 0.35 + 0.006 * S;
+                return { scale,
+                         colourEarlyLevel[k],
+                         1.6 * scale * colourSpread[k],
+                         (0.5 * F / 0.7 + 0.5) * colourDiffusion[k],
+                         0.6 * M,
+                         0.6,
+                         D,
+                         lowDecay * colourLowDecay[k],
+                         toneDecay * colourHighDecay[k],
+                         T,
+                         std::pow (10.0, -0.11) };
+            }
+        }
+    }
+} // namespace
+
+SkyReverb::SkyReverb (const BlockType& blockType, Sky skyVariant)
+    : FxBlock (blockType),
+      variant (skyVariant),
+      controls (blockType),
+      sizeIndex (blockType.paramIndex ("size")),
+      diffusionIndex (blockType.paramIndex ("diffusion")),
+      midIndex (blockType.paramIndex ("mid")),
+      colourIndex (blockType.paramIndex ("color"))
+{
+}
+
+void SkyReverb::prepare (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    fdn.prepare (sampleRate, 2.6);
+    preDelay.prepare (sampleRate, 1.55);
+
+    const auto coefficients = cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 28.0), 0.6);
+    for (auto& filter : highPass)
+        filter.c = coefficients;
+
+    mix.prepare (sampleRate, 0.04);
+    configured = false;
+    reset();
+}
+
+void SkyReverb::reset()
+{
+    fdn.reset();
+    preDelay.reset();
+    for (auto& filter : highPass)
+        filter.reset();
+}
+
+SkyReverb::Settings SkyReverb::readSettings() const
+{
+    return { 1.15f * value (controls.decay),
+             value (controls.tone) / 100.0f,
+             value (controls.mod) / 100.0f,
+             value (controls.lowEnd) / 100.0f,
+             valueOr (sizeIndex, 0.0f),
+             diffusionIndex >= 0 ? value (diffusionIndex) / 100.0f : 0.7f,
+             midIndex >= 0 ? value (midIndex) / 100.0f : 0.5f,
+             valueOr (colourIndex, 0.0f) };
+}
+
+void SkyReverb::configure (const Settings& s)
+{
+    const double D = s.decay;
+    const auto c = settingsFor (variant, D, s.tone, s.mod, s.lowEnd, s.size, s.diffusion, s.mid, s.colour);
+
+    fdn.setSize (c.scale);
+    fdn.erLevel = (float) c.earlyLevel;
+    fdn.erSize = std::min (fdn.maxSize, c.earlySpread);
+    fdn.diffusion = (float) (0.75 * std::clamp (c.diffusionInput, 0.0, 1.0));
+    fdn.modDepth = std::clamp (c.modAmount, 0.0, 1.0) * 0.0012 * sampleRate;
+    fdn.modRate = c.modRateHz / sampleRate;
+    fdn.decayMid = (float) std::max (0.05, c.midDecay);
+    fdn.decayLow = (float) std::max (0.05, c.lowFactor * D);
+    fdn.decayHigh = (float) std::max (0.03, c.highFactor * D);
+    fdn.coefHigh = (float) std::exp (-juce::MathConstants<double>::twoPi * 1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)) / sampleRate);
+    fdn.updateGains();
+    wetGain = (float) c.wetGain;
+}
+
+void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&, bool stereo)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto settings = readSettings();
+    if (! configured || ! (settings == lastSettings))
+    {
+        configure (settings);
+        lastSettings = settings;
+        configured = true;
+    }
+
+    mix.setTargetPercent (value (controls.mix));
+    const double preDelaySamples = value (controls.predelay) * 0.001 * sampleRate;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto [dry, wet] = mix.next();
+
+        const float x0 = left[n];
+        const float x1 = stereo ? right[n] : x0;
+        float l = highPass[0].process (x0);
+        float r = stereo ? highPass[1].process (x1) : l;
+
+        preDelay.process (l, r, preDelaySamples);
+
+        float outL, outR;
+        fdn.process (l, r, outL, outR);
+        const float wL = outL * wetGain;
+        const float wR = outR * wetGain;
+
+        if (stereo)
+        {
+            left[n] = dry * x0 + wet * wL;
+            right[n] = dry * x1 + wet * wR;
+        }
+        else
+        {
+            left[n] = dry * x0 + (wL + wR) * (0.5f * wet);
+        }
+    }
+}
+} // namespace rig

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "rig/dsp/FracDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rig
+{
+/** The reverbs' stereo pre-delay: two rings read at a common fractional delay. */
+struct PreDelay
+{
+    FracDelay left, right;
+
+    /** Sizes both rings for `seconds` of delay at this rate. */
+    void prepare (double sampleRate, double seconds)
+    {
+        const int length = ringLength (seconds, sampleRate);
+        left.setSize (length);
+        right.setSize (length);
+    }
+
+    void reset() noexcept
+    {
+        left.clear();
+        right.clear();
+    }
+
+    /** Delays both samples in place; below one sample the signal passes and the rings are left as they are. */
+    void process (float& l, float& r, double delaySamples) noexcept
+    {
+        if (delaySamples < 1.0)
+            return;
+        const double d = std::max (2.0, delaySamples);
+        const float delayedL = left.read (d);
+        const float delayedR = right.read (d);
+        left.write (l);
+        right.write (r);
+        l = delayedL;
+        r = delayedR;
+    }
+};
+} // namespace rig

@@ -1,0 +1,546 @@
+#include "rig/blocks/cabinet/CabIrBlock.h"
+#include "rig/model/BlockRegistry.h"
+
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const rig::BlockType& irType()
+{
+    return *rig::BlockRegistry::find ("ir");
+}
+
+enum Param
+{
+    lowCut,
+    highCut,
+    level,
+    mix
+};
+
+constexpr int probeLength = 256;
+constexpr float normalisedEnergy = 0.125f; // the convolution scales the louder channel to this energy
+
+struct Tap
+{
+    int position;
+    float gain;
+};
+using Taps = std::vector<Tap>;
+
+juce::AudioBuffer<float> responseOf (const std::vector<Taps>& channels)
+{
+    int length = 1;
+    for (const auto& taps : channels)
+        for (const auto& tap : taps)
+            length = std::max (length, tap.position + 1);
+    juce::AudioBuffer<float> buffer ((int) channels.size(), length);
+    buffer.clear();
+    for (size_t ch = 0; ch < channels.size(); ++ch)
+        for (const auto& tap : channels[ch])
+            buffer.setSample ((int) ch, tap.position, tap.gain);
+    return buffer;
+}
+
+// What a unit impulse on both inputs becomes: each channel's taps (a mono response feeds both), scaled by
+// the convolution's normalisation of the louder channel.
+juce::AudioBuffer<float> expectedImpulseOutput (const std::vector<Taps>& channels)
+{
+    double loudest = 0.0;
+    for (const auto& taps : channels)
+    {
+        double energy = 0.0;
+        for (const auto& tap : taps)
+            energy += (double) tap.gain * tap.gain;
+        loudest = std::max (loudest, energy);
+    }
+    const auto scale = (float) (normalisedEnergy / std::sqrt (loudest));
+    juce::AudioBuffer<float> out (2, probeLength);
+    out.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (const auto& tap : channels[std::min ((size_t) ch, channels.size() - 1)])
+            out.setSample (ch, tap.position, tap.gain * scale);
+    return out;
+}
+
+juce::AudioBuffer<float> impulse()
+{
+    juce::AudioBuffer<float> buffer (2, probeLength);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+    return buffer;
+}
+
+juce::AudioBuffer<float> noise (int length, int seed = 3)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+
+float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+
+void setParam (rig::Block& block, Param index, float value)
+{
+    block.liveValues[(size_t) index].store (value);
+}
+
+void process (rig::Block& block, juce::AudioBuffer<float>& buffer)
+{
+    block.process (buffer, buffer.getNumSamples(), {});
+}
+
+// A new response reaches the convolution through its own loader thread: probe with an impulse (ending any
+// crossfade by a reset first) until the output passes `check`. The ceiling is generous for loaded machines
+// and sanitizers; a passing probe returns at once.
+::testing::AssertionResult settles (rig::Block& block, const std::function<bool (const juce::AudioBuffer<float>&)>& check)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    do
+    {
+        block.reset();
+        auto out = impulse();
+        process (block, out);
+        if (check (out))
+            return ::testing::AssertionSuccess();
+        juce::Thread::sleep (5);
+    } while (juce::Time::getMillisecondCounterHiRes() < deadline);
+    return ::testing::AssertionFailure() << "the response never arrived";
+}
+
+::testing::AssertionResult settlesTo (rig::Block& block, const juce::AudioBuffer<float>& expected)
+{
+    float lastDifference = 0.0f;
+    auto result = settles (block, [&] (const juce::AudioBuffer<float>& out) {
+        lastDifference = worstDifference (out, expected);
+        return lastDifference < 1e-5f;
+    });
+    if (! result)
+        result << " (last difference " << lastDifference << ")";
+    return result;
+}
+
+double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int start)
+{
+    double sum = 0.0;
+    for (int i = start; i < buffer.getNumSamples(); ++i)
+        sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return 10.0 * std::log10 (sum / (buffer.getNumSamples() - start));
+}
+
+class CabIrBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cab-ir", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeAudio (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& data,
+                           double rate, int bits = 24)
+    {
+        auto file = folder.getChildFile (name);
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), rate, (unsigned) data.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr)
+        {
+            ADD_FAILURE() << "cannot write " << name;
+            return file;
+        }
+        stream.release();
+        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
+        return file;
+    }
+
+    juce::File writeWav (const juce::String& name, const std::vector<Taps>& channels, double rate = 48000)
+    {
+        juce::WavAudioFormat wav;
+        return writeAudio (name, wav, responseOf (channels), rate);
+    }
+
+    // Blocks come from the catalogue's factory, as the rig makes them.
+    std::unique_ptr<rig::Block> makeBlock (double rate = 48000)
+    {
+        auto block = irType().create();
+        block->prepare (rate, 512);
+        return block;
+    }
+
+    // A block playing a single-tap response with both cuts off, so its wet path is a gain of 0.125.
+    std::unique_ptr<rig::Block> makeFlatBlock (double rate = 48000)
+    {
+        auto block = makeBlock (rate);
+        setParam (*block, lowCut, 20.0f);
+        setParam (*block, highCut, 20000.0f);
+        const Taps single { { 0, 0.5f } };
+        EXPECT_EQ (block->loadFile (writeWav ("single.wav", { single }, rate)), "");
+        EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput ({ single })));
+        return block;
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (CabIrBlockTest, CatalogueBuildsItWithItsDefaults)
+{
+    const auto block = makeBlock();
+    EXPECT_NE (dynamic_cast<rig::CabIrBlock*> (block.get()), nullptr);
+    EXPECT_EQ (block->value (lowCut), 80.0f);
+    EXPECT_EQ (block->value (highCut), 12000.0f);
+    EXPECT_EQ (block->value (level), 0.0f);
+    EXPECT_EQ (block->value (mix), 100.0f);
+    EXPECT_EQ (block->latencySamples(), 0);
+}
+
+TEST_F (CabIrBlockTest, IsTransparentUntilAResponseLoads)
+{
+    const auto block = makeBlock();
+    setParam (*block, lowCut, 500.0f);
+    setParam (*block, highCut, 2000.0f);
+    setParam (*block, level, -24.0f);
+    setParam (*block, mix, 30.0f);
+    const auto input = noise (512);
+    auto buffer = input;
+    process (*block, buffer);
+    EXPECT_EQ (worstDifference (buffer, input), 0.0f);
+
+    EXPECT_NE (block->loadFile (folder.getChildFile ("missing.wav")), "");
+    buffer = input;
+    process (*block, buffer);
+    EXPECT_EQ (worstDifference (buffer, input), 0.0f) << "a failed load readies nothing";
+}
+
+TEST_F (CabIrBlockTest, ConvolvesWithTheResponseFromWavAndAiffFiles)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        juce::AudioFormat* format;
+        int bits;
+        std::vector<Taps> channels;
+    };
+    // The convolution trims leading silence common to all channels, so every response starts with a tap.
+    const Case cases[] = {
+        { "mono WAV plays on both channels", "mono.wav", &wav, 24, { { { 0, 0.5f }, { 7, -0.25f } } } },
+        { "stereo WAV keeps each side's delay and scale", "stereo.wav", &wav, 24,
+          { { { 0, 0.5f } }, { { 11, 0.25f }, { 40, -0.125f } } } },
+        { "mono AIFF", "mono.aiff", &aiff, 16, { { { 0, 0.25f }, { 3, 0.5f } } } },
+        { "stereo AIF", "stereo.aif", &aiff, 24, { { { 2, 0.5f } }, { { 0, 0.125f }, { 5, 0.25f } } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = makeBlock();
+        setParam (*block, lowCut, 20.0f);
+        setParam (*block, highCut, 20000.0f);
+        const auto file = writeAudio (c.fileName, *c.format, responseOf (c.channels), 48000, c.bits);
+        EXPECT_EQ (block->loadFile (file), "");
+        EXPECT_EQ (block->getLoadedFile(), file);
+        EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (c.channels)));
+    }
+}
+
+TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
+{
+    const auto block = makeBlock();
+    setParam (*block, lowCut, 20.0f);
+    setParam (*block, highCut, 20000.0f);
+    const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
+    const auto goodFile = writeWav ("good.wav", good);
+    ASSERT_EQ (block->loadFile (goodFile), "");
+
+    auto wavNamedText = folder.getChildFile ("response.txt");
+    goodFile.copyFileTo (wavNamedText);
+    auto garbage = folder.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("RIFF? no, just text");
+    auto cutShort = folder.getChildFile ("cut.wav");
+    {
+        juce::MemoryBlock bytes;
+        goodFile.loadFileAsData (bytes);
+        cutShort.replaceWithData (bytes.getData(), 20);
+    }
+    const std::vector<Taps> threeChannels { { { 0, 0.5f } }, { { 0, 0.5f } }, { { 0, 0.5f } } };
+    const std::vector<Taps> tenSecondsAndOne { { { 0, 0.5f }, { 80000, 0.1f } } };
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        const char* expectedError;
+    };
+    const Case cases[] = {
+        { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "header cut short", cutShort, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
+        { "one sample over 10 s", writeWav ("long.wav", tenSecondsAndOne, 8000), "IR longo demais (maximo 10 s)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (block->loadFile (c.file), c.expectedError);
+        EXPECT_EQ (block->getLoadedFile(), goodFile);
+    }
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (good))) << "the good response still plays";
+
+    const std::vector<Taps> tenSeconds { { { 0, 0.5f }, { 79999, 0.1f } } };
+    const auto longest = writeWav ("ten.wav", tenSeconds, 8000);
+    EXPECT_EQ (block->loadFile (longest), "") << "exactly 10.0 s loads";
+    EXPECT_EQ (block->getLoadedFile(), longest);
+}
+
+TEST_F (CabIrBlockTest, CutsShapeTheConvolvedSignal)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float lowCutHz, highCutHz;
+        double sineHz, expectedDb, toleranceDb;
+    };
+    const Case cases[] = {
+        { "both cuts off at their extremes, deep bass", 48000, 20, 20000, 25, 0.0, 0.01 },
+        { "both cuts off at their extremes, top treble", 48000, 20, 20000, 19000, 0.0, 0.01 },
+        { "low cut at its corner", 48000, 200, 20000, 200, -3.01, 0.05 },
+        { "low cut leaves the treble", 48000, 200, 20000, 5000, 0.0, 0.05 },
+        { "high cut at its corner", 48000, 20, 2000, 2000, -3.01, 0.05 },
+        { "high cut leaves the bass", 48000, 20, 2000, 100, 0.0, 0.05 },
+        { "at 32 kHz a 19 kHz high cut sits at 15680 Hz", 32000, 20, 19000, 15680, -3.01, 0.05 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = makeFlatBlock (c.rate);
+        setParam (*block, lowCut, c.lowCutHz);
+        setParam (*block, highCut, c.highCutHz);
+        const int length = (int) c.rate; // one second, measured over its second half
+        juce::AudioBuffer<float> signal (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                signal.setSample (ch, i, (float) std::sin (2.0 * M_PI * c.sineHz * i / c.rate));
+        const double inputDb = rmsDb (signal, 0, length / 2);
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> slice (signal.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
+            process (*block, slice);
+        }
+        const double wetDb = 20.0 * std::log10 (normalisedEnergy);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (rmsDb (signal, ch, length / 2) - inputDb - wetDb, c.expectedDb, c.toleranceDb);
+    }
+}
+
+TEST_F (CabIrBlockTest, HighCutAboveTheDesignLimitIsDesignedAtTheLimit)
+{
+    const auto atLimit = makeFlatBlock (32000);
+    const auto above = makeFlatBlock (32000);
+    setParam (*atLimit, highCut, 15680.0f);
+    setParam (*above, highCut, 19000.0f);
+    auto a = noise (512);
+    auto b = a;
+    process (*atLimit, a);
+    process (*above, b);
+    EXPECT_EQ (worstDifference (a, b), 0.0f);
+}
+
+TEST_F (CabIrBlockTest, MixesDryAndWetAndAppliesTheLevel)
+{
+    struct Case
+    {
+        const char* name;
+        float mixPercent, levelDb;
+        float expectedGain; // of the input, with the wet path at 0.125
+    };
+    const Case cases[] = {
+        { "fully wet", 100, 0, 0.125f },
+        { "fully dry", 0, 0, 1.0f },
+        { "dry with level", 0, 6, 1.9952623f },
+        { "half and half, quieter", 50, -6, (0.0625f + 0.5f) * 0.5011872f },
+        { "level at its floor", 100, -24, 0.125f * 0.0630957f },
+        { "-120 dB is silence", 0, -120, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = makeFlatBlock();
+        setParam (*block, mix, c.mixPercent);
+        setParam (*block, level, c.levelDb);
+        for (int i = 0; i < 10; ++i) // 100 ms: past the 30 ms ramps
+        {
+            auto settle = noise (480, i);
+            process (*block, settle);
+        }
+        const auto input = noise (512, 99);
+        auto output = input;
+        process (*block, output);
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                worst = std::max (worst, std::abs (output.getSample (ch, i) - input.getSample (ch, i) * c.expectedGain));
+        EXPECT_LT (worst, 1e-5f);
+    }
+}
+
+TEST_F (CabIrBlockTest, LevelRampsLinearlyOver30Milliseconds)
+{
+    const auto block = makeFlatBlock (48000);
+    setParam (*block, mix, 0.0f); // dry only, so the output is the input times the level ramp
+    for (int i = 0; i < 4; ++i)
+    {
+        auto steady = noise (512, i);
+        process (*block, steady);
+    }
+
+    setParam (*block, level, -120.0f);
+    juce::AudioBuffer<float> ones (2, 2048);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, 2048);
+    for (int start = 0; start < 2048; start += 512)
+    {
+        juce::AudioBuffer<float> slice (ones.getArrayOfWritePointers(), 2, start, 512);
+        process (*block, slice);
+    }
+
+    constexpr int rampLength = 1440; // floor (48000 x 0.03)
+    for (int i : { 0, 359, 719, 1438 })
+        EXPECT_NEAR (ones.getSample (1, i), 1.0f - (float) (i + 1) / rampLength, 1e-5f) << i;
+    for (int i = rampLength - 1; i < 2048; ++i)
+        ASSERT_EQ (ones.getSample (0, i), 0.0f) << i;
+}
+
+TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTime)
+{
+    const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
+    const auto file = writeWav ("rates.wav", response);
+    const auto block = makeBlock (48000);
+    setParam (*block, lowCut, 20.0f);
+    setParam (*block, highCut, 20000.0f);
+    ASSERT_EQ (block->loadFile (file), "");
+    ASSERT_TRUE (settlesTo (*block, expectedImpulseOutput (response)));
+
+    block->prepare (44100, 512);
+    EXPECT_TRUE (settles (*block, [&] (const juce::AudioBuffer<float>& out) {
+        return worstDifference (out, expectedImpulseOutput (response)) > 1e-3f;
+    })) << "at 44.1 kHz the taps fall between samples";
+
+    block->prepare (48000, 512);
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "back at 48 kHz the file's own samples play";
+}
+
+TEST_F (CabIrBlockTest, RealStereoRoomResponseLoadsAndPlays)
+{
+    const auto file = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    const auto block = makeBlock (44100);
+    EXPECT_EQ (block->loadFile (file), "");
+    EXPECT_EQ (block->getLoadedFile(), file);
+    EXPECT_TRUE (settles (*block, [] (const juce::AudioBuffer<float>& out) {
+        return out.getRMSLevel (0, 0, probeLength) > 1e-4f && out.getRMSLevel (1, 0, probeLength) > 1e-4f
+               && worstDifference (out, impulse()) > 1e-2f;
+    }));
+
+    auto signal = noise (512);
+    for (int i = 0; i < 100; ++i)
+    {
+        signal = noise (512, i);
+        process (*block, signal);
+    }
+    float left = 0.0f, right = 0.0f, difference = 0.0f;
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (signal.getSample (0, i)) && std::isfinite (signal.getSample (1, i)));
+        left = std::max (left, std::abs (signal.getSample (0, i)));
+        right = std::max (right, std::abs (signal.getSample (1, i)));
+        difference = std::max (difference, std::abs (signal.getSample (0, i) - signal.getSample (1, i)));
+    }
+    EXPECT_GT (left, 1e-3f);
+    EXPECT_GT (right, 1e-3f);
+    EXPECT_GT (difference, 1e-4f) << "the room is not the same on both sides";
+}
+
+TEST_F (CabIrBlockTest, ProcessingAllocatesNothingWhileAResponseArrives)
+{
+    const auto block = makeBlock (48000);
+    ASSERT_EQ (block->loadFile (writeWav ("alloc.wav", { { { 0, 0.5f }, { 30, 0.25f } } })), "");
+    auto buffer = noise (512);
+
+    testing_support::ScopedAllocationCounter counter;
+    for (int i = 0; i < 60; ++i)
+    {
+        setParam (*block, lowCut, i < 30 ? 80.0f : 150.0f);
+        setParam (*block, level, i < 30 ? 0.0f : -6.0f);
+        setParam (*block, mix, i < 45 ? 100.0f : 60.0f);
+        process (*block, buffer);
+        juce::Thread::sleep (2);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+// Several loads of one block overlap on the rig's loader threads while the audio thread runs: whichever
+// response ends up playing, the saved path must name it.
+TEST_F (CabIrBlockTest, OverlappingLoadsLeaveThePathOfTheResponseThatPlays)
+{
+    const std::vector<Taps> first { { { 0, 0.5f }, { 5, 0.5f } } };
+    const std::vector<Taps> second { { { 0, 0.5f }, { 17, 0.5f } } };
+    const auto firstFile = writeWav ("first.wav", first);
+    const auto secondFile = writeWav ("second.wav", second);
+
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto block = makeBlock();
+        setParam (*block, lowCut, 20.0f);
+        setParam (*block, highCut, 20000.0f);
+
+        std::atomic<bool> loading { true };
+        std::thread audio ([&] {
+            auto buffer = noise (256);
+            while (loading.load())
+            {
+                process (*block, buffer);
+                std::this_thread::yield();
+            }
+        });
+        std::vector<std::thread> loaders;
+        for (int t = 0; t < 4; ++t)
+            loaders.emplace_back ([&, t] {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ (block->loadFile ((t + i) % 2 == 0 ? firstFile : secondFile), "");
+            });
+        for (auto& loader : loaders)
+            loader.join();
+        loading = false;
+        audio.join();
+
+        const bool savedFirst = block->getLoadedFile() == firstFile;
+        ASSERT_TRUE (savedFirst || block->getLoadedFile() == secondFile);
+        EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (savedFirst ? first : second)));
+    }
+}

@@ -1,0 +1,600 @@
+#include "tests/support/TonePhasor.h"
+
+#include "nam/registry.h"
+#include "nam/slimmable.h"
+#include "rig/blocks/capture/NamBlock.h"
+#include "rig/model/BlockRegistry.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using capture_test::phasorAt;
+
+// A model whose behaviour the test picks: the identity with a chosen rate, optionally refusing to prepare,
+// optionally remembering the size of every block it is given.
+class FakeCapture : public nam::DSP
+{
+public:
+    FakeCapture (int inputs, int outputs, double rate, bool failReset = false)
+        : nam::DSP (inputs, outputs, rate), failReset (failReset)
+    {
+    }
+
+    void Reset (double sampleRate, int maxBufferSize) override
+    {
+        if (failReset)
+            throw std::runtime_error ("no room for the model");
+        resetRate = sampleRate;
+        nam::DSP::Reset (sampleRate, maxBufferSize);
+    }
+
+    void process (float** input, float** output, int frames) override
+    {
+        if (blockSizes != nullptr)
+            blockSizes->push_back (frames);
+        nam::DSP::process (input, output, frames);
+    }
+
+    bool failReset;
+    double resetRate = 0.0;
+    std::vector<int>* blockSizes = nullptr;
+};
+
+// A capture that can run at several sizes; remembers the size it was last given.
+class SlimmableFakeCapture : public FakeCapture, public nam::SlimmableModel
+{
+public:
+    using FakeCapture::FakeCapture;
+    void SetSlimmableSize (double newSize) override { size = newSize; }
+    std::vector<double> GetSlimmableSizeBreakpoints() const override { return { 0.5 }; }
+    static inline double size = 0.0;
+};
+
+// Lets .nam files written by the tests hold a FakeCapture, so loads run through nam::get_dsp for real.
+class FakeCaptureConfig : public nam::ModelConfig
+{
+public:
+    explicit FakeCaptureConfig (const nlohmann::json& config)
+        : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)),
+          failReset (config.value ("failReset", false)), slimmable (config.value ("slimmable", false))
+    {
+    }
+    std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
+    {
+        if (slimmable)
+            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failReset);
+        return std::make_unique<FakeCapture> (inputs, outputs, rate, failReset);
+    }
+    int inputs, outputs;
+    bool failReset, slimmable;
+};
+
+const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {
+    return std::make_unique<FakeCaptureConfig> (config);
+});
+
+const rig::BlockType& namType()
+{
+    const auto* type = rig::BlockRegistry::find ("nam");
+    EXPECT_NE (type, nullptr);
+    return *type;
+}
+
+enum Param
+{
+    inParam,
+    levelParam,
+    calibParam,
+    ifaceParam,
+    normParam,
+    captypeParam
+};
+
+double dbGain (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+rig::NamBlock::ModelInfo infoWithRate (double rate)
+{
+    rig::NamBlock::ModelInfo info;
+    info.name = "fake";
+    info.expectedSampleRate = rate;
+    return info;
+}
+
+// Installs a fresh identity model in the holder, as a load would.
+FakeCapture* install (rig::NamBlock& holder, rig::NamBlock::ModelInfo info, double hostRate, int maxBlock)
+{
+    auto model = std::make_unique<FakeCapture> (1, 1, info.expectedSampleRate);
+    auto* raw = model.get();
+    holder.exchangeEngine (holder.buildEngine (std::move (model), info, hostRate, maxBlock));
+    return raw;
+}
+
+std::vector<float> constant (int length, float value)
+{
+    return std::vector<float> ((size_t) length, value);
+}
+} // namespace
+
+//==============================================================================
+TEST (NamBlock, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        double modelRate, hostRate;
+        bool resampled;
+        double expectedResetRate;
+        int expectedMaxBuffer;
+    };
+    const Case cases[] = {
+        { "44.1 kHz model on a 48 kHz host", 44100.0, 48000.0, true, 44100.0, 236 + 32 },
+        { "48 kHz model on a 44.1 kHz host", 48000.0, 44100.0, true, 48000.0, 279 + 32 },
+        { "model at the host rate", 44100.0, 44100.0, false, 44100.0, 256 },
+        { "less than 0.5 Hz away", 48000.4, 48000.0, false, 48000.0, 256 },
+        { "1 Hz away", 48001.0, 48000.0, true, 48001.0, 257 + 32 },
+        { "model without a rate", -1.0, 96000.0, false, 96000.0, 256 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamBlock holder;
+        auto model = std::make_unique<FakeCapture> (1, 1, c.modelRate);
+        const auto* raw = model.get();
+        const auto engine = holder.buildEngine (std::move (model), infoWithRate (c.modelRate), c.hostRate, 256);
+        EXPECT_EQ (engine->resampler != nullptr, c.resampled);
+        EXPECT_EQ (raw->resetRate, c.expectedResetRate);
+        EXPECT_EQ (raw->GetMaxBufferSize(), c.expectedMaxBuffer);
+        EXPECT_EQ ((int) engine->output.size(), 256);
+        if (c.resampled)
+        {
+            EXPECT_GT (engine->latency, 0);
+            EXPECT_EQ (engine->latency, rig::NamBlock::measureResamplerLatency (c.modelRate, c.hostRate, 256));
+        }
+        else
+            EXPECT_EQ (engine->latency, 0);
+    }
+}
+
+TEST (NamBlock, ModelThatRunsAtAnyRateIsNotResampled)
+{
+    struct AnyRate : FakeCapture
+    {
+        using FakeCapture::FakeCapture;
+        bool SupportsArbitrarySampleRate() override { return true; }
+    };
+    rig::NamBlock holder;
+    const auto engine = holder.buildEngine (std::make_unique<AnyRate> (1, 1, 44100.0), infoWithRate (44100.0), 48000.0, 128);
+    EXPECT_EQ (engine->resampler, nullptr);
+    EXPECT_EQ (engine->latency, 0);
+}
+
+TEST (NamBlock, CalibratesAndNormalisesTheGains)
+{
+    struct Case
+    {
+        const char* name;
+        rig::NamBlock::Settings settings;
+        std::optional<double> inputLevel, loudness;
+        double expectedDb;
+    };
+    const Case cases[] = {
+        { "interface 12 dBu, capture made at 18 dBu", { 0, 0, true, 12, false }, 18.0, {}, -6.0 },
+        { "calibration off", { 0, 0, false, 12, false }, 18.0, {}, 0.0 },
+        { "capture without an input level", { 3, 0, true, 12, false }, {}, {}, 3.0 },
+        { "loudness -10 dB normalised", { 0, 0, false, 12, true }, {}, -10.0, -8.0 },
+        { "normalisation off", { 0, 2, false, 12, false }, {}, -10.0, 2.0 },
+        { "capture without a loudness", { 0, -4, false, 12, true }, {}, {}, -4.0 },
+        { "both at once", { 1, 2, true, 20, true }, 18.0, -20.0, 1 + 2 + 2 + 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamBlock holder; // not prepared: ramps jump straight to their targets
+        auto info = infoWithRate (48000.0);
+        info.hasInputLevel = c.inputLevel.has_value();
+        info.inputLevel = c.inputLevel.value_or (0.0);
+        info.hasLoudness = c.loudness.has_value();
+        info.loudness = c.loudness.value_or (0.0);
+        install (holder, info, 48000.0, 512);
+        holder.settings = c.settings;
+
+        auto samples = constant (64, 0.5f);
+        holder.process (samples.data(), 64);
+        EXPECT_NEAR (samples[63], 0.5 * dbGain (c.expectedDb), 1e-6);
+    }
+}
+
+TEST (NamBlock, LevelAtOrBelowMinus120DbIsExactSilence)
+{
+    for (const float db : { -120.0f, -130.0f })
+    {
+        rig::NamBlock holder;
+        install (holder, infoWithRate (48000.0), 48000.0, 512);
+        holder.settings.outputDb = db;
+        auto samples = constant (32, 0.5f);
+        holder.process (samples.data(), 32);
+        EXPECT_EQ (samples[0], 0.0f);
+        EXPECT_EQ (samples[31], 0.0f);
+    }
+}
+
+TEST (NamBlock, GainChangeRampsOver30MsByAConstantFactor)
+{
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 2048);
+    install (holder, infoWithRate (48000.0), 48000.0, 2048);
+    auto settle = constant (16, 1.0f);
+    holder.process (settle.data(), 16);
+
+    holder.settings.inputDb = -12.0f;
+    auto samples = constant (2000, 1.0f);
+    holder.process (samples.data(), 2000);
+
+    const float target = (float) dbGain (-12.0);
+    EXPECT_NE (samples[1438], target);
+    EXPECT_NEAR (samples[1439], target, 1e-6f) << "1440 samples at 48 kHz";
+    EXPECT_EQ (samples[1999], target);
+    const double factor = (double) samples[1] / samples[0];
+    for (const int i : { 100, 700, 1400 })
+        EXPECT_NEAR ((double) samples[(size_t) i + 1] / samples[(size_t) i], factor, 1e-5);
+    EXPECT_NEAR (std::pow (factor, 1440.0), target, 1e-3);
+}
+
+TEST (NamBlock, RampToAndFromSilenceStaysFinite)
+{
+    // A pure multiplicative ramp would take log(0) here and leave NaN in the gain for good.
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 512);
+    install (holder, infoWithRate (48000.0), 48000.0, 512);
+    std::vector<float> out;
+    const auto run = [&] (float outputDb, int length) {
+        holder.settings.outputDb = outputDb;
+        auto samples = constant (length, 1.0f);
+        holder.process (samples.data(), length);
+        out.insert (out.end(), samples.begin(), samples.end());
+    };
+    run (0.0f, 100);
+    run (-120.0f, 2000);
+    EXPECT_EQ (out.back(), 0.0f) << "exact silence once the fade is over";
+    run (0.0f, 2000);
+    run (-200.0f, 100); // jump to silence in the middle of nothing
+    run (6.0f, 2000);
+
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); }));
+    EXPECT_GT (out[100 + 1000], 0.0f) << "fading, not cut";
+    EXPECT_NEAR (out[100 + 2000 + 1999], 1.0f, 1e-5f);
+    EXPECT_NEAR (out.back(), dbGain (6.0), 1e-5);
+}
+
+TEST (NamBlock, CutsLongBuffersIntoChunksOfTheMaximumBlock)
+{
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 256);
+    auto* model = install (holder, infoWithRate (48000.0), 48000.0, 256);
+    std::vector<int> blockSizes;
+    model->blockSizes = &blockSizes;
+
+    auto samples = constant (1000, 0.25f);
+    holder.process (samples.data(), 1000);
+    EXPECT_EQ (blockSizes, (std::vector<int> { 256, 256, 256, 232 }));
+    EXPECT_EQ (samples[999], 0.25f);
+}
+
+TEST (NamBlock, PassesAudioUntouchedWithoutEngineOrWhileTheLockIsBusy)
+{
+    rig::NamBlock holder;
+    holder.settings.inputDb = -6.0f;
+    auto samples = constant (64, 0.5f);
+    holder.process (samples.data(), 64);
+    EXPECT_EQ (samples[10], 0.5f) << "no engine";
+
+    install (holder, infoWithRate (48000.0), 48000.0, 512);
+    {
+        const juce::SpinLock::ScopedLockType loaderSwapping (holder.engineLock);
+        holder.process (samples.data(), 64);
+    }
+    EXPECT_EQ (samples[10], 0.5f) << "lock busy";
+    holder.process (samples.data(), 64);
+    EXPECT_NEAR (samples[10], 0.5 * dbGain (-6.0), 1e-6);
+}
+
+TEST (NamBlock, ResampledProcessingAllocatesNothing)
+{
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 256);
+    install (holder, infoWithRate (44100.0), 48000.0, 256);
+    auto samples = constant (1000, 0.1f);
+
+    const testing_support::ScopedAllocationCounter counter;
+    for (int block = 0; block < 20; ++block)
+    {
+        holder.settings.inputDb = (float) (block % 3);
+        holder.process (samples.data(), 1000 - block);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+//==============================================================================
+class NamAmpBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    // A capture file holding a FakeCapture; `extra` adds top-level keys such as "sample_rate".
+    juce::File writeCapture (const juce::String& name, const juce::String& config, const juce::String& metadata,
+                             const juce::String& extra = {})
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText (R"({"version": "0.5.4", "architecture": "TarvolenFakeCapture", "config": )" + config
+                              + R"(, "metadata": )" + metadata + R"(, "weights": [])" + extra + "}");
+        return file;
+    }
+
+    // Runs constant stereo input for longer than a gain ramp and returns channel 0's last sample.
+    float play (rig::NamAmpBlock& block, float left, float right, int length = 2000)
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, length);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, length);
+        block.process (buffer, length, {});
+        EXPECT_EQ (buffer.getSample (0, length - 1), buffer.getSample (1, length - 1));
+        return buffer.getSample (0, length - 1);
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("namblock", "");
+};
+
+TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 128);
+    block.liveValues[inParam] = 12.0f;
+    block.liveValues[levelParam] = -24.0f;
+
+    juce::AudioBuffer<float> buffer (2, 100);
+    for (int i = 0; i < 100; ++i)
+    {
+        buffer.setSample (0, i, std::sin (0.1f * (float) i));
+        buffer.setSample (1, i, 0.3f - 0.01f * (float) i);
+    }
+    juce::AudioBuffer<float> input (buffer);
+    block.process (buffer, 100, {});
+    for (int i = 0; i < 100; ++i)
+    {
+        const float sum = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
+        ASSERT_EQ (buffer.getSample (0, i), sum) << i;
+        ASSERT_EQ (buffer.getSample (1, i), sum) << i;
+    }
+    EXPECT_EQ (block.latencySamples(), 0);
+}
+
+TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 256);
+    const auto good = writeCapture ("good.nam", "{}", R"({"loudness": -10.0, "gear_type": "amp_cab"})");
+    ASSERT_EQ (block.loadFile (good), "");
+    EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::String expectedStart;
+        bool exact;
+    };
+    const Case cases[] = {
+        { "missing file", folder.getChildFile ("absent.nam"), "Nao foi possivel carregar a captura: ", false },
+        { "not a model", writeCapture ("broken.nam", "{", "{}"), "Nao foi possivel carregar a captura: ", false },
+        { "two inputs", writeCapture ("stereo-in.nam", R"({"inputs": 2})", "{}"),
+          "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
+        { "two outputs", writeCapture ("stereo-out.nam", R"({"outputs": 2})", "{}"),
+          "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
+        { "model that cannot be prepared", writeCapture ("stuck.nam", R"({"failReset": true})", R"({"gear_type": "pedal"})"),
+          "Falha ao preparar a captura: no room for the model", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto error = block.loadFile (c.file);
+        if (c.exact)
+            EXPECT_EQ (error, c.expectedStart);
+        else
+        {
+            EXPECT_TRUE (error.startsWith (c.expectedStart)) << error;
+            EXPECT_GT (error.length(), c.expectedStart.length()) << "the engine's own message follows";
+        }
+        EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6) << "the previous capture plays on";
+        EXPECT_EQ (block.getLoadedFile(), good);
+        EXPECT_EQ (block.iconVariant(), 2);
+    }
+}
+
+TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 128);
+    const auto capture = writeCapture ("rated.nam", "{}", "{}", R"(, "sample_rate": 48000)");
+    ASSERT_EQ (block.loadFile (capture), "");
+    EXPECT_EQ (block.latencySamples(), 0) << "at the model's own rate";
+
+    block.prepare (44100.0, 128);
+    const int expected = rig::NamBlock::measureResamplerLatency (48000.0, 44100.0, 128);
+    EXPECT_GT (expected, 0);
+    EXPECT_EQ (block.latencySamples(), expected);
+
+    block.clearFile();
+    EXPECT_EQ (block.latencySamples(), 0);
+    EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "mono sum after clearing";
+    EXPECT_EQ (block.getFileLabel(), "rated") << "the label still shows the last file";
+}
+
+TEST_F (NamAmpBlockTest, LoadsAWavImpulseResponseAsALinearCapture)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 128);
+
+    const auto impulse = folder.getChildFile ("half.wav");
+    {
+        juce::AudioBuffer<float> response (1, 64);
+        response.clear();
+        response.setSample (0, 0, 0.5f);
+        std::unique_ptr<juce::OutputStream> stream (impulse.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, 64));
+    }
+    ASSERT_EQ (block.loadFile (impulse), "");
+    EXPECT_EQ (block.latencySamples(), 0) << "a linear capture runs at any rate without the resampler";
+    EXPECT_NEAR (play (block, 0.4f, 0.4f), 0.2f, 0.01f);
+
+    const auto stereoRoom = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
+    EXPECT_EQ (block.loadFile (stereoRoom), "Esta captura nao e mono (entrada/saida). Formato nao suportado.");
+    EXPECT_EQ (block.getFileLabel(), "half");
+}
+
+TEST_F (NamAmpBlockTest, SlimmableCaptureLoadsAtFullSize)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 64);
+    SlimmableFakeCapture::size = 0.25;
+    ASSERT_EQ (block.loadFile (writeCapture ("slim.nam", R"({"slimmable": true})", "{}")), "");
+    EXPECT_EQ (SlimmableFakeCapture::size, 1.0);
+}
+
+TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 64);
+    EXPECT_EQ (block.iconVariant(), 0);
+    ASSERT_EQ (block.loadFile (writeCapture ("cab.nam", "{}", R"({"gear_type": "amp_cab"})")), "");
+    EXPECT_EQ (block.iconVariant(), 2);
+    block.liveValues[captypeParam] = 3.0f;
+    EXPECT_EQ (block.iconVariant(), 3);
+    block.liveValues[captypeParam] = 9.0f; // out of the choice table, as a damaged preset may hold
+    EXPECT_EQ (block.iconVariant(), 3);
+}
+
+TEST_F (NamAmpBlockTest, OverlappingLoadsLeaveLabelKindAndSoundOfTheSameFile)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 64);
+    const auto amp = writeCapture ("amp.nam", "{}", R"({"gear_type": "amp", "loudness": -18.0})");
+    const auto pedal = writeCapture ("pedal.nam", "{}", R"({"gear_type": "pedal", "loudness": -12.0})");
+
+    for (int round = 0; round < 40; ++round)
+    {
+        std::thread first ([&] { block.loadFile (amp); });
+        std::thread second ([&] { block.loadFile (pedal); });
+        first.join();
+        second.join();
+
+        const bool pedalPlays = std::abs (play (block, 1.0f, 1.0f) - dbGain (-6.0)) < 1e-4;
+        SCOPED_TRACE (round);
+        ASSERT_EQ (block.getLoadedFile(), pedalPlays ? pedal : amp);
+        ASSERT_EQ (block.iconVariant(), pedalPlays ? 3 : 1);
+    }
+}
+
+//==============================================================================
+// Real captures: the shared ones were trained at 48 kHz without saying so, so a copy that says so is made
+// in the temporary folder to let the block resample them.
+class RealCaptureTest : public NamAmpBlockTest
+{
+protected:
+    juce::File captureAt48k()
+    {
+        const auto text = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam").loadFileAsString();
+        const auto copy = folder.getChildFile ("standard-a-48k.nam");
+        copy.replaceWithText (text.replaceFirstOccurrenceOf ("{", "{\"sample_rate\": 48000, "));
+        return copy;
+    }
+
+    // Mono sine through the block in host blocks of `maxBlock`; returns channel 0.
+    static std::vector<float> playSine (rig::NamAmpBlock& block, double frequency, float amplitude, double rate,
+                                        int length, int maxBlock)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, maxBlock);
+        for (int start = 0; start < length; start += maxBlock)
+        {
+            const int count = std::min (maxBlock, length - start);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto v = amplitude * (float) std::sin (2.0 * M_PI * frequency * (start + i) / rate);
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            block.process (buffer, count, {});
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + count);
+        }
+        return out;
+    }
+};
+
+TEST_F (RealCaptureTest, PlaysAtEveryHostRate)
+{
+    const auto capture = captureAt48k();
+    struct Case
+    {
+        const char* name;
+        double hostRate;
+        bool resampled;
+    };
+    const Case cases[] = {
+        { "44.1 kHz host", 44100.0, true },
+        { "48 kHz host, the capture's own rate", 48000.0, false },
+        { "96 kHz host", 96000.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (c.hostRate, 256);
+        ASSERT_EQ (block.loadFile (capture), "");
+        EXPECT_EQ (block.latencySamples() > 0, c.resampled);
+
+        const auto out = playSine (block, 220.0, 0.3f, c.hostRate, (int) (c.hostRate / 2), 256);
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v); }));
+        double energy = 0.0;
+        for (const auto v : out)
+            energy += (double) v * v;
+        EXPECT_GT (std::sqrt (energy / (double) out.size()), 1e-3) << "the capture makes sound";
+    }
+}
+
+TEST_F (RealCaptureTest, KeepsPitchWhenResampledAt44k)
+{
+    constexpr double host = 44100.0, tone = 1000.0;
+    rig::NamAmpBlock block (namType());
+    block.prepare (host, 128);
+    ASSERT_EQ (block.loadFile (captureAt48k()), "");
+    ASSERT_GT (block.latencySamples(), 0);
+
+    const auto out = playSine (block, tone, 0.05f, host, (int) (2.5 * host), 128);
+    const auto window = (size_t) (0.2 * host);
+    const auto early = phasorAt (out, (size_t) (0.5 * host), window, tone, host);
+    const auto late = phasorAt (out, (size_t) (2.0 * host), window, tone, host);
+    // Converted back at the wrong ratio the tone would come out at 1088 Hz; a slow drift would turn the phase.
+    const auto shifted = phasorAt (out, (size_t) (2.0 * host), window, tone * 48000.0 / 44100.0, host);
+    EXPECT_GT (std::abs (late), 1e-3);
+    EXPECT_NEAR (std::abs (late) / std::abs (early), 1.0, 0.01);
+    EXPECT_NEAR (std::arg (late / early), 0.0, 0.02);
+    EXPECT_GT (std::abs (late), 20.0 * std::abs (shifted));
+}

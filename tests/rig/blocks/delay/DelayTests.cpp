@@ -1,0 +1,343 @@
+#include "rig/blocks/delay/DigitalDelay.h"
+#include "rig/blocks/delay/PingPongDelay.h"
+#include "rig/blocks/delay/ReverseDelay.h"
+#include "rig/blocks/delay/TlDelay.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+using tailtest::makeBlock;
+using tailtest::set;
+
+namespace
+{
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+std::unique_ptr<rig::FxBlock> makeDelay (const char* type, std::initializer_list<Setting> settings)
+{
+    auto block = makeBlock (type);
+    set (*block, "mix", 100);
+    set (*block, "repeats", 0);
+    for (const auto& s : settings)
+        set (*block, s.id, s.value);
+    return block;
+}
+
+const rig::TlDelay& delayOf (const rig::FxBlock& block)
+{
+    return dynamic_cast<const rig::TlDelay&> (block);
+}
+
+void runSilence (rig::FxBlock& block, int numSamples, double bpm = 120.0)
+{
+    tailtest::run (block, numSamples, [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; }, 256, { 48000.0, bpm });
+}
+} // namespace
+
+TEST (DelayFramework, TimeComesFromTheKnobOrTheTempoWithinItsLimits)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        float timeMs, sync;
+        double bpm;
+        int expectedSamples;
+    };
+    const Case cases[] = {
+        { "free time", "dly_digital", 450, 0, 120, 21600 },
+        { "quarter note at 120 BPM is 500 ms", "dly_digital", 450, 1, 120, 24000 },
+        { "dotted eighth at 120 BPM", "dly_digital", 450, 2, 120, 18000 },
+        { "tempo below 20 BPM counts as 20, capped at 2.6 s", "dly_digital", 450, 1, 10, 124800 },
+        { "sync above 5 counts as a sixteenth", "dly_digital", 450, 9, 120, 6000 },
+        { "below 30 ms plays at 30 ms", "dly_digital", 10, 0, 120, 1440 },
+        { "above the maximum plays at the maximum", "dly_digital", 5000, 0, 120, 124800 },
+        { "tape at normal speed", "dly_tape", 450, 0, 120, 21600 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto block = makeDelay (c.type, { { "time", c.timeMs }, { "sync", c.sync } });
+        if (juce::String (c.type) == "dly_tape")
+        {
+            set (*block, "wow", 0);
+            set (*block, "crinkle", 0);
+        }
+        const auto out = tailtest::run (*block, c.expectedSamples + 2000, tailtest::impulse (0.5f, 0.5f, 0), 256,
+                                        { 48000.0, c.bpm });
+        EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, c.expectedSamples + 2000), c.expectedSamples, 2);
+        EXPECT_EQ (delayOf (*block).voice (0).current, c.expectedSamples);
+    }
+}
+
+TEST (DelayFramework, MixKeepsTheDryFullUpToThreeQuarters)
+{
+    struct Case
+    {
+        float mix, dry, wet;
+    };
+    const Case cases[] = { { 0, 1, 0 }, { 37.5f, 1, 0.5f }, { 75, 1, 1 }, { 100, 0, 1 } };
+    const auto input = [] (int i) { return std::pair<float, float> { (float) std::sin (i * 0.05) * 0.3f, 0.0f }; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mix);
+        // The second half of a 60 ms-delayed steady sine: input and repeat are both known.
+        auto block = makeDelay ("dly_digital", { { "time", 60 }, { "mix", c.mix } });
+        const auto out = tailtest::run (*block, 9600, input);
+        auto wetOnly = makeDelay ("dly_digital", { { "time", 60 } });
+        const auto wet = tailtest::run (*wetOnly, 9600, input);
+        for (int n = 4800; n < 9600; n += 7)
+            ASSERT_NEAR (out.getSample (0, n), c.dry * input (n).first + c.wet * wet.getSample (0, n), 1e-5f) << n;
+    }
+}
+
+TEST (DelayFramework, TimeChangesCrossfadeOneAtATime)
+{
+    auto block = makeDelay ("dly_digital", { { "time", 500 } });
+    const auto& voice = delayOf (*block).voice (0);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.current, 24000.0);
+    EXPECT_EQ (voice.crossfade, 1.0f);
+
+    // Less than a sample: nothing happens.
+    set (*block, "time", 500.02f);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.current, 24000.0);
+    EXPECT_EQ (voice.crossfade, 1.0f);
+
+    set (*block, "time", 600);
+    runSilence (*block, 256);
+    EXPECT_LT (voice.crossfade, 1.0f);
+    EXPECT_EQ (voice.target, 28800.0);
+
+    // A further change waits for the running crossfade (45 ms, 2160 samples) to end.
+    set (*block, "time", 700);
+    runSilence (*block, 1792);
+    EXPECT_EQ (voice.target, 28800.0);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.current, 28800.0);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.target, 33600.0);
+    EXPECT_LT (voice.crossfade, 1.0f);
+
+    // The tape's head glides instead and never crossfades.
+    auto tape = makeDelay ("dly_tape", { { "time", 500 } });
+    const auto& head = delayOf (*tape).voice (0);
+    runSilence (*tape, 256);
+    set (*tape, "time", 600);
+    runSilence (*tape, 0.22 * 48000);
+    EXPECT_EQ (head.crossfade, 1.0f);
+    EXPECT_NEAR (head.tapeDelay, 28800.0 - 4800.0 * std::exp (-1.0), 50.0);
+}
+
+TEST (DelayFramework, FullRepeatsSustainAtTheSaturationLevelWithoutGrowing)
+{
+    auto block = makeDelay ("dly_digital", { { "time", 60 }, { "repeats", 100 } });
+    const auto out = tailtest::run (*block, 48000 * 10, tailtest::impulse (1.0f, 1.0f, 0));
+    float early = 0.0f, late = 0.0f;
+    for (int n = 0; n < out.getNumSamples(); ++n)
+    {
+        const float v = std::abs (out.getSample (0, n));
+        ASSERT_TRUE (std::isfinite (v));
+        (n < 48000 ? early : late) = std::max (n < 48000 ? early : late, v);
+    }
+    EXPECT_LT (late, 1.7f);
+    EXPECT_GT (late, 0.05f);
+}
+
+TEST (DigitalDelay, RepeatDynamicsDivideTheFeedbackBySevenAtFullScale)
+{
+    struct Probe : rig::DigitalDelay
+    {
+        using rig::DigitalDelay::DigitalDelay;
+        float gainFor (float repeat, float feedback)
+        {
+            prepareBlock (1);
+            return feedbackGain (voices[0], repeat, feedback);
+        }
+    };
+    Probe probe (tailtest::typeOf ("dly_digital"));
+    probe.prepare (48000.0, 256);
+    set (probe, "dynamics", 0);
+    EXPECT_FLOAT_EQ (probe.gainFor (1.0f, 0.7f), 0.7f);
+    set (probe, "dynamics", 100);
+    EXPECT_FLOAT_EQ (probe.gainFor (1.0f, 0.7f), 0.1f);
+    // The envelope holds the peak and releases slowly.
+    EXPECT_NEAR (probe.gainFor (0.0f, 0.7f), 0.7f / (1.0f + 6.0f * 0.9995f), 1e-6f);
+}
+
+TEST (TapeDelay, FastTransportHalvesTheTimeAndMovesTheHeadBump)
+{
+    auto block = makeDelay ("dly_tape", { { "time", 450 }, { "tapespeed", 1 }, { "wow", 0 }, { "crinkle", 0 } });
+    const auto out = tailtest::run (*block, 14000, tailtest::impulse (0.5f, 0.5f, 0));
+    EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, 14000), 10800, 3);
+    EXPECT_EQ (delayOf (*block).voice (1).headBump.c.b0, rig::cookbook::peak (48000.0, 200.0, 1.0, 2.0).b0);
+
+    // Without wow and crinkle the head does not move.
+    EXPECT_EQ (delayOf (*block).voice (0).tapeDelay, 10800.0);
+}
+
+// The bias shapes the tape's low-pass and shelf: a change of the bias alone must reach the filters.
+TEST (TapeDelay, BiasAloneUpdatesTheFilters)
+{
+    auto block = makeDelay ("dly_tape", { { "age", 0 }, { "bias", 25 } });
+    runSilence (*block, 256);
+    const auto& voice = delayOf (*block).voice (0);
+    EXPECT_EQ (voice.toneLowPass.c.b0, rig::cookbook::lowPass (48000.0, 12000.0, 0.6).b0);
+
+    set (*block, "bias", 75);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.toneLowPass.c.b0, rig::cookbook::lowPass (48000.0, 12000.0 * (1.0 - 0.9 * 0.5), 0.6).b0);
+    EXPECT_EQ (voice.tapeShelf.c.b0, rig::cookbook::highShelf (48000.0, 4000.0, 0.8, 0.0).b0);
+
+    set (*block, "bias", 0);
+    runSilence (*block, 256);
+    EXPECT_EQ (voice.tapeShelf.c.b0, rig::cookbook::highShelf (48000.0, 4000.0, 0.8, 3.5).b0);
+}
+
+TEST (SwellDelay, NotesDuckThenSwellBackWithTheRiseTime)
+{
+    const auto sine = [] (int i) { return 0.5f * (float) std::sin (i * 2.0 * M_PI * 1000.0 / 48000.0); };
+    const auto level = [] (const juce::AudioBuffer<float>& out, double fromSeconds) {
+        float peak = 0.0f;
+        for (int n = (int) (fromSeconds * 48000); n < (int) (fromSeconds * 48000) + 48; ++n)
+            peak = std::max (peak, std::abs (out.getSample (0, n)));
+        return peak;
+    };
+
+    // After a second of silence the gain stands near 1; the note's onset ducks it below 1 % within about 18 ms,
+    // and the held note does not trigger again.
+    auto block = makeDelay ("dly_swell", { { "time", 2500 } });
+    const auto held = tailtest::run (*block, 48000 * 2, [&] (int i) {
+        const float x = i < 48000 ? 0.0f : sine (i);
+        return std::pair<float, float> { x, x };
+    });
+    EXPECT_LT (level (held, 1.0 + 0.0186), 0.5f * 0.02f * 0.02f);
+    EXPECT_GT (level (held, 1.99), 0.47f);
+
+    // From a reset the gain rises from 0 once the onset has passed, towards 1 with a time constant of
+    // 0.33 x rise (0.198 s at the default 0.6 s): the distance to full gain shrinks by e every 0.198 s.
+    block->reset();
+    const auto swell = tailtest::run (*block, 48000, [&] (int i) { return std::pair<float, float> { sine (i), sine (i) }; });
+    const auto distance = [&] (double seconds) { return 1.0 - std::sqrt (level (swell, seconds) / 0.5); };
+    const double timeConstant = 0.3 / std::log (distance (0.3) / distance (0.6));
+    EXPECT_NEAR (timeConstant, 0.33 * 0.6, 0.01);
+}
+
+TEST (DualDelay, SecondLineFollowsItsRatioWithinItsLimits)
+{
+    struct Case
+    {
+        const char* name;
+        float timeMs, ratio;
+        int line1, line2;
+    };
+    const Case cases[] = {
+        { "3/2 of 400 ms is 600 ms", 400, 10, 19200, 28800 },
+        { "7/1 of 2000 ms is cut to 7.28 s", 2000, 16, 96000, 349440 },
+        { "1/8 of 60 ms is raised to 30 ms", 60, 0, 2880, 1440 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto block = makeDelay ("dly_dual", { { "time", c.timeMs }, { "ratio", c.ratio } });
+        const int length = std::max (c.line1, c.line2) + 1000;
+        const auto out = tailtest::run (*block, length, tailtest::impulse (0.5f, 0.5f, 0), 2048);
+        // Parallel and stereo: line 1 on the left, line 2 on the right.
+        EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, length), c.line1, 2);
+        EXPECT_NEAR (tailtest::peakIndex (out, 1, 200, length), c.line2, 2);
+    }
+}
+
+TEST (DualDelay, MonoAndSeriesSumBothLinesWithTheSecondLevel)
+{
+    auto mono = makeDelay ("dly_dual", { { "canais", 0 }, { "mix2track", 0 }, { "mix2", 50 } });
+    const auto out = tailtest::run (*mono, 30000, tailtest::impulse (0.5f, 0.5f, 0));
+    const float first = out.getSample (0, tailtest::peakIndex (out, 0, 18000, 20000));
+    const float second = out.getSample (0, tailtest::peakIndex (out, 0, 28000, 30000));
+    EXPECT_NEAR (second / first, 0.665f, 0.01f);
+    EXPECT_EQ (out.getSample (1, 19200), out.getSample (0, 19200));
+
+    // In series line 2 also repeats line 1: an echo at 400 + 600 ms joins the others.
+    auto series = makeDelay ("dly_dual", { { "config", 0 } });
+    const auto chained = tailtest::run (*series, 50000, tailtest::impulse (0.5f, 0.5f, 0));
+    EXPECT_NEAR (tailtest::peakIndex (chained, 1, 40000, 50000), 48000, 2);
+    EXPECT_EQ (chained.getSample (0, 48000), chained.getSample (1, 48000));
+}
+
+TEST (ReverseDelay, SegmentsPlayTheInputBackwards)
+{
+    // 60 ms segments (2880 samples). In the second segment the first head reads the first one from its end
+    // to its start, so a later impulse is heard before an earlier one.
+    constexpr int segment = 2880;
+    auto block = makeDelay ("dly_reverse", { { "time", 60 } });
+    const auto out = tailtest::run (*block, 3 * segment, [] (int i) {
+        const float x = i == 200 ? 1.0f : (i == segment - 200 ? -1.0f : 0.0f);
+        return std::pair<float, float> { x, x };
+    });
+    const int later = tailtest::peakIndex (out, 0, segment, segment + segment / 2);
+    const int earlier = tailtest::peakIndex (out, 0, segment + segment / 2, 2 * segment);
+    EXPECT_NEAR (later, segment + 196, 2);
+    EXPECT_LT (out.getSample (0, later), 0.0f);
+    EXPECT_NEAR (earlier, 2 * segment - 204, 2);
+    EXPECT_GT (out.getSample (0, earlier), 0.0f);
+}
+
+TEST (ReverseDelay, SegmentsAreAtLeastSixtyMilliseconds)
+{
+    const auto positionAfter = [] (float timeMs, float sync, double bpm, int samples) {
+        auto block = makeDelay ("dly_reverse", { { "time", timeMs }, { "sync", sync } });
+        runSilence (*block, samples, bpm);
+        return dynamic_cast<const rig::ReverseDelay&> (*block).segmentPosition();
+    };
+    EXPECT_EQ (positionAfter (60, 0, 120, 10240), 10240 % 2880);
+    // A sixteenth at 300 BPM (50 ms) still plays 60 ms segments.
+    EXPECT_EQ (positionAfter (450, 5, 300, 10240), 10240 % 2880);
+    EXPECT_EQ (positionAfter (450, 0, 120, 10240), 10240);
+
+    // Shortened below the current position: it steps back one new segment per sample until inside.
+    auto block = makeDelay ("dly_reverse", { { "time", 600 } });
+    runSilence (*block, 20000);
+    set (*block, "time", 60);
+    runSilence (*block, 256);
+    EXPECT_LT (dynamic_cast<const rig::ReverseDelay&> (*block).segmentPosition(), 2880.0);
+}
+
+TEST (PingPongDelay, PatternsPlaceTheirTapsLeftAndRight)
+{
+    auto block = makeDelay ("dly_pingpong", { { "time", 500 }, { "repeats", 50 } });
+    const auto out = tailtest::run (*block, 80000, tailtest::impulse (0.5f, 0.5f, 0), 512);
+    // 500 ms left, 1000 ms right, then 1500 ms left through the feedback.
+    EXPECT_NEAR (tailtest::peakIndex (out, 0, 20000, 30000), 24000, 2);
+    EXPECT_NEAR (tailtest::peakIndex (out, 1, 40000, 56000), 48000, 2);
+    EXPECT_NEAR (tailtest::peakIndex (out, 0, 60000, 80000), 72000, 2);
+    EXPECT_EQ (out.getSample (1, 24000), 0.0f);
+    EXPECT_NEAR (out.getSample (0, 48000), 0.0f, 1e-3f);
+
+    // "Cascata" is four base delays long: 2500 ms is cut to 7.95 s / 4.
+    auto cascade = makeDelay ("dly_pingpong", { { "time", 2500 }, { "pattern", 5 } });
+    const auto long_ = tailtest::run (*cascade, 100000, tailtest::impulse (0.5f, 0.5f, 0), 2048);
+    EXPECT_NEAR (tailtest::peakIndex (long_, 0, 90000, 100000), 95400, 2);
+
+    // Mono carries the average of both sides.
+    auto mono = makeDelay ("dly_pingpong", { { "time", 500 }, { "canais", 0 } });
+    const auto sum = tailtest::run (*mono, 50000, tailtest::impulse (0.5f, 0.5f, 0), 512);
+    EXPECT_NEAR (sum.getSample (0, 24000), 0.5f * out.getSample (0, 24000), 1e-6f);
+    EXPECT_NEAR (sum.getSample (0, 48000), 0.5f * out.getSample (1, 48000), 1e-6f);
+}
+
+TEST (PingPongDelay, EveryPatternEndsWithItsFeedbackTap)
+{
+    for (const auto& pattern : rig::PingPongDelay::patterns())
+    {
+        ASSERT_GE (pattern.numTaps, 2);
+        EXPECT_EQ (pattern.taps[(size_t) pattern.numTaps - 1].time, pattern.length);
+    }
+}

@@ -1,0 +1,64 @@
+#include "rig/dsp/Biquad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+// Magnitude response in dB of one biquad at frequency f.
+double responseDb (const rig::BiquadCoefficients& c, double f, double rate)
+{
+    const auto z = std::polar (1.0, -2.0 * M_PI * f / rate);
+    const auto num = (double) c.b0 + (double) c.b1 * z + (double) c.b2 * z * z;
+    const auto den = 1.0 + (double) c.a1 * z + (double) c.a2 * z * z;
+    return 20.0 * std::log10 (std::abs (num / den));
+}
+} // namespace
+
+TEST (Biquad, CookbookDesignsHaveTheirTextbookGains)
+{
+    constexpr double rate = 48000.0;
+    struct Case
+    {
+        const char* name;
+        rig::BiquadCoefficients c;
+        double frequency;
+        double expectedDb;
+        double tolerance;
+    };
+    const Case cases[] = {
+        { "low-pass passes the bass", rig::cookbook::lowPass (rate, 1000, 0.7071), 50, 0.0, 0.05 },
+        { "low-pass is -3 dB at the corner", rig::cookbook::lowPass (rate, 1000, 0.7071), 1000, -3.01, 0.05 },
+        { "low-pass falls at least 12 dB an octave", rig::cookbook::lowPass (rate, 1000, 0.7071), 8000, -37.8, 0.2 },
+        { "high-pass is -3 dB at the corner", rig::cookbook::highPass (rate, 200, 0.7071), 200, -3.01, 0.05 },
+        { "high-pass passes the treble", rig::cookbook::highPass (rate, 200, 0.7071), 10000, 0.0, 0.05 },
+        { "peak reaches its gain", rig::cookbook::peak (rate, 2000, 1.0, 6.0), 2000, 6.0, 0.01 },
+        { "peak leaves far bands", rig::cookbook::peak (rate, 2000, 4.0, 6.0), 100, 0.0, 0.1 },
+        { "low shelf lifts the bass", rig::cookbook::lowShelf (rate, 200, 1.0, -9.0), 20, -9.0, 0.1 },
+        { "high shelf lifts the treble", rig::cookbook::highShelf (rate, 3000, 0.8, 4.0), 20000, 4.0, 0.2 },
+        { "notch removes its centre", rig::cookbook::notch (rate, 1000, 2.0), 1000, -120.0, 100.0 },
+        { "all-pass is flat", rig::cookbook::allPass (rate, 1000, 0.7), 5000, 0.0, 0.01 },
+        { "band-pass peaks at 0 dB", rig::cookbook::bandPass (rate, 1000, 2.0), 1000, 0.0, 0.01 },
+        { "frequency held below 0.49 x rate", rig::cookbook::lowPass (rate, 40000, 0.7071), 100, 0.0, 0.05 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (responseDb (c.c, c.frequency, rate), c.expectedDb, c.tolerance);
+    }
+}
+
+TEST (Biquad, RunsInTransposedDirectFormTwo)
+{
+    rig::Biquad biquad;
+    biquad.c = { 0.5f, 0.25f, 0.125f, -0.5f, 0.25f };
+    // Impulse response by the difference equation y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2].
+    const float expected[] = { 0.5f, 0.5f, 0.25f, 0.0f, -0.0625f };
+    for (int n = 0; n < 5; ++n)
+        EXPECT_FLOAT_EQ (biquad.process (n == 0 ? 1.0f : 0.0f), expected[n]) << n;
+    biquad.reset();
+    EXPECT_EQ (biquad.s1, 0.0f);
+    EXPECT_EQ (biquad.s2, 0.0f);
+}
