@@ -6,7 +6,7 @@ namespace rig
 {
 void DigitalDelay::prepareBlock (int)
 {
-    dynamics = value (10) / 100.0f;
+    dynamics = value (delayParam::digital::dynamics) / 100.0f;
 }
 
 float DigitalDelay::feedbackGain (DelayVoice& voice, float repeat, float feedback)

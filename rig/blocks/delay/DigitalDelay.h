@@ -14,8 +14,8 @@ public:
     using SimpleDelay::SimpleDelay;
 
 protected:
-    float highPassHz() const override { return value (9); }
-    float smearAmount() const override { return value (8) / 100.0f; }
+    float highPassHz() const override { return value (delayParam::digital::highPass); }
+    float smearAmount() const override { return value (delayParam::digital::smear) / 100.0f; }
     void prepareBlock (int numSamples) override;
     float feedbackGain (DelayVoice& voice, float repeat, float feedback) override;
 

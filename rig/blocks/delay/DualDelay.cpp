@@ -19,14 +19,14 @@ void DualDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
 
     updateFilters();
     const double delay1 = clampedDelaySamples (syncedSeconds (info));
-    const auto ratio = ratioValue[(size_t) std::clamp ((int) std::lround (value (8)), 0, 16)];
+    const auto ratio = ratioValue[(size_t) std::clamp ((int) std::lround (value (delayParam::dual::ratio)), 0, 16)];
     const double delay2 = std::clamp (ratio * delay1, 0.03 * rate, maxSeconds() * rate);
     updateHeads (delay1, delay2);
 
-    const float feedback1 = value (2) * 0.0102f;
-    const float feedback2 = value (10) > 0.5f ? feedback1 : value (9) * 0.0102f;
-    const float level2 = value (12) > 0.5f ? 1.0f : value (11) * 0.0133f;
-    const bool series = std::lround (value (14)) == 0;
+    const float feedback1 = value (delayParam::repeats) * 0.0102f;
+    const float feedback2 = value (delayParam::dual::repeats2Tracks) > 0.5f ? feedback1 : value (delayParam::dual::repeats2) * 0.0102f;
+    const float level2 = value (delayParam::dual::mix2Tracks) > 0.5f ? 1.0f : value (delayParam::dual::mix2) * 0.0133f;
+    const bool series = std::lround (value (delayParam::dual::config)) == 0;
     updateMixTarget();
     updateSineModulation();
 

@@ -18,6 +18,6 @@ public:
 
 protected:
     double maxSeconds() const override { return 7.28; }
-    float highPassHz() const override { return value (13); }
+    float highPassHz() const override { return value (delayParam::dual::highPass); }
 };
 } // namespace rig

@@ -37,7 +37,7 @@ void PingPongDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, co
     const juce::ScopedNoDenormals noDenormals;
 
     updateFilters();
-    const float tapFilterControl = value (4);
+    const float tapFilterControl = value (delayParam::filter);
     if (tapFilterControl != lastTapFilterControl)
     {
         lastTapFilterControl = tapFilterControl;
@@ -48,7 +48,7 @@ void PingPongDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, co
         tapHighPassL.c = tapHighPassR.c = highPass;
     }
 
-    const auto& pattern = patterns()[(size_t) std::clamp ((int) std::lround (value (8)), 0, 7)];
+    const auto& pattern = patterns()[(size_t) std::clamp ((int) std::lround (value (delayParam::pingPong::pattern)), 0, 7)];
     // The longest tap stays inside the ring.
     const double delay = std::min (clampedDelaySamples (syncedSeconds (info)), (maxSeconds() - 0.05) * rate / pattern.length);
     if (firstBlock)
@@ -56,7 +56,7 @@ void PingPongDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, co
         smoothedDelay = delay;
         firstBlock = false;
     }
-    const float feedback = value (2) * 0.0102f;
+    const float feedback = value (delayParam::repeats) * 0.0102f;
     updateMixTarget();
     updateSineModulation();
 

@@ -38,8 +38,8 @@ protected:
     double maxSeconds() const override { return 8.0; }
     void machinePrepare() override { lastTapFilterControl = -1.0f; }
     void machineReset() override;
-    float highPassHz() const override { return value (10); }
-    float smearAmount() const override { return value (9) / 100.0f; }
+    float highPassHz() const override { return value (delayParam::pingPong::highPass); }
+    float smearAmount() const override { return value (delayParam::pingPong::smear) / 100.0f; }
 
 private:
     double smoothedDelay = 24000.0;

@@ -12,7 +12,7 @@ void ReverseDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     updateFilters();
     // Segments are at least 60 ms so the windows stay smooth even at fast synced divisions.
     const double segment = std::max (clampedDelaySamples (syncedSeconds (info)), 0.06 * rate);
-    const float feedback = value (2) * 0.0102f;
+    const float feedback = value (delayParam::repeats) * 0.0102f;
     updateMixTarget();
 
     const int numChannels = stereo ? 2 : 1;

@@ -22,8 +22,8 @@ public:
 protected:
     double maxSeconds() const override { return 5.2; }
     void machineReset() override { position = 0.0; }
-    float highPassHz() const override { return value (9); }
-    float smearAmount() const override { return value (8) / 100.0f; }
+    float highPassHz() const override { return value (delayParam::reverse::highPass); }
+    float smearAmount() const override { return value (delayParam::reverse::smear) / 100.0f; }
 
 private:
     double position = 0.0;

@@ -21,7 +21,7 @@ void SwellDelay::machineReset()
 void SwellDelay::prepareBlock (int)
 {
     fallFactor = (float) std::exp (-1.0 / (0.004 * rate));
-    riseStep = (float) (1.0 - std::exp (-1.0 / (std::max ((double) value (8), 0.1) * 0.33 * rate)));
+    riseStep = (float) (1.0 - std::exp (-1.0 / (std::max ((double) value (delayParam::swell::rise), 0.1) * 0.33 * rate)));
 }
 
 float SwellDelay::shapeInput (int channel, float x)

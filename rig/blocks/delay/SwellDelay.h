@@ -16,8 +16,8 @@ public:
     using SimpleDelay::SimpleDelay;
 
 protected:
-    float highPassHz() const override { return value (10); }
-    float smearAmount() const override { return value (9) / 100.0f; }
+    float highPassHz() const override { return value (delayParam::swell::highPass); }
+    float smearAmount() const override { return value (delayParam::swell::smear) / 100.0f; }
     void machineReset() override;
     void prepareBlock (int numSamples) override;
     float shapeInput (int channel, float x) override;

@@ -26,12 +26,12 @@ void TapeDelay::machinePrepare()
 
 float TapeDelay::highPassHz() const
 {
-    return 20.0f * std::pow (20.0f, value (8) / 100.0f);
+    return 20.0f * std::pow (20.0f, value (delayParam::tape::lowEnd) / 100.0f);
 }
 
 bool TapeDelay::fastSelected() const
 {
-    return std::lround (value (9)) == 1;
+    return std::lround (value (delayParam::tape::tapeSpeed)) == 1;
 }
 
 double TapeDelay::timeScale() const
@@ -48,8 +48,8 @@ void TapeDelay::prepareBlock (int)
         fastTape = fast;
         filterUpdateForced = true;
     }
-    wowMs = value (7) / 100.0;
-    crinkleMs = value (6) / 100.0 * 0.25;
+    wowMs = value (delayParam::wow) / 100.0;
+    crinkleMs = value (delayParam::crinkle) / 100.0 * 0.25;
 }
 
 double TapeDelay::modulation (int channel)

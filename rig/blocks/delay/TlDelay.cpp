@@ -105,9 +105,9 @@ void TlDelay::reset()
 
 double TlDelay::syncedSeconds (const ProcessInfo& info) const
 {
-    const int sync = (int) std::lround (value (1));
+    const int sync = (int) std::lround (value (delayParam::sync));
     const double ms = sync >= 1 ? 60000.0 / std::max (info.bpm, 20.0) * syncBeats[(size_t) std::min (sync, 5)]
-                                : (double) value (0);
+                                : (double) value (delayParam::time);
     return ms / 1000.0;
 }
 
@@ -144,15 +144,15 @@ TlDelay::ToneCorners TlDelay::toneCorners (double f)
 void TlDelay::updateFilters()
 {
     const bool tape = isTape();
-    const float control = value (4);
+    const float control = value (delayParam::filter);
     const float lowCutHz = highPassHz();
-    const float bias = tape ? value (5) : 0.0f;
+    const float bias = tape ? value (delayParam::bias) : 0.0f;
 
     repeat.tape = tape;
     repeat.lowCut = lowCutHz > 20.5f;
     repeat.smearGain = 0.68f * smearAmount();
-    repeat.grit = value (5) / 100.0f;
-    repeat.bias = value (5) / 100.0f;
+    repeat.grit = value (delayParam::grit) / 100.0f;
+    repeat.bias = value (delayParam::bias) / 100.0f;
 
     // In tape mode the bias shapes the low-pass and the shelf, so it takes part in the change test too.
     if (control == lastFilterControl && lowCutHz == lastLowCut && bias == lastBias && ! filterUpdateForced)
@@ -248,13 +248,13 @@ float TlDelay::processRepeat (DelayVoice& voice, float x)
 
 void TlDelay::updateMixTarget()
 {
-    mix.setTargetPercent (value (3));
+    mix.setTargetPercent (value (delayParam::mix));
 }
 
 void TlDelay::updateSineModulation()
 {
-    sineDepthSamples = value (7) / 100.0 * 0.0025 * rate;
-    sinePhaseStep = value (6) / rate;
+    sineDepthSamples = value (delayParam::depth) / 100.0 * 0.0025 * rate;
+    sinePhaseStep = value (delayParam::speed) / rate;
 }
 
 double TlDelay::sineOffset (int channel)
@@ -275,7 +275,7 @@ void SimpleDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, cons
     updateFilters();
     const double delay = clampedDelaySamples (syncedSeconds (info) * timeScale());
     updateHeads (delay, delay);
-    const float feedback = value (2) * 0.0102f;
+    const float feedback = value (delayParam::repeats) * 0.0102f;
     updateMixTarget();
 
     updateSineModulation();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/blocks/delay/DelayParams.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/DryWetMix.h"
 #include "rig/dsp/FracDelay.h"

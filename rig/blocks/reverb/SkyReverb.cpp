@@ -74,12 +74,21 @@ namespace
 SkyReverb::SkyReverb (const BlockType& blockType, Sky skyVariant)
     : FxBlock (blockType),
       variant (skyVariant),
-      controls (blockType),
-      sizeIndex (blockType.paramIndex ("size")),
-      diffusionIndex (blockType.paramIndex ("diffusion")),
-      midIndex (blockType.paramIndex ("mid")),
-      colourIndex (blockType.paramIndex ("color"))
+      own (ownControls (skyVariant))
 {
+}
+
+SkyReverb::OwnControls SkyReverb::ownControls (Sky variant)
+{
+    using namespace reverbParam;
+    switch (variant)
+    {
+        case Sky::Room: return { .size = room::size, .diffusion = room::diffusion };
+        case Sky::Hall: return { .size = hall::size, .mid = hall::mid };
+        case Sky::Plate: return { .size = plate::size };
+        case Sky::Chamber: return { .size = chamber::size, .diffusion = chamber::diffusion, .colour = chamber::colour };
+    }
+    return {};
 }
 
 void SkyReverb::prepare (double newSampleRate, int)
@@ -107,14 +116,14 @@ void SkyReverb::reset()
 
 SkyReverb::Settings SkyReverb::readSettings() const
 {
-    return { 1.15f * value (controls.decay),
-             value (controls.tone) / 100.0f,
-             value (controls.mod) / 100.0f,
-             value (controls.lowEnd) / 100.0f,
-             valueOr (sizeIndex, 0.0f),
-             diffusionIndex >= 0 ? value (diffusionIndex) / 100.0f : 0.7f,
-             midIndex >= 0 ? value (midIndex) / 100.0f : 0.5f,
-             valueOr (colourIndex, 0.0f) };
+    return { 1.15f * value (reverbParam::decay),
+             value (reverbParam::tone) / 100.0f,
+             value (reverbParam::mod) / 100.0f,
+             value (reverbParam::lowEnd) / 100.0f,
+             valueOr (own.size, 0.0f),
+             valueOr (own.diffusion, 70.0f) / 100.0f,
+             valueOr (own.mid, 50.0f) / 100.0f,
+             valueOr (own.colour, 0.0f) };
 }
 
 void SkyReverb::configure (const Settings& s)
@@ -148,8 +157,8 @@ void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
         configured = true;
     }
 
-    mix.setTargetPercent (value (controls.mix));
-    const double preDelaySamples = value (controls.predelay) * 0.001 * sampleRate;
+    mix.setTargetPercent (value (reverbParam::mix));
+    const double preDelaySamples = value (reverbParam::predelay) * 0.001 * sampleRate;
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;

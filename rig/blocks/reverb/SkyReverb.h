@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/reverb/ReverbControls.h"
+#include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyFdn.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/DryWetMix.h"
@@ -50,15 +50,23 @@ private:
 
     Settings readSettings() const;
     void configure (const Settings& settings);
-    float valueOr (int index, float fallback) const { return index >= 0 ? value (index) : fallback; }
 
     const Sky variant;
     double sampleRate = 48000.0;
     bool configured = false;
     Settings lastSettings {};
 
-    const ReverbControls controls;
-    const int sizeIndex, diffusionIndex, midIndex, colourIndex;
+    // Where this variant's own controls sit in its list; -1 where it has none.
+    struct OwnControls
+    {
+        int size = -1, diffusion = -1, mid = -1, colour = -1;
+    };
+    static OwnControls ownControls (Sky variant);
+
+    /** The value at `index`, or `fallback` where the variant has no such control. */
+    float valueOr (int index, float fallback) const { return index >= 0 ? value (index) : fallback; }
+
+    const OwnControls own;
 
     SkyFdn fdn;
     PreDelay preDelay;

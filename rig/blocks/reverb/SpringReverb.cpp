@@ -13,10 +13,7 @@ namespace
 } // namespace
 
 SpringReverb::SpringReverb (const BlockType& blockType)
-    : FxBlock (blockType),
-      controls (blockType),
-      dwellIndex (blockType.paramIndex ("dwell")),
-      springsIndex (blockType.paramIndex ("springs"))
+    : FxBlock (blockType)
 {
 }
 
@@ -77,13 +74,13 @@ void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, con
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    updateTone (value (controls.tone), value (controls.lowEnd));
+    updateTone (value (reverbParam::tone), value (reverbParam::lowEnd));
 
-    const float springsValue = value (springsIndex);
+    const float springsValue = value (reverbParam::spring::springs);
     const int numSprings = springsValue < 0.0f ? 1 : (int) std::min (std::lround (springsValue), 2L) + 1;
-    const float drive = dwellDrive[(size_t) std::clamp ((int) std::lround (value (dwellIndex)), 0, 3)];
+    const float drive = dwellDrive[(size_t) std::clamp ((int) std::lround (value (reverbParam::spring::dwell)), 0, 3)];
     const float driveCompensation = 1.0f / std::sqrt (drive);
-    const double decaySeconds = std::max (value (controls.decay) * 1.25, 0.2);
+    const double decaySeconds = std::max (value (reverbParam::decay) * 1.25, 0.2);
     std::array<float, maxSprings> loopGain {};
     std::array<double, maxSprings> springSamples {};
     for (size_t k = 0; k < (size_t) maxSprings; ++k)
@@ -91,11 +88,11 @@ void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, con
         loopGain[k] = (float) std::pow (10.0, -3.0 * (lengthsMs[k] + 4.0) / (1000.0 * decaySeconds));
         springSamples[k] = lengthsMs[k] * 0.001 * rate;
     }
-    const double preDelaySamples = value (controls.predelay) * 0.001 * rate;
-    const double modDepth = value (controls.mod) / 100.0 * 0.004 + 0.0008;
+    const double preDelaySamples = value (reverbParam::predelay) * 0.001 * rate;
+    const double modDepth = value (reverbParam::mod) / 100.0 * 0.004 + 0.0008;
     const float outputScale = numSprings == 3 ? 1.03f : 1.13f;
     const double phaseStep = juce::MathConstants<double>::twoPi * 0.9 / rate;
-    mix.setTargetPercent (value (controls.mix));
+    mix.setTargetPercent (value (reverbParam::mix));
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;

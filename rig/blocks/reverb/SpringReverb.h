@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/reverb/ReverbControls.h"
+#include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/DryWetMix.h"
 #include "rig/dsp/FracDelay.h"
@@ -49,8 +49,6 @@ private:
 
     double rate = 48000.0;
     double modulationPhase = 0.0;
-    const ReverbControls controls;
-    const int dwellIndex, springsIndex;
     std::array<Spring, maxSprings> springs;
     Biquad highPassL, highPassR, shelfL, shelfR;
     PreDelay preDelay;
