@@ -1,5 +1,7 @@
 #include "rig/model/RigRuntime.h"
 
+#include "rig/dsp/Gain.h"
+
 #include <cmath>
 
 namespace rig
@@ -12,8 +14,7 @@ namespace
     /** A merge or split level in dB as a gain; at or below -100 dB exactly silent. */
     float levelGain (float db) noexcept
     {
-        db = finiteOr (db, 0.0f);
-        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+        return dbToGain (finiteOr (db, 0.0f));
     }
 
     /** Left and right gains of a pan or balance position: full on the near side, falling on the far one. */
@@ -28,22 +29,8 @@ namespace
 void Rig::Runtime::LaneDelay::setup (int delaySamples, int blockSize)
 {
     delay = std::max (delaySamples, 0);
-    if (delaySamples > 0)
-    {
-        const int needed = blockSize + delaySamples;
-        int length = 1;
-        while (length <= needed)
-            length <<= 1;
-        if (ring.getNumSamples() != length || ring.getNumChannels() != 2)
-            ring.setSize (2, length);
-        ring.clear();
-        mask = length - 1;
-        writePos = 0;
-    }
-    else if (ring.getNumSamples() > 0)
-    {
-        ring.setSize (0, 0);
-    }
+    for (auto& ring : rings)
+        ring.setSize (delay > 0 ? blockSize + delay + 1 : 1);
 }
 
 void Rig::Runtime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -51,16 +38,13 @@ void Rig::Runtime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int num
     for (int ch = 0; ch < 2; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
-        auto* line = ring.getWritePointer (ch);
-        int w = writePos;
+        auto& ring = rings[(size_t) ch];
         for (int i = 0; i < numSamples; ++i)
         {
-            line[w] = data[i];
-            data[i] = line[(w - delay) & mask];
-            w = (w + 1) & mask;
+            ring.write (data[i]);
+            data[i] = ring.at (ring.getWriteIndex() - 1 - delay);
         }
     }
-    writePos = (writePos + numSamples) & mask;
 }
 
 //======================================================================================================
@@ -180,26 +164,10 @@ void Rig::Runtime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int
         if (hz != path.lastHz)
         {
             path.lastHz = hz;
-            const double fc = std::min ((double) hz, 0.49 * sampleRate);
-            const double w = juce::MathConstants<double>::twoPi * fc / sampleRate;
-            const double cosW = std::cos (w);
-            const double alpha = std::sin (w) / 1.41421356;
-            const double a0 = 1.0 + alpha;
-            const auto a1 = (float) (-2.0 * cosW / a0);
-            const auto a2 = (float) ((1.0 - alpha) / a0);
-            const auto lowB0 = (float) ((1.0 - cosW) / 2.0 / a0);
-            const auto lowB1 = (float) ((1.0 - cosW) / a0);
-            const auto highB0 = (float) ((1.0 + cosW) / 2.0 / a0);
-            const auto highB1 = (float) (-(1.0 + cosW) / a0);
+            const auto low = cookbook::lowPass (sampleRate, hz, juce::MathConstants<double>::sqrt2 / 2.0);
+            const auto high = cookbook::highPass (sampleRate, hz, juce::MathConstants<double>::sqrt2 / 2.0);
             for (size_t i = 0; i < path.xover.size(); ++i)
-            {
-                auto& section = path.xover[i];
-                const bool low = (i % 4) < 2;
-                section.b0 = section.b2 = low ? lowB0 : highB0;
-                section.b1 = low ? lowB1 : highB1;
-                section.a1 = a1;
-                section.a2 = a2;
-            }
+                path.xover[i].c = (i % 4) < 2 ? low : high;
         }
 
         // Two Butterworth sections in series per band: a 4th-order Linkwitz-Riley pair that sums flat.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/dsp/Biquad.h"
+#include "rig/dsp/FracDelay.h"
 #include "rig/model/Rig.h"
 
 namespace rig
@@ -32,30 +34,13 @@ private:
 */
 struct Rig::Runtime
 {
-    /** One biquad section (coefficients normalised by a0); a new one passes the signal unchanged. */
-    struct Section
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
-
-        float process (float x) noexcept
-        {
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     /** Delays one lane so that both lanes of a region meet in time. */
     struct LaneDelay
     {
-        juce::AudioBuffer<float> ring;
-        int mask = 0;
-        int writePos = 0;
+        std::array<FracDelay, 2> rings;
         int delay = 0;
 
-        /** Sizes the ring to the smallest power of two above `blockSize + delaySamples`; no ring for no delay. */
+        /** Sizes each ring to the smallest power of two above `blockSize + delaySamples`; one slot for no delay. */
         void setup (int delaySamples, int blockSize);
         /** Delays the first `numSamples` samples of both channels in place. */
         void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -71,7 +56,7 @@ struct Rig::Runtime
         LaneDelay delayA;
         LaneDelay delayB;
         /** Per channel: low-pass 1, low-pass 2, high-pass 1, high-pass 2. */
-        std::array<Section, 8> xover {};
+        std::array<Biquad, 8> xover {};
         float lastHz = -1.0f;
         std::array<float, 2> lastSplit { 1.0f, 1.0f };
         std::array<float, 4> lastMerge { 1.0f, 1.0f, 1.0f, 1.0f };

@@ -57,7 +57,7 @@ void SkyFdn::prepare (double newSampleRate, double newMaxSize)
 
     decayMid = decayLow = decayHigh = 2.0f;
     coefLow = OnePole::coefficient (250.0, sampleRate);
-    coefHigh = (float) std::exp (-juce::MathConstants<double>::twoPi * 1500.0 * std::sqrt (6.0) / sampleRate);
+    coefHigh = OnePole::coefficient (1500.0 * std::sqrt (6.0), sampleRate);
     updateGains();
     reset();
 }

@@ -1,5 +1,7 @@
 #include "rig/blocks/reverb/SkyReverb.h"
 
+#include "rig/dsp/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -140,7 +142,7 @@ void SkyReverb::configure (const Settings& s)
     fdn.decayMid = (float) std::max (0.05, c.midDecay);
     fdn.decayLow = (float) std::max (0.05, c.lowFactor * D);
     fdn.decayHigh = (float) std::max (0.03, c.highFactor * D);
-    fdn.coefHigh = (float) std::exp (-juce::MathConstants<double>::twoPi * 1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)) / sampleRate);
+    fdn.coefHigh = OnePole::coefficient (1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)), sampleRate);
     fdn.updateGains();
     wetGain = (float) c.wetGain;
 }

@@ -76,23 +76,21 @@ TEST (RigRebuild, LaneDelayRingIsThePowerOfTwoAboveBlockAndDelay)
     {
         int blockSize, delay, ring;
     };
-    const Case cases[] = { { 512, 100, 1024 }, { 512, 512, 2048 }, { 64, 1, 128 }, { 128, 0, 0 }, { 128, -5, 0 } };
+    // A ring of one slot is no delay line at all.
+    const Case cases[] = { { 512, 100, 1024 }, { 512, 512, 2048 }, { 64, 1, 128 }, { 128, 0, 1 }, { 128, -5, 1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.blockSize << " + " << c.delay);
         rig::Rig::Runtime::LaneDelay lane;
         lane.setup (c.delay, c.blockSize);
-        EXPECT_EQ (lane.ring.getNumSamples(), c.ring);
+        for (const auto& ring : lane.rings)
+            EXPECT_EQ (ring.size(), c.ring);
         EXPECT_EQ (lane.delay, std::max (c.delay, 0));
-        if (c.ring > 0)
-        {
-            EXPECT_EQ (lane.mask, c.ring - 1);
-        }
     }
     rig::Rig::Runtime::LaneDelay lane;
     lane.setup (100, 512);
     lane.setup (0, 512);
-    EXPECT_EQ (lane.ring.getNumSamples(), 0);
+    EXPECT_EQ (lane.rings[0].size(), 1);
 }
 
 TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
