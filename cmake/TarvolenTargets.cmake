@@ -14,16 +14,22 @@ if(TARVOLEN_FUZZ)
   list(APPEND TARVOLEN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 
-# Real files made by others live in shared/testdata beside the project; CI clones may sit deeper.
-set(_tarvolen_search ${PROJECT_SOURCE_DIR})
-set(TARVOLEN_TESTDATA_DIR "/work/shared/testdata")
-foreach(_level RANGE 4)
-  get_filename_component(_tarvolen_search ${_tarvolen_search} DIRECTORY)
-  if(EXISTS ${_tarvolen_search}/shared/testdata)
-    set(TARVOLEN_TESTDATA_DIR ${_tarvolen_search}/shared/testdata)
-    break()
-  endif()
-endforeach()
+# Real files made by others live in shared/testdata in a folder above the source tree.
+set(TARVOLEN_TESTDATA_DIR "" CACHE PATH "Folder of the real captures and responses the tests read (found above the tree when empty)")
+if(NOT TARVOLEN_TESTDATA_DIR)
+  set(_tarvolen_search ${PROJECT_SOURCE_DIR})
+  foreach(_level RANGE 6)
+    get_filename_component(_tarvolen_search ${_tarvolen_search} DIRECTORY)
+    if(EXISTS ${_tarvolen_search}/shared/testdata)
+      set(TARVOLEN_TESTDATA_DIR ${_tarvolen_search}/shared/testdata)
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT EXISTS "${TARVOLEN_TESTDATA_DIR}")
+  message(WARNING "No shared/testdata folder above ${PROJECT_SOURCE_DIR}: the tests that read real captures and "
+                  "responses will fail. Point -DTARVOLEN_TESTDATA_DIR at that folder.")
+endif()
 
 # Applies the project's warnings and sanitizers to one of our targets.
 function(tarvolen_configure_target target)
