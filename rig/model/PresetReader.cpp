@@ -63,6 +63,21 @@ namespace
         return hasKey (object, key) ? (bool) object[key] : def;
     }
 
+    float readSetting (const juce::var& object, const RigSetting& setting)
+    {
+        return readFloat (object, setting.key, setting.def, setting.min, setting.max);
+    }
+
+    bool readSwitch (const juce::var& object, const RigSetting& setting)
+    {
+        return readBool (object, setting.key, setting.defaultOn());
+    }
+
+    int readChoice (const juce::var& object, const RigSetting& setting)
+    {
+        return readInt (object, setting.key, setting.defaultChoice());
+    }
+
     juce::String readString (const juce::var& object, const char* key, const juce::String& def = {})
     {
         return hasKey (object, key) ? object[key].toString() : def;
@@ -295,19 +310,19 @@ juce::String Rig::fromJson (const juce::var& preset)
     name = readString (preset, "name", "Preset");
 
     const auto& input = preset["input"];
-    gateOn.store (readBool (input, "gate", false));
-    gateThreshold.store (readFloat (input, "threshold", -60.0f, -100.0f, 0.0f));
-    gateRelease.store (readFloat (input, "release", 100.0f, 0.0f, 10000.0f));
-    gateRange.store (readFloat (input, "range", -80.0f, -100.0f, 0.0f));
+    gateOn.store (readSwitch (input, rigSetting::gateOn));
+    gateThreshold.store (readSetting (input, rigSetting::gateThreshold));
+    gateRelease.store (readSetting (input, rigSetting::gateRelease));
+    gateRange.store (readSetting (input, rigSetting::gateRange));
 
     const auto& output = preset["output"];
-    outRouteL.store (readInt (output, "routeL", 0));
-    outRouteR.store (readInt (output, "routeR", 1));
-    outBalance.store (readFloat (output, "balance", 0.0f, -1.0f, 1.0f));
-    outWidth.store (readFloat (output, "width", 100.0f, 0.0f, 200.0f));
-    outLevel.store (readFloat (output, "level", 0.0f, -100.0f, 24.0f));
-    outInvertL.store (readBool (output, "invertL", false));
-    outInvertR.store (readBool (output, "invertR", false));
+    outRouteL.store (readChoice (output, rigSetting::outRouteL));
+    outRouteR.store (readChoice (output, rigSetting::outRouteR));
+    outBalance.store (readSetting (output, rigSetting::outBalance));
+    outWidth.store (readSetting (output, rigSetting::outWidth));
+    outLevel.store (readSetting (output, rigSetting::outLevel));
+    outInvertL.store (readSwitch (output, rigSetting::outInvertL));
+    outInvertR.store (readSwitch (output, rigSetting::outInvertR));
 
     const int current = juce::jlimit (0, numScenes - 1, readInt (preset, "snapshot", 0));
     scene.store (current);
@@ -322,17 +337,17 @@ juce::String Rig::fromJson (const juce::var& preset)
             split[(size_t) p] = readInt (path, "split", -1);
             merge[(size_t) p] = readInt (path, "merge", -1);
             auto& m = mix[(size_t) p];
-            m.levelA.store (readFloat (path, "levelA", 0.0f, -100.0f, 24.0f));
-            m.levelB.store (readFloat (path, "levelB", 0.0f, -100.0f, 24.0f));
-            m.panA.store (readFloat (path, "panA", 0.0f, -1.0f, 1.0f));
-            m.panB.store (readFloat (path, "panB", 0.0f, -1.0f, 1.0f));
-            m.phaseB.store (readBool (path, "phaseB", false));
-            m.muteA.store (readBool (path, "muteA", false));
-            m.muteB.store (readBool (path, "muteB", false));
-            m.splitType.store (readInt (path, "splitType", 0));
-            m.balance.store (readFloat (path, "balance", 0.0f, -1.0f, 1.0f));
-            m.toB.store (readBool (path, "toB", false));
-            m.crossover.store (readFloat (path, "crossover", 500.0f, 40.0f, 12000.0f));
+            m.levelA.store (readSetting (path, rigSetting::levelA));
+            m.levelB.store (readSetting (path, rigSetting::levelB));
+            m.panA.store (readSetting (path, rigSetting::panA));
+            m.panB.store (readSetting (path, rigSetting::panB));
+            m.phaseB.store (readSwitch (path, rigSetting::phaseB));
+            m.muteA.store (readSwitch (path, rigSetting::muteA));
+            m.muteB.store (readSwitch (path, rigSetting::muteB));
+            m.splitType.store (readChoice (path, rigSetting::splitType));
+            m.balance.store (readSetting (path, rigSetting::splitBalance));
+            m.toB.store (readSwitch (path, rigSetting::toB));
+            m.crossover.store (readSetting (path, rigSetting::crossover));
 
             if (const auto& blocks = path["blocks"]; blocks.isArray())
                 for (const auto& entry : *blocks.getArray())

@@ -52,17 +52,17 @@ juce::var Rig::toJson() const
         auto* path = new juce::DynamicObject();
         path->setProperty ("split", split[(size_t) p]);
         path->setProperty ("merge", merge[(size_t) p]);
-        path->setProperty ("levelA", number (m.levelA.load()));
-        path->setProperty ("levelB", number (m.levelB.load()));
-        path->setProperty ("panA", number (m.panA.load()));
-        path->setProperty ("panB", number (m.panB.load()));
-        path->setProperty ("phaseB", m.phaseB.load());
-        path->setProperty ("muteA", m.muteA.load());
-        path->setProperty ("muteB", m.muteB.load());
-        path->setProperty ("splitType", m.splitType.load());
-        path->setProperty ("balance", number (m.balance.load()));
-        path->setProperty ("toB", m.toB.load());
-        path->setProperty ("crossover", number (m.crossover.load()));
+        path->setProperty (rigSetting::levelA.key, number (m.levelA.load()));
+        path->setProperty (rigSetting::levelB.key, number (m.levelB.load()));
+        path->setProperty (rigSetting::panA.key, number (m.panA.load()));
+        path->setProperty (rigSetting::panB.key, number (m.panB.load()));
+        path->setProperty (rigSetting::phaseB.key, m.phaseB.load());
+        path->setProperty (rigSetting::muteA.key, m.muteA.load());
+        path->setProperty (rigSetting::muteB.key, m.muteB.load());
+        path->setProperty (rigSetting::splitType.key, m.splitType.load());
+        path->setProperty (rigSetting::splitBalance.key, number (m.balance.load()));
+        path->setProperty (rigSetting::toB.key, m.toB.load());
+        path->setProperty (rigSetting::crossover.key, number (m.crossover.load()));
 
         juce::Array<juce::var> blocks;
         for (int lane = 0; lane < numLanes; ++lane)
@@ -132,20 +132,20 @@ juce::var Rig::toJson() const
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    input->setProperty ("gate", gateOn.load());
-    input->setProperty ("threshold", number (gateThreshold.load()));
-    input->setProperty ("release", number (gateRelease.load()));
-    input->setProperty ("range", number (gateRange.load()));
+    input->setProperty (rigSetting::gateOn.key, gateOn.load());
+    input->setProperty (rigSetting::gateThreshold.key, number (gateThreshold.load()));
+    input->setProperty (rigSetting::gateRelease.key, number (gateRelease.load()));
+    input->setProperty (rigSetting::gateRange.key, number (gateRange.load()));
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    output->setProperty ("routeL", outRouteL.load());
-    output->setProperty ("routeR", outRouteR.load());
-    output->setProperty ("balance", number (outBalance.load()));
-    output->setProperty ("width", number (outWidth.load()));
-    output->setProperty ("level", number (outLevel.load()));
-    output->setProperty ("invertL", outInvertL.load());
-    output->setProperty ("invertR", outInvertR.load());
+    output->setProperty (rigSetting::outRouteL.key, outRouteL.load());
+    output->setProperty (rigSetting::outRouteR.key, outRouteR.load());
+    output->setProperty (rigSetting::outBalance.key, number (outBalance.load()));
+    output->setProperty (rigSetting::outWidth.key, number (outWidth.load()));
+    output->setProperty (rigSetting::outLevel.key, number (outLevel.load()));
+    output->setProperty (rigSetting::outInvertL.key, outInvertL.load());
+    output->setProperty (rigSetting::outInvertR.key, outInvertR.load());
     root->setProperty ("output", juce::var (output));
     return result;
 }

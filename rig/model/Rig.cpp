@@ -113,17 +113,17 @@ void Rig::clear (const juce::String& presetName)
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
         auto& pathMix = mix[(size_t) p];
-        pathMix.levelA = 0.0f;
-        pathMix.levelB = 0.0f;
-        pathMix.panA = 0.0f;
-        pathMix.panB = 0.0f;
-        pathMix.phaseB = false;
-        pathMix.muteA = false;
-        pathMix.muteB = false;
-        pathMix.splitType = 0;
-        pathMix.balance = 0.0f;
-        pathMix.toB = false;
-        pathMix.crossover = 500.0f;
+        pathMix.levelA = rigSetting::levelA.def;
+        pathMix.levelB = rigSetting::levelB.def;
+        pathMix.panA = rigSetting::panA.def;
+        pathMix.panB = rigSetting::panB.def;
+        pathMix.phaseB = rigSetting::phaseB.defaultOn();
+        pathMix.muteA = rigSetting::muteA.defaultOn();
+        pathMix.muteB = rigSetting::muteB.defaultOn();
+        pathMix.splitType = rigSetting::splitType.defaultChoice();
+        pathMix.balance = rigSetting::splitBalance.def;
+        pathMix.toB = rigSetting::toB.defaultOn();
+        pathMix.crossover = rigSetting::crossover.def;
     }
 
     for (auto& uids : footswitchUids)
@@ -139,17 +139,17 @@ void Rig::clear (const juce::String& presetName)
     footswitchMomentary.fill (false);
     footswitchColours.fill (0);
 
-    gateOn = false;
-    gateThreshold = -60.0f;
-    gateRelease = 100.0f;
-    gateRange = -80.0f;
-    outRouteL = 0;
-    outRouteR = 1;
-    outBalance = 0.0f;
-    outWidth = 100.0f;
-    outLevel = 0.0f;
-    outInvertL = false;
-    outInvertR = false;
+    gateOn = rigSetting::gateOn.defaultOn();
+    gateThreshold = rigSetting::gateThreshold.def;
+    gateRelease = rigSetting::gateRelease.def;
+    gateRange = rigSetting::gateRange.def;
+    outRouteL = rigSetting::outRouteL.defaultChoice();
+    outRouteR = rigSetting::outRouteR.defaultChoice();
+    outBalance = rigSetting::outBalance.def;
+    outWidth = rigSetting::outWidth.def;
+    outLevel = rigSetting::outLevel.def;
+    outInvertL = rigSetting::outInvertL.defaultOn();
+    outInvertR = rigSetting::outInvertR.defaultOn();
     outMonoListen = false;
     scene = 0;
     name = presetName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/RigSettings.h"
 
 #include <array>
 #include <atomic>
@@ -65,17 +66,17 @@ public:
     /** Split and merge settings of one path's parallel region, read live by the audio thread. */
     struct PathMix
     {
-        std::atomic<float> levelA { 0.0f };
-        std::atomic<float> levelB { 0.0f };
-        std::atomic<float> panA { 0.0f };
-        std::atomic<float> panB { 0.0f };
-        std::atomic<bool> phaseB { false };
-        std::atomic<bool> muteA { false };
-        std::atomic<bool> muteB { false };
-        std::atomic<int> splitType { 0 };
-        std::atomic<float> balance { 0.0f };
-        std::atomic<bool> toB { false };
-        std::atomic<float> crossover { 500.0f };
+        std::atomic<float> levelA { rigSetting::levelA.def };
+        std::atomic<float> levelB { rigSetting::levelB.def };
+        std::atomic<float> panA { rigSetting::panA.def };
+        std::atomic<float> panB { rigSetting::panB.def };
+        std::atomic<bool> phaseB { rigSetting::phaseB.defaultOn() };
+        std::atomic<bool> muteA { rigSetting::muteA.defaultOn() };
+        std::atomic<bool> muteB { rigSetting::muteB.defaultOn() };
+        std::atomic<int> splitType { rigSetting::splitType.defaultChoice() };
+        std::atomic<float> balance { rigSetting::splitBalance.def };
+        std::atomic<bool> toB { rigSetting::toB.defaultOn() };
+        std::atomic<float> crossover { rigSetting::crossover.def };
     };
 
     /** The immutable snapshot the audio thread runs (RigRuntime.h). */
@@ -192,17 +193,17 @@ public:
     std::array<int, numPaths> merge { -1, -1 };
     std::array<PathMix, numPaths> mix;
 
-    std::atomic<bool> gateOn { false };
-    std::atomic<float> gateThreshold { -60.0f };
-    std::atomic<float> gateRelease { 100.0f };
-    std::atomic<float> gateRange { -80.0f };
-    std::atomic<int> outRouteL { 0 };
-    std::atomic<int> outRouteR { 1 };
-    std::atomic<float> outBalance { 0.0f };
-    std::atomic<float> outWidth { 100.0f };
-    std::atomic<float> outLevel { 0.0f };
-    std::atomic<bool> outInvertL { false };
-    std::atomic<bool> outInvertR { false };
+    std::atomic<bool> gateOn { rigSetting::gateOn.defaultOn() };
+    std::atomic<float> gateThreshold { rigSetting::gateThreshold.def };
+    std::atomic<float> gateRelease { rigSetting::gateRelease.def };
+    std::atomic<float> gateRange { rigSetting::gateRange.def };
+    std::atomic<int> outRouteL { rigSetting::outRouteL.defaultChoice() };
+    std::atomic<int> outRouteR { rigSetting::outRouteR.defaultChoice() };
+    std::atomic<float> outBalance { rigSetting::outBalance.def };
+    std::atomic<float> outWidth { rigSetting::outWidth.def };
+    std::atomic<float> outLevel { rigSetting::outLevel.def };
+    std::atomic<bool> outInvertL { rigSetting::outInvertL.defaultOn() };
+    std::atomic<bool> outInvertR { rigSetting::outInvertR.defaultOn() };
     std::atomic<bool> outMonoListen { false };
 
     // Running state of the processor's input gate and output stage; audio thread only.
