@@ -18,6 +18,14 @@ Block::Block (const BlockType& blockType) : type (&blockType)
         sceneIsOn.store (true, std::memory_order_relaxed);
 }
 
+void Block::applyScene (int scene) noexcept
+{
+    const auto& values = sceneValues[(size_t) scene];
+    for (size_t i = 0; i < type->params.size(); ++i)
+        liveValues[i].store (values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    on.store (sceneOn[(size_t) scene].load (std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 juce::String Block::loadFile (const juce::File&)
 {
     return "Este bloco nao carrega arquivos.";

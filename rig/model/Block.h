@@ -58,6 +58,8 @@ public:
 
     /** The live value of parameter `index`. */
     float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
+    /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
+    void applyScene (int scene) noexcept;
     /** The scene the rig is on now; scene 0 before the rig has placed the block. */
     int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
 

@@ -207,12 +207,8 @@ namespace
                 }
             }
 
-            for (size_t i = 0; i < block->type->params.size(); ++i)
-                block->liveValues[i].store (block->sceneValues[(size_t) scene][i].load (std::memory_order_relaxed),
-                                            std::memory_order_relaxed);
-            const bool isOn = block->sceneOn[(size_t) scene].load (std::memory_order_relaxed);
-            block->on.store (isOn);
-            block->bypassFade = isOn ? 1.0f : 0.0f;
+            block->applyScene (scene);
+            block->bypassFade = block->on.load() ? 1.0f : 0.0f;
 
             rig.slots[cell.path][cell.lane][cell.slot] = block;
 

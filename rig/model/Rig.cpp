@@ -89,12 +89,8 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     }
 
     const int current = juce::jlimit (0, numScenes - 1, scene.load());
-    for (size_t i = 0; i < newParams.size(); ++i)
-        block->liveValues[i].store (block->sceneValues[(size_t) current][i].load (std::memory_order_relaxed),
-                                    std::memory_order_relaxed);
-    const bool isOn = block->sceneOn[(size_t) current].load (std::memory_order_relaxed);
-    block->on.store (isOn);
-    block->bypassFade = isOn ? 1.0f : 0.0f;
+    block->applyScene (current);
+    block->bypassFade = block->on.load() ? 1.0f : 0.0f;
 
     slotAt (cell) = block;
     rebuild();

@@ -55,13 +55,7 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
     {
         scene.store (requested, std::memory_order_relaxed);
         for (auto* block : rt->all)
-        {
-            const auto& values = block->sceneValues[(size_t) requested];
-            for (size_t i = 0; i < block->type->params.size(); ++i)
-                block->liveValues[i].store (values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
-            block->on.store (block->sceneOn[(size_t) requested].load (std::memory_order_relaxed),
-                             std::memory_order_relaxed);
-        }
+            block->applyScene (requested);
         // Footswitch parameter actions win over the scene's stored values.
         for (int f = 0; f < numFootswitches; ++f)
             for (const auto& run : rt->fsRuns[(size_t) f])
