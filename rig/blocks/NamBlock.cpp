@@ -3,6 +3,7 @@
 #include "nam/get_dsp.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/dsp/Gain.h"
+#include "rig/model/LoadTexts.h"
 
 #include <cmath>
 #include <iostream>
@@ -305,12 +306,12 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
     }
     catch (const std::exception& e)
     {
-        return "Nao foi possivel carregar a captura: " + juce::String (e.what());
+        return loadTexts::captureNotLoaded + juce::String (e.what());
     }
     if (model == nullptr)
-        return "Arquivo de captura invalido.";
+        return loadTexts::captureInvalid;
     if (model->GetInputChannelCount() != 1 || model->GetOutputChannelCount() != 1)
-        return "Esta captura nao e mono (entrada/saida). Formato nao suportado.";
+        return loadTexts::captureNotMono;
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
@@ -330,7 +331,7 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
     }
     catch (const std::exception& e)
     {
-        return "Falha ao preparar a captura: " + juce::String (e.what());
+        return loadTexts::captureNotPrepared + juce::String (e.what());
     }
     holder.exchangeEngine (std::move (engine));
     return {};

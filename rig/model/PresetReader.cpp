@@ -1,5 +1,6 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LegacyMap.h"
+#include "rig/model/LoadTexts.h"
 #include "rig/model/PresetUids.h"
 #include "rig/model/Rig.h"
 
@@ -217,7 +218,7 @@ namespace
                 if (isLoadableFile (file))
                     pending.push_back ({ block.get(), juce::File (file) });
                 else
-                    warnings.add ("Arquivo nao encontrado: " + file);
+                    warnings.add (loadTexts::fileNotFound + file);
             }
         }
 

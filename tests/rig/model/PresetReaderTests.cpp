@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/TempFolder.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 
