@@ -292,6 +292,7 @@ namespace
             rig.gateOn.store (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
         }
     };
+
     /** What an assignment naming a uid stores, or nothing when it is dropped. */
     using UidFor = std::function<std::optional<int> (std::int64_t)>;
 
