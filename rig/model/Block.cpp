@@ -1,5 +1,7 @@
 #include "rig/model/Block.h"
 
+#include "rig/model/LoadTexts.h"
+
 #include <cmath>
 
 namespace rig
@@ -20,7 +22,7 @@ Block::Block (const BlockType& blockType) : type (&blockType)
 
 juce::String Block::loadFile (const juce::File&)
 {
-    return "Este bloco nao carrega arquivos.";
+    return loadTexts::noFiles;
 }
 
 juce::File Block::getLoadedFile() const
