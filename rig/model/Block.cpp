@@ -1,5 +1,7 @@
 #include "rig/model/Block.h"
 
+#include "rig/model/LoadTexts.h"
+
 #include <cmath>
 
 namespace rig
@@ -28,7 +30,7 @@ void Block::applyScene (int scene) noexcept
 
 juce::String Block::loadFile (const juce::File&)
 {
-    return "Este bloco nao carrega arquivos.";
+    return loadTexts::noFiles;
 }
 
 juce::File Block::getLoadedFile() const

@@ -1,5 +1,7 @@
 #include "rig/model/Rig.h"
 
+#include "rig/model/LoadTexts.h"
+
 #include <juce_events/juce_events.h>
 
 namespace rig
@@ -19,6 +21,7 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
     // would finish last. Loads of one block run one at a time, and a superseded one is dropped.
     const int request = ++held->fileRequest;
     held->setRequestedFile (file);
+    const auto playingAtRequest = held->getLoadedFile();
 
     auto completion = [rig = this, token = std::weak_ptr<bool> (alive), weakBlock = std::weak_ptr<Block> (held),
                        request] (const juce::String& text) {
@@ -31,7 +34,7 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
             rig->onStatus (text);
     };
 
-    auto work = [held, file, request, completion]() mutable {
+    auto work = [held, file, request, playingAtRequest, completion]() mutable {
         bool current = false;
         juce::String text;
         {
@@ -39,6 +42,11 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
             current = held->fileRequest.load() == request;
             if (current)
                 text = held->loadFile (file);
+            // An older request that was already loading got in meanwhile, and its own report was dropped:
+            // the player must not take the failure to mean that the file from before still plays.
+            if (const auto playing = held->getLoadedFile();
+                current && text.isNotEmpty() && playing != playingAtRequest && playing != juce::File())
+                text << "\n" << loadTexts::nowPlaying << playing.getFileName();
         }
         // Dropped when there is no message loop any more; the rig may be gone too, which the token tells.
         if (current)
@@ -47,6 +55,6 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
     };
 
     if (! startThread (std::move (work)) && onStatus)
-        onStatus ("Nao foi possivel iniciar o carregamento do arquivo.");
+        onStatus (loadTexts::threadNotStarted);
 }
 } // namespace rig

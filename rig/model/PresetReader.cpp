@@ -1,19 +1,20 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LegacyMap.h"
+#include "rig/model/LoadTexts.h"
+#include "rig/model/PresetUids.h"
 #include "rig/model/Rig.h"
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace rig
 {
 namespace
 {
-    /** Block uids a preset may bring; anything else gets a fresh uid, so the counter can never overflow. */
-    constexpr int maxUid = 1 << 30;
-
     bool hasKey (const juce::var& object, const char* key)
     {
         const auto* dynamicObject = object.getDynamicObject();
@@ -41,6 +42,18 @@ namespace
         if (! std::isfinite (d))
             return fallback;
         return (int) juce::jlimit ((double) INT_MIN, (double) INT_MAX, std::trunc (d));
+    }
+
+    /** A uid as written, wide enough that no number folds onto another; nothing for what is not a number. */
+    std::optional<std::int64_t> uidOf (const juce::var& value)
+    {
+        if (value.isInt() || value.isInt64())
+            return (juce::int64) value;
+        const double d = value;
+        if (! std::isfinite (d))
+            return std::nullopt;
+        constexpr double limit = 4.0e18;
+        return (std::int64_t) juce::jlimit (-limit, limit, std::trunc (d));
     }
 
     double readNumber (const juce::var& object, const char* key, double def)
@@ -167,6 +180,7 @@ namespace
         const int scene;
         juce::StringArray warnings;
         std::vector<PendingFile> pending;
+        PresetUids uids;
 
     private:
         void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
@@ -184,9 +198,7 @@ namespace
             block->uid = rig.nextUid++;
             block->currentScene = &rig.scene;
             block->prepare (rig.sampleRate, rig.blockSize);
-            if (hasKey (entry, "uid"))
-                if (const int uid = intOf (entry["uid"], 0); uid >= 1 && uid <= maxUid)
-                    block->uid = uid;
+            uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
             rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
             if (const auto& on = entry["on"]; isNonEmptyArray (on))
@@ -217,7 +229,7 @@ namespace
                 if (isLoadableFile (file))
                     pending.push_back ({ block.get(), juce::File (file) });
                 else
-                    warnings.add ("Arquivo nao encontrado: " + file);
+                    warnings.add (loadTexts::fileNotFound + file);
             }
         }
 
@@ -291,6 +303,78 @@ namespace
             rig.gateOn.store (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
         }
     };
+
+    /** What an assignment naming a uid stores, or nothing when it is dropped. */
+    using UidFor = std::function<std::optional<int> (std::int64_t)>;
+
+    /** The footswitch blocks, expression pedals and footswitch functions, each uid passed through `uidFor`. */
+    void readAssignments (Rig& rig, const juce::var& preset, const UidFor& uidFor)
+    {
+        for (auto& uids : rig.footswitchUids)
+            uids.clear();
+        if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
+        {
+            for (int f = 0; f < Rig::numFootswitches && f < footswitch.size(); ++f)
+            {
+                auto& uids = rig.footswitchUids[(size_t) f];
+                const auto& entry = footswitch[f];
+                if (entry.isArray())
+                {
+                    for (const auto& uid : *entry.getArray())
+                        if (const auto stored = uidFor (uidOf (uid).value_or (-1)))
+                            uids.push_back (*stored);
+                }
+                else if (const auto u = uidOf (entry).value_or (-1); u >= 0)
+                {
+                    if (const auto stored = uidFor (u)) // the older form: one block per footswitch
+                        uids.push_back (*stored);
+                }
+            }
+        }
+
+        for (auto& assigns : rig.expression)
+            assigns.clear();
+        auto readAssign = [&] (int pedal, const juce::var& object) {
+            const auto uid = hasKey (object, "uid") ? uidOf (object["uid"]).value_or (-1) : -1;
+            if (uid < 0)
+                return;
+            if (const auto stored = uidFor (uid))
+                rig.expression[(size_t) pedal].push_back ({ *stored, readString (object, "param"),
+                                                            toFloat (readNumber (object, "min", 0.0)),
+                                                            toFloat (readNumber (object, "max", 1.0)) });
+        };
+        if (const auto& pedals = preset["expression"]; pedals.isArray())
+        {
+            for (int e = 0; e < Rig::numPedals && e < pedals.size(); ++e)
+            {
+                const auto& entry = pedals[e];
+                if (entry.isArray())
+                    for (const auto& object : *entry.getArray())
+                        readAssign (e, object);
+                else
+                    readAssign (e, entry); // the older form: one assignment per pedal
+            }
+        }
+
+        for (auto& actions : rig.footswitchFunctions)
+            actions.clear();
+        if (const auto& functions = preset["footswitchFunctions"]; functions.isArray())
+        {
+            for (int f = 0; f < Rig::numFootswitches && f < functions.size(); ++f)
+            {
+                if (! isNonEmptyArray (functions[f]))
+                    continue;
+                for (const auto& object : *functions[f].getArray())
+                {
+                    const auto uid = hasKey (object, "uid") ? uidOf (object["uid"]).value_or (0) : 0;
+                    if (const auto stored = uidFor (uid))
+                        rig.footswitchFunctions[(size_t) f].push_back ({ *stored, readString (object, "param"),
+                                                                         toFloat (readNumber (object, "off", 0.0)),
+                                                                         toFloat (readNumber (object, "on", 0.0)) });
+                }
+            }
+        }
+    }
 } // namespace
 
 juce::String Rig::fromJson (const juce::var& preset)
@@ -351,79 +435,21 @@ juce::String Rig::fromJson (const juce::var& preset)
         }
     }
 
-    // Assignments may name uids no block of this preset has; such a uid must never pass to a later new
-    // block, so the counter goes above every uid named, and uids no block can have are dropped.
-    auto noteUid = [this] (int uid) {
-        if (uid >= 1 && uid <= maxUid)
-            nextUid = std::max (nextUid, uid + 1);
-        return uid <= maxUid;
-    };
-
-    for (auto& uids : footswitchUids)
-        uids.clear();
-    if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
-    {
-        for (int f = 0; f < numFootswitches && f < footswitch.size(); ++f)
-        {
-            const auto& entry = footswitch[f];
-            if (entry.isArray())
-            {
-                for (const auto& uid : *entry.getArray())
-                    if (const int u = intOf (uid, -1); noteUid (u))
-                        footswitchUids[(size_t) f].push_back (u);
-            }
-            else if (const int u = intOf (entry, -1); u >= 0 && noteUid (u))
-            {
-                footswitchUids[(size_t) f].push_back (u); // the older form: one block per footswitch
-            }
-        }
-    }
-
-    for (auto& assigns : expression)
-        assigns.clear();
-    auto readAssign = [&] (int pedal, const juce::var& object) {
-        const int uid = readInt (object, "uid", -1);
-        if (uid < 0 || ! noteUid (uid))
-            return;
-        expression[(size_t) pedal].push_back ({ uid, readString (object, "param"),
-                                                toFloat (readNumber (object, "min", 0.0)),
-                                                toFloat (readNumber (object, "max", 1.0)) });
-    };
-    if (const auto& pedals = preset["expression"]; pedals.isArray())
-    {
-        for (int e = 0; e < numPedals && e < pedals.size(); ++e)
-        {
-            const auto& entry = pedals[e];
-            if (entry.isArray())
-                for (const auto& object : *entry.getArray())
-                    readAssign (e, object);
-            else
-                readAssign (e, entry); // the older form: one assignment per pedal
-        }
-    }
+    // The assignments are read twice: first only to learn every uid they name, so that the blocks the
+    // preset left without a usable uid are numbered above all of them; then to store them with the uids
+    // their blocks ended up with.
+    readAssignments (*this, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
+        reader.uids.note (uid);
+        return std::nullopt;
+    });
+    nextUid = reader.uids.finish (nextUid);
+    readAssignments (*this, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
     for (int f = 0; f < numFootswitches; ++f)
     {
-        footswitchFunctions[(size_t) f].clear();
         footswitchMomentary[(size_t) f] = false;
         footswitchColours[(size_t) f] = 0;
         footswitchNames[(size_t) f] = {};
-    }
-    if (const auto& functions = preset["footswitchFunctions"]; functions.isArray())
-    {
-        for (int f = 0; f < numFootswitches && f < functions.size(); ++f)
-        {
-            if (! isNonEmptyArray (functions[f]))
-                continue;
-            for (const auto& object : *functions[f].getArray())
-            {
-                const int uid = readInt (object, "uid", 0);
-                if (noteUid (uid))
-                    footswitchFunctions[(size_t) f].push_back ({ uid, readString (object, "param"),
-                                                                 toFloat (readNumber (object, "off", 0.0)),
-                                                                 toFloat (readNumber (object, "on", 0.0)) });
-            }
-        }
     }
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
         for (int f = 0; f < numFootswitches && f < momentary.size(); ++f)

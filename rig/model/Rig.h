@@ -163,7 +163,8 @@ public:
     /**
         Loads a file into a block of the grid on a background thread; the message thread then rebuilds and
         reports the error text (empty on success) through `onStatus`. Loads of one block run one after the
-        other and only the newest request's result counts.
+        other and only the newest request's result counts; when it fails after an older request got in, the
+        text names the file that plays now. A thread that cannot start is reported at once.
     */
     void loadBlockFile (Block* block, const juce::File& file);
 

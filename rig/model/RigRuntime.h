@@ -3,30 +3,10 @@
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/FracDelay.h"
 #include "rig/model/Rig.h"
+#include "rig/model/ScopedSpinLock.h"
 
 namespace rig
 {
-/**
-    Holds a spin lock for a scope. It spins on `tryEnter` here, in our own code, rather than in JUCE's
-    compiled `enter`, so that ThreadSanitizer sees the lock's atomics (JUCE is built without it).
-*/
-class ScopedSpinLock
-{
-public:
-    explicit ScopedSpinLock (const juce::SpinLock& spinLock) noexcept : lock (spinLock)
-    {
-        while (! lock.tryEnter())
-            juce::Thread::yield();
-    }
-    ~ScopedSpinLock() { lock.exit(); }
-
-    ScopedSpinLock (const ScopedSpinLock&) = delete;
-    ScopedSpinLock& operator= (const ScopedSpinLock&) = delete;
-
-private:
-    const juce::SpinLock& lock;
-};
-
 /**
     The snapshot of a rig that the audio thread runs. `Rig::rebuild` creates it on the message thread and it
     never changes afterwards, except for the running state the audio thread keeps in it (filters, the

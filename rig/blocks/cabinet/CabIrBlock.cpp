@@ -1,6 +1,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 
 #include "rig/dsp/Gain.h"
+#include "rig/model/LoadTexts.h"
 
 #include <climits>
 #include <cmath>
@@ -23,10 +24,6 @@ namespace
     constexpr float silenceDb = -120.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
     constexpr double rampSeconds = 0.03;
-
-    const char* const unreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
-    const char* const notMonoOrStereo = "O IR precisa ser mono ou estereo.";
-    const char* const tooLong = "IR longo demais (maximo 10 s).";
 } // namespace
 
 CabIrBlock::CabIrBlock (const BlockType& blockType) : Block (blockType)
@@ -133,12 +130,12 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
-        return unreadable;
+        return loadTexts::impulseUnreadable;
     if (reader->numChannels != 1 && reader->numChannels != 2)
-        return notMonoOrStereo;
+        return loadTexts::impulseChannels;
     if ((double) reader->lengthInSamples / reader->sampleRate > maxResponseSeconds
         || reader->lengthInSamples > INT_MAX)
-        return tooLong;
+        return loadTexts::impulseTooLong;
 
     const int length = (int) reader->lengthInSamples;
     juce::AudioBuffer<float> response;
@@ -147,11 +144,11 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
         // A mono file is read into both channels.
         response.setSize (2, length);
         if (! reader->read (&response, 0, length, 0, true, true))
-            return unreadable;
+            return loadTexts::impulseUnreadable;
     }
     catch (const std::bad_alloc&)
     {
-        return unreadable;
+        return loadTexts::impulseUnreadable;
     }
 
     // One lock around the swap, the install and the path: of overlapping loads, the one that commits

@@ -3,10 +3,12 @@
 #include "nam/get_dsp.h"
 #include "nam/slimmable.h"
 #include "rig/dsp/Gain.h"
+#include "rig/model/LoadTexts.h"
 
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +25,26 @@ constexpr double rampSeconds = 0.03;
 constexpr double sameRateTolerance = 0.5;
 // Room beyond the largest chunk the resampler hands the model, for its rounding.
 constexpr int modelBlockMargin = 32;
+
+/** Runs engine work that may throw; the engine's message when it did, nothing when it did not. Nothing an
+    engine throws may leave a block. */
+template <typename Work>
+std::optional<juce::String> engineFailure (Work&& work)
+{
+    try
+    {
+        work();
+        return std::nullopt;
+    }
+    catch (const std::exception& e)
+    {
+        return juce::String (e.what());
+    }
+    catch (...)
+    {
+        return juce::String ("unknown error");
+    }
+}
 
 enum ParamIndex
 {
@@ -221,6 +243,8 @@ void NamBlock::reportWarnings() const
 //==============================================================================
 NamAmpBlock::NamAmpBlock (const BlockType& blockType) : Block (blockType)
 {
+    // Sized for the holder's own starting block, so that a buffer arriving before prepare still runs.
+    mono.setSize (1, holder.maxBlock());
 }
 
 NamAmpBlock::~NamAmpBlock() = default;
@@ -230,16 +254,26 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
     mono.setSize (1, std::max (1, maxBlockSize), false, false, true);
 
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    try
+    if (const auto failure = engineFailure ([&] { holder.prepare (sampleRate, maxBlockSize); }))
     {
-        holder.prepare (sampleRate, maxBlockSize);
-    }
-    catch (const std::exception&)
-    {
-        // The capture could not be rebuilt for this rate and is gone; the label must not name it any more.
+        // The capture could not be rebuilt for this rate and is gone: audio passes through, the label must
+        // not name it any more, and the reason is kept for whoever shows it.
         setLoadedFile ({});
         probedKind.store ((int) NamKind::unclassified, std::memory_order_relaxed);
+        setPreparationError (loadTexts::captureNotPrepared + *failure);
     }
+}
+
+juce::String NamAmpBlock::preparationError() const
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    return preparationFailure;
+}
+
+void NamAmpBlock::setPreparationError (const juce::String& text)
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    preparationFailure = text;
 }
 
 void NamAmpBlock::reset()
@@ -289,6 +323,7 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
     if (error.isEmpty())
     {
         setLoadedFile (file);
+        setPreparationError ({});
         probedKind.store ((int) namKindFromFile (file), std::memory_order_relaxed);
     }
     return error;
@@ -297,41 +332,33 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
 juce::String NamAmpBlock::loadCapture (const juce::File& file)
 {
     std::unique_ptr<nam::DSP> model;
-    try
-    {
-        nam::DspLoadOptions options;
-        options.prewarm_on_reset = false;
-        model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
-    }
-    catch (const std::exception& e)
-    {
-        return "Nao foi possivel carregar a captura: " + juce::String (e.what());
-    }
+    if (const auto failure = engineFailure ([&] {
+            nam::DspLoadOptions options;
+            options.prewarm_on_reset = false;
+            model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
+        }))
+        return loadTexts::captureNotLoaded + *failure;
     if (model == nullptr)
-        return "Arquivo de captura invalido.";
+        return loadTexts::captureInvalid;
     if (model->GetInputChannelCount() != 1 || model->GetOutputChannelCount() != 1)
-        return "Esta captura nao e mono (entrada/saida). Formato nao suportado.";
+        return loadTexts::captureNotMono;
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
     info.expectedSampleRate = model->GetExpectedSampleRate();
-    // A capture that can run smaller always plays at its full size here.
-    if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
-        slimmable->SetSlimmableSize (1.0);
     info.hasInputLevel = model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
     info.hasLoudness = model->HasLoudness();
     info.loudness = info.hasLoudness ? model->GetLoudness() : 0.0;
 
     std::unique_ptr<NamBlock::Engine> engine;
-    try
-    {
-        engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
-    }
-    catch (const std::exception& e)
-    {
-        return "Falha ao preparar a captura: " + juce::String (e.what());
-    }
+    if (const auto failure = engineFailure ([&] {
+            // A capture that can run smaller always plays at its full size here; choosing a size builds it.
+            if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
+                slimmable->SetSlimmableSize (1.0);
+            engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
+        }))
+        return loadTexts::captureNotPrepared + *failure;
     holder.exchangeEngine (std::move (engine));
     return {};
 }
@@ -347,5 +374,6 @@ void NamAmpBlock::clearFile()
 {
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
     holder.exchangeEngine (nullptr);
+    setPreparationError ({});
 }
 } // namespace rig

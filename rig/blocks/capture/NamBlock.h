@@ -151,11 +151,18 @@ public:
     int iconVariant() const override;
     void clearFile() override;
 
+    /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
+        the engine's message); empty while nothing failed since the last load or clear. Message thread. */
+    juce::String preparationError() const;
+
 private:
     juce::String loadCapture (const juce::File& file);
+    void setPreparationError (const juce::String& text);
 
     NamBlock holder;
     juce::AudioBuffer<float> mono;
+    /** Guarded by the block's file lock, like the loaded file it explains. */
+    juce::String preparationFailure;
     std::atomic<int> probedKind { (int) NamKind::unclassified };
 };
 } // namespace rig

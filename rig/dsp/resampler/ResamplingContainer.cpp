@@ -118,7 +118,33 @@ void ResamplingContainer<T, NCHANS, A>::Reset (double newOuterRate, int newMaxOu
 template <typename T, int NCHANS, int A>
 void ResamplingContainer<T, NCHANS, A>::ProcessBlock (T** inputs, T** outputs, int count, const InnerProcess& inner)
 {
-    count = std::clamp (count, 0, maxOuterBlock);
+    if (outerToInner == nullptr)
+    {
+        // Never reset: there is nothing to resample with, so the block passes unchanged.
+        for (int c = 0; c < NCHANS; ++c)
+            if (count > 0 && outputs[c] != inputs[c])
+                std::copy (inputs[c], inputs[c] + count, outputs[c]);
+        return;
+    }
+
+    // A block longer than the one prepared for runs in pieces of that size: the buffers, the inner process
+    // and the padding of a short yield all assume no more.
+    T* pieceInputs[NCHANS];
+    T* pieceOutputs[NCHANS];
+    for (int start = 0; start < count; start += maxOuterBlock)
+    {
+        for (int c = 0; c < NCHANS; ++c)
+        {
+            pieceInputs[c] = inputs[c] + start;
+            pieceOutputs[c] = outputs[c] + start;
+        }
+        ProcessPiece (pieceInputs, pieceOutputs, std::min (count - start, maxOuterBlock), inner);
+    }
+}
+
+template <typename T, int NCHANS, int A>
+void ResamplingContainer<T, NCHANS, A>::ProcessPiece (T** inputs, T** outputs, int count, const InnerProcess& inner)
+{
     outerToInner->PushBlock (inputs, count);
 
     auto** innerIn = static_cast<T**> (innerInputPointers.Get());

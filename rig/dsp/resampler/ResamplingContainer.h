@@ -61,7 +61,7 @@ public:
         Throws std::runtime_error when the resamplers cannot be primed, std::invalid_argument for a rate below 1 Hz. */
     void Reset (double outerSampleRate, int maxOuterBlock);
 
-    /** Runs `count` (at most the maximum outer block) samples through `inner` at the inner rate. */
+    /** Runs `count` samples through `inner` at the inner rate; more than the maximum outer block run in pieces of it. */
     void ProcessBlock (T** inputs, T** outputs, int count, const InnerProcess& inner);
 
     /** Short yields since the last call, with the sizes of the latest one; resets the count. */
@@ -74,6 +74,8 @@ public:
 
 private:
     void ClearAll();
+    /** One piece of at most the maximum outer block. */
+    void ProcessPiece (T** inputs, T** outputs, int count, const InnerProcess& inner);
 
     WDL_HeapBuf outerInput { 4096 }, outerInputPointers { 4096 };
     WDL_HeapBuf innerInput { 4096 }, innerInputPointers { 4096 };

@@ -21,13 +21,15 @@ using Container = dsp::ResamplingContainer<float, 1, 12>;
 
 // Runs `input` through the container in blocks of the given sizes (cycled); the inner process copies.
 std::vector<float> runThrough (Container& container, const std::vector<float>& input, const std::vector<int>& blockSizes,
-                               std::vector<float>* innerSeen = nullptr)
+                               std::vector<float>* innerSeen = nullptr, std::vector<int>* innerSizes = nullptr)
 {
     std::vector<float> output (input.size());
-    const Container::InnerProcess passThrough = [innerSeen] (float** in, float** out, int count) {
+    const Container::InnerProcess passThrough = [innerSeen, innerSizes] (float** in, float** out, int count) {
         std::copy (in[0], in[0] + count, out[0]);
         if (innerSeen != nullptr)
             innerSeen->insert (innerSeen->end(), in[0], in[0] + count);
+        if (innerSizes != nullptr)
+            innerSizes->push_back (count);
     };
     size_t at = 0;
     for (size_t block = 0; at < input.size(); ++block)
@@ -148,6 +150,20 @@ TEST (ResamplingContainer, ReturnsExactlyAsManySamplesWithoutShortfall)
         EXPECT_EQ (container.TakeShortfalls().count, 0u);
         EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return std::isfinite (v) && std::abs (v) < 1.1f; }));
     }
+}
+
+TEST (ResamplingContainer, BlocksLongerThanPreparedRunInPreparedPieces)
+{
+    const auto input = sine (440.0, 48000.0, 4800);
+    Container prepared (44100.0), overrun (44100.0);
+    prepared.Reset (48000.0, 64);
+    overrun.Reset (48000.0, 64);
+    std::vector<int> innerSizes;
+    const auto expected = runThrough (prepared, input, { 64 });
+    const auto out = runThrough (overrun, input, { 200, 1000, 64, 3 }, nullptr, &innerSizes);
+    EXPECT_EQ (out, expected);
+    EXPECT_LE (*std::max_element (innerSizes.begin(), innerSizes.end()), overrun.MaxInnerBlock());
+    EXPECT_EQ (overrun.TakeShortfalls().count, 0u);
 }
 
 TEST (ResamplingContainer, KeepsPitchAndDoesNotDrift)

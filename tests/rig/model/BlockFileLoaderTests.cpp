@@ -1,5 +1,6 @@
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/TempFolder.h"
 #include "tests/rig/model/TestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,27 @@ TEST_F (BlockFileLoader, TheNewestRequestWinsWhateverFinishesLast)
     EXPECT_EQ (reports->statuses.size(), 1); // A's result is dropped
     EXPECT_EQ (block->getLoadedFile(), second);
     EXPECT_EQ (rig->toJson()["paths"][0]["blocks"][0]["file"].toString(), second.getFullPathName());
+}
+
+TEST_F (BlockFileLoader, AFailedNewestRequestSaysWhichOlderFileGotIn)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    const auto older = temp.file ("holdA.nam");
+    rig->loadBlockFile (block, older);
+    ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("holdA.nam"); }));
+    rig->loadBlockFile (block, temp.file ("hold-fail.nam"));
+
+    testcat::fileGate().release ("holdA.nam");
+    ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("hold-fail.nam"); }));
+    testcat::fileGate().release ("hold-fail.nam");
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+    EXPECT_EQ (reports->statuses[0], "Falha: hold-fail.nam\nArquivo em uso: holdA.nam");
+    EXPECT_EQ (block->getLoadedFile(), older);
+
+    // A failure with nothing new in between says nothing more: what played before plays on.
+    rig->loadBlockFile (block, temp.file ("fail.nam"));
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 2; }));
+    EXPECT_EQ (reports->statuses[1], "Falha: fail.nam");
 }
 
 TEST_F (BlockFileLoader, AThreadThatCannotStartIsReported)

@@ -24,23 +24,4 @@ inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);
 }
-
-/** A fresh folder under the system's temporary folder, deleted with the object. */
-struct TempFolder
-{
-    TempFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rigtest", ""))
-    {
-        folder.createDirectory();
-    }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const
-    {
-        const auto f = folder.getChildFile (name);
-        f.replaceWithText ("x");
-        return f;
-    }
-
-    juce::File folder;
-};
 } // namespace testcat

@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/TempFolder.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 
@@ -142,20 +143,66 @@ TEST (PresetReader, KeptUidsRaiseTheCounter)
     EXPECT_EQ (rig.addBlock ({ 1, 0, 0 }, "test_plain")->uid, 7);
 }
 
-TEST (PresetReader, UidsOutsideTheirRangeGetFreshOnes)
+// Blocks always end up with distinct uids, and every footswitch, pedal and footswitch function still drives
+// the block it named in the file (or nothing, when it named no block).
+TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
 {
-    rig::Rig rig;
-    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 0},"
-                              "{\"type\": \"test_plain\", \"col\": 1, \"uid\": -5},"
-                              "{\"type\": \"test_plain\", \"col\": 2, \"uid\": 2147483647},"
-                              "{\"type\": \"test_plain\", \"col\": 3, \"uid\": 1e300},"
-                              "{\"type\": \"test_plain\", \"col\": 4, \"uid\": 1073741824}"));
-    EXPECT_EQ (at (rig, 0, 0, 0)->uid, 1);
-    EXPECT_EQ (at (rig, 0, 0, 1)->uid, 2);
-    EXPECT_EQ (at (rig, 0, 0, 2)->uid, 3);
-    EXPECT_EQ (at (rig, 0, 0, 3)->uid, 4);
-    EXPECT_EQ (at (rig, 0, 0, 4)->uid, 1 << 30);
-    EXPECT_EQ (rig.nextUid, (1 << 30) + 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> blockUids; // one block per slot of path 0; nullptr: no "uid" key
+        const char* assignments;
+        std::vector<int> expectedUids;
+        std::vector<std::vector<int>> footswitchSlots; // the slots each footswitch drives afterwards
+        int functionSlot, pedalSlot;                 // the slot footswitch 0's function and pedal 0 drive; -1: none
+        int expectedNextUid;
+    };
+    const Case cases[] = {
+        { "uid 0 is kept; a fresh uid goes above the orphans named",
+          { "0", "1", "2147483648" },
+          R"("footswitch": [[5], [1073741825], [2147483648], [0, 1]],
+             "footswitchFunctions": [[{"uid": 2147483648}]], "expression": [[{"uid": 1, "param": "mix"}]])",
+          { 0, 1, 6 }, { {}, {}, { 2 }, { 0, 1 } }, 2, 1, 7 },
+        { "a repeated uid stays with its first block; a missing one is fresh",
+          { "3", "3", nullptr, "1" },
+          R"("footswitch": [[3], [1]], "expression": [[{"uid": 3, "param": "mix"}]])",
+          { 3, 7, 8, 1 }, { { 0 }, { 3 } }, -1, 0, 9 },
+        { "numbers no counter reaches move with their blocks",
+          { "-5", "2147483647", "1e300", "1073741824" },
+          R"("footswitch": [[-5], [1073741824]], "footswitchFunctions": [[{"uid": 1e300}]],
+             "expression": [[{"uid": 2147483647, "param": "mix"}]])",
+          { (1 << 30) + 1, (1 << 30) + 2, (1 << 30) + 3, 1 << 30 }, { { 0 }, { 3 } }, 2, 1, (1 << 30) + 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray entries;
+        for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
+            entries.add ("{\"type\": \"test_gain\", \"col\": " + juce::String ((int) slot)
+                         + (c.blockUids[slot] != nullptr ? juce::String (", \"uid\": ") + c.blockUids[slot] : juce::String())
+                         + "}");
+        rig::Rig rig;
+        rig.fromJson (withBlocks (entries.joinIntoString (","), juce::String (", ") + c.assignments));
+
+        std::vector<int> uids;
+        for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
+            uids.push_back (at (rig, 0, 0, (int) slot)->uid);
+        EXPECT_EQ (uids, c.expectedUids);
+        EXPECT_EQ (rig.nextUid, c.expectedNextUid);
+
+        for (size_t f = 0; f < c.footswitchSlots.size(); ++f)
+        {
+            std::vector<rig::Block*> expected;
+            for (const int slot : c.footswitchSlots[f])
+                expected.push_back (at (rig, 0, 0, slot));
+            EXPECT_EQ (rig.footswitchBlocks ((int) f), expected) << "footswitch " << f;
+        }
+        const auto driven = [&] (const auto& list) {
+            return list.empty() ? nullptr : rig.findBlock (list.front().uid);
+        };
+        EXPECT_EQ (driven (rig.footswitchFunctions[0]), c.functionSlot < 0 ? nullptr : at (rig, 0, 0, c.functionSlot));
+        EXPECT_EQ (driven (rig.expression[0]), c.pedalSlot < 0 ? nullptr : at (rig, 0, 0, c.pedalSlot));
+    }
 }
 
 TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)

@@ -1,6 +1,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/model/BlockRegistry.h"
 
+#include "tests/rig/model/TempFolder.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -149,12 +150,6 @@ double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int start)
 class CabIrBlockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cab-ir", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
 
     juce::File writeAudio (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& data,
                            double rate, int bits = 24)
@@ -200,7 +195,8 @@ protected:
         return block;
     }
 
-    juce::File folder;
+    testcat::TempFolder temp { "cab-ir" };
+    const juce::File folder = temp.folder;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/NamBlock.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/TempFolder.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -20,20 +23,31 @@ namespace
 {
 using capture_test::phasorAt;
 
+// How a FakeCapture fails to prepare: from which processing rate on, and with what.
+struct ResetFailure
+{
+    double fromRate = std::numeric_limits<double>::infinity();
+    bool notAnException = false;
+};
+
 // A model whose behaviour the test picks: the identity with a chosen rate, optionally refusing to prepare,
 // optionally remembering the size of every block it is given.
 class FakeCapture : public nam::DSP
 {
 public:
-    FakeCapture (int inputs, int outputs, double rate, bool failReset = false)
-        : nam::DSP (inputs, outputs, rate), failReset (failReset)
+    FakeCapture (int inputs, int outputs, double rate, ResetFailure failure = {})
+        : nam::DSP (inputs, outputs, rate), failure (failure)
     {
     }
 
     void Reset (double sampleRate, int maxBufferSize) override
     {
-        if (failReset)
+        if (sampleRate >= failure.fromRate)
+        {
+            if (failure.notAnException)
+                throw 42;
             throw std::runtime_error ("no room for the model");
+        }
         resetRate = sampleRate;
         nam::DSP::Reset (sampleRate, maxBufferSize);
     }
@@ -45,17 +59,26 @@ public:
         nam::DSP::process (input, output, frames);
     }
 
-    bool failReset;
+    ResetFailure failure;
     double resetRate = 0.0;
     std::vector<int>* blockSizes = nullptr;
 };
 
-// A capture that can run at several sizes; remembers the size it was last given.
+// A capture that can run at several sizes; remembers the size it was last given, or cannot be resized.
 class SlimmableFakeCapture : public FakeCapture, public nam::SlimmableModel
 {
 public:
-    using FakeCapture::FakeCapture;
-    void SetSlimmableSize (double newSize) override { size = newSize; }
+    SlimmableFakeCapture (int inputs, int outputs, double rate, ResetFailure failure, bool failResize)
+        : FakeCapture (inputs, outputs, rate, failure), failResize (failResize)
+    {
+    }
+    void SetSlimmableSize (double newSize) override
+    {
+        if (failResize)
+            throw std::runtime_error ("cannot build that size");
+        size = newSize;
+    }
+    bool failResize;
     std::vector<double> GetSlimmableSizeBreakpoints() const override { return { 0.5 }; }
     static inline double size = 0.0;
 };
@@ -66,17 +89,20 @@ class FakeCaptureConfig : public nam::ModelConfig
 public:
     explicit FakeCaptureConfig (const nlohmann::json& config)
         : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)),
-          failReset (config.value ("failReset", false)), slimmable (config.value ("slimmable", false))
+          slimmable (config.value ("slimmable", false)), failResize (config.value ("failResize", false))
     {
+        failure.fromRate = config.value ("failResetFrom", failure.fromRate);
+        failure.notAnException = config.value ("failWithoutException", false);
     }
     std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
     {
         if (slimmable)
-            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failReset);
-        return std::make_unique<FakeCapture> (inputs, outputs, rate, failReset);
+            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failure, failResize);
+        return std::make_unique<FakeCapture> (inputs, outputs, rate, failure);
     }
     int inputs, outputs;
-    bool failReset, slimmable;
+    bool slimmable, failResize;
+    ResetFailure failure;
 };
 
 const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {
@@ -126,6 +152,33 @@ std::vector<float> constant (int length, float value)
 {
     return std::vector<float> ((size_t) length, value);
 }
+
+// Where a unit impulse comes out of `process`, fed 50 ms of signal in blocks of at most `maxBlock`: the delay
+// a player hears, found from the sound itself.
+int impulseArrival (const std::function<void (float*, int)>& process, double rate, int maxBlock)
+{
+    auto signal = constant ((int) std::ceil (rate * 0.05), 0.0f);
+    signal[0] = 1.0f;
+    for (size_t start = 0; start < signal.size(); start += (size_t) maxBlock)
+        process (signal.data() + start, (int) std::min (signal.size() - start, (size_t) maxBlock));
+    const auto loudest = std::max_element (signal.begin(), signal.end(),
+                                           [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    return (int) std::distance (signal.begin(), loudest);
+}
+
+// The same through a whole capture block, both channels carrying the impulse.
+int impulseArrival (rig::NamAmpBlock& block, double rate, int maxBlock)
+{
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    return impulseArrival (
+        [&] (float* samples, int count) {
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.copyFrom (channel, 0, samples, count);
+            block.process (buffer, count, {});
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + count, samples);
+        },
+        rate, maxBlock);
+}
 } // namespace
 
 //==============================================================================
@@ -158,13 +211,9 @@ TEST (NamBlock, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
         EXPECT_EQ (raw->resetRate, c.expectedResetRate);
         EXPECT_EQ (raw->GetMaxBufferSize(), c.expectedMaxBuffer);
         EXPECT_EQ ((int) engine->output.size(), 256);
-        if (c.resampled)
-        {
-            EXPECT_GT (engine->latency, 0);
-            EXPECT_EQ (engine->latency, rig::NamBlock::measureResamplerLatency (c.modelRate, c.hostRate, 256));
-        }
-        else
-            EXPECT_EQ (engine->latency, 0);
+        EXPECT_EQ (engine->latency > 0, c.resampled);
+        EXPECT_EQ (engine->latency, impulseArrival ([&] (float* x, int n) { engine->run (x, n); }, c.hostRate, 256))
+            << "the model is the identity: the delay is the resampler's";
     }
 }
 
@@ -331,8 +380,6 @@ TEST (NamBlock, ResampledProcessingAllocatesNothing)
 class NamAmpBlockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
 
     // A capture file holding a FakeCapture; `extra` adds top-level keys such as "sample_rate".
     juce::File writeCapture (const juce::String& name, const juce::String& config, const juce::String& metadata,
@@ -355,31 +402,43 @@ protected:
         return buffer.getSample (0, length - 1);
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("namblock", "");
+    testcat::TempFolder temp { "namblock" };
+    const juce::File folder = temp.folder;
 };
 
 TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
 {
-    rig::NamAmpBlock block (namType());
-    block.prepare (48000.0, 128);
-    block.liveValues[inParam] = 12.0f;
-    block.liveValues[levelParam] = -24.0f;
+    struct Case
+    {
+        const char* name;
+        int preparedBlock; // 0: never prepared
+        int length;
+    };
+    for (const auto c : { Case { "prepared", 128, 100 }, Case { "before prepare, longer than any block yet", 0, 1000 } })
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        if (c.preparedBlock > 0)
+            block.prepare (48000.0, c.preparedBlock);
+        block.liveValues[inParam] = 12.0f;
+        block.liveValues[levelParam] = -24.0f;
 
-    juce::AudioBuffer<float> buffer (2, 100);
-    for (int i = 0; i < 100; ++i)
-    {
-        buffer.setSample (0, i, std::sin (0.1f * (float) i));
-        buffer.setSample (1, i, 0.3f - 0.01f * (float) i);
+        juce::AudioBuffer<float> buffer (2, c.length);
+        for (int i = 0; i < c.length; ++i)
+        {
+            buffer.setSample (0, i, std::sin (0.1f * (float) i));
+            buffer.setSample (1, i, 0.3f - 0.01f * (float) i);
+        }
+        juce::AudioBuffer<float> input (buffer);
+        block.process (buffer, c.length, {});
+        for (int i = 0; i < c.length; ++i)
+        {
+            const float sum = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
+            ASSERT_EQ (buffer.getSample (0, i), sum) << i;
+            ASSERT_EQ (buffer.getSample (1, i), sum) << i;
+        }
+        EXPECT_EQ (block.latencySamples(), 0);
     }
-    juce::AudioBuffer<float> input (buffer);
-    block.process (buffer, 100, {});
-    for (int i = 0; i < 100; ++i)
-    {
-        const float sum = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
-        ASSERT_EQ (buffer.getSample (0, i), sum) << i;
-        ASSERT_EQ (buffer.getSample (1, i), sum) << i;
-    }
-    EXPECT_EQ (block.latencySamples(), 0);
 }
 
 TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
@@ -404,8 +463,12 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
           "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
         { "two outputs", writeCapture ("stereo-out.nam", R"({"outputs": 2})", "{}"),
           "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
-        { "model that cannot be prepared", writeCapture ("stuck.nam", R"({"failReset": true})", R"({"gear_type": "pedal"})"),
+        { "model that cannot be prepared", writeCapture ("stuck.nam", R"({"failResetFrom": 0})", R"({"gear_type": "pedal"})"),
           "Falha ao preparar a captura: no room for the model", true },
+        { "model that throws what is no exception", writeCapture ("odd.nam", R"({"failResetFrom": 0, "failWithoutException": true})", "{}"),
+          "Falha ao preparar a captura: unknown error", true },
+        { "slimmable model that cannot take its full size", writeCapture ("slim.nam", R"({"slimmable": true, "failResize": true})", "{}"),
+          "Falha ao preparar a captura: cannot build that size", true },
     };
     for (const auto& c : cases)
     {
@@ -433,14 +496,64 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     EXPECT_EQ (block.latencySamples(), 0) << "at the model's own rate";
 
     block.prepare (44100.0, 128);
-    const int expected = rig::NamBlock::measureResamplerLatency (48000.0, 44100.0, 128);
-    EXPECT_GT (expected, 0);
-    EXPECT_EQ (block.latencySamples(), expected);
+    EXPECT_GT (block.latencySamples(), 0);
+    EXPECT_EQ (block.latencySamples(), impulseArrival (block, 44100.0, 128)) << "the capture itself is the identity";
 
     block.clearFile();
     EXPECT_EQ (block.latencySamples(), 0);
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "mono sum after clearing";
     EXPECT_EQ (block.getFileLabel(), "rated") << "the label still shows the last file";
+}
+
+TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainPassesAudioAndKeepsTheReason)
+{
+    rig::NamAmpBlock block (namType());
+    block.prepare (48000.0, 128);
+    const auto capture = writeCapture ("picky.nam", R"({"failResetFrom": 90000})", R"({"loudness": -10.0, "gear_type": "amp"})");
+    ASSERT_EQ (block.loadFile (capture), "");
+    ASSERT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
+
+    block.prepare (96000.0, 128);
+    EXPECT_EQ (block.preparationError(), "Falha ao preparar a captura: no room for the model");
+    EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
+    EXPECT_EQ (block.latencySamples(), 0);
+    EXPECT_EQ (block.getLoadedFile(), juce::File()) << "the label no longer names a capture that is gone";
+    EXPECT_EQ (block.iconVariant(), 0);
+
+    block.prepare (48000.0, 128);
+    ASSERT_EQ (block.loadFile (capture), "");
+    EXPECT_EQ (block.preparationError(), "");
+}
+
+// A linear capture whose response is a ten-sample delay: played at a rate other than the host's, its response
+// is stretched to that rate and the impulse arrives later.
+TEST_F (NamAmpBlockTest, CaptureWithoutAUsableRatePlaysAtTheHostRate)
+{
+    struct Case
+    {
+        const char* name;
+        const char* rateKey;
+        int arrival;
+    };
+    const Case cases[] = {
+        { "no rate", "", 10 },
+        { "made at 48 kHz, played on a 96 kHz host", R"("sample_rate": 48000, )", 20 },
+        // The engine reads a rate of 0 as "not given" (-1).
+        { "rate 0: not given", R"("sample_rate": 0, )", 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (96000.0, 64);
+        const auto file = folder.getChildFile ("delay.nam");
+        file.replaceWithText (juce::String (R"({"version": "0.5.4", )") + c.rateKey
+                              + R"("architecture": "Linear", "config": {"receptive_field": 11, "bias": false},)"
+                              + R"( "weights": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]})");
+        ASSERT_EQ (block.loadFile (file), "");
+        EXPECT_EQ (block.latencySamples(), 0) << "no resampler";
+        EXPECT_EQ (impulseArrival (block, 96000.0, 64), c.arrival);
+    }
 }
 
 TEST_F (NamAmpBlockTest, LoadsAWavImpulseResponseAsALinearCapture)

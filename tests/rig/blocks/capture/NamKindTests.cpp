@@ -1,4 +1,5 @@
 #include "rig/blocks/capture/NamKind.h"
+#include "tests/rig/model/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,6 @@ namespace
 class NamKindProbe : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override { folder.deleteRecursively(); }
-
     juce::File write (const juce::String& name, const std::string& text)
     {
         const auto file = folder.getChildFile (name);
@@ -21,7 +19,8 @@ protected:
         return file;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("namkind", "");
+    testcat::TempFolder temp { "namkind" };
+    const juce::File folder = temp.folder;
 };
 
 std::string model (const std::string& metadata)

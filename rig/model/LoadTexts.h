@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+/**
+    The texts a player can see when a block's file is loaded, in one table so that the translation layer can
+    check it has every one of them. A text ending in ": " is followed by a detail (a path, a file name or
+    the engine's English message) and is translated by that prefix.
+*/
+namespace rig::loadTexts
+{
+inline constexpr const char* noFiles = "Este bloco nao carrega arquivos.";
+inline constexpr const char* threadNotStarted = "Nao foi possivel iniciar o carregamento do arquivo.";
+/** Added on a line of its own when a load fails after an older request of the same block got in first. */
+inline constexpr const char* nowPlaying = "Arquivo em uso: ";
+inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
+inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a captura: ";
+inline constexpr const char* captureInvalid = "Arquivo de captura invalido.";
+inline constexpr const char* captureNotMono = "Esta captura nao e mono (entrada/saida). Formato nao suportado.";
+inline constexpr const char* captureNotPrepared = "Falha ao preparar a captura: ";
+inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
+inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
+
+inline constexpr std::array all { noFiles,          threadNotStarted, nowPlaying,         fileNotFound,
+                                  captureNotLoaded, captureInvalid,   captureNotMono,     captureNotPrepared,
+                                  impulseUnreadable, impulseChannels, impulseTooLong };
+} // namespace rig::loadTexts
