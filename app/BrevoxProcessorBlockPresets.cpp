@@ -80,7 +80,7 @@ juce::String BrevoxProcessor::loadBlockPreset (int blockUid, const juce::File& f
     if (block == nullptr)
         return {};
     const auto stored = rig::readJsonFile (file);
-    if (! stored.isObject())
+    if (stored.getDynamicObject() == nullptr)
         return reportFailure ("Arquivo invalido.");
 
     // Only the scene the player is on takes the values; the other scenes keep theirs.

@@ -114,7 +114,7 @@ int BrevoxProcessor::getCurrentPresetIndex() const
 juce::String BrevoxProcessor::loadPreset (const juce::File& file)
 {
     const auto preset = rig::readJsonFile (file);
-    if (! preset.isObject())
+    if (preset.getDynamicObject() == nullptr)
         return reportFailure ("Nao foi possivel ler o preset.");
     if (! isPresetObject (preset))
         return reportFailure ("Preset invalido.");
@@ -193,8 +193,7 @@ juce::String BrevoxProcessor::presetDisplayName (int index) const
     const auto modified = file.getLastModificationTime().toMilliseconds();
     if (cached.name.isEmpty() || cached.modified != modified)
     {
-        const auto parsed = rig::readJsonFile (file);
-        auto name = parsed.isObject() ? parsed["name"].toString() : juce::String();
+        const auto name = rig::readJsonFile (file)["name"].toString();
         cached = { modified, name.isNotEmpty() ? name : file.getFileNameWithoutExtension() };
     }
     return cached.name;

@@ -6,18 +6,22 @@ namespace rig
 {
 bool writeTextFile (const juce::File& target, const juce::String& text)
 {
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
             return false;
-        const bool written = out.writeText (text, false, false, "\r\n");
-        // The buffered bytes reach the disk here: a full disk shows up in the status, not before.
         out.flush();
-        if (! written || out.getStatus().failed())
+        if (out.getStatus().failed())
             return false;
     }
-    // rename replaces the target in one step; the temporary file is removed by its owner when this fails.
+    // The stream takes a short write (a full disk, a size limit) for success; the size on disk does not.
+    if (temporary.getFile().getSize() != (juce::int64) bytes.getDataSize())
+        return false;
+    // rename replaces the target in one step; when it fails the temporary file is removed by its owner.
     return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
