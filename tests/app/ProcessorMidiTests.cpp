@@ -10,9 +10,6 @@ using rig::MidiBinding;
 
 struct ProcessorMidi : testing_support::UserFolderTest
 {
-    ProcessorMidi() { rig::appSettings().clear(); }
-    ~ProcessorMidi() override { rig::appSettings().clear(); }
-
     void bind (std::initializer_list<MidiBinding> bindings) { p.midiMap.bindings = bindings; }
     void send (const juce::MidiMessage& m, double time = 0.0) { p.handleMidi (m, time); }
     void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
 #include "app/UserRoot.h"
 
@@ -10,9 +11,12 @@
 
 namespace testing_support
 {
-/** A processor over a user folder whose presets and block presets start empty. */
+/** A processor built on empty settings, over a user folder whose presets and block presets start empty. */
 struct UserFolderTest : ::testing::Test
 {
+    // Before the processor: it reads the foot mode and the MIDI map from the settings when built.
+    const bool settingsCleared = (rig::appSettings().clear(), true);
+
     UserFolderTest()
     {
         for (const auto* sub : { "Presets", "Presets de bloco" })
