@@ -207,7 +207,7 @@ private:
     const juce::Array<juce::File>& refreshedPresetList() const;
     juce::String reportFailure (const juce::String& text);
     void selectScene (int scene);
-    void setParameter (const juce::String& id, float plainValue);
+    void setPlainParameter (const juce::String& id, float plainValue);
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);

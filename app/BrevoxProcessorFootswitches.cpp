@@ -60,7 +60,7 @@ void BrevoxProcessor::setFootswitch (int row, bool on)
         if (index >= 0)
             block->liveValues[(size_t) index].store (block->type->params[(size_t) index].clamp (value));
     }
-    setParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
+    setPlainParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
     sendChangeMessage();
 }
 
@@ -103,7 +103,7 @@ void BrevoxProcessor::releaseFootswitch (int row)
 
 void BrevoxProcessor::selectScene (int sceneIndex)
 {
-    setParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, sceneIndex));
+    setPlainParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, sceneIndex));
 }
 
 void BrevoxProcessor::setFootMode (FootMode mode)

@@ -142,7 +142,7 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             tuner.open.store (hit.latch ? level : ! tuner.open.load());
             break;
         case rig::expressionAction:
-            setParameter ("exp" + juce::String (hit.index + 1), hit.value);
+            setPlainParameter ("exp" + juce::String (hit.index + 1), hit.value);
             break;
         case rig::allBlocksOnAction:
             for (auto* block : rig.allBlocks())

@@ -8,6 +8,14 @@
 namespace
 {
 constexpr juce::uint32 presetListLifetimeMs = 1000;
+
+int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (rig::isSameFile (list.getReference (i), file))
+            return i;
+    return -1;
+}
 } // namespace
 
 juce::var BrevoxProcessor::presetJson() const
@@ -49,9 +57,9 @@ void BrevoxProcessor::applyRigJson (const juce::var& preset)
         if (! rig.footswitchBlocks (row).empty())
             continue;
         const bool on = stored != nullptr && row < stored->size() && (bool) (*stored)[row];
-        setParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
+        setPlainParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
     }
-    setParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
+    setPlainParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
 
     // Block uids start again with every rig: a request left for the old one could name another block now.
     pendingFootswitchAssign = {};
@@ -59,7 +67,7 @@ void BrevoxProcessor::applyRigJson (const juce::var& preset)
     sendChangeMessage();
 }
 
-void BrevoxProcessor::setParameter (const juce::String& id, float plainValue)
+void BrevoxProcessor::setPlainParameter (const juce::String& id, float plainValue)
 {
     if (auto* param = parameters.getParameter (id))
         param->setValueNotifyingHost (parameters.getParameterRange (id).convertTo0to1 (plainValue));
@@ -104,11 +112,7 @@ juce::Array<juce::File> BrevoxProcessor::getPresetList() const
 
 int BrevoxProcessor::getCurrentPresetIndex() const
 {
-    const auto& list = refreshedPresetList();
-    for (int i = 0; i < list.size(); ++i)
-        if (rig::isSameFile (list.getReference (i), currentPresetFile))
-            return i;
-    return -1;
+    return indexOf (refreshedPresetList(), currentPresetFile);
 }
 
 juce::String BrevoxProcessor::loadPreset (const juce::File& file)
@@ -153,7 +157,7 @@ void BrevoxProcessor::stepPreset (int delta)
     const int count = list.size();
     if (count == 0)
         return;
-    const int current = getCurrentPresetIndex();
+    const int current = indexOf (list, currentPresetFile);
     const int target = current >= 0 ? ((current + delta) % count + count) % count : (delta > 0 ? 0 : count - 1);
     loadPreset (list[target]);
 }

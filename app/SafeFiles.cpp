@@ -9,7 +9,10 @@ bool writeTextFile (const juce::File& target, const juce::String& text)
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Hidden and without the target's extension, so a write cut short by a crash never shows up in a list
+    // of presets.
+    const auto partName = "." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
+    juce::TemporaryFile temporary (target, target.getSiblingFile (partName));
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))

@@ -79,7 +79,7 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
                                        { hall->uid, "", 0.0f, 1.0f },
                                        { delay->uid, "no-such-param", 0.0f, 1.0f },
                                        { 999, "", 0.0f, 1.0f } });
-    setParameter ("fs5", 0.0f);
+    setPlainParameter ("fs5", 0.0f);
 
     p.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 1.0f);

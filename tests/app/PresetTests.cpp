@@ -190,7 +190,7 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
     };
     const auto current = BrevoxProcessor::presetFolder().getChildFile ("Current.json");
     ASSERT_EQ (p.savePreset (current), "");
-    setParameter ("fs1", 1.0f);
+    setPlainParameter ("fs1", 1.0f);
 
     for (const auto& c : cases)
     {
@@ -227,7 +227,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     const auto without = writePreset ("without.json", juce::JSON::toString (preset));
 
     for (int row = 1; row <= 12; ++row)
-        setParameter ("fs" + juce::String (row), 1.0f);
+        setPlainParameter ("fs" + juce::String (row), 1.0f);
     ASSERT_EQ (p.loadPreset (without), "");
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;

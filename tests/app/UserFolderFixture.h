@@ -44,7 +44,7 @@ struct UserFolderTest : ::testing::Test
 
     float parameter (const juce::String& id) const { return p.parameters.getRawParameterValue (id)->load(); }
 
-    void setParameter (const juce::String& id, float plainValue)
+    void setPlainParameter (const juce::String& id, float plainValue)
     {
         p.parameters.getParameter (id)->setValueNotifyingHost (p.parameters.getParameterRange (id).convertTo0to1 (plainValue));
     }
