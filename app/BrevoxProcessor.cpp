@@ -58,9 +58,7 @@ BrevoxProcessor::BrevoxProcessor()
         statusText = text;
         sendChangeMessage();
     };
-    // The user's default block presets arrive with the block-preset work; until then a new block keeps
-    // its type's defaults.
-    rig.onBlockCreated = [] (rig::Block&) {};
+    rig.onBlockCreated = [] (rig::Block& block) { applyUserDefault (block); };
 
     readSettings();
 
@@ -133,6 +131,7 @@ juce::String BrevoxProcessor::gainText (float valueDb, int)
 void BrevoxProcessor::buildStarterRig()
 {
     rig.clear ("Novo preset");
+    pendingFootswitchAssign = {}; // its block uid belonged to the rig just cleared
 
     rig.gateOn = true;
     rig.addBlock ({ 0, 0, 0 }, "nam");

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 /** One incoming MIDI message handed from the audio thread to the message thread. */
@@ -67,6 +68,70 @@ public:
     /** Applies a parsed preset object: finds moved block files in the user folder, rebuilds the rig, restores
         the footswitch states and the scene, and shows the warnings. Message thread. */
     void applyRigJson (const juce::var& preset);
+
+    //==================================================================================================
+    // Presets, footswitches, block presets and MIDI control; message thread.
+
+    static constexpr int presetsPerBank = 8;
+
+    /** A preset's display name as last read from its file. */
+    struct PresetName
+    {
+        juce::int64 modified = 0;
+        juce::String name;
+    };
+
+    /** The user folder's "Presets", created when missing. */
+    static juce::File presetFolder();
+    /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
+    juce::Array<juce::File> getPresetList() const;
+    /** Reads and applies a preset file; empty on success, else the failure text, which also goes to the status. */
+    juce::String loadPreset (const juce::File& file);
+    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
+    juce::String savePreset (const juce::File& file);
+    void stepPreset (int delta);
+    void selectPresetIndex (int index);
+    int getCurrentPresetIndex() const;
+    void stepPresetBank (int delta);
+    /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
+    static juce::String presetCode (int index);
+    juce::String presetDisplayName (int index) const;
+    /** Whether a parsed value can be applied as a preset: an object with "paths". */
+    static bool isPresetObject (const juce::var& preset);
+
+    void setFootswitch (int row, bool on);
+    void pressFootswitch (int row);
+    void releaseFootswitch (int row);
+    void setFootMode (FootMode mode);
+    /** One tempo tap at a time in seconds on the high-resolution counter; negative means now. */
+    void tapTempo (double timeSeconds);
+    juce::String footswitchBlockName (int row) const;
+    juce::String footswitchCategory (int row) const;
+    juce::String footswitchStateText (int row, bool on) const;
+    juce::String footswitchLabel (int row) const;
+    void setFootswitchName (int row, const juce::String& name);
+    void setSceneName (int scene, const juce::String& name);
+
+    static juce::File blockPresetFolder (const juce::String& typeId);
+    juce::String saveBlockPreset (int blockUid, const juce::String& name);
+    juce::String loadBlockPreset (int blockUid, const juce::File& file);
+    void resetBlockToDefault (int blockUid, bool factory);
+
+    void startMidiLearn (rig::MidiAction action, int index);
+    /** One queued MIDI message with its time in seconds on the processor's sample clock. */
+    void handleMidi (const juce::MidiMessage& message, double timeSeconds);
+
+    int presetBank = 0;
+    mutable juce::Array<juce::File> presetList;
+    mutable std::map<juce::String, PresetName> presetNames;
+    mutable juce::uint32 presetListTime = 0;
+    std::vector<double> tapTimes;
+    std::atomic<std::int64_t> tapSample { 0 };
+    bool midiLearning = false;
+    int midiLearnAction = rig::footswitchAction;
+    int midiLearnIndex = 0;
+    juce::String lastMidiText;
+    //==================================================================================================
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     /** The gain parameters' text: one decimal place, then " dB". */
@@ -138,6 +203,16 @@ private:
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
     void runLetRingWatchdog (int numSamples, float level) noexcept;
     rig::ProcessInfo readTempo() noexcept;
+
+    const juce::Array<juce::File>& refreshedPresetList() const;
+    juce::String reportFailure (const juce::String& text);
+    void selectScene (int scene);
+    void setPlainParameter (const juce::String& id, float plainValue);
+    double tapTimeOfMessage (double messageSeconds) const;
+    void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
+    void completeMidiLearn (const juce::MidiMessage& message);
+    /** The block-created callback: the player's default for the block's type, in all six scenes. */
+    static void applyUserDefault (rig::Block& block);
 
     RigStages stages { rig };
 

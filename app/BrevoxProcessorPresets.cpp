@@ -1,46 +1,20 @@
-// The preset object: what preset files and the processor's saved state hold, and how it is applied.
+// Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
 #include "app/BrevoxProcessor.h"
 
+#include "app/MissingBlockFiles.h"
+#include "app/SafeFiles.h"
 #include "app/UserRoot.h"
 
 namespace
 {
-// A block file that is missing where the preset says is looked for by its bare name in the user folder.
-// The name is compared literally: a preset's text never becomes a search pattern.
-juce::File findByName (const juce::String& storedPath)
-{
-    const auto name = storedPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    if (name.isEmpty())
-        return {};
-    for (const auto& entry : juce::RangedDirectoryIterator (rig::userRoot(), true, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName().equalsIgnoreCase (name))
-            return entry.getFile();
-    return {};
-}
+constexpr juce::uint32 presetListLifetimeMs = 1000;
 
-void relinkMissingFiles (const juce::var& preset)
+int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 {
-    const auto* paths = preset["paths"].getArray();
-    if (paths == nullptr)
-        return;
-    for (const auto& path : *paths)
-    {
-        const auto* blocks = path["blocks"].getArray();
-        if (blocks == nullptr)
-            continue;
-        for (const auto& block : *blocks)
-        {
-            const auto stored = block["file"].toString();
-            if (stored.isEmpty())
-                continue;
-            const bool absolute = stored.startsWithChar ('~') || stored.startsWithChar ('/');
-            if (absolute && juce::File (stored).existsAsFile())
-                continue;
-            if (auto* object = block.getDynamicObject())
-                if (const auto found = findByName (stored); found != juce::File())
-                    object->setProperty ("file", found.getFullPathName());
-        }
-    }
+    for (int i = 0; i < list.size(); ++i)
+        if (rig::isSameFile (list.getReference (i), file))
+            return i;
+    return -1;
 }
 } // namespace
 
@@ -54,13 +28,27 @@ juce::var BrevoxProcessor::presetJson() const
         footswitchOn.add (blocks.empty() ? footswitchParams[(size_t) row]->load() > 0.5f : blocks.front()->on.load());
     }
     if (auto* object = preset.getDynamicObject())
+    {
+        // The plug-in host's slots join the preset here, as "externalFx", left out when the host has none.
         object->setProperty ("footswitchOn", footswitchOn);
+    }
     return preset;
+}
+
+bool BrevoxProcessor::isPresetObject (const juce::var& preset)
+{
+    const auto* object = preset.getDynamicObject();
+    return object != nullptr && object->hasProperty ("paths");
 }
 
 void BrevoxProcessor::applyRigJson (const juce::var& preset)
 {
-    relinkMissingFiles (preset);
+    // Anything else is not ours: applying only its plug-ins and switches would half-change the rig.
+    if (! isPresetObject (preset))
+        return;
+
+    rig::relinkMissingBlockFiles (preset, rig::userRoot());
+    // The plug-in host's slots are restored here, from "externalFx" (void when absent), before the rig.
     const auto warnings = rig.fromJson (preset);
 
     const auto* stored = preset["footswitchOn"].getArray();
@@ -69,13 +57,148 @@ void BrevoxProcessor::applyRigJson (const juce::var& preset)
         if (! rig.footswitchBlocks (row).empty())
             continue;
         const bool on = stored != nullptr && row < stored->size() && (bool) (*stored)[row];
-        if (auto* param = parameters.getParameter ("fs" + juce::String (row + 1)))
-            param->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        setPlainParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
     }
-    if (auto* snapshot = parameters.getParameter ("snapshot"))
-        snapshot->setValueNotifyingHost (parameters.getParameterRange ("snapshot").convertTo0to1 (
-            (float) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load())));
+    setPlainParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
 
+    // Block uids start again with every rig: a request left for the old one could name another block now.
+    pendingFootswitchAssign = {};
     statusText = warnings;
     sendChangeMessage();
+}
+
+void BrevoxProcessor::setPlainParameter (const juce::String& id, float plainValue)
+{
+    if (auto* param = parameters.getParameter (id))
+        param->setValueNotifyingHost (parameters.getParameterRange (id).convertTo0to1 (plainValue));
+}
+
+juce::String BrevoxProcessor::reportFailure (const juce::String& text)
+{
+    statusText = text;
+    sendChangeMessage();
+    return text;
+}
+
+//======================================================================================================
+juce::File BrevoxProcessor::presetFolder()
+{
+    const auto folder = rig::userRoot().getChildFile ("Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+const juce::Array<juce::File>& BrevoxProcessor::refreshedPresetList() const
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (presetListTime != 0 && now - presetListTime <= presetListLifetimeMs)
+        return presetList;
+
+    presetList.clearQuick();
+    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileExtension().equalsIgnoreCase (".json"))
+            presetList.add (entry.getFile());
+    std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+    });
+    presetListTime = juce::jmax<juce::uint32> (1, now);
+    return presetList;
+}
+
+juce::Array<juce::File> BrevoxProcessor::getPresetList() const
+{
+    return refreshedPresetList();
+}
+
+int BrevoxProcessor::getCurrentPresetIndex() const
+{
+    return indexOf (refreshedPresetList(), currentPresetFile);
+}
+
+juce::String BrevoxProcessor::loadPreset (const juce::File& file)
+{
+    const auto preset = rig::readJsonFile (file);
+    if (preset.getDynamicObject() == nullptr)
+        return reportFailure ("Nao foi possivel ler o preset.");
+    if (! isPresetObject (preset))
+        return reportFailure ("Preset invalido.");
+
+    applyRigJson (preset);
+    currentPresetFile = file;
+    if (const int index = getCurrentPresetIndex(); index >= 0)
+        presetBank = index / presetsPerBank;
+    ++presetChangeCount;
+    sendChangeMessage();
+    return {};
+}
+
+juce::String BrevoxProcessor::savePreset (const juce::File& file)
+{
+    // A new file names the rig after itself; saving over the current one keeps the rig's own name.
+    const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
+    const auto name = rename ? file.getFileNameWithoutExtension() : rig.name;
+    auto preset = presetJson();
+    preset.getDynamicObject()->setProperty ("name", name);
+
+    if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
+        return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+
+    rig.name = name;
+    currentPresetFile = file;
+    presetListTime = 0;
+    statusText = "Preset salvo: " + file.getFileName();
+    sendChangeMessage();
+    return {};
+}
+
+void BrevoxProcessor::stepPreset (int delta)
+{
+    const auto list = getPresetList();
+    const int count = list.size();
+    if (count == 0)
+        return;
+    const int current = indexOf (list, currentPresetFile);
+    const int target = current >= 0 ? ((current + delta) % count + count) % count : (delta > 0 ? 0 : count - 1);
+    loadPreset (list[target]);
+}
+
+void BrevoxProcessor::selectPresetIndex (int index)
+{
+    const auto list = getPresetList();
+    if (index >= 0 && index < list.size())
+        loadPreset (list[index]);
+}
+
+void BrevoxProcessor::stepPresetBank (int delta)
+{
+    const int banks = refreshedPresetList().size() / presetsPerBank + 1;
+    presetBank = ((presetBank + delta) % banks + banks) % banks;
+    sendChangeMessage();
+}
+
+juce::String BrevoxProcessor::presetCode (int index)
+{
+    if (index < 0)
+        return "--";
+    return juce::String (index / presetsPerBank + 1).paddedLeft ('0', 2)
+         + juce::String::charToString ((juce::juce_wchar) ('A' + index % presetsPerBank));
+}
+
+juce::String BrevoxProcessor::presetDisplayName (int index) const
+{
+    const auto& list = refreshedPresetList();
+    if (index < 0 || index >= list.size())
+        return {};
+    const auto& file = list.getReference (index);
+    if (rig::isSameFile (file, currentPresetFile))
+        return rig.name; // a rename shows before the file is saved
+
+    auto& cached = presetNames[file.getFullPathName()];
+    const auto modified = file.getLastModificationTime().toMilliseconds();
+    if (cached.name.isEmpty() || cached.modified != modified)
+    {
+        const auto name = rig::readJsonFile (file)["name"].toString();
+        cached = { modified, name.isNotEmpty() ? name : file.getFileNameWithoutExtension() };
+    }
+    return cached.name;
 }

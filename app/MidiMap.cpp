@@ -1,7 +1,48 @@
 #include "app/MidiMap.h"
 
+#include "app/AppSettings.h"
+
 namespace rig
 {
+juce::String midiNoteName (int note)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    if (note < 0 || note > 127)
+        return {};
+    return juce::String (names[note % 12]) + juce::String (note / 12 - 2);
+}
+
+juce::String MidiBinding::describeAction() const
+{
+    switch (action)
+    {
+        case footswitchAction:     return "Footswitch " + juce::String (index + 1);
+        case sceneAction:          return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + index));
+        case nextPresetAction:     return "Proximo preset";
+        case previousPresetAction: return "Preset anterior";
+        case tapTempoAction:       return "Tap tempo";
+        case tunerAction:          return "Afinador";
+        case expressionAction:     return "Expressao " + juce::String (index + 1);
+        case allBlocksOnAction:    return "Ligar todos os blocos";
+        case sceneByValueAction:   return "Cena pelo valor (0-7)";
+        case stageViewAction:      return "Gig View";
+        case footModeAction:       return "Modo dos footswitches";
+        default:                   return {};
+    }
+}
+
+juce::String MidiBinding::describeMessage() const
+{
+    juce::String text;
+    if (kind == controlChangeKind)
+        text = "CC " + juce::String (number) + (latch ? " (valor)" : "");
+    else if (kind == noteKind)
+        text = "Nota " + midiNoteName (number);
+    else if (kind == programChangeKind)
+        text = "PC " + juce::String (number);
+    return text + (channel == 0 ? "  canal: todos" : "  canal " + juce::String (channel));
+}
+
 std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
 {
     std::vector<MidiBinding> result;
@@ -26,5 +67,70 @@ std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
         result.push_back (binding);
     }
     return result;
+}
+
+std::vector<MidiMap::Hit> MidiMap::match (const juce::MidiMessage& message) const
+{
+    std::vector<Hit> hits;
+    // System messages have no channel and answer only to bindings listening on every channel.
+    const int channel = message.getChannel();
+    for (const auto& b : bindings)
+    {
+        if (b.channel != 0 && b.channel != channel)
+            continue;
+        const auto action = (MidiAction) b.action;
+        if (b.kind == controlChangeKind)
+        {
+            if (! message.isController() || message.getControllerNumber() != b.number)
+                continue;
+            const int c = message.getControllerValue();
+            if (b.action == expressionAction || b.action == sceneByValueAction || c > 0 || b.latch)
+                hits.push_back ({ action, b.index, (float) c / 127.0f, b.latch, false });
+            else if (b.action == footswitchAction)
+                hits.push_back ({ footswitchAction, b.index, 0.0f, false, true });
+        }
+        else if (b.kind == noteKind)
+        {
+            if (message.isNoteOn() && message.getNoteNumber() == b.number)
+                hits.push_back ({ action, b.index, 1.0f, false, false });
+            else if (message.isNoteOff (true) && message.getNoteNumber() == b.number && b.action == footswitchAction)
+                hits.push_back ({ footswitchAction, b.index, 0.0f, false, true });
+        }
+        else if (b.kind == programChangeKind)
+        {
+            if (message.isProgramChange() && message.getProgramChangeNumber() == b.number)
+                hits.push_back ({ action, b.index, 1.0f, false, false });
+        }
+    }
+    return hits;
+}
+
+void MidiMap::learn (const MidiBinding& binding)
+{
+    std::erase_if (bindings, [&binding] (const MidiBinding& b) {
+        return (b.action == binding.action && b.index == binding.index)
+            || (b.kind == binding.kind && b.number == binding.number);
+    });
+    bindings.push_back (binding);
+}
+
+void MidiMap::save() const
+{
+    juce::Array<juce::var> stored;
+    for (const auto& b : bindings)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("action", b.action);
+        object->setProperty ("index", b.index);
+        object->setProperty ("kind", b.kind);
+        object->setProperty ("channel", b.channel);
+        object->setProperty ("number", b.number);
+        object->setProperty ("latch", b.latch);
+        stored.add (juce::var (object));
+    }
+    auto& settings = appSettings();
+    settings.setValue (settingKeys::midiMap, juce::JSON::toString (juce::var (stored), true));
+    settings.setValue (settingKeys::midiPcSelectsPreset, pcSelectsPreset);
+    settings.saveIfNeeded();
 }
 } // namespace rig

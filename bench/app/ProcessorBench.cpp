@@ -1,6 +1,8 @@
 // Cost of the whole audio road with the starter rig: the standard capture, a 0.5 s room response, the
 // digital delay and the hall, at 48 kHz for the buffer sizes a player uses.
 
+#include "ScratchHome.h"
+
 #include "app/BrevoxProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -9,26 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 constexpr double rate = 48000.0;
 
-// Settings and the user folder are built on first use: keep them away from the user's own.
-juce::File scratchHome()
-{
-    static const juce::File home = [] {
-        auto folder = juce::File::createTempFile ("tarvolen-bench-home");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_MUSIC_DIR", folder.getChildFile ("Music").getFullPathName().toRawUTF8(), 1);
-        return folder;
-    }();
-    return home;
-}
+using bench_support::scratchHome;
 
 juce::File halfSecondResponse()
 {

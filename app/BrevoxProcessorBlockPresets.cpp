@@ -1,0 +1,129 @@
+// Block presets: one block's knob settings kept in a file per name, one folder per block type, and the
+// player's default for a type, "_padrao.json", which new blocks and the reset start from.
+#include "app/BrevoxProcessor.h"
+
+#include "app/SafeFiles.h"
+#include "app/UserRoot.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String userDefaultName = "_padrao";
+
+juce::File userDefaultFile (const juce::String& typeId)
+{
+    return BrevoxProcessor::blockPresetFolder (typeId).getChildFile (userDefaultName + ".json");
+}
+
+/**
+    Calls `use` with each parameter index and stored value of a parsed block preset, held in the parameter's
+    range. Properties that name no parameter, hold a method or are not finite numbers are passed over.
+*/
+template <typename Use>
+void forEachStoredValue (const rig::BlockType& type, const juce::var& stored, Use&& use)
+{
+    const auto* object = stored.getDynamicObject();
+    if (object == nullptr)
+        return;
+    for (size_t i = 0; i < type.params.size(); ++i)
+    {
+        const auto& spec = type.params[i];
+        if (! object->hasProperty (spec.id))
+            continue;
+        const auto& property = object->getProperty (spec.id);
+        const double value = property;
+        if (property.isMethod() || ! std::isfinite (value))
+            continue;
+        use (i, (float) juce::jlimit ((double) spec.min, (double) spec.max, value));
+    }
+}
+
+size_t currentSceneOf (const rig::Block& block)
+{
+    return (size_t) juce::jlimit (0, rig::Block::numScenes - 1, block.sceneIndex());
+}
+} // namespace
+
+juce::File BrevoxProcessor::blockPresetFolder (const juce::String& typeId)
+{
+    return rig::userRoot().getChildFile ("Presets de bloco").getChildFile (typeId);
+}
+
+juce::String BrevoxProcessor::saveBlockPreset (int blockUid, const juce::String& name)
+{
+    const auto* block = rig.findBlock (blockUid);
+    const auto trimmed = name.trim();
+    const auto stem = rig::legalFileStem (trimmed);
+    if (block == nullptr || stem.isEmpty())
+        return reportFailure ("Nada para salvar.");
+
+    auto* object = new juce::DynamicObject();
+    const juce::var stored (object);
+    for (size_t i = 0; i < block->type->params.size(); ++i)
+        object->setProperty (block->type->params[i].id, (double) block->value ((int) i));
+
+    const auto folder = blockPresetFolder (block->type->id);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (stem + ".json");
+    if (! rig::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
+        return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+
+    statusText = "Ajustes do bloco salvos: " + trimmed;
+    sendChangeMessage();
+    return {};
+}
+
+juce::String BrevoxProcessor::loadBlockPreset (int blockUid, const juce::File& file)
+{
+    auto* block = rig.findBlock (blockUid);
+    if (block == nullptr)
+        return {};
+    const auto stored = rig::readJsonFile (file);
+    if (stored.getDynamicObject() == nullptr)
+        return reportFailure ("Arquivo invalido.");
+
+    // Only the scene the player is on takes the values; the other scenes keep theirs.
+    const auto scene = currentSceneOf (*block);
+    forEachStoredValue (*block->type, stored, [block, scene] (size_t i, float value) {
+        block->liveValues[i].store (value);
+        block->sceneValues[scene][i].store (value);
+    });
+    sendChangeMessage();
+    return {};
+}
+
+void BrevoxProcessor::resetBlockToDefault (int blockUid, bool factory)
+{
+    auto* block = rig.findBlock (blockUid);
+    if (block == nullptr)
+        return;
+    if (const auto userDefault = userDefaultFile (block->type->id); ! factory && userDefault.existsAsFile())
+    {
+        loadBlockPreset (blockUid, userDefault);
+        return;
+    }
+    const auto scene = currentSceneOf (*block);
+    for (size_t i = 0; i < block->type->params.size(); ++i)
+    {
+        const auto& spec = block->type->params[i];
+        block->liveValues[i].store (spec.clamp (spec.def));
+        block->sceneValues[scene][i].store (spec.clamp (spec.def));
+    }
+    sendChangeMessage();
+}
+
+void BrevoxProcessor::applyUserDefault (rig::Block& block)
+{
+    const auto userDefault = userDefaultFile (block.type->id);
+    if (! userDefault.existsAsFile())
+        return;
+    forEachStoredValue (*block.type, rig::readJsonFile (userDefault), [&block] (size_t i, float value) {
+        for (auto& scene : block.sceneValues)
+            scene[i].store (value);
+    });
+    const auto scene = currentSceneOf (block);
+    for (size_t i = 0; i < block.type->params.size(); ++i)
+        block.liveValues[i].store (block.sceneValues[scene][i].load());
+    block.on.store (block.sceneOn[scene].load());
+}

@@ -1,0 +1,177 @@
+// MIDI control: the last-message text, MIDI learn and the dispatch of matched bindings.
+#include "app/BrevoxProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+bool isNoteRelease (const juce::MidiMessage& m)
+{
+    return m.isNoteOff (true);
+}
+
+bool isControlMessage (const juce::MidiMessage& m)
+{
+    return m.isController() || m.isNoteOn() || m.isProgramChange();
+}
+
+juce::String describeIncoming (const juce::MidiMessage& m)
+{
+    juce::String text;
+    if (m.isController())
+        text = "CC " + juce::String (m.getControllerNumber()) + " = " + juce::String (m.getControllerValue());
+    else if (m.isNoteOn())
+        text = "Nota " + rig::midiNoteName (m.getNoteNumber());
+    else
+        text = "PC " + juce::String (m.getProgramChangeNumber());
+    return text + "  (canal " + juce::String (m.getChannel()) + ")";
+}
+
+/** A control value 0 to 1 back on its 0 to 127 steps, ties to even. */
+int controlSteps (float value)
+{
+    return (int) std::nearbyint (value * 127.0f);
+}
+} // namespace
+
+void BrevoxProcessor::startMidiLearn (rig::MidiAction action, int index)
+{
+    midiLearning = true;
+    midiLearnAction = action;
+    midiLearnIndex = index;
+    sendChangeMessage();
+}
+
+void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeSeconds)
+{
+    if (isControlMessage (message))
+        lastMidiText = describeIncoming (message);
+
+    if (isNoteRelease (message))
+    {
+        if (midiLearning)
+            return;
+        for (const auto& hit : midiMap.match (message))
+            if (hit.action == rig::footswitchAction && hit.release && footMode.load() == stomp && hit.index >= 0
+                && hit.index < numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
+                setFootswitch (hit.index, false);
+        return;
+    }
+    if (! isControlMessage (message))
+        return;
+
+    if (midiLearning)
+    {
+        completeMidiLearn (message);
+        return;
+    }
+
+    const auto hits = midiMap.match (message);
+    for (const auto& hit : hits)
+        dispatchMidiHit (hit, timeSeconds);
+    if (hits.empty() && message.isProgramChange() && midiMap.pcSelectsPreset)
+        selectPresetIndex (message.getProgramChangeNumber());
+    sendChangeMessage();
+}
+
+void BrevoxProcessor::completeMidiLearn (const juce::MidiMessage& message)
+{
+    // A controller coming back to rest would learn the wrong move; a pedal at heel is a real position.
+    if (message.isController() && message.getControllerValue() == 0 && midiLearnAction != rig::expressionAction)
+        return;
+
+    rig::MidiBinding binding;
+    binding.action = midiLearnAction;
+    binding.index = midiLearnIndex;
+    binding.channel = 0;
+    binding.latch = false;
+    if (message.isController())
+    {
+        binding.kind = rig::controlChangeKind;
+        binding.number = message.getControllerNumber();
+    }
+    else if (message.isNoteOn())
+    {
+        binding.kind = rig::noteKind;
+        binding.number = message.getNoteNumber();
+    }
+    else
+    {
+        binding.kind = rig::programChangeKind;
+        binding.number = message.getProgramChangeNumber();
+    }
+    midiMap.learn (binding);
+    midiMap.save();
+    midiLearning = false;
+    statusText = "MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage();
+    sendChangeMessage();
+}
+
+void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)
+{
+    const bool level = hit.value >= 0.5f;
+    switch (hit.action)
+    {
+        case rig::footswitchAction:
+        {
+            const int row = hit.index;
+            const bool stompMode = footMode.load() == stomp;
+            if (stompMode && row >= 0 && row < numFootswitches && rig.footswitchMomentary[(size_t) row])
+                setFootswitch (row, level && ! hit.release);
+            else if (hit.release)
+                break;
+            else if (hit.latch && stompMode)
+                setFootswitch (row, level);
+            else if (! hit.latch || level)
+                pressFootswitch (row);
+            break;
+        }
+        case rig::sceneAction:
+            selectScene (hit.index);
+            break;
+        case rig::nextPresetAction:
+            stepPreset (1);
+            break;
+        case rig::previousPresetAction:
+            stepPreset (-1);
+            break;
+        case rig::tapTempoAction:
+            tapTempo (tapTimeOfMessage (timeSeconds));
+            break;
+        case rig::tunerAction:
+            tuner.open.store (hit.latch ? level : ! tuner.open.load());
+            break;
+        case rig::expressionAction:
+            setPlainParameter ("exp" + juce::String (hit.index + 1), hit.value);
+            break;
+        case rig::allBlocksOnAction:
+            for (auto* block : rig.allBlocks())
+            {
+                block->on.store (true);
+                block->sceneOn[(size_t) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load())].store (true);
+            }
+            break;
+        case rig::sceneByValueAction:
+            selectScene (controlSteps (hit.value));
+            break;
+        case rig::stageViewAction:
+            gigViewOpen.store (hit.latch ? level : ! gigViewOpen.load());
+            break;
+        case rig::footModeAction:
+            setFootMode ((FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value)) : (footMode.load() + 1) % 3));
+            break;
+        default:
+            break;
+    }
+}
+
+double BrevoxProcessor::tapTimeOfMessage (double messageSeconds) const
+{
+    // Screen taps run on the high-resolution counter and MIDI times on the sample clock; a MIDI tap is put
+    // on the counter by how long ago it arrived, so taps from both can make one series.
+    const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    if (sampleRate <= 0.0)
+        return now;
+    const double clockNow = (double) samplesProcessed.load() / sampleRate;
+    return now - juce::jmax (0.0, clockNow - messageSeconds);
+}

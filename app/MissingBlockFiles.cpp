@@ -1,0 +1,97 @@
+#include "app/MissingBlockFiles.h"
+
+#include "rig/model/BlockRegistry.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace rig
+{
+namespace
+{
+bool fitsWildcard (const juce::String& fileName, const juce::String& wildcard)
+{
+    for (const auto& pattern : juce::StringArray::fromTokens (wildcard, ";,", ""))
+        if (pattern.trim().isNotEmpty() && fileName.matchesWildcard (pattern.trim(), true))
+            return true;
+    return false;
+}
+
+/**
+    The first file found for each wanted name (lower case), walking depth first. Links are followed, but
+    a folder reached again by another way (a link loop, or a link to a folder already walked) is skipped:
+    folders are known by their resolved path.
+*/
+std::map<juce::String, juce::File> findByName (const juce::File& root, std::set<juce::String> wanted)
+{
+    std::map<juce::String, juce::File> found;
+    std::set<std::filesystem::path> entered;
+    std::vector<juce::File> folders { root };
+    while (! folders.empty() && ! wanted.empty())
+    {
+        const auto folder = folders.back();
+        folders.pop_back();
+        std::error_code error;
+        const auto resolved = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        if (error || ! entered.insert (resolved).second)
+            continue;
+
+        std::vector<juce::File> subfolders;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (entry.isDirectory())
+            {
+                subfolders.push_back (entry.getFile());
+                continue;
+            }
+            const auto key = entry.getFile().getFileName().toLowerCase();
+            if (wanted.erase (key) > 0)
+                found.emplace (key, entry.getFile());
+        }
+        // Reversed onto the stack, so folders are walked in the order they were listed.
+        folders.insert (folders.end(), subfolders.rbegin(), subfolders.rend());
+    }
+    return found;
+}
+
+struct MissingFile
+{
+    juce::DynamicObject* block;
+    juce::String key;
+};
+} // namespace
+
+void relinkMissingBlockFiles (const juce::var& preset, const juce::File& searchRoot)
+{
+    std::vector<MissingFile> missing;
+    std::set<juce::String> wanted;
+    if (const auto* paths = preset["paths"].getArray())
+        for (const auto& path : *paths)
+            if (const auto* blocks = path["blocks"].getArray())
+                for (const auto& block : *blocks)
+                {
+                    auto* object = block.getDynamicObject();
+                    const auto stored = block["file"].toString();
+                    if (object == nullptr || stored.isEmpty())
+                        continue;
+                    // "~" is no path to the reader, so such an entry is found by its name like a missing one.
+                    if (stored.startsWithChar ('/') && juce::File (stored).existsAsFile())
+                        continue;
+                    const auto name = stored.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+                    const auto* type = BlockRegistry::find (block["type"].toString());
+                    if (name.isEmpty() || type == nullptr || ! fitsWildcard (name, type->fileWildcard))
+                        continue;
+                    missing.push_back ({ object, name.toLowerCase() });
+                    wanted.insert (name.toLowerCase());
+                }
+    if (missing.empty())
+        return;
+
+    const auto found = findByName (searchRoot, wanted);
+    for (const auto& m : missing)
+        if (const auto it = found.find (m.key); it != found.end())
+            m.block->setProperty ("file", it->second.getFullPathName());
+}
+} // namespace rig

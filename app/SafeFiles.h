@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace rig
+{
+/**
+    Writes a text file the player keeps (presets, block presets): UTF-8 without byte-order mark, CR LF line
+    ends. The text goes to a hidden file beside the target, is checked on disk and only then renamed over
+    the target, so a full disk or a failed write leaves the old file whole. Returns whether it succeeded.
+*/
+bool writeTextFile (const juce::File& target, const juce::String& text);
+
+/**
+    A name typed by the player made into a file name that stays inside its folder: trimmed, without the
+    characters file names cannot hold (path separators among them) and without leading dots, so it can be
+    neither a parent reference nor a hidden file. Empty when nothing usable is left.
+*/
+juce::String legalFileStem (const juce::String& name);
+
+/** The file's text parsed as JSON; void when it cannot be read or parsed. */
+juce::var readJsonFile (const juce::File& file);
+
+/** Whether two files are the same one to the player: full paths equal ignoring case. */
+inline bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+}
+} // namespace rig

@@ -1,0 +1,82 @@
+// Cost of the preset work the player waits for: a preset load whose capture has moved, searched for among
+// 3000 files of the user folder, and the display names the stage view asks for on every repaint.
+
+#include "ScratchHome.h"
+
+#include "app/BrevoxProcessor.h"
+#include "app/MissingBlockFiles.h"
+#include "app/UserRoot.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+/** 3000 captures in 30 folders under "Capturas", made once. */
+void fillCaptureFolder()
+{
+    const auto captures = rig::userRoot().getChildFile ("Capturas");
+    if (captures.getChildFile ("set-29/capture-99.nam").existsAsFile())
+        return;
+    for (int folder = 0; folder < 30; ++folder)
+        for (int file = 0; file < 100; ++file)
+            captures.getChildFile ("set-" + juce::String (folder) + "/capture-" + juce::String (file) + ".nam").create();
+}
+
+/** The starter rig with its capture pointing at a file that is nowhere. */
+juce::var presetWithMissingCapture (const BrevoxProcessor& processor)
+{
+    auto preset = processor.presetJson();
+    preset["paths"][0]["blocks"][0].getDynamicObject()->setProperty ("file", "/Volumes/Gone/Lost capture.nam");
+    return preset;
+}
+
+void loadPresetWithMissingCapture (benchmark::State& state)
+{
+    bench_support::scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    fillCaptureFolder();
+    BrevoxProcessor processor;
+    const auto file = BrevoxProcessor::presetFolder().getChildFile ("Moved.json");
+    file.replaceWithText (juce::JSON::toString (presetWithMissingCapture (processor)));
+
+    for (auto _ : state)
+        if (processor.loadPreset (file).isNotEmpty())
+            state.SkipWithError ("the preset did not load");
+}
+BENCHMARK (loadPresetWithMissingCapture)->Unit (benchmark::kMillisecond);
+
+// The search alone, to show its share of the load.
+void searchForAMissingCapture (benchmark::State& state)
+{
+    bench_support::scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    fillCaptureFolder();
+    BrevoxProcessor processor;
+    const auto preset = presetWithMissingCapture (processor);
+
+    for (auto _ : state)
+        rig::relinkMissingBlockFiles (preset, rig::userRoot());
+}
+BENCHMARK (searchForAMissingCapture)->Unit (benchmark::kMillisecond);
+
+void displayNamesOfAHundredPresets (benchmark::State& state)
+{
+    bench_support::scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    BrevoxProcessor processor;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto preset = processor.presetJson();
+        preset.getDynamicObject()->setProperty ("name", "Preset " + juce::String (i));
+        BrevoxProcessor::presetFolder().getChildFile ("names-" + juce::String (i).paddedLeft ('0', 3) + ".json")
+            .replaceWithText (juce::JSON::toString (preset));
+    }
+    processor.presetListTime = 0;
+
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i)
+            benchmark::DoNotOptimize (processor.presetDisplayName (i));
+    state.SetItemsProcessed (state.iterations() * 100);
+}
+BENCHMARK (displayNamesOfAHundredPresets)->Unit (benchmark::kMicrosecond);
+} // namespace

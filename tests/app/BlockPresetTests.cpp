@@ -1,0 +1,165 @@
+#include "UserFolderFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::FileSizeLimit;
+using BlockPresets = testing_support::UserFolderTest;
+
+struct BlockPresetsOnADelay : BlockPresets
+{
+    rig::Block& delay = *p.rig.slots[1][0][0];
+    const int time = delay.type->paramIndex ("time");
+    const int mix = delay.type->paramIndex ("mix");
+    juce::File folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+
+    void setEverywhere (int param, float value)
+    {
+        delay.liveValues[(size_t) param] = value;
+        for (auto& scene : delay.sceneValues)
+            scene[(size_t) param] = value;
+    }
+};
+
+TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParameterOrder)
+{
+    delay.liveValues[(size_t) time] = 321.5f;
+    EXPECT_EQ (p.saveBlockPreset (delay.uid, "  Slap back  "), "");
+    EXPECT_EQ (p.statusText, "Ajustes do bloco salvos: Slap back");
+
+    const auto file = folder.getChildFile ("Slap back.json");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    const auto parsed = juce::JSON::parse (text);
+    auto* stored = parsed.getDynamicObject();
+    ASSERT_NE (stored, nullptr);
+    const auto& properties = stored->getProperties();
+    ASSERT_EQ (properties.size(), (int) delay.type->params.size());
+    for (int i = 0; i < properties.size(); ++i)
+        EXPECT_EQ (properties.getName (i).toString(), delay.type->params[(size_t) i].id);
+    EXPECT_EQ ((double) stored->getProperty ("time"), 321.5);
+}
+
+TEST_F (BlockPresetsOnADelay, NothingToSaveWritesNothing)
+{
+    struct Case { const char* name; int uid; const char* typed; };
+    const Case cases[] = {
+        { "no such block", 999, "Name" },
+        { "a blank name", -2, "   " },
+        { "only characters a file name cannot hold", -2, "/:?*" },
+        { "a parent reference", -2, ".." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        p.statusText = {};
+        EXPECT_EQ (p.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
+        EXPECT_EQ (p.statusText, "Nada para salvar.");
+    }
+    EXPECT_EQ (rig::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    EXPECT_FALSE (folder.exists());
+
+    // A name with separators stays in the type's folder.
+    EXPECT_EQ (p.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
+    EXPECT_TRUE (folder.getChildFile ("Presetsevil.json").existsAsFile());
+}
+
+TEST_F (BlockPresetsOnADelay, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    ASSERT_EQ (p.saveBlockPreset (delay.uid, "Kept"), "");
+    const auto file = folder.getChildFile ("Kept.json");
+    const auto saved = file.loadFileAsString();
+    setEverywhere (time, 900.0f);
+    p.statusText = "before";
+    juce::String result;
+    {
+        const FileSizeLimit fullDisk (32);
+        result = p.saveBlockPreset (delay.uid, "Kept");
+    }
+    EXPECT_EQ (result, "Nao foi possivel salvar: " + file.getFullPathName());
+    EXPECT_EQ (p.statusText, result);
+    EXPECT_EQ (file.loadFileAsString(), saved);
+}
+
+TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
+{
+    setEverywhere (time, 500.0f);
+    setEverywhere (mix, 40.0f);
+    p.rig.scene = 2;
+    const auto file = folder.getChildFile ("Wild.json");
+    folder.createDirectory();
+    file.replaceWithText ("{\"time\": 99999, \"mix\": -5, \"unknown\": 3, \"repeats\": \"not a number\"}");
+
+    EXPECT_EQ (p.loadBlockPreset (delay.uid, file), "");
+    EXPECT_EQ (delay.value (time), 2500.0f);
+    EXPECT_EQ (delay.value (mix), 0.0f);
+    for (int s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE (s);
+        EXPECT_EQ (delay.sceneValues[(size_t) s][(size_t) time].load(), s == 2 ? 2500.0f : 500.0f);
+        EXPECT_EQ (delay.sceneValues[(size_t) s][(size_t) mix].load(), s == 2 ? 0.0f : 40.0f);
+    }
+
+    EXPECT_EQ (p.loadBlockPreset (999, file), "") << "no block, nothing to do";
+
+    file.replaceWithText ("[1, 2, 3]");
+    EXPECT_EQ (p.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
+    EXPECT_EQ (p.statusText, "Arquivo invalido.");
+    EXPECT_EQ (delay.value (time), 2500.0f);
+}
+
+TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
+{
+    setEverywhere (mix, 77.0f);
+    setEverywhere (time, 600.0f);
+    ASSERT_EQ (p.saveBlockPreset (delay.uid, "From delay"), "");
+
+    auto& hall = *p.rig.slots[1][0][1];
+    const int hallMix = hall.type->paramIndex ("mix");
+    const int decay = hall.type->paramIndex ("decay");
+    ASSERT_GE (hallMix, 0);
+    ASSERT_LT (hall.type->paramIndex ("time"), 0);
+    const float decayBefore = hall.value (decay);
+    EXPECT_EQ (p.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
+    EXPECT_EQ (hall.value (hallMix), 77.0f);
+    EXPECT_EQ (hall.value (decay), decayBefore);
+}
+
+TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFactoryResetIgnoresIt)
+{
+    setEverywhere (time, 700.0f);
+    ASSERT_EQ (p.saveBlockPreset (delay.uid, "_padrao"), "");
+    ASSERT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
+
+    p.rig.scene = 4;
+    auto* added = p.rig.addBlock ({ 0, 1, 3 }, "dly_digital");
+    ASSERT_NE (added, nullptr);
+    for (const auto& scene : added->sceneValues)
+        EXPECT_EQ (scene[(size_t) time].load(), 700.0f);
+    EXPECT_EQ (added->value (time), 700.0f);
+    EXPECT_TRUE (added->on.load());
+
+    added->liveValues[(size_t) time] = 100.0f;
+    for (auto& scene : added->sceneValues)
+        scene[(size_t) time] = 100.0f;
+    p.resetBlockToDefault (added->uid, false);
+    EXPECT_EQ (added->value (time), 700.0f);
+
+    p.resetBlockToDefault (added->uid, true);
+    const float catalogueDefault = added->type->params[(size_t) time].def;
+    EXPECT_EQ (added->value (time), catalogueDefault);
+    EXPECT_EQ (added->sceneValues[4][(size_t) time].load(), catalogueDefault);
+    EXPECT_EQ (added->sceneValues[0][(size_t) time].load(), 100.0f) << "the other scenes keep their values";
+
+    // A default that is no JSON object leaves new blocks and the reset as they are.
+    folder.getChildFile ("_padrao.json").replaceWithText ("garbage");
+    auto* plain = p.rig.addBlock ({ 0, 1, 4 }, "dly_digital");
+    EXPECT_EQ (plain->value (time), catalogueDefault);
+    plain->liveValues[(size_t) time] = 1234.0f;
+    p.resetBlockToDefault (plain->uid, false);
+    EXPECT_EQ (plain->value (time), 1234.0f);
+}
+} // namespace

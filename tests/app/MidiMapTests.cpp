@@ -1,0 +1,125 @@
+#include "app/AppSettings.h"
+#include "app/MidiMap.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using rig::MidiBinding;
+using rig::MidiMap;
+
+TEST (MidiBinding, DescribesItsActionAndMessage)
+{
+    struct Case { MidiBinding binding; const char* action; const char* message; };
+    const Case cases[] = {
+        { { 0, 0, 0, 0, 20, false }, "Footswitch 1", "CC 20  canal: todos" },
+        { { 1, 1, 0, 1, 64, true }, "Cena B", "CC 64 (valor)  canal 1" },
+        { { 2, 0, 1, 16, 60, false }, "Proximo preset", "Nota C3  canal 16" },
+        { { 3, 0, 1, 0, 0, false }, "Preset anterior", "Nota C-2  canal: todos" },
+        { { 4, 0, 1, 0, 61, false }, "Tap tempo", "Nota C#3  canal: todos" },
+        { { 5, 0, 1, 0, 128, false }, "Afinador", "Nota   canal: todos" },
+        { { 6, 1, 2, 3, 5, false }, "Expressao 2", "PC 5  canal 3" },
+        { { 7, 0, 9, 0, 5, false }, "Ligar todos os blocos", "  canal: todos" },
+        { { 8, 0, 0, 0, 1, false }, "Cena pelo valor (0-7)", "CC 1  canal: todos" },
+        { { 9, 0, 0, 0, 1, false }, "Gig View", "CC 1  canal: todos" },
+        { { 10, 0, 0, 0, 1, false }, "Modo dos footswitches", "CC 1  canal: todos" },
+        { { 11, 0, 0, 0, 1, false }, "", "CC 1  canal: todos" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        EXPECT_EQ (c.binding.describeAction(), juce::String (c.action));
+        EXPECT_EQ (c.binding.describeMessage(), juce::String (c.message));
+    }
+}
+
+TEST (MidiMap, MatchesByKindNumberAndChannel)
+{
+    struct Case
+    {
+        const char* name;
+        MidiBinding binding;
+        juce::MidiMessage message;
+        int hits;
+        float value;
+        bool latch;
+        bool release;
+    };
+    const auto cc = [] (int channel, int number, int value) { return juce::MidiMessage::controllerEvent (channel, number, value); };
+    const Case cases[] = {
+        { "control change pressed", { 0, 3, 0, 0, 20, false }, cc (5, 20, 127), 1, 1.0f, false, false },
+        { "another controller", { 0, 3, 0, 0, 20, false }, cc (5, 21, 127), 0, 0, false, false },
+        { "another channel", { 0, 3, 0, 2, 20, false }, cc (5, 20, 127), 0, 0, false, false },
+        { "its channel", { 0, 3, 0, 5, 20, false }, cc (5, 20, 64), 1, 64.0f / 127.0f, false, false },
+        { "value 0 releases a footswitch", { 0, 3, 0, 0, 20, false }, cc (1, 20, 0), 1, 0.0f, false, true },
+        { "value 0 is nothing to a tuner", { 5, 0, 0, 0, 20, false }, cc (1, 20, 0), 0, 0, false, false },
+        { "value 0 is a pedal at heel", { 6, 0, 0, 0, 20, false }, cc (1, 20, 0), 1, 0.0f, false, false },
+        { "value 0 is scene A by value", { 8, 0, 0, 0, 20, false }, cc (1, 20, 0), 1, 0.0f, false, false },
+        { "value 0 of a latch is a level", { 5, 0, 0, 0, 20, true }, cc (1, 20, 0), 1, 0.0f, true, false },
+        { "note on", { 2, 0, 1, 0, 60, false }, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1, 1.0f, false, false },
+        { "note off releases a footswitch", { 0, 1, 1, 0, 60, false }, juce::MidiMessage::noteOff (1, 60), 1, 0.0f, false, true },
+        { "note on at velocity 0 too", { 0, 1, 1, 0, 60, false }, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 1, 0.0f, false, true },
+        { "note off is nothing to a tuner", { 5, 0, 1, 0, 60, false }, juce::MidiMessage::noteOff (1, 60), 0, 0, false, false },
+        { "program change", { 3, 0, 2, 0, 4, false }, juce::MidiMessage::programChange (2, 4), 1, 1.0f, false, false },
+        { "an unknown kind", { 5, 0, 3, 0, 20, false }, cc (1, 20, 127), 0, 0, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiMap map;
+        map.bindings = { c.binding };
+        const auto hits = map.match (c.message);
+        ASSERT_EQ ((int) hits.size(), c.hits);
+        if (hits.empty())
+            continue;
+        const bool releaseHit = c.release;
+        EXPECT_EQ ((int) hits[0].action, releaseHit ? 0 : c.binding.action);
+        EXPECT_EQ (hits[0].index, c.binding.index);
+        EXPECT_FLOAT_EQ (hits[0].value, c.value);
+        EXPECT_EQ (hits[0].latch, c.latch);
+        EXPECT_EQ (hits[0].release, c.release);
+    }
+}
+
+TEST (MidiMap, LearningReplacesTheSameActionAndTheSameMessageOnAnyChannel)
+{
+    MidiMap map;
+    map.bindings = { { 0, 0, 0, 0, 11, false }, // footswitch 1 on CC 11: replaced
+                     { 1, 2, 0, 0, 30, false }, // kept
+                     { 5, 0, 0, 7, 20, false }, // CC 20 on channel 7: replaced
+                     { 0, 1, 1, 0, 20, false } }; // note 20 is another message: kept
+    map.learn ({ 0, 0, 0, 0, 20, false });
+    ASSERT_EQ (map.bindings.size(), 3u);
+    EXPECT_EQ (map.bindings[0].number, 30);
+    EXPECT_EQ (map.bindings[1].kind, 1);
+    EXPECT_EQ (map.bindings[2].number, 20);
+    EXPECT_EQ (map.bindings[2].action, 0);
+}
+
+TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
+{
+    MidiMap map;
+    map.pcSelectsPreset = false;
+    map.bindings = { { 6, 1, 0, 2, 11, true }, { 2, 0, 2, 0, 7, false } };
+    map.save();
+
+    auto& settings = rig::appSettings();
+    const auto stored = settings.getValue (rig::settingKeys::midiMap);
+    EXPECT_FALSE (stored.containsAnyOf ("\r\n"));
+    int previous = -1;
+    for (const auto* key : { "\"action\"", "\"index\"", "\"kind\"", "\"channel\"", "\"number\"", "\"latch\"" })
+    {
+        const int at = stored.indexOf (key);
+        EXPECT_GT (at, previous) << key;
+        previous = at;
+    }
+    EXPECT_FALSE (settings.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
+
+    const auto back = MidiMap::parseBindings (stored);
+    ASSERT_EQ (back.size(), 2u);
+    EXPECT_TRUE (back[0].action == 6 && back[0].index == 1 && back[0].kind == 0 && back[0].channel == 2
+                 && back[0].number == 11 && back[0].latch);
+    EXPECT_TRUE (back[1].action == 2 && back[1].kind == 2 && back[1].number == 7 && ! back[1].latch);
+    settings.clear();
+}
+} // namespace

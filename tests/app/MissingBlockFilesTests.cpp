@@ -1,0 +1,90 @@
+#include "app/MissingBlockFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+struct MissingBlockFiles : ::testing::Test
+{
+    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("tarvolen-missing-files-" + juce::String ((int) getpid()) + "-"
+                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    juce::File root = scratch.getChildFile ("Tarvolen");
+
+    MissingBlockFiles() { scratch.deleteRecursively(); root.createDirectory(); }
+    ~MissingBlockFiles() override { scratch.deleteRecursively(); }
+
+    juce::File make (const juce::String& relativePath) const
+    {
+        const auto file = root.getChildFile (relativePath);
+        file.create();
+        return file;
+    }
+
+    /** A preset whose path 0 holds one block per (type, file) pair. */
+    static juce::var presetWith (std::initializer_list<std::pair<const char*, juce::String>> blocks)
+    {
+        juce::Array<juce::var> list;
+        for (const auto& [type, file] : blocks)
+        {
+            auto* block = new juce::DynamicObject();
+            block->setProperty ("type", type);
+            block->setProperty ("file", file);
+            list.add (juce::var (block));
+        }
+        auto* path = new juce::DynamicObject();
+        path->setProperty ("blocks", list);
+        auto* preset = new juce::DynamicObject();
+        preset->setProperty ("paths", juce::Array<juce::var> { juce::var (path) });
+        return juce::var (preset);
+    }
+
+    static juce::String fileOf (const juce::var& preset, int block) { return preset["paths"][0]["blocks"][block]["file"].toString(); }
+};
+
+TEST_F (MissingBlockFiles, FoundByNameOnlyWhenTheNameFitsTheBlockType)
+{
+    const auto capture = make ("Capturas/amps/Clean.nam");
+    const auto response = make ("IRs/V30.wav");
+    const auto kept = make ("elsewhere/Kept.nam");
+    make ("Plugins externos/lista.xml");
+
+    const auto preset = presetWith ({
+        { "nam", "/old/disk/CLEAN.nam" },
+        { "ir", "C:\\Users\\me\\IRs\\v30.WAV" },
+        { "nam", "~/Music/Clean.nam" },
+        { "nam", kept.getFullPathName() },
+        { "nam", "/old/lista.xml" },
+        { "amp_brit", "/old/Clean.nam" },
+        { "nam", "/old/Nowhere.nam" },
+    });
+    rig::relinkMissingBlockFiles (preset, root);
+
+    EXPECT_EQ (fileOf (preset, 0), capture.getFullPathName());
+    EXPECT_EQ (fileOf (preset, 1), response.getFullPathName());
+    EXPECT_EQ (fileOf (preset, 2), capture.getFullPathName()) << "a \"~\" path is no path the rig can load";
+    EXPECT_EQ (fileOf (preset, 3), kept.getFullPathName());
+    EXPECT_EQ (fileOf (preset, 4), "/old/lista.xml") << "a capture block is never handed another kind of file";
+    EXPECT_EQ (fileOf (preset, 5), "/old/Clean.nam") << "a type without files takes none";
+    EXPECT_EQ (fileOf (preset, 6), "/old/Nowhere.nam");
+}
+
+TEST_F (MissingBlockFiles, LinksAreFollowedAndLoopsWalkedOnce)
+{
+    const auto outside = scratch.getChildFile ("outside");
+    outside.getChildFile ("deep").createDirectory();
+    outside.getChildFile ("deep/Far.nam").create();
+    ASSERT_TRUE (outside.createSymbolicLink (outside.getChildFile ("deep/again"), true));
+    ASSERT_TRUE (outside.createSymbolicLink (outside.getChildFile ("deep/twice"), true));
+    root.getChildFile ("Capturas").createDirectory();
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Capturas/linked"), true));
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Capturas/up"), true));
+
+    const auto preset = presetWith ({ { "nam", "/gone/Far.nam" }, { "nam", "/gone/Absent.nam" } });
+    rig::relinkMissingBlockFiles (preset, root);
+    EXPECT_EQ (fileOf (preset, 0), root.getChildFile ("Capturas/linked/deep/Far.nam").getFullPathName());
+    EXPECT_EQ (fileOf (preset, 1), "/gone/Absent.nam");
+}
+} // namespace

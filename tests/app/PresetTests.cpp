@@ -1,0 +1,297 @@
+#include "UserFolderFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::FileSizeLimit;
+using PresetLibrary = testing_support::UserFolderTest;
+
+TEST (PresetCode, BankNumberAndLetter)
+{
+    struct Case { int index; const char* code; };
+    const Case cases[] = { { 0, "01A" }, { 7, "01H" }, { 8, "02A" }, { 9, "02B" }, { 15, "02H" }, { 800, "101A" }, { -1, "--" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (BrevoxProcessor::presetCode (c.index), juce::String (c.code)) << c.index;
+}
+
+TEST_F (PresetLibrary, AnEmptyFolderHasNothingToStepTo)
+{
+    p.stepPreset (1);
+    p.stepPreset (-1);
+    p.selectPresetIndex (0);
+    p.stepPresetBank (1);
+    EXPECT_EQ (p.presetChangeCount, 0);
+    EXPECT_EQ (p.getCurrentPresetIndex(), -1);
+    EXPECT_EQ (p.presetBank, 0);
+    EXPECT_EQ (p.rig.name, "Novo preset");
+}
+
+TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterASecondOrASave)
+{
+    writePreset ("b.json", "{}");
+    writePreset ("A.JSON", "{}");
+    writePreset ("c.txt", "{}");
+    writePreset (".hidden.json", "{}");
+    BrevoxProcessor::presetFolder().getChildFile ("folder.json").createDirectory();
+
+    juce::StringArray names;
+    for (const auto& f : p.getPresetList())
+        names.add (f.getFileName());
+    EXPECT_EQ (names.joinIntoString (","), ".hidden.json,A.JSON,b.json");
+
+    writePreset ("a2.json", "{}");
+    EXPECT_EQ (p.getPresetList().size(), 3) << "the list is kept for a second";
+    ASSERT_EQ (p.savePreset (BrevoxProcessor::presetFolder().getChildFile ("z.json")), "");
+    EXPECT_EQ (p.getPresetList().size(), 5) << "a save makes the next request read the folder";
+}
+
+TEST_F (PresetLibrary, BanksOfEightWrapAroundOneBankMoreThanTheFullOnes)
+{
+    writePresets (16);
+    p.presetBank = 2;
+    p.stepPresetBank (1);
+    EXPECT_EQ (p.presetBank, 0);
+    p.stepPresetBank (-1);
+    EXPECT_EQ (p.presetBank, 2);
+    p.stepPresetBank (-1);
+    EXPECT_EQ (p.presetBank, 1);
+}
+
+TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListed)
+{
+    writePresets (10);
+    const auto list = p.getPresetList();
+
+    p.currentPresetFile = juce::File ("/elsewhere/mine.json");
+    p.stepPreset (1);
+    EXPECT_EQ (p.currentPresetFile, list[0]);
+    EXPECT_EQ (p.rig.name, "P00");
+
+    p.currentPresetFile = juce::File();
+    p.stepPreset (-1);
+    EXPECT_EQ (p.currentPresetFile, list[9]);
+    EXPECT_EQ (p.presetBank, 1) << "a load moves to its preset's bank";
+    p.stepPreset (1);
+    EXPECT_EQ (p.currentPresetFile, list[0]);
+    EXPECT_EQ (p.presetBank, 0);
+    p.stepPreset (-1);
+    EXPECT_EQ (p.currentPresetFile, list[9]);
+
+    p.currentPresetFile = juce::File (list[4].getFullPathName().toUpperCase());
+    EXPECT_EQ (p.getCurrentPresetIndex(), 4) << "the same file ignoring case";
+
+    const int loads = p.presetChangeCount;
+    p.selectPresetIndex (10);
+    p.selectPresetIndex (-1);
+    EXPECT_EQ (p.presetChangeCount, loads) << "indices outside the list load nothing";
+    p.selectPresetIndex (7);
+    EXPECT_EQ (p.currentPresetFile, list[7]);
+}
+
+TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
+{
+    const auto named = writePreset ("a.json", "{\"name\": \"Crunch\", \"paths\": []}");
+    const auto unnamed = writePreset ("b.json", "{\"name\": \"\", \"paths\": []}");
+    const juce::Time stamp (2021, 5, 1, 12, 0);
+    unnamed.setLastModificationTime (stamp);
+    writePreset ("c.json", "not json");
+    EXPECT_EQ (p.presetDisplayName (0), "Crunch");
+    EXPECT_EQ (p.presetDisplayName (1), "b");
+    EXPECT_EQ (p.presetDisplayName (2), "c");
+    EXPECT_EQ (p.presetDisplayName (3), "");
+    EXPECT_EQ (p.presetDisplayName (-1), "");
+
+    // A changed file is read again; one whose time stayed is not.
+    unnamed.replaceWithText ("{\"name\": \"Never read\", \"paths\": []}");
+    unnamed.setLastModificationTime (stamp);
+    EXPECT_EQ (p.presetDisplayName (1), "b");
+    named.replaceWithText ("{\"name\": \"Lead\", \"paths\": []}");
+    named.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0));
+    EXPECT_EQ (p.presetDisplayName (0), "Lead");
+
+    ASSERT_EQ (p.loadPreset (named), "");
+    p.rig.name = "Renamed on stage";
+    EXPECT_EQ (p.presetDisplayName (0), "Renamed on stage");
+}
+
+TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
+{
+    auto& r = p.rig;
+    const int delay = r.slots[1][0][0]->uid;
+    r.assignFootswitch (0, delay);
+    r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
+    r.footswitchMomentary[3] = true;
+    r.sceneNames[2] = juce::String::fromUTF8 ("Sol\xc3\xb3");
+    r.slots[1][0][0]->sceneValues[4][0].store (123.456f);
+    p.setFootswitch (3, true);
+
+    const auto first = BrevoxProcessor::presetFolder().getChildFile ("First Take.json");
+    EXPECT_EQ (p.savePreset (first), "");
+    EXPECT_EQ (p.statusText, "Preset salvo: First Take.json");
+    EXPECT_EQ (r.name, "First Take") << "a new file names the rig";
+    EXPECT_EQ (p.currentPresetFile, first);
+
+    const auto text = first.loadFileAsString();
+    juce::MemoryBlock before, after;
+    first.loadFileAsData (before);
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "every line ends in CR LF";
+    EXPECT_NE ((juce::uint8) text[0], 0xef) << "no byte-order mark";
+
+    BrevoxProcessor reloaded;
+    ASSERT_EQ (reloaded.loadPreset (first), "");
+    EXPECT_EQ (reloaded.presetChangeCount, 1);
+    EXPECT_EQ (reloaded.parameters.getRawParameterValue ("fs4")->load(), 1.0f);
+    reloaded.rig.name = "Kept";
+    ASSERT_EQ (reloaded.savePreset (first), "");
+    EXPECT_EQ (reloaded.rig.name, "Kept") << "saving over the current file keeps the rig's name";
+
+    reloaded.rig.name = "First Take";
+    ASSERT_EQ (reloaded.savePreset (first), "");
+    first.loadFileAsData (after);
+    EXPECT_EQ (before, after);
+}
+
+TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
+{
+    const auto kept = BrevoxProcessor::presetFolder().getChildFile ("Kept.json");
+    ASSERT_EQ (p.savePreset (kept), "");
+    const auto saved = kept.loadFileAsString();
+    p.rig.removeBlock ({ 1, 0, 1 });
+
+    const auto other = BrevoxProcessor::presetFolder().getChildFile ("Other.json");
+    other.replaceWithText ("{\"name\": \"Other\", \"paths\": []}");
+    for (const auto& target : { kept, other })
+    {
+        SCOPED_TRACE (target.getFileName());
+        juce::String result;
+        {
+            const FileSizeLimit fullDisk (256);
+            result = p.savePreset (target);
+        }
+        EXPECT_EQ (result, "Nao foi possivel salvar: " + target.getFullPathName());
+        EXPECT_EQ (p.statusText, result);
+        EXPECT_EQ (p.rig.name, "Kept") << "the rig takes a new name only with a written file";
+        EXPECT_EQ (p.currentPresetFile, kept);
+    }
+    EXPECT_EQ (kept.loadFileAsString(), saved);
+    EXPECT_EQ (other.loadFileAsString(), "{\"name\": \"Other\", \"paths\": []}");
+}
+
+TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
+{
+    struct Case { const char* name; const char* text; const char* status; };
+    const Case cases[] = {
+        { "not JSON", "{\"paths\": [", "Nao foi possivel ler o preset." },
+        { "an array", "[1, 2]", "Nao foi possivel ler o preset." },
+        { "an object without paths", "{\"name\": \"Foreign\", \"footswitchOn\": [false, false, false], \"snapshot\": 3}",
+          "Preset invalido." },
+    };
+    const auto current = BrevoxProcessor::presetFolder().getChildFile ("Current.json");
+    ASSERT_EQ (p.savePreset (current), "");
+    setPlainParameter ("fs1", 1.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writePreset ("bad.json", c.text);
+        EXPECT_EQ (p.loadPreset (file), c.status);
+        EXPECT_EQ (p.statusText, c.status);
+        EXPECT_EQ (p.rig.name, "Current");
+        EXPECT_EQ (p.rig.allBlocks().size(), 4u);
+        EXPECT_EQ (p.currentPresetFile, current) << "the next save must not overwrite the foreign file";
+        EXPECT_EQ (p.presetChangeCount, 0);
+        EXPECT_EQ (parameter ("fs1"), 1.0f);
+        EXPECT_EQ (parameter ("snapshot"), 0.0f);
+    }
+    EXPECT_EQ (p.loadPreset (BrevoxProcessor::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
+
+    // The saved state ignores such an object as well.
+    juce::XmlElement state ("BrevoxState");
+    state.setAttribute ("rig", "{\"name\": \"Foreign\", \"footswitchOn\": [false]}");
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    p.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_EQ (p.rig.name, "Current");
+    EXPECT_EQ (parameter ("fs1"), 1.0f);
+}
+
+TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
+{
+    auto& r = p.rig;
+    r.assignFootswitch (0, r.slots[1][0][0]->uid);
+    auto preset = p.presetJson();
+    r.slots[1][0][0]->on = false;
+    preset.getDynamicObject()->removeProperty ("footswitchOn");
+    const auto without = writePreset ("without.json", juce::JSON::toString (preset));
+
+    for (int row = 1; row <= 12; ++row)
+        setPlainParameter ("fs" + juce::String (row), 1.0f);
+    ASSERT_EQ (p.loadPreset (without), "");
+    for (int row = 2; row <= 12; ++row)
+        EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
+    EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
+    EXPECT_TRUE (r.slots[1][0][0]->on.load());
+
+    juce::Array<juce::var> on;
+    for (int row = 0; row < 12; ++row)
+        on.add (row == 5);
+    preset.getDynamicObject()->setProperty ("footswitchOn", on);
+    ASSERT_EQ (p.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
+    EXPECT_EQ (parameter ("fs6"), 1.0f);
+    EXPECT_EQ (parameter ("fs5"), 0.0f);
+}
+
+TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
+{
+    const auto file = BrevoxProcessor::presetFolder().getChildFile ("x.json");
+    ASSERT_EQ (p.savePreset (file), "");
+    p.pendingFootswitchAssign = { 2, p.rig.slots[0][0][0]->uid, "gain" };
+    ASSERT_EQ (p.loadPreset (file), "");
+    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
+
+    p.pendingFootswitchAssign = { 2, 1, "" };
+    p.buildStarterRig();
+    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
+    EXPECT_EQ (p.pendingFootswitchAssign.uid, -1);
+}
+} // namespace
+
+namespace
+{
+TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinksAndLoad)
+{
+    const juce::File data (TARVOLEN_TESTDATA);
+    const auto root = rig::userRoot();
+    ASSERT_TRUE (data.getChildFile ("nam").createSymbolicLink (root.getChildFile ("Capturas/shared"), true));
+    ASSERT_TRUE (data.getChildFile ("ir").createSymbolicLink (root.getChildFile ("IRs/shared"), true));
+
+    auto preset = p.presetJson();
+    auto* blocks = preset["paths"][0]["blocks"].getArray();
+    ASSERT_NE (blocks, nullptr);
+    ASSERT_EQ (blocks->size(), 2);
+    (*blocks)[0].getDynamicObject()->setProperty ("file", "/Volumes/Old/Captures/standard-a.nam");
+    (*blocks)[1].getDynamicObject()->setProperty ("file", "/Volumes/Old/IRs/room-stereo-48k-24bit.wav");
+    const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
+
+    ASSERT_EQ (p.loadPreset (file), "");
+    EXPECT_EQ (p.statusText, "");
+    auto* capture = p.rig.slots[0][0][0].get();
+    auto* response = p.rig.slots[0][0][1].get();
+    ASSERT_NE (capture, nullptr);
+    ASSERT_NE (response, nullptr);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while ((capture->getLoadedFile() == juce::File() || response->getLoadedFile() == juce::File())
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // the second completion's report
+
+    EXPECT_EQ (capture->getLoadedFile(), root.getChildFile ("Capturas/shared/standard-a.nam"));
+    EXPECT_EQ (response->getLoadedFile(), root.getChildFile ("IRs/shared/room-stereo-48k-24bit.wav"));
+    EXPECT_EQ (capture->getFileLabel(), "standard-a");
+    EXPECT_EQ (p.statusText, "") << "both loads reported success";
+    EXPECT_EQ (file.loadFileAsString(), juce::JSON::toString (preset)) << "the preset file itself is not rewritten";
+}
+} // namespace

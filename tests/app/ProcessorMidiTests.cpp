@@ -1,0 +1,209 @@
+#include "UserFolderFixture.h"
+
+#include "app/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using rig::MidiBinding;
+
+struct ProcessorMidi : testing_support::UserFolderTest
+{
+    void bind (std::initializer_list<MidiBinding> bindings) { p.midiMap.bindings = bindings; }
+    void send (const juce::MidiMessage& m, double time = 0.0) { p.handleMidi (m, time); }
+    void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }
+
+    rig::Block& delay = *p.rig.slots[1][0][0];
+};
+
+TEST_F (ProcessorMidi, TheLastMessageTextNamesControlMessagesOnly)
+{
+    cc (64, 127);
+    EXPECT_EQ (p.lastMidiText, "CC 64 = 127  (canal 1)");
+    send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90));
+    EXPECT_EQ (p.lastMidiText, "Nota C3  (canal 2)");
+    send (juce::MidiMessage::programChange (16, 0));
+    EXPECT_EQ (p.lastMidiText, "PC 0  (canal 16)");
+
+    for (const auto& other : { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::pitchWheel (1, 100),
+                               juce::MidiMessage::midiClock() })
+        send (other);
+    EXPECT_EQ (p.lastMidiText, "PC 0  (canal 16)");
+
+    p.startMidiLearn (rig::tunerAction, 0);
+    cc (7, 0, 3);
+    EXPECT_EQ (p.lastMidiText, "CC 7 = 0  (canal 3)") << "updated while learning too";
+}
+
+TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
+{
+    bind ({ { 0, 0, 1, 0, 40, false }, { 5, 0, 0, 9, 20, false }, { 2, 0, 2, 0, 3, false } });
+    p.rig.assignFootswitch (0, delay.uid);
+    p.rig.footswitchMomentary[0] = true;
+    delay.on = true;
+
+    p.startMidiLearn (rig::footswitchAction, 0);
+    EXPECT_TRUE (p.midiLearning);
+    cc (20, 0, 3);
+    send (juce::MidiMessage::noteOff (1, 40));
+    EXPECT_TRUE (p.midiLearning) << "a controller at rest and a note-off leave learn armed";
+    EXPECT_TRUE (delay.on.load()) << "and the note-off releases nothing";
+
+    cc (20, 100, 3);
+    EXPECT_FALSE (p.midiLearning);
+    ASSERT_EQ (p.midiMap.bindings.size(), 2u);
+    EXPECT_EQ (p.midiMap.bindings[0].kind, 2) << "the others keep their order";
+    const auto& learned = p.midiMap.bindings[1];
+    EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
+                 && learned.number == 20 && ! learned.latch);
+    EXPECT_EQ (p.statusText, "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
+    EXPECT_TRUE (delay.on.load()) << "the learned message does nothing else";
+    EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
+
+    p.startMidiLearn (rig::expressionAction, 1);
+    cc (11, 0);
+    EXPECT_FALSE (p.midiLearning) << "a pedal is learned at heel";
+    EXPECT_EQ (p.midiMap.bindings.back().action, 6);
+
+    p.startMidiLearn (rig::nextPresetAction, 0);
+    send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
+    EXPECT_EQ (p.midiMap.bindings.back().kind, 1);
+    EXPECT_EQ (p.statusText, "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
+}
+
+TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
+{
+    auto& hall = *p.rig.slots[1][0][1];
+    p.rig.assignFootswitch (0, delay.uid);
+    p.rig.assignFootswitch (1, hall.uid);
+    p.rig.footswitchMomentary[1] = true;
+    bind ({ { 0, 0, 0, 0, 20, false }, { 0, 0, 0, 0, 21, true }, { 0, 1, 0, 0, 22, false }, { 0, 1, 1, 0, 60, false } });
+
+    cc (20, 127);
+    EXPECT_FALSE (delay.on.load());
+    cc (20, 0);
+    EXPECT_FALSE (delay.on.load()) << "a toggle row ignores the release";
+    cc (21, 64);
+    EXPECT_TRUE (delay.on.load());
+    cc (21, 63);
+    EXPECT_FALSE (delay.on.load());
+
+    hall.on = false;
+    cc (22, 127);
+    EXPECT_TRUE (hall.on.load());
+    cc (22, 0);
+    EXPECT_FALSE (hall.on.load());
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 80));
+    EXPECT_TRUE (hall.on.load());
+    send (juce::MidiMessage::noteOff (1, 60));
+    EXPECT_FALSE (hall.on.load());
+
+    // In scene mode a latch acts only from its middle up, as a press.
+    p.footMode = BrevoxProcessor::scene;
+    p.midiMap.bindings[1].index = 3;
+    cc (21, 10);
+    EXPECT_EQ (parameter ("snapshot"), 0.0f);
+    cc (21, 100);
+    EXPECT_EQ (parameter ("snapshot"), 3.0f);
+}
+
+TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
+{
+    bind ({ { 8, 0, 0, 0, 1, false }, { 1, 9, 0, 0, 2, false }, { 6, 0, 0, 0, 3, false }, { 6, 5, 0, 0, 3, false },
+            { 5, 0, 0, 0, 4, false }, { 5, 0, 0, 0, 5, true }, { 9, 0, 0, 0, 6, true }, { 7, 0, 0, 0, 7, false } });
+
+    struct Case { int value; float scene; };
+    for (const auto& c : { Case { 0, 0.0f }, Case { 3, 3.0f }, Case { 5, 5.0f }, Case { 127, 5.0f } })
+    {
+        cc (1, c.value);
+        EXPECT_EQ (parameter ("snapshot"), c.scene) << "control value " << c.value;
+    }
+    cc (2, 127);
+    EXPECT_EQ (parameter ("snapshot"), 5.0f) << "scene index held at F";
+    cc (1, 2);
+    EXPECT_EQ (parameter ("snapshot"), 2.0f);
+
+    cc (3, 127);
+    EXPECT_EQ (parameter ("exp1"), 1.0f);
+    cc (3, 0);
+    EXPECT_EQ (parameter ("exp1"), 0.0f) << "a pedal at heel is no release";
+
+    cc (4, 127);
+    EXPECT_TRUE (p.tuner.open.load());
+    cc (4, 127);
+    EXPECT_FALSE (p.tuner.open.load());
+    cc (5, 64);
+    EXPECT_TRUE (p.tuner.open.load());
+    cc (5, 63);
+    EXPECT_FALSE (p.tuner.open.load());
+    cc (6, 64);
+    EXPECT_TRUE (p.gigViewOpen.load());
+    cc (6, 63);
+    EXPECT_FALSE (p.gigViewOpen.load());
+
+    p.rig.scene = 2;
+    for (auto* block : p.rig.allBlocks())
+    {
+        block->on = false;
+        block->sceneOn[1] = false;
+        block->sceneOn[2] = false;
+    }
+    cc (7, 127);
+    for (auto* block : p.rig.allBlocks())
+    {
+        EXPECT_TRUE (block->on.load());
+        EXPECT_TRUE (block->sceneOn[2].load());
+        EXPECT_FALSE (block->sceneOn[1].load()) << "only the current scene";
+    }
+}
+
+TEST_F (ProcessorMidi, FootModeByLevelOrInTurn)
+{
+    bind ({ { 10, 0, 0, 0, 1, true }, { 10, 0, 0, 0, 2, false } });
+    struct Case { int value; int mode; };
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 }, Case { 127, 2 } })
+    {
+        cc (1, c.value);
+        EXPECT_EQ (p.footMode.load(), c.mode) << "control value " << c.value;
+    }
+    for (int expected : { 0, 1, 2, 0 })
+    {
+        cc (2, 127);
+        EXPECT_EQ (p.footMode.load(), expected);
+    }
+}
+
+TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
+{
+    writePresets (6);
+    const auto list = p.getPresetList();
+    send (juce::MidiMessage::programChange (1, 4));
+    EXPECT_EQ (p.currentPresetFile, list[4]);
+
+    send (juce::MidiMessage::programChange (1, 40));
+    EXPECT_EQ (p.currentPresetFile, list[4]) << "no such preset";
+
+    bind ({ { 3, 0, 2, 0, 1, false }, { 1, 3, 2, 0, 1, false } });
+    send (juce::MidiMessage::programChange (1, 1));
+    EXPECT_EQ (p.currentPresetFile, list[3]) << "the binding steps back instead";
+    EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
+
+    p.midiMap.pcSelectsPreset = false;
+    send (juce::MidiMessage::programChange (1, 0));
+    EXPECT_EQ (p.currentPresetFile, list[3]);
+}
+
+TEST_F (ProcessorMidi, MidiTapsJoinScreenTapsByHowLongAgoTheyArrived)
+{
+    bind ({ { 4, 0, 0, 0, 64, false } });
+    p.prepareToPlay (48000.0, 128);
+    p.samplesProcessed = 48000 * 10;
+
+    // A pedal tap that arrived half a second ago, then a tap on the screen now.
+    p.handleMidi (juce::MidiMessage::controllerEvent (1, 64, 127), 9.5);
+    p.tapTempo (-1.0);
+    EXPECT_NEAR (p.manualBpm.load(), 120.0, 1.0);
+    ASSERT_EQ (p.tapTimes.size(), 2u);
+}
+} // namespace
