@@ -1,7 +1,7 @@
 // Cost of the "nam" capture block on the audio thread with a standard real capture: at the capture's own
 // rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone.
 
-#include "rig/blocks/capture/NamBlock.h"
+#include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/blocks/capture/CaptureParams.h"
-#include "rig/blocks/capture/NamBlock.h"
+#include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/blocks/delay/DelayParams.h"
 #include "rig/blocks/delay/DigitalDelay.h"
 #include "rig/blocks/delay/DualDelay.h"

@@ -1,5 +1,6 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 
+#include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
 #include "rig/model/LoadTexts.h"
 
@@ -11,14 +12,6 @@ namespace rig
 {
 namespace
 {
-    enum Param
-    {
-        lowCutParam = 0,
-        highCutParam = 1,
-        levelParam = 2,
-        mixParam = 3
-    };
-
     constexpr float lowCutOffBelow = 20.5f;
     constexpr float highCutOffAbove = 19999.0f;
     constexpr float silenceDb = -120.0f;
@@ -74,7 +67,7 @@ void CabIrBlock::designFilters()
 
 void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
 {
-    current = { value (lowCutParam), value (highCutParam), value (levelParam), value (mixParam) * 0.01f };
+    current = { value (impulseParam::lowCut), value (impulseParam::highCut), value (impulseParam::level), value (impulseParam::mix) * 0.01f };
     if (! responseReady.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 

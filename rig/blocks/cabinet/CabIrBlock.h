@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/cabinet/CabBlock.h"
+#include "rig/blocks/cabinet/engine/CabBlock.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/model/Block.h"
 

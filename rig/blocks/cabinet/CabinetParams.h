@@ -7,6 +7,12 @@
 // Cabinet lists have no "canais": their blocks process both channels their own way.
 namespace rig
 {
+/** Where the cabinet blocks find their parameters in their lists; the cabinet tests check them against them. */
+namespace impulseParam
+{
+    enum : int { lowCut, highCut, level, mix };
+}
+
 std::vector<ParamSpec> impulseResponseParams();
 /** The five parameters both modelled 2x12 cabinets share. */
 std::vector<ParamSpec> cabParams();

@@ -1,4 +1,4 @@
-#include "rig/blocks/cabinet/CabBlock.h"
+#include "rig/blocks/cabinet/engine/CabBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "nam/registry.h"
 #include "nam/slimmable.h"
-#include "rig/blocks/capture/NamBlock.h"
+#include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/TempFolder.h"
 #include "tests/support/AllocationCounter.h"

@@ -1,9 +1,7 @@
-#include "rig/blocks/capture/NamBlock.h"
+#include "rig/blocks/capture/engine/NamBlock.h"
 
-#include "nam/get_dsp.h"
-#include "nam/slimmable.h"
+#include "nam/model.h"
 #include "rig/dsp/Gain.h"
-#include "rig/model/LoadTexts.h"
 
 #include <cmath>
 #include <iostream>
@@ -25,37 +23,8 @@ constexpr double rampSeconds = 0.03;
 constexpr double sameRateTolerance = 0.5;
 // Room beyond the largest chunk the resampler hands the model, for its rounding.
 constexpr int modelBlockMargin = 32;
-
-/** Runs engine work that may throw; the engine's message when it did, nothing when it did not. Nothing an
-    engine throws may leave a block. */
-template <typename Work>
-std::optional<juce::String> engineFailure (Work&& work)
-{
-    try
-    {
-        work();
-        return std::nullopt;
-    }
-    catch (const std::exception& e)
-    {
-        return juce::String (e.what());
-    }
-    catch (...)
-    {
-        return juce::String ("unknown error");
-    }
-}
-
-enum ParamIndex
-{
-    inParam = 0,
-    levelParam = 1,
-    calibParam = 2,
-    ifaceParam = 3,
-    normParam = 4,
-    captypeParam = 5
-};
 } // namespace
+
 
 //==============================================================================
 void NamBlock::GainRamp::setLength (int samples)
@@ -238,142 +207,5 @@ void NamBlock::snapGains()
 void NamBlock::reportWarnings() const
 {
     shortfallLog.report (std::cerr, juce::Time::getMillisecondCounter());
-}
-
-//==============================================================================
-NamAmpBlock::NamAmpBlock (const BlockType& blockType) : Block (blockType)
-{
-    // Sized for the holder's own starting block, so that a buffer arriving before prepare still runs.
-    mono.setSize (1, holder.maxBlock());
-}
-
-NamAmpBlock::~NamAmpBlock() = default;
-
-void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
-{
-    mono.setSize (1, std::max (1, maxBlockSize), false, false, true);
-
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    if (const auto failure = engineFailure ([&] { holder.prepare (sampleRate, maxBlockSize); }))
-    {
-        // The capture could not be rebuilt for this rate and is gone: audio passes through, the label must
-        // not name it any more, and the reason is kept for whoever shows it.
-        setLoadedFile ({});
-        probedKind.store ((int) NamKind::unclassified, std::memory_order_relaxed);
-        setPreparationError (loadTexts::captureNotPrepared + *failure);
-    }
-}
-
-juce::String NamAmpBlock::preparationError() const
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    return preparationFailure;
-}
-
-void NamAmpBlock::setPreparationError (const juce::String& text)
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    preparationFailure = text;
-}
-
-void NamAmpBlock::reset()
-{
-    holder.snapGains();
-}
-
-void NamAmpBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
-{
-    holder.settings = { value (inParam), value (levelParam), value (calibParam) > 0.5f, value (ifaceParam),
-                        value (normParam) > 0.5f };
-
-    float* scratch = mono.getWritePointer (0);
-    if (numSamples <= 0)
-    {
-        holder.process (scratch, 0);
-        return;
-    }
-
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-    const int scratchSize = mono.getNumSamples();
-    for (int start = 0; start < numSamples; start += scratchSize)
-    {
-        const int count = std::min (numSamples - start, scratchSize);
-        for (int i = 0; i < count; ++i)
-            scratch[i] = right != nullptr ? (left[start + i] + right[start + i]) * 0.5f : left[start + i];
-        holder.process (scratch, count);
-        std::copy (scratch, scratch + count, left + start);
-        if (right != nullptr)
-            std::copy (scratch, scratch + count, right + start);
-    }
-}
-
-int NamAmpBlock::latencySamples() const
-{
-    holder.reportWarnings();
-    return holder.latency();
-}
-
-juce::String NamAmpBlock::loadFile (const juce::File& file)
-{
-    // Path, label and kind are stored inside the loader lock, together with the engine they describe,
-    // so overlapping loads cannot leave one file's name on another file's sound.
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    auto error = loadCapture (file);
-    if (error.isEmpty())
-    {
-        setLoadedFile (file);
-        setPreparationError ({});
-        probedKind.store ((int) namKindFromFile (file), std::memory_order_relaxed);
-    }
-    return error;
-}
-
-juce::String NamAmpBlock::loadCapture (const juce::File& file)
-{
-    std::unique_ptr<nam::DSP> model;
-    if (const auto failure = engineFailure ([&] {
-            nam::DspLoadOptions options;
-            options.prewarm_on_reset = false;
-            model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
-        }))
-        return loadTexts::captureNotLoaded + *failure;
-    if (model == nullptr)
-        return loadTexts::captureInvalid;
-    if (model->GetInputChannelCount() != 1 || model->GetOutputChannelCount() != 1)
-        return loadTexts::captureNotMono;
-
-    NamBlock::ModelInfo info;
-    info.name = file.getFileNameWithoutExtension();
-    info.expectedSampleRate = model->GetExpectedSampleRate();
-    info.hasInputLevel = model->HasInputLevel();
-    info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
-    info.hasLoudness = model->HasLoudness();
-    info.loudness = info.hasLoudness ? model->GetLoudness() : 0.0;
-
-    std::unique_ptr<NamBlock::Engine> engine;
-    if (const auto failure = engineFailure ([&] {
-            // A capture that can run smaller always plays at its full size here; choosing a size builds it.
-            if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
-                slimmable->SetSlimmableSize (1.0);
-            engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
-        }))
-        return loadTexts::captureNotPrepared + *failure;
-    holder.exchangeEngine (std::move (engine));
-    return {};
-}
-
-int NamAmpBlock::iconVariant() const
-{
-    holder.reportWarnings();
-    const auto chosen = juce::jlimit (0, (int) NamKind::pedal, (int) std::lround (value (captypeParam)));
-    return chosen > 0 ? chosen : probedKind.load (std::memory_order_relaxed);
-}
-
-void NamAmpBlock::clearFile()
-{
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    holder.exchangeEngine (nullptr);
-    setPreparationError ({});
 }
 } // namespace rig

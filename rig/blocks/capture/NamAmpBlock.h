@@ -1,0 +1,48 @@
+#pragma once
+
+#include "rig/blocks/capture/NamKind.h"
+#include "rig/blocks/capture/engine/NamBlock.h"
+#include "rig/model/Block.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+namespace rig
+{
+/**
+    The "nam" block: plays a neural capture of an amp or pedal on the mono sum of its input and writes the
+    result to both channels. Without a capture it passes the mono sum. Parameters: in, level (dB), calib,
+    iface (dBu), norm, captype (0 automatic, else the icon's kind).
+*/
+class NamAmpBlock : public Block
+{
+public:
+    explicit NamAmpBlock (const BlockType& blockType);
+    ~NamAmpBlock() override;
+
+    void prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
+    /** The resampler's delay when the capture is resampled, else 0. */
+    int latencySamples() const override;
+    juce::String loadFile (const juce::File& file) override;
+    /** The kind the user chose, else the kind read from the loaded file. */
+    int iconVariant() const override;
+    void clearFile() override;
+
+    /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
+        the engine's message); empty while nothing failed since the last load or clear. Message thread. */
+    juce::String preparationError() const;
+
+private:
+    juce::String loadCapture (const juce::File& file);
+    void setPreparationError (const juce::String& text);
+
+    NamBlock holder;
+    juce::AudioBuffer<float> mono;
+    /** Guarded by the block's file lock, like the loaded file it explains. */
+    juce::String preparationFailure;
+    std::atomic<int> probedKind { (int) NamKind::unclassified };
+};
+} // namespace rig
