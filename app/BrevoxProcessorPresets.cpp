@@ -47,6 +47,9 @@ void relinkMissingFiles (const juce::var& preset)
 juce::var BrevoxProcessor::presetJson() const
 {
     auto preset = rig.toJson();
+    if (const auto plugins = externalFx.toJson(); ! plugins.isVoid())
+        if (auto* object = preset.getDynamicObject())
+            object->setProperty ("externalFx", plugins);
     juce::Array<juce::var> footswitchOn;
     for (int row = 0; row < numFootswitches; ++row)
     {
@@ -61,6 +64,7 @@ juce::var BrevoxProcessor::presetJson() const
 void BrevoxProcessor::applyRigJson (const juce::var& preset)
 {
     relinkMissingFiles (preset);
+    externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig.fromJson (preset);
 
     const auto* stored = preset["footswitchOn"].getArray();
