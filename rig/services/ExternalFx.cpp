@@ -16,7 +16,8 @@ bool isSlotIndex (int slot)
 }
 
 // Holds a plug-in's identifier in the marker file while the plug-in is created, as the scanner does while
-// it scans one: if the creation takes the program down, the next start finds the identifier and blacklists it.
+// it scans one (and in the scanner's own text form, since both rewrite the same file): if the creation takes
+// the program down, the next start finds the identifier and blacklists it.
 class ScopedCreationMark
 {
 public:
