@@ -104,6 +104,7 @@ ExternalFx::~ExternalFx()
     stopTimer();
     for (int slot = 0; slot < numSlots; ++slot)
         closeEditor (slot);
+    // Taken out under the lock, deleted after it.
     std::array<std::unique_ptr<juce::AudioPluginInstance>, numSlots> instances;
     {
         const juce::SpinLock::ScopedLockType guard (slotsLock);

@@ -173,6 +173,13 @@ TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
     host.fx.openEditor (1);
     EXPECT_EQ (host.fx.editorWindows[1].get(), window);
 
+    // A replacement that cannot be created leaves the plug-in and its window as they were.
+    auto elsewhere = offeredFixture (host.fx);
+    elsewhere.pluginFormatName = "Elsewhere";
+    EXPECT_NE (host.fx.load (1, elsewhere, nullptr), "");
+    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_TRUE (host.fx.info (1).loaded);
+
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
     EXPECT_EQ (host.fx.editorWindows[1].get(), window);
