@@ -1,6 +1,7 @@
 #include "nam/slimmable_wavenet.h"
 
 #include "nam/get_dsp.h"
+#include "nam/limits.h"
 #include "nam/wavenet_config.h"
 
 #include <algorithm>
@@ -96,11 +97,16 @@ std::unique_ptr<DSP> SlimmableWavenetConfig::create (std::vector<float> weights,
                 && slimmable.at ("kwargs").contains ("allowed_channels"))
             {
                 for (const auto& value : slimmable.at ("kwargs").at ("allowed_channels"))
-                    list.push_back (value.get<int>());
+                    list.push_back (json_to_int (value, "SlimmableWavenet: allowed_channels entry"));
             }
             else
-                for (int c = 1; c <= entry.at ("channels").get<int>(); ++c)
+            {
+                // Every count up to the full one: bounded before the list is made.
+                const int channels = parsed.layer_array_params[i].channels;
+                limits::check_at_most (channels, limits::MAX_WIDTH, "Layer array " + std::to_string (i) + ": channels");
+                for (int c = 1; c <= channels; ++c)
                     list.push_back (c);
+            }
         }
         lists.push_back (std::move (list));
     }
