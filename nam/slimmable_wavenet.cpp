@@ -382,8 +382,12 @@ void SlimmableWavenet::process (float** input, float** output, int num_frames)
         active_model->process (input, output, num_frames);
 }
 
+// The three below reach the pending network, which SetSlimmableSize on another thread may replace and free at
+// any time; its lock keeps that network alive. They never run on the audio thread.
+
 void SlimmableWavenet::prewarm()
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     active_model->prewarm();
     if (StagedSlimModel* staged = pending.load (std::memory_order_acquire))
         staged->model->prewarm();
@@ -391,6 +395,7 @@ void SlimmableWavenet::prewarm()
 
 void SlimmableWavenet::Reset (double sample_rate, int max_buffer_size_)
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     reset_sample_rate = sample_rate;
     reset_max_buffer_size = max_buffer_size_;
     active_model->Reset (sample_rate, max_buffer_size_);
@@ -400,6 +405,7 @@ void SlimmableWavenet::Reset (double sample_rate, int max_buffer_size_)
 
 void SlimmableWavenet::SetPrewarmOnReset (bool prewarm)
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     DSP::SetPrewarmOnReset (prewarm);
     active_model->SetPrewarmOnReset (prewarm);
     if (StagedSlimModel* staged = pending.load (std::memory_order_acquire))
