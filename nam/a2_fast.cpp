@@ -89,7 +89,7 @@ int nextPowerOfTwo (int value)
 
 /**
     A circular history of frames of C floats with a power-of-two size, followed by a mirrored copy of its first
-    max_buffer_size frames, so any run of up to a block of frames reads contiguously without wrap tests.
+    block-size frames, so any run of up to a block of frames reads contiguously without wrap tests.
 */
 template <int C>
 struct HistoryRing

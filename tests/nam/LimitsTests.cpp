@@ -46,7 +46,8 @@ json tinyWith (const char* key, const json& value)
 /** A 16-channel layer whose history reaches back a million frames: little to read, much to hold. */
 json longReach()
 {
-    return modelJson (configJson ({ { 1, 16, 1, true, { 1 << 20 }, 2 } }), randomWeights (weightCount ({ { 1, 16, 1, true, { 1 << 20 }, 2 } }), 1));
+    const std::vector<ArrayShape> shape { { 1, 16, 1, true, { 1 << 20 }, 2 } };
+    return modelJson (configJson (shape), randomWeights (weightCount (shape), 1));
 }
 } // namespace
 
