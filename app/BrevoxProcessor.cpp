@@ -40,7 +40,8 @@ BrevoxProcessor::BrevoxProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Brevox", createLayout())
+      parameters (*this, nullptr, "Brevox", createLayout()),
+      externalFx (rig::userRoot())
 {
     inGainParam = parameters.getRawParameterValue ("in_gain");
     outGainParam = parameters.getRawParameterValue ("out_gain");
@@ -69,7 +70,7 @@ BrevoxProcessor::BrevoxProcessor()
         outputCut.store (true);
         muteFade = 0.0f;
     }
-    externalFx.setStandalone (standalone);
+    externalFx.isStandalone = standalone;
     externalFx.updateEnabled();
     externalFx.onChange = [this] { sendChangeMessage(); };
 

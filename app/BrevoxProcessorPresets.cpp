@@ -21,6 +21,10 @@ int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 juce::var BrevoxProcessor::presetJson() const
 {
     auto preset = rig.toJson();
+    // The plug-in slots are left out when the host has none.
+    if (const auto plugins = externalFx.toJson(); ! plugins.isVoid())
+        if (auto* object = preset.getDynamicObject())
+            object->setProperty ("externalFx", plugins);
     juce::Array<juce::var> footswitchOn;
     for (int row = 0; row < numFootswitches; ++row)
     {
@@ -28,10 +32,7 @@ juce::var BrevoxProcessor::presetJson() const
         footswitchOn.add (blocks.empty() ? footswitchParams[(size_t) row]->load() > 0.5f : blocks.front()->on.load());
     }
     if (auto* object = preset.getDynamicObject())
-    {
-        // The plug-in host's slots join the preset here, as "externalFx", left out when the host has none.
         object->setProperty ("footswitchOn", footswitchOn);
-    }
     return preset;
 }
 
@@ -48,7 +49,7 @@ void BrevoxProcessor::applyRigJson (const juce::var& preset)
         return;
 
     rig::relinkMissingBlockFiles (preset, rig::userRoot());
-    // The plug-in host's slots are restored here, from "externalFx" (void when absent), before the rig.
+    externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig.fromJson (preset);
 
     const auto* stored = preset["footswitchOn"].getArray();

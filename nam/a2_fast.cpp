@@ -1,8 +1,12 @@
 #include "nam/a2_fast.h"
 
+#include "nam/limits.h"
+
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -49,6 +53,16 @@ bool film_inactive (const json& layer, const char* key)
     return false;
 }
 
+// The whole number a member holds, to compare with the shape's sizes: `absent` when it is missing, -1 (no size
+// of the shape) when it holds anything else, so an odd value only means the config is not this shape.
+long long sizeOr (const json& object, const char* key, long long absent)
+{
+    const auto found = object.find (key);
+    if (found == object.end())
+        return absent;
+    return found->is_number_integer() ? found->get<long long>() : -1;
+}
+
 bool absentOrNull (const json& object, const char* key)
 {
     return ! object.contains (key) || object.at (key).is_null();
@@ -75,7 +89,7 @@ int nextPowerOfTwo (int value)
 
 /**
     A circular history of frames of C floats with a power-of-two size, followed by a mirrored copy of its first
-    max_buffer_size frames, so any run of up to a block of frames reads contiguously without wrap tests.
+    block-size frames, so any run of up to a block of frames reads contiguously without wrap tests.
 */
 template <int C>
 struct HistoryRing
@@ -86,6 +100,12 @@ struct HistoryRing
     int mask = 0;
     int write_pos = 0;
     int start = 0; // write_pos after a reset: the frames a tap may reach back
+
+    /** The bytes prepare (lookback, maxBufferSize) holds. */
+    static std::int64_t bytes (int lookback, int maxBufferSize)
+    {
+        return limits::float_bytes (C, nextPowerOfTwo (std::max (1, lookback + maxBufferSize)) + maxBufferSize);
+    }
 
     void prepare (int lookback, int maxBufferSize)
     {
@@ -191,6 +211,13 @@ public:
             prewarm_samples += layer.extent;
         }
         prewarm_samples += kHeadTaps;
+
+        // Fixed by the shape, but counted so that a file holding several of these stays within one budget.
+        const int frames = limits::MAX_BLOCK_FRAMES;
+        std::int64_t bytes = limits::float_bytes (2 * C + 1, frames) + HistoryRing<C>::bytes (kHeadTaps - 1, frames);
+        for (const auto& layer : layers)
+            bytes += limits::float_bytes (layer.kernel_size * C, C) + HistoryRing<C>::bytes (layer.extent, frames);
+        limits::reserve_model_memory (bytes, "A2FastModel");
     }
 
     void load (const std::vector<float>& weights)
@@ -224,9 +251,13 @@ public:
 
     int GetPrewarmSamples() override { return prewarm_samples; }
 
-    void SetMaxBufferSize (int n) override
+    void SetMaxBufferSize (int requested) override
     {
-        DSP::SetMaxBufferSize (n);
+        if (requested < 0)
+            throw std::invalid_argument ("A2FastModel maximum buffer size must be non-negative");
+        DSP::SetMaxBufferSize (requested);
+        piece_frames = std::min (requested, limits::MAX_BLOCK_FRAMES);
+        const int n = piece_frames;
         residual.assign ((size_t) (C * n), 0.0f);
         head_sum.assign ((size_t) (C * n), 0.0f);
         condition.assign ((size_t) n, 0.0f);
@@ -253,16 +284,16 @@ public:
 
     void process (float** input, float** output, int num_frames) override
     {
-        if (max_buffer_size <= 0)
+        if (piece_frames <= 0)
         {
             // Never prepared: nothing is sized, and sizing here would allocate on the audio thread.
             std::fill (output[0], output[0] + std::max (0, num_frames), 0.0f);
             return;
         }
-        // A longer call than prepared runs in prepared-size pieces: no allocation, and the history stays.
-        for (int done = 0; done < num_frames; done += max_buffer_size)
+        // A longer call than the buffers hold runs in pieces: no allocation, and the history stays.
+        for (int done = 0; done < num_frames; done += piece_frames)
         {
-            const int n = std::min (max_buffer_size, num_frames - done);
+            const int n = std::min (piece_frames, num_frames - done);
             processBlock (input[0] + done, output[0] + done, n);
         }
     }
@@ -279,7 +310,7 @@ private:
         for (auto& layer : layers)
             processLayer (layer, n);
 
-        const int p0 = head_history.write (head_sum.data(), n, max_buffer_size);
+        const int p0 = head_history.write (head_sum.data(), n, piece_frames);
         const float* base = head_history.frame (p0 - (kHeadTaps - 1));
         for (int t = 0; t < n; ++t)
         {
@@ -293,7 +324,7 @@ private:
 
     void processLayer (A2FastLayer<C>& layer, int n)
     {
-        const int p0 = layer.history.write (residual.data(), n, max_buffer_size);
+        const int p0 = layer.history.write (residual.data(), n, piece_frames);
         const int taps = layer.kernel_size;
         const float* tapStart[15];
         for (int k = 0; k < taps; ++k)
@@ -368,6 +399,7 @@ private:
     std::vector<float> head_sum;
     std::vector<float> condition;
     int prewarm_samples = 0;
+    int piece_frames = 0;
     bool prewarm_cached = false;
 };
 
@@ -407,12 +439,12 @@ bool is_a2_shape (const json& config, int* channels_out)
         return false;
     if (! config.contains ("head_scale") || ! config.at ("head_scale").is_number())
         return false;
-    if (config.value ("in_channels", 1) != 1)
+    if (sizeOr (config, "in_channels", 1) != 1)
         return false;
-    if (layer.value ("input_size", 0) != 1 || layer.value ("condition_size", 0) != 1)
+    if (sizeOr (layer, "input_size", 0) != 1 || sizeOr (layer, "condition_size", 0) != 1)
         return false;
-    const int channels = layer.value ("channels", 0);
-    if (channels != layer.value ("bottleneck", 0) || (channels != 8 && channels != 3))
+    const long long channels = sizeOr (layer, "channels", 0);
+    if (channels != sizeOr (layer, "bottleneck", 0) || (channels != 8 && channels != 3))
         return false;
     if (! matchesTable (layer, "kernel_sizes", kKernelSizes) || ! matchesTable (layer, "dilations", kDilations))
         return false;
@@ -443,25 +475,25 @@ bool is_a2_shape (const json& config, int* channels_out)
     if (! layer.contains ("layer1x1") || ! layer.at ("layer1x1").is_object())
         return false;
     const json& layer1x1 = layer.at ("layer1x1");
-    if (! layer1x1.value ("active", false) || layer1x1.value ("groups", 1) != 1)
+    if (! layer1x1.value ("active", false) || sizeOr (layer1x1, "groups", 1) != 1)
         return false;
     if (! layer.contains ("head") || ! layer.at ("head").is_object())
         return false;
     const json& head = layer.at ("head");
-    if (head.value ("out_channels", 0) != 1 || head.value ("kernel_size", 0) != kHeadTaps
-        || head.value ("head_dilation", 1) != 1 || ! head.value ("bias", false))
+    if (sizeOr (head, "out_channels", 0) != 1 || sizeOr (head, "kernel_size", 0) != kHeadTaps
+        || sizeOr (head, "head_dilation", 1) != 1 || ! head.value ("bias", false))
         return false;
     for (const char* key : { "conv_pre_film", "conv_post_film", "input_mixin_pre_film", "input_mixin_post_film",
                              "activation_pre_film", "activation_post_film", "layer1x1_post_film", "head1x1_post_film" })
         if (! film_inactive (layer, key))
             return false;
-    if (layer.value ("groups_input", 1) != 1 || layer.value ("groups_input_mixin", 1) != 1)
+    if (sizeOr (layer, "groups_input", 1) != 1 || sizeOr (layer, "groups_input_mixin", 1) != 1)
         return false;
     if (! absentOrNull (layer, "slimmable"))
         return false;
 
     if (channels_out)
-        *channels_out = channels;
+        *channels_out = (int) channels;
     return true;
 }
 

@@ -12,19 +12,57 @@ Conv1D::Conv1D (int in_channels, int out_channels, int kernel_size, int bias, in
     set_size_ (in_channels, out_channels, kernel_size, bias != 0, dilation, groups);
 }
 
-void Conv1D::set_size_ (int in_channels, int out_channels, int kernel_size, bool bias, int dilation, int groups)
+namespace
+{
+void check_shape (int in_channels, int out_channels, int kernel_size, int dilation, int groups)
 {
     check_channels_and_groups (in_channels, out_channels, groups);
     if (kernel_size < 1)
         throw std::runtime_error ("Conv1D: kernel_size (" + std::to_string (kernel_size) + ") must be >= 1");
     if (dilation < 1)
         throw std::runtime_error ("Conv1D: dilation (" + std::to_string (dilation) + ") must be >= 1");
+}
+
+bool is_depthwise (int in_channels, int out_channels, int groups)
+{
+    return in_channels == groups && out_channels == groups;
+}
+
+// Grouped taps are stored densely but read from the file group by group.
+std::int64_t weight_count (int in_channels, int out_channels, std::int64_t taps, bool bias, int groups)
+{
+    const std::int64_t products = is_depthwise (in_channels, out_channels, groups)
+                                      ? std::int64_t { in_channels } * taps
+                                      : std::int64_t { out_channels } * (in_channels / groups) * taps;
+    return products + (bias ? out_channels : 0);
+}
+} // namespace
+
+limits::Footprint Conv1D::footprint (int in_channels, int out_channels, int kernel_size, bool bias, int dilation,
+                                     int groups, int frames)
+{
+    check_shape (in_channels, out_channels, kernel_size, dilation, groups);
+    const std::int64_t taps = kernel_size;
+    const std::int64_t lookback = (taps - 1) * dilation;
+    const std::int64_t tapValues = is_depthwise (in_channels, out_channels, groups)
+                                       ? std::int64_t { in_channels }
+                                       : std::int64_t { out_channels } * in_channels;
+    limits::Footprint result;
+    result.weights = weight_count (in_channels, out_channels, taps, bias, groups);
+    result.bytes = limits::float_bytes (tapValues, taps) + limits::float_bytes (out_channels + in_channels)
+                   + limits::float_bytes (in_channels, frames + 2 * lookback) + limits::float_bytes (out_channels, frames);
+    return result;
+}
+
+void Conv1D::set_size_ (int in_channels, int out_channels, int kernel_size, bool bias, int dilation, int groups)
+{
+    check_shape (in_channels, out_channels, kernel_size, dilation, groups);
 
     _num_groups = groups;
     _dilation = dilation;
     _in_channels = in_channels;
     _out_channels = out_channels;
-    if (in_channels == groups && out_channels == groups)
+    if (is_depthwise (in_channels, out_channels, groups))
     {
         _is_depthwise = true;
         _channels = in_channels;
@@ -62,9 +100,7 @@ long Conv1D::get_out_channels() const
 
 long Conv1D::get_weight_count() const
 {
-    const long taps = get_kernel_size();
-    const long products = _is_depthwise ? _channels * taps : _out_channels * (_in_channels / _num_groups) * taps;
-    return products + (long) _bias.size();
+    return (long) weight_count (_in_channels, _out_channels, get_kernel_size(), _bias.size() > 0, _num_groups);
 }
 
 void Conv1D::set_weights_ (weights_it& weights)

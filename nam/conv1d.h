@@ -2,6 +2,7 @@
 
 #include "nam/conv1x1.h"
 #include "nam/conv_ring_buffer.h"
+#include "nam/limits.h"
 
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
                                 int groups, weights_it& weights);
     /** Number of values set_weights_ consumes. */
     long get_weight_count() const;
+    /** The weights and the memory of a convolution of this shape sized for blocks of `frames`; refuses a shape
+        the constructor would refuse, with the same message. */
+    static limits::Footprint footprint (int in_channels, int out_channels, int kernel_size, bool bias, int dilation,
+                                        int groups, int frames);
 
     /** Sizes the output and the history for blocks of up to max_buffer_size frames; clears the history. */
     void SetMaxBufferSize (int max_buffer_size);

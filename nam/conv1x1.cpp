@@ -23,12 +23,41 @@ void check_channels_and_groups (int in_channels, int out_channels, int groups)
                                   + ") must be divisible by numGroups (" + std::to_string (groups) + ")");
 }
 
+namespace
+{
+bool is_depthwise (int in_channels, int out_channels, int groups)
+{
+    return in_channels == groups && out_channels == groups;
+}
+
+// Grouped weights are stored densely but read from the file group by group.
+std::int64_t weight_count (int in_channels, int out_channels, bool bias, int groups)
+{
+    const std::int64_t products = is_depthwise (in_channels, out_channels, groups)
+                                      ? std::int64_t { in_channels }
+                                      : std::int64_t { out_channels / groups } * in_channels;
+    return products + (bias ? out_channels : 0);
+}
+} // namespace
+
+limits::Footprint Conv1x1::footprint (int in_channels, int out_channels, bool bias, int groups, int frames)
+{
+    check_channels_and_groups (in_channels, out_channels, groups);
+    const std::int64_t values = is_depthwise (in_channels, out_channels, groups)
+                                    ? std::int64_t { in_channels }
+                                    : std::int64_t { out_channels } * in_channels;
+    limits::Footprint result;
+    result.weights = weight_count (in_channels, out_channels, bias, groups);
+    result.bytes = limits::float_bytes (values + (bias ? out_channels : 0)) + limits::float_bytes (out_channels, frames);
+    return result;
+}
+
 Conv1x1::Conv1x1 (int in_channels, int out_channels, bool bias, int groups)
 {
     check_channels_and_groups (in_channels, out_channels, groups);
     _num_groups = groups;
     _do_bias = bias;
-    if (in_channels == groups && out_channels == groups)
+    if (is_depthwise (in_channels, out_channels, groups))
     {
         _is_depthwise = true;
         _channels = in_channels;
@@ -42,9 +71,7 @@ Conv1x1::Conv1x1 (int in_channels, int out_channels, bool bias, int groups)
 
 long Conv1x1::get_weight_count() const
 {
-    const long in = get_in_channels(), out = get_out_channels();
-    const long products = _is_depthwise ? _channels : (out / _num_groups) * in;
-    return products + (_do_bias ? out : 0);
+    return (long) weight_count (get_in_channels(), get_out_channels(), _do_bias, _num_groups);
 }
 
 void Conv1x1::set_weights_ (weights_it& weights)

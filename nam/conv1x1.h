@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/limits.h"
+
 #include <Eigen/Dense>
 
 #include <vector>
@@ -24,6 +26,9 @@ public:
     void set_weights_ (weights_it& weights);
     /** Number of values set_weights_ consumes. */
     long get_weight_count() const;
+    /** The weights and the memory of a 1x1 of this shape sized for blocks of `frames`; refuses a shape the
+        constructor would refuse, with the same message. */
+    static limits::Footprint footprint (int in_channels, int out_channels, bool bias, int groups, int frames);
 
     void SetMaxBufferSize (int max_buffer_size);
     void process_ (const ConstMatrixRef& input, int num_frames);

@@ -7,6 +7,13 @@ FiLM::FiLM (int condition_size, int channels, bool shift, int groups)
 {
 }
 
+limits::Footprint FiLM::footprint (int condition_size, int channels, bool shift, int groups, int frames)
+{
+    auto result = Conv1x1::footprint (condition_size, shift ? 2 * channels : channels, true, groups, frames);
+    result.bytes += limits::float_bytes (channels, frames);
+    return result;
+}
+
 void FiLM::SetMaxBufferSize (int max_buffer_size)
 {
     _cond_to_scale_shift.SetMaxBufferSize (max_buffer_size);

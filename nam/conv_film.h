@@ -13,6 +13,8 @@ public:
     void SetMaxBufferSize (int max_buffer_size);
     void set_weights_ (weights_it& weights) { _cond_to_scale_shift.set_weights_ (weights); }
     long get_weight_count() const { return _cond_to_scale_shift.get_weight_count(); }
+    /** The weights and the memory of a FiLM of this shape sized for blocks of `frames`. */
+    static limits::Footprint footprint (int condition_size, int channels, bool shift, int groups, int frames);
 
     /** Modulates the first num_frames columns of input into the output. */
     void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);

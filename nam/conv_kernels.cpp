@@ -6,12 +6,10 @@ namespace nam::kernels
 {
 namespace
 {
-using Matrix = Eigen::MatrixXf;
-using Stride = Eigen::OuterStride<>;
-
+// out(:, t) = start(:, t) + W x(:, t) for a panel of exactly Rows rows of W, whose columns lie weightStride apart.
 template <int Rows>
-void multiplyFixed (float* out, long outStride, const float* weights, long inner, const float* in, long inStride,
-                    long frames, const Start& start)
+void multiplyFixed (float* out, long outStride, const float* weights, long weightStride, long inner, const float* in,
+                    long inStride, long frames, const Start& start)
 {
     using Column = Eigen::Matrix<float, Rows, 1>;
     using ColumnMap = Eigen::Map<Column>;
@@ -36,7 +34,7 @@ void multiplyFixed (float* out, long outStride, const float* weights, long inner
         const float* x3 = x2 + inStride;
         for (long j = 0; j < inner; ++j)
         {
-            const ConstColumnMap w (weights + j * Rows);
+            const ConstColumnMap w (weights + j * weightStride);
             a0.noalias() += w * x0[j];
             a1.noalias() += w * x1[j];
             a2.noalias() += w * x2[j];
@@ -52,48 +50,43 @@ void multiplyFixed (float* out, long outStride, const float* weights, long inner
         Column a = initial (t);
         const float* x = in + t * inStride;
         for (long j = 0; j < inner; ++j)
-            a.noalias() += ConstColumnMap (weights + j * Rows) * x[j];
+            a.noalias() += ConstColumnMap (weights + j * weightStride) * x[j];
         ColumnMap (out + t * outStride) = a;
     }
 }
 
-void multiplyGeneral (float* out, long outStride, const float* weights, long rows, long inner, const float* in,
-                      long inStride, long frames, const Start& start)
+using PanelKernel = void (*) (float*, long, const float*, long, long, const float*, long, long, const Start&);
+
+struct Panel
 {
-    Eigen::Map<Matrix, 0, Stride> result (out, rows, frames, Stride (outStride));
-    const Eigen::Map<const Matrix> w (weights, rows, inner);
-    const Eigen::Map<const Matrix, 0, Stride> x (in, inner, frames, Stride (inStride));
-    if (start.accumulate)
-        result.noalias() += w * x;
-    else if (start.addend)
-    {
-        result = Eigen::Map<const Matrix, 0, Stride> (start.addend, rows, frames, Stride (start.addendStride));
-        result.noalias() += w * x;
-    }
-    else
-        result.noalias() = w * x;
-    if (start.bias)
-        result.colwise() += Eigen::Map<const Eigen::VectorXf> (start.bias, rows);
-}
+    long rows;
+    PanelKernel kernel;
+};
+
+// Widest first. The common widths of the WaveNet family are one panel each; any other width is cut into
+// panels from this list, so every product runs here and none needs the workspace a general matrix product
+// allocates for wide shapes.
+constexpr Panel kPanels[] = { { 32, multiplyFixed<32> }, { 24, multiplyFixed<24> }, { 20, multiplyFixed<20> },
+                              { 16, multiplyFixed<16> }, { 12, multiplyFixed<12> }, { 8, multiplyFixed<8> },
+                              { 6, multiplyFixed<6> },   { 4, multiplyFixed<4> },   { 3, multiplyFixed<3> },
+                              { 2, multiplyFixed<2> },   { 1, multiplyFixed<1> } };
 } // namespace
 
 void multiply (float* out, long outStride, const float* weights, long rows, long inner, const float* in, long inStride,
                long frames, const Start& start)
 {
-    switch (rows)
+    for (long row = 0; row < rows;)
     {
-        case 1: return multiplyFixed<1> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 2: return multiplyFixed<2> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 3: return multiplyFixed<3> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 4: return multiplyFixed<4> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 6: return multiplyFixed<6> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 8: return multiplyFixed<8> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 12: return multiplyFixed<12> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 16: return multiplyFixed<16> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 20: return multiplyFixed<20> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 24: return multiplyFixed<24> (out, outStride, weights, inner, in, inStride, frames, start);
-        case 32: return multiplyFixed<32> (out, outStride, weights, inner, in, inStride, frames, start);
-        default: return multiplyGeneral (out, outStride, weights, rows, inner, in, inStride, frames, start);
+        const Panel* panel = kPanels;
+        while (panel->rows > rows - row)
+            ++panel;
+        Start part = start;
+        if (start.bias)
+            part.bias = start.bias + row;
+        if (start.addend)
+            part.addend = start.addend + row;
+        panel->kernel (out + row, outStride, weights + row, rows, inner, in, inStride, frames, part);
+        row += panel->rows;
     }
 }
 } // namespace nam::kernels

@@ -13,9 +13,10 @@ struct Start
 
 /**
     out(:, t) = start(:, t) + W x(:, t) for t < frames. W is rows x inner, column-major with leading dimension
-    rows; out and x are column-major with column strides outStride and inStride. The small row counts of the
-    WaveNet family run on register-blocked kernels that read the operands in place, without the packing a general
-    matrix product does on every call, and fold the bias and the residual sum into the same pass.
+    rows; out and x are column-major with column strides outStride and inStride. Runs on register-blocked kernels
+    of a few fixed row counts (wider W in panels of them) that read the operands in place, without the packing
+    and the workspace a general matrix product needs, and fold the bias and the residual sum into the same pass.
+    Allocates nothing, whatever the shape.
 */
 void multiply (float* out, long outStride, const float* weights, long rows, long inner, const float* in, long inStride,
                long frames, const Start& start = {});

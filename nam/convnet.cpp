@@ -1,5 +1,7 @@
 #include "nam/convnet.h"
 
+#include "nam/conv_kernels.h"
+#include "nam/limits.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -14,6 +16,11 @@ namespace
 {
 constexpr int kKernelSize = 2;
 
+int largest_dilation (const std::vector<int>& dilations)
+{
+    return dilations.empty() ? 0 : *std::max_element (dilations.begin(), dilations.end());
+}
+
 // The whole layout is checked before anything is sized or read: a broken or hostile file fails here with a
 // message instead of reading past its weights or asking for gigabytes of history.
 void check_layout (int in_channels, int out_channels, int channels, const std::vector<int>& dilations,
@@ -21,15 +28,18 @@ void check_layout (int in_channels, int out_channels, int channels, const std::v
 {
     if (in_channels <= 0 || out_channels <= 0)
         throw std::runtime_error ("Channel counts must be positive");
-    if (in_channels > MAX_CONVNET_IO_CHANNELS || out_channels > MAX_CONVNET_IO_CHANNELS)
-        throw std::runtime_error ("ConvNet supports at most " + std::to_string (MAX_CONVNET_IO_CHANNELS)
-                                  + " input and output channels");
+    limits::check_at_most (in_channels, limits::MAX_IO_CHANNELS, "ConvNet: in_channels");
+    limits::check_at_most (out_channels, limits::MAX_IO_CHANNELS, "ConvNet: out_channels");
+    limits::check_at_most (channels, limits::MAX_WIDTH, "ConvNet: channels");
     if (dilations.empty())
         throw std::runtime_error ("ConvNet: 'dilations' must be a non-empty array");
+    std::int64_t reach = 1;
     for (int dilation : dilations)
-        if (dilation < 1 || dilation > MAX_CONVNET_DILATION)
-            throw std::runtime_error ("ConvNet: dilations must be between 1 and " + std::to_string (MAX_CONVNET_DILATION)
-                                      + " (got " + std::to_string (dilation) + ")");
+    {
+        limits::check_at_least (dilation, 1, "ConvNet: dilation");
+        reach += dilation;
+        limits::check_at_most (reach, limits::MAX_RECEPTIVE_FIELD, "ConvNet: receptive field");
+    }
     check_channels_and_groups (in_channels, channels, groups);
     check_channels_and_groups (channels, channels, groups);
 
@@ -40,11 +50,19 @@ void check_layout (int in_channels, int out_channels, int channels, const std::v
                                   + std::to_string (weightCount) + ")");
     if (needed < static_cast<double> (weightCount))
         throw std::runtime_error ("Didn't touch all the weights when initializing ConvNet");
-}
 
-int largest_dilation (const std::vector<int>& dilations)
-{
-    return dilations.empty() ? 0 : *std::max_element (dilations.begin(), dilations.end());
+    // The input history (as made at construction, or as sized for the largest block), then per block its
+    // convolution, batch norm and output; the head and its output.
+    const int frames = limits::MAX_BLOCK_FRAMES;
+    const std::int64_t history = largest_dilation (dilations);
+    std::int64_t bytes = limits::float_bytes (in_channels, std::max (32 * history, history + 33 * std::int64_t { frames }));
+    for (size_t i = 0; i < dilations.size(); ++i)
+        bytes += Conv1D::footprint (i == 0 ? in_channels : channels, channels, kKernelSize, ! batchnorm, dilations[i],
+                                    groups, frames)
+                     .bytes
+                 + limits::float_bytes (channels, frames + 2);
+    bytes += limits::float_bytes (out_channels, channels + 1 + 2 * std::int64_t { frames });
+    limits::reserve_model_memory (bytes, "ConvNet");
 }
 
 int prewarm_length (const std::vector<int>& dilations)
@@ -113,10 +131,10 @@ _Head::_Head (int in_channels, int out_channels, weights_it& weights) : weight (
 
 void _Head::process_ (const ConstMatrixRef& input, Eigen::MatrixXf& output, long i_start, long i_end) const
 {
-    const long frames = i_end - i_start;
-    auto result = output.leftCols (frames);
-    result.noalias() = weight * input.middleCols (i_start, frames);
-    result.colwise() += bias;
+    kernels::Start start;
+    start.bias = bias.data();
+    kernels::multiply (output.data(), output.rows(), weight.data(), weight.rows(), weight.cols(),
+                       input.data() + i_start * input.outerStride(), input.outerStride(), i_end - i_start, start);
 }
 
 double ConvNet::weight_count (int in_channels, int out_channels, int channels, const std::vector<int>& dilations,
@@ -150,11 +168,13 @@ ConvNet::ConvNet (int in_channels, int out_channels, int channels, const std::ve
 
 ConvNet::~ConvNet() = default;
 
-void ConvNet::SetMaxBufferSize (int maxBufferSize)
+void ConvNet::SetMaxBufferSize (int requested)
 {
-    if (maxBufferSize < 0)
+    if (requested < 0)
         throw std::invalid_argument ("ConvNet maximum buffer size must be non-negative");
-    DSP::SetMaxBufferSize (maxBufferSize);
+    DSP::SetMaxBufferSize (requested);
+    piece_frames = std::min (requested, limits::MAX_BLOCK_FRAMES);
+    const int maxBufferSize = piece_frames;
     // Room for 32 blocks past the receptive field, so the history never grows inside process.
     _set_receptive_field (receptive_field, receptive_field + 32 * static_cast<std::int64_t> (maxBufferSize));
     for (auto& buffer : output_buffers)
@@ -166,6 +186,12 @@ void ConvNet::SetMaxBufferSize (int maxBufferSize)
 }
 
 void ConvNet::process (float** input, float** output, int num_frames)
+{
+    process_in_pieces (input, output, num_frames, piece_frames,
+                       [this] (float** in, float** out, int n) { process_piece (in, out, n); });
+}
+
+void ConvNet::process_piece (float** input, float** output, int num_frames)
 {
     _update_buffers_ (input, num_frames);
     for (int c = 0; c < num_input_channels; ++c)

@@ -13,11 +13,6 @@
 
 namespace nam::convnet
 {
-/** Largest dilation a ConvNet file may ask for; every history holds two of it per channel. */
-constexpr int MAX_CONVNET_DILATION = 1 << 15;
-/** Most input or output channels a ConvNet has. */
-constexpr int MAX_CONVNET_IO_CHANNELS = 16;
-
 /** Inference-time batch normalisation folded into one scale and one offset per channel. */
 class BatchNorm
 {
@@ -83,7 +78,8 @@ public:
     void process (float** input, float** output, int num_frames) override;
     /** One frame plus every dilation: enough silence for each block's two taps to settle. */
     int GetPrewarmSamples() override { return prewarm_samples; }
-    /** Sizes the histories, the blocks and the head for blocks of up to max_buffer_size frames; clears the past. */
+    /** Sizes the histories, the blocks and the head for blocks of up to max_buffer_size frames (longer ones than
+        limits::MAX_BLOCK_FRAMES run in pieces of that size); clears the past. */
     void SetMaxBufferSize (int max_buffer_size) override;
 
     int GetReceptiveField() const { return receptive_field; }
@@ -93,11 +89,14 @@ public:
                                 bool batchnorm, int groups);
 
 private:
+    void process_piece (float** input, float** output, int num_frames);
+
     std::vector<ConvNetBlock> blocks;
     Eigen::MatrixXf block_input;
     _Head head;
     Eigen::MatrixXf head_output;
     int prewarm_samples = 0;
+    int piece_frames = 0;
 };
 
 class ConvNetConfig : public ModelConfig

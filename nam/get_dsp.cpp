@@ -99,6 +99,8 @@ std::unique_ptr<DSP> get_dsp (const json& model, dspData& data, DspLoadOptions o
 
 std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
 {
+    // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
+    const limits::ScopedModelMemory memory;
     if (! options.prewarm_on_reset.has_value())
         return get_dsp_with_current_prewarm_default (data);
 

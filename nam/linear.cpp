@@ -1,5 +1,6 @@
 #include "nam/linear.h"
 
+#include "nam/limits.h"
 #include "nam/linear_fft.h"
 #include "nam/validation.h"
 
@@ -32,18 +33,27 @@ int checked_receptive_field (int inputs, int outputs, int receptiveField, bool h
 {
     if (inputs <= 0 || outputs <= 0)
         throw std::runtime_error ("Channel counts must be positive");
-    if (inputs > MAX_LINEAR_CHANNELS || outputs > MAX_LINEAR_CHANNELS)
-        throw std::runtime_error ("Linear supports at most " + std::to_string (MAX_LINEAR_CHANNELS) + " channels");
+    limits::check_at_most (inputs, limits::MAX_IO_CHANNELS, "Linear: in_channels");
+    limits::check_at_most (outputs, limits::MAX_IO_CHANNELS, "Linear: out_channels");
     if (outputs != 1 && inputs != 1 && inputs != outputs)
         throw std::runtime_error ("Linear requires equal channel counts or one input/output channel");
     if (receptiveField < 1)
         throw std::runtime_error ("Linear receptive field must be at least 1");
-    if (receptiveField > MAX_LINEAR_TAPS)
-        throw std::runtime_error ("Linear receptive field is too large");
-    const std::int64_t expected = receptiveField * response_count (inputs, outputs)
-                                  + (hasBias ? bias_count (inputs, outputs) : 0);
+    limits::check_at_most (receptiveField, limits::MAX_RECEPTIVE_FIELD, "Linear: receptive_field");
+    const std::int64_t responses = response_count (inputs, outputs);
+    const std::int64_t expected = receptiveField * responses + (hasBias ? bias_count (inputs, outputs) : 0);
     if (static_cast<std::int64_t> (weightCount) != expected)
         throw std::runtime_error ("Linear parameter count does not match impulse responses and output biases");
+
+    // The trained, the resampled and the reversed taps, the partition spectra of the FFT path (for every response
+    // and every lane), and the history of every input as made at construction or as sized for the largest block;
+    // all at the response's own rate.
+    const std::int64_t lanes = std::max (inputs, outputs);
+    const std::int64_t taps = receptiveField;
+    const std::int64_t history = std::max (32 * taps, taps + 32 * std::int64_t { limits::MAX_BLOCK_FRAMES });
+    limits::reserve_model_memory (limits::float_bytes (3 * responses + 2 * (responses + lanes), taps)
+                                      + limits::float_bytes (inputs, history),
+                                  "Linear");
     return receptiveField;
 }
 
@@ -55,7 +65,7 @@ std::vector<float> resample_response (const std::vector<float>& taps, double fro
     const double ratio = toRate / fromRate;
     const double gain = fromRate / toRate;
     const double length = std::ceil (static_cast<double> (taps.size()) * ratio);
-    if (! std::isfinite (length) || length > MAX_LINEAR_TAPS)
+    if (! std::isfinite (length) || length > limits::MAX_RECEPTIVE_FIELD)
         throw std::length_error ("Resampled Linear impulse response is too large");
 
     const auto size = static_cast<std::int64_t> (taps.size());

@@ -25,11 +25,6 @@ extern const int _LINEAR_FFT_DISPATCH[7][4];
 /** The dispatch row of a receptive field: the first whose largest receptive field is at least it. */
 const int* linear_dispatch_row (int receptive_field);
 
-/** Longest impulse response a Linear model holds, before or after resampling (about 44 s at 48 kHz). */
-constexpr int MAX_LINEAR_TAPS = 1 << 21;
-/** Most input or output channels a Linear model has. */
-constexpr int MAX_LINEAR_CHANNELS = 16;
-
 struct LinearFFTState;
 
 /**

@@ -1,5 +1,6 @@
 #include "nam/lstm.h"
 
+#include "nam/limits.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -23,8 +24,10 @@ void check_layout (int in_channels, int out_channels, int num_layers, int input_
         throw std::runtime_error ("LSTM: num_layers, input_size and hidden_size must not be negative");
     if (num_layers > 0 && hidden_size == 0)
         throw std::runtime_error ("LSTM: hidden_size must be positive when there are layers");
-    if (input_size > MAX_LSTM_SIZE || hidden_size > MAX_LSTM_SIZE)
-        throw std::runtime_error ("LSTM: input_size and hidden_size must be at most " + std::to_string (MAX_LSTM_SIZE));
+    limits::check_at_most (in_channels, limits::MAX_IO_CHANNELS, "LSTM: in_channels");
+    limits::check_at_most (out_channels, limits::MAX_IO_CHANNELS, "LSTM: out_channels");
+    limits::check_at_most (input_size, limits::MAX_WIDTH, "LSTM: input_size");
+    limits::check_at_most (hidden_size, limits::MAX_WIDTH, "LSTM: hidden_size");
     if (in_channels > input_size)
         throw std::runtime_error ("LSTM: in_channels (" + std::to_string (in_channels) + ") exceeds input_size ("
                                   + std::to_string (input_size) + ")");
@@ -32,6 +35,10 @@ void check_layout (int in_channels, int out_channels, int num_layers, int input_
     if (needed > static_cast<double> (weight_count))
         throw std::runtime_error ("LSTM: weight array too short (needs " + std::to_string (static_cast<long long> (needed))
                                   + ", has " + std::to_string (weight_count) + ")");
+    // The weights it keeps, and per layer the input, gate and state vectors.
+    const double perLayer = 4.0 * input_size + 8.0 * hidden_size;
+    limits::reserve_model_memory (limits::float_bytes (static_cast<std::int64_t> (needed + num_layers * perLayer)),
+                                  "LSTM");
 }
 
 Eigen::VectorXf read_vector (int size, std::vector<float>::const_iterator& weights)

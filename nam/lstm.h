@@ -11,9 +11,6 @@
 
 namespace nam::lstm
 {
-/** Largest input or hidden size an LSTM file may ask for; real captures use a few dozen at most. */
-constexpr int MAX_LSTM_SIZE = 4096;
-
 /** One LSTM layer: gates i, f, g, o stacked in that order over the input and the previous hidden state. */
 class LSTMCell
 {

@@ -1,7 +1,9 @@
 #include "nam/model.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace nam
@@ -74,9 +76,18 @@ void DSP::Reset (double sample_rate, int maxBufferSize)
 {
     external_sample_rate = sample_rate;
     has_external_sample_rate = true;
-    SetMaxBufferSize (maxBufferSize);
-    if (prewarm_on_reset)
-        prewarm();
+    try
+    {
+        SetMaxBufferSize (maxBufferSize);
+        if (prewarm_on_reset)
+            prewarm();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The owner shows this text; "std::bad_alloc" would tell a player nothing.
+        throw std::runtime_error ("Not enough memory to prepare the model for blocks of "
+                                  + std::to_string (maxBufferSize) + " frames");
+    }
 }
 
 void DSP::SetMaxBufferSize (int maxBufferSize) { max_buffer_size = maxBufferSize; }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "nam/limits.h"
+
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace nam
@@ -83,6 +87,33 @@ public:
     double GetExternalSampleRate() const { return external_sample_rate; }
 
 protected:
+    /**
+        Runs block (input, output, frames) over num_frames in consecutive pieces of at most piece_frames, moving
+        every channel pointer along, so a model sized for pieces can take any block. Runs nothing while
+        piece_frames is below 1 (never sized). Allocates nothing; the model has at most MAX_IO_CHANNELS channels
+        each way.
+    */
+    template <typename Block>
+    void process_in_pieces (float** input, float** output, int num_frames, int piece_frames, Block&& block)
+    {
+        if (num_frames <= piece_frames)
+        {
+            block (input, output, num_frames);
+            return;
+        }
+        if (piece_frames < 1)
+            return;
+        std::array<float*, limits::MAX_IO_CHANNELS> inputs {}, outputs {};
+        for (int start = 0; start < num_frames; start += piece_frames)
+        {
+            for (int c = 0; c < num_input_channels; ++c)
+                inputs[(size_t) c] = input[c] + start;
+            for (int c = 0; c < num_output_channels; ++c)
+                outputs[(size_t) c] = output[c] + start;
+            block (inputs.data(), outputs.data(), std::min (piece_frames, num_frames - start));
+        }
+    }
+
     bool has_loudness = false;
     double loudness = 0.0;
     double expected_sample_rate;

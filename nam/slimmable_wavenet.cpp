@@ -1,6 +1,7 @@
 #include "nam/slimmable_wavenet.h"
 
 #include "nam/get_dsp.h"
+#include "nam/limits.h"
 #include "nam/wavenet_config.h"
 
 #include <algorithm>
@@ -96,11 +97,16 @@ std::unique_ptr<DSP> SlimmableWavenetConfig::create (std::vector<float> weights,
                 && slimmable.at ("kwargs").contains ("allowed_channels"))
             {
                 for (const auto& value : slimmable.at ("kwargs").at ("allowed_channels"))
-                    list.push_back (value.get<int>());
+                    list.push_back (json_to_int (value, "SlimmableWavenet: allowed_channels entry"));
             }
             else
-                for (int c = 1; c <= entry.at ("channels").get<int>(); ++c)
+            {
+                // Every count up to the full one: bounded before the list is made.
+                const int channels = parsed.layer_array_params[i].channels;
+                limits::check_at_most (channels, limits::MAX_WIDTH, "Layer array " + std::to_string (i) + ": channels");
+                for (int c = 1; c <= channels; ++c)
                     list.push_back (c);
+            }
         }
         lists.push_back (std::move (list));
     }
@@ -376,8 +382,12 @@ void SlimmableWavenet::process (float** input, float** output, int num_frames)
         active_model->process (input, output, num_frames);
 }
 
+// The three below reach the pending network, which SetSlimmableSize on another thread may replace and free at
+// any time; its lock keeps that network alive. They never run on the audio thread.
+
 void SlimmableWavenet::prewarm()
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     active_model->prewarm();
     if (StagedSlimModel* staged = pending.load (std::memory_order_acquire))
         staged->model->prewarm();
@@ -385,6 +395,7 @@ void SlimmableWavenet::prewarm()
 
 void SlimmableWavenet::Reset (double sample_rate, int max_buffer_size_)
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     reset_sample_rate = sample_rate;
     reset_max_buffer_size = max_buffer_size_;
     active_model->Reset (sample_rate, max_buffer_size_);
@@ -394,6 +405,7 @@ void SlimmableWavenet::Reset (double sample_rate, int max_buffer_size_)
 
 void SlimmableWavenet::SetPrewarmOnReset (bool prewarm)
 {
+    const std::lock_guard<std::mutex> lock (callerMutex);
     DSP::SetPrewarmOnReset (prewarm);
     active_model->SetPrewarmOnReset (prewarm);
     if (StagedSlimModel* staged = pending.load (std::memory_order_acquire))

@@ -90,7 +90,7 @@ private:
     std::vector<int> callerActiveChannels;
     std::vector<int> callerStagedChannels;
     bool callerHasStaged = false;
-
+    // The owner's rate and largest block, which every network built later is reset to.
     int reset_max_buffer_size = 0;
     double reset_sample_rate = 0.0;
 };

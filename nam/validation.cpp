@@ -54,7 +54,7 @@ public:
 private:
     void enter()
     {
-        if (++depth > MAX_NAM_JSON_DEPTH)
+        if (++depth > limits::MAX_JSON_DEPTH)
             throw NestingTooDeep {};
     }
 
@@ -126,7 +126,7 @@ json validate_nam_file (const std::filesystem::path& path)
     catch (const NestingTooDeep&)
     {
         throw NamFileValidationError ("Could not parse .nam file [" + p + "]: JSON nested deeper than "
-                                      + std::to_string (MAX_NAM_JSON_DEPTH) + " levels.");
+                                      + std::to_string (limits::MAX_JSON_DEPTH) + " levels.");
     }
 
     if (! root.is_object())
@@ -187,13 +187,17 @@ double get_sample_rate_from_nam_file (const json& j)
     if (! j.is_object() || ! j.contains ("sample_rate"))
         return -1.0;
     const auto rate = j.at ("sample_rate").get<double>();
-    // -1 is what the engine itself writes for "not given"; any other rate must be one audio can run at,
-    // since resampling to the processing rate scales every buffer by the ratio of the two.
-    if (rate != -1.0 && ! (rate >= MIN_MODEL_SAMPLE_RATE && rate <= MAX_MODEL_SAMPLE_RATE))
+    // Trainers that did not record the rate write 0 or -1 (or a number JSON cannot hold); such a capture
+    // plays at the host's rate.
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return -1.0;
+    // A rate that is given must be one audio can run at: resampling to the processing rate scales every
+    // buffer by the ratio of the two.
+    if (rate < limits::MIN_SAMPLE_RATE || rate > limits::MAX_SAMPLE_RATE)
     {
         std::ostringstream message;
         message << "Model sample rate " << rate << " Hz is outside the supported range ("
-                << MIN_MODEL_SAMPLE_RATE << " to " << MAX_MODEL_SAMPLE_RATE << " Hz).";
+                << limits::MIN_SAMPLE_RATE << " to " << limits::MAX_SAMPLE_RATE << " Hz).";
         throw std::runtime_error (message.str());
     }
     return rate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/limits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -13,13 +15,6 @@ namespace nam
 /** The newest format version read without reservation, and the oldest one read at all. */
 extern const std::string LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
 extern const std::string EARLIEST_SUPPORTED_NAM_FILE_VERSION;
-
-/** Deepest JSON nesting a model file may have; real files, nested models included, stay far below it. */
-constexpr int MAX_NAM_JSON_DEPTH = 256;
-
-/** Sample rates a model file or an impulse response may declare, in Hz. */
-constexpr double MIN_MODEL_SAMPLE_RATE = 8000.0;
-constexpr double MAX_MODEL_SAMPLE_RATE = 768000.0;
 
 /** A .nam file that cannot be read or does not have the shape of a model file. */
 class NamFileValidationError : public std::runtime_error
@@ -75,7 +70,7 @@ int json_to_int (const nlohmann::json& value, const std::string& what);
 
 std::vector<float> GetWeights (const nlohmann::json& j);
 
-/** The "sample_rate" member, or -1 when absent. */
+/** The "sample_rate" member; -1 when absent, or when it is 0, negative or not finite (a rate not given). */
 double get_sample_rate_from_nam_file (const nlohmann::json& j);
 
 ParsedVersion ParseVersion (const std::string& version);

@@ -186,7 +186,7 @@ private:
 
         // The model resamples its taps from this rate to the processing rate, so an absurd rate in a tiny
         // file would turn into a response of billions of taps.
-        if (format.sampleRate < MIN_MODEL_SAMPLE_RATE || format.sampleRate > MAX_MODEL_SAMPLE_RATE)
+        if (format.sampleRate < limits::MIN_SAMPLE_RATE || format.sampleRate > limits::MAX_SAMPLE_RATE)
             fail ("sample rate outside 8000 to 768000 Hz");
         return format;
     }

@@ -1,5 +1,7 @@
 #include "nam/wavenet.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +23,84 @@ int outputChannels (const std::vector<LayerArrayParams>& arrays, bool with_head,
     if (with_head && head_params)
         return head_params->out_channels;
     return arrays.back().head_size;
+}
+
+void checkWeightCount (std::int64_t expected, size_t provided)
+{
+    // Counting first means no primitive ever reads past the end of the vector.
+    if ((std::int64_t) provided < expected)
+        throw std::runtime_error ("Weight mismatch: provided " + std::to_string (provided)
+                                  + " weights, but the model expects more.");
+    if ((std::int64_t) provided > expected)
+        throw std::runtime_error ("Weight mismatch: assigned " + std::to_string (expected) + " weights, but "
+                                  + std::to_string (provided) + " were provided.");
+}
+
+/** Adds a convolution's span to the model's reach into the past, refusing what no history should hold. */
+class Reach
+{
+public:
+    void add (int kernelSize, int dilation, const std::string& where)
+    {
+        limits::check_at_least (kernelSize, 1, where + "kernel_size");
+        limits::check_at_most (kernelSize, limits::MAX_RECEPTIVE_FIELD, where + "kernel_size");
+        limits::check_at_least (dilation, 1, where + "dilation");
+        limits::check_at_most (dilation, limits::MAX_RECEPTIVE_FIELD, where + "dilation");
+        frames += (std::int64_t) (kernelSize - 1) * dilation;
+        limits::check_at_most (frames, limits::MAX_RECEPTIVE_FIELD, "WaveNet: receptive field");
+    }
+
+private:
+    std::int64_t frames = 1;
+};
+
+// Everything the configuration decides about the model's size, checked before any layer is built: the widths,
+// the reach into the past, the weight count and the memory at the largest block. Sizes are bounded first, so
+// the counts below cannot overflow.
+void checkSize (int inputs, int outputs, int conditionRows, const std::vector<LayerArrayParams>& arrays,
+                const std::optional<HeadParams>& head, size_t providedWeights)
+{
+    limits::check_at_most (inputs, limits::MAX_IO_CHANNELS, "WaveNet: in_channels");
+    limits::check_at_most (outputs, limits::MAX_IO_CHANNELS, "WaveNet: output channels");
+    Reach reach;
+    for (size_t i = 0; i < arrays.size(); ++i)
+    {
+        const auto& p = arrays[i];
+        const std::string where = "Layer array " + std::to_string (i) + ": ";
+        for (const auto& [value, key] : { std::pair { p.input_size, "input_size" },
+                                          std::pair { p.condition_size, "condition_size" },
+                                          std::pair { p.channels, "channels" },
+                                          std::pair { p.bottleneck, "bottleneck" },
+                                          std::pair { p.head_size, "head_size" },
+                                          std::pair { p.head_width(), "head1x1.out_channels" } })
+            limits::check_at_most (value, limits::MAX_WIDTH, where + key);
+        for (size_t l = 0; l < p.dilations.size(); ++l)
+            reach.add (p.kernel_sizes[l], p.dilations[l], where);
+        reach.add (p.head_kernel_size, p.head_dilation, where + "head ");
+    }
+    if (head)
+    {
+        limits::check_at_most (head->channels, limits::MAX_WIDTH, "WaveNet head: channels");
+        // An entry below 1 is left to the head's own check and message, below.
+        for (int kernelSize : head->kernel_sizes)
+            if (kernelSize >= 1)
+                reach.add (kernelSize, 1, "WaveNet head: ");
+    }
+
+    const int frames = limits::MAX_BLOCK_FRAMES;
+    limits::Footprint total;
+    total.weights = 1; // the head scale
+    for (const auto& p : arrays)
+        total += detail::LayerArray::footprint (p, frames);
+    if (head)
+    {
+        total += detail::Head::footprint (*head, frames);
+        total.bytes += limits::float_bytes (head->in_channels, frames);
+    }
+    // The condition's input and output, as matrices and as the condition model's channel buffers.
+    total.bytes += limits::float_bytes (2 * (inputs + conditionRows), frames);
+    limits::reserve_model_memory (total.bytes, "WaveNet");
+    checkWeightCount (total.weights, providedWeights);
 }
 } // namespace
 
@@ -116,6 +196,17 @@ LayerArray::LayerArray (const LayerArrayParams& params)
         _layers.emplace_back (params.layer_params (i));
 }
 
+limits::Footprint LayerArray::footprint (const LayerArrayParams& params, int frames)
+{
+    auto result = Conv1x1::footprint (params.input_size, params.channels, false, 1, frames);
+    for (size_t i = 0; i < params.dilations.size(); ++i)
+        result += Layer::footprint (params.layer_params (i), frames);
+    result += Conv1D::footprint (params.head_width(), params.head_size, params.head_kernel_size, params.head_bias,
+                                 params.head_dilation, 1, frames);
+    result.bytes += limits::float_bytes (params.channels + params.head_width(), frames); // layer outputs, head sum
+    return result;
+}
+
 void LayerArray::SetMaxBufferSize (int max_buffer_size)
 {
     _rechannel.SetMaxBufferSize (max_buffer_size);
@@ -167,22 +258,47 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     _head_rechannel.Process (_head_inputs, n);
 }
 
-Head::Head (const HeadParams& params) : _in_channels (params.in_channels)
+namespace
+{
+void checkHeadKernelSizes (const HeadParams& params)
 {
     if (params.kernel_sizes.empty())
         throw std::runtime_error ("WaveNet Head: kernel_sizes must be non-empty");
+    for (int kernelSize : params.kernel_sizes)
+        if (kernelSize < 1)
+            throw std::runtime_error ("WaveNet Head: kernel_sizes entries must be >= 1");
+}
+
+// Convolution i of the head reads the head's input or the previous convolution, and writes the head's output
+// or the next one's input.
+int headConvInputs (const HeadParams& params, size_t i) { return i == 0 ? params.in_channels : params.channels; }
+int headConvOutputs (const HeadParams& params, size_t i)
+{
+    return i + 1 == params.kernel_sizes.size() ? params.out_channels : params.channels;
+}
+} // namespace
+
+limits::Footprint Head::footprint (const HeadParams& params, int frames)
+{
+    checkHeadKernelSizes (params);
+    limits::Footprint result;
+    for (size_t i = 0; i < params.kernel_sizes.size(); ++i)
+        result += Conv1D::footprint (headConvInputs (params, i), headConvOutputs (params, i), params.kernel_sizes[i],
+                                     true, 1, 1, frames);
+    return result;
+}
+
+Head::Head (const HeadParams& params) : _in_channels (params.in_channels)
+{
+    checkHeadKernelSizes (params);
     const size_t count = params.kernel_sizes.size();
     for (size_t i = 0; i < count; ++i)
     {
-        if (params.kernel_sizes[i] < 1)
-            throw std::runtime_error ("WaveNet Head: kernel_sizes entries must be >= 1");
         auto activation = activations::Activation::get_activation (params.activation);
         if (! activation)
             throw std::runtime_error ("WaveNet Head: unsupported activation for post-stack head");
         _activations.push_back (std::move (activation));
-        const int in = i == 0 ? params.in_channels : params.channels;
-        const int out = i + 1 == count ? params.out_channels : params.channels;
-        _convs.emplace_back (in, out, params.kernel_sizes[i], 1, 1, 1);
+        _convs.emplace_back (headConvInputs (params, i), headConvOutputs (params, i), params.kernel_sizes[i], 1, 1, 1);
     }
 }
 
@@ -233,14 +349,10 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layer_ar
         throw std::runtime_error ("WaveNet: head configuration provided but with_head is false");
     if (with_head && ! head_params)
         throw std::runtime_error ("WaveNet: with_head is true but head configuration is missing");
-    if (with_head)
-    {
-        if (head_params->in_channels != layer_array_params.back().head_size)
-            throw std::runtime_error ("WaveNet head in_channels (" + std::to_string (head_params->in_channels)
-                                      + ") must match last layer array head_size ("
-                                      + std::to_string (layer_array_params.back().head_size) + ")");
-        _head = std::make_unique<detail::Head> (*head_params);
-    }
+    if (with_head && head_params->in_channels != layer_array_params.back().head_size)
+        throw std::runtime_error ("WaveNet head in_channels (" + std::to_string (head_params->in_channels)
+                                  + ") must match last layer array head_size ("
+                                  + std::to_string (layer_array_params.back().head_size) + ")");
 
     const int conditionRows = _condition_dsp ? _condition_dsp->GetOutputChannelCount() : in_channels;
     for (size_t i = 0; i < layer_array_params.size(); ++i)
@@ -262,7 +374,6 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layer_ar
             throw std::runtime_error ("input_size of layer " + std::to_string (i) + " ("
                                       + std::to_string (params.input_size) + ") must be "
                                       + std::to_string (expectedInput));
-        _layer_arrays.emplace_back (params);
         if (i > 0)
         {
             const int previousHead = layer_array_params[i - 1].head_size;
@@ -279,6 +390,14 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layer_ar
         }
     }
 
+    checkSize (in_channels, num_output_channels, conditionRows, layer_array_params,
+               with_head ? head_params : std::nullopt, weights.size());
+    if (with_head)
+        _head = std::make_unique<detail::Head> (*head_params);
+    _layer_arrays.reserve (layer_array_params.size());
+    for (const auto& params : layer_array_params)
+        _layer_arrays.emplace_back (params);
+
     set_weights_ (weights);
 
     long receptiveField = _condition_dsp ? _condition_dsp->GetPrewarmSamples() : 1;
@@ -287,7 +406,7 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layer_ar
     if (_head)
         for (auto& conv : _head->GetConvs())
             receptiveField += conv.get_kernel_size() - 1;
-    _prewarm_samples = (int) receptiveField;
+    _prewarm_samples = (int) std::min<long> (receptiveField, std::numeric_limits<int>::max());
 }
 
 WaveNet::~WaveNet() = default;
@@ -299,14 +418,7 @@ void WaveNet::set_weights_ (std::vector<float>& weights)
         expected += array.get_weight_count();
     if (_head)
         expected += _head->get_weight_count();
-    const long provided = (long) weights.size();
-    // Counting first means no primitive ever reads past the end of the vector.
-    if (provided < expected)
-        throw std::runtime_error ("Weight mismatch: provided " + std::to_string (provided)
-                                  + " weights, but the model expects more.");
-    if (provided > expected)
-        throw std::runtime_error ("Weight mismatch: assigned " + std::to_string (expected) + " weights, but "
-                                  + std::to_string (provided) + " were provided.");
+    checkWeightCount (expected, weights.size());
     weights_it it = weights.cbegin();
     for (auto& array : _layer_arrays)
         array.set_weights_ (it);
@@ -353,17 +465,21 @@ void WaveNet::SetPrewarmOnReset (bool prewarm_on_reset)
         _condition_dsp->SetPrewarmOnReset (prewarm_on_reset);
 }
 
-void WaveNet::SetMaxBufferSize (int max_buffer_size)
+void WaveNet::SetMaxBufferSize (int requested)
 {
-    DSP::SetMaxBufferSize (max_buffer_size);
-    _condition_input.resize (_get_condition_dim(), max_buffer_size);
+    if (requested < 0)
+        throw std::invalid_argument ("WaveNet maximum buffer size must be non-negative");
+    DSP::SetMaxBufferSize (requested);
+    _piece_frames = std::min (requested, limits::MAX_BLOCK_FRAMES);
+    const int frames = _piece_frames;
+    _condition_input.resize (_get_condition_dim(), frames);
     if (_condition_dsp)
     {
-        _condition_dsp->SetMaxBufferSize (max_buffer_size);
+        _condition_dsp->SetMaxBufferSize (frames);
         const int outputs = _condition_dsp->GetOutputChannelCount();
-        _condition_output.resize (outputs, max_buffer_size);
-        _condition_input_buffers.assign ((size_t) _condition_input.rows(), std::vector<float> ((size_t) max_buffer_size));
-        _condition_output_buffers.assign ((size_t) outputs, std::vector<float> ((size_t) max_buffer_size));
+        _condition_output.resize (outputs, frames);
+        _condition_input_buffers.assign ((size_t) _condition_input.rows(), std::vector<float> ((size_t) frames));
+        _condition_output_buffers.assign ((size_t) outputs, std::vector<float> ((size_t) frames));
         _condition_input_ptrs.clear();
         for (auto& buffer : _condition_input_buffers)
             _condition_input_ptrs.push_back (buffer.data());
@@ -372,13 +488,13 @@ void WaveNet::SetMaxBufferSize (int max_buffer_size)
             _condition_output_ptrs.push_back (buffer.data());
     }
     else
-        _condition_output.resize (_get_condition_dim(), max_buffer_size);
+        _condition_output.resize (_get_condition_dim(), frames);
     for (auto& array : _layer_arrays)
-        array.SetMaxBufferSize (max_buffer_size);
+        array.SetMaxBufferSize (frames);
     if (_head)
     {
-        _head->SetMaxBufferSize (max_buffer_size);
-        _head_input.resize (_head->get_in_channels(), max_buffer_size);
+        _head->SetMaxBufferSize (frames);
+        _head_input.resize (_head->get_in_channels(), frames);
     }
 }
 
@@ -405,6 +521,12 @@ void WaveNet::_process_condition (int num_frames)
 }
 
 void WaveNet::process (float** input, float** output, int num_frames)
+{
+    process_in_pieces (input, output, num_frames, _piece_frames,
+                       [this] (float** in, float** out, int n) { process_piece (in, out, n); });
+}
+
+void WaveNet::process_piece (float** input, float** output, int num_frames)
 {
     const int n = num_frames;
     _set_condition_array (input, n);

@@ -76,6 +76,8 @@ public:
     void SetMaxBufferSize (int max_buffer_size);
     void set_weights_ (weights_it& weights);
     long get_weight_count() const;
+    /** The weights and the memory of an array of this shape sized for blocks of `frames`. */
+    static limits::Footprint footprint (const LayerArrayParams& params, int frames);
     /** Runs the array; the caller has set the first num_frames columns of GetHeadInputs first. */
     void ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMatrixRef& condition, int num_frames);
 
@@ -104,6 +106,9 @@ public:
     void SetMaxBufferSize (int max_buffer_size);
     void set_weights_ (weights_it& weights);
     long get_weight_count() const;
+    /** The weights and the memory of a head of this shape sized for blocks of `frames`; refuses kernel sizes
+        the constructor would refuse, with the same message. */
+    static limits::Footprint footprint (const HeadParams& params, int frames);
     /** x has in_channels rows and is changed in place; the result is in GetOutput. */
     void process (Eigen::MatrixXf& x, int num_frames);
     const Eigen::MatrixXf& GetOutput() const { return _convs.back().GetOutput(); }
@@ -117,7 +122,10 @@ private:
 };
 } // namespace detail
 
-/** The general WaveNet: layer arrays, an optional post-stack head and an optional condition model. */
+/**
+    The general WaveNet: layer arrays, an optional post-stack head and an optional condition model. Its buffers
+    hold at most limits::MAX_BLOCK_FRAMES frames; longer blocks run in pieces of that size.
+*/
 class WaveNet : public DSP
 {
 public:
@@ -140,6 +148,8 @@ protected:
     void set_weights_ (std::vector<float>& weights);
 
 private:
+    void process_piece (float** input, float** output, int num_frames);
+
     /** Calls visit on every convolution whose history the prewarm settles. */
     template <typename Visitor>
     void forEachConvolution (Visitor&& visit);
@@ -156,5 +166,6 @@ private:
     std::unique_ptr<detail::Head> _head;
     Eigen::MatrixXf _head_input;
     int _prewarm_samples = 0;
+    int _piece_frames = 0;
 };
 } // namespace nam::wavenet

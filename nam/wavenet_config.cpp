@@ -29,6 +29,30 @@ const json& required (const json& object, const char* key)
     return found == object.end() ? null : *found;
 }
 
+// Sizes go through json_to_int: a number no int holds is refused with its text rather than converted with
+// undefined behaviour. Values of other types fail with the library's type error, as get<int> would.
+int readInt (const json& value, const char* key)
+{
+    return json_to_int (value, std::string ("WaveNet \"") + key + "\"");
+}
+
+int readIntOr (const json& object, const char* key, int fallback)
+{
+    const auto found = object.find (key);
+    return found == object.end() ? fallback : readInt (*found, key);
+}
+
+std::vector<int> readInts (const json& list, const char* key)
+{
+    if (! list.is_array())
+        return list.get<std::vector<int>>(); // fails with the library's type error
+    std::vector<int> values;
+    values.reserve (list.size());
+    for (const auto& value : list)
+        values.push_back (readInt (value, key));
+    return values;
+}
+
 GatingMode gatingModeFromText (const std::string& text)
 {
     if (text == "none")
@@ -48,7 +72,7 @@ _FiLMParams readFilm (const json& layer, const char* key)
     const json& value = layer.at (key);
     params.active = value.value ("active", true);
     params.shift = value.value ("shift", true);
-    params.groups = value.value ("groups", 1);
+    params.groups = readIntOr (value, "groups", 1);
     return params;
 }
 
@@ -77,14 +101,14 @@ HeadParams readModelHead (const json& head, int lastHeadSize)
     params.in_channels = lastHeadSize;
     if (head.contains ("in_channels") && ! head.at ("in_channels").is_null())
     {
-        const int given = head.at ("in_channels").get<int>();
+        const int given = readInt (head.at ("in_channels"), "in_channels");
         if (given != lastHeadSize)
             throw std::runtime_error ("WaveNet config: head.in_channels (" + std::to_string (given)
                                       + ") must equal last layer's head_size (" + std::to_string (lastHeadSize) + ")");
     }
-    params.channels = head.at ("channels").get<int>();
-    params.out_channels = head.at ("out_channels").get<int>();
-    params.kernel_sizes = head.at ("kernel_sizes").get<std::vector<int>>();
+    params.channels = readInt (head.at ("channels"), "channels");
+    params.out_channels = readInt (head.at ("out_channels"), "out_channels");
+    params.kernel_sizes = readInts (head.at ("kernel_sizes"), "kernel_sizes");
     params.activation = ActivationConfig::from_json (head.at ("activation"));
     if (params.kernel_sizes.empty())
         throw std::runtime_error ("WaveNet config: head.kernel_sizes must be non-empty");
@@ -94,21 +118,21 @@ HeadParams readModelHead (const json& head, int lastHeadSize)
 
 LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
 {
-    const int groupsInput = layer.value ("groups_input", 1);
-    const int groupsInputMixin = layer.value ("groups_input_mixin", 1);
-    const int channels = required (layer, "channels").get<int>();
-    const int bottleneck = layer.value ("bottleneck", channels);
+    const int groupsInput = readIntOr (layer, "groups_input", 1);
+    const int groupsInputMixin = readIntOr (layer, "groups_input_mixin", 1);
+    const int channels = readInt (required (layer, "channels"), "channels");
+    const int bottleneck = readIntOr (layer, "bottleneck", channels);
 
     Layer1x1Params layer1x1;
     if (layer.contains ("layer1x1"))
     {
         const json& value = layer.at ("layer1x1");
         layer1x1.active = value.at ("active").get<bool>();
-        layer1x1.groups = value.at ("groups").get<int>();
+        layer1x1.groups = readInt (value.at ("groups"), "groups");
     }
 
-    const int inputSize = required (layer, "input_size").get<int>();
-    const int conditionSize = required (layer, "condition_size").get<int>();
+    const int inputSize = readInt (required (layer, "input_size"), "input_size");
+    const int conditionSize = readInt (required (layer, "condition_size"), "condition_size");
 
     int headSize = 0, headDilation = 1, headKernelSize = 1;
     bool headBias = false;
@@ -117,9 +141,9 @@ LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
         const json& head = layer.at ("head");
         if (! head.is_object())
             failArray (i, ": 'head' must be a JSON object");
-        headSize = head.at ("out_channels").get<int>();
-        headDilation = head.contains ("head_dilation") ? head.at ("head_dilation").get<int>() : 1;
-        headKernelSize = head.at ("kernel_size").get<int>();
+        headSize = readInt (head.at ("out_channels"), "out_channels");
+        headDilation = readIntOr (head, "head_dilation", 1);
+        headKernelSize = readInt (head.at ("kernel_size"), "kernel_size");
         headBias = head.at ("bias").get<bool>();
         if (headKernelSize < 1)
             failArray (i, ": head.kernel_size must be >= 1");
@@ -129,7 +153,7 @@ LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
         if (! layer.contains ("head_size"))
             failArray (i, ": expected 'head' object with out_channels, kernel_size, and bias, or legacy 'head_size' "
                           "and 'head_bias'");
-        headSize = required (layer, "head_size").get<int>();
+        headSize = readInt (required (layer, "head_size"), "head_size");
         headBias = layer.at ("head_bias").get<bool>();
     }
 
@@ -143,14 +167,14 @@ LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
     if (! hasKernelSize && ! hasKernelSizes)
         failArray (i, ": either kernel_size (int) or kernel_sizes (array) must be provided");
     if (hasKernelSize)
-        kernelSizes.assign (n, layer.at ("kernel_size").get<int>());
+        kernelSizes.assign (n, readInt (layer.at ("kernel_size"), "kernel_size"));
     else
     {
         const json& list = layer.at ("kernel_sizes");
         if (! list.is_array())
             failArray (i, ": kernel_sizes must be an array");
         for (const auto& entry : list)
-            kernelSizes.push_back (entry.get<int>());
+            kernelSizes.push_back (readInt (entry, "kernel_sizes"));
         if (kernelSizes.size() != n)
             failArray (i, ": kernel_sizes array size (" + std::to_string (kernelSizes.size())
                               + ") must match dilations size (" + std::to_string (n) + ")");
@@ -226,8 +250,8 @@ LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
     {
         const json& value = layer.at ("head1x1");
         head1x1.active = value.at ("active").get<bool>();
-        head1x1.out_channels = value.at ("out_channels").get<int>();
-        head1x1.groups = value.at ("groups").get<int>();
+        head1x1.out_channels = readInt (value.at ("out_channels"), "out_channels");
+        head1x1.groups = readInt (value.at ("groups"), "groups");
     }
 
     const _FiLMParams convPre = readFilm (layer, "conv_pre_film");
@@ -242,7 +266,7 @@ LayerArrayParams parse_layer_array_json (const json& layer, size_t i)
     if (layer1x1Post.active && ! layer1x1.active)
         failArray (i, ": layer1x1_post_film cannot be active when layer1x1.active is false");
 
-    std::vector<int> dilations = required (layer, "dilations").get<std::vector<int>>();
+    std::vector<int> dilations = readInts (required (layer, "dilations"), "dilations");
 
     return LayerArrayParams (inputSize, conditionSize, headSize, headDilation, headKernelSize, channels, bottleneck,
                              std::move (kernelSizes), std::move (dilations), std::move (activationConfigs),
@@ -270,7 +294,7 @@ WaveNetConfig parse_config_json (const json& config, double expected_sample_rate
 
     result.with_head = config.contains ("head") && ! config.at ("head").is_null();
     result.head_scale = config.at ("head_scale").get<float>();
-    result.in_channels = config.value ("in_channels", 1);
+    result.in_channels = readIntOr (config, "in_channels", 1);
     if (result.layer_array_params.empty())
         throw std::runtime_error ("WaveNet config requires at least one layer array");
     if (result.with_head)

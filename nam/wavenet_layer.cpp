@@ -1,5 +1,6 @@
 #include "nam/wavenet_layer.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -12,11 +13,42 @@ int gatingFactor (GatingMode mode)
     return mode == NONE ? 1 : 2;
 }
 
-std::unique_ptr<FiLM> makeFilm (const _FiLMParams& params, int conditionSize, int channels)
+int headWidthOf (const LayerParams& params)
 {
-    if (! params.active)
+    return params.head1x1.active ? params.head1x1.out_channels : params.bottleneck;
+}
+
+struct FilmSlot
+{
+    const _FiLMParams* params; // null: the FiLM has nothing to modulate
+    int channels;
+};
+
+// The layer's FiLMs in weight order with the rows each modulates; the two after the 1x1s exist only with them.
+std::array<FilmSlot, 8> filmSlots (const LayerParams& p)
+{
+    const int zRows = gatingFactor (p.gating_mode) * p.bottleneck;
+    const int cond = p.condition_size;
+    return { { { &p.conv_pre_film, p.channels },
+               { &p.conv_post_film, zRows },
+               { &p.input_mixin_pre_film, cond },
+               { &p.input_mixin_post_film, zRows },
+               { &p.activation_pre_film, zRows },
+               { &p.activation_post_film, p.bottleneck },
+               { p.layer1x1.active ? &p.layer1x1_post_film : nullptr, p.channels },
+               { p.head1x1.active ? &p.head1x1_post_film : nullptr, headWidthOf (p) } } };
+}
+
+bool hasFilm (const FilmSlot& slot)
+{
+    return slot.params != nullptr && slot.params->active;
+}
+
+std::unique_ptr<FiLM> makeFilm (const FilmSlot& slot, int conditionSize)
+{
+    if (! hasFilm (slot))
         return nullptr;
-    return std::make_unique<FiLM> (conditionSize, channels, params.shift, params.groups);
+    return std::make_unique<FiLM> (conditionSize, slot.channels, slot.params->shift, slot.params->groups);
 }
 
 void sizeFilm (const std::unique_ptr<FiLM>& film, int maxBufferSize)
@@ -49,8 +81,7 @@ Layer::Layer (const LayerParams& params)
     if (! _activation)
         throw std::runtime_error ("WaveNet layer: unsupported activation");
     const int bottleneck = params.bottleneck;
-    const int headWidth = params.head1x1.active ? params.head1x1.out_channels : bottleneck;
-    const int zRows = gatingFactor (params.gating_mode) * bottleneck;
+    const int headWidth = headWidthOf (params);
 
     if (! params.layer1x1.active)
     {
@@ -83,17 +114,32 @@ Layer::Layer (const LayerParams& params)
                 std::make_unique<gating_activations::GatingActivation> (_activation, secondary, bottleneck);
     }
 
-    const int cond = params.condition_size;
-    _conv_pre_film = makeFilm (params.conv_pre_film, cond, params.channels);
-    _conv_post_film = makeFilm (params.conv_post_film, cond, zRows);
-    _input_mixin_pre_film = makeFilm (params.input_mixin_pre_film, cond, cond);
-    _input_mixin_post_film = makeFilm (params.input_mixin_post_film, cond, zRows);
-    _activation_pre_film = makeFilm (params.activation_pre_film, cond, zRows);
-    _activation_post_film = makeFilm (params.activation_post_film, cond, bottleneck);
-    if (_layer1x1)
-        _layer1x1_post_film = makeFilm (params.layer1x1_post_film, cond, params.channels);
-    if (_head1x1)
-        _head1x1_post_film = makeFilm (params.head1x1_post_film, cond, headWidth);
+    const auto slots = filmSlots (params);
+    std::unique_ptr<FiLM>* films[] = { &_conv_pre_film,     &_conv_post_film,       &_input_mixin_pre_film,
+                                       &_input_mixin_post_film, &_activation_pre_film, &_activation_post_film,
+                                       &_layer1x1_post_film, &_head1x1_post_film };
+    for (size_t i = 0; i < slots.size(); ++i)
+        *films[i] = makeFilm (slots[i], params.condition_size);
+}
+
+limits::Footprint Layer::footprint (const LayerParams& params, int frames)
+{
+    const int zRows = gatingFactor (params.gating_mode) * params.bottleneck;
+    const int headWidth = headWidthOf (params);
+    auto result = Conv1D::footprint (params.channels, zRows, params.kernel_size, true, params.dilation,
+                                     params.groups_input, frames);
+    result += Conv1x1::footprint (params.condition_size, zRows, false, params.groups_input_mixin, frames);
+    if (params.layer1x1.active)
+        result += Conv1x1::footprint (params.bottleneck, params.channels, true, params.layer1x1.groups, frames);
+    if (params.head1x1.active)
+        result += Conv1x1::footprint (params.bottleneck, headWidth, true, params.head1x1.groups, frames);
+    for (const auto& slot : filmSlots (params))
+        if (hasFilm (slot))
+            result += FiLM::footprint (params.condition_size, slot.channels, slot.params->shift,
+                                       slot.params->groups, frames);
+    // z, the residual output and the head output
+    result.bytes += limits::float_bytes (zRows + params.channels + headWidth, frames);
+    return result;
 }
 
 void Layer::SetMaxBufferSize (int max_buffer_size)

@@ -78,6 +78,8 @@ public:
     void SetMaxBufferSize (int max_buffer_size);
     void set_weights_ (weights_it& weights);
     long get_weight_count() const;
+    /** The weights and the memory of a layer of this shape sized for blocks of `frames`. */
+    static limits::Footprint footprint (const LayerParams& params, int frames);
     void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
 
     const Eigen::MatrixXf& GetOutputNextLayer() const { return _output_next_layer; }

@@ -1,37 +1,493 @@
 #include "rig/services/ExternalFx.h"
 
+#include <chrono>
+
 namespace rig
 {
-void ExternalFx::prepare (double rate, int size)
+namespace
 {
-    const juce::SpinLock::ScopedLockType slotsGuard (slotsLock);
-    sampleRate = rate;
-    blockSize = size;
-    for (auto& slot : slots)
-        if (slot.plugin != nullptr)
-        {
-            slot.plugin->setPlayConfigDetails (2, 2, rate, size);
-            slot.plugin->prepareToPlay (rate, size);
-        }
+const char* const notFoundText = "Plugin nao encontrado neste Mac.";
+const char* const noFormatText = "No compatible plug-in format exists for this plug-in";
+const char* const hostingOffText = "Plugins externos so funcionam no aplicativo.";
+
+bool isSlotIndex (int slot)
+{
+    return slot >= 0 && slot < ExternalFx::numSlots;
+}
+
+// Holds a plug-in's identifier in the marker file while the plug-in is created, as the scanner does while
+// it scans one (and in the scanner's own text form, since both rewrite the same file): if the creation takes
+// the program down, the next start finds the identifier and blacklists it.
+class ScopedCreationMark
+{
+public:
+    ScopedCreationMark (const juce::File& markerFile, const juce::String& identifier)
+        : file (markerFile), id (identifier)
+    {
+        write (true);
+    }
+
+    ~ScopedCreationMark() { write (false); }
+
+private:
+    void write (bool present) const
+    {
+        if (file == juce::File())
+            return;
+        juce::StringArray lines;
+        file.readLines (lines);
+        lines.removeEmptyStrings();
+        lines.removeString (id);
+        if (present)
+            lines.add (id);
+        file.replaceWithText (lines.joinIntoString ("\n"), true, true);
+    }
+
+    juce::File file;
+    juce::String id;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedCreationMark)
+};
+
+// A saved state is "size.chars"; a size the characters cannot hold is refused before anything is allocated.
+juce::MemoryBlock decodeState (const juce::String& text)
+{
+    juce::MemoryBlock state;
+    const auto dot = text.indexOfChar ('.');
+    if (dot <= 0 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return state;
+    const auto declared = text.substring (0, dot).getLargeIntValue();
+    const auto encodedBits = (juce::int64) (text.length() - dot - 1) * 6;
+    if (declared > encodedBits / 8 || ! state.fromBase64Encoding (text))
+        state.reset();
+    return state;
+}
+
+juce::PluginDescription descriptionFromEntry (const juce::var& entry)
+{
+    juce::PluginDescription description;
+    if (const auto xml = juce::parseXML (entry["plugin"].toString()))
+        description.loadFromXml (*xml);
+    if (description.name.isEmpty())
+        description.name = entry["name"].toString();
+    if (description.manufacturerName.isEmpty())
+        description.manufacturerName = entry["maker"].toString();
+    return description;
+}
+} // namespace
+
+//======================================================================================================
+ExternalFx::EditorWindow::EditorWindow (const juce::String& title, juce::AudioProcessorEditor* editor)
+    : juce::DocumentWindow (title, juce::Colour (0xff0b0c0f), juce::DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (editor, true);
+    setResizable (editor->isResizable(), false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    toFront (true);
+}
+
+void ExternalFx::EditorWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+//======================================================================================================
+ExternalFx::ExternalFx (juce::File folder) : userFolder (std::move (folder))
+{
+    midi.ensureSize (64);
+}
+
+ExternalFx::~ExternalFx()
+{
+    stopTimer();
+    for (int slot = 0; slot < numSlots; ++slot)
+        closeEditor (slot);
+    // Taken out under the lock, deleted after it.
+    std::array<std::unique_ptr<juce::AudioPluginInstance>, numSlots> instances;
+    {
+        const juce::SpinLock::ScopedLockType guard (slotsLock);
+        for (size_t slot = 0; slot < slots.size(); ++slot)
+            instances[slot] = std::move (slots[slot].instance);
+    }
+    scanner.reset();
+}
+
+void ExternalFx::notify()
+{
+    if (onChange)
+        onChange();
 }
 
 void ExternalFx::updateEnabled()
 {
-    bool anyLoaded = false;
-    for (const auto& slot : slots)
-        anyLoaded = anyLoaded || slot.plugin != nullptr;
-    enabled.store (anyLoaded);
+    if (! isStandalone || enabled.load())
+        return;
+    enabled.store (true);
+    if (formatManager.getNumFormats() == 0)
+        formatManager.addFormat (new juce::VST3PluginFormat()); // no Audio Unit format on this platform
+    startTimer (250);
+    const auto kept = std::exchange (keptJson, juce::var());
+    if (! kept.isVoid())
+        fromJson (kept);
 }
 
+//======================================================================================================
+void ExternalFx::prepare (double rate, int size)
+{
+    sampleRate.store (rate);
+    blockSize = size;
+    const juce::SpinLock::ScopedLockType guard (slotsLock);
+    for (auto& slot : slots)
+        if (slot.instance != nullptr)
+            prepareInstance (slot, *slot.instance);
+}
+
+void ExternalFx::prepareInstance (Slot& slot, juce::AudioPluginInstance& instance)
+{
+    const double rate = sampleRate.load();
+    instance.releaseResources();
+    instance.setRateAndBufferSizeDetails (rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+    slot.numIns = instance.getTotalNumInputChannels();
+    slot.numOuts = instance.getTotalNumOutputChannels();
+    const int channels = std::max ({ slot.numIns, slot.numOuts, 2 });
+    if (slot.buffer.getNumChannels() != channels || slot.buffer.getNumSamples() != blockSize)
+    {
+        slot.buffer.setSize (channels, blockSize);
+        slot.buffer.clear();
+    }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juce::PluginDescription& description,
+                                                                        juce::String& error)
+{
+    for (auto* format : formatManager.getFormats())
+        if (format->getName() == description.pluginFormatName
+            && format->fileMightContainThisPluginType (description.fileOrIdentifier))
+        {
+            const ScopedCreationMark mark (markerFile(), description.fileOrIdentifier);
+            return format->createInstanceFromDescription (description, sampleRate.load(), blockSize, error);
+        }
+    error = noFormatText;
+    return nullptr;
+}
+
+// Creates and prepares the new plug-in before the slot is touched, so a failure leaves the slot as it was.
+bool ExternalFx::loadInto (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state,
+                           juce::String& error)
+{
+    error = {};
+    auto instance = createInstance (description, error);
+    if (instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = notFoundText;
+        return false;
+    }
+
+    instance->disableNonMainBuses();
+    auto layout = instance->getBusesLayout();
+    const bool hasInput = ! layout.inputBuses.isEmpty();
+    if (hasInput)
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    if (! layout.outputBuses.isEmpty())
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    if (! instance->setBusesLayout (layout) && hasInput)
+    {
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+        instance->setBusesLayout (layout);
+    }
+    instance->setNonRealtime (false);
+    if (state != nullptr && ! state->isEmpty())
+        instance->setStateInformation (state->getData(), (int) state->getSize());
+
+    Slot fresh;
+    prepareInstance (fresh, *instance);
+    // One block of silence here, on the message thread: hosting layers size their per-block lists on
+    // first use, which must not happen on the audio thread.
+    juce::MidiBuffer noMidi;
+    instance->processBlock (fresh.buffer, noMidi);
+    fresh.buffer.clear();
+    closeEditor (index);
+
+    auto& slot = slots[(size_t) index];
+    {
+        const juce::SpinLock::ScopedLockType guard (slotsLock);
+        std::swap (slot.instance, instance);
+        std::swap (slot.buffer, fresh.buffer);
+        slot.numIns = fresh.numIns;
+        slot.numOuts = fresh.numOuts;
+    }
+    if (instance != nullptr)
+        instance->releaseResources();
+    instance.reset();
+
+    slot.description = description;
+    slot.savedState.reset();
+    slot.missing = false;
+    slot.lastError = {};
+    return true;
+}
+
+void ExternalFx::makeMissing (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state,
+                              const juce::String& error)
+{
+    closeEditor (index);
+    if (auto old = takeInstance (index))
+        old->releaseResources();
+    auto& slot = slots[(size_t) index];
+    slot.description = description;
+    slot.savedState = state != nullptr ? *state : juce::MemoryBlock();
+    slot.missing = true;
+    slot.lastError = error;
+    notify();
+}
+
+juce::String ExternalFx::load (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state)
+{
+    if (! isSlotIndex (index))
+        return "slot";
+    if (! enabled.load())
+        return hostingOffText;
+
+    juce::String error;
+    if (loadInto (index, description, state, error))
+    {
+        notify();
+        return {};
+    }
+    // A working plug-in is never given up for one that cannot be created.
+    if (slots[(size_t) index].instance == nullptr)
+        makeMissing (index, description, state, error);
+    return error;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> ExternalFx::takeInstance (int index)
+{
+    std::unique_ptr<juce::AudioPluginInstance> taken;
+    const juce::SpinLock::ScopedLockType guard (slotsLock);
+    std::swap (taken, slots[(size_t) index].instance);
+    return taken;
+}
+
+void ExternalFx::clear (int index)
+{
+    if (! isSlotIndex (index))
+        return;
+    closeEditor (index);
+    if (auto old = takeInstance (index))
+        old->releaseResources();
+    auto& slot = slots[(size_t) index];
+    slot.description = {};
+    slot.savedState.reset();
+    slot.lastError = {};
+    slot.missing = false;
+    slot.bypass.store (false);
+    notify();
+}
+
+ExternalFx::SlotInfo ExternalFx::info (int index) const
+{
+    SlotInfo view;
+    if (! isSlotIndex (index))
+        return view;
+    const auto& slot = slots[(size_t) index];
+    view.loaded = slot.instance != nullptr;
+    view.missing = slot.missing;
+    view.bypass = slot.bypass.load();
+    if (view.loaded || view.missing)
+    {
+        view.name = slot.description.name;
+        view.maker = slot.description.manufacturerName;
+        view.format = slot.description.pluginFormatName == "AudioUnit" ? juce::String ("AU")
+                                                                        : slot.description.pluginFormatName;
+    }
+    view.error = slot.lastError;
+    return view;
+}
+
+//======================================================================================================
+void ExternalFx::openEditor (int index)
+{
+    if (! isSlotIndex (index) || slots[(size_t) index].instance == nullptr)
+        return;
+    auto& window = editorWindows[(size_t) index];
+    if (window != nullptr)
+    {
+        window->setVisible (true);
+        window->toFront (true);
+        return;
+    }
+    auto& slot = slots[(size_t) index];
+    juce::AudioProcessorEditor* editor = slot.instance->hasEditor() ? slot.instance->createEditorIfNeeded() : nullptr;
+    if (editor == nullptr)
+        editor = new juce::GenericAudioProcessorEditor (*slot.instance);
+    window = std::make_unique<EditorWindow> (slot.description.name + " - " + slot.description.manufacturerName, editor);
+}
+
+void ExternalFx::closeEditor (int index)
+{
+    if (auto& window = editorWindows[(size_t) index])
+    {
+        window->clearContentComponent();
+        window.reset();
+    }
+}
+
+void ExternalFx::timerCallback()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (editorWindows[(size_t) slot] != nullptr && ! editorWindows[(size_t) slot]->isVisible())
+            closeEditor (slot);
+    if (scanning)
+        scanStep();
+}
+
+//======================================================================================================
 void ExternalFx::process (juce::AudioBuffer<float>& buffer)
 {
-    if (! enabled.load (std::memory_order_relaxed))
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || ! enabled.load (std::memory_order_relaxed) || buffer.getNumChannels() < 2)
         return;
-    const juce::SpinLock::ScopedTryLockType slotsGuard (slotsLock);
-    if (! slotsGuard.isLocked())
+    const juce::SpinLock::ScopedTryLockType guard (slotsLock);
+    if (! guard.isLocked())
         return;
+
+    const auto started = std::chrono::steady_clock::now();
+    bool ran = false;
     for (auto& slot : slots)
-        if (slot.plugin != nullptr && ! slot.bypassed)
-            slot.plugin->processBlock (buffer, noMidi);
+        if (slot.instance != nullptr && ! slot.bypass.load (std::memory_order_relaxed) && slot.buffer.getNumSamples() >= n)
+        {
+            runSlot (slot, buffer, n);
+            ran = true;
+        }
+
+    float load = 0.9f * pluginLoad.load (std::memory_order_relaxed);
+    if (ran)
+    {
+        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        load += 0.1f * (float) (sampleRate.load (std::memory_order_relaxed) * elapsed / n);
+    }
+    pluginLoad.store (load, std::memory_order_relaxed);
+}
+
+void ExternalFx::runSlot (Slot& slot, juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    auto& scratch = slot.buffer;
+    scratch.clear (0, n);
+    if (slot.numIns == 1)
+    {
+        if (! buffer.hasBeenCleared())
+        {
+            auto* mono = scratch.getWritePointer (0);
+            juce::FloatVectorOperations::copyWithMultiply (mono, buffer.getReadPointer (0), 0.5f, n);
+            juce::FloatVectorOperations::addWithMultiply (mono, buffer.getReadPointer (1), 0.5f, n);
+        }
+    }
+    else
+    {
+        scratch.copyFrom (0, 0, buffer, 0, 0, n);
+        scratch.copyFrom (1, 0, buffer, 1, 0, n);
+    }
+
+    // Refers to the slot's own memory: the plug-in sees exactly n samples and nothing is allocated.
+    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
+    midi.clear();
+    slot.instance->processBlock (view, midi);
+
+    if (view.hasBeenCleared())
+    {
+        buffer.clear (0, 0, n);
+        buffer.clear (1, 0, n);
+        return;
+    }
+    buffer.copyFrom (0, 0, view, 0, 0, n);
+    buffer.copyFrom (1, 0, view, slot.numOuts >= 2 ? 1 : 0, 0, n);
+}
+
+//======================================================================================================
+juce::var ExternalFx::toJson() const
+{
+    if (! enabled.load())
+        return keptJson;
+
+    juce::Array<juce::var> entries;
+    bool any = false;
+    for (const auto& slot : slots)
+    {
+        if (slot.instance == nullptr && ! slot.missing)
+        {
+            entries.add ({});
+            continue;
+        }
+        any = true;
+        juce::MemoryBlock state;
+        if (slot.instance != nullptr)
+            slot.instance->getStateInformation (state);
+        else
+            state = slot.savedState;
+
+        auto* entry = new juce::DynamicObject();
+        const auto xml = slot.description.createXml();
+        entry->setProperty ("plugin", xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        entry->setProperty ("name", slot.description.name);
+        entry->setProperty ("maker", slot.description.manufacturerName);
+        entry->setProperty ("bypass", slot.bypass.load());
+        entry->setProperty ("state", state.toBase64Encoding());
+        entries.add (juce::var (entry));
+    }
+    return any ? juce::var (entries) : juce::var();
+}
+
+void ExternalFx::fromJson (const juce::var& value)
+{
+    if (! enabled.load())
+    {
+        keptJson = value;
+        return;
+    }
+
+    const auto* entries = value.getArray();
+    for (int index = 0; index < numSlots; ++index)
+    {
+        auto& slot = slots[(size_t) index];
+        const auto entry = entries != nullptr && index < entries->size() ? (*entries)[index] : juce::var();
+        if (! entry.isObject())
+        {
+            if (slot.instance != nullptr || slot.missing)
+                clear (index);
+            continue;
+        }
+
+        const auto description = descriptionFromEntry (entry);
+        const auto state = decodeState (entry["state"].toString());
+        // A preset is outside input: only a plug-in the scan found, and from the file the scan found it in, runs.
+        const auto known = knownEntryFor (description);
+        juce::String error;
+        if (! known.has_value())
+            makeMissing (index, description, &state, notFoundText);
+        else if (slot.instance != nullptr && slot.description.isDuplicateOf (*known))
+        {
+            if (! state.isEmpty())
+                slot.instance->setStateInformation (state.getData(), (int) state.getSize());
+        }
+        else if (! loadInto (index, *known, &state, error))
+            makeMissing (index, description, &state, error);
+        slot.bypass.store ((bool) entry["bypass"]);
+    }
+    notify();
+}
+
+std::optional<juce::PluginDescription> ExternalFx::knownEntryFor (const juce::PluginDescription& description) const
+{
+    loadKnownList();
+    const auto blacklist = knownList.getBlacklistedFiles();
+    for (const auto& candidate : knownList.getTypes())
+        if (candidate.pluginFormatName == description.pluginFormatName && candidate.uniqueId == description.uniqueId
+            && candidate.deprecatedUid == description.deprecatedUid && ! blacklist.contains (candidate.fileOrIdentifier))
+            return candidate;
+    return std::nullopt;
 }
 } // namespace rig

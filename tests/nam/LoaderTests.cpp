@@ -194,9 +194,9 @@ TEST (ModelLoading, HostileFilesFailWithATextAndNoHugeAllocation)
     };
     const Case cases[] = {
         { "huge receptive field, one weight", linear ({ { "receptive_field", 2000000000 }, { "bias", false } }, { 1.0 }),
-          "Linear receptive field is too large" },
+          "Linear: receptive_field (2000000000) is above the limit of 2097152" },
         { "huge channel counts", linear ({ { "receptive_field", 1 }, { "bias", false }, { "in_channels", 100000000 }, { "out_channels", 100000000 } }, { 1.0 }),
-          "Linear supports at most 16 channels" },
+          "Linear: in_channels (100000000) is above the limit of 16" },
         { "channel product overflows", linear ({ { "receptive_field", 2000000 }, { "bias", false }, { "in_channels", 1 }, { "out_channels", 16 } }, { 1.0 }),
           "Linear parameter count does not match impulse responses and output biases" },
         { "absurd sample rate",

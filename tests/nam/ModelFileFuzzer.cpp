@@ -38,7 +38,41 @@ std::vector<std::string> nam_seeds()
     const auto container = nam_test::model_json (
         "SlimmableContainer",
         { { "submodels", { { { "max_value", 0.5 }, { "model", convnet } }, { { "max_value", 1.0 }, { "model", chain } } } } }, {});
-    return { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump(), container.dump() };
+    std::vector<std::string> seeds { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump(),
+                                     container.dump() };
+
+    // WaveNet shapes that ask for far more than their few weights could fill: every size the file decides.
+    const auto hugeLayer = [&layer] (const char* key, const nlohmann::json& value) {
+        auto changed = layer;
+        changed[key] = value;
+        return nam_test::model_json ("WaveNet", { { "layers", { changed } }, { "head_scale", 0.5 } },
+                                     std::vector<float> (24, 0.1f))
+            .dump();
+    };
+    for (const auto& [key, value] : { std::pair<const char*, nlohmann::json> { "channels", 1000000 },
+                                      { "channels", 2147483647 },
+                                      { "bottleneck", 1000000 },
+                                      { "head_size", 1000000 },
+                                      { "kernel_size", 1000000000 },
+                                      { "dilations", { 1, 1000000000 } },
+                                      { "dilations", { 1 << 20, 1 << 20 } },
+                                      { "gated", true },
+                                      { "head1x1", { { "active", true }, { "out_channels", 1000000 }, { "groups", 1 } } },
+                                      { "slimmable", { { "method", "slice_channels_uniform" } } } })
+        seeds.push_back (hugeLayer (key, value));
+    seeds.push_back (nam_test::model_json ("WaveNet",
+                                           { { "layers", { layer } },
+                                             { "head_scale", 0.5 },
+                                             { "head", { { "channels", 1000000 }, { "out_channels", 1 }, { "kernel_sizes", { 1000000 } }, { "activation", "Tanh" } } } },
+                                           std::vector<float> (24, 0.1f))
+                         .dump());
+    // The reader keeps the last of a key given twice.
+    seeds.push_back (R"({"version": "0.5.0", "architecture": "WaveNet", "config": {"layers": [{"input_size": 1,
+        "condition_size": 1, "head_size": 1, "channels": 2, "kernel_size": 2, "dilations": [1, 2], "activation": "Tanh",
+        "gated": false, "head_bias": false, "channels": 1000000000}], "head_scale": 0.5}, "weights": [0.1, 0.2]})");
+    seeds.push_back (nam_test::model_json ("LSTM", { { "num_layers", 1 }, { "input_size", 1000000 }, { "hidden_size", 1000000 } }, { 0.1f }).dump());
+    seeds.push_back (nam_test::model_json ("ConvNet", { { "channels", 1000000 }, { "dilations", { 1, 1000000000 } }, { "batchnorm", false }, { "activation", "Tanh" } }, { 0.1f }).dump());
+    return seeds;
 }
 
 std::vector<std::vector<std::uint8_t>> wav_seeds()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -111,6 +112,18 @@ TEST (ModelInterface, ResetPrewarmsOnlyWhenAsked)
         EXPECT_EQ (model.GetExternalSampleRate(), 44100.0);
         EXPECT_EQ (model.calls.size(), prewarmOnReset ? 2u : 0u);
     }
+}
+
+TEST (ModelInterface, ResetOutOfMemoryIsAClearError)
+{
+    // Whoever prepares a model shows the text of what Reset throws; "std::bad_alloc" would tell a player nothing.
+    struct Hungry : nam::DSP
+    {
+        Hungry() : DSP (1, 1, 48000.0) {}
+        void SetMaxBufferSize (int) override { throw std::bad_alloc(); }
+    };
+    EXPECT_EQ (nam_test::message_of<std::runtime_error> ([] { Hungry().Reset (48000.0, 512); }),
+               "Not enough memory to prepare the model for blocks of 512 frames");
 }
 
 TEST (ModelInterface, PrewarmDefaultIsPerThreadAndScoped)

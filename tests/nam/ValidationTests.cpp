@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,8 +183,6 @@ TEST (ModelObject, MissingAndHostileMembers)
         { "no architecture", without ("architecture"), "Model object is missing required key \"architecture\"." },
         { "no config", without ("config"), "Model object is missing required key \"config\"." },
         { "no weights", without ("weights"), "Corrupted model file is missing weights." },
-        { "zero rate", withRate (0), "Model sample rate 0 Hz is outside the supported range (8000 to 768000 Hz)." },
-        { "negative rate", withRate (-48000), "Model sample rate -48000 Hz is outside the supported range (8000 to 768000 Hz)." },
         { "absurd rate", withRate (1e12), "Model sample rate 1e+12 Hz is outside the supported range (8000 to 768000 Hz)." },
     };
     for (const auto& c : cases)
@@ -192,7 +191,45 @@ TEST (ModelObject, MissingAndHostileMembers)
         nam::dspData data;
         EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { nam::populate_dsp_data (c.model, data); }), c.message);
     }
-    nam::dspData data;
-    EXPECT_NO_THROW (nam::populate_dsp_data (withRate (-1), data)) << "-1 stands for a rate not given";
+}
+
+TEST (ModelObject, SampleRatesNotGivenOrRefused)
+{
+    // 0, negative and non-finite rates are what trainers write when they did not record one: the model
+    // then plays at the host's rate. A rate that is given must be one audio can run at.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        double expected;
+        std::string message; // empty: loads
+    };
+    const auto refused = [] (const char* rate) {
+        return std::string ("Model sample rate ") + rate + " Hz is outside the supported range (8000 to 768000 Hz).";
+    };
+    const Case cases[] = {
+        { "zero", 0.0, -1.0, "" },
+        { "minus one", -1.0, -1.0, "" },
+        { "negative", -48000.0, -1.0, "" },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), -1.0, "" },
+        { "infinite", std::numeric_limits<double>::infinity(), -1.0, "" },
+        { "lowest", 8000.0, 8000.0, "" },
+        { "highest", 768000.0, 768000.0, "" },
+        { "below the lowest", 7999.0, 0.0, refused ("7999") },
+        { "above the highest", 768001.0, 0.0, refused ("768001") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto j = nam_test::linear_json ({ 1.0f });
+        j["sample_rate"] = c.rate;
+        if (! c.message.empty())
+        {
+            EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { nam::get_dsp (j); }), c.message);
+            continue;
+        }
+        const auto model = nam::get_dsp (j);
+        EXPECT_EQ (model->GetExpectedSampleRate(), c.expected);
+    }
 }
 } // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/**
+    The sizes a model file may ask for, for every architecture. A file decides how big its network is, so without
+    them a few hundred bytes of JSON could ask for gigabytes. Each architecture checks its configuration against
+    them before it builds anything, and each limit is far above what trainers make (the widest capture known has
+    24 channels, the longest reach a few thousand frames).
+*/
+namespace nam::limits
+{
+/** Deepest JSON nesting a model file may have; real files, nested models included, stay far below it. */
+constexpr int MAX_JSON_DEPTH = 256;
+
+/** Sample rates a model file or an impulse response may declare, in Hz. */
+constexpr double MIN_SAMPLE_RATE = 8000.0;
+constexpr double MAX_SAMPLE_RATE = 768000.0;
+
+/** Most input or output channels of a model. */
+constexpr int MAX_IO_CHANNELS = 16;
+
+/** Widest layer of a network: channels, bottleneck, head and condition sizes, LSTM input and hidden sizes. */
+constexpr int MAX_WIDTH = 256;
+
+/** Furthest a model reaches into its past, in frames (about 44 s at 48 kHz): the taps of an impulse response
+    (also after resampling), or the spans of a network's dilated kernels added up. */
+constexpr int MAX_RECEPTIVE_FIELD = 1 << 21;
+
+/** Largest block a model sizes its buffers for; a model given longer blocks runs them in pieces of this size. */
+constexpr int MAX_BLOCK_FRAMES = 4096;
+
+/** Memory one loaded model may need, the models inside it included, at blocks of MAX_BLOCK_FRAMES. */
+constexpr std::int64_t MAX_MODEL_BYTES = std::int64_t { 512 } << 20;
+
+/** Throws std::runtime_error "<what> (<value>) is above the limit of <limit>" when value exceeds limit. */
+void check_at_most (std::int64_t value, std::int64_t limit, const std::string& what);
+
+/** Throws std::runtime_error "<what> (<value>) must be at least <minimum>" when value is below minimum. */
+void check_at_least (std::int64_t value, std::int64_t minimum, const std::string& what);
+
+/**
+    Counts `bytes` (a model's memory at MAX_BLOCK_FRAMES) towards the model being loaded on this thread and throws
+    std::runtime_error naming `model` and the limit when the total passes MAX_MODEL_BYTES. Outside a
+    ScopedModelMemory the model is counted alone.
+*/
+void reserve_model_memory (std::int64_t bytes, const std::string& model);
+
+/**
+    While one is alive on a thread, every model constructed there counts towards one total: the models nested
+    inside a file (condition models, chained and contained models) share the budget of the file. Scopes nest; the
+    outermost one owns the total.
+*/
+class ScopedModelMemory
+{
+public:
+    ScopedModelMemory();
+    ~ScopedModelMemory();
+
+    ScopedModelMemory (const ScopedModelMemory&) = delete;
+    ScopedModelMemory& operator= (const ScopedModelMemory&) = delete;
+
+private:
+    bool outermost;
+};
+
+/** What a part of a model takes: the weights it reads from the file and the bytes it holds. */
+struct Footprint
+{
+    std::int64_t weights = 0;
+    std::int64_t bytes = 0;
+
+    Footprint& operator+= (const Footprint& other)
+    {
+        weights += other.weights;
+        bytes += other.bytes;
+        return *this;
+    }
+};
+
+/** The bytes of a float buffer of rows x columns. */
+constexpr std::int64_t float_bytes (std::int64_t rows, std::int64_t columns = 1)
+{
+    return rows * columns * static_cast<std::int64_t> (sizeof (float));
+}
+} // namespace nam::limits

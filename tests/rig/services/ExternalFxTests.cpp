@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include "FakePluginFormat.h"
+
+namespace
+{
+using testing_support::FakeHost;
+using testing_support::fakeDescription;
+
+juce::AudioBuffer<float> stereo (float left, float right, int n = 64)
+{
+    juce::AudioBuffer<float> buffer (2, n);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, n);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, n);
+    return buffer;
+}
+
+juce::MemoryBlock levelState (float level)
+{
+    return juce::MemoryBlock (&level, sizeof (level));
+}
+
+juce::var parsed (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
+
+// One "externalFx" entry as the host writes it.
+juce::var entryFor (const juce::PluginDescription& d, bool bypass, const juce::MemoryBlock& state)
+{
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("plugin", d.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    entry->setProperty ("name", d.name);
+    entry->setProperty ("maker", d.manufacturerName);
+    entry->setProperty ("bypass", bypass);
+    entry->setProperty ("state", state.toBase64Encoding());
+    return entry;
+}
+
+juce::var fourSlots (juce::var first, juce::var second = {}, juce::var third = {}, juce::var fourth = {})
+{
+    return juce::Array<juce::var> { first, second, third, fourth };
+}
+
+TEST (ExternalFxLoad, FailuresIntoAnEmptySlotLeaveItMissingWithTheText)
+{
+    struct Case
+    {
+        const char* name;
+        juce::PluginDescription description;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "no format of that name", fakeDescription ("stereo", 1, "Nope"), "No compatible plug-in format exists for this plug-in" },
+        { "the format's own text", fakeDescription ("error", 2), "Broken plug-in" },
+        { "a format that gives no text", fakeDescription ("silent", 3), "Plugin nao encontrado neste Mac." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeHost host;
+        const auto state = levelState (0.5f);
+        EXPECT_EQ (host.fx.load (2, c.description, &state), c.error);
+        const auto info = host.fx.info (2);
+        EXPECT_FALSE (info.loaded);
+        EXPECT_TRUE (info.missing);
+        EXPECT_EQ (info.error, c.error);
+        EXPECT_EQ (info.name, c.description.name);
+        EXPECT_EQ (info.maker, "Fake Maker");
+        EXPECT_EQ (info.format, c.description.pluginFormatName);
+        EXPECT_EQ (host.fx.slots[2].savedState, state);
+    }
+}
+
+TEST (ExternalFxLoad, AFailedReplacementKeepsTheWorkingPlugin)
+{
+    FakeHost host;
+    const auto state = levelState (3.0f);
+    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &state), "");
+    auto* working = host.fx.slots[0].instance.get();
+
+    for (const auto* kind : { "error", "silent" })
+    {
+        SCOPED_TRACE (kind);
+        EXPECT_NE (host.fx.load (0, fakeDescription (kind, 2), nullptr), "");
+        EXPECT_EQ (host.fx.slots[0].instance.get(), working);
+        const auto info = host.fx.info (0);
+        EXPECT_TRUE (info.loaded);
+        EXPECT_FALSE (info.missing);
+        EXPECT_EQ (info.name, "Fake stereo");
+        EXPECT_EQ (info.error, "");
+    }
+    auto buffer = stereo (0.1f, 0.2f);
+    host.fx.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 0.3f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 10), 0.6f);
+}
+
+TEST (ExternalFxLoad, RefusedSlotsAndHostingOff)
+{
+    FakeHost host;
+    for (const int slot : { -1, 4 })
+    {
+        EXPECT_EQ (host.fx.load (slot, fakeDescription ("stereo", 1), nullptr), "slot");
+        host.fx.clear (slot);
+        host.fx.openEditor (slot);
+        const auto info = host.fx.info (slot);
+        EXPECT_FALSE (info.loaded || info.missing || info.bypass);
+        EXPECT_TRUE (info.name.isEmpty() && info.error.isEmpty());
+    }
+
+    rig::ExternalFx off (testing_support::testFolder());
+    off.formatManager.addFormat (new testing_support::FakePluginFormat());
+    EXPECT_NE (off.load (0, fakeDescription ("stereo", 1), nullptr), "");
+    EXPECT_FALSE (off.info (0).loaded || off.info (0).missing);
+}
+
+TEST (ExternalFxProcess, NarrowPluginsGetTheMonoSumAndFeedBothChannels)
+{
+    struct Case
+    {
+        const char* kind;
+        int ins, outs;
+        float expected; // for left 0.2, right 0.6
+    };
+    const Case cases[] = {
+        { "mono", 1, 1, 0.4f },  // (L + R) / 2
+        { "2to1", 2, 1, -0.4f }, // L - R
+        { "stereo", 2, 2, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        FakeHost host;
+        ASSERT_EQ (host.fx.load (1, fakeDescription (c.kind, 1), nullptr), "");
+        EXPECT_EQ (host.fx.slots[1].numIns, c.ins);
+        EXPECT_EQ (host.fx.slots[1].numOuts, c.outs);
+        auto buffer = stereo (0.2f, 0.6f);
+        host.fx.process (buffer);
+        const float left = c.outs == 2 ? 0.2f : c.expected;
+        const float right = c.outs == 2 ? 0.6f : c.expected;
+        for (const int i : { 0, 63 })
+        {
+            EXPECT_FLOAT_EQ (buffer.getSample (0, i), left);
+            EXPECT_FLOAT_EQ (buffer.getSample (1, i), right);
+        }
+    }
+}
+
+TEST (ExternalFxProcess, BypassedSlotsAreSkippedAndTheLoadIsAveraged)
+{
+    FakeHost host;
+    const auto twice = levelState (2.0f), thrice = levelState (3.0f);
+    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &twice), "");
+    ASSERT_EQ (host.fx.load (1, fakeDescription ("stereo", 2), &thrice), "");
+    host.fx.slots[1].bypass = true;
+    host.plugin (0)->processed = host.plugin (1)->processed = 0; // loading runs one silent block
+    // Spinning for half the buffer's duration puts a floor under the newest load reading.
+    host.plugin (0)->spin = std::chrono::microseconds (667);
+
+    host.fx.pluginLoad = 0.5f;
+    auto buffer = stereo (0.1f, 0.1f);
+    const auto started = std::chrono::steady_clock::now();
+    host.fx.process (buffer);
+    const double outer = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 5), 0.2f);
+    EXPECT_EQ (host.plugin (0)->processed, 1);
+    EXPECT_EQ (host.plugin (1)->processed, 0);
+    const double ceiling = 0.9 * 0.5 + 0.1 * outer * 48000.0 / 64.0;
+    EXPECT_GE (host.fx.pluginLoad.load(), 0.9f * 0.5f + 0.1f * 0.5f - 1e-4f);
+    EXPECT_LE (host.fx.pluginLoad.load(), ceiling + 1e-4);
+
+    host.fx.slots[0].bypass = true;
+    const float before = host.fx.pluginLoad;
+    host.fx.process (buffer);
+    EXPECT_FLOAT_EQ (host.fx.pluginLoad.load(), 0.9f * before);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 5), 0.2f);
+}
+
+TEST (ExternalFxProcess, PassesUntouchedWhenTheSlotsAreBusyOrTheBufferIsTooLong)
+{
+    FakeHost host (64);
+    const auto twice = levelState (2.0f);
+    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &twice), "");
+    host.plugin (0)->processed = 0;
+
+    {
+        // Held by this very thread: a waiting audio step would never come back.
+        const juce::SpinLock::ScopedLockType busy (host.fx.slotsLock);
+        auto buffer = stereo (0.1f, 0.1f);
+        host.fx.process (buffer);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.1f);
+    }
+    auto tooLong = stereo (0.1f, 0.1f, 65);
+    host.fx.process (tooLong);
+    EXPECT_FLOAT_EQ (tooLong.getSample (0, 0), 0.1f);
+    EXPECT_EQ (host.plugin (0)->processed, 0);
+}
+
+TEST (ExternalFxJson, EntriesAndAbsence)
+{
+    FakeHost host;
+    EXPECT_TRUE (host.fx.toJson().isVoid());
+
+    const auto state = levelState (0.25f);
+    ASSERT_EQ (host.fx.load (2, fakeDescription ("stereo", 7), &state), "");
+    host.fx.slots[2].bypass = true;
+    const auto json = host.fx.toJson();
+    ASSERT_TRUE (json.isArray());
+    ASSERT_EQ (json.size(), 4);
+    EXPECT_TRUE (json[0].isVoid() && json[1].isVoid() && json[3].isVoid());
+    EXPECT_EQ (juce::JSON::toString (json[2], true), juce::JSON::toString (entryFor (fakeDescription ("stereo", 7), true, state), true));
+
+    host.fx.clear (2);
+    EXPECT_TRUE (host.fx.toJson().isVoid());
+    EXPECT_FALSE (host.fx.slots[2].bypass.load());
+}
+
+TEST (ExternalFxJson, APluginMissingHereIsWrittenBackUnchanged)
+{
+    FakeHost host;
+    auto d = fakeDescription ("stereo", 11);
+    d.fileOrIdentifier = "/elsewhere/Echo.vst3";
+    d.pluginFormatName = "VST3";
+    const auto preset = fourSlots ({}, entryFor (d, true, levelState (0.7f)));
+    const auto text = juce::JSON::toString (preset, true);
+
+    host.fx.fromJson (parsed (text));
+    const auto info = host.fx.info (1);
+    EXPECT_TRUE (info.missing);
+    EXPECT_FALSE (info.loaded);
+    EXPECT_TRUE (info.bypass);
+    EXPECT_EQ (info.name, "Fake stereo");
+    EXPECT_EQ (info.maker, "Fake Maker");
+    EXPECT_EQ (info.error, "Plugin nao encontrado neste Mac.");
+    EXPECT_EQ (juce::JSON::toString (host.fx.toJson(), true), text);
+}
+
+// A preset is outside input: it must not be able to run code the scan never found.
+TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
+{
+    FakeHost host;
+    const auto known = fakeDescription ("stereo", 21);
+    host.know (known);
+    auto blacklisted = fakeDescription ("mono", 22);
+    host.know (blacklisted);
+    host.fx.knownList.addToBlacklist (blacklisted.fileOrIdentifier);
+
+    auto moved = known;
+    moved.fileOrIdentifier = "fake:somewhere-else";
+    const auto unknown = fakeDescription ("2to1", 23);
+    host.fx.fromJson (fourSlots (entryFor (moved, false, levelState (2.0f)), entryFor (unknown, false, {}),
+                                 entryFor (blacklisted, false, {})));
+
+    EXPECT_EQ (host.format->created, juce::StringArray { "fake:stereo" });
+    EXPECT_TRUE (host.fx.info (0).loaded);
+    EXPECT_FLOAT_EQ (host.plugin (0)->level, 2.0f);
+    for (const int slot : { 1, 2 })
+    {
+        EXPECT_TRUE (host.fx.info (slot).missing);
+        EXPECT_EQ (host.fx.info (slot).error, "Plugin nao encontrado neste Mac.");
+    }
+}
+
+TEST (ExternalFxJson, TheSamePresetKeepsItsInstancesAndAnotherReplacesThem)
+{
+    FakeHost host;
+    const auto a = fakeDescription ("stereo", 31), failing = fakeDescription ("error", 32);
+    host.know (a);
+    host.know (failing);
+    host.fx.fromJson (fourSlots (entryFor (a, false, levelState (2.0f)), entryFor (a, false, {})));
+    auto* first = host.fx.slots[0].instance.get();
+    auto* second = host.fx.slots[1].instance.get();
+    ASSERT_NE (first, nullptr);
+
+    host.fx.fromJson (fourSlots (entryFor (a, true, levelState (4.0f)), entryFor (a, false, {})));
+    EXPECT_EQ (host.fx.slots[0].instance.get(), first);
+    EXPECT_EQ (host.fx.slots[1].instance.get(), second);
+    EXPECT_FLOAT_EQ (host.plugin (0)->level, 4.0f);
+    EXPECT_TRUE (host.fx.slots[0].bypass.load());
+    EXPECT_EQ (host.format->creations, 2);
+
+    // A preset that names what cannot load empties the slot; one without the key empties them all.
+    host.fx.fromJson (fourSlots (entryFor (failing, false, {})));
+    EXPECT_TRUE (host.fx.info (0).missing);
+    EXPECT_EQ (host.fx.info (0).error, "Broken plug-in");
+    EXPECT_FALSE (host.fx.info (1).loaded || host.fx.info (1).missing);
+    host.fx.fromJson ({});
+    EXPECT_TRUE (host.fx.toJson().isVoid());
+}
+
+TEST (ExternalFxJson, GarbageEntriesNeitherCrashNorLoad)
+{
+    FakeHost host;
+    const auto known = fakeDescription ("stereo", 41);
+    host.know (known);
+    auto hugeState = entryFor (known, false, {});
+    hugeState.getDynamicObject()->setProperty ("state", "4000000000.AAAA");
+    host.fx.fromJson (fourSlots (hugeState, parsed (R"({"plugin": "<not xml", "name": "Echo", "maker": "Acme"})"), 7, "text"));
+
+    EXPECT_TRUE (host.fx.info (0).loaded);
+    EXPECT_FLOAT_EQ (host.plugin (0)->level, 1.0f);
+    EXPECT_TRUE (host.fx.info (1).missing);
+    EXPECT_EQ (host.fx.info (1).name, "Echo");
+    EXPECT_EQ (host.fx.info (1).maker, "Acme");
+    EXPECT_FALSE (host.fx.info (2).loaded || host.fx.info (2).missing);
+    EXPECT_EQ (host.format->creations, 1);
+}
+
+TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
+{
+    const auto folder = testing_support::testFolder();
+    rig::ExternalFx fx (folder);
+    auto* format = new testing_support::FakePluginFormat();
+    fx.formatManager.addFormat (format);
+    const auto d = fakeDescription ("stereo", 51);
+    fx.loadKnownList();
+    fx.knownList.addType (d);
+
+    const auto preset = fourSlots ({}, {}, {}, entryFor (d, false, levelState (2.0f)));
+    fx.fromJson (preset);
+    EXPECT_EQ (juce::JSON::toString (fx.toJson()), juce::JSON::toString (preset));
+    EXPECT_EQ (format->creations, 0);
+
+    fx.isStandalone = true;
+    fx.updateEnabled();
+    EXPECT_TRUE (fx.info (3).loaded);
+    EXPECT_TRUE (fx.keptJson.isVoid());
+    EXPECT_EQ (fx.getTimerInterval(), 250);
+}
+
+// The marker file holds a plug-in's identifier only while the plug-in is being created.
+TEST (ExternalFxCrashMarker, BracketsEveryCreation)
+{
+    FakeHost host;
+    const auto marker = host.fx.dataFolder().getChildFile ("scan-em-andamento.txt");
+    marker.replaceWithText ("/earlier/Crashed.vst3");
+    const auto lines = [&] {
+        juce::StringArray read;
+        marker.readLines (read);
+        read.removeEmptyStrings();
+        return read;
+    };
+    juce::StringArray seen;
+    host.format->onCreate = [&] (const juce::PluginDescription&) { seen = lines(); };
+
+    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 61), nullptr), "");
+    EXPECT_EQ (seen, (juce::StringArray { "/earlier/Crashed.vst3", "fake:stereo" }));
+    EXPECT_EQ (lines(), juce::StringArray { "/earlier/Crashed.vst3" });
+}
+
+TEST (ExternalFxCrashMarker, APluginThatNeverCameBackIsBlacklistedAtTheNextStart)
+{
+    const auto folder = testing_support::testFolder();
+    const auto crashing = fakeDescription ("stereo", 71), other = fakeDescription ("mono", 72);
+    {
+        FakeHost before (64, folder);
+        before.know (crashing);
+        before.know (other);
+        before.fx.knownList.createXml()->writeTo (before.fx.dataFolder().getChildFile ("lista.xml"));
+    }
+    // What a creation that took the program down leaves behind.
+    folder.getChildFile ("Plugins externos/scan-em-andamento.txt").replaceWithText (crashing.fileOrIdentifier);
+
+    FakeHost after (64, folder);
+    after.fx.fromJson (fourSlots (entryFor (crashing, false, {}), entryFor (other, false, {})));
+    EXPECT_TRUE (after.fx.info (0).missing);
+    EXPECT_TRUE (after.fx.info (1).loaded);
+    EXPECT_EQ (after.format->created, juce::StringArray { "fake:mono" });
+    EXPECT_TRUE (after.fx.knownList.getBlacklistedFiles().contains (crashing.fileOrIdentifier));
+    const auto offered = after.fx.getAvailable();
+    ASSERT_EQ (offered.size(), 1);
+    EXPECT_EQ (offered[0].name, "Fake mono");
+}
+} // namespace

@@ -1,0 +1,196 @@
+// The host with a real VST3 effect: scanned from ~/.vst3, loaded, run, saved and restored, its editor shown.
+#include <gtest/gtest.h>
+
+#include "FixtureSupport.h"
+#include "tests/app/ProcessorHarness.h"
+
+#include <cstdlib>
+
+namespace
+{
+using testing_support::FixtureHost;
+using testing_support::gainOf;
+using testing_support::offeredFixture;
+using testing_support::scanNow;
+
+TEST (FixtureScan, FindsTheEffectAndWritesTheList)
+{
+    const auto folder = testing_support::testFolder();
+    {
+        FixtureHost host (64, folder);
+        EXPECT_FALSE (host.fx.listReady);
+        host.fx.startScan();
+        EXPECT_TRUE (host.fx.scanning);
+        EXPECT_EQ (host.fx.scanProgress, "Procurando plugins...");
+        EXPECT_EQ (host.fx.getTimerInterval(), 20);
+        scanNow (host.fx);
+
+        EXPECT_FALSE (host.fx.scanning);
+        EXPECT_TRUE (host.fx.listReady);
+        EXPECT_EQ (host.fx.getTimerInterval(), 250);
+        const auto offered = host.fx.getAvailable();
+        EXPECT_EQ (host.fx.scanProgress, juce::String (offered.size()) + " plugins");
+        const auto fixture = offeredFixture (host.fx);
+        EXPECT_EQ (fixture.pluginFormatName, "VST3");
+        EXPECT_EQ (fixture.manufacturerName, "Fixture Works");
+        EXPECT_FALSE (fixture.isInstrument);
+    }
+    EXPECT_TRUE (folder.getChildFile ("Plugins externos/lista.xml").existsAsFile());
+    FixtureHost restarted (64, folder);
+    EXPECT_EQ (offeredFixture (restarted.fx).name, "HostFixtureGain");
+    EXPECT_TRUE (restarted.fx.listReady);
+}
+
+TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
+{
+    testing_support::installFixture();
+    // This platform has no Audio Unit format; a stand-in of that name makes the scan list the registry.
+    rig::ExternalFx fx (testing_support::testFolder ("-au"));
+    fx.formatManager.addFormat (new testing_support::FakePluginFormat ("AudioUnit"));
+    fx.formatManager.addFormat (new juce::VST3PluginFormat());
+    fx.isStandalone = true;
+    fx.updateEnabled();
+    fx.audioComponents = [] (std::uint32_t type) {
+        std::vector<platform::AudioComponentRecord> found;
+        if (rig::fourCharCode (type) != "aufx")
+            return found;
+        platform::AudioComponentRecord unit;
+        unit.described = true;
+        unit.type = type;
+        unit.subtype = 0x46786731;      // Fxg1
+        unit.manufacturer = 0x4678776b; // Fxwk
+        unit.name = "Fixture Works: HostFixtureGain";
+        found.push_back (unit);
+        auto version3 = unit;
+        version3.flags = 4;
+        version3.name = "Fixture Works: Newer";
+        found.push_back (version3);
+        return found;
+    };
+    scanNow (fx);
+
+    const auto offered = fx.getAvailable();
+    ASSERT_EQ (offered.size(), 1);
+    EXPECT_EQ (offered[0].pluginFormatName, "AudioUnit");
+    EXPECT_EQ (offered[0].fileOrIdentifier, "AudioUnit:Effects/aufx,Fxg1,Fxwk");
+    EXPECT_EQ (fx.scanProgress, "1 plugins");
+
+    // No format here can load it: the slot shows what was asked for, labelled AU.
+    EXPECT_EQ (fx.load (0, offered[0], nullptr), "No compatible plug-in format exists for this plug-in");
+    EXPECT_EQ (fx.info (0).format, "AU");
+}
+
+TEST (FixturePlugin, RunsWithItsGainAndDelay)
+{
+    FixtureHost host;
+    ASSERT_EQ (host.loadFixture (0, 2.0f), "");
+    const auto info = host.fx.info (0);
+    EXPECT_TRUE (info.loaded);
+    EXPECT_EQ (info.name, "HostFixtureGain");
+    EXPECT_EQ (info.maker, "Fixture Works");
+    EXPECT_EQ (info.format, "VST3");
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 0.25f);
+    buffer.setSample (1, 10, -0.5f);
+    host.fx.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 1), 0.5f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 10), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 11), -1.0f);
+
+    // A parameter set through the host reaches the plug-in's processing.
+    testing_support::setGain (*host.fx.slots[0].instance, 3.0f);
+    buffer.clear();
+    buffer.setSample (0, 0, 0.25f);
+    host.fx.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 1), 0.75f);
+}
+
+TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
+{
+    const auto enableHosting = [] (BrevoxProcessor& p) {
+        p.externalFx.isStandalone = true;
+        p.externalFx.updateEnabled();
+    };
+    testing_support::installFixture();
+    testing_support::ProcessorHarness first (64);
+    first.emptyRig();
+    auto& fx = first.processor->externalFx;
+    enableHosting (*first.processor);
+    scanNow (fx);
+    const auto fixture = offeredFixture (fx);
+    ASSERT_EQ (fx.load (0, fixture, nullptr), "");
+    ASSERT_EQ (fx.load (2, fixture, nullptr), "");
+    testing_support::setGain (*fx.slots[0].instance, 2.0f);
+    testing_support::setGain (*fx.slots[2].instance, 3.0f);
+    fx.slots[2].bypass = true;
+
+    const auto preset = first.processor->presetJson();
+    ASSERT_EQ (preset["externalFx"].size(), 4);
+    EXPECT_TRUE (preset["externalFx"][1].isVoid());
+    auto* kept = fx.slots[0].instance.get();
+    first.processor->applyRigJson (preset);
+    EXPECT_EQ (fx.slots[0].instance.get(), kept);
+
+    juce::MemoryBlock saved;
+    first.processor->getStateInformation (saved);
+
+    testing_support::ProcessorHarness second (64);
+    second.emptyRig();
+    enableHosting (*second.processor);
+    second.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    auto& restored = second.processor->externalFx;
+    ASSERT_TRUE (restored.info (0).loaded);
+    ASSERT_TRUE (restored.info (2).loaded);
+    EXPECT_FLOAT_EQ (gainOf (*restored.slots[0].instance), 2.0f);
+    EXPECT_FLOAT_EQ (gainOf (*restored.slots[2].instance), 3.0f);
+    EXPECT_FALSE (restored.slots[0].bypass.load());
+    EXPECT_TRUE (restored.slots[2].bypass.load());
+    EXPECT_FALSE (restored.info (1).loaded || restored.info (1).missing);
+
+    second.run (0.25f);
+    const auto& out = second.run (0.25f);
+    EXPECT_NEAR (out.getSample (0, 10), 0.5f, 1e-6f);
+    EXPECT_NEAR (out.getSample (1, 10), 0.5f, 1e-6f);
+}
+
+TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "editor windows need a display (run under xvfb-run)";
+    testing_support::ignoreXErrors();
+    FixtureHost host;
+    ASSERT_EQ (host.loadFixture (1, 1.0f), "");
+    host.fx.openEditor (1);
+    auto* window = host.fx.editorWindows[1].get();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getName(), "HostFixtureGain - Fixture Works");
+    EXPECT_NE (window->getContentComponent(), nullptr);
+
+    host.fx.openEditor (1);
+    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+
+    // A replacement that cannot be created leaves the plug-in and its window as they were.
+    auto elsewhere = offeredFixture (host.fx);
+    elsewhere.pluginFormatName = "Elsewhere";
+    EXPECT_NE (host.fx.load (1, elsewhere, nullptr), "");
+    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_TRUE (host.fx.info (1).loaded);
+
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_EQ (host.fx.getTimerInterval(), 250);
+    host.fx.timerCallback();
+    EXPECT_EQ (host.fx.editorWindows[1], nullptr);
+
+    host.fx.openEditor (1);
+    ASSERT_NE (host.fx.editorWindows[1], nullptr);
+    EXPECT_TRUE (host.fx.editorWindows[1]->isVisible());
+    host.fx.clear (1);
+    EXPECT_EQ (host.fx.editorWindows[1], nullptr);
+}
+} // namespace

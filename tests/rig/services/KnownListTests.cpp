@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "FakePluginFormat.h"
+
+namespace
+{
+juce::PluginDescription plugin (const char* name, const char* maker, const char* format = "VST3", bool instrument = false)
+{
+    juce::PluginDescription d;
+    d.name = name;
+    d.manufacturerName = maker;
+    d.pluginFormatName = format;
+    d.fileOrIdentifier = juce::String (format) + ":" + maker + "/" + name;
+    d.uniqueId = d.fileOrIdentifier.hashCode();
+    d.isInstrument = instrument;
+    return d;
+}
+
+// The offered list for these descriptions, added to the known list in this order.
+juce::StringArray offered (std::initializer_list<juce::PluginDescription> known)
+{
+    rig::ExternalFx fx (testing_support::testFolder());
+    fx.loadKnownList();
+    for (const auto& d : known)
+        fx.knownList.addType (d);
+    juce::StringArray rows;
+    for (const auto& d : fx.getAvailable())
+        rows.add (d.name + " / " + d.manufacturerName + " / " + d.pluginFormatName);
+    return rows;
+}
+
+TEST (KnownList, WhatThePickerIsOffered)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<juce::PluginDescription> known;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "natural order of names", { plugin ("Comp 10", "A"), plugin ("comp 2", "A") }, { "comp 2 / A / VST3", "Comp 10 / A / VST3" } },
+        { "one name from two makers, by maker", { plugin ("Echo", "Zeta"), plugin ("Echo", "acme") }, { "Echo / acme / VST3", "Echo / Zeta / VST3" } },
+        { "instruments never", { plugin ("Synth", "A", "VST3", true), plugin ("Verb", "A") }, { "Verb / A / VST3" } },
+        { "own plug-ins hidden, another maker's shown",
+          { plugin ("Tarvolen Amp", "Tarvolen"), plugin ("tarvolen verb", "Osric Delamar"), plugin ("Tarvolen Echo", "Others"),
+            plugin ("Amp", "Tarvolen") },
+          { "Amp / Tarvolen / VST3", "Tarvolen Echo / Others / VST3" } },
+        { "AU found after the VST3", { plugin ("Echo", "Acme", "VST3"), plugin ("echo", "ACME", "AudioUnit") }, { "echo / ACME / AudioUnit" } },
+        { "AU found before the VST3", { plugin ("echo", "ACME", "AudioUnit"), plugin ("Echo", "Acme", "VST3") }, { "echo / ACME / AudioUnit" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (offered (c.known), c.expected);
+    }
+}
+
+TEST (KnownList, Families)
+{
+    struct Case
+    {
+        const char* category;
+        const char* name;
+        const char* family;
+    };
+    const Case cases[] = {
+        { "", "Tape Echo", "Delay" },
+        { "", "Vintage Compressor", "Dinamica" },
+        { "", "Frequency Shifter", "EQ" },
+        { "", "Town Hall Amp", "Reverb" },
+        { "", "Spectrum Analyser", "Outros" },
+        { "", "Octaver", "Pitch" },
+        { "", "Rotary Speaker", "Modulacao" },
+        { "Fx|Distortion", "Box", "Saturacao" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::PluginDescription d;
+        d.category = c.category;
+        d.name = c.name;
+        EXPECT_EQ (rig::ExternalFx::familyOf (d), c.family);
+    }
+}
+
+TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
+{
+    rig::ExternalFx fx (testing_support::testFolder());
+    EXPECT_TRUE (fx.getAvailable().isEmpty());
+    EXPECT_FALSE (fx.listReady);
+    EXPECT_TRUE (fx.knownListLoaded);
+
+    // A list file that does not parse is no list either.
+    const auto folder = testing_support::testFolder ("-garbled");
+    folder.getChildFile ("Plugins externos").createDirectory();
+    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText ("<KNOWNPLUGINS><PLUGIN name=");
+    rig::ExternalFx garbled (folder);
+    EXPECT_TRUE (garbled.getAvailable().isEmpty());
+    EXPECT_FALSE (garbled.listReady);
+}
+} // namespace
