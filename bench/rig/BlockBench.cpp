@@ -1,5 +1,5 @@
-// Cost of the delays and the feedback-delay-network and spring reverbs on the audio thread: every type at
-// its catalogue defaults, 48 kHz stereo, in blocks of 64 and 256 samples.
+// Cost of the blocks on the audio thread: every built type at its catalogue defaults, 48 kHz stereo, in
+// blocks of 64 and 256 samples. A family that lands adds its type ids to `typeIds`.
 
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
@@ -7,14 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
 #include <time.h>
 
 namespace
 {
 constexpr double hostRate = 48000.0;
 
-const char* const typeIds[] = { "dly_digital", "dly_dual",   "dly_tape",  "dly_swell",   "dly_reverse", "dly_pingpong",
-                                "rev_spring",  "rev_plate", "rev_hall", "rev_chamber", "rev_room" };
+const char* const typeIds[] = {
+    "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
+    "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
+};
+constexpr int numTypes = (int) std::size (typeIds);
 
 // The calling thread's own CPU time: on a shared machine a wall clock would count other programs'
 // time slices in the worst block.
@@ -71,6 +75,6 @@ void processType (benchmark::State& state)
 }
 BENCHMARK (processType)
     ->ArgNames ({ "type", "block" })
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 10, 1), { 64, 256 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numTypes - 1, 1), { 64, 256 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace
