@@ -130,14 +130,14 @@ public:
     ProcessorLink processor;                   // the flags the session sets
     juce::PropertiesFile& settings;            // the application settings file
     std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
-    /** True while the player picks a device in the holder's own settings dialog: a device switch seen then is
-        the player's and is adopted; any other switch that nobody asked for is a loss. */
-    std::function<bool()> playerIsChoosing;
+    /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
+        player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. */
+    std::atomic<bool> playerChoosing { false };
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
     std::vector<Choice> choices;               // rebuilt by rebuildChoices
     bool setupRequested = true;                // the editor shows the setup screen while set
-    bool lost = false;                         // the confirmed interface is gone
+    std::atomic<bool> lost { false };          // the confirmed interface is gone
     std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
@@ -156,7 +156,6 @@ public:
 private:
     void notify();
     void applyLossReaction (bool letRing);
-    bool switchAllowed() const;
     juce::AudioIODeviceType* deviceType() const;
     juce::String readConfirmedSignature() const;
     void sampleDropouts (std::uint32_t now);
