@@ -10,6 +10,20 @@
 
 namespace testing_support
 {
+/** The setup screen's confirmation, the one step that lifts the cut. */
+inline void confirmOnSetupScreen (rig::AudioSession& session)
+{
+    if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
+    {
+        session.confirmCurrent();
+        session.lost = false;
+    }
+    session.setupRequested = false;
+    auto& p = session.processor;
+    for (auto* flag : { &p.temporaryMute, &p.letRingArmed, &p.inputMute, &p.outputCut })
+        flag->store (false);
+}
+
 /** The processor members the session reaches, as the standalone processor starts them: output cut. */
 struct FakeProcessor
 {
@@ -72,18 +86,7 @@ struct SessionHarness
         return setup;
     }
 
-    /** The setup screen's confirmation, the one step that lifts the cut. */
-    void confirmOnSetupScreen()
-    {
-        if (devices.getCurrentAudioDevice() != nullptr && ! session->countdownActive)
-        {
-            session->confirmCurrent();
-            session->lost = false;
-        }
-        session->setupRequested = false;
-        for (auto* flag : { &processor.temporaryMute, &processor.letRingArmed, &processor.inputMute, &processor.outputCut })
-            flag->store (false);
-    }
+    void confirmOnSetupScreen() { testing_support::confirmOnSetupScreen (*session); }
 
     void unplug (const juce::String& name)
     {

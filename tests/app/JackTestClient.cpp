@@ -1,0 +1,146 @@
+#include "tests/app/JackTestClient.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace testing_support
+{
+namespace
+{
+jack_client_t* openClient (const char* name)
+{
+    jack_status_t status {};
+    return jack_client_open (name, JackNoStartServer, &status);
+}
+
+// Frames from the start of the recording to frame `t`, wrapping like JACK's frame counter.
+std::int64_t offsetFrom (jack_nframes_t start, jack_nframes_t t)
+{
+    return (std::int32_t) (t - start);
+}
+} // namespace
+
+bool jackServerExpected()
+{
+    const char* expected = std::getenv ("TARVOLEN_EXPECT_JACK");
+    return expected != nullptr && *expected != 0;
+}
+
+std::unique_ptr<JackTestClient> JackTestClient::open()
+{
+    std::unique_ptr<JackTestClient> c (new JackTestClient());
+    c->player = openClient ("tarvolen-test-player");
+    c->recorder = c->player != nullptr ? openClient ("tarvolen-test-recorder") : nullptr;
+    if (c->recorder == nullptr)
+        return nullptr;
+
+    const char* outNames[] = { "play_1", "play_2" };
+    const char* inNames[] = { "record_1", "record_2" };
+    for (int i = 0; i < 2; ++i)
+    {
+        c->outs[i] = jack_port_register (c->player, outNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        c->ins[i] = jack_port_register (c->recorder, inNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
+    jack_set_process_callback (c->player, &JackTestClient::play, c.get());
+    jack_set_process_callback (c->recorder, &JackTestClient::record, c.get());
+    if (jack_activate (c->player) != 0 || jack_activate (c->recorder) != 0)
+        return nullptr;
+    return c;
+}
+
+JackTestClient::~JackTestClient()
+{
+    for (auto* client : { player, recorder })
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+}
+
+bool JackTestClient::connectTo (const char* prefix)
+{
+    const auto pattern = juce::String ("^") + prefix + "[^:]*:(in|out)_[12]$";
+    const char** ports = jack_get_ports (player, pattern.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, 0);
+    if (ports == nullptr)
+        return false;
+    int connected = 0;
+    for (int i = 0; ports[i] != nullptr; ++i)
+    {
+        const juce::String name (ports[i]);
+        const int channel = name.getLastCharacter() == '1' ? 0 : 1;
+        if (name.contains (":in_"))
+            connected += jack_connect (player, jack_port_name (outs[channel]), ports[i]) == 0;
+        else
+            connected += jack_connect (recorder, ports[i], jack_port_name (ins[channel])) == 0;
+    }
+    jack_free (ports);
+    return connected == 4;
+}
+
+Render JackTestClient::playAndRecord (const std::vector<float>& signal, double seconds)
+{
+    const auto frames = (size_t) (seconds * jack_get_sample_rate (player));
+    playing = signal;
+    recording.left.assign (frames, 0.0f);
+    recording.right.assign (frames, 0.0f);
+    complete = false;
+    // A few periods ahead, so both clients see the start coming.
+    startFrame = jack_frame_time (player) + 4 * jack_get_buffer_size (player);
+    armed = true;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0) + 5000;
+    while (! complete && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    armed = false;
+    if (! complete)
+        return {};
+    return recording;
+}
+
+int JackTestClient::play (jack_nframes_t frames, void* arg)
+{
+    auto& self = *static_cast<JackTestClient*> (arg);
+    float* out[2];
+    for (int c = 0; c < 2; ++c)
+        out[c] = static_cast<float*> (jack_port_get_buffer (self.outs[c], frames));
+
+    const bool active = self.armed.load();
+    const auto cycleStart = jack_last_frame_time (self.player);
+    for (jack_nframes_t i = 0; i < frames; ++i)
+    {
+        const auto at = offsetFrom (self.startFrame.load(), cycleStart + i);
+        const bool inside = active && at >= 0 && at < (std::int64_t) self.playing.size();
+        out[0][i] = out[1][i] = inside ? self.playing[(size_t) at] : 0.0f;
+    }
+    return 0;
+}
+
+int JackTestClient::record (jack_nframes_t frames, void* arg)
+{
+    auto& self = *static_cast<JackTestClient*> (arg);
+    if (! self.armed.load() || self.complete.load())
+        return 0;
+
+    const float* in[2];
+    for (int c = 0; c < 2; ++c)
+        in[c] = static_cast<const float*> (jack_port_get_buffer (self.ins[c], frames));
+    const auto cycleStart = jack_last_frame_time (self.recorder);
+    const auto length = (std::int64_t) self.recording.left.size();
+    for (jack_nframes_t i = 0; i < frames; ++i)
+    {
+        const auto at = offsetFrom (self.startFrame.load(), cycleStart + i);
+        if (at < 0 || at >= length)
+            continue;
+        self.recording.left[(size_t) at] = in[0][i];
+        self.recording.right[(size_t) at] = in[1][i];
+    }
+    // A late cycle skips frames (they stay silent in the recording), so the end may be passed, not met.
+    if (offsetFrom (self.startFrame.load(), cycleStart + frames) >= length)
+        self.complete = true;
+    return 0;
+}
+} // namespace testing_support

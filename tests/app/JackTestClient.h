@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/app/Pluck.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace testing_support
+{
+/** Whether scripts/test.sh started a JACK server for this run: then a missing server fails the JACK tests
+    instead of skipping them. */
+bool jackServerExpected();
+
+/**
+    Stands in for the guitar and the speakers: one JACK client plays a signal into another client's inputs
+    and a second one records that client's outputs, frame-aligned with what is played. Two clients, so the
+    graph has no loop: JACK runs them strictly before and after the client under test.
+*/
+class JackTestClient
+{
+public:
+    /** Opens the two clients on the running server; null when there is none. */
+    static std::unique_ptr<JackTestClient> open();
+    ~JackTestClient();
+
+    /** Connects to the first client whose name starts with `prefix`: our player to its "in_1"/"in_2", its
+        "out_1"/"out_2" to our recorder. False when it has no such ports. */
+    bool connectTo (const char* prefix);
+
+    /** Plays `signal` on both channels while recording `seconds` of both, from the same frame on; returns
+        once the recording is complete (empty after a timeout). The message loop runs meanwhile. */
+    Render playAndRecord (const std::vector<float>& signal, double seconds);
+
+private:
+    JackTestClient() = default;
+    static int play (jack_nframes_t frames, void* self);
+    static int record (jack_nframes_t frames, void* self);
+
+    jack_client_t* player = nullptr;
+    jack_client_t* recorder = nullptr;
+    jack_port_t* outs[2] {};
+    jack_port_t* ins[2] {};
+    std::vector<float> playing;
+    Render recording;
+    std::atomic<bool> armed { false }, complete { false };
+    std::atomic<jack_nframes_t> startFrame { 0 };
+};
+} // namespace testing_support
