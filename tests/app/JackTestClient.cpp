@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,10 +17,10 @@ jack_client_t* openClient (const char* name)
     return jack_client_open (name, JackNoStartServer, &status);
 }
 
-// Frames from the start of the recording to frame `t`, wrapping like JACK's frame counter.
-std::int64_t offsetFrom (jack_nframes_t start, jack_nframes_t t)
+// Whether a cycle starting at frame `t` is at or after `start`, on JACK's wrapping frame counter.
+bool reached (jack_nframes_t start, jack_nframes_t t)
 {
-    return (std::int32_t) (t - start);
+    return (std::int32_t) (t - start) >= 0;
 }
 } // namespace
 
@@ -87,7 +88,8 @@ Render JackTestClient::playAndRecord (const std::vector<float>& signal, double s
     playing = signal;
     recording.left.assign (frames, 0.0f);
     recording.right.assign (frames, 0.0f);
-    complete = false;
+    complete = started = false;
+    played = recorded = 0;
     // A few periods ahead, so both clients see the start coming.
     startFrame = jack_frame_time (player) + 4 * jack_get_buffer_size (player);
     armed = true;
@@ -108,14 +110,20 @@ int JackTestClient::play (jack_nframes_t frames, void* arg)
     for (int c = 0; c < 2; ++c)
         out[c] = static_cast<float*> (jack_port_get_buffer (self.outs[c], frames));
 
-    const bool active = self.armed.load();
-    const auto cycleStart = jack_last_frame_time (self.player);
+    const auto cycle = jack_last_frame_time (self.player);
+    if (self.armed.load() && ! self.started.load() && reached (self.startFrame.load(), cycle))
+    {
+        self.firstCycle = cycle;
+        self.started = true;
+    }
+    const bool on = self.armed.load() && self.started.load();
     for (jack_nframes_t i = 0; i < frames; ++i)
     {
-        const auto at = offsetFrom (self.startFrame.load(), cycleStart + i);
-        const bool inside = active && at >= 0 && at < (std::int64_t) self.playing.size();
-        out[0][i] = out[1][i] = inside ? self.playing[(size_t) at] : 0.0f;
+        const auto at = self.played + i;
+        out[0][i] = out[1][i] = on && at < self.playing.size() ? self.playing[at] : 0.0f;
     }
+    if (on)
+        self.played += frames;
     return 0;
 }
 
@@ -124,22 +132,19 @@ int JackTestClient::record (jack_nframes_t frames, void* arg)
     auto& self = *static_cast<JackTestClient*> (arg);
     if (! self.armed.load() || self.complete.load())
         return 0;
+    // JACK runs the player, then the client under test, then the recorder in each cycle.
+    if (self.recorded == 0 && ! (self.started.load() && self.firstCycle.load() == jack_last_frame_time (self.recorder)))
+        return 0;
 
     const float* in[2];
     for (int c = 0; c < 2; ++c)
         in[c] = static_cast<const float*> (jack_port_get_buffer (self.ins[c], frames));
-    const auto cycleStart = jack_last_frame_time (self.recorder);
-    const auto length = (std::int64_t) self.recording.left.size();
-    for (jack_nframes_t i = 0; i < frames; ++i)
-    {
-        const auto at = offsetFrom (self.startFrame.load(), cycleStart + i);
-        if (at < 0 || at >= length)
-            continue;
-        self.recording.left[(size_t) at] = in[0][i];
-        self.recording.right[(size_t) at] = in[1][i];
-    }
-    // A late cycle skips frames (they stay silent in the recording), so the end may be passed, not met.
-    if (offsetFrom (self.startFrame.load(), cycleStart + frames) >= length)
+    const auto length = self.recording.left.size();
+    const auto count = std::min ((size_t) frames, length - self.recorded);
+    std::copy (in[0], in[0] + count, self.recording.left.begin() + (std::ptrdiff_t) self.recorded);
+    std::copy (in[1], in[1] + count, self.recording.right.begin() + (std::ptrdiff_t) self.recorded);
+    self.recorded += count;
+    if (self.recorded == length)
         self.complete = true;
     return 0;
 }

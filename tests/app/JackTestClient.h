@@ -16,8 +16,11 @@ bool jackServerExpected();
 
 /**
     Stands in for the guitar and the speakers: one JACK client plays a signal into another client's inputs
-    and a second one records that client's outputs, frame-aligned with what is played. Two clients, so the
-    graph has no loop: JACK runs them strictly before and after the client under test.
+    and a second one records that client's outputs, sample-aligned with what is played. Two clients, so the
+    graph has no loop: JACK runs them strictly before and after the client under test, in the same cycles.
+    The player starts on the first cycle at or after a given frame and the recorder on that same cycle; both
+    then count the frames they are given, so a late cycle that skips time on the server's clock shifts
+    nothing in the recording.
 */
 class JackTestClient
 {
@@ -47,5 +50,8 @@ private:
     Render recording;
     std::atomic<bool> armed { false }, complete { false };
     std::atomic<jack_nframes_t> startFrame { 0 };
+    std::atomic<bool> started { false };
+    std::atomic<jack_nframes_t> firstCycle { 0 }; // the cycle the player started on; the recorder starts there too
+    size_t played = 0, recorded = 0;              // frames since the start, each owned by its client's thread
 };
 } // namespace testing_support

@@ -41,19 +41,25 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
 
     confirmOnSetupScreen (*h.session);
     testcat::pumpFor (500);
-    const auto withDelay = client->playAndRecord (tone, 4.0);
-    ASSERT_FALSE (withDelay.left.empty());
-    EXPECT_TRUE (withDelay.finite());
-    EXPECT_GT (withDelay.peak(), 0.01f);
-    EXPECT_LT (withDelay.peak(), 1.0f);
+    const auto confirmed = client->playAndRecord (tone, 3.0);
+    ASSERT_FALSE (confirmed.left.empty());
+    EXPECT_TRUE (confirmed.finite());
+    EXPECT_GT (confirmed.peak(), 0.01f);
+    EXPECT_LT (confirmed.peak(), 1.0f);
 
-    // The same pluck with the delay off once the tails have died away: the repeats are what differs.
-    blockOfType (processor, "dly_digital")->on = false;
-    testcat::pumpFor (4000);
-    const auto withoutDelay = client->playAndRecord (tone, 4.0);
-    ASSERT_FALSE (withoutDelay.left.empty());
-    const double tail = withoutDelay.energy (1.2, 4.0);
-    EXPECT_GT (withDelay.energy (1.2, 4.0), 1.5 * tail) << "with delay " << withDelay.energy (1.2, 4.0) << ", without " << tail;
-    EXPECT_GT (tail, 0.0) << "the hall's tail";
+    // The repeats: the same pluck with and without the delay, the hall off in both so that nothing but the
+    // delay differs (its modulation would make two runs differ anyway), once the tails have died away.
+    blockOfType (processor, "rev_hall")->on = false;
+    auto& delay = *blockOfType (processor, "dly_digital");
+    delay.on = false;
+    testcat::pumpFor (4500);
+    const auto dry = client->playAndRecord (tone, 3.0);
+    delay.on = true;
+    testcat::pumpFor (3500); // the room response is more than three seconds long
+    const auto repeated = client->playAndRecord (tone, 3.0);
+    ASSERT_FALSE (dry.left.empty());
+    ASSERT_FALSE (repeated.left.empty());
+    EXPECT_LT (repeated.energyAddedTo (dry, 0.0, 0.4), 0.01 * dry.energy (0.0, 0.4)) << "the same until the first repeat";
+    EXPECT_GT (repeated.energyAddedTo (dry, 0.45, 3.0), 0.1 * dry.energy (0.45, 3.0));
 }
 } // namespace
