@@ -78,9 +78,10 @@ void RigEditor::paint (juce::Graphics& g)
 
 void RigEditor::resized()
 {
-    for (juce::Component* child : { (juce::Component*) mainView.get(), (juce::Component*) setupScreen.get() })
-        if (child != nullptr)
-            child->setBounds (getLocalBounds());
+    if (mainView != nullptr)
+        mainView->setBounds (getLocalBounds());
+    if (setupScreen != nullptr)
+        setupScreen->setBounds (getLocalBounds());
 }
 
 void RigEditor::timerCallback()
