@@ -17,13 +17,14 @@ mkdir -p "$scratch/home"
 test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music")
 
 # The audio-device tests run on a dummy JACK server, named for this run so that runs side by side never meet.
-# Synchronous (-S), so that a late cycle never hands a client another client's half-written buffer.
+# Synchronous (-S) with a long client timeout (-t, ms), so that a slow cycle (a sanitized build runs several
+# times slower than real time) never hands a client another client's half-written buffer.
 # With a server expected, a JACK test that finds none fails instead of skipping.
 jack_pid=""
 start_jack() {
   export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1
   for realtime in "" "-r"; do # without real-time scheduling where the system refuses it
-    jackd $realtime -S -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
+    jackd $realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 50); do
       jack_lsp > /dev/null 2>&1 && return 0

@@ -17,11 +17,6 @@ jack_client_t* openClient (const char* name)
     return jack_client_open (name, JackNoStartServer, &status);
 }
 
-// Whether a cycle starting at frame `t` is at or after `start`, on JACK's wrapping frame counter.
-bool reached (jack_nframes_t start, jack_nframes_t t)
-{
-    return (std::int32_t) (t - start) >= 0;
-}
 } // namespace
 
 bool jackServerExpected()
@@ -90,11 +85,10 @@ Render JackTestClient::playAndRecord (const std::vector<float>& signal, double s
     recording.right.assign (frames, 0.0f);
     complete = started = false;
     played = recorded = 0;
-    // A few periods ahead, so both clients see the start coming.
-    startFrame = jack_frame_time (player) + 4 * jack_get_buffer_size (player);
     armed = true;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0) + 5000;
+    // A sanitized build runs the graph several times slower than real time.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 20000.0) + 10000;
     while (! complete && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     armed = false;
@@ -103,17 +97,25 @@ Render JackTestClient::playAndRecord (const std::vector<float>& signal, double s
     return recording;
 }
 
+void JackTestClient::waitAudio (double seconds)
+{
+    const auto until = framesRun.load() + (std::uint64_t) (seconds * jack_get_sample_rate (player));
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 20000.0) + 10000;
+    while (framesRun.load() < until && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 int JackTestClient::play (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackTestClient*> (arg);
+    self.framesRun += frames;
     float* out[2];
     for (int c = 0; c < 2; ++c)
         out[c] = static_cast<float*> (jack_port_get_buffer (self.outs[c], frames));
 
-    const auto cycle = jack_last_frame_time (self.player);
-    if (self.armed.load() && ! self.started.load() && reached (self.startFrame.load(), cycle))
+    if (self.armed.load() && ! self.started.load())
     {
-        self.firstCycle = cycle;
+        self.firstCycle = jack_last_frame_time (self.player);
         self.started = true;
     }
     const bool on = self.armed.load() && self.started.load();

@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,9 @@ bool jackServerExpected();
     Stands in for the guitar and the speakers: one JACK client plays a signal into another client's inputs
     and a second one records that client's outputs, sample-aligned with what is played. Two clients, so the
     graph has no loop: JACK runs them strictly before and after the client under test, in the same cycles.
-    The player starts on the first cycle at or after a given frame and the recorder on that same cycle; both
-    then count the frames they are given, so a late cycle that skips time on the server's clock shifts
-    nothing in the recording.
+    The player starts on its first cycle after being asked and the recorder on that same cycle; both then
+    count the frames they are given, so a late cycle that skips time on the server's clock shifts nothing in
+    the recording.
 */
 class JackTestClient
 {
@@ -37,6 +38,9 @@ public:
         once the recording is complete (empty after a timeout). The message loop runs meanwhile. */
     Render playAndRecord (const std::vector<float>& signal, double seconds);
 
+    /** Runs the message loop while the server runs `seconds` of audio, however fast or slow that goes. */
+    void waitAudio (double seconds);
+
 private:
     JackTestClient() = default;
     static int play (jack_nframes_t frames, void* self);
@@ -49,9 +53,9 @@ private:
     std::vector<float> playing;
     Render recording;
     std::atomic<bool> armed { false }, complete { false };
-    std::atomic<jack_nframes_t> startFrame { 0 };
     std::atomic<bool> started { false };
     std::atomic<jack_nframes_t> firstCycle { 0 }; // the cycle the player started on; the recorder starts there too
+    std::atomic<std::uint64_t> framesRun { 0 };   // every frame the server has run past the player
     size_t played = 0, recorded = 0;              // frames since the start, each owned by its client's thread
 };
 } // namespace testing_support

@@ -38,10 +38,9 @@ TEST (StandaloneOnJackAllocation, TheSessionsCallbackAllocatesNothing)
     h.holder->deviceManager.removeAudioCallback (h.session.get());
     h.holder->deviceManager.addAudioCallback (&counting);
     confirmOnSetupScreen (*h.session);
-    testcat::pumpFor (1000);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return counting.calls.load() > 400; }, 60000));
     h.holder->deviceManager.removeAudioCallback (&counting);
 
-    EXPECT_GT (counting.calls.load(), 100);
     EXPECT_EQ (counting.allocations.load(), 0u);
 }
 } // namespace

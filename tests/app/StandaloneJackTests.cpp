@@ -40,7 +40,7 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     EXPECT_EQ (unconfirmed.peak(), 0.0f) << "nothing may sound before the interface is confirmed";
 
     confirmOnSetupScreen (*h.session);
-    testcat::pumpFor (500);
+    client->waitAudio (0.5);
     const auto confirmed = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (confirmed.left.empty());
     EXPECT_TRUE (confirmed.finite());
@@ -52,10 +52,10 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     blockOfType (processor, "rev_hall")->on = false;
     auto& delay = *blockOfType (processor, "dly_digital");
     delay.on = false;
-    testcat::pumpFor (4500);
+    client->waitAudio (4.5);
     const auto dry = client->playAndRecord (tone, 3.0);
     delay.on = true;
-    testcat::pumpFor (3500); // the room response is more than three seconds long
+    client->waitAudio (3.5); // the room response is more than three seconds long
     const auto repeated = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (dry.left.empty());
     ASSERT_FALSE (repeated.left.empty());

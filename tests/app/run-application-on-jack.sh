@@ -23,6 +23,10 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$artefacts"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music"
 
+# A sanitized build checks leaks at exit; the X libraries JUCE opens and closes at run time keep caches that
+# cannot be named for suppression once unloaded, and the leak checks belong to the unit tests anyway.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 cat > "$home/session.sh" <<'INNER'
 set -euo pipefail
 app=$1; artefacts=$2
