@@ -1,6 +1,7 @@
 #include "app/BrevoxProcessor.h"
 
 #include "app/AppSettings.h"
+#include "app/EditorFactory.h"
 #include "app/UserRoot.h"
 #include "rig/dsp/Gain.h"
 
@@ -183,7 +184,8 @@ bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
-    // The rig editor is its own piece of work; the host's generic editor shows the parameters meanwhile.
+    if (tv::editorFactory)
+        return tv::editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -45,8 +45,9 @@ endfunction()
 
 # A GoogleTest executable; every test case becomes one ctest test. ALLOCATION_SOURCES use the counting
 # allocator, which ThreadSanitizer's own operator new rules out: a thread-sanitized build leaves them out.
+# PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say).
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "" "" "SOURCES;ALLOCATION_SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(T_ALLOCATION_SOURCES AND NOT "thread" IN_LIST TARVOLEN_SANITIZE)
     list(APPEND T_SOURCES ${T_ALLOCATION_SOURCES})
     list(APPEND T_LIBS tarvolen_test_allocations)
@@ -57,7 +58,7 @@ function(tarvolen_add_test target)
   target_compile_definitions(${target} PRIVATE
     TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1")
+    PROPERTIES TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1" ${T_PROPERTIES})
 endfunction()
 
 # A libFuzzer target that also runs for a bounded time as a test of the sanitized suite.

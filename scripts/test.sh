@@ -12,9 +12,38 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 # Tests read and write settings under HOME: they get a scratch home, the builds keep the real one (and its ccache).
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'stop_jack; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home"
 test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music")
+
+# The audio-device tests run on a dummy JACK server, named for this run so that runs side by side never meet.
+# Synchronous (-S) with a long client timeout (-t, ms), so that a slow cycle (a sanitized build runs several
+# times slower than real time) never hands a client another client's half-written buffer.
+# With a server expected, a JACK test that finds none fails instead of skipping.
+jack_pid=""
+start_jack() {
+  export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1
+  for realtime in "" "-r"; do # without real-time scheduling where the system refuses it
+    jackd $realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
+    jack_pid=$!
+    for _ in $(seq 50); do
+      jack_lsp > /dev/null 2>&1 && return 0
+      kill -0 "$jack_pid" 2> /dev/null || break
+      sleep 0.1
+    done
+    stop_jack
+  done
+  echo "could not start a JACK server:" >&2
+  cat "$scratch/jackd.log" >&2
+  return 1
+}
+stop_jack() {
+  [ -n "$jack_pid" ] || return 0
+  kill "$jack_pid" 2> /dev/null || true
+  wait "$jack_pid" 2> /dev/null || true
+  jack_pid=""
+}
+start_jack
 
 jobs=$(nproc)
 summary=()

@@ -9,6 +9,42 @@
 
 namespace testing_support
 {
+/** The block of that type in the processor's rig, or null. */
+inline rig::Block* blockOfType (BrevoxProcessor& processor, const juce::String& typeId)
+{
+    for (auto* b : processor.rig.allBlocks())
+        if (b->type->id == typeId)
+            return b;
+    return nullptr;
+}
+
+/** Whether the catalogue builds that type with its real block class rather than a stand-in. */
+inline bool isBound (BrevoxProcessor& processor, const juce::String& typeId)
+{
+    auto* b = blockOfType (processor, typeId);
+    return b != nullptr && dynamic_cast<rig::PassThroughBlock*> (b) == nullptr;
+}
+
+/** The room response of the shared test files. */
+inline juce::File roomResponse()
+{
+    return juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
+}
+
+/** Loads the standard capture and a response into the starter rig's capture and cabinet blocks, where those
+    are bound, and rebuilds; returns the load errors, empty when none. */
+inline juce::String loadStarterFiles (BrevoxProcessor& processor, const juce::File& response)
+{
+    const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+    juce::String errors;
+    const std::pair<const char*, juce::File> loads[] = { { "nam", capture }, { "ir", response } };
+    for (const auto& [type, file] : loads)
+        if (isBound (processor, type))
+            errors += blockOfType (processor, type)->loadFile (file);
+    processor.rig.rebuild();
+    return errors;
+}
+
 /** A processor prepared at 48 kHz, with helpers to empty its rig and to feed it buffers. */
 struct ProcessorHarness
 {
@@ -30,36 +66,19 @@ struct ProcessorHarness
     }
 
     /** The block of that type in the rig, or null. */
-    rig::Block* blockOfType (const juce::String& typeId) const
-    {
-        for (auto* b : processor->rig.allBlocks())
-            if (b->type->id == typeId)
-                return b;
-        return nullptr;
-    }
+    rig::Block* blockOfType (const juce::String& typeId) const { return testing_support::blockOfType (*processor, typeId); }
 
     /** Whether the catalogue builds that type with its real block class rather than a stand-in. */
-    bool isBound (const juce::String& typeId) const
-    {
-        auto* b = blockOfType (typeId);
-        return b != nullptr && dynamic_cast<rig::PassThroughBlock*> (b) == nullptr;
-    }
+    bool isBound (const juce::String& typeId) const { return testing_support::isBound (*processor, typeId); }
 
     /** Loads the standard capture and the room response (trimmed to `irSeconds` when given) into the starter
         rig's capture and cabinet blocks, where those are bound; returns the load errors, empty when none. */
     juce::String loadTestFiles (double irSeconds = 0.0)
     {
-        const juce::File data (TARVOLEN_TESTDATA);
-        auto ir = data.getChildFile ("ir/room-stereo-48k-24bit.wav");
+        auto ir = roomResponse();
         if (irSeconds > 0.0)
             ir = trimmedResponse (ir, irSeconds);
-        juce::String errors;
-        const std::pair<const char*, juce::File> loads[] = { { "nam", data.getChildFile ("nam/standard-a.nam") }, { "ir", ir } };
-        for (const auto& [type, file] : loads)
-            if (isBound (type))
-                errors += blockOfType (type)->loadFile (file);
-        processor->rig.rebuild();
-        return errors;
+        return loadStarterFiles (*processor, ir);
     }
 
     /** The first seconds of a response, written beside the test's other scratch files. */

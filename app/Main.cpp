@@ -1,0 +1,18 @@
+// The application's entry: JUCE's standalone wrapper provides main() and asks for the application object
+// and the processor here; the views come in through the editor factory.
+#include "app/BrevoxProcessor.h"
+#include "app/EditorFactory.h"
+#include "app/TarvolenApp.h"
+#include "ui/RigEditor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrevoxProcessor();
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    tv::editorFactory = [] (BrevoxProcessor& processor) -> juce::AudioProcessorEditor* { return new RigEditor (processor); };
+    return new tv::TarvolenApp();
+}

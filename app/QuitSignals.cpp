@@ -1,0 +1,61 @@
+#include "app/QuitSignals.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tv
+{
+namespace
+{
+constexpr int routedSignals[] = { SIGTERM, SIGINT };
+int pipeEnds[2] = { -1, -1 };
+struct sigaction previous[std::size (routedSignals)];
+
+// Only async-signal-safe work here: one byte into the pipe, whose reader runs on the message thread.
+extern "C" void onSignal (int signalNumber)
+{
+    const auto saved = errno;
+    const char byte = (char) signalNumber;
+    [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+QuitSignals::QuitSignals (std::function<void()> callback) : onQuitRequest (std::move (callback))
+{
+    jassert (pipeEnds[0] < 0);
+    if (::pipe2 (pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+
+    juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int fd) {
+        char bytes[16];
+        while (::read (fd, bytes, sizeof (bytes)) > 0) {}
+        if (onQuitRequest)
+            onQuitRequest();
+    });
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size (routedSignals); ++i)
+        sigaction (routedSignals[i], &action, &previous[i]);
+}
+
+QuitSignals::~QuitSignals()
+{
+    if (pipeEnds[0] < 0)
+        return;
+    for (size_t i = 0; i < std::size (routedSignals); ++i)
+        sigaction (routedSignals[i], &previous[i], nullptr);
+    juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+    ::close (pipeEnds[0]);
+    ::close (pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+}
+} // namespace tv

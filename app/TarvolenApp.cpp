@@ -1,0 +1,202 @@
+#include "app/TarvolenApp.h"
+
+#include "app/AppSettings.h"
+#include "app/BrevoxProcessor.h"
+#include "app/EditorFactory.h"
+#include "app/WindowPlacement.h"
+#include "platform/XdgFolders.h"
+
+#include <iostream>
+
+namespace tv
+{
+namespace
+{
+const juce::Colour windowBackground (0xff0b0c0f);
+constexpr int quitRetryMs = 100;
+
+// The editor the window's constructor asks for before the session exists; replaced before anyone sees it.
+class StandInEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit StandInEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (1, 1); }
+    void paint (juce::Graphics&) override {}
+};
+
+// The window's whole client area: the processor's editor and nothing else (no input-muted bar).
+class EditorContent : public juce::Component
+{
+public:
+    explicit EditorContent (juce::AudioProcessor& p) : processor (p), editor (p.createEditorIfNeeded())
+    {
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+    }
+
+    ~EditorContent() override
+    {
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    void resized() override { editor->setTopLeftPosition (0, 0); }
+
+    juce::AudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+juce::Array<juce::Rectangle<int>> userAreasPrimaryFirst()
+{
+    juce::Array<juce::Rectangle<int>> areas;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* primary = displays.getPrimaryDisplay())
+        areas.add (primary->userArea);
+    for (const auto& display : displays.displays)
+        if (! display.isMain)
+            areas.add (display.userArea);
+    return areas;
+}
+} // namespace
+
+TarvolenApp::TarvolenApp()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tarvolen";
+    options.filenameSuffix = ".settings";
+    // The configuration folder stands in for the user's "Application Support" library folder.
+    options.folderName = platform::configFolder().getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    appProperties.setStorageParameters (options);
+}
+
+TarvolenApp::~TarvolenApp() = default;
+
+void TarvolenApp::initialise (const juce::String&)
+{
+    // Without a display there is nothing to show the player, and nothing may play unconfirmed: say so and go.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::cerr << "Tarvolen: no display to open the window on (DISPLAY is unset or its X server is unreachable)"
+                  << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    // JUCE's fallback for the user settings is the "common" file, which the absolute folder makes the very
+    // same file: a removed key would read back its stale copy.
+    appProperties.getUserSettings()->setFallbackPropertySet (nullptr);
+    createMainWindow();
+
+    auto* h = holder();
+    // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
+    h->getMuteInputValue().setValue (false);
+
+    auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
+    jassert (processor != nullptr);
+    session = std::make_unique<rig::AudioSession> (h->deviceManager, rig::AudioSession::ProcessorLink::of (*processor),
+                                                   rig::appSettings(), [h] { h->saveAudioDeviceState(); });
+    rig::audioSession = session.get();
+    rig::showAudioSettings = [this] { openHolderSettings(); };
+
+    showEditor();
+}
+
+void TarvolenApp::createMainWindow()
+{
+    // The window builds the holder and asks for the editor in its constructor, before the session exists;
+    // the real editor, which builds its setup screen only when there is a session, comes in showEditor.
+    auto factory = std::exchange (editorFactory, [] (BrevoxProcessor& p) -> juce::AudioProcessorEditor* {
+        return new StandInEditor (p);
+    });
+    mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
+                                                                 appProperties.getUserSettings(), false, juce::String(),
+                                                                 nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                                 true);
+    editorFactory = std::move (factory);
+}
+
+void TarvolenApp::showEditor()
+{
+    auto& window = *mainWindow;
+    window.setUsingNativeTitleBar (true);
+    // JUCE's constrainer points into the content being replaced.
+    window.setConstrainer (nullptr);
+    window.clearContentComponent();
+    auto* content = new EditorContent (*holder()->processor);
+    window.setContentOwned (content, true);
+    window.setResizable (content->editor->isResizable(), false);
+
+    auto* settings = holder()->settings.get();
+    window.setBounds (placeWindow (window.getWidth(), window.getHeight(),
+                                   settings->getIntValue ("windowX", unsavedWindowPosition),
+                                   settings->getIntValue ("windowY", unsavedWindowPosition), userAreasPrimaryFirst()));
+
+    // The holder's "Options" button: the audio settings are reached only through the program's own screens.
+    for (auto* child : window.getChildren())
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            child->setVisible (false);
+    window.setVisible (true);
+}
+
+void TarvolenApp::openHolderSettings()
+{
+    auto* h = holder();
+    if (h == nullptr || session == nullptr)
+        return;
+    h->showAudioSettingsDialog();
+
+    // A device switch while this dialog is up is the player's own choice.
+    if (auto* dialog = juce::Component::getCurrentlyModalComponent())
+    {
+        session->playerChoosing = true;
+        juce::ModalComponentManager::getInstance()->attachCallback (
+            dialog, juce::ModalCallbackFunction::create ([s = session.get(), token = std::weak_ptr<bool> (session->alive)] (int) {
+                if (! token.expired())
+                    s->playerChoosing = false;
+            }));
+    }
+}
+
+void TarvolenApp::shutdown()
+{
+    quitSignals.reset();
+    rig::showAudioSettings = nullptr;
+    // The views go first, while the session and the processor they read still exist.
+    if (mainWindow != nullptr)
+        mainWindow->clearContentComponent();
+    rig::audioSession = nullptr;
+    session.reset();
+    mainWindow.reset();
+    appProperties.saveIfNeeded();
+}
+
+void TarvolenApp::systemRequestedQuit()
+{
+    if (auto* h = holder())
+        h->savePluginState();
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    if (modal.getNumModalComponents() > 0)
+    {
+        modal.cancelAllModalComponents();
+        juce::Timer::callAfterDelay (quitRetryMs, [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+    quit();
+}
+
+void TarvolenApp::suspended()
+{
+    if (auto* h = holder())
+        h->savePluginState();
+}
+} // namespace tv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/QuitSignals.h"
+#include "rig/services/AudioSession.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <memory>
+
+namespace tv
+{
+/**
+    The application object: JUCE's standalone holder runs the one processor inside the main window; the
+    object owns the holder's settings store, the audio session and the window, starts them in order,
+    publishes the session and the holder's settings dialog in `rig::audioSession` and
+    `rig::showAudioSettings`, and shuts down in reverse. Message thread.
+*/
+class TarvolenApp : public juce::JUCEApplication
+{
+public:
+    TarvolenApp();
+    ~TarvolenApp() override;
+
+    const juce::String getApplicationName() override { return "Tarvolen"; }
+    const juce::String getApplicationVersion() override { return "1.4.1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+    /** Saves the processor state, closes open dialogs and quits once none is left (retried every 100 ms). */
+    void systemRequestedQuit() override;
+    /** Saves the processor state. */
+    void suspended() override;
+
+    /** The holder inside the main window; null before `initialise` and after `shutdown`. */
+    juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<rig::AudioSession> session;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+
+private:
+    void createMainWindow();
+    void showEditor();
+    void openHolderSettings();
+
+    std::unique_ptr<QuitSignals> quitSignals;
+};
+} // namespace tv

@@ -1,0 +1,46 @@
+#include "app/WindowPlacement.h"
+
+namespace tv
+{
+namespace
+{
+juce::int64 overlap (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    const auto common = a.getIntersection (b);
+    return (juce::int64) common.getWidth() * common.getHeight();
+}
+
+// A display that shares no pixel with the window is ranked by how far its centre is.
+juce::Rectangle<int> displayFor (juce::Rectangle<int> window, const juce::Array<juce::Rectangle<int>>& userAreas)
+{
+    auto best = userAreas.getFirst();
+    juce::int64 bestOverlap = -1;
+    for (const auto& area : userAreas)
+        if (const auto o = overlap (window, area); o > bestOverlap)
+            std::tie (best, bestOverlap) = std::tuple { area, o };
+    if (bestOverlap > 0)
+        return best;
+
+    const auto centre = window.getCentre();
+    for (const auto& area : userAreas)
+        if (area.getCentre().getDistanceFrom (centre) < best.getCentre().getDistanceFrom (centre))
+            best = area;
+    return best;
+}
+} // namespace
+
+juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
+                                  const juce::Array<juce::Rectangle<int>>& userAreas)
+{
+    if (userAreas.isEmpty())
+        return { 0, 0, width, height };
+
+    if (savedX == unsavedWindowPosition || savedY == unsavedWindowPosition)
+        return juce::Rectangle<int> (width, height).withCentre (userAreas.getFirst().getCentre());
+
+    const auto area = displayFor ({ savedX, savedY, width, height }, userAreas);
+    // A window larger than its display keeps its top left corner on screen, where the title bar is.
+    return { juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - width), savedX),
+             juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), savedY), width, height };
+}
+} // namespace tv

@@ -1,0 +1,494 @@
+#include "rig/services/AudioSession.h"
+
+#include "rig/services/SettingKeys.h"
+
+#include <algorithm>
+
+namespace rig
+{
+namespace
+{
+namespace keys = settingKeys;
+
+constexpr int timerHz = 4;
+constexpr std::uint32_t reconnectIntervalMs = 1500;
+constexpr std::uint32_t countdownMs = 10000;
+constexpr int unmuteDelayMs = 150;
+constexpr int reopenDelayMs = 60;
+constexpr std::uint32_t xrunSampleIntervalMs = 1000;
+constexpr std::uint32_t xrunWindowMs = 60000;
+
+std::uint32_t now()
+{
+    return juce::Time::getMillisecondCounter();
+}
+
+// Millisecond-counter differences in 32-bit arithmetic, so a wrapped counter still compares right.
+std::int32_t elapsedSince (std::uint32_t then, std::uint32_t at)
+{
+    return (std::int32_t) (at - then);
+}
+
+juce::BigInteger exactBits (int first, int count)
+{
+    juce::BigInteger bits;
+    bits.setRange (first, count, true);
+    return bits;
+}
+} // namespace
+
+AudioSession::AudioSession (juce::AudioDeviceManager& manager, ProcessorLink link, juce::PropertiesFile& settingsFile,
+                            std::function<void()> saveState)
+    : deviceManager (manager), processor (link), settings (settingsFile), saveDeviceState (std::move (saveState))
+{
+    confirmedSignature = settings.getValue (keys::audioConfirmed);
+    processor.monoOutput.store (getMono());
+    rebuildChoices();
+    deviceManager.addChangeListener (this);
+    deviceManager.addAudioCallback (this);
+    evaluate();
+    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    startTimerHz (timerHz);
+}
+
+AudioSession::~AudioSession()
+{
+    *alive = false;
+    stopTimer();
+    cancelPendingUpdate();
+    deviceManager.removeAudioCallback (this);
+    deviceManager.removeChangeListener (this);
+}
+
+juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return {};
+    return device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
+         + "|" + device->getOutputChannelNames().joinIntoString (",");
+}
+
+juce::String AudioSession::readConfirmedSignature() const
+{
+    const juce::ScopedLock lock (signatureLock);
+    return confirmedSignature;
+}
+
+void AudioSession::notify()
+{
+    if (onChange)
+        onChange();
+}
+
+void AudioSession::applyLossReaction (bool letRing)
+{
+    processor.inputMute.store (true);
+    if (letRing && ! processor.outputCut.load())
+    {
+        processor.letRingRestart.store (true);
+        processor.letRingArmed.store (true);
+    }
+    else
+    {
+        processor.letRingArmed.store (false);
+        processor.outputCut.store (true);
+    }
+}
+
+//======================================================================================================
+void AudioSession::evaluate()
+{
+    if (busy.load())
+        return;
+
+    auto current = signatureOf (deviceManager.getCurrentAudioDevice());
+    auto confirmed = readConfirmedSignature();
+    bool changed = current != lastSeenSignature;
+    lastSeenSignature = current;
+
+    // Another interface while the confirmed one is still connected is the player's switch only while the
+    // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
+    if (confirmed.isNotEmpty() && current != confirmed && ! lost.load() && current.isNotEmpty()
+        && playerChoosing.load() && confirmedStillPlugged())
+    {
+        confirmCurrent();
+        confirmed = current;
+        changed = true;
+    }
+
+    if (confirmed.isNotEmpty() && current != confirmed)
+    {
+        if (lost.load())
+        {
+            preCut.store (false);
+            if (changed)
+            {
+                rebuildChoices();
+                notify();
+            }
+        }
+        else
+        {
+            lost.store (true);
+            if (! preCut.load())
+                applyLossReaction (getLetRing());
+            setupRequested = true;
+            preCut.store (false);
+            rebuildChoices();
+            notify();
+        }
+    }
+    else if (lost.load())
+    {
+        // Back again: the input may play, but only the setup screen's confirmation ends the cut.
+        lost.store (false);
+        processor.inputMute.store (false);
+        preCut.store (false);
+        rebuildChoices();
+        notify();
+    }
+    else
+    {
+        preCut.store (false);
+        if (changed)
+        {
+            rebuildChoices();
+            notify();
+        }
+    }
+
+    if (lost.load())
+        tryReconnect();
+}
+
+void AudioSession::confirmCurrent()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const auto current = signatureOf (device);
+    if (current.isEmpty())
+        return;
+
+    {
+        const juce::ScopedLock lock (signatureLock);
+        confirmedSignature = current;
+    }
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const int firstInput = device->getActiveInputChannels().findNextSetBit (0);
+    const int firstOutput = device->getActiveOutputChannels().findNextSetBit (0);
+    settings.setValue (keys::audioConfirmed, current);
+    settings.setValue (keys::audioOut, setup.outputDeviceName);
+    settings.setValue (keys::audioIn, setup.inputDeviceName);
+    settings.setValue (keys::audioRate, device->getCurrentSampleRate());
+    settings.setValue (keys::audioBuffer, device->getCurrentBufferSizeSamples());
+    settings.setValue (keys::audioInputChannel, std::max (firstInput, 0));
+    settings.setValue (keys::audioOutputPair, std::max (firstOutput, 0) / 2);
+}
+
+juce::AudioIODeviceType* AudioSession::deviceType() const
+{
+    const auto& types = deviceManager.getAvailableDeviceTypes();
+    if (types.isEmpty())
+        return nullptr;
+    const auto currentName = deviceManager.getCurrentAudioDeviceType();
+    for (auto* type : types)
+        if (type->getTypeName() == currentName)
+            return type;
+    return types.getFirst();
+}
+
+bool AudioSession::confirmedStillPlugged() const
+{
+    const auto name = getConfirmedName();
+    auto* type = deviceType();
+    if (name.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
+        return false;
+    return type->getDeviceNames (false).contains (name);
+}
+
+void AudioSession::tryReconnect()
+{
+    const auto at = now();
+    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < (std::int32_t) reconnectIntervalMs)
+        return;
+    lastReconnectMs = at;
+
+    const auto out = settings.getValue (keys::audioOut);
+    auto* type = deviceType();
+    if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
+        return;
+    if (! type->getDeviceNames (false).contains (out))
+        return;
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
+        return;
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    const auto in = settings.getValue (keys::audioIn);
+    setup.outputDeviceName = out;
+    setup.inputDeviceName = type->getDeviceNames (true).contains (in) ? in : juce::String();
+    setup.sampleRate = settings.getDoubleValue (keys::audioRate, 48000.0);
+    setup.bufferSize = settings.getIntValue (keys::audioBuffer, 128);
+    setup.inputChannels = exactBits (settings.getIntValue (keys::audioInputChannel, 0), 1);
+    setup.useDefaultInputChannels = false;
+    setup.outputChannels = exactBits (2 * settings.getIntValue (keys::audioOutputPair, 0), 2);
+    setup.useDefaultOutputChannels = false;
+
+    busy.store (true);
+    deviceManager.setAudioDeviceSetup (setup, true);
+    busy.store (false);
+    evaluate();
+}
+
+void AudioSession::rebuildChoices()
+{
+    choices.clear();
+    auto* type = deviceType();
+    if (type == nullptr)
+        return;
+
+    const auto outs = type->getDeviceNames (false);
+    const auto ins = type->getDeviceNames (true);
+    if (! type->hasSeparateInputsAndOutputs())
+    {
+        for (const auto& name : outs)
+            choices.push_back ({ name, name, true });
+        return;
+    }
+
+    const int def = std::max (type->getDefaultDeviceIndex (true), 0);
+    const auto defaultInput = juce::isPositiveAndBelow (def, ins.size()) ? ins[def] : juce::String();
+    for (const auto& name : outs)
+    {
+        if (ins.contains (name))
+            choices.push_back ({ name, name, true });
+        else
+            choices.push_back ({ name, defaultInput, false });
+    }
+    std::stable_partition (choices.begin(), choices.end(), [] (const Choice& c) { return c.sameDevice; });
+}
+
+int AudioSession::getCurrentChoice() const
+{
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    for (size_t i = 0; i < choices.size(); ++i)
+    {
+        const auto& c = choices[i];
+        if (c.outputName == setup.outputDeviceName && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
+            return (int) i;
+    }
+    return -1;
+}
+
+int AudioSession::getSelectedOutputPair() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return -1;
+    const int first = device->getActiveOutputChannels().findNextSetBit (0);
+    return first < 0 ? -1 : first / 2;
+}
+
+juce::String AudioSession::getConfirmedName() const
+{
+    const auto signature = readConfirmedSignature();
+    if (signature.isEmpty())
+        return {};
+    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
+}
+
+//======================================================================================================
+void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
+{
+    const bool wasMuted = processor.temporaryMute.load();
+    if (withMute)
+        processor.temporaryMute.store (true);
+
+    busy.store (true);
+    deviceManager.setAudioDeviceSetup (setup, true);
+    busy.store (false);
+
+    // A mute already running belongs to an earlier apply or a countdown, which ends it themselves.
+    if (withMute && ! wasMuted && ! countdownActive)
+    {
+        juce::Timer::callAfterDelay (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
+            if (token.expired() || countdownActive)
+                return;
+            processor.temporaryMute.store (false);
+        });
+    }
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        confirmCurrent();
+        lost.store (false);
+    }
+    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    if (saveDeviceState)
+        saveDeviceState();
+    rebuildChoices();
+    notify();
+}
+
+void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
+{
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    pendingRate = rate;
+    pendingBuffer = bufferSize;
+    countdownActive = true;
+    countdownDeadline = now() + countdownMs;
+    processor.temporaryMute.store (true);
+    notify();
+
+    juce::Timer::callAfterDelay (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
+        if (token.expired())
+            return;
+        auto setup = deviceManager.getAudioDeviceSetup();
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+        {
+            const auto rates = device->getAvailableSampleRates();
+            if (std::any_of (rates.begin(), rates.end(), [rate] (double r) { return std::abs (r - rate) < 1.0; }))
+                setup.sampleRate = rate;
+            if (device->getAvailableBufferSizes().contains (bufferSize))
+                setup.bufferSize = bufferSize;
+        }
+        apply (setup, false);
+    });
+}
+
+double AudioSession::getLatencyMs() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return 0.0;
+
+    const double sr = std::max (device->getCurrentSampleRate(), 1.0);
+    const int buf = device->getCurrentBufferSizeSamples();
+    const int lat = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
+    // Other systems report only the converters' latency; their double buffering comes on top.
+    const int extra = device->getTypeName().containsIgnoreCase ("CoreAudio") ? 0 : 2 * buf;
+    double ms = (lat + extra) * 1000.0 / sr;
+    if (lat <= 0)
+        ms += 1.0;
+    return ms + processor.rigLatencySamples.load() * 1000.0 / sr;
+}
+
+//======================================================================================================
+bool AudioSession::getLetRing() const
+{
+    return settings.getValue (keys::signalLoss, "ring") == "ring";
+}
+
+void AudioSession::setLetRing (bool letRing)
+{
+    settings.setValue (keys::signalLoss, letRing ? "ring" : "cut");
+    notify();
+}
+
+bool AudioSession::getMono() const
+{
+    return settings.getBoolValue (keys::monoOutput, false);
+}
+
+void AudioSession::setMono (bool mono)
+{
+    settings.setValue (keys::monoOutput, mono);
+    processor.monoOutput.store (mono);
+    notify();
+}
+
+bool AudioSession::getConfirmed (const juce::String& item) const
+{
+    return settings.getBoolValue (keys::setupAnswerPrefix + item, false);
+}
+
+void AudioSession::setConfirmed (const juce::String& item, bool value)
+{
+    settings.setValue (keys::setupAnswerPrefix + item, value);
+    notify();
+}
+
+//======================================================================================================
+void AudioSession::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    evaluate();
+}
+
+void AudioSession::handleAsyncUpdate()
+{
+    evaluate();
+}
+
+void AudioSession::timerCallback()
+{
+    const auto at = now();
+    if (countdownActive && elapsedSince (countdownDeadline, at) >= 0)
+    {
+        countdownActive = false;
+        processor.temporaryMute.store (false);
+        notify();
+    }
+    if (countdownActive)
+        notify();
+
+    if (signatureOf (deviceManager.getCurrentAudioDevice()) != lastSeenSignature)
+        evaluate();
+    else if (lost.load())
+        tryReconnect();
+
+    sampleDropouts (at);
+}
+
+void AudioSession::sampleDropouts (std::uint32_t at)
+{
+    if (lastXrunCheckMs != 0 && elapsedSince (lastXrunCheckMs, at) < (std::int32_t) xrunSampleIntervalMs)
+        return;
+    lastXrunCheckMs = at;
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+
+    const int count = device->getXRunCount();
+    if (count < 0)
+    {
+        xrunHistory.clear();
+        return;
+    }
+    if (! xrunHistory.empty() && count < xrunHistory.back().second)
+        xrunHistory.clear(); // the device restarted its counter
+    xrunHistory.emplace_back (at, count);
+    while (xrunHistory.size() > 1 && elapsedSince (xrunHistory.front().first, at) > (std::int32_t) xrunWindowMs)
+        xrunHistory.pop_front();
+}
+
+void AudioSession::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                                     int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    for (int c = 0; c < numOutputs; ++c)
+        if (outputs[c] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[c], numSamples);
+}
+
+void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (! busy.load())
+    {
+        const auto confirmed = readConfirmedSignature();
+        const bool unconfirmedDevice = confirmed.isNotEmpty() && confirmed != signatureOf (device);
+        const bool playersSwitch = ! lost.load() && playerChoosing.load() && confirmedStillPlugged();
+        if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
+        {
+            // Silence the stranger before its first buffer reaches the output; evaluate follows.
+            applyLossReaction (getLetRing());
+            preCut.store (true);
+        }
+    }
+    triggerAsyncUpdate();
+}
+
+void AudioSession::audioDeviceError (const juce::String&)
+{
+    triggerAsyncUpdate();
+}
+} // namespace rig

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace rig
+{
+/**
+    Guards the standalone application's audio interface: keeps every start silent until the player confirms
+    the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
+    it, asks for the setup screen, reopens it when it is back), applies the setup screen's device, channel,
+    rate and buffer choices under short mutes, lists the selectable interfaces, keeps a one-minute dropout
+    history and works out the latency. It never touches the audio: it sets the processor's atomic flags,
+    which the audio road reads once per buffer.
+
+    A device the session did not open and the player did not pick (JUCE falling back to another interface
+    because the saved one is busy) is never confirmed: it counts as the confirmed interface being gone.
+
+    Everything runs on the message thread except where a member says otherwise.
+*/
+class AudioSession : public juce::ChangeListener,
+                     public juce::Timer,
+                     public juce::AudioIODeviceCallback,
+                     public juce::AsyncUpdater
+{
+public:
+    /** The processor's flags the session sets, and the rig latency it adds; named as the processor names them. */
+    struct ProcessorLink
+    {
+        std::atomic<bool>& outputCut;
+        std::atomic<bool>& inputMute;
+        std::atomic<bool>& temporaryMute;
+        std::atomic<bool>& letRingArmed;
+        std::atomic<bool>& letRingRestart;
+        std::atomic<bool>& monoOutput;
+        const std::atomic<int>& rigLatencySamples;
+
+        /** The link to any processor that has these members (the application's BrevoxProcessor). */
+        template <typename Processor>
+        static ProcessorLink of (Processor& p)
+        {
+            return { p.outputCut, p.inputMute, p.temporaryMute, p.letRingArmed, p.letRingRestart, p.monoOutput,
+                     p.rig.latency };
+        }
+    };
+
+    /** One selectable interface of the current device type. */
+    struct Choice
+    {
+        juce::String outputName;  // an output device name
+        juce::String inputName;   // the input device offered with it, possibly empty
+        bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
+    };
+
+    /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
+        saves the holder's device state after a setup is applied. */
+    AudioSession (juce::AudioDeviceManager& deviceManager, ProcessorLink processor, juce::PropertiesFile& settings,
+                  std::function<void()> saveDeviceState);
+    ~AudioSession() override;
+
+    /** The device's signature: type, name, input channel names, output channel names, joined with "|";
+        empty for no device. */
+    static juce::String signatureOf (juce::AudioIODevice* device);
+
+    /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
+    void evaluate();
+    /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
+    void confirmCurrent();
+    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
+    bool confirmedStillPlugged() const;
+    /** Reopens the confirmed setup when its output device is listed again; at most every 1500 ms. */
+    void tryReconnect();
+    /** Rebuilds `choices` from the current (else first) device type: paired choices first. */
+    void rebuildChoices();
+    /** Index in `choices` of the current setup, -1 when none matches. */
+    int getCurrentChoice() const;
+    /** First active output channel of the current device divided by 2; -1 without a device or active output. */
+    int getSelectedOutputPair() const;
+    /** The confirmed device's name (between the signature's first and second "|"); empty when none. */
+    juce::String getConfirmedName() const;
+    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
+    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
+    void requestRateAndBuffer (double rate, int bufferSize);
+    /** Input-to-output latency in milliseconds, the rig's own latency included; 0 without a device. */
+    double getLatencyMs() const;
+
+    /** Whether the output rings out on loss ("signalLoss" is "ring") rather than being cut at once. */
+    bool getLetRing() const;
+    /** Writes "signalLoss" as "ring" or "cut" and notifies. */
+    void setLetRing (bool letRing);
+    /** Whether the output is summed to mono ("monoOutput"). */
+    bool getMono() const;
+    /** Writes "monoOutput", sets the processor's flag and notifies. */
+    void setMono (bool mono);
+    /** A setup-screen answer ("pa." + item, e.g. "line", "directMonitor"). */
+    bool getConfirmed (const juce::String& item) const;
+    /** Writes a setup-screen answer and notifies. */
+    void setConfirmed (const juce::String& item, bool value);
+
+    /** The device manager changed: evaluate. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Every 250 ms: ends the countdown, evaluates a changed device or retries a lost one, samples dropouts. */
+    void timerCallback() override;
+    /** Evaluates on the message thread after a device start or error. */
+    void handleAsyncUpdate() override;
+    /** Audio thread: writes silence into the outputs it is handed; allocates nothing. */
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override;
+    /** Any thread: silences a device that is not the confirmed one before its first buffer, then evaluates. */
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    /** Nothing. */
+    void audioDeviceStopped() override {}
+    /** Any thread: evaluates on the message thread. */
+    void audioDeviceError (const juce::String&) override;
+
+    //==================================================================================================
+    std::function<void()> onChange;            // called after every change the views must show
+    juce::AudioDeviceManager& deviceManager;   // the holder's; its current device is the one guarded
+    ProcessorLink processor;                   // the flags the session sets
+    juce::PropertiesFile& settings;            // the application settings file
+    std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
+    /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
+        player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. */
+    std::atomic<bool> playerChoosing { false };
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
+
+    std::vector<Choice> choices;               // rebuilt by rebuildChoices
+    bool setupRequested = true;                // the editor shows the setup screen while set
+    std::atomic<bool> lost { false };          // the confirmed interface is gone
+    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
+    std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
+
+    juce::CriticalSection signatureLock;       // guards confirmedSignature (read on the device's thread)
+    juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
+
+    double pendingRate = 0.0;                  // rate asked for by the running countdown
+    int pendingBuffer = 0;                     // buffer size asked for by the running countdown
+    std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
+    bool countdownActive = false;              // a rate/buffer change is in its countdown
+    std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
+    std::uint32_t lastXrunCheckMs = 0;         // last dropout sample
+    std::deque<std::pair<std::uint32_t, int>> xrunHistory; // (millisecond counter, cumulative dropouts)
+    juce::String lastSeenSignature;            // the signature last evaluated
+
+private:
+    void notify();
+    void applyLossReaction (bool letRing);
+    juce::AudioIODeviceType* deviceType() const;
+    juce::String readConfirmedSignature() const;
+    void sampleDropouts (std::uint32_t now);
+
+    JUCE_DECLARE_NON_COPYABLE (AudioSession)
+};
+
+/** The one session of the standalone application; null outside it and after shutdown. */
+inline AudioSession* audioSession = nullptr;
+
+/** Opens the standalone holder's audio and MIDI settings dialog; empty outside the application. */
+inline std::function<void()> showAudioSettings;
+} // namespace rig

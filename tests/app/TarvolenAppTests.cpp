@@ -1,0 +1,166 @@
+#include "app/EditorFactory.h"
+#include "app/WindowPlacement.h"
+#include "tests/app/StandaloneHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+using testcat::pumpUntil;
+
+// JUCE treats a process that has an application object as a standalone program and then handles X errors
+// itself instead of letting Xlib end the process; these tests build their application objects by hand.
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
+[[maybe_unused]] const bool standaloneProgram = [] {
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    return true;
+}();
+
+// A fixed-size editor in place of the views, which this executable does not link.
+class SizedEditor : public juce::AudioProcessorEditor
+{
+public:
+    SizedEditor (juce::AudioProcessor& p, int width, int height) : juce::AudioProcessorEditor (p) { setSize (width, height); }
+    void paint (juce::Graphics&) override {}
+};
+
+void useEditorsOfSize (int width, int height)
+{
+    tv::editorFactory = [width, height] (BrevoxProcessor& p) -> juce::AudioProcessorEditor* {
+        return new SizedEditor (p, width, height);
+    };
+}
+
+bool haveDisplay()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+#define TARVOLEN_REQUIRE_DISPLAY                                                                              \
+    if (! haveDisplay())                                                                                      \
+        GTEST_SKIP() << "no display: run under xvfb-run";
+
+TEST (TarvolenApp, NamesItself)
+{
+    tv::TarvolenApp app;
+    EXPECT_EQ (app.getApplicationName(), "Tarvolen");
+    EXPECT_EQ (app.getApplicationVersion(), "1.4.1");
+    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+}
+
+TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    useEditorsOfSize (1320, 870);
+    tv::TarvolenApp app;
+    app.initialise ({});
+    ASSERT_NE (app.mainWindow, nullptr);
+    auto& window = *app.mainWindow;
+
+    EXPECT_EQ (window.getName(), "Tarvolen");
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getBackgroundColour(), juce::Colour (0xff0b0c0f));
+    EXPECT_EQ (window.getBounds().getWidth(), 1320);
+    EXPECT_EQ (window.getBounds().getHeight(), 870) << "no input-muted bar above the editor";
+    ASSERT_NE (window.getContentComponent(), nullptr);
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), juce::Rectangle<int> (1320, 870));
+    for (auto* child : window.getChildren())
+        EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
+
+    ASSERT_NE (app.session, nullptr);
+    EXPECT_EQ (rig::audioSession, app.session.get());
+    EXPECT_TRUE (app.session->setupRequested);
+    EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
+    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).outputCut) << "silent until confirmed";
+
+    // The holder's dialog: a device switch while it is up is the player's.
+    ASSERT_TRUE (rig::showAudioSettings);
+    rig::showAudioSettings();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_TRUE (app.session->playerChoosing);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    EXPECT_TRUE (pumpUntil ([&] { return ! app.session->playerChoosing; }));
+
+    auto* settings = app.appProperties.getUserSettings();
+    app.shutdown();
+    EXPECT_EQ (rig::audioSession, nullptr);
+    EXPECT_FALSE (rig::showAudioSettings);
+    EXPECT_EQ (app.mainWindow, nullptr);
+    EXPECT_TRUE (settings->containsKey ("windowX"));
+    EXPECT_TRUE (settings->getFile().existsAsFile());
+    tv::editorFactory = nullptr;
+}
+
+TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    struct Case
+    {
+        const char* name;
+        int x, y;
+        bool centred;
+    };
+    const Case cases[] = {
+        { "absent", tv::unsavedWindowPosition, tv::unsavedWindowPosition, true },
+        { "only one unset", 40, tv::unsavedWindowPosition, true },
+        { "off the right and above", 5000, -300, false },
+        { "on screen", 30, 40, false },
+    };
+    useEditorsOfSize (400, 300);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tv::TarvolenApp app;
+        auto* settings = app.appProperties.getUserSettings();
+        for (const auto& [key, value] : { std::pair { "windowX", c.x }, std::pair { "windowY", c.y } })
+        {
+            if (value == tv::unsavedWindowPosition)
+                settings->removeValue (key);
+            else
+                settings->setValue (key, value);
+        }
+        app.initialise ({});
+        ASSERT_NE (app.mainWindow, nullptr);
+
+        const auto bounds = app.mainWindow->getBounds();
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        if (c.centred)
+            EXPECT_LE (bounds.getCentre().getDistanceFrom (area.getCentre()), 1);
+        else
+            EXPECT_TRUE (area.contains (bounds)) << bounds.toString() << " in " << area.toString();
+        if (! c.centred && area.contains (juce::Rectangle<int> (c.x, c.y, 400, 300)))
+        {
+            EXPECT_EQ (bounds.getPosition(), juce::Point<int> (c.x, c.y));
+        }
+        app.shutdown();
+    }
+    tv::editorFactory = nullptr;
+}
+
+// Last in this file: it stops the message loop, after which no test of this process could pump it.
+TEST (TarvolenAppQuit, TermSignalWithADialogOpenSavesClosesAndQuits100MsLater)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    tv::TarvolenApp app;
+    app.initialise ({});
+    auto* settings = app.appProperties.getUserSettings();
+    settings->removeValue ("filterState");
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Tarvolen", "open");
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_EQ (modal.getNumModalComponents(), 1);
+
+    const auto asked = juce::Time::getMillisecondCounter();
+    std::raise (SIGTERM);
+    ASSERT_TRUE (pumpUntil ([&] { return settings->containsKey ("filterState"); }));
+    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "the quit waits for the dialogs to go";
+
+    ASSERT_TRUE (pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 100u);
+    app.shutdown();
+    EXPECT_EQ (rig::audioSession, nullptr);
+}
+} // namespace

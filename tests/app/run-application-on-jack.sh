@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the built application on the running JACK server under a virtual display of its own, with a fresh
+# home folder: waits for the window "Tarvolen" with JUCE's client playing on JACK's "system" device at the
+# server's 48 kHz and 128 frames, keeps a screenshot, asks it to quit with SIGTERM and checks that it exits
+# cleanly with the processor state saved. Usage: run-application-on-jack.sh <application> <artefacts folder>
+set -euo pipefail
+app=$1
+artefacts=$2
+
+if ! jack_lsp >/dev/null 2>&1; then
+  if [ -n "${TARVOLEN_EXPECT_JACK:-}" ]; then
+    echo "no JACK server, though scripts/test.sh started one" >&2
+    exit 1
+  fi
+  echo "no JACK server running (start: jackd -d dummy -r 48000 -p 128): skipped"
+  exit 77
+fi
+[ "$(jack_samplerate)" = 48000 ] || { echo "JACK runs at $(jack_samplerate) Hz, not 48000" >&2; exit 1; }
+[ "$(jack_bufsize | grep -o '^[0-9]*')" = 128 ] || { echo "JACK's buffer is not 128 frames" >&2; exit 1; }
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-binary-$$-XXXXXX")
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$artefacts"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music"
+
+# A sanitized build checks leaks at exit; the X libraries JUCE opens and closes at run time keep caches that
+# cannot be named for suppression once unloaded, and the leak checks belong to the unit tests anyway.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+cat > "$home/session.sh" <<'INNER'
+set -euo pipefail
+app=$1; artefacts=$2
+"$app" > "$HOME/app.log" 2>&1 &
+pid=$!
+fail() { echo "$1" >&2; cat "$HOME/app.log" >&2; kill -KILL $pid 2>/dev/null || true; exit 1; }
+
+# The shown window: JUCE also keeps unmapped windows of that name while it builds it.
+shown() {
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -F '"Tarvolen"' | awk '{print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
+  done
+}
+window=""
+for _ in $(seq 300); do
+  window=$(shown || true)
+  [ -n "$window" ] && break
+  kill -0 $pid 2>/dev/null || fail "the application ended before its window opened"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window \"Tarvolen\" within 30 s"
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[ "$width" = 1320 ] && [ "$height" = 870 ] || fail "the window's client area is ${width}x${height}, not 1320x870"
+
+# JUCE's JACK client plays on the "system" device: its outputs reach the server's playback ports.
+connected=""
+for _ in $(seq 100); do
+  connected=$(jack_lsp -c 2>/dev/null | awk '/^JUCEJack[^ ]*:out_1$/ {getline; print $1}' || true)
+  [ "$connected" = system:playback_1 ] && break
+  sleep 0.1
+done
+[ "$connected" = system:playback_1 ] || fail "the application is not playing on JACK's system device"
+
+sleep 1 # the setup screen's first frames
+import -window root "$artefacts/tarvolen-on-jack.png" || fail "no screenshot"
+
+kill -TERM $pid
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || fail "the application exited with $status after SIGTERM"
+INNER
+
+xvfb-run -a -s "-screen 0 1600x1000x24" bash "$home/session.sh" "$app" "$artefacts"
+settings="$XDG_CONFIG_HOME/Tarvolen.settings"
+grep -q 'name="filterState"' "$settings" || { echo "no processor state saved in $settings" >&2; exit 1; }
+echo "window, JACK device, screenshot ($artefacts/tarvolen-on-jack.png), clean exit and saved state: all there"

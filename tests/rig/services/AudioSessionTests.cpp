@@ -1,0 +1,398 @@
+#include "tests/rig/services/SessionHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+using testing_support::FakeAudioWorld;
+using testing_support::SessionHarness;
+namespace keys = rig::settingKeys;
+
+TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.devices.setAudioDeviceSetup (h.setupFor ("Desk", 1, 1, 44100.0, 256), true);
+    h.startSession();
+
+    EXPECT_TRUE (h.session->setupRequested);
+    EXPECT_FALSE (h.session->lost);
+    EXPECT_TRUE (h.processor.outputCut);
+
+    // With nothing confirmed, no interface change is ever a loss.
+    h.devices.setAudioDeviceSetup (h.setupFor ("Spare"), false);
+    pumpFor (50);
+    EXPECT_FALSE (h.session->lost);
+    EXPECT_FALSE (h.processor.inputMute);
+    h.devices.setAudioDeviceSetup (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
+
+    h.confirmOnSetupScreen();
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
+    EXPECT_EQ (h.settings.getValue (keys::audioOut), "Desk");
+    EXPECT_EQ (h.settings.getValue (keys::audioIn), "Desk");
+    EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), 44100.0);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioBuffer), 256);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioOutputPair, -1), 1);
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+    EXPECT_EQ (h.session->getSelectedOutputPair(), 1);
+}
+
+TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
+{
+    struct Case
+    {
+        const char* signalLoss;
+        bool fallbackDevice; // JUCE opens another interface in place of the lost one
+        bool ringing;
+    };
+    const Case cases[] = {
+        { "ring", false, true },
+        { "ring", true, true },
+        { "cut", false, false },
+        { "cut", true, false },
+        { "anything else", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.signalLoss) + (c.fallbackDevice ? ", fallback" : ", no device"));
+        SessionHarness h;
+        h.world.defaultOutput = h.world.defaultInput = 1;
+        h.openSaved ("Desk");
+        h.startSession();
+        h.confirmOnSetupScreen();
+        h.settings.setValue (keys::signalLoss, c.signalLoss);
+        if (! c.fallbackDevice)
+            h.unplug ("Spare");
+        const int before = h.notifications;
+
+        h.unplug ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+
+        EXPECT_EQ (h.currentName(), c.fallbackDevice ? "Spare" : "");
+        EXPECT_TRUE (h.processor.inputMute);
+        EXPECT_EQ (h.processor.letRingArmed.load(), c.ringing);
+        EXPECT_EQ (h.processor.letRingRestart.load(), c.ringing);
+        EXPECT_EQ (h.processor.outputCut.load(), ! c.ringing);
+        EXPECT_TRUE (h.session->setupRequested);
+        EXPECT_GT (h.notifications, before);
+        EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
+    }
+}
+
+TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+    h.confirmOnSetupScreen();
+    h.settings.setValue (keys::signalLoss, "cut");
+
+    h.unplug ("Desk");
+    ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+    ASSERT_TRUE (h.processor.outputCut);
+
+    h.plugIn ("Desk");
+    ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+
+    auto* device = h.devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "Desk");
+    EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
+    EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
+    EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
+    EXPECT_FALSE (h.processor.inputMute);
+    EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
+    EXPECT_TRUE (h.session->setupRequested);
+}
+
+TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    h.unplug ("Desk");
+    ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+
+    // Back, but taken by another program: every attempt fails, so each one shows in the count.
+    h.world.busy.add ("Desk");
+    h.plugIn ("Desk");
+    h.session->lastReconnectMs = 0;
+    const int before = h.world.openAttempts["Desk"];
+    h.session->tryReconnect();
+    h.session->tryReconnect();
+    h.session->timerCallback();
+    EXPECT_EQ (h.world.openAttempts["Desk"], before + 1);
+
+    h.session->lastReconnectMs -= 1500;
+    h.session->tryReconnect();
+    EXPECT_EQ (h.world.openAttempts["Desk"], before + 2);
+    EXPECT_TRUE (h.session->lost);
+}
+
+TEST (AudioSession, FallbackDeviceIsNeverTakenForThePlayersChoice)
+{
+    // The saved interface is listed but busy at start: JUCE opens the default one instead.
+    FakeAudioWorld world;
+    world.defaultOutput = world.defaultInput = 1;
+    world.busy.add ("Desk");
+    SessionHarness h (world);
+    h.settings.setValue (keys::audioConfirmed, h.signatureOf ("Desk"));
+    h.settings.setValue (keys::audioOut, "Desk");
+    h.openSaved ("Desk");
+    ASSERT_EQ (h.currentName(), "Spare");
+
+    h.startSession();
+    EXPECT_TRUE (h.session->lost);
+    EXPECT_TRUE (h.processor.inputMute);
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+}
+
+TEST (AudioSession, SwitchWhileConfirmedIsPluggedIsAdoptedOnlyFromThePlayer)
+{
+    for (const bool playerChoosing : { false, true })
+    {
+        SCOPED_TRACE (playerChoosing ? "in the holder's dialog" : "nobody asked");
+        SessionHarness h;
+        h.openSaved ("Desk");
+        h.startSession();
+        h.confirmOnSetupScreen();
+        h.session->playerChoosing = playerChoosing;
+
+        h.devices.setAudioDeviceSetup (h.setupFor ("Spare"), true);
+        pumpFor (50);
+
+        // A switch nobody asked for is a loss; the confirmed interface, still there, is reopened at once.
+        const auto expected = playerChoosing ? "Spare" : "Desk";
+        EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf (expected));
+        EXPECT_EQ (h.currentName(), expected);
+        EXPECT_FALSE (h.session->lost);
+        EXPECT_FALSE (h.processor.inputMute);
+        EXPECT_EQ (h.processor.letRingArmed.load(), ! playerChoosing);
+        EXPECT_EQ (h.session->setupRequested, ! playerChoosing);
+    }
+}
+
+TEST (AudioSession, UnpairedChoicesComeAfterPairedOnes)
+{
+    FakeAudioWorld world;
+    world.outputs = { "Speakers", "Card X", "HDMI", "Card Y" };
+    world.inputs = { "Mic", "Card X", "Card Y" };
+    world.defaultInput = 0;
+    SessionHarness h (world);
+    h.openSaved ("Card X");
+    h.startSession();
+
+    struct Expected
+    {
+        const char* out;
+        const char* in;
+        bool same;
+    };
+    const Expected expected[] = { { "Card X", "Card X", true }, { "Card Y", "Card Y", true },
+                                  { "Speakers", "Mic", false }, { "HDMI", "Mic", false } };
+    ASSERT_EQ (h.session->choices.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (h.session->choices[i].outputName, expected[i].out);
+        EXPECT_EQ (h.session->choices[i].inputName, expected[i].in);
+        EXPECT_EQ (h.session->choices[i].sameDevice, expected[i].same);
+    }
+    EXPECT_EQ (h.session->getCurrentChoice(), 0);
+
+    auto setup = h.setupFor ("HDMI");
+    setup.inputDeviceName = "Mic";
+    h.session->apply (setup, false);
+    EXPECT_EQ (h.session->getCurrentChoice(), 3);
+}
+
+TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)
+{
+    FakeAudioWorld world;
+    world.separateInputsAndOutputs = false;
+    world.outputs = world.inputs = { "Zed", "Alpha" };
+    SessionHarness h (world);
+    h.openSaved ("Zed");
+    h.startSession();
+    ASSERT_EQ (h.session->choices.size(), 2u);
+    EXPECT_EQ (h.session->choices[0].outputName, "Zed");
+    EXPECT_EQ (h.session->choices[1].outputName, "Alpha");
+    EXPECT_TRUE (h.session->choices[1].sameDevice);
+    EXPECT_FALSE (h.session->confirmedStillPlugged());
+}
+
+TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+
+    const auto asked = juce::Time::getMillisecondCounter();
+    h.session->requestRateAndBuffer (44100.0, 64);
+    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_TRUE (h.session->countdownActive);
+    EXPECT_EQ (h.session->pendingRate, 44100.0);
+    EXPECT_EQ (h.session->pendingBuffer, 64);
+    EXPECT_EQ (h.session->countdownDeadline - asked, 10000u);
+    EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return h.devices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0; }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 60u);
+    EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 64);
+    EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), 44100.0);
+    EXPECT_TRUE (h.processor.temporaryMute) << "the reopening must not end the countdown's mute";
+
+    h.session->timerCallback();
+    EXPECT_TRUE (h.processor.temporaryMute);
+    h.session->countdownDeadline = juce::Time::getMillisecondCounter();
+    h.session->timerCallback();
+    EXPECT_FALSE (h.session->countdownActive);
+    EXPECT_FALSE (h.processor.temporaryMute);
+}
+
+TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+
+    const auto first = juce::Time::getMillisecondCounter();
+    h.session->apply (h.setupFor ("Spare"), true);
+    h.session->apply (h.setupFor ("Spare", 1), true);
+    EXPECT_TRUE (h.processor.temporaryMute);
+    ASSERT_TRUE (pumpUntil ([&] { return ! h.processor.temporaryMute; }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - first, 150u);
+
+    // A second scheduled unmute would lift this one too.
+    h.processor.temporaryMute = true;
+    pumpFor (250);
+    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
+    EXPECT_EQ (h.deviceStateSaves, 2);
+}
+
+TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.session->requestRateAndBuffer (44100.0, 64);
+    h.session->apply (h.setupFor ("Desk", 1), true);
+    h.session.reset();
+    pumpFor (250);
+    EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+    EXPECT_TRUE (h.processor.temporaryMute);
+}
+
+TEST (AudioSession, DropoutHistoryKeepsOneMinuteAndRestartsWithTheDevice)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    auto sample = [&] (int xruns) {
+        h.world.xruns = xruns;
+        h.session->lastXrunCheckMs = 0;
+        h.session->timerCallback();
+    };
+
+    sample (3);
+    sample (5);
+    ASSERT_EQ (h.session->xrunHistory.size(), 2u);
+    EXPECT_EQ (h.session->xrunHistory.back().second - h.session->xrunHistory.front().second, 2);
+
+    // Within a second of the last sample nothing is taken.
+    h.world.xruns = 9;
+    h.session->timerCallback();
+    EXPECT_EQ (h.session->xrunHistory.size(), 2u);
+
+    sample (1);
+    ASSERT_EQ (h.session->xrunHistory.size(), 1u);
+    EXPECT_EQ (h.session->xrunHistory.front().second, 1);
+
+    const auto now = juce::Time::getMillisecondCounter();
+    h.session->xrunHistory.push_front ({ now - 70000, 0 });
+    h.session->xrunHistory.push_front ({ now - 90000, 0 });
+    sample (2);
+    ASSERT_EQ (h.session->xrunHistory.size(), 2u);
+    EXPECT_EQ (h.session->xrunHistory.front().second, 1);
+
+    sample (-1);
+    EXPECT_TRUE (h.session->xrunHistory.empty());
+}
+
+TEST (AudioSession, LatencyAddsDoubleBufferingOutsideCoreAudio)
+{
+    struct Case
+    {
+        const char* type;
+        int in, out, rigLatency;
+        double expectedMs;
+    };
+    const Case cases[] = {
+        { "JACK", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
+        { "ALSA", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
+        { "CoreAudio", 32, 64, 0, 2.0 },
+        { "JACK", 0, 0, 0, 256.0 * 1000.0 / 48000.0 + 1.0 },
+        { "CoreAudio", 32, 64, 48, 3.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.in) + "+" + juce::String (c.out));
+        FakeAudioWorld world;
+        world.typeName = c.type;
+        world.inputLatency = c.in;
+        world.outputLatency = c.out;
+        SessionHarness h (world);
+        h.openSaved ("Desk");
+        h.processor.rig.latency = c.rigLatency;
+        h.startSession();
+        EXPECT_NEAR (h.session->getLatencyMs(), c.expectedMs, 1e-9);
+    }
+}
+
+TEST (AudioSession, SettingsAndTheMonoFlag)
+{
+    SessionHarness h;
+    h.settings.setValue (keys::monoOutput, true);
+    h.openSaved ("Desk");
+    h.startSession();
+    EXPECT_TRUE (h.processor.monoOutput) << "the saved choice reaches the processor at start";
+    EXPECT_TRUE (h.session->getLetRing());
+
+    const int before = h.notifications;
+    h.session->setMono (false);
+    h.session->setLetRing (false);
+    h.session->setConfirmed ("line", true);
+    EXPECT_FALSE (h.processor.monoOutput);
+    EXPECT_EQ (h.settings.getValue (keys::signalLoss), "cut");
+    EXPECT_TRUE (h.settings.getBoolValue ("pa.line"));
+    EXPECT_TRUE (h.session->getConfirmed ("line"));
+    EXPECT_FALSE (h.session->getConfirmed ("directMonitor"));
+    EXPECT_EQ (h.notifications, before + 3);
+}
+
+TEST (AudioSession, WithoutADeviceNothingIsMeasuredOrRequested)
+{
+    FakeAudioWorld world;
+    world.outputs.clear();
+    world.inputs.clear();
+    SessionHarness h (world);
+    h.startSession();
+    EXPECT_EQ (h.session->getLatencyMs(), 0.0);
+    EXPECT_EQ (h.session->getSelectedOutputPair(), -1);
+    h.session->requestRateAndBuffer (44100.0, 64);
+    EXPECT_FALSE (h.session->countdownActive);
+    h.session->confirmCurrent();
+    EXPECT_EQ (h.session->getConfirmedName(), "");
+}
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <map>
+
+namespace testing_support
+{
+/**
+    What the fake device type offers: which interfaces are plugged in, which fail to open (taken by another
+    program), and the figures its devices report. Tests change it and call `listChanged` as a real type does
+    when an interface comes or goes.
+*/
+struct FakeAudioWorld
+{
+    juce::String typeName = "Fake";
+    bool separateInputsAndOutputs = true;
+    juce::StringArray outputs { "Desk", "Spare" };
+    juce::StringArray inputs { "Desk", "Spare" };
+    juce::StringArray busy;
+    int defaultOutput = 0, defaultInput = 0;
+    int inputLatency = 32, outputLatency = 64;
+    int xruns = 0;
+    std::map<juce::String, int> openAttempts; // by output name
+};
+
+/** A device that never runs a thread: it starts and stops its callback when asked and reports the world's figures. */
+class FakeDevice : public juce::AudioIODevice
+{
+public:
+    FakeDevice (const juce::String& name, FakeAudioWorld& w) : juce::AudioIODevice (name, w.typeName), world (w) {}
+    ~FakeDevice() override { close(); }
+
+    juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3", "Out 4" }; }
+    juce::StringArray getInputChannelNames() override { return { "In 1", "In 2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0, 96000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256 }; }
+    int getDefaultBufferSize() override { return 128; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int buffer) override
+    {
+        activeInputs = ins;
+        activeOutputs = outs;
+        activeInputs.setRange (2, activeInputs.getHighestBit() + 1, false);
+        activeOutputs.setRange (4, activeOutputs.getHighestBit() + 1, false);
+        sampleRate = rate;
+        bufferSize = buffer;
+        opened = true;
+        return {};
+    }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (cb != nullptr)
+            cb->audioDeviceAboutToStart (this);
+        callback = cb;
+    }
+    void stop() override
+    {
+        if (auto* cb = std::exchange (callback, nullptr))
+            cb->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return world.outputLatency; }
+    int getInputLatencyInSamples() override { return world.inputLatency; }
+    int getXRunCount() const noexcept override { return world.xruns; }
+
+private:
+    FakeAudioWorld& world;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    juce::BigInteger activeInputs, activeOutputs;
+    double sampleRate = 48000.0;
+    int bufferSize = 128;
+    bool opened = false;
+};
+
+class FakeDeviceType : public juce::AudioIODeviceType
+{
+public:
+    explicit FakeDeviceType (FakeAudioWorld& w) : juce::AudioIODeviceType (w.typeName), world (w) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputs) const override { return wantInputs ? world.inputs : world.outputs; }
+    int getDefaultDeviceIndex (bool forInput) const override { return forInput ? world.defaultInput : world.defaultOutput; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device == nullptr ? -1 : getDeviceNames (asInput).indexOf (device->getName());
+    }
+    bool hasSeparateInputsAndOutputs() const override { return world.separateInputsAndOutputs; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        const auto name = outputName.isNotEmpty() ? outputName : inputName;
+        ++world.openAttempts[name];
+        if (world.busy.contains (name))
+            return nullptr;
+        return new FakeDevice (name, world);
+    }
+
+    /** Tells the device manager that interfaces came or went. */
+    void listChanged() { callDeviceChangeListeners(); }
+
+private:
+    FakeAudioWorld& world;
+};
+} // namespace testing_support

@@ -1,0 +1,192 @@
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/PaintProbe.h"
+#include "tests/ui/UiHarness.h"
+#include "tests/ui/XErrors.h"
+#include "ui/AudioSetupScreen.h"
+#include "ui/Language.h"
+#include "ui/MainView.h"
+#include "ui/RigEditor.h"
+#include "ui/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+using testing_support::childOfType;
+using testing_support::SessionWithProcessor;
+
+ui::MainView* mainViewOf (RigEditor& editor) { return childOfType<ui::MainView> (editor); }
+ui::AudioSetupScreen* setupScreenOf (RigEditor& editor) { return childOfType<ui::AudioSetupScreen> (editor); }
+
+juce::TextButton* buttonNamed (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+bool isRigLookAndFeel (juce::LookAndFeel& lf) { return dynamic_cast<ui::RigLookAndFeel*> (&lf) != nullptr; }
+
+TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
+{
+    SessionWithProcessor app;
+    RigEditor editor (app.processor);
+    auto* setup = setupScreenOf (editor);
+    auto* main = mainViewOf (editor);
+    ASSERT_NE (setup, nullptr);
+    ASSERT_NE (main, nullptr);
+    EXPECT_EQ (editor.getWidth(), 1320);
+    EXPECT_EQ (editor.getHeight(), 870);
+    EXPECT_EQ (setup->getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (main->getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.getIndexOfChildComponent (setup), 1); // in front of the main view
+
+    // The first frame already shows the setup screen.
+    EXPECT_TRUE (setup->isVisible());
+    EXPECT_FALSE (main->isVisible());
+
+    auto* play = buttonNamed (*setup, ui::tr ("Play"));
+    ASSERT_NE (play, nullptr);
+    play->onClick();
+    EXPECT_FALSE (app.session.setupRequested);
+    EXPECT_FALSE (app.processor.outputCut);
+    // The next 10 Hz tick swaps the views.
+    EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 1000));
+    EXPECT_FALSE (setup->isVisible());
+
+    // The main view's audio button brings the setup screen back at once.
+    int notifications = 0;
+    app.session.onChange = [&] { ++notifications; };
+    auto* audio = buttonNamed (*main, ui::tr ("Configuracoes do Audio"));
+    ASSERT_NE (audio, nullptr);
+    EXPECT_TRUE (audio->isVisible());
+    audio->onClick();
+    EXPECT_TRUE (app.session.setupRequested);
+    EXPECT_EQ (notifications, 1);
+    EXPECT_TRUE (setup->isVisible());
+    EXPECT_FALSE (main->isVisible());
+    pumpFor (250);
+    EXPECT_TRUE (setup->isVisible());
+    EXPECT_FALSE (main->isVisible());
+}
+
+TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
+{
+    BrevoxProcessor processor;
+    RigEditor editor (processor);
+    EXPECT_EQ (setupScreenOf (editor), nullptr);
+    auto* main = mainViewOf (editor);
+    ASSERT_NE (main, nullptr);
+    EXPECT_TRUE (main->isVisible());
+    auto* audio = buttonNamed (*main, ui::tr ("Configuracoes do Audio"));
+    ASSERT_NE (audio, nullptr);
+    EXPECT_FALSE (audio->isVisible());
+    main->onOpenAudioSetup();
+    EXPECT_TRUE (main->isVisible());
+}
+
+TEST (RigEditor, SetupScreenTakesTheFocusFromTheWindowThatShowsIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    SessionWithProcessor app;
+    RigEditor editor (app.processor);
+    // Like the standalone window: built hidden around the editor, then shown. The window wants the focus itself.
+    juce::DocumentWindow window ("Tarvolen", juce::Colours::black, 0);
+    window.setContentNonOwned (&editor, true);
+    window.setVisible (true);
+    auto* setup = setupScreenOf (editor);
+    EXPECT_TRUE (pumpUntil ([&] {
+        if (! window.hasKeyboardFocus (true))
+            window.toFront (true);
+        return setup->hasKeyboardFocus (true);
+    }, 5000));
+    EXPECT_TRUE (setup->hasKeyboardFocus (false));
+    window.clearContentComponent();
+}
+
+TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
+{
+    SessionWithProcessor app;
+    RigEditor editor (app.processor);
+    juce::Component::SafePointer<ui::MainView> before (mainViewOf (editor));
+    const auto first = ui::currentLanguage() == ui::Language::english ? ui::Language::portuguese : ui::Language::english;
+
+    ui::setLanguage (first);
+    ui::setLanguage (ui::Language::spanish);
+    // The rebuild waits for the message loop: the view whose click changed the language is not deleted under it.
+    EXPECT_NE (before.getComponent(), nullptr);
+
+    EXPECT_TRUE (pumpUntil ([&] { return before.getComponent() == nullptr; }, 1000));
+    pumpFor (50);
+    auto* rebuilt = mainViewOf (editor);
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
+    EXPECT_NE (buttonNamed (*rebuilt, ui::tr ("Configuracoes do Audio")), nullptr);
+    EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
+    // The setup screen stays in front of the new view and takes it out of sight on the next tick.
+    EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return ! rebuilt->isVisible(); }, 1000));
+}
+
+TEST (RigEditor, RebuildPostedToAGoneEditorDoesNothing)
+{
+    BrevoxProcessor processor;
+    auto editor = std::make_unique<RigEditor> (processor);
+    ui::setLanguage (ui::currentLanguage() == ui::Language::english ? ui::Language::spanish : ui::Language::english);
+    editor.reset();
+    pumpFor (100);
+
+    RigEditor next (processor);
+    EXPECT_NE (mainViewOf (next), nullptr);
+}
+
+TEST (RigEditor, LastEditorResetsTheDesktopLookAndFeel)
+{
+    BrevoxProcessor processor;
+    // Fonts resolved before the editor come from the system; JUCE's typeface cache must not keep them.
+    EXPECT_NE (juce::Font (14.0f).getTypefacePtr()->getName(), "Manrope");
+
+    auto first = std::make_unique<RigEditor> (processor);
+    auto second = std::make_unique<RigEditor> (processor);
+    EXPECT_TRUE (isRigLookAndFeel (juce::LookAndFeel::getDefaultLookAndFeel()));
+    EXPECT_EQ (&first->getLookAndFeel(), &second->getLookAndFeel());
+    EXPECT_EQ (juce::Font (14.0f).getTypefacePtr()->getName(), "Manrope");
+    EXPECT_EQ (juce::Font ("TV Title", 14.0f, juce::Font::plain).getTypefacePtr()->getStyle(), "ExtraBold");
+
+    first.reset();
+    EXPECT_TRUE (isRigLookAndFeel (juce::LookAndFeel::getDefaultLookAndFeel()));
+    second.reset();
+    EXPECT_FALSE (isRigLookAndFeel (juce::LookAndFeel::getDefaultLookAndFeel()));
+    EXPECT_NE (juce::Font (14.0f).getTypefacePtr()->getName(), "Manrope");
+}
+
+TEST (RigEditor, SnapshotsOfBothViews)
+{
+    SessionWithProcessor app;
+    app.processor.statusText = "Preset carregado: Novo preset";
+    RigEditor editor (app.processor);
+    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto save = [&] (const juce::String& name) {
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_EQ (image.getWidth(), 1320);
+        EXPECT_EQ (image.getHeight(), 870);
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    };
+    save ("rig-editor-setup-screen.png");
+
+    ui::confirmAudioSetup (app.processor, app.session);
+    ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 1000));
+    save ("rig-editor-main-view.png");
+}
+} // namespace

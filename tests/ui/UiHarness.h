@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/AppSettings.h"
+#include "app/BrevoxProcessor.h"
+#include "rig/services/AudioSession.h"
+#include "tests/rig/services/FakeDeviceType.h"
+
+#include <memory>
+
+namespace testing_support
+{
+/** The processor and, as in the standalone application, the audio session published in rig::audioSession,
+    on a first run: the fake device type chosen with no interface open, the output cut, nothing confirmed. */
+struct SessionWithProcessor
+{
+    SessionWithProcessor() { rig::audioSession = &session; }
+
+    ~SessionWithProcessor()
+    {
+        rig::audioSession = nullptr;
+        devices.closeAudioDevice();
+    }
+
+    /** Opens an interface of the fake type at that rate and buffer size. */
+    void open (const juce::String& name, double rate = 48000.0, int buffer = 128)
+    {
+        if (devices.getCurrentAudioDevice() == nullptr)
+            devices.initialise (2, 2, nullptr, false);
+        auto setup = devices.getAudioDeviceSetup();
+        setup.outputDeviceName = setup.inputDeviceName = name;
+        setup.sampleRate = rate;
+        setup.bufferSize = buffer;
+        devices.setAudioDeviceSetup (setup, true);
+    }
+
+    FakeAudioWorld world;
+    juce::AudioDeviceManager devices;
+    BrevoxProcessor processor;
+    const bool firstRun = prepareFirstRun();
+    rig::AudioSession session { devices, rig::AudioSession::ProcessorLink::of (processor), rig::appSettings(), [] {} };
+
+private:
+    bool prepareFirstRun()
+    {
+        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (world));
+        devices.setCurrentAudioDeviceType (world.typeName, true);
+        devices.closeAudioDevice(); // choosing the type opened its default interface
+        processor.outputCut = true;
+        // An earlier test of the same process may have confirmed an interface.
+        rig::appSettings().removeValue (rig::settingKeys::audioConfirmed);
+        return true;
+    }
+};
+} // namespace testing_support

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/**
+    Icons drawn in code. Each draws into the largest square centred in the area it is given, in the given
+    colour; an area of zero size draws nothing visible. Message thread.
+*/
+namespace ui
+{
+/** A tuning fork with two sound marks, stroked `thickness` pixels wide. */
+void drawTunerIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
+
+/** A MIDI connector: ring, five pins and the key, the ring stroked `thickness` pixels wide. */
+void drawMidiIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
+
+/** The stage view's button: eight footswitch pads in two rows of four. */
+void drawFootswitchGridIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+
+/** The options button: an eight-toothed gear round a hole. */
+void drawGearIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+} // namespace ui

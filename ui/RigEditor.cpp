@@ -1,0 +1,139 @@
+#include "ui/RigEditor.h"
+
+#include "app/BrevoxProcessor.h"
+#include "rig/services/AudioSession.h"
+#include "ui/AudioSetupScreen.h"
+#include "ui/Language.h"
+#include "ui/MainView.h"
+
+namespace
+{
+int openEditors = 0; // message thread only
+
+/** JUCE keeps the typefaces it resolved through the previous default look and feel; forget them. */
+void setDesktopLookAndFeel (juce::LookAndFeel* lookAndFeel)
+{
+    juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+}
+} // namespace
+
+RigEditor::RigEditor (BrevoxProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+{
+    // The views measure their texts from construction on, so the fonts must resolve to ours before any exists.
+    setDesktopLookAndFeel (&lookAndFeel.get());
+    ++openEditors;
+    setLookAndFeel (&lookAndFeel.get());
+
+    buildMainView();
+    if (rig::audioSession != nullptr)
+    {
+        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor, *rig::audioSession);
+        addChildComponent (*setupScreen);
+    }
+
+    languageListenerId = ui::addLanguageListener ([safe = juce::Component::SafePointer<RigEditor> (this)] {
+        // The change may come from a click handler of a view the rebuild deletes: rebuild later.
+        juce::MessageManager::callAsync ([safe] {
+            if (auto* editor = safe.getComponent())
+                editor->rebuildAfterLanguageChange();
+        });
+    });
+
+    setSize (1320, 870);
+    // The standalone window builds its editor before it is on screen, when no component can take the focus;
+    // the setup screen takes it from the window once the window has it.
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    if (setupScreen != nullptr)
+        applyShowRule();
+    startTimerHz (10);
+}
+
+RigEditor::~RigEditor()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    ui::removeLanguageListener (languageListenerId);
+    setupScreen.reset();
+    mainView.reset();
+    setLookAndFeel (nullptr);
+    if (--openEditors == 0)
+        setDesktopLookAndFeel (nullptr);
+}
+
+void RigEditor::buildMainView()
+{
+    mainView.reset();
+    mainView = std::make_unique<ui::MainView> (processor);
+    mainView->onOpenAudioSetup = [this] { openAudioSetup(); };
+    addAndMakeVisible (*mainView);
+    mainView->toBack();
+    resized();
+}
+
+void RigEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0b0c0f));
+}
+
+void RigEditor::resized()
+{
+    if (mainView != nullptr)
+        mainView->setBounds (getLocalBounds());
+    if (setupScreen != nullptr)
+        setupScreen->setBounds (getLocalBounds());
+}
+
+void RigEditor::timerCallback()
+{
+    applyShowRule();
+}
+
+void RigEditor::applyShowRule()
+{
+    if (setupScreen == nullptr || rig::audioSession == nullptr)
+        return;
+    const bool setupWanted = rig::audioSession->setupRequested;
+    if (setupScreen->isVisible() != setupWanted)
+    {
+        setupScreen->setVisible (setupWanted);
+        if (setupWanted)
+            setupScreen->toFront (true);
+    }
+    mainView->setVisible (! setupWanted);
+}
+
+void RigEditor::openAudioSetup()
+{
+    if (auto* session = rig::audioSession)
+    {
+        session->setupRequested = true;
+        if (session->onChange)
+            session->onChange();
+    }
+    if (setupScreen == nullptr)
+        return;
+    if (! setupScreen->isVisible())
+    {
+        setupScreen->setVisible (true);
+        setupScreen->toFront (true);
+    }
+    mainView->setVisible (false);
+}
+
+void RigEditor::rebuildAfterLanguageChange()
+{
+    buildMainView();
+    if (setupScreen != nullptr)
+    {
+        setupScreen->refreshTexts();
+        setupScreen->toFront (false);
+    }
+}
+
+void RigEditor::globalFocusChanged (juce::Component* focused)
+{
+    const bool focusOnWindow = focused == this || (focused != nullptr && focused->isParentOf (this));
+    if (focusOnWindow && setupScreen != nullptr && setupScreen->isVisible())
+        setupScreen->grabKeyboardFocus();
+}

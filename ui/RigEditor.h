@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/RigLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class BrevoxProcessor;
+
+namespace ui
+{
+class AudioSetupScreen;
+class MainView;
+} // namespace ui
+
+/**
+    The processor's editor and the whole content of the main window (1320 x 870): it holds the main view
+    and, when the program runs with an audio session, the audio setup screen in front of it, which it shows
+    exactly while the session asks for it. It installs the shared look and feel on itself and as the Desktop
+    default, and rebuilds the main view whole after every change of the interface language. Message thread.
+*/
+class RigEditor : public juce::AudioProcessorEditor,
+                  private juce::Timer,
+                  private juce::FocusChangeListener
+{
+public:
+    explicit RigEditor (BrevoxProcessor& processor);
+    ~RigEditor() override;
+
+    /** Deletes the main view and builds a new one behind the setup screen. */
+    void buildMainView();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void parentSizeChanged() override {}
+
+private:
+    void timerCallback() override;
+    void globalFocusChanged (juce::Component* focused) override;
+    /** Shows the setup screen exactly while the session asks for it, and the main view otherwise. */
+    void applyShowRule();
+    void openAudioSetup();
+    void rebuildAfterLanguageChange();
+
+    BrevoxProcessor& processor;
+    juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
+    std::unique_ptr<ui::MainView> mainView;
+    std::unique_ptr<ui::AudioSetupScreen> setupScreen;
+    int languageListenerId = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigEditor)
+};
