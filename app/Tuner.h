@@ -17,8 +17,8 @@ namespace rig
     The pitch is found in two stages: a coarse period by the cumulative mean normalised difference on a copy
     decimated to about 12 kHz, then a windowed difference search at the full rate around it on a copy that
     keeps only the fundamental. Both look only at the newest note: what came before its onset in the frame
-    (silence or a quieter note) is left out, so the third call after a pluck already reads true. A median
-    of the last five estimates and a cents-based smoothing steady the display.
+    (silence, or a note 20 dB quieter) is left out, so the third call after a pluck already reads true. A
+    median of the last five estimates and a cents-based smoothing steady the display.
 */
 struct Tuner
 {

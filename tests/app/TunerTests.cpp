@@ -186,6 +186,24 @@ TEST (Tuner, SilenceClearsTheHistoryAndReportsTheLevel)
     EXPECT_FALSE (tuner.lastReading.valid);
 }
 
+TEST (Tuner, PreparationStartsOver)
+{
+    rig::Tuner tuner;
+    tuner.prepare (48000.0);
+    readAlong (tuner, sine (196.0, 0.2, 0.5, 48000.0), 48000.0);
+    ASSERT_TRUE (tuner.lastReading.valid);
+
+    tuner.prepare (96000.0);
+    EXPECT_EQ (tuner.sampleRate.load(), 96000.0);
+    EXPECT_EQ (tuner.writeIndex.load(), 0);
+    EXPECT_EQ (tuner.ring[12345].load(), 0.0f);
+    EXPECT_FALSE (tuner.lastReading.valid);
+    EXPECT_EQ (tuner.historyCount, 0);
+    EXPECT_EQ (tuner.smoothedHz, 0.0f);
+    EXPECT_EQ (tuner.lastLevel, 0.0f);
+    EXPECT_FALSE (tuner.analyse (440.0f).valid);
+}
+
 TEST (Tuner, ALouderPluckHoldsTheLastReadingForTwoCalls)
 {
     rig::Tuner tuner;
