@@ -26,9 +26,10 @@ struct QueuedMidi
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the MIDI map, the
     tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
-    MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public: the views, the audio
-    session and the processor's own operations read and write them directly. Atomic members are shared
-    with the audio thread; the rest belong to the message thread or, once prepared, to the audio thread.
+    MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public:
+    the views, the audio session and the processor's own operations read and write them directly. Atomic
+    members are shared with the audio thread; the rest belong to the message thread or, once prepared, to
+    the audio thread.
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
