@@ -32,6 +32,32 @@ double parabolicShift (double left, double centre, double right)
     return std::clamp ((left - right) / den, -1.0, 1.0);
 }
 
+/** The sum of weight(i) (a[i] - b[i])^2 in double; four running sums keep the adds from waiting on each
+    other. */
+template <typename Weight>
+double squaredDistance (const float* a, const float* b, int count, Weight&& weight)
+{
+    double sums[4] {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const double delta = (double) a[i + k] - b[i + k];
+            sums[k] += weight (i + k) * (delta * delta);
+        }
+    for (; i < count; ++i)
+    {
+        const double delta = (double) a[i] - b[i];
+        sums[0] += weight (i) * (delta * delta);
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+double squaredDistance (const float* a, const float* b, int count)
+{
+    return squaredDistance (a, b, count, [] (int) { return 1.0; });
+}
+
 bool isUsableHz (double hz)
 {
     return std::isfinite (hz) && hz > 0.0;
@@ -169,15 +195,7 @@ double Tuner::coarsePeriod (int onset, double decimatedRate)
     const int span = available - maxLag;
     const float* d = decimated.data() + onset;
     for (int tau = 1; tau <= maxLag; ++tau)
-    {
-        double sum = 0.0;
-        for (int i = 0; i < span; ++i)
-        {
-            const double delta = d[i] - d[i + tau];
-            sum += delta * delta;
-        }
-        difference[(size_t) tau] = (float) sum;
-    }
+        difference[(size_t) tau] = (float) squaredDistance (d, d + tau, span);
 
     // Cumulative mean normalised difference, in place.
     difference[0] = 1.0f;
@@ -259,13 +277,7 @@ double Tuner::refine (double coarseLag, int factor, double rate, int onset)
     int best = 0;
     for (int k = 0; k < numLags; ++k)
     {
-        const int lag = firstLag + k;
-        double sum = 0.0;
-        for (int i = 0; i < length; ++i)
-        {
-            const float delta = x[i] - x[i + lag];
-            sum += window[(size_t) i] * ((double) delta * delta);
-        }
+        const double sum = squaredDistance (x, x + firstLag + k, length, [this] (int i) { return window[(size_t) i]; });
         error[(size_t) k] = sum;
         if (sum < error[(size_t) best])
             best = k;
