@@ -76,10 +76,12 @@ BrevoxProcessor::BrevoxProcessor()
     externalFx.onChange = [this] { sendChangeMessage(); };
 
     buildStarterRig();
+    startTimer (5);
 }
 
 BrevoxProcessor::~BrevoxProcessor()
 {
+    stopTimer();
     rig.onLatencyChanged = nullptr;
     rig.onStatus = nullptr;
     rig.onBlockCreated = nullptr;
@@ -93,7 +95,7 @@ void BrevoxProcessor::readSettings()
     midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
     midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
     footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (keys::footMode, stomp)));
-    tuner.reference = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
+    tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
     tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
     monoOutput.store (settings.getBoolValue (keys::monoOutput, false));
 
@@ -156,6 +158,7 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     outputGainRamp.setCurrentAndTargetValue (gainFrom (outGainParam));
 
     tuner.prepare (newSampleRate);
+    testSound.prepare (newSampleRate);
     testSoundPlaying.store (false);
 
     const int chunk = std::max (maximumBlockSize, 32);

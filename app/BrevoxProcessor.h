@@ -3,6 +3,7 @@
 #include "app/InputGate.h"
 #include "app/MidiMap.h"
 #include "app/OutputStage.h"
+#include "app/TestSound.h"
 #include "app/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/ExternalFx.h"
@@ -25,18 +26,24 @@ struct QueuedMidi
 
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the MIDI map, the
-    tuner feed and the parameter tree, and runs the audio road. Members are public: the views, the audio
-    session and the processor's own operations read and write them directly. Atomic members are shared
-    with the audio thread; the rest belong to the message thread or, once prepared, to the audio thread.
+    tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
+    MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public:
+    the views, the audio session and the processor's own operations read and write them directly. Atomic
+    members are shared with the audio thread; the rest belong to the message thread or, once prepared, to
+    the audio thread.
 */
 class BrevoxProcessor : public juce::AudioProcessor,
-                        public juce::ChangeBroadcaster
+                        public juce::ChangeBroadcaster,
+                        public juce::Timer
 {
 public:
     enum FootMode : int { stomp = 0, scene = 1, preset = 2 };
 
     static constexpr int midiQueueSize = 512;
     static constexpr int numFootswitches = rig::Rig::numFootswitches;
+    /** The meters, in the order of `meterLevel`, `meterHold` and `meterHoldTime`. */
+    enum Meter : int { rawInputMeter = 0, inputMeter = 1, outputLeftMeter = 2, outputRightMeter = 3, numMeters = 4 };
+    static constexpr int historySlots = 10;
 
     BrevoxProcessor();
     ~BrevoxProcessor() override;
@@ -60,6 +67,19 @@ public:
     void getStateInformation (juce::MemoryBlock& dest) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** Every tick drains the MIDI queue; every sixth one updates the meters. Message thread. */
+    void timerCallback() override;
+
+    /** Hands every queued MIDI message to `handleMidi`, oldest first. Message thread. */
+    void drainMidi();
+    /** One meter update from the peaks the audio road left since the last one. Message thread. */
+    void updateMeters();
+    /** The same at millisecond-counter time `now`. */
+    void updateMeters (juce::uint32 now);
+    /** Calls `handle` (message, time in seconds) for every queued MIDI message in arrival order, then frees
+        all of their entries at once. Message thread. */
+    template <typename Handle>
+    void takeQueuedMidi (Handle&& handle);
 
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
     void buildStarterRig();
@@ -175,7 +195,22 @@ public:
     std::atomic<bool> testSoundRequest { false };
     std::atomic<bool> testSoundPlaying { false };
     std::int64_t letRingElapsed = 0, letRingQuiet = 0;
+    rig::dsp::TestSound testSound;
     std::vector<float> testSoundBuffer;
+
+    // Meter readings in dBFS (floor -100), written and read on the message thread only.
+    std::array<float, numMeters> meterLevel { -100.0f, -100.0f, -100.0f, -100.0f };
+    std::array<float, numMeters> meterHold { -100.0f, -100.0f, -100.0f, -100.0f };
+    float outputPeakMax10s = -100.0f;
+    bool inputClip = false, outputClip = false;
+    int meterTick = 0;
+    std::array<juce::uint32, numMeters> meterHoldTime {};
+    juce::uint32 inputClipUntil = 0, outputClipUntil = 0;
+    std::array<float, historySlots> outputHistory { -100.0f, -100.0f, -100.0f, -100.0f, -100.0f,
+                                                    -100.0f, -100.0f, -100.0f, -100.0f, -100.0f };
+    int historyIndex = 0;
+    juce::uint32 historySlotTime = 0;
+
     std::atomic<int> footMode { stomp };
     double sampleRate = 48000.0;
     std::atomic<double> manualBpm { 120.0 };
@@ -216,6 +251,29 @@ private:
 
     RigStages stages { rig };
 
+    /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
+    bool startRequestedTestSound() noexcept;
+    /** Renders the test sound over the input; false when the buffer is too long for it. */
+    bool renderTestSound (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)
 };
+
+template <typename Handle>
+void BrevoxProcessor::takeQueuedMidi (Handle&& handle)
+{
+    const int ready = midiFifo.getNumReady();
+    if (ready == 0)
+        return;
+    int start1, size1, start2, size2;
+    midiFifo.prepareToRead (ready, start1, size1, start2, size2);
+    for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
+        for (int i = start; i < start + size; ++i)
+        {
+            const auto& entry = midiQueue[(size_t) i];
+            handle (juce::MidiMessage (entry.bytes, entry.size, entry.time), entry.time);
+        }
+    midiFifo.finishedRead (size1 + size2);
+}

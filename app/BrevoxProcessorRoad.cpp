@@ -65,6 +65,44 @@ void BrevoxProcessor::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesB
     midi.clear();
 }
 
+bool BrevoxProcessor::startRequestedTestSound() noexcept
+{
+    if (testSoundRequest.exchange (false))
+    {
+        testSound.start();
+        testSoundPlaying.store (true, std::memory_order_relaxed);
+    }
+    else
+    {
+        testSoundPlaying.store (testSound.isActive(), std::memory_order_relaxed);
+    }
+    return testSound.isActive();
+}
+
+bool BrevoxProcessor::renderTestSound (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    // A buffer longer than the render buffer keeps the live input, and the sound waits where it is.
+    if (testSoundBuffer.size() < (size_t) numSamples)
+        return false;
+    testSound.render (testSoundBuffer.data(), numSamples);
+    buffer.copyFrom (0, 0, testSoundBuffer.data(), numSamples);
+    buffer.copyFrom (1, 0, testSoundBuffer.data(), numSamples);
+    return true;
+}
+
+void BrevoxProcessor::feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    int write = tuner.writeIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        tuner.ring[(size_t) write].store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+        write = (write + 1) & (rig::Tuner::ringSize - 1);
+    }
+    tuner.writeIndex.store (write, std::memory_order_release);
+}
+
 rig::ProcessInfo BrevoxProcessor::readTempo() noexcept
 {
     double bpm = manualBpm.load (std::memory_order_relaxed);
@@ -156,10 +194,10 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     raisePeak (rawInputPeak, peakOf (buffer, n));
 
-    // The test sound is not part of this build: a request finds nothing to play, and the input passes.
-    testSoundPlaying.store (false, std::memory_order_relaxed);
-    const bool testSoundHeard = false;
-    if (inputMute.load (std::memory_order_relaxed) && ! buffer.hasBeenCleared())
+    // The test sound is heard through any mute, so the player can check the output without playing.
+    const bool testSoundHeard = startRequestedTestSound();
+    if (! (testSoundHeard && renderTestSound (buffer, n)) && inputMute.load (std::memory_order_relaxed)
+        && ! buffer.hasBeenCleared())
     {
         buffer.clear (0, 0, n);
         buffer.clear (1, 0, n);
@@ -169,17 +207,7 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     outputGainRamp.setTargetValue (rig::dbToGain (outGainParam->load (std::memory_order_relaxed)));
     applyRamp (inputGainRamp, buffer, n);
 
-    {
-        const auto* left = buffer.getReadPointer (0);
-        const auto* right = buffer.getReadPointer (1);
-        int write = tuner.writeIndex.load (std::memory_order_relaxed);
-        for (int i = 0; i < n; ++i)
-        {
-            tuner.ring[(size_t) write] = (left[i] + right[i]) * 0.5f;
-            write = (write + 1) & (rig::Tuner::ringSize - 1);
-        }
-        tuner.writeIndex.store (write, std::memory_order_release);
-    }
+    feedTuner (buffer, n);
 
     raisePeak (inputPeak, peakOf (buffer, n));
 

@@ -1,9 +1,11 @@
 // Cost of the whole audio road with the starter rig: the standard capture, a 0.5 s room response, the
-// digital delay and the hall, at 48 kHz for the buffer sizes a player uses.
+// digital delay and the hall, at 48 kHz for the buffer sizes a player uses; and of the work around it: the
+// tuner's analysis, the test sound and the processor's timer.
 
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
+#include "bench/BlockTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -103,4 +105,72 @@ void processBlockStarterRig (benchmark::State& state)
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
 }
 BENCHMARK (processBlockStarterRig)->ArgName ("block")->Arg (64)->Arg (128)->Iterations (3000)->Unit (benchmark::kMicrosecond);
+
+// The tuner screen's analysis, one call as its 30 Hz timer makes it, on a held low A rich in harmonics.
+void tunerAnalyse (benchmark::State& state)
+{
+    const double sampleRate = (double) state.range (0);
+    rig::Tuner tuner;
+    tuner.prepare (sampleRate);
+    for (int i = 0; i < rig::Tuner::ringSize; ++i)
+    {
+        double x = 0.0;
+        for (int n = 1; n <= 12; ++n)
+            x += std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * n * i / sampleRate) / n;
+        tuner.ring[(size_t) i].store ((float) (0.2 * x));
+    }
+    for (int call = 0; call < 3; ++call) // past the attack's hold-off
+        tuner.analyse (440.0f);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (tuner.analyse (440.0f));
+    // The thread's CPU time per call, as a share of the message thread when called 30 times a second.
+    state.counters["message_thread_pct_at_30Hz"] =
+        benchmark::Counter (1.0 / 3000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (tunerAnalyse)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+
+// The test chord rendered over the input, as the audio road does while it plays.
+void testSoundRender (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    rig::dsp::TestSound sound;
+    sound.prepare (rate);
+    std::vector<float> out ((size_t) blockSize);
+    bench_support::timeBlocks (state, blockSize, 1024, rate, [&] {
+        if (! sound.isActive())
+            sound.start();
+        sound.render (out.data(), blockSize);
+    });
+}
+BENCHMARK (testSoundRender)->ArgName ("block")->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+
+// One timer tick that finds a full MIDI queue and updates the meters.
+void drainMidiAndUpdateMeters (benchmark::State& state)
+{
+    scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    BrevoxProcessor processor;
+    processor.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double total = 0.0;
+    std::int64_t ticks = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        buffer.clear();
+        for (int i = 0; i < BrevoxProcessor::midiQueueSize - 1; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 128, 64), i);
+        processor.processBlock (buffer, midi);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        processor.drainMidi();
+        processor.updateMeters();
+        total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        ++ticks;
+    }
+    state.counters["us_per_tick"] = 1e6 * total / (double) std::max<std::int64_t> (ticks, 1);
+}
+BENCHMARK (drainMidiAndUpdateMeters)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -22,6 +22,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
     auto* inGain = h.processor->parameters.getRawParameterValue ("in_gain");
 
     std::size_t allocations = 0;
+    int testSoundBuffers = 0;
     for (int b = 0; b < 10000; ++b)
     {
         if (b % 50 == 0)
@@ -46,8 +47,29 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
         testing_support::ScopedAllocationCounter counter;
         h.processor->processBlock (h.buffer, h.midi);
         allocations += counter.count();
+        testSoundBuffers += h.processor->testSoundPlaying.load() ? 1 : 0;
     }
     EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (testSoundBuffers, 5000); // 5.5 s of every 1000 buffers of 128 samples: the test sound played
     EXPECT_GT (h.processor->samplesProcessed.load(), 0);
+}
+// The tuner screen's analysis sizes its buffers on its first call and reuses them after.
+TEST (TunerAnalysis, AllocatesNothingOnceSized)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        rig::Tuner tuner;
+        tuner.prepare (rate);
+        for (int i = 0; i < rig::Tuner::ringSize; ++i)
+            tuner.ring[(size_t) i].store (0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 98.0 * i / rate));
+        // The attack holds the first two calls; the third analyses.
+        for (int call = 0; call < 3; ++call)
+            tuner.analyse (440.0f);
+
+        testing_support::ScopedAllocationCounter counter;
+        for (int call = 0; call < 5; ++call)
+            EXPECT_TRUE (tuner.analyse (440.0f).valid);
+        EXPECT_EQ (counter.count(), 0u) << rate;
+    }
 }
 } // namespace

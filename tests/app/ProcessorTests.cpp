@@ -23,7 +23,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     {
         BrevoxProcessor p;
         EXPECT_EQ (p.footMode.load(), BrevoxProcessor::stomp);
-        EXPECT_EQ (p.tuner.reference, 440.0f);
+        EXPECT_EQ (p.tuner.referenceHz, 440.0f);
         EXPECT_TRUE (p.tuner.mute.load());
         EXPECT_FALSE (p.monoOutput.load());
         EXPECT_TRUE (p.midiMap.pcSelectsPreset);
@@ -61,7 +61,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     ASSERT_EQ (p.midiMap.bindings.size(), 1u);
     const auto& b = p.midiMap.bindings[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
-    EXPECT_EQ (p.tuner.reference, 432.5f);
+    EXPECT_EQ (p.tuner.referenceHz, 432.5f);
     EXPECT_FALSE (p.tuner.mute.load());
     EXPECT_TRUE (p.monoOutput.load());
     EXPECT_FALSE (p.midiMap.pcSelectsPreset);
@@ -141,7 +141,7 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.rig.blockSize, 32);
     EXPECT_EQ (p.rig.sampleRate, 44100.0);
     EXPECT_EQ (p.testSoundBuffer.size(), 128u);
-    EXPECT_EQ (p.tuner.rate.load(), 44100.0);
+    EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
 }
 
 TEST (ProcessorRoad, MidiQueueDropsClockAndSensingAndOverflow)
