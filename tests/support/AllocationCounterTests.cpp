@@ -26,7 +26,7 @@ TEST (AllocationCounter, CountsEveryHeapCallOfTheArmedThread)
     };
     const Case cases[] = {
         { "new and delete", [] { kept = ::operator new (24); ::operator delete (kept); }, 1, 1 },
-        { "array new and sized delete", [] { kept = ::operator new[] (24); ::operator delete[] (kept, 24); }, 1, 1 },
+        { "array new and delete", [] { kept = ::operator new[] (24); ::operator delete[] (kept); }, 1, 1 },
         { "aligned new and delete",
           [] { kept = ::operator new (100, std::align_val_t { 64 }); ::operator delete (kept, std::align_val_t { 64 }); },
           1, 1 },
