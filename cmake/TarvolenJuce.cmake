@@ -23,3 +23,10 @@ pkg_check_modules(TARVOLEN_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET
   libpng libjpeg flac vorbisenc vorbisfile vorbis ogg)
 target_link_libraries(tarvolen_juce PUBLIC PkgConfig::TARVOLEN_JUCE_SYSLIBS)
 set_target_properties(tarvolen_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# A thread-sanitized tree instruments JUCE as well. Its lock-free hand-overs (juce::SpinLock, the convolution's
+# engine hand-over, the start and stop of a juce::Thread) are compiled inside JUCE: unseen, ThreadSanitizer would
+# take everything they guard for a race.
+if(TARVOLEN_THREAD_TESTS_ONLY)
+  target_compile_options(tarvolen_juce PRIVATE -fsanitize=thread)
+endif()

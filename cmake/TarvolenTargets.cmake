@@ -43,12 +43,24 @@ function(tarvolen_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A GoogleTest executable; every test case becomes one ctest test. ALLOCATION_SOURCES use the counting
-# allocator, which ThreadSanitizer's own operator new rules out: a thread-sanitized build leaves them out.
+# A thread-sanitized tree builds the threaded tests alone: ThreadSanitizer's runtime brings its own operator new,
+# which rules out the counting allocator, and the single-threaded tests have nothing for it to watch.
+if("thread" IN_LIST TARVOLEN_SANITIZE)
+  set(TARVOLEN_THREAD_TESTS_ONLY ON)
+else()
+  set(TARVOLEN_THREAD_TESTS_ONLY OFF)
+endif()
+
+# A GoogleTest executable; every test case becomes one ctest test. THREADS marks an executable of threaded
+# tests: labelled "threads", gathered under the target tarvolen_thread_tests, and kept free of the counting
+# allocator so that a thread-sanitized build links it. ALLOCATION_SOURCES use the counting allocator.
 # PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say).
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "" "" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
-  if(T_ALLOCATION_SOURCES AND NOT "thread" IN_LIST TARVOLEN_SANITIZE)
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(TARVOLEN_THREAD_TESTS_ONLY AND NOT T_THREADS)
+    return()
+  endif()
+  if(T_ALLOCATION_SOURCES)
     list(APPEND T_SOURCES ${T_ALLOCATION_SOURCES})
     list(APPEND T_LIBS tarvolen_test_allocations)
   endif()
@@ -57,8 +69,12 @@ function(tarvolen_add_test target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1" ${T_PROPERTIES})
+  set(_properties TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1" ${T_PROPERTIES})
+  if(T_THREADS)
+    list(APPEND _properties LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY TARVOLEN_THREAD_TEST_TARGETS ${target})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()
 
 # A libFuzzer target that also runs for a bounded time as a test of the sanitized suite.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour of the tree: release (g++, optimised) or sanitize (clang with
-# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets). Usage: build.sh release|sanitize [targets...]
+# Configures and builds one flavour of the tree: release (g++, optimised), sanitize (clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets) or tsan (clang with ThreadSanitizer,
+# the threaded test executables only). Usage: build.sh release|sanitize|tsan [targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-flavour=${1:?release or sanitize}
+flavour=${1:?release, sanitize or tsan}
 shift
 
 export CCACHE_SLOPPINESS=time_macros
@@ -20,6 +21,12 @@ case "$flavour" in
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
              "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON -DTARVOLEN_BENCH=OFF) ;;
+  tsan)
+    # Optimised lightly and with line information, as for sanitize; JUCE is instrumented here too (TarvolenJuce.cmake).
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+             -DTARVOLEN_SANITIZE=thread -DTARVOLEN_FUZZ=OFF -DTARVOLEN_BENCH=OFF)
+    [ $# -gt 0 ] || set -- tarvolen_thread_tests ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 

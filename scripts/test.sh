@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: optimised, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer (halting on the first error, with the fuzz targets run for a bounded time).
+# Builds and runs the tests in three flavours: the whole suite optimised; the whole suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer (halting on the first error, with the fuzz targets run for a bounded time);
+# the threaded tests under ThreadSanitizer (a reported race fails the run). Tests run side by side at twice
+# the core count, as they must hold under load. Every flavour runs; any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -9,6 +11,7 @@ export JACK_NO_START_SERVER=1
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
 
 # Tests read and write settings under HOME: they get a scratch home, the builds keep the real one (and its ccache).
 scratch=$(mktemp -d)
@@ -45,17 +48,26 @@ stop_jack() {
 }
 start_jack
 
-jobs=$(nproc)
+jobs=$((2 * $(nproc)))
 summary=()
-for flavour in release sanitize; do
+failed=0
+for flavour in release sanitize tsan; do
   echo "=== $flavour: build"
-  "$root/scripts/build.sh" "$flavour"
+  if ! "$root/scripts/build.sh" "$flavour"; then
+    summary+=("$flavour: build failed")
+    failed=1
+    continue
+  fi
   echo "=== $flavour: tests"
   log="$scratch/$flavour.log"
   status=0
-  env "${test_env[@]}" xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure 2>&1 | tee "$log" || status=1
-  summary+=("$flavour: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
-  [ $status -eq 0 ] && ! grep -q -E '[1-9][0-9]* tests failed' "$log" || { printf '%s\n' "${summary[@]}"; exit 1; }
+  env "${test_env[@]}" xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
+    --output-on-failure 2>&1 | tee "$log" || status=1
+  grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
+  line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
+  summary+=("$flavour: ${line:-no test summary}")
+  [ $status -eq 0 ] || failed=1
 done
 echo "=== Totals"
 printf '%s\n' "${summary[@]}"
+exit $failed

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -17,6 +18,9 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     assignControls (h);
     std::atomic<bool> running { true };
     std::atomic<int> buffers { 0 };
+    std::atomic<int> nonFinite { 0 };
+    // The range of the latest buffer, published after it is finished.
+    std::atomic<float> lowest { 0.0f }, highest { 0.0f };
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -34,6 +38,13 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
                 *footswitch = (b / 5) % 2 == 0 ? 0.0f : 1.0f;
             *pedal = (float) (b % 10) / 10.0f;
             h.processor->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        nonFinite.fetch_add (1);
+            const auto range = buffer.findMinMax (0, 0, 128).getUnionWith (buffer.findMinMax (1, 0, 128));
+            lowest.store (range.getStart());
+            highest.store (range.getEnd());
             buffers.fetch_add (1);
         }
     });
@@ -56,8 +67,16 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     }
     while (buffers.load() < 50)
         std::this_thread::yield();
+
+    // An empty rig with every setting at its start value: from the second buffer on, the input comes out unchanged.
+    r.clear ("end");
+    const int firstOnTheLastSnapshot = buffers.load() + 1;
+    while (buffers.load() <= firstOnTheLastSnapshot)
+        std::this_thread::yield();
+    EXPECT_NEAR (lowest.load(), 0.1f, 1e-6f);
+    EXPECT_NEAR (highest.load(), 0.1f, 1e-6f);
     running = false;
     audio.join();
-    EXPECT_GE (buffers.load(), 50);
+    EXPECT_EQ (nonFinite.load(), 0);
 }
 } // namespace

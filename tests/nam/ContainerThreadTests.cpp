@@ -81,5 +81,9 @@ TEST (ContainerModel, SwitchingWhileProcessingIsSafe)
     control.join();
     for (auto* fake : three.fakes)
         EXPECT_FALSE (fake->reset_while_processing.load());
+
+    // The last size asked for (1.0) is the one that plays.
+    container.process (in, out, 16);
+    EXPECT_EQ (output, std::vector<float> (16, 3.0f));
 }
 } // namespace

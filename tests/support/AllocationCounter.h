@@ -5,8 +5,10 @@
 namespace testing_support
 {
 /**
-    Counts heap allocations made by the current thread while armed: operator new (replaced globally by this
-    file) and the malloc family (wrapped at link time), so JUCE's own buffer allocations are seen too.
+    Counts the heap calls the current thread makes while armed: allocations through operator new (replaced
+    globally by this file) and the malloc family (wrapped at link time, so JUCE's own buffers are seen too),
+    and frees through operator delete and free. The audio thread may do neither: a free takes the
+    allocator's locks just as an allocation does.
 */
 class ScopedAllocationCounter
 {
@@ -17,11 +19,14 @@ public:
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
-    /** Allocations made on this thread since construction. */
-    std::size_t count() const;
+    /** Allocations and frees made on this thread since construction. */
+    std::size_t count() const { return allocations() + frees(); }
+    std::size_t allocations() const;
+    std::size_t frees() const;
 
 private:
-    std::size_t startCount;
+    std::size_t allocationsAtStart;
+    std::size_t freesAtStart;
     bool wasArmed;
 };
 } // namespace testing_support

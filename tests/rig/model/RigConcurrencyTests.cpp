@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
@@ -12,6 +14,9 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
     testcat::buildBusyRig (h.rig);
     std::atomic<bool> stop { false };
     std::atomic<int> buffers { 0 };
+    std::atomic<int> nonFinite { 0 };
+    // The range of the latest buffer, published after it is finished.
+    std::atomic<float> lowest { 0.0f }, highest { 0.0f };
 
     std::thread audio ([&] {
         rig::Rig::Controls controls;
@@ -25,6 +30,13 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 300);
             h.rig.runSection (buffer, 300, controls, info);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 300; ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        nonFinite.fetch_add (1);
+            const auto range = buffer.findMinMax (0, 0, 300).getUnionWith (buffer.findMinMax (1, 0, 300));
+            lowest.store (range.getStart());
+            highest.store (range.getEnd());
             buffers.fetch_add (1);
         }
     });
@@ -54,7 +66,16 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
     // Keep rebuilding until the audio thread has had its share of the snapshots.
     while (buffers.load() < 200)
         h.rig.rebuild();
+
+    // Down to one doubling block: once a buffer has started after that snapshot, the rig plays 0.5 as 1.0.
+    h.rig.clear ("end");
+    h.rig.addBlock ({ 1, 0, 5 }, "test_gain");
+    const int firstOnTheLastSnapshot = buffers.load() + 1;
+    while (buffers.load() <= firstOnTheLastSnapshot)
+        std::this_thread::yield();
+    EXPECT_EQ (lowest.load(), 1.0f);
+    EXPECT_EQ (highest.load(), 1.0f);
     stop = true;
     audio.join();
-    EXPECT_GE (buffers.load(), 200);
+    EXPECT_EQ (nonFinite.load(), 0);
 }
