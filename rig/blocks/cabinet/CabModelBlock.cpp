@@ -108,10 +108,20 @@ void CabModelBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, c
         return;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
-    for (int s = 0; s < numStages; ++s)
+    // Sample by sample through the whole chain: each section then waits only on its own previous output,
+    // so the thirteen overlap instead of running one long dependent loop after another.
+    auto& leftChain = chains[0];
+    auto& rightChain = chains[1];
+    for (int i = 0; i < numSamples; ++i)
     {
-        chains[0][(size_t) s].process (left, numSamples);
-        chains[1][(size_t) s].process (right, numSamples);
+        float l = left[i], r = right[i];
+        for (size_t s = 0; s < (size_t) numStages; ++s)
+        {
+            l = leftChain[s].process (l);
+            r = rightChain[s].process (r);
+        }
+        left[i] = l;
+        right[i] = r;
     }
 
     if (level.isSmoothing())

@@ -14,16 +14,30 @@ namespace
     constexpr double outputFilterQ = 0.6;
     constexpr double brightShelfSlope = 0.7;
 
+    // The library's tanh goes through expm1 and costs several times an exp; four run per oversampled
+    // sample. Near zero, where 1 - exp(-2|x|) would cancel, the series is exact to float precision.
+    inline float tanhOf (float x) noexcept
+    {
+        const float magnitude = std::abs (x);
+        if (magnitude < 0.03f)
+        {
+            const float xx = x * x;
+            return x * (1.0f - xx * (1.0f / 3.0f - xx * (2.0f / 15.0f)));
+        }
+        const float e = std::exp (-2.0f * magnitude);
+        return std::copysign ((1.0f - e) / (1.0f + e), x);
+    }
+
     // Each triode stage idles at its bias point; what it outputs there is subtracted so that silence stays
     // silence, and the subtraction also turns the stage's polarity round, as a real common-cathode stage does.
     constexpr float stage1Bias = 0.08f, stage2Bias = 0.05f;
-    const float stage1Rest = std::tanh (stage1Bias);
-    const float stage2Rest = std::tanh (stage2Bias);
+    const float stage1Rest = tanhOf (stage1Bias);
+    const float stage2Rest = tanhOf (stage2Bias);
 
     // A triode saturates softly towards its plate ceiling and more gently, and sooner, towards cut-off.
     inline float triode (float v) noexcept
     {
-        return v >= 0.0f ? std::tanh (v) : 0.7f * std::expm1 (v / 0.7f);
+        return v >= 0.0f ? tanhOf (v) : -0.7f * (1.0f - std::exp (v / 0.7f));
     }
 
     float knob (float value) noexcept { return std::clamp (value / 10.0f, 0.0f, 1.0f); }
@@ -153,8 +167,8 @@ void TubeAmp::runOversampled (float* x, int count) noexcept
 
         const float ceiling = 1.0f - sag * std::min (envelope, 1.0f);
         const float p = y3 * master.getNextValue() - feedback * previousOutput;
-        const float even = std::tanh (p);
-        const float powered = ceiling * std::tanh ((p + asymmetry * even * even) / ceiling);
+        const float even = tanhOf (p);
+        const float powered = ceiling * tanhOf ((p + asymmetry * even * even) / ceiling);
 
         const float o = dcBlocker.highPass (powered);
         previousOutput = o;
