@@ -15,6 +15,7 @@ namespace
 constexpr double hostRate = 48000.0;
 
 const char* const typeIds[] = {
+    "amp_brit", "amp_twin", "cab_brit", "cab_twin",
     "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
     "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
 };

@@ -1,7 +1,9 @@
 #include "rig/catalogue/BlockCatalogue.h"
 
 #include "rig/blocks/amp/AmpParams.h"
+#include "rig/blocks/amp/TubeAmpBlock.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
+#include "rig/blocks/cabinet/CabModelBlock.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
@@ -98,16 +100,16 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<CabIrBlock> ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
                                "",
                                impulseResponseParams()));
-        t.push_back (makeType<PassThroughBlock> ("amp_brit", "British Amp", amps, plain, "",
+        t.push_back (makeType<BritAmpBlock> ("amp_brit", "British Amp", amps, plain, "",
                                "valvulado britanico, brilho e medios abertos",
                                britAmpParams()));
-        t.push_back (makeType<PassThroughBlock> ("amp_twin", "American Amp", amps, plain, "",
+        t.push_back (makeType<TwinAmpBlock> ("amp_twin", "American Amp", amps, plain, "",
                                "limpo americano com muito headroom",
                                twinAmpParams()));
-        t.push_back (makeType<PassThroughBlock> ("cab_brit", "2x12 British", cabs, plain, "",
+        t.push_back (makeType<BritCabBlock> ("cab_brit", "2x12 British", cabs, plain, "",
                                "caixa 2x12 do British Amp",
                                cabParams()));
-        t.push_back (makeType<PassThroughBlock> ("cab_twin", "2x12 American", cabs, plain, "",
+        t.push_back (makeType<TwinCabBlock> ("cab_twin", "2x12 American", cabs, plain, "",
                                "caixa 2x12 do American Amp",
                                cabParams()));
 

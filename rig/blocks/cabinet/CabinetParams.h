@@ -12,6 +12,10 @@ namespace impulseParam
 {
     enum : int { lowCut, highCut, level, mix };
 }
+namespace cabParam
+{
+    enum : int { mic, distance, lowCut, highCut, level };
+}
 
 std::vector<ParamSpec> impulseResponseParams();
 /** The five parameters both modelled 2x12 cabinets share. */

@@ -135,8 +135,6 @@ TEST (BlockCatalogue, HoldsEveryTypeTheLegacyPresetMapTargets)
 TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
 {
     const std::set<std::string> expected {
-        // amplifiers and modelled cabinets
-        "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // compressors
         "comp_sp", "comp_fet", "comp_opto",
         // equalisers

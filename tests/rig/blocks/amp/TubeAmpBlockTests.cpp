@@ -1,0 +1,173 @@
+#include "rig/blocks/amp/AmpParams.h"
+#include "rig/blocks/amp/TubeAmpBlock.h"
+#include "tests/rig/blocks/NamedParams.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace rig::ampParam;
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+
+std::unique_ptr<rig::TubeAmpBlock> makeAmp (const char* id, double rate = hostRate, int maxBlock = 256)
+{
+    auto block = tailtest::typeOf (id).create();
+    std::unique_ptr<rig::TubeAmpBlock> amp (dynamic_cast<rig::TubeAmpBlock*> (block.release()));
+    if (amp != nullptr)
+        amp->prepare (rate, maxBlock);
+    return amp;
+}
+
+void runSilence (rig::Block& block, int numSamples = 256)
+{
+    tailtest::run (block, numSamples, [] (int) { return std::pair { 0.0f, 0.0f }; });
+}
+
+double cornerHz (const rig::TubeAmp& amp)
+{
+    return -std::log ((double) amp.cutCoefficient()) * amp.oversampledRate() / (2.0 * M_PI);
+}
+
+double nyquistGainDb (const rig::BiquadCoefficients& c)
+{
+    return 20.0 * std::log10 (std::abs ((c.b0 - c.b1 + c.b2) / (1.0f - c.a1 + c.a2)));
+}
+} // namespace
+
+TEST (TubeAmpBlock, NamedIndicesFindTheirParameters)
+{
+    blocktest::expectNamedParams ({
+        // clang-format off
+        { "amp_brit", brit::volume, "volume" }, { "amp_brit", brit::treble, "treble" }, { "amp_brit", brit::bass, "bass" },
+        { "amp_brit", brit::cut, "cut" }, { "amp_brit", brit::master, "master" }, { "amp_brit", brit::level, "level" },
+        { "amp_twin", twin::volume, "volume" }, { "amp_twin", twin::bright, "bright" }, { "amp_twin", twin::treble, "treble" },
+        { "amp_twin", twin::middle, "middle" }, { "amp_twin", twin::bass, "bass" }, { "amp_twin", twin::master, "master" },
+        { "amp_twin", twin::level, "level" },
+        // clang-format on
+    });
+}
+
+TEST (TubeAmpBlock, EachModelReadsItsOwnKnobs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        std::vector<std::pair<const char*, float>> settings;
+        rig::ToneStack::Pots pots;
+        double cutHz, brightDb;
+    };
+    const Case cases[] = {
+        { "British defaults", "amp_brit", {}, { 0.6, 0.6, 9.0 / 99.0 }, 18000.0 * std::pow (1.0 / 12.0, 0.3), 0 },
+        { "British cut follows its knob", "amp_brit", { { "cut", 10 }, { "treble", 2 }, { "bass", 10 } }, { 0.2, 0.6, 1.0 }, 1500, 0 },
+        { "American defaults: bright on", "amp_twin", {}, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 5.75 },
+        { "American never cuts, middle follows", "amp_twin", { { "middle", 9 }, { "volume", 0 } }, { 0.6, 0.9, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 10 },
+        { "American bright off below one half", "amp_twin", { { "bright", 0.5f } }, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 0 },
+        { "American bright on above one half", "amp_twin", { { "bright", 0.51f }, { "volume", 10 } }, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 1.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto block = makeAmp (c.type);
+        ASSERT_NE (block, nullptr);
+        for (const auto& [id, value] : c.settings)
+            tailtest::set (*block, id, value);
+        runSilence (*block);
+
+        const auto& amp = block->amplifier();
+        EXPECT_NEAR (amp.toneStack().pots().treble, c.pots.treble, 1e-7);
+        EXPECT_NEAR (amp.toneStack().pots().middle, c.pots.middle, 1e-7);
+        EXPECT_NEAR (amp.toneStack().pots().bass, c.pots.bass, 1e-7);
+        EXPECT_NEAR (cornerHz (amp), c.cutHz, 0.5);
+        EXPECT_NEAR (nyquistGainDb (amp.brightShelf()), c.brightDb, 0.01);
+    }
+}
+
+TEST (TubeAmpBlock, OppositeChannelsCancelToSilence)
+{
+    for (const char* id : { "amp_brit", "amp_twin" })
+    {
+        SCOPED_TRACE (id);
+        const auto block = makeAmp (id);
+        tailtest::set (*block, "volume", 10);
+        const auto out = tailtest::run (*block, 9600, [] (int i) {
+            const auto x = 0.8f * std::sin ((float) i * 0.13f);
+            return std::pair { x, -x };
+        });
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (out.getMagnitude (ch, 0, out.getNumSamples()), 1e-7f);
+    }
+}
+
+// The rig never hands a block more than it prepared for, but should it, the mono mix passes unprocessed and
+// nothing is written beyond what was sized.
+TEST (TubeAmpBlock, BufferLongerThanPreparedComesOutAsTheMonoMix)
+{
+    for (const char* id : { "amp_brit", "amp_twin" })
+    {
+        SCOPED_TRACE (id);
+        const auto block = makeAmp (id, hostRate, 64);
+        juce::AudioBuffer<float> buffer (2, 1000);
+        for (int i = 0; i < 1000; ++i)
+        {
+            buffer.setSample (0, i, std::sin ((float) i * 0.05f));
+            buffer.setSample (1, i, 0.5f * std::cos ((float) i * 0.07f));
+        }
+        const juce::AudioBuffer<float> input (buffer);
+        block->process (buffer, 1000, { hostRate, 120.0 });
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float mono = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
+            ASSERT_EQ (buffer.getSample (0, i), mono) << i;
+            ASSERT_EQ (buffer.getSample (1, i), mono) << i;
+        }
+    }
+}
+
+TEST (TubeAmpBlock, ReportsTheAmplifiersLatencyAndWritesBothChannels)
+{
+    for (const char* id : { "amp_brit", "amp_twin" })
+        for (const double rate : { 44100.0, 96000.0 })
+        {
+            SCOPED_TRACE (juce::String (id) + " " + juce::String (rate));
+            const auto block = makeAmp (id, rate, 512);
+            EXPECT_EQ (block->latencySamples(), block->amplifier().latencySamples());
+            EXPECT_GT (block->latencySamples(), 0);
+
+            const auto out = tailtest::run (*block, 4096, [] (int i) { return std::pair { 0.3f * std::sin ((float) i * 0.1f), 0.0f }; },
+                                            512, { rate, 120.0 });
+            EXPECT_GT (out.getMagnitude (0, 2048, 2048), 0.01f);
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << i;
+        }
+}
+
+// A loud burst, then silence: the output falls below -120 dBFS within a second and never turns subnormal.
+TEST (TubeAmpBlock, SilenceSettlesAfterABurst)
+{
+    for (const char* id : { "amp_brit", "amp_twin" })
+    {
+        SCOPED_TRACE (id);
+        const auto block = makeAmp (id);
+        tailtest::set (*block, "volume", 10);
+        tailtest::set (*block, "master", 10);
+        const int burst = 24000;
+        const auto out = tailtest::run (*block, burst + 48000, [] (int i) {
+            const float x = i < burst ? 0.9f * std::sin ((float) i * 0.05f) + 0.3f * std::sin ((float) i * 0.71f) : 0.0f;
+            return std::pair { x, x };
+        });
+        bool clean = true;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const float y = out.getSample (0, i);
+            clean = clean && std::isfinite (y) && std::fpclassify (y) != FP_SUBNORMAL;
+        }
+        EXPECT_TRUE (clean);
+        EXPECT_GT (out.getMagnitude (0, 0, burst), 0.1f);
+        EXPECT_LT (out.getMagnitude (0, out.getNumSamples() - 4800, 4800), 1e-6f);
+    }
+}

@@ -1,0 +1,162 @@
+#include "rig/blocks/cabinet/CabModelBlock.h"
+#include "rig/blocks/cabinet/CabinetParams.h"
+#include "tests/rig/blocks/NamedParams.h"
+#include "tests/rig/blocks/SineThrough.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+std::unique_ptr<rig::CabModelBlock> makeCab (const char* id, double rate = 48000.0)
+{
+    auto block = tailtest::typeOf (id).create();
+    std::unique_ptr<rig::CabModelBlock> cab (dynamic_cast<rig::CabModelBlock*> (block.release()));
+    if (cab != nullptr)
+        cab->prepare (rate, 256);
+    return cab;
+}
+
+double gainDb (const rig::BiquadCoefficients& c, double hz, double rate)
+{
+    const auto z = std::polar (1.0, -2.0 * M_PI * hz / rate);
+    return 20.0 * std::log10 (std::abs (((double) c.b0 + (double) c.b1 * z + (double) c.b2 * z * z)
+                                        / (1.0 + (double) c.a1 * z + (double) c.a2 * z * z)));
+}
+
+juce::AudioBuffer<float> noiseThrough (rig::Block& block, int numSamples)
+{
+    juce::Random random (11);
+    return tailtest::run (block, numSamples, [&random] (int) {
+        return std::pair { random.nextFloat() - 0.5f, random.nextFloat() - 0.5f };
+    });
+}
+} // namespace
+
+TEST (CabModelBlock, NamedIndicesFindTheirParameters)
+{
+    using namespace rig::cabParam;
+    blocktest::expectNamedParams ({
+        { "cab_brit", mic, "mic" }, { "cab_brit", distance, "dist" }, { "cab_brit", lowCut, "lowcut" },
+        { "cab_brit", highCut, "highcut" }, { "cab_brit", level, "level" },
+        { "cab_twin", mic, "mic" }, { "cab_twin", distance, "dist" }, { "cab_twin", level, "level" },
+    });
+}
+
+// One setting moved, a sine through the whole block: the shelves pass half their gain at their corners.
+TEST (CabModelBlock, MicrophoneShelvesMoveTheirBands)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* param;
+        float from, to;
+        double hz, expectedRiseDb;
+    };
+    const Case cases[] = {
+        { "mic on the cone's edge to its centre, 3 kHz", "cab_brit", "mic", 100, 0, 3000, 4.50 },
+        { "mic on the cone's edge to its centre, 10 kHz", "cab_brit", "mic", 100, 0, 10000, 8.81 },
+        { "mic backed off to close, 160 Hz", "cab_twin", "dist", 100, 0, 160, 3.50 },
+        { "mic backed off to close, 30 Hz", "cab_twin", "dist", 100, 0, 30, 6.93 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double levels[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto cab = makeCab (c.type);
+            tailtest::set (*cab, c.param, i == 0 ? c.from : c.to);
+            levels[i] = blocktest::sineGainDb (blocktest::monoThrough (*cab, 48000.0), c.hz, 48000.0, 0.1, 1.0);
+        }
+        EXPECT_NEAR (levels[1] - levels[0], c.expectedRiseDb, 0.02);
+    }
+}
+
+TEST (CabModelBlock, CutsAreHeldToTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float lowCut, highCut;
+        int stage;
+        double cornerHz;
+    };
+    const Case cases[] = {
+        { "low cut 10 acts as 20 Hz", 48000, 10, 12000, 11, 20 },
+        { "low cut 300", 48000, 300, 12000, 11, 300 },
+        { "high cut 30000 acts as 20000 Hz", 48000, 70, 30000, 12, 20000 },
+        { "at 44.1 kHz the high cut stops at 19845 Hz", 44100, 70, 20000, 12, 19845 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto cab = makeCab ("cab_brit", c.rate);
+        tailtest::set (*cab, "lowcut", c.lowCut);
+        tailtest::set (*cab, "highcut", c.highCut);
+        tailtest::run (*cab, 64, tailtest::impulse());
+        // Butterworth sections are 3 dB down at their corners, and nowhere else.
+        EXPECT_NEAR (gainDb (cab->coefficients (c.stage), c.cornerHz, c.rate), -3.01, 0.01);
+    }
+
+    const auto below = makeCab ("cab_twin");
+    const auto at = makeCab ("cab_twin");
+    tailtest::set (*below, "lowcut", 10);
+    tailtest::set (*at, "lowcut", 20);
+    const auto outBelow = noiseThrough (*below, 4096);
+    const auto outAt = noiseThrough (*at, 4096);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ (outBelow.getSample (0, i), outAt.getSample (0, i)) << i;
+}
+
+// Moving only the level redesigns nothing and ramps the gain in a straight line over 30 ms.
+TEST (CabModelBlock, LevelAloneRampsWithoutRedesigning)
+{
+    const auto steady = makeCab ("cab_brit");
+    const auto moved = makeCab ("cab_brit");
+    for (auto* cab : { steady.get(), moved.get() })
+        noiseThrough (*cab, 4800); // past the fade-in
+    const int designs = moved->designCount();
+
+    tailtest::set (*moved, "level", -6);
+    const auto reference = noiseThrough (*steady, 2048);
+    const auto ramped = noiseThrough (*moved, 2048);
+    EXPECT_EQ (moved->designCount(), designs);
+
+    const double target = std::pow (10.0, -6.0 / 20.0);
+    const double step = (target - 1.0) / 1440.0;
+    for (int i = 0; i < 2048; ++i)
+    {
+        const double expected = i < 1440 ? 1.0 + step * (i + 1) : target;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (std::abs (reference.getSample (ch, i)) > 0.02f)
+            {
+                ASSERT_NEAR (ramped.getSample (ch, i) / reference.getSample (ch, i), expected, 1e-4) << i;
+            }
+        }
+    }
+}
+
+// A new block fades in over the same 30 ms from silence; the next prepare keeps the level without a ramp.
+TEST (CabModelBlock, FadesInOnceAfterItsFirstPrepare)
+{
+    const auto cab = makeCab ("cab_twin");
+    const auto first = noiseThrough (*cab, 2048);
+    EXPECT_LT (std::abs (first.getSample (0, 0)), 0.01f);
+    EXPECT_GT (first.getMagnitude (0, 1440, 600), 0.05f);
+
+    cab->prepare (48000.0, 256);
+    const auto again = makeCab ("cab_twin");
+    noiseThrough (*again, 4800);
+    again->prepare (48000.0, 256);
+    const auto afterPrepare = noiseThrough (*cab, 256);
+    const auto reference = noiseThrough (*again, 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (afterPrepare.getSample (0, i), reference.getSample (0, i)) << i;
+}
