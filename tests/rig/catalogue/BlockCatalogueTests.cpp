@@ -137,10 +137,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
     const std::set<std::string> expected {
         // amplifiers and modelled cabinets
         "amp_brit", "amp_twin", "cab_brit", "cab_twin",
-        // compressors
-        "comp_sp", "comp_fet", "comp_opto",
-        // equalisers
-        "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param",
         // modulation
         "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
         // drives and boosts
@@ -150,8 +146,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
         // diffuse reverbs
         "rev_cloud", "rev_shimmer", "rev_glitz",
-        // utilities
-        "util_volume", "util_gain",
         // freeze
         "util_freeze",
     };
