@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 namespace rig
 {
@@ -16,22 +15,44 @@ namespace
     // Below 1 dB a band's response per dB would be too small to rank it: it is measured at 6 dB instead.
     constexpr double smallGainDb = 1.0, prototypeForSmallGainDb = 6.0;
 
+    // A matching point, with the cosines its responses are evaluated from.
     struct Point
     {
-        double frequency, target;
+        double target, cosW, cos2W;
     };
 
-    // The magnitude at `at` Hz of a peaking filter, in double precision from its unnormalised coefficients.
-    double peakMagnitude (double sampleRate, double frequency, double q, double gainDb, double at)
+    // A peaking filter's unnormalised coefficients; its a1 equals b1.
+    struct Peak
+    {
+        double b0, b1, b2, a0, a2;
+    };
+
+    Peak peakAt (double sampleRate, double frequency, double q, double gainDb)
     {
         const double w = juce::MathConstants<double>::twoPi * std::max (frequency, 1.0) / sampleRate;
         const double a = std::pow (10.0, gainDb / 40.0);
         const double alpha = std::sin (w) / (2.0 * q);
-        const double b0 = 1.0 + alpha * a, b1 = -2.0 * std::cos (w), b2 = 1.0 - alpha * a;
-        const double a0 = 1.0 + alpha / a, a2 = 1.0 - alpha / a;
-        const auto z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * at / sampleRate);
-        const auto z2 = z1 * z1;
-        return std::abs (b0 + b1 * z1 + b2 * z2) / std::abs (a0 + b1 * z1 + a2 * z2);
+        return { 1.0 + alpha * a, -2.0 * std::cos (w), 1.0 - alpha * a, 1.0 + alpha / a, 1.0 - alpha / a };
+    }
+
+    // |c0 + c1 z^-1 + c2 z^-2|^2 on the unit circle, for real coefficients.
+    double squaredMagnitude (double c0, double c1, double c2, const Point& p)
+    {
+        return c0 * c0 + c1 * c1 + c2 * c2 + 2.0 * (c0 * c1 + c1 * c2) * p.cosW + 2.0 * c0 * c2 * p.cos2W;
+    }
+
+    // The design evaluates hundreds of responses per slider move on the audio thread: the squared
+    // magnitudes from two cosines per point cost a fraction of complex arithmetic and agree to rounding.
+    double magnitudeAt (const Peak& f, const Point& p)
+    {
+        const double numerator = std::max (squaredMagnitude (f.b0, f.b1, f.b2, p), 0.0);
+        return std::sqrt (numerator / squaredMagnitude (f.a0, f.b1, f.a2, p));
+    }
+
+    Point pointAt (double frequency, double target, double sampleRate)
+    {
+        const double w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+        return { target, std::cos (w), std::cos (2.0 * w) };
     }
 } // namespace
 
@@ -49,10 +70,10 @@ GraphicDesign designGraphicGains (const GraphicLayout& layout, const std::array<
         if (! usable (i))
             continue;
         const double f = layout.bands[(size_t) i];
-        points[(size_t) design.points++] = { f, sliders[(size_t) i] };
+        points[(size_t) design.points++] = pointAt (f, sliders[(size_t) i], sampleRate);
         if (i + 1 < numBands && usable (i + 1))
-            points[(size_t) design.points++] = { std::sqrt (f * layout.bands[(size_t) i + 1]),
-                                                 (sliders[(size_t) i] + sliders[(size_t) i + 1]) * 0.5 };
+            points[(size_t) design.points++] = pointAt (std::sqrt (f * layout.bands[(size_t) i + 1]),
+                                                        (sliders[(size_t) i] + sliders[(size_t) i + 1]) * 0.5, sampleRate);
     }
     while (design.activeBands < numBands && usable (design.activeBands))
         ++design.activeBands;
@@ -72,12 +93,9 @@ GraphicDesign designGraphicGains (const GraphicLayout& layout, const std::array<
         for (int b = 0; b < nb; ++b)
         {
             const double prototype = std::abs (x[(size_t) b]) < smallGainDb ? prototypeForSmallGainDb : (double) x[(size_t) b];
+            const auto filter = peakAt (sampleRate, layout.bands[(size_t) b], layout.q, prototype);
             for (int p = 0; p < numPoints; ++p)
-            {
-                const double magnitude = peakMagnitude (sampleRate, layout.bands[(size_t) b], layout.q, prototype,
-                                                        points[(size_t) p].frequency);
-                response[(size_t) b][(size_t) p] = 20.0 * std::log10 (magnitude + tiny) / prototype;
-            }
+                response[(size_t) b][(size_t) p] = 20.0 * std::log10 (magnitudeAt (filter, points[(size_t) p]) + tiny) / prototype;
         }
 
         // Least squares through the normal equations, with a small ridge against near-singular layouts.

@@ -66,11 +66,7 @@ void GraphicEq::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
 
     const int numChannels = stereo ? 2 : 1;
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        for (int band = 0; band < numBands; ++band)
-            filters[(size_t) ch][(size_t) band].process (samples, numSamples);
-    }
+        processCascade (filters[(size_t) ch].data(), numBands, buffer.getWritePointer (ch), numSamples);
     applySmoothedGain (outputGain, buffer, numSamples, numChannels);
 }
 } // namespace rig

@@ -84,11 +84,7 @@ void ParametricEq::render (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     const int numChannels = stereo ? 2 : 1;
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        for (auto& section : chains[(size_t) ch])
-            section.process (samples, numSamples);
-    }
+        processCascade (chains[(size_t) ch].data(), numSections, buffer.getWritePointer (ch), numSamples);
     applySmoothedGain (outputGain, buffer, numSamples, numChannels);
 }
 } // namespace rig
