@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace bench_support
@@ -13,21 +14,25 @@ namespace bench_support
     Runs `processBlock` once per iteration and reports the cost per sample and the share of one core at
     `sampleRate`, mean and worst block. A shared machine preempts now and then, so the fastest of many runs at
     each of `positions` places in the work's repeating cycle is that place's own cost, and the slowest such
-    place is the worst block.
+    place is the worst block. `untimedBefore` (given the place, 0 to `positions` - 1) runs outside the
+    measurement before each block.
 */
-template <typename Process>
-void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Process&& processBlock)
+template <typename Before, typename Process>
+void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Before&& untimedBefore,
+                 Process&& processBlock)
 {
     std::vector<double> fastest (static_cast<size_t> (positions), 1e9);
     double total = 0.0;
     std::int64_t blocks = 0;
     for (auto _ : state)
     {
+        const auto position = static_cast<int> (blocks % positions);
+        untimedBefore (position);
         const auto start = std::chrono::steady_clock::now();
         processBlock();
         benchmark::ClobberMemory();
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        auto& best = fastest[static_cast<size_t> (blocks % positions)];
+        auto& best = fastest[static_cast<size_t> (position)];
         best = std::min (best, seconds);
         total += seconds;
         ++blocks;
@@ -42,5 +47,11 @@ void timeBlocks (benchmark::State& state, int blockSize, int positions, double s
     state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
     state.counters["runs_per_position"] = static_cast<double> (blocks / positions);
     state.SetItemsProcessed (blocks * blockSize);
+}
+
+template <typename Process>
+void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Process&& processBlock)
+{
+    timeBlocks (state, blockSize, positions, sampleRate, [] (int) {}, std::forward<Process> (processBlock));
 }
 } // namespace bench_support

@@ -18,6 +18,7 @@ const char* const typeIds[] = {
     "amp_brit", "amp_twin", "cab_brit", "cab_twin",
     "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
     "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
+    "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param", "comp_sp", "comp_fet", "comp_opto", "util_volume", "util_gain",
 };
 constexpr int numTypes = (int) std::size (typeIds);
 

@@ -15,14 +15,21 @@
 #include "rig/blocks/delay/SwellDelay.h"
 #include "rig/blocks/delay/TapeDelay.h"
 #include "rig/blocks/drive/DriveParams.h"
+#include "rig/blocks/dynamics/CaliFet.h"
 #include "rig/blocks/dynamics/CompressorParams.h"
+#include "rig/blocks/dynamics/OptoLa.h"
+#include "rig/blocks/dynamics/SpSqueeze.h"
 #include "rig/blocks/eq/EqParams.h"
+#include "rig/blocks/eq/GraphicEq.h"
+#include "rig/blocks/eq/ParametricEq.h"
 #include "rig/blocks/modulation/ModulationParams.h"
 #include "rig/blocks/pitch/PitchParams.h"
 #include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "rig/blocks/reverb/SpringReverb.h"
+#include "rig/blocks/utility/GainBlock.h"
 #include "rig/blocks/utility/UtilityParams.h"
+#include "rig/blocks/utility/VolumeBlock.h"
 #include "rig/catalogue/BlockFactory.h"
 #include "rig/catalogue/PassThroughBlock.h"
 #include "rig/model/BlockRegistry.h"
@@ -113,13 +120,13 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "caixa 2x12 do American Amp",
                                cabParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("comp_sp", "Squeeze Comp", comp, plain, "",
+        t.push_back (makeType<SpSqueeze> ("comp_sp", "Squeeze Comp", comp, plain, "",
                                "compressor de pedal com blend e EQ de 3 bandas",
                                squeezeCompParams()));
-        t.push_back (makeType<PassThroughBlock> ("comp_fet", "FET Comp", comp, plain, "",
+        t.push_back (makeType<CaliFet> ("comp_fet", "FET Comp", comp, plain, "",
                                "compressor FET rapido, estilo estudio",
                                fetCompParams()));
-        t.push_back (makeType<PassThroughBlock> ("comp_opto", "Opto Comp", comp, plain, "",
+        t.push_back (makeType<OptoLa> ("comp_opto", "Opto Comp", comp, plain, "",
                                "compressor optico suave, estilo estudio",
                                optoCompParams()));
 
@@ -142,19 +149,19 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "repeticoes alternando entre os lados",
                                pingPongDelayParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("eq_10", "EQ 10 bandas", eq, plain, "",
+        t.push_back (makeType<TenBand> ("eq_10", "EQ 10 bandas", eq, plain, "",
                                "EQ grafico de 10 bandas com volume",
                                graphicParams (kTen, true, "Volume", 12)));
-        t.push_back (makeType<PassThroughBlock> ("eq_6", "EQ 6 bandas", eq, plain, "",
+        t.push_back (makeType<SixBand> ("eq_6", "EQ 6 bandas", eq, plain, "",
                                "EQ grafico de 6 bandas, compacto",
                                graphicParams (kSix, false, "Volume", 18)));
-        t.push_back (makeType<PassThroughBlock> ("eq_7", "EQ 7 bandas", eq, plain, "",
+        t.push_back (makeType<SevenBand> ("eq_7", "EQ 7 bandas", eq, plain, "",
                                "EQ grafico de 7 bandas para guitarra",
                                graphicParams (kSeven, false, "Level", 15)));
-        t.push_back (makeType<PassThroughBlock> ("eq_mark", "EQ 5 bandas", eq, plain, "",
+        t.push_back (makeType<MarkBand> ("eq_mark", "EQ 5 bandas", eq, plain, "",
                                "EQ grafico de 5 bandas, estilo amp de alto ganho",
                                graphicParams (kMark, false, "Nivel", 12)));
-        t.push_back (makeType<PassThroughBlock> ("eq_param", "EQ parametrico", eq, plain, "",
+        t.push_back (makeType<ParametricEq> ("eq_param", "EQ parametrico", eq, plain, "",
                                "",
                                describeEqParametric()));
 
@@ -241,10 +248,10 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "reverb brilhante que floresce",
                                glitzReverbParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("util_volume", "Volume", util, plain, "",
+        t.push_back (makeType<VolumeBlock> ("util_volume", "Volume", util, plain, "",
                                "tambem pedal de volume (ligue ao pedal de expressao)",
                                volumeParams()));
-        t.push_back (makeType<PassThroughBlock> ("util_gain", "Gain", util, plain, "",
+        t.push_back (makeType<GainBlock> ("util_gain", "Gain", util, plain, "",
                                "",
                                gainParams()));
         t.push_back (makeType<PassThroughBlock> ("util_freeze", "Freeze", util, selfBypass, "",

@@ -46,4 +46,20 @@ struct Biquad
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 };
+
+/**
+    Runs the samples through `numSections` sections in order, sample by sample. The same result as one
+    section over the whole block after another, but the sections' recurrences overlap in the processor,
+    which makes a long cascade several times faster.
+*/
+inline void processCascade (Biquad* sections, int numSections, float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float x = samples[i];
+        for (int k = 0; k < numSections; ++k)
+            x = sections[k].process (x);
+        samples[i] = x;
+    }
+}
 } // namespace rig

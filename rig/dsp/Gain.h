@@ -9,4 +9,10 @@ inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 {
     return db <= silenceDb ? 0.0f : std::pow (10.0f, db / 20.0f);
 }
+
+/** The 0-to-10 "volume" knob of the pedal-style blocks, in dB: 2.4 dB a step, unity at 5. */
+inline float knobVolumeDb (float knob) noexcept
+{
+    return (knob - 5.0f) * 2.4f;
+}
 } // namespace rig

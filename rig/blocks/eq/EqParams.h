@@ -8,6 +8,22 @@
 namespace rig
 {
 /**
+    Where the parametric equaliser finds its parameters in its list: the low cut, three per band (frequency,
+    gain, Q), the high cut and the level. A graphic equaliser's band i is parameter i; its level and gain are
+    found by id. The equaliser tests check every name here against the lists below.
+*/
+namespace parametricParam
+{
+    constexpr int numBands = 5;
+    enum : int { lowCut, firstBand, highCut = firstBand + 3 * numBands, level };
+
+    /** The frequency, gain and Q of band 0..4. */
+    constexpr int frequency (int band) { return firstBand + 3 * band; }
+    constexpr int gain (int band) { return firstBand + 3 * band + 1; }
+    constexpr int q (int band) { return firstBand + 3 * band + 2; }
+} // namespace parametricParam
+
+/**
     A graphic equaliser's list: one band slider "b0", "b1"... per band of `layout` over the layout's range,
     then "gain" (+-12 dB) when `withGain`, then "level" named `levelName` over +-`levelRange`, then "canais".
 */

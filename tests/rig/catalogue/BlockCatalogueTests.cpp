@@ -139,6 +139,8 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "comp_sp", "comp_fet", "comp_opto",
         // equalisers
         "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param",
+        // amplifiers and modelled cabinets
+        "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // modulation
         "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
         // drives and boosts
@@ -148,8 +150,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
         // diffuse reverbs
         "rev_cloud", "rev_shimmer", "rev_glitz",
-        // utilities
-        "util_volume", "util_gain",
         // freeze
         "util_freeze",
     };

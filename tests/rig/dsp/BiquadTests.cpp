@@ -62,3 +62,20 @@ TEST (Biquad, RunsInTransposedDirectFormTwo)
     EXPECT_EQ (biquad.s1, 0.0f);
     EXPECT_EQ (biquad.s2, 0.0f);
 }
+
+TEST (Biquad, CascadeMatchesOneSectionAfterAnother)
+{
+    rig::Biquad sections[3], alone[3];
+    sections[0].c = alone[0].c = rig::cookbook::highPass (48000.0, 80.0, 0.54);
+    sections[1].c = alone[1].c = rig::cookbook::peak (48000.0, 900.0, 2.0, 7.0);
+    sections[2].c = alone[2].c = rig::cookbook::lowPass (48000.0, 5000.0, 1.31);
+
+    float cascaded[300], sequential[300];
+    for (int i = 0; i < 300; ++i)
+        cascaded[i] = sequential[i] = (float) std::sin (i * 0.21) + (i == 7 ? 1.0f : 0.0f);
+    rig::processCascade (sections, 3, cascaded, 300);
+    for (auto& section : alone)
+        section.process (sequential, 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (cascaded[i], sequential[i]) << i;
+}

@@ -1,0 +1,53 @@
+// The graphic equalisers' design on the audio thread: a slider moving in every buffer, as when an
+// expression pedal drives a band, makes every buffer solve the band gains afresh. 48 kHz stereo.
+
+#include "bench/BlockTiming.h"
+#include "rig/model/Block.h"
+#include "rig/model/BlockRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iterator>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+const char* const graphicTypes[] = { "eq_10", "eq_6", "eq_7", "eq_mark" };
+
+void graphicWithMovingSlider (benchmark::State& state)
+{
+    const auto* type = rig::BlockRegistry::find (graphicTypes[state.range (0)]);
+    const int blockSize = (int) state.range (1);
+    state.SetLabel (type->id.toStdString());
+
+    auto block = type->create();
+    block->prepare (hostRate, blockSize);
+    block->liveValues[(size_t) type->paramIndex ("canais")].store (1.0f);
+    const float range = type->params[0].max;
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const rig::ProcessInfo info { hostRate, 120.0 };
+
+    constexpr int positions = 64;
+    int step = 0;
+    bench_support::timeBlocks (state, blockSize, positions, hostRate, [&] {
+        // A pedal sweeping the second band through its travel, with a few others set.
+        block->liveValues[1].store (range * ((float) (step++ % positions) / (positions / 2) - 1.0f));
+        block->liveValues[3].store (0.5f * range);
+        block->liveValues[0].store (-0.25f * range);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
+        block->process (buffer, blockSize, info);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+BENCHMARK (graphicWithMovingSlider)
+    ->ArgNames ({ "type", "block" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (graphicTypes) - 1, 1), { 64, 256 } })
+    ->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,236 @@
+#include "rig/blocks/dynamics/CaliFet.h"
+#include "rig/blocks/dynamics/CompressorParams.h"
+#include "rig/blocks/dynamics/OptoLa.h"
+#include "rig/blocks/dynamics/SpSqueeze.h"
+#include "rig/dsp/Gain.h"
+#include "tests/rig/blocks/NamedParams.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using tailtest::makeBlock;
+using tailtest::set;
+
+namespace
+{
+auto steady (float dbfs)
+{
+    const auto level = std::pow (10.0f, dbfs / 20.0f);
+    return [level] (int) { return std::pair<float, float> { level, level }; };
+}
+
+auto tone (float amplitude, double cyclesPerSample = 0.0231)
+{
+    return [=] (int i) {
+        const auto x = (float) (amplitude * std::sin (2.0 * M_PI * cyclesPerSample * i));
+        return std::pair<float, float> { x, x };
+    };
+}
+
+double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int from)
+{
+    return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, from, buffer.getNumSamples() - from), -200.0f);
+}
+} // namespace
+
+TEST (Compressors, NamedIndicesFindTheirParameters)
+{
+    using namespace rig::compParam;
+    blocktest::expectNamedParams ({
+        // clang-format off
+        { "comp_sp", squeeze::volume, "volume" }, { "comp_sp", squeeze::blend, "blend" },
+        { "comp_sp", squeeze::comp, "comp" }, { "comp_sp", squeeze::attack, "attack" },
+        { "comp_fet", fet::input, "input" }, { "comp_fet", fet::output, "output" }, { "comp_fet", fet::attack, "attack" },
+        { "comp_fet", fet::release, "release" }, { "comp_fet", fet::ratio, "ratio" }, { "comp_fet", fet::dry, "dry" },
+        { "comp_opto", opto::peak, "peak" }, { "comp_opto", opto::gain, "gain" }, { "comp_opto", opto::mode, "mode" },
+        { "comp_opto", opto::mix, "mix" },
+        // clang-format on
+    });
+}
+
+TEST (Compressors, KnobLaws)
+{
+    struct Case
+    {
+        const char* name;
+        double actual, expected, tolerance;
+    };
+    using rig::CaliFet;
+    using rig::OptoLa;
+    const Case cases[] = {
+        { "FET attack 1", CaliFet::attackMs (1), 0.8, 1e-9 },
+        { "FET attack 7", CaliFet::attackMs (7), 0.02, 1e-9 },
+        { "FET fast release 1", CaliFet::fastReleaseMs (1), 1100, 1e-6 },
+        { "FET slow release 1", CaliFet::slowReleaseMs (1), 4400, 1e-6 },
+        { "FET fast release 7", CaliFet::fastReleaseMs (7), 50, 1e-6 },
+        { "FET slow release 7", CaliFet::slowReleaseMs (7), 200, 1e-6 },
+        { "FET input 0", CaliFet::inputGainDb (0), -12, 0 },
+        { "FET input 10", CaliFet::inputGainDb (10), 28, 0 },
+        { "FET output 0", CaliFet::outputGainDb (0), -6, 0 },
+        { "FET output 10", CaliFet::outputGainDb (10), 24, 0 },
+        { "opto threshold at peak 0", OptoLa::thresholdDbfs (0), 1, 1e-5 },
+        { "opto threshold at peak 45", OptoLa::thresholdDbfs (45), -17.9, 1e-5 },
+        { "opto threshold at peak 100", OptoLa::thresholdDbfs (100), -41, 1e-5 },
+        { "opto make-up at gain 0", OptoLa::makeUpDb (0), -12, 1e-5 },
+        { "opto make-up at gain 50", OptoLa::makeUpDb (50), 8, 1e-5 },
+        { "opto make-up at gain 100", OptoLa::makeUpDb (100), 28, 1e-5 },
+        { "squeeze make-up Lo", rig::SpSqueeze::makeUpDb (0), 11.83, 0.005 },
+        { "squeeze make-up Mid", rig::SpSqueeze::makeUpDb (1), 16.88, 0.005 },
+        { "squeeze make-up Hi", rig::SpSqueeze::makeUpDb (2), 21.86, 0.005 },
+        { "squeeze volume 0", rig::knobVolumeDb (0), -12, 1e-5 },
+        { "squeeze volume 5", rig::knobVolumeDb (5), 0, 0 },
+        { "squeeze volume 10", rig::knobVolumeDb (10), 12, 1e-5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (c.actual, c.expected, c.tolerance);
+    }
+}
+
+// A steady level, held until the gain has settled, meets each compressor's static curve.
+TEST (Compressors, SteadyLevelsSettleOnTheStaticCurve)
+{
+    const auto settled = [] (const char* id, std::vector<std::pair<const char*, float>> settings, float dbfs) {
+        auto block = makeBlock (id);
+        for (const auto& [param, v] : settings)
+            set (*block, param, v);
+        tailtest::run (*block, 48000 * 30, steady (dbfs));
+        return block;
+    };
+
+    // FET at its defaults (input 0 dB, 4:1): 0 dBFS is 18 dB over its -18 dBFS threshold.
+    auto fet = settled ("comp_fet", {}, 0.0f);
+    EXPECT_NEAR (dynamic_cast<rig::CaliFet&> (*fet).reductionDb(), -13.5, 0.02);
+
+    // Squeeze "Mid" (-27 dBFS, 6:1) at -7 dBFS.
+    auto squeeze = settled ("comp_sp", { { "comp", 1 } }, -7.0f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (dynamic_cast<rig::SpSqueeze&> (*squeeze).currentGain()), -16.67, 0.02);
+
+    // The opto hears its own output: 10 dB over its threshold settles where K (10 - r) = r. Its slow
+    // release overshoots on the attack and lets go over seconds, hence the half minute.
+    const float overThreshold = rig::OptoLa::thresholdDbfs (45) + 10.0f;
+    auto compress = settled ("comp_opto", { { "mode", 0 } }, overThreshold);
+    EXPECT_NEAR (dynamic_cast<rig::OptoLa&> (*compress).reductionDb(), 20.0 / 3.0, 0.02);
+    auto limit = settled ("comp_opto", { { "mode", 1 } }, overThreshold);
+    EXPECT_NEAR (dynamic_cast<rig::OptoLa&> (*limit).reductionDb(), 9.0, 0.02);
+}
+
+// With the dry path chosen alone, the input comes out only scaled by the output gain, while the detector
+// keeps working so that a later change starts from the present reduction.
+TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
+{
+    struct Case
+    {
+        const char* id;
+        std::vector<std::pair<const char*, float>> settings;
+        float outputGain;
+    };
+    const Case cases[] = {
+        { "comp_sp", { { "blend", 0 }, { "volume", 7 } }, std::pow (10.0f, rig::knobVolumeDb (7) / 20.0f) },
+        { "comp_fet", { { "dry", 100 }, { "output", 8 } }, std::pow (10.0f, rig::CaliFet::outputGainDb (8) / 20.0f) },
+        { "comp_opto", { { "mix", 0 } }, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto block = makeBlock (c.id);
+        for (const auto& [param, v] : c.settings)
+            set (*block, param, v);
+        const auto input = tone (0.9f);
+        const auto out = tailtest::run (*block, 9600, input);
+        for (int i = 0; i < 9600; ++i)
+            ASSERT_EQ (out.getSample (0, i), input (i).first * c.outputGain) << i;
+
+        if (auto* squeeze = dynamic_cast<rig::SpSqueeze*> (block.get()))
+        {
+            EXPECT_LT (squeeze->currentGain(), 0.5f);
+        }
+        if (auto* fet = dynamic_cast<rig::CaliFet*> (block.get()))
+        {
+            EXPECT_LT (fet->reductionDb(), -6.0f);
+        }
+        if (auto* opto = dynamic_cast<rig::OptoLa*> (block.get()))
+        {
+            EXPECT_GT (opto->reductionDb(), 6.0f);
+        }
+    }
+}
+
+TEST (Compressors, StereoLinksTheChannels)
+{
+    // A quiet tone on the right alone, then with a loud tone on the left: one gain for both sides.
+    for (const auto* id : { "comp_sp", "comp_fet", "comp_opto" })
+    {
+        SCOPED_TRACE (id);
+        const auto rightQuiet = [] (float leftAmplitude) {
+            return [=] (int i) {
+                return std::pair<float, float> { (float) (leftAmplitude * std::sin (i * 0.05)), (float) (0.01 * std::sin (i * 0.11)) };
+            };
+        };
+        auto alone = makeBlock (id);
+        set (*alone, "canais", 1);
+        const double aloneDb = rmsDb (tailtest::run (*alone, 48000, rightQuiet (0.0f)), 1, 24000);
+        auto linked = makeBlock (id);
+        set (*linked, "canais", 1);
+        const double linkedDb = rmsDb (tailtest::run (*linked, 48000, rightQuiet (0.9f)), 1, 24000);
+        EXPECT_LT (linkedDb, aloneDb - 6.0);
+    }
+}
+
+// The opto's release lengthens towards 5 s during sustained compression and shortens again in quiet, at the
+// same pace in seconds at any rate.
+TEST (Compressors, OptoReleaseFollowsItsHistoryAtAnyRate)
+{
+    struct Point
+    {
+        double seconds;
+        double releaseSeconds;
+    };
+    std::vector<Point> at48k;
+    for (const double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto block = makeBlock ("comp_opto", rate);
+        auto& opto = dynamic_cast<rig::OptoLa&> (*block);
+        const auto loud = steady (-7.9f);
+        const auto quiet = [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; };
+        const rig::ProcessInfo info { rate, 120.0 };
+        std::vector<Point> history;
+        const auto second = [&] (auto input) {
+            tailtest::run (*block, (int) rate, input, 256, info);
+            history.push_back ({ (double) history.size() + 1.0, opto.releaseSeconds() });
+        };
+        for (int s = 0; s < 10; ++s)
+            second (loud);
+        EXPECT_GT (opto.releaseSeconds(), 4.9);
+        for (int s = 0; s < 20; ++s)
+            second (quiet);
+        EXPECT_LT (opto.releaseSeconds(), 0.65);
+
+        if (at48k.empty())
+            at48k = history;
+        else
+            for (size_t k = 0; k < history.size(); ++k)
+                EXPECT_NEAR (history[k].releaseSeconds, at48k[k].releaseSeconds, 0.01) << history[k].seconds;
+    }
+
+    // The recovery after a long loud passage is slower than after a short one.
+    const auto recoverySeconds = [] (double loudSeconds) {
+        auto block = makeBlock ("comp_opto");
+        auto& opto = dynamic_cast<rig::OptoLa&> (*block);
+        tailtest::run (*block, (int) (loudSeconds * 48000), steady (-7.9f));
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int blocks = 0; blocks < 48000 * 30 / 256; ++blocks)
+        {
+            buffer.clear();
+            block->process (buffer, 256, {});
+            if (opto.reductionDb() < 0.5f)
+                return blocks * 256 / 48000.0;
+        }
+        return 30.0;
+    };
+    EXPECT_GT (recoverySeconds (10.0), 1.5 * recoverySeconds (0.3));
+}
