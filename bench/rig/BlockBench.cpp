@@ -17,6 +17,8 @@ constexpr double hostRate = 48000.0;
 const char* const typeIds[] = {
     "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
     "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
+    "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
+    "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
 };
 constexpr int numTypes = (int) std::size (typeIds);
 
