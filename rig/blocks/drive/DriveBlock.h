@@ -10,9 +10,10 @@ namespace rig
 {
 /**
     The base of the drives and boosts. Every buffer runs in one order: `update` reads the controls, `pre`
-    filters at the host rate, `shape` clips at eight times the rate (so the clipping's harmonics are filtered away before they
-    could fold back into the audible band), `post` filters at the host rate again, and an 18 Hz blocker takes away the DC
-    that asymmetric clipping leaves. Controls change at buffer boundaries, without ramps.
+    filters at the host rate, `shape` clips at eight times the rate (so the clipping's harmonics are filtered
+    away before they could fold back into the audible band), `post` filters at the host rate again, and an
+    18 Hz blocker takes away the DC that asymmetric clipping leaves. Controls change at buffer boundaries,
+    without ramps.
 
     A concrete drive keeps coefficient work out of `shape`: rate-bound coefficients belong in `setup`,
     control-bound designs in `update`, redone only when their control moved.

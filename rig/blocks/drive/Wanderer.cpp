@@ -43,7 +43,7 @@ void Wanderer::update()
 
     channel2On = isOn (on2);
     plus = isOn (plus2);
-    drive2 = value (gain2) / 10.0f;
+    const float drive2 = value (gain2) / 10.0f;
     clipGain2 = 70.0f * drive2 * drive2 + 1.0f;
     cleanShare2 = 1.0f - 0.8f * drive2;
     trebleGain2 = 1.0f + 1.6f * knobTone (value (treble2));

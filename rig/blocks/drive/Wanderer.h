@@ -36,7 +36,7 @@ private:
 
     GloryVoice voice;
     std::array<Channel2, 2> second;
-    float drive2 = 0.5f, clipGain2 = 70.0f * 0.25f + 1.0f, cleanShare2 = 0.6f, trebleGain2 = 1.0f, level2 = 1.0f;
+    float clipGain2 = 70.0f * 0.25f + 1.0f, cleanShare2 = 0.6f, trebleGain2 = 1.0f, level2 = 1.0f;
     bool plus = false, designedPlus = false, designed = false;
     bool channel1On = true, channel2On = false, channel2First = false;
 };
