@@ -14,8 +14,15 @@
 #include "rig/blocks/delay/ReverseDelay.h"
 #include "rig/blocks/delay/SwellDelay.h"
 #include "rig/blocks/delay/TapeDelay.h"
+#include "rig/blocks/drive/BensonPreamp.h"
+#include "rig/blocks/drive/Boosts.h"
 #include "rig/blocks/drive/DriveParams.h"
 #include "rig/blocks/dynamics/CaliFet.h"
+#include "rig/blocks/drive/Kilt.h"
+#include "rig/blocks/drive/Moonshine.h"
+#include "rig/blocks/drive/MorningGlory.h"
+#include "rig/blocks/drive/Protein.h"
+#include "rig/blocks/drive/Wanderer.h"
 #include "rig/blocks/dynamics/CompressorParams.h"
 #include "rig/blocks/dynamics/OptoLa.h"
 #include "rig/blocks/dynamics/SpSqueeze.h"
@@ -179,37 +186,37 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "chorus classico, quente e largo",
                                supremeChorusParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("od_wanderer", "Horizon Drive", drive, plain, "",
+        t.push_back (makeType<Wanderer> ("od_wanderer", "Horizon Drive", drive, plain, "",
                                "overdrive de 2 canais, do leve a distorcao",
                                wandererParams()));
-        t.push_back (makeType<PassThroughBlock> ("od_kilt10", "Multi Drive Plus", drive, plain, "",
+        t.push_back (makeType<Kilt10> ("od_kilt10", "Multi Drive Plus", drive, plain, "",
                                "overdrive e fuzz com seletor de ganho, versao ampliada",
                                kiltParams ("Low-Cut")));
-        t.push_back (makeType<PassThroughBlock> ("od_kiltv2", "Multi Drive", drive, plain, "",
+        t.push_back (makeType<KiltV2> ("od_kiltv2", "Multi Drive", drive, plain, "",
                                "overdrive e fuzz com seletor de ganho",
                                kiltParams ("Cut (Flat = off)")));
-        t.push_back (makeType<PassThroughBlock> ("od_benson", "Preamp Drive", drive, plain, "",
+        t.push_back (makeType<BensonPreamp> ("od_benson", "Preamp Drive", drive, plain, "",
                                "pre de amplificador valvulado em pedal",
                                bensonParams()));
-        t.push_back (makeType<PassThroughBlock> ("od_glory", "Grace Overdrive", drive, plain, "",
+        t.push_back (makeType<MorningGlory> ("od_glory", "Grace Overdrive", drive, plain, "",
                                "overdrive transparente, preserva a guitarra",
                                gloryParams()));
-        t.push_back (makeType<PassThroughBlock> ("od_moonshine", "Classic OD", drive, plain, "",
+        t.push_back (makeType<Moonshine> ("od_moonshine", "Classic OD", drive, plain, "",
                                "overdrive classico com medios em evidencia",
                                moonshineParams()));
-        t.push_back (makeType<PassThroughBlock> ("od_protein", "Dual Overdrive", drive, plain, "",
+        t.push_back (makeType<Protein> ("od_protein", "Dual Overdrive", drive, plain, "",
                                "dois overdrives em serie (verde e azul)",
                                proteinParams()));
-        t.push_back (makeType<PassThroughBlock> ("boost_spark", "Mini Boost", drive, plain, "",
+        t.push_back (makeType<SparkMini> ("boost_spark", "Mini Boost", drive, plain, "",
                                "boost limpo compacto",
                                sparkBoostParams()));
-        t.push_back (makeType<PassThroughBlock> ("boost_ep", "Preamp Boost", drive, plain, "",
+        t.push_back (makeType<EpBooster> ("boost_ep", "Preamp Boost", drive, plain, "",
                                "boost de pre que encorpa e da brilho",
                                epBoostParams()));
-        t.push_back (makeType<PassThroughBlock> ("boost_germanium", "Germanium Boost", drive, plain, "",
+        t.push_back (makeType<GermaniumBoost> ("boost_germanium", "Germanium Boost", drive, plain, "",
                                "boost de germanio, quente e saturado",
                                germaniumBoostParams()));
-        t.push_back (makeType<PassThroughBlock> ("boost_katana", "Clean Boost", drive, plain, "",
+        t.push_back (makeType<Katana> ("boost_katana", "Clean Boost", drive, plain, "",
                                "boost limpo com muito ganho",
                                katanaBoostParams()));
 

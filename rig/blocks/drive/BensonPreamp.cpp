@@ -1,0 +1,89 @@
+#include "rig/blocks/drive/BensonPreamp.h"
+
+#include "rig/blocks/drive/DriveParams.h"
+#include "rig/blocks/drive/DriveShaping.h"
+
+namespace rig
+{
+using namespace driveParam::benson;
+
+namespace
+{
+    // tanh above zero; below, an exponential knee that levels off at -0.7.
+    float stage (float v) noexcept
+    {
+        return v >= 0.0f ? std::tanh (v) : -0.7f * (1.0f - std::exp (v / 0.7f));
+    }
+
+    constexpr float firstBias = 0.09f, firstOffset = 0.08975779f;   // tanh (0.09)
+    constexpr float secondBias = 0.05f, secondOffset = 0.049958374f; // tanh (0.05)
+} // namespace
+
+BensonPreamp::BensonPreamp (const BlockType& blockType) : DriveBlock (blockType)
+{
+}
+
+void BensonPreamp::setup()
+{
+    const auto midCut = cookbook::peak (oversampledRate, 520.0, 0.8, -3.0);
+    for (auto& c : channels)
+    {
+        c.interStageHighPass.setCutoff (30.0, oversampledRate);
+        c.smoothing.setCutoff (6500.0, oversampledRate);
+        c.midCut.c = midCut;
+    }
+    designedBassDb = designedTrebleDb = -100.0f;
+}
+
+void BensonPreamp::clear()
+{
+    for (auto& c : channels)
+    {
+        for (auto* biquad : { &c.bassShelf, &c.trebleShelf, &c.midCut })
+            biquad->reset();
+        c.interStageHighPass.reset();
+        c.smoothing.reset();
+    }
+}
+
+void BensonPreamp::update()
+{
+    const float bassDb = (value (bass) - 5.0f) * 3.0f;
+    const float trebleDb = (value (treble) - 5.0f) * 3.0f;
+    if (bassDb != designedBassDb || trebleDb != designedTrebleDb)
+    {
+        const auto bassDesign = cookbook::lowShelf (baseRate, 160.0, 0.8, bassDb);
+        const auto trebleDesign = cookbook::highShelf (baseRate, 1800.0, 0.8, trebleDb);
+        for (auto& c : channels)
+        {
+            c.bassShelf.c = bassDesign;
+            c.trebleShelf.c = trebleDesign;
+        }
+        designedBassDb = bassDb;
+        designedTrebleDb = trebleDb;
+    }
+
+    const float g = value (gain) / 10.0f;
+    driveGain = 70.0f * g * g + 1.2f;
+    outputLevel = 0.9f * levelLaw (value (master)) / std::pow (1.0f + 0.05f * driveGain, 0.3f);
+}
+
+void BensonPreamp::pre (int channel, float* samples, int numSamples)
+{
+    auto& c = channels[(size_t) channel];
+    c.bassShelf.process (samples, numSamples);
+    c.trebleShelf.process (samples, numSamples);
+}
+
+void BensonPreamp::shape (int channel, float* samples, int numSamples)
+{
+    auto& c = channels[(size_t) channel];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float y = stage (driveGain * samples[i] + firstBias) - firstOffset;
+        y = c.interStageHighPass.highPass (y);
+        y = (stage (3.5f * y + secondBias) - secondOffset) * 0.8f;
+        samples[i] = c.midCut.process (c.smoothing.lowPass (y)) * outputLevel;
+    }
+}
+} // namespace rig

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "rig/blocks/drive/DriveBlock.h"
+#include "rig/dsp/Biquad.h"
+
+#include <cmath>
+
+// The four boosts: a gain in dB into a tanh-family limiter at the oversampled rate, so even at 0 dB the
+// loudest peaks round off as a pedal's rails would round them.
+namespace rig
+{
+/** "boost_spark": up to +20 dB into a symmetric soft limiter. */
+class SparkMini : public DriveBlock
+{
+public:
+    explicit SparkMini (const BlockType& blockType);
+
+    static float limit (float v) noexcept { return 2.2f * std::tanh (v / 2.2f); }
+    float gain() const noexcept { return boostGain; }
+
+private:
+    void update() override;
+    void shape (int channel, float* samples, int numSamples) override;
+
+    float boostGain = 1.0f;
+};
+
+/**
+    "boost_ep": up to +17 dB (+20 dB with "+3 dB") through a low cut and a treble shelf, into a limiter whose
+    square term clips the positive half first, for the even harmonics of a single-ended preamp. "Bright"
+    raises both the cut and the shelf.
+*/
+class EpBooster : public DriveBlock
+{
+public:
+    explicit EpBooster (const BlockType& blockType);
+
+    static float limit (float v) noexcept { return 1.8f * std::tanh ((v + 0.07f * v * v) / 1.8f); }
+    float gain() const noexcept { return boostGain; }
+    const Biquad& lowCut() const noexcept { return channels[0].lowCut; }
+    const Biquad& trebleShelf() const noexcept { return channels[0].trebleShelf; }
+
+private:
+    void setup() override;
+    void clear() override;
+    void update() override;
+    void pre (int channel, float* samples, int numSamples) override;
+    void shape (int channel, float* samples, int numSamples) override;
+
+    struct Channel
+    {
+        Biquad lowCut, trebleShelf;
+    };
+
+    std::array<Channel, 2> channels;
+    float boostGain = 1.0f;
+    int designedBright = -1;
+};
+
+/** "boost_germanium": up to +22 dB through a low cut and a mid bump into an asymmetric, warmly sagging limiter. */
+class GermaniumBoost : public DriveBlock
+{
+public:
+    explicit GermaniumBoost (const BlockType& blockType);
+
+    /** The positive half limits at 0.9 x 1.25; the negative half earlier and softer, near -0.77. */
+    static float limit (float v) noexcept
+    {
+        const float y = v >= 0.0f ? 0.9f * std::tanh (v / 0.9f) : 0.55f * std::tanh (v / 0.55f) * (1.0f + 0.12f * std::tanh (-v));
+        return 1.25f * y;
+    }
+    float gain() const noexcept { return boostGain; }
+
+private:
+    void setup() override;
+    void clear() override;
+    void update() override;
+    void pre (int channel, float* samples, int numSamples) override;
+    void shape (int channel, float* samples, int numSamples) override;
+
+    struct Channel
+    {
+        Biquad lowCut, midBump;
+    };
+
+    std::array<Channel, 2> channels;
+    float boostGain = 1.0f;
+};
+
+/**
+    "boost_katana": a clean mode (up to +20 dB into a soft limiter) and a high-gain mode (up to +30 dB into
+    a biased double tanh, smoothed above 12 kHz).
+*/
+class Katana : public DriveBlock
+{
+public:
+    explicit Katana (const BlockType& blockType);
+
+    static float cleanLimit (float v) noexcept { return 2.5f * std::tanh (v / 2.5f); }
+    /** The high-gain stage before its smoothing; the bias is taken out again so silence stays silent. */
+    static float highGainLimit (float v) noexcept
+    {
+        return 1.3f * std::tanh (2.2f * (std::tanh (0.9f * v + 0.05f) - 0.049958374f));
+    }
+    float gain() const noexcept { return boostGain; }
+    bool highGain() const noexcept { return highGainMode; }
+
+private:
+    void setup() override;
+    void clear() override;
+    void update() override;
+    void shape (int channel, float* samples, int numSamples) override;
+
+    std::array<OnePole, 2> smoothing;
+    float boostGain = 1.0f;
+    bool highGainMode = false;
+};
+} // namespace rig
