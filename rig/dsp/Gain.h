@@ -9,4 +9,10 @@ inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 {
     return db <= silenceDb ? 0.0f : std::pow (10.0f, db / 20.0f);
 }
+
+/** The 0-to-10 "volume" knob: 2.4 dB a step around unity at 5, plus `offsetDb`. */
+inline float volumeKnobGain (float knob, float offsetDb = 0.0f) noexcept
+{
+    return dbToGain ((knob - 5.0f) * 2.4f + offsetDb);
+}
 } // namespace rig

@@ -141,8 +141,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "comp_sp", "comp_fet", "comp_opto",
         // equalisers
         "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param",
-        // modulation
-        "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
         // drives and boosts
         "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
         "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
