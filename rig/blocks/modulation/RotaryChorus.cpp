@@ -84,7 +84,7 @@ void RotaryChorus::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     const double hornStep = hornHz / sampleRate;
     const double drumStep = drumRatio * hornHz / sampleRate;
     const double intensityAmount = value (intensity) / 10.0;
-    // Even at no intensity the elements still sweep a little: a real rotor never stands quite still in pitch.
+    // The swing never reaches 0: even at no intensity the rotors keep a little Doppler.
     const double swing = (0.15 + 0.85 * intensityAmount) * 0.0011 * sampleRate;
     const auto hornLevelSwing = (float) (0.35 * intensityAmount);
     const auto drumLevelSwing = (float) (0.25 * intensityAmount);

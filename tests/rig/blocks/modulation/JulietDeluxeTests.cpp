@@ -125,12 +125,12 @@ TEST (JulietDeluxe, FixedDelayAndTheDryChorusVibratoBlend)
         set (*block, "lag", c.lag);
         set (*block, "dcv", c.dcv);
         const auto out = tailtest::run (*block, 3000, tailtest::impulse (0.5f, 0.5f));
-        auto expected = out;
+        auto wetPart = out;
         for (int ch = 0; ch < 2; ++ch)
         {
             // Take the dry part off; what is left must be the coloured copy.
-            expected.setSample (ch, 0, expected.getSample (ch, 0) - c.dry * 0.5f);
-            modtest::expectResponseAt (expected, ch, c.delay, response, c.wet);
+            wetPart.setSample (ch, 0, out.getSample (ch, 0) - c.dry * 0.5f);
+            modtest::expectResponseAt (wetPart, ch, c.delay, response, c.wet);
         }
     }
 
