@@ -85,6 +85,7 @@ void JulietDeluxe::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     const auto [dry, wet] = blendFor (value (dcv));
     const double centre = (1.5 + 16.5 * value (lag) / 100.0) * 0.001 * sampleRate;
     const double swing = value (depth) / 100.0 * std::min (0.006 * sampleRate, 0.9 * centre);
+    // A new random goal about every 14 s: a slow wander, never a wobble of its own.
     driftGenerator.increment = 0.07 / sampleRate;
     const double driftDepth = 0.45 * value (drift) / 100.0;
     const int shape = shapeFor (value (wave));
