@@ -21,6 +21,7 @@ const char* const typeIds[] = {
     "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param", "comp_sp", "comp_fet", "comp_opto", "util_volume", "util_gain",
     "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
     "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
+    "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
 };
 constexpr int numTypes = (int) std::size (typeIds);
 

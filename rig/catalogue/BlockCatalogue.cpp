@@ -29,7 +29,11 @@
 #include "rig/blocks/eq/EqParams.h"
 #include "rig/blocks/eq/GraphicEq.h"
 #include "rig/blocks/eq/ParametricEq.h"
+#include "rig/blocks/modulation/JulietDeluxe.h"
 #include "rig/blocks/modulation/ModulationParams.h"
+#include "rig/blocks/modulation/RotaryChorus.h"
+#include "rig/blocks/modulation/SupremeChorus.h"
+#include "rig/blocks/modulation/Tremolo.h"
 #include "rig/blocks/pitch/PitchParams.h"
 #include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyReverb.h"
@@ -86,8 +90,8 @@ namespace
 
 BlockType describeJuliet()
 {
-    return makeType<PassThroughBlock> ("mod_juliet", "Vibe Vibrato", mod, plain, "",
-                                       "vibrato e chorus analogico com rampa e tap", julietParams());
+    return makeType<JulietDeluxe> ("mod_juliet", "Vibe Vibrato", mod, plain, "",
+                                   "vibrato e chorus analogico com rampa e tap", julietParams());
 }
 
 /*
@@ -173,16 +177,16 @@ const std::vector<BlockType>& BlockRegistry::all()
                                describeEqParametric()));
 
         t.push_back (describeJuliet());
-        t.push_back (makeType<PassThroughBlock> ("mod_basictrem", "Basic Trem", mod, plain, "",
+        t.push_back (makeType<BasicTrem> ("mod_basictrem", "Basic Trem", mod, plain, "",
                                "tremolo simples e quente",
                                basicTremParams()));
-        t.push_back (makeType<PassThroughBlock> ("mod_monolith", "Harmonic Trem", mod, plain, "",
+        t.push_back (makeType<MonolithTrem> ("mod_monolith", "Harmonic Trem", mod, plain, "",
                                "tremolo harmonico e classico",
                                monolithTremParams()));
-        t.push_back (makeType<PassThroughBlock> ("mod_rotary", "Rotary", mod, plain, "",
+        t.push_back (makeType<RotaryChorus> ("mod_rotary", "Rotary", mod, plain, "",
                                "chorus com movimento de caixa rotativa",
                                rotaryParams()));
-        t.push_back (makeType<PassThroughBlock> ("mod_supreme", "Stereo Chorus", mod, plain, "",
+        t.push_back (makeType<SupremeChorus> ("mod_supreme", "Stereo Chorus", mod, plain, "",
                                "chorus classico, quente e largo",
                                supremeChorusParams()));
 

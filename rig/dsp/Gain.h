@@ -14,5 +14,8 @@ inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 inline float knobVolumeDb (float knob) noexcept
 {
     return (knob - 5.0f) * 2.4f;
+/** The 0-to-10 "volume" knob: 2.4 dB a step around unity at 5, plus `offsetDb`. */
+inline float volumeKnobGain (float knob, float offsetDb = 0.0f) noexcept
+    return dbToGain ((knob - 5.0f) * 2.4f + offsetDb);
 }
 } // namespace rig

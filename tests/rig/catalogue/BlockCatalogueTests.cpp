@@ -143,6 +143,9 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "amp_brit", "amp_twin", "cab_brit", "cab_twin",
         // modulation
         "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
+        // drives and boosts
+        "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
+        "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
         // pitch
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
         // diffuse reverbs

@@ -1,0 +1,190 @@
+#include "rig/blocks/modulation/RotaryChorus.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using tailtest::set;
+
+namespace
+{
+const rig::RotaryChorus& rotaryOf (const rig::FxBlock& block)
+{
+    return dynamic_cast<const rig::RotaryChorus&> (block);
+}
+
+auto constant (float level)
+{
+    return [=] (int) { return std::pair<float, float> { level, level }; };
+}
+
+float noise (int i)
+{
+    return 0.4f * (float) std::sin (i * 0.713) * (float) std::cos (i * 0.0137);
+}
+
+double fraction (double x)
+{
+    return x - std::floor (x);
+}
+} // namespace
+
+TEST (RotaryChorus, SpeedSetsBothRotors)
+{
+    struct Case
+    {
+        float speed;
+        double hornHz;
+    };
+    const Case cases[] = { { 0, 0.4 }, { 4, 0.4 + 6.6 * std::pow (0.4, 1.5) }, { 10, 7.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.speed);
+        auto block = tailtest::makeBlock ("mod_rotary");
+        set (*block, "speed", c.speed);
+        tailtest::run (*block, 4800, constant (0.0f));
+        // 0.1 s from a standstill; the drum turns at 0.86 of the horn's rate (0.344 and 6.02 Hz at the ends).
+        EXPECT_NEAR (rotaryOf (*block).hornPhase(), fraction (c.hornHz * 0.1), 1e-9);
+        EXPECT_NEAR (rotaryOf (*block).drumPhase(), fraction (0.86 * c.hornHz * 0.1), 1e-9);
+    }
+}
+
+// A steady input reaches the output through the dry part (0.55) and the drum (0.75): the drum's level swing
+// shows on it, and so does the volume law, which sits 2 dB above the tremolos'. A new block fades in.
+TEST (RotaryChorus, VolumeLawAndTheDrumsLevelSwing)
+{
+    struct Case
+    {
+        float volume, intensity;
+        double levelDb;
+        double lowest, highest; // the steady gain's range, before the level
+    };
+    const Case cases[] = {
+        { 5, 0, 2, 1.3, 1.3 },
+        { 0, 0, -10, 1.3, 1.3 },
+        { 10, 0, 14, 1.3, 1.3 },
+        { 5, 10, 2, 0.55 + 0.75 * 0.75, 1.3 },
+        { 5, 5, 2, 0.55 + 0.75 * 0.875, 1.3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("volume " + juce::String (c.volume) + " intensity " + juce::String (c.intensity));
+        auto block = tailtest::makeBlock ("mod_rotary");
+        set (*block, "volume", c.volume);
+        set (*block, "intensity", c.intensity);
+        set (*block, "speed", 10);
+        const auto out = tailtest::run (*block, 96000, constant (0.5f));
+        const double level = std::pow (10.0, c.levelDb / 20.0);
+        EXPECT_NEAR (out.getSample (0, 0), level / 1440.0 * 0.55 * 0.5, 1e-7);
+
+        double lowest = 1e9, highest = 0.0;
+        for (int n = 48000; n < 96000; ++n)
+        {
+            const double gain = out.getSample (0, n) / (0.5 * level);
+            lowest = std::min (lowest, gain);
+            highest = std::max (highest, gain);
+        }
+        EXPECT_NEAR (lowest, c.lowest, 1e-4);
+        EXPECT_NEAR (highest, c.highest, 1e-4);
+    }
+}
+
+// Impulses every 400 samples show where the horn's delay stands: 2.5 ms plus a swing of up to twice A, with
+// A from 0.165 ms at no intensity to 1.1 ms at full.
+TEST (RotaryChorus, HornDelaySweepsWithIntensity)
+{
+    struct Case
+    {
+        float intensity;
+        double longest;
+    };
+    for (const auto& c : { Case { 0, 120 + 2 * 0.165 * 48 }, Case { 10, 120 + 2 * 1.1 * 48 } })
+    {
+        SCOPED_TRACE (c.intensity);
+        auto block = tailtest::makeBlock ("mod_rotary");
+        set (*block, "intensity", c.intensity);
+        set (*block, "speed", 10);
+        const int length = 96000;
+        const auto out = tailtest::run (*block, length, [] (int i) {
+            const float x = i % 400 == 0 ? 1.0f : 0.0f;
+            return std::pair<float, float> { x, x };
+        });
+        int shortest = 1 << 20, longest = 0;
+        for (int at = 0; at + 400 <= length; at += 400)
+        {
+            const int delay = tailtest::peakIndex (out, 0, at + 60, at + 300) - at;
+            shortest = std::min (shortest, delay);
+            longest = std::max (longest, delay);
+        }
+        EXPECT_NEAR (shortest, 120, 1);
+        EXPECT_NEAR (longest, c.longest, 1);
+    }
+}
+
+// In mono the room hears the left result on both inputs and adds 0.45 of its left output. The reference room
+// is set up here from the figures the rotary's cabinet calls for.
+TEST (RotaryChorus, MonoRoomTakesTheLeftResultOnBothInputs)
+{
+    constexpr double rate = 48000.0;
+    constexpr int preRoll = 2048, length = 24000;
+    const auto input = [] (int i) { return std::pair<float, float> { i < preRoll ? 0.0f : noise (i), 0.0f }; };
+
+    auto dry = tailtest::makeBlock ("mod_rotary");
+    auto roomy = tailtest::makeBlock ("mod_rotary");
+    for (auto* block : { dry.get(), roomy.get() })
+        set (*block, "canais", 0);
+    set (*roomy, "room", 1);
+    const auto withoutRoom = tailtest::run (*dry, preRoll + length, input);
+    const auto withRoom = tailtest::run (*roomy, preRoll + length, input);
+
+    rig::SkyFdn room;
+    room.prepare (rate, 0.5);
+    room.setSize (0.32);
+    room.decayMid = 0.75f;
+    room.decayLow = 0.825f;
+    room.decayHigh = 0.375f;
+    room.coefLow = (float) std::exp (-2.0 * M_PI * 250.0 / rate);
+    room.coefHigh = (float) std::exp (-2.0 * M_PI * 1500.0 * std::pow (6.0, 0.45) / rate);
+    room.updateGains();
+    room.diffusion = 0.525f;
+    room.erLevel = 0.6f;
+    room.erSize = 0.35;
+    room.modDepth = 0.00024 * rate;
+    room.modRate = 0.4 / rate;
+
+    const float level = std::pow (10.0f, 2.0f / 20.0f);
+    double roomEnergy = 0.0;
+    for (int n = 0; n < preRoll + length; ++n)
+    {
+        // Past the pre-roll the fade-in is over and the level is steady.
+        const float y = n < preRoll ? 0.0f : withoutRoom.getSample (0, n) / level;
+        float roomL, roomR;
+        room.process (y, y, roomL, roomR);
+        if (n < preRoll)
+            continue;
+        ASSERT_NEAR (withRoom.getSample (0, n), withoutRoom.getSample (0, n) + 0.45f * level * roomL, 2e-5f) << n;
+        roomEnergy += (double) roomL * roomL;
+    }
+    EXPECT_GT (roomEnergy, 1.0);
+}
+
+// The room runs only while it is switched on: off, its modulation stands still; on again, it resumes with
+// the tail it held.
+TEST (RotaryChorus, RoomPausesWhileSwitchedOff)
+{
+    auto block = tailtest::makeBlock ("mod_rotary");
+    set (*block, "room", 1);
+    const auto signal = [] (int i) { return std::pair<float, float> { noise (i), noise (i + 5) }; };
+    tailtest::run (*block, 24000, signal);
+    const double phase = rotaryOf (*block).room().phases[3];
+
+    set (*block, "room", 0);
+    tailtest::run (*block, 24000, signal);
+    EXPECT_EQ (rotaryOf (*block).room().phases[3], phase);
+
+    set (*block, "room", 1);
+    const auto tail = tailtest::run (*block, 4800, constant (0.0f));
+    // Past the rotors' own 5 ms of memory only the room can sound.
+    EXPECT_GT (tail.getRMSLevel (0, 2400, 2400), 1e-3f);
+}
