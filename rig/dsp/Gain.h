@@ -14,8 +14,11 @@ inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 inline float knobVolumeDb (float knob) noexcept
 {
     return (knob - 5.0f) * 2.4f;
-/** The 0-to-10 "volume" knob: 2.4 dB a step around unity at 5, plus `offsetDb`. */
+}
+
+/** The same knob as a gain, `offsetDb` above the knob's own law. */
 inline float volumeKnobGain (float knob, float offsetDb = 0.0f) noexcept
-    return dbToGain ((knob - 5.0f) * 2.4f + offsetDb);
+{
+    return dbToGain (knobVolumeDb (knob) + offsetDb);
 }
 } // namespace rig

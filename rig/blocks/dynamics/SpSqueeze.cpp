@@ -60,7 +60,7 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const float attackC = followerCoefficient (slowAttack ? slowAttackSeconds : fastAttackSeconds, rate);
     const float releaseC = followerCoefficient (releaseSeconds, rate);
     const float blend = value (compParam::squeeze::blend) / 100.0f;
-    const float outputGain = std::pow (10.0f, knobVolumeDb (value (compParam::squeeze::volume)) / 20.0f);
+    const float outputGain = volumeKnobGain (value (compParam::squeeze::volume));
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;

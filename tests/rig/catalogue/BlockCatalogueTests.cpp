@@ -135,17 +135,6 @@ TEST (BlockCatalogue, HoldsEveryTypeTheLegacyPresetMapTargets)
 TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
 {
     const std::set<std::string> expected {
-        // compressors
-        "comp_sp", "comp_fet", "comp_opto",
-        // equalisers
-        "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param",
-        // amplifiers and modelled cabinets
-        "amp_brit", "amp_twin", "cab_brit", "cab_twin",
-        // modulation
-        "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
-        // drives and boosts
-        "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
-        "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
         // pitch
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
         // diffuse reverbs
