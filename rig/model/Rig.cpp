@@ -4,11 +4,25 @@
 #include "rig/model/RigRuntime.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace rig
 {
 Rig::Rig()
-    : startThread ([] (std::function<void()> work) { return juce::Thread::launch (std::move (work)); })
+    // A detached standard thread, not juce::Thread::launch: in JUCE 7.0.5 a launched thread deletes itself when its
+    // work returns, while the starting thread may still be releasing that thread's start lock.
+    : startThread ([] (std::function<void()> work) {
+          try
+          {
+              std::thread (std::move (work)).detach();
+              return true;
+          }
+          catch (const std::system_error&)
+          {
+              return false;
+          }
+      })
 {
     rebuild();
 }
