@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/dsp/Lcg.h"
+#include "rig/dsp/Lcg.h"
 
 #include <array>
 #include <cstddef>
