@@ -21,6 +21,11 @@ namespace
         return { std::cos (w), std::sin (w) };
     }
 
+    // At 0 dB a peak's or shelf's zeros cancel its poles, but only in exact arithmetic: with the states
+    // running, fused multiply-adds leave a residue that the poles ring with. The identity is the same
+    // filter and passes the signal bit for bit.
+    bool isUnity (double gainDb) { return gainDb == 0.0; }
+
     BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2)
     {
         return { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
@@ -64,6 +69,8 @@ BiquadCoefficients allPass (double sampleRate, double frequency, double q)
 
 BiquadCoefficients peak (double sampleRate, double frequency, double q, double gainDb)
 {
+    if (isUnity (gainDb))
+        return {};
     const auto [c, s] = angleOf (sampleRate, frequency);
     const double a = std::pow (10.0, gainDb / 40.0);
     const double alpha = s / (2.0 * q);
@@ -72,6 +79,8 @@ BiquadCoefficients peak (double sampleRate, double frequency, double q, double g
 
 BiquadCoefficients lowShelf (double sampleRate, double frequency, double slope, double gainDb)
 {
+    if (isUnity (gainDb))
+        return {};
     const auto [c, s] = angleOf (sampleRate, frequency);
     const double a = std::pow (10.0, gainDb / 40.0);
     const double alpha = s / 2.0 * std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0);
@@ -86,6 +95,8 @@ BiquadCoefficients lowShelf (double sampleRate, double frequency, double slope, 
 
 BiquadCoefficients highShelf (double sampleRate, double frequency, double slope, double gainDb)
 {
+    if (isUnity (gainDb))
+        return {};
     const auto [c, s] = angleOf (sampleRate, frequency);
     const double a = std::pow (10.0, gainDb / 40.0);
     const double alpha = s / 2.0 * std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0);

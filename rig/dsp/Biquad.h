@@ -10,7 +10,8 @@ struct BiquadCoefficients
 
 /**
     Audio EQ Cookbook designs, computed in double precision. Frequencies are held to 1 Hz .. 0.49 x rate.
-    `q` sets alpha = sin(w) / (2q); shelves take the cookbook's shelf slope instead.
+    `q` sets alpha = sin(w) / (2q); shelves take the cookbook's shelf slope instead. A peak or shelf at
+    exactly 0 dB is the identity, so it passes the signal unchanged.
 */
 namespace cookbook
 {

@@ -51,13 +51,17 @@ void GraphicEq::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const juce::ScopedNoDenormals noDenormals;
 
     for (int band = 0; band < numBands; ++band)
-        if (value (band) != lastBandGains[(size_t) band])
+    {
+        const float slider = value (band);
+        if (slider != lastBandGains[(size_t) band])
+        {
+            lastBandGains[(size_t) band] = slider;
             dirty = true;
+        }
+    }
     if (dirty)
     {
         dirty = false;
-        for (int band = 0; band < numBands; ++band)
-            lastBandGains[(size_t) band] = value (band);
         redesign();
     }
 

@@ -79,3 +79,23 @@ TEST (Biquad, CascadeMatchesOneSectionAfterAnother)
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ (cascaded[i], sequential[i]) << i;
 }
+
+TEST (Biquad, PeaksAndShelvesAtZeroDecibelsPassTheSignalUnchanged)
+{
+    const rig::BiquadCoefficients designs[] = {
+        rig::cookbook::peak (48000.0, 31.25, 1.1, 0.0),
+        rig::cookbook::peak (48000.0, 9000.0, 8.0, 0.0),
+        rig::cookbook::lowShelf (48000.0, 120.0, 0.8, 0.0),
+        rig::cookbook::highShelf (44100.0, 2500.0, 0.7, 0.0),
+    };
+    for (const auto& c : designs)
+    {
+        rig::Biquad biquad;
+        biquad.c = c;
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto x = (float) (0.4 * std::sin (i * 0.0041) + 0.3 * std::sin (i * 2.7));
+            ASSERT_EQ (biquad.process (x), x) << i;
+        }
+    }
+}
