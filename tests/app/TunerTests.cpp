@@ -100,7 +100,7 @@ std::vector<float> throughCapture (const std::vector<float>& input, double rate)
     const auto* type = rig::BlockRegistry::find ("nam");
     if (type == nullptr)
         return {};
-    auto block = type->factory();
+    auto block = type->create();
     constexpr int blockSize = 256;
     block->prepare (rate, blockSize);
     if (block->loadFile (juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam")).isNotEmpty())
