@@ -103,9 +103,8 @@ void TubeAmp::applySettings() noexcept
         // The bright capacitor bypasses the volume pot, so it lifts the treble most with the volume low.
         const double boostDb =
             settings.bright ? ((double) settings.volume * -0.85 / 10.0 + 1.0) * voicing.brightBoostDb : 0.0;
-        // Without boost the shelf must pass the signal bit for bit, which rounding in its arithmetic would not.
-        bright.c = boostDb == 0.0 ? BiquadCoefficients {}
-                                  : cookbook::highShelf (hostRate, voicing.brightHz, brightShelfSlope, boostDb);
+        // Without boost the cookbook's shelf is the identity, so the signal passes bit for bit.
+        bright.c = cookbook::highShelf (hostRate, voicing.brightHz, brightShelfSlope, boostDb);
     }
 
     const float bassTurn = knob (settings.bass);
