@@ -31,6 +31,7 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     const auto iconColour = on ? fifthTowardsWhite (accent) : juce::Colour (down ? 0xff9a9aa3 : 0xffe6e6ea);
     const auto iconBox = body.reduced (0.25f * body.getHeight()).translated (0.0f, down ? 1.0f : 0.0f);
-    painter (g, iconBox, iconColour);
+    if (painter)
+        painter (g, iconBox, iconColour);
 }
 } // namespace ui

@@ -16,7 +16,7 @@ public:
     /** Draws the icon into the box it is given, in the colour it is given. */
     using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>;
 
-    /** `painter` must not be empty. */
+    /** Without a painter the key is drawn with no icon. */
     IconButton (const juce::String& name, Painter painter);
     ~IconButton() override;
 
