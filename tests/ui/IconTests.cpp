@@ -39,7 +39,9 @@ TEST (HeaderIcons, GearTeethRootsAndHoleSitAtTheirRadii)
     for (int x = 0; x < 400; x += 2)
     {
         if (x < 100 || x > 300)
+        {
             ASSERT_FALSE (p.lit ((float) x, 100.0f)) << x;
+        }
     }
 }
 
