@@ -4,6 +4,7 @@
 #include "rig/services/AudioSession.h"
 #include "ui/Colours.h"
 #include "ui/Language.h"
+#include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
 
@@ -155,7 +156,7 @@ void AudioSetupScreen::paint (juce::Graphics& g)
     const auto card = interfaceLabel.getBounds().expanded (24, 18).withTrimmedTop (-26).toFloat();
     skin::card (g, card);
     g.setColour (colours::dim);
-    g.setFont (juce::Font ("TV Title", 12.0f, juce::Font::plain).withExtraKerningFactor (0.14f));
+    g.setFont (labelFont (12.0f));
     g.drawText (tr ("Interface"), card.reduced (24.0f, 16.0f).withHeight (16.0f), juce::Justification::centredLeft);
     const bool open = session.deviceManager.getCurrentAudioDevice() != nullptr;
     skin::led (g, { card.getRight() - 30.0f, (float) interfaceLabel.getBounds().getCentreY() }, 10.0f,

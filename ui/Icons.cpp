@@ -53,6 +53,23 @@ void drawTunerIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
     g.strokePath (sound, roundStroke (0.8f * thickness));
 }
 
+void drawPencilIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
+{
+    const UnitSquare s (area);
+    juce::Path pencil;
+    pencil.startNewSubPath (s.at (0.12f, 0.88f));
+    pencil.lineTo (s.at (0.12f, 0.70f));
+    pencil.lineTo (s.at (0.66f, 0.16f));
+    pencil.lineTo (s.at (0.84f, 0.34f));
+    pencil.lineTo (s.at (0.30f, 0.88f));
+    pencil.closeSubPath();
+    pencil.startNewSubPath (s.at (0.56f, 0.26f));
+    pencil.lineTo (s.at (0.74f, 0.44f));
+
+    g.setColour (colour);
+    g.strokePath (pencil, roundStroke (thickness));
+}
+
 void drawMidiIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
 {
     const UnitSquare s (area);

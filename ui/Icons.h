@@ -11,6 +11,9 @@ namespace ui
 /** A tuning fork with two sound marks, stroked `thickness` pixels wide. */
 void drawTunerIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
 
+/** A pencil, stroked `thickness` pixels wide. */
+void drawPencilIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
+
 /** A MIDI connector: ring, five pins and the key, the ring stroked `thickness` pixels wide. */
 void drawMidiIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
 

@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
 #include "ui/Colours.h"
+#include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
 
@@ -49,17 +50,17 @@ void MainView::paint (juce::Graphics& g)
     auto inside = card.reduced (32.0f, 28.0f);
 
     g.setColour (colours::dim);
-    g.setFont (juce::Font ("TV Title", 13.0f, juce::Font::plain).withExtraKerningFactor (0.14f));
+    g.setFont (labelFont (13.0f));
     g.drawText ("PRESET", inside.removeFromTop (20.0f), juce::Justification::centred);
 
     g.setColour (colours::text);
     g.setFont (juce::Font ("TV Title", 40.0f, juce::Font::plain));
-    g.drawFittedText (tr (processor.rig.name), inside.removeFromTop (72.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
+    g.drawFittedText (trAuto (processor.rig.name), inside.removeFromTop (72.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
 
     inside.removeFromTop (12.0f);
     g.setColour (colours::dim);
     g.setFont (juce::Font (16.0f));
-    g.drawFittedText (processor.statusText, inside.toNearestInt(), juce::Justification::centredTop, 4, 0.9f);
+    g.drawFittedText (trAuto (processor.statusText), inside.toNearestInt(), juce::Justification::centredTop, 4, 0.9f);
 }
 
 void MainView::resized()

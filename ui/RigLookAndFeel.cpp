@@ -93,6 +93,11 @@ RigLookAndFeel::RigLookAndFeel()
 
 RigLookAndFeel::~RigLookAndFeel() = default;
 
+juce::Font labelFont (float height)
+{
+    return juce::Font ("TV Title", height, juce::Font::plain).withExtraKerningFactor (0.14f);
+}
+
 juce::Typeface::Ptr RigLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
     const auto name = font.getTypefaceName();

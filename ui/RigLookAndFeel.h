@@ -47,4 +47,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigLookAndFeel)
 };
+
+/** The font of small-caps captions: "TV Title" (the title face) at `height` pixels, plain, its letters spaced
+    out by 0.14 of the height. */
+juce::Font labelFont (float height);
 } // namespace ui

@@ -2,9 +2,25 @@
 
 #include <juce_core/juce_core.h>
 
+/**
+    The interface's texts are written in the code as Portuguese without accents; these functions give them in
+    the current interface language when they are shown. Message thread.
+*/
 namespace ui
 {
-/** The text in the current interface language. Texts are written as unaccented Portuguese keys; until the
-    translation table is filled in, every text is shown as written. Message thread. */
+/** The text in the current language when it is a key of the translation table (compared whole and exactly),
+    else the text itself. */
 juce::String tr (const juce::String& text);
+
+/**
+    Like `tr`, and also translates texts built at run time or stored by players: each line of a text with
+    line feeds; a text ending in " +" and digits (its front translated, the number kept); a scene name
+    "Cena X"; a key ending in ":" followed by ": " and details (the details translated the same way). Anything
+    else comes back unchanged. Texts of any length and nesting are safe: the rules run in loops.
+*/
+juce::String trAuto (const juce::String& text);
+
+/** The text in capitals: a to z and the accented Latin-1 letters à to þ (not ÷); everything else, ß and ÿ
+    among it, stays as it is. */
+juce::String upper (const juce::String& text);
 } // namespace ui

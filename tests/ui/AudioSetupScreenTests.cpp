@@ -3,6 +3,7 @@
 #include "tests/ui/UiHarness.h"
 #include "ui/AudioSetupScreen.h"
 #include "ui/Language.h"
+#include "ui/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST (AudioSetupScreen, NamesTheInterfaceWithItsRateAndBuffer)
         device.open ({}, {}, c.rate, c.buffer);
         EXPECT_EQ (ui::describeInterface (&device), c.expected);
     }
-    EXPECT_EQ (ui::describeInterface (nullptr), "Nenhuma interface encontrada");
+    EXPECT_EQ (ui::describeInterface (nullptr), "No interface found"); // the last case left English on
 }
 
 TEST (AudioSetupScreen, FollowsTheDeviceAndTheCut)
@@ -46,8 +47,8 @@ TEST (AudioSetupScreen, FollowsTheDeviceAndTheCut)
     SessionWithProcessor app;
     ui::AudioSetupScreen screen (app.processor, app.session);
     screen.setSize (1320, 870);
-    EXPECT_NE (labelShowing (screen, "Nenhuma interface encontrada"), nullptr);
-    auto* badge = labelShowing (screen, "Saida muda");
+    EXPECT_NE (labelShowing (screen, ui::tr ("Nenhuma interface encontrada")), nullptr);
+    auto* badge = labelShowing (screen, ui::tr ("Saida muda"));
     ASSERT_NE (badge, nullptr);
     EXPECT_TRUE (badge->isVisible());
 

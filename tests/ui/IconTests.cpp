@@ -39,7 +39,9 @@ TEST (HeaderIcons, GearTeethRootsAndHoleSitAtTheirRadii)
     for (int x = 0; x < 400; x += 2)
     {
         if (x < 100 || x > 300)
+        {
             ASSERT_FALSE (p.lit ((float) x, 100.0f)) << x;
+        }
     }
 }
 
@@ -61,7 +63,7 @@ TEST (HeaderIcons, FootswitchGridHasEightPadsWithDots)
         }
 }
 
-TEST (HeaderIcons, TunerAndMidiIconsFillTheCentredSquare)
+TEST (HeaderIcons, TunerMidiAndPencilIconsFillTheCentredSquare)
 {
     const struct { const char* name; std::function<void (juce::Graphics&, juce::Rectangle<float>)> draw;
                    std::vector<juce::Point<float>> lit, clear; } cases[] = {
@@ -71,6 +73,8 @@ TEST (HeaderIcons, TunerAndMidiIconsFillTheCentredSquare)
           { { 0.23f, 0.56f }, { 0.309081f, 0.369081f }, { 0.5f, 0.29f }, { 0.690919f, 0.369081f }, { 0.77f, 0.56f },
             { 0.5f, 0.84f }, { 0.5f, 0.08f } },
           { { 0.5f, 0.56f }, { 0.5f, 0.16f } } },
+        { "pencil", [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawPencilIcon (g, a, juce::Colours::white, 4.0f); },
+          { { 0.12f, 0.79f }, { 0.75f, 0.25f }, { 0.21f, 0.88f }, { 0.65f, 0.35f } }, { { 0.48f, 0.52f }, { 0.3f, 0.3f } } },
     };
     for (const auto& c : cases)
     {
@@ -82,6 +86,23 @@ TEST (HeaderIcons, TunerAndMidiIconsFillTheCentredSquare)
             EXPECT_FALSE (p.lit (100.0f + 100.0f * point.x, 100.0f * point.y)) << point.toString();
         EXPECT_FALSE (p.lit (50.0f, 50.0f));
     }
+}
+
+TEST (HeaderIcons, AreaWithoutSizeDrawsNothing)
+{
+    const std::function<void (juce::Graphics&, juce::Rectangle<float>)> icons[] = {
+        [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawTunerIcon (g, a, juce::Colours::white, 2.0f); },
+        [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawMidiIcon (g, a, juce::Colours::white, 2.0f); },
+        [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawPencilIcon (g, a, juce::Colours::white, 2.0f); },
+        [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawFootswitchGridIcon (g, a, juce::Colours::white); },
+        [] (juce::Graphics& g, juce::Rectangle<float> a) { ui::drawGearIcon (g, a, juce::Colours::white); },
+    };
+    for (const auto& draw : icons)
+        for (const auto area : { juce::Rectangle<float> (20.0f, 20.0f, 0.0f, 0.0f), { 20.0f, 0.0f, 0.0f, 40.0f } })
+        {
+            SCOPED_TRACE ((&draw - icons) * 10 + (int) area.getHeight());
+            EXPECT_EQ (Painting (40, 40, [&] (juce::Graphics& g) { draw (g, area); }).maxAlpha(), 0);
+        }
 }
 
 TEST (Marks, CrossAndSwapArrowsAreDrawnAsPaths)

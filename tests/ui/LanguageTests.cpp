@@ -41,24 +41,40 @@ TEST (Language, SystemLanguageReadsLcAllThenLcMessagesThenLang)
     }
 }
 
-TEST (Language, StoredChoiceWinsOverTheSystemAndOnlyExactValuesCount)
+TEST (Language, StartUpChoiceTakesTheExactStoredValueElseTheSystemsLanguage)
 {
-    setenv ("LC_ALL", "es_ES.UTF-8", 1);
     auto& settings = rig::appSettings();
-    const struct { const char* stored; Language expected; } cases[] = {
-        { "en", Language::english }, { "pt", Language::portuguese }, { "es", Language::spanish },
-        { "EN", Language::spanish }, { "fr", Language::spanish }, { "", Language::spanish },
+    // stored: nullptr means no "language" setting at all.
+    const struct { const char* stored; const char* lcAll; const char* lang; Language expected; } cases[] = {
+        { "en", nullptr, "es_ES.UTF-8", Language::english },
+        { "es", nullptr, "en_US.UTF-8", Language::spanish },
+        { "pt", "es_ES.UTF-8", nullptr, Language::portuguese },
+        { "xx", nullptr, "es_ES.UTF-8", Language::spanish },
+        { "EN", "es_ES.UTF-8", nullptr, Language::spanish },
+        { "", nullptr, "en_GB.UTF-8", Language::english },
+        { nullptr, "fr_FR.UTF-8", nullptr, Language::portuguese },
+        { nullptr, "es_ES.UTF-8", "en_US.UTF-8", Language::spanish },
+        { nullptr, nullptr, "C", Language::portuguese },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.stored);
-        settings.setValue (rig::settingKeys::language, c.stored);
+        SCOPED_TRACE (&c - cases);
+        c.lcAll != nullptr ? setenv ("LC_ALL", c.lcAll, 1) : unsetenv ("LC_ALL");
+        c.lang != nullptr ? setenv ("LANG", c.lang, 1) : unsetenv ("LANG");
+        unsetenv ("LC_MESSAGES");
+        if (c.stored != nullptr)
+            settings.setValue (rig::settingKeys::language, c.stored);
+        else
+            settings.removeValue (rig::settingKeys::language);
+
         EXPECT_EQ (ui::initialLanguage(), c.expected);
-        EXPECT_EQ (settings.getValue (rig::settingKeys::language), c.stored);
+        // The choice made from the system is not stored; only a change of language writes.
+        EXPECT_EQ (settings.containsKey (rig::settingKeys::language), c.stored != nullptr);
+        if (c.stored != nullptr)
+        {
+            EXPECT_EQ (settings.getValue (rig::settingKeys::language), c.stored);
+        }
     }
-    settings.removeValue (rig::settingKeys::language);
-    EXPECT_EQ (ui::initialLanguage(), Language::spanish);
-    EXPECT_FALSE (settings.containsKey (rig::settingKeys::language));
 }
 
 TEST (Language, ChangesAreStoredAndTellEveryListenerInOrder)
@@ -73,12 +89,21 @@ TEST (Language, ChangesAreStoredAndTellEveryListenerInOrder)
         ui::removeLanguageListener (removedKey);
     });
     removedKey = ui::addLanguageListener ([&] { calls.push_back (3); });
+    // A listener may also register another; the new one hears the next change.
+    int addedKey = 0;
+    const int adding = ui::addLanguageListener ([&] {
+        calls.push_back (4);
+        if (addedKey == 0)
+            addedKey = ui::addLanguageListener ([&] { calls.push_back (5); });
+    });
 
+    rig::appSettings().removeValue (rig::settingKeys::language);
     ui::setLanguage (ui::currentLanguage());
     EXPECT_TRUE (calls.empty());
+    EXPECT_FALSE (rig::appSettings().containsKey (rig::settingKeys::language));
 
     ui::setLanguage (other);
-    EXPECT_EQ (calls, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2, 3, 4 }));
     EXPECT_EQ (ui::currentLanguage(), other);
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::language), other == Language::english ? "en" : "es");
     // The file on disk holds it too: a fresh reader of the same file sees the value.
@@ -87,11 +112,13 @@ TEST (Language, ChangesAreStoredAndTellEveryListenerInOrder)
 
     calls.clear();
     ui::setLanguage (Language::portuguese);
-    EXPECT_EQ (calls, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2, 4, 5 }));
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::language), "pt");
 
     ui::removeLanguageListener (first);
     ui::removeLanguageListener (second);
+    ui::removeLanguageListener (adding);
+    ui::removeLanguageListener (addedKey);
     ui::removeLanguageListener (second); // a key that is gone is ignored
     calls.clear();
     ui::setLanguage (other);

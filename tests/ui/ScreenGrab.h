@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace testing_support
+{
+/** What the X server shows of a component's window, read back from the server; an invalid image when the
+    window is not on the screen. */
+juce::Image grabWindow (juce::Component& topLevel);
+} // namespace testing_support
