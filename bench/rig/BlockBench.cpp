@@ -16,7 +16,7 @@ constexpr double hostRate = 48000.0;
 
 const char* const typeIds[] = {
     "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
-    "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
+    "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room", "rev_cloud", "rev_shimmer", "rev_glitz",
 };
 constexpr int numTypes = (int) std::size (typeIds);
 

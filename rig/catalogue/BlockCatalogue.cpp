@@ -17,6 +17,7 @@
 #include "rig/blocks/eq/EqParams.h"
 #include "rig/blocks/modulation/ModulationParams.h"
 #include "rig/blocks/pitch/PitchParams.h"
+#include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "rig/blocks/reverb/SpringReverb.h"
@@ -214,7 +215,7 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "mudanca de afinacao pelo pedal de expressao",
                                pitchPedalParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("rev_cloud", "Ambient", reverb, tail, "",
+        t.push_back (makeType<CloudReverb> ("rev_cloud", "Ambient", reverb, tail, "",
                                "ambiencia difusa e longa",
                                cloudReverbParams()));
         t.push_back (makeType<SpringReverb> ("rev_spring", "Spring", reverb, tail, "",
@@ -232,10 +233,10 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<RoomReverb> ("rev_room", "Room", reverb, tail, "",
                                "sala pequena e natural",
                                roomReverbParams()));
-        t.push_back (makeType<PassThroughBlock> ("rev_shimmer", "Shimmer", reverb, tail, "",
+        t.push_back (makeType<ShimmerReverb> ("rev_shimmer", "Shimmer", reverb, tail, "",
                                "reverb com oitavas acima, etereo",
                                shimmerReverbParams()));
-        t.push_back (makeType<PassThroughBlock> ("rev_glitz", "Sparkle Reverb", reverb, tail, "",
+        t.push_back (makeType<GlitzReverb> ("rev_glitz", "Sparkle Reverb", reverb, tail, "",
                                "reverb brilhante que floresce",
                                glitzReverbParams()));
 

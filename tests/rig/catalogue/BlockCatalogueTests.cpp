@@ -148,8 +148,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
         "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
         // pitch
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
-        // diffuse reverbs
-        "rev_cloud", "rev_shimmer", "rev_glitz",
         // utilities
         "util_volume", "util_gain",
         // freeze
