@@ -82,7 +82,9 @@ TEST_P (TailTypes, TailsDecayToSilenceWithoutAllocating)
         for (size_t s = 2; s < energyPerSecond.size(); ++s)
         {
             if (energyPerSecond[s - 1] > silence)
+            {
                 EXPECT_LE (energyPerSecond[s], energyPerSecond[s - 1] * 1.01) << s;
+            }
         }
         EXPECT_LT (energyPerSecond.back(), silence);
     }
