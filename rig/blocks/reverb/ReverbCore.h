@@ -61,6 +61,9 @@ public:
 
     /** The channel of one side; null before `prepare`. */
     const Cloudseed::ReverbChannel* channel (Cloudseed::ChannelLR side) const noexcept;
+    /** Where the dry and wet gains are heading. */
+    float dryTarget() const noexcept { return dryGain.getTargetValue(); }
+    float wetTarget() const noexcept { return wetGain.getTargetValue(); }
     /** Where the regeneration gain is heading. */
     float regenerationTarget() const noexcept { return regenerationGain.getTargetValue(); }
     /** Gain of the pitched input. */
