@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
@@ -21,6 +22,12 @@ const TailType tailTypes[] = {
     { "dly_pingpong", 14 }, { "rev_spring", 14 }, { "rev_plate", 14 },  { "rev_hall", 14 },    { "rev_chamber", 14 },
     { "rev_room", 14 },    { "rev_cloud", 24 },  { "rev_shimmer", 24 }, { "rev_glitz", 24 },
 };
+
+// Test names show the type, not the record's bytes.
+void PrintTo (const TailType& type, std::ostream* out)
+{
+    *out << type.id;
+}
 
 float noise (int i)
 {
