@@ -100,15 +100,13 @@ void Biquad::Update()
 void Biquad::Process (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const float x = samples[i];
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        samples[i] = y;
-    }
+        samples[i] = Step (samples[i]);
+}
+
+void Biquad::ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = second.Step (first.Step (samples[i]));
 }
 
 void Biquad::ClearBuffers() noexcept

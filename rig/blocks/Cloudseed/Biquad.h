@@ -28,6 +28,8 @@ public:
     void Update();
     /** Filters `count` samples in place. */
     void Process (float* samples, int count) noexcept;
+    /** `first` then `second` in place, in one pass: the two recursions overlap instead of queueing. */
+    static void ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept;
     /** Zeroes the filter's memory; keeps its design. */
     void ClearBuffers() noexcept;
 
@@ -41,6 +43,16 @@ public:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
 private:
+    float Step (float x) noexcept
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
 };
 } // namespace Cloudseed

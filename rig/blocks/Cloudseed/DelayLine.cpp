@@ -50,9 +50,11 @@ void DelayLine::Process (const float* input, float* late, int count) noexcept
 
     if (diffuserEnabled)
         diffuser.Process (line, line, count);
-    if (lowShelfEnabled)
+    if (lowShelfEnabled && highShelfEnabled)
+        Biquad::ProcessCascade (lowShelf, highShelf, line, count);
+    else if (lowShelfEnabled)
         lowShelf.Process (line, count);
-    if (highShelfEnabled)
+    else if (highShelfEnabled)
         highShelf.Process (line, count);
     if (lowPassEnabled)
         lowPass.Process (line, count);

@@ -37,30 +37,37 @@ void ModulatedAllpass::UpdateReadDelays() noexcept
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
     float* const ring = buffer.data();
-    for (int i = 0; i < count; ++i)
+    // Between two updates the read delays stand still: each stretch runs without checking for one.
+    for (int i = 0; i < count;)
     {
         if (samplesSinceUpdate >= updateInterval)
             UpdateReadDelays();
+        const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+        samplesSinceUpdate += end - i;
 
         int readA = writeIndex - delayA;
         if (readA < 0)
             readA += size;
-        float r = ring[readA];
-        if (interpolationEnabled)
+        int readB = writeIndex - delayB;
+        if (readB < 0)
+            readB += size;
+        for (; i < end; ++i)
         {
-            int readB = writeIndex - delayB;
-            if (readB < 0)
-                readB += size;
-            r = r * gainA + ring[readB] * gainB;
+            float r = ring[readA];
+            if (interpolationEnabled)
+                r = r * gainA + ring[readB] * gainB;
+
+            const float v = feedback * r + in[i];
+            ring[writeIndex] = v;
+            out[i] = r - feedback * v;
+
+            if (++writeIndex == size)
+                writeIndex = 0;
+            if (++readA == size)
+                readA = 0;
+            if (++readB == size)
+                readB = 0;
         }
-
-        const float v = feedback * r + in[i];
-        ring[writeIndex] = v;
-        out[i] = r - feedback * v;
-
-        if (++writeIndex == size)
-            writeIndex = 0;
-        ++samplesSinceUpdate;
     }
 }
 
