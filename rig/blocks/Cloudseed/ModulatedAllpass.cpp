@@ -1,5 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
+#include "rig/dsp/CycleSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ void ModulatedAllpass::UpdateReadDelays() noexcept
     if (phase > 1.0f)
         phase = std::fmod (phase, 1.0f);
 
-    float d = std::sin (6.2831853f * phase) * amount + (float) delay;
+    float d = rig::cycleSine (phase) * amount + (float) delay;
     if (d <= 0.0f)
         d = 1.0f;
     // The second read sits one sample further back: both stay inside the ring whatever the owner asks.

@@ -1,5 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
+#include "rig/dsp/CycleSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ void ModulatedDelay::UpdateReadPositions() noexcept
         phase = std::fmod (phase, 1.0f);
 
     // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
-    const float d = std::clamp (std::sin (6.2831853f * phase) * amount + (float) delay, 0.0f, (float) (bufferSize - 2));
+    const float d = std::clamp (rig::cycleSine (phase) * amount + (float) delay, 0.0f, (float) (bufferSize - 2));
     const int whole = (int) d;
     const float frac = d - (float) whole;
     gainA = 1.0f - frac;
