@@ -7,10 +7,11 @@
 
 namespace Cloudseed
 {
-AllpassDiffuser::AllpassDiffuser (int rate, int stageBufferSize)
-    : sampleRate (rate),
-      stageList ((size_t) maxStages, ModulatedAllpass (stageBufferSize))
+AllpassDiffuser::AllpassDiffuser (int rate, int stageBufferSize) : sampleRate (rate)
 {
+    stageList.reserve ((size_t) maxStages);
+    for (int i = 0; i < maxStages; ++i)
+        stageList.emplace_back (stageBufferSize);
     SetSeed (seed, crossSeed);
 }
 

@@ -4,10 +4,12 @@
 
 namespace Cloudseed
 {
-DelayLine::DelayLine (int sampleRate, int allpassBufferSize)
+DelayLine::DelayLine (int sampleRate, int allpassBufferSize, int heldSamples)
     : diffuser (sampleRate, allpassBufferSize),
       lowPass ((float) sampleRate)
 {
+    feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);
+    feedbackWrite = feedbackHeld & (feedbackSize - 1);
     for (auto* shelf : { &lowShelf, &highShelf })
     {
         shelf->sampleRate = (float) sampleRate;

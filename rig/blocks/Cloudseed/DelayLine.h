@@ -21,7 +21,8 @@ public:
     static constexpr int feedbackSize = 2048;
     static constexpr int maxBlock = 1024;
 
-    DelayLine (int sampleRate, int allpassBufferSize);
+    /** A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`). */
+    DelayLine (int sampleRate, int allpassBufferSize, int heldSamples);
 
     /** Reseeds the line's diffuser (see `AllpassDiffuser::SetSeed`). */
     void SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept;
@@ -44,7 +45,7 @@ public:
     OnePoleLowPass lowPass;
 
     float feedback = 0.0f;
-    bool diffuserEnabled = true;
+    bool diffuserEnabled = false;
     bool lowShelfEnabled = false;
     bool highShelfEnabled = false;
     bool lowPassEnabled = false;

@@ -43,11 +43,11 @@ ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLe
 {
     lines.reserve ((size_t) maxLines);
     for (int i = 0; i < maxLines; ++i)
-        lines.emplace_back (rate, AllpassBufferSize (rate));
+        lines.emplace_back (rate, AllpassBufferSize (rate), longestCall);
 
+    // Every part starts silent, so applying the parameters from zero leaves nothing to clear.
     for (int index = 0; index < Parameter::Count; ++index)
         SetParameter (index, 0.0);
-    ClearBuffers();
     UpdateLines();
 }
 
