@@ -24,7 +24,6 @@ public:
     /** Zeroes the stored samples; keeps the positions and the modulation phase. */
     void ClearBuffers() noexcept;
 
-    int BufferSize() const noexcept { return (int) buffer.size(); }
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
     int delay = 100;

@@ -28,8 +28,6 @@ public:
     /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
     float phase = 0.0f;
 
-    const std::vector<float>& Samples() const noexcept { return buffer; }
-
 private:
     void UpdateReadPositions() noexcept;
 

@@ -112,10 +112,7 @@ public:
     /** Each all-pass stage's ring at this rate: the longest stage delay and swing the owner sets, never below 19200. */
     static int AllpassBufferSize (int sampleRate) noexcept;
 
-    int UsedLines() const noexcept { return lineCount; }
-    const OnePoleHighPass& LowCut() const noexcept { return lowCut; }
     const OnePoleLowPass& HighCut() const noexcept { return highCut; }
-    const ModulatedDelay& PreDelay() const noexcept { return preDelay; }
     const MultitapDelay& Taps() const noexcept { return taps; }
     const AllpassDiffuser& EarlyDiffuser() const noexcept { return earlyDiffuser; }
     const DelayLine& Line (int index) const { return lines[(std::size_t) index]; }
@@ -125,7 +122,6 @@ private:
     static constexpr int lineSeedCount = 4 * maxLines;
 
     void ApplyParameter (int index, double value) noexcept;
-    void UpdateTaps() noexcept;
 
     const int sampleRate;
     const ChannelLR side;

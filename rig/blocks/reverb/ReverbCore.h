@@ -92,9 +92,10 @@ private:
         void reset() noexcept;
     };
 
-    void applySettings() noexcept;
+    // One voicing's fixed design values.
     struct Voicing;
     static const Voicing& voicingRow (int voicing) noexcept;
+    void applySettings() noexcept;
     void applyVoicing (const Voicing& row) noexcept;
     void setBoth (int index, double value) noexcept;
     void processChunk (float* left, float* right, int count, int voicing) noexcept;
