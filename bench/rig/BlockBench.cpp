@@ -17,7 +17,7 @@ constexpr double hostRate = 48000.0;
 const char* const typeIds[] = {
     "amp_brit", "amp_twin", "cab_brit", "cab_twin",
     "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
-    "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room",
+    "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room", "rev_cloud", "rev_shimmer", "rev_glitz",
     "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param", "comp_sp", "comp_fet", "comp_opto", "util_volume", "util_gain",
     "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
     "boost_spark", "boost_ep", "boost_germanium", "boost_katana",

@@ -35,6 +35,7 @@
 #include "rig/blocks/modulation/SupremeChorus.h"
 #include "rig/blocks/modulation/Tremolo.h"
 #include "rig/blocks/pitch/PitchParams.h"
+#include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "rig/blocks/reverb/SpringReverb.h"
@@ -234,7 +235,7 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "mudanca de afinacao pelo pedal de expressao",
                                pitchPedalParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("rev_cloud", "Ambient", reverb, tail, "",
+        t.push_back (makeType<CloudReverb> ("rev_cloud", "Ambient", reverb, tail, "",
                                "ambiencia difusa e longa",
                                cloudReverbParams()));
         t.push_back (makeType<SpringReverb> ("rev_spring", "Spring", reverb, tail, "",
@@ -252,10 +253,10 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<RoomReverb> ("rev_room", "Room", reverb, tail, "",
                                "sala pequena e natural",
                                roomReverbParams()));
-        t.push_back (makeType<PassThroughBlock> ("rev_shimmer", "Shimmer", reverb, tail, "",
+        t.push_back (makeType<ShimmerReverb> ("rev_shimmer", "Shimmer", reverb, tail, "",
                                "reverb com oitavas acima, etereo",
                                shimmerReverbParams()));
-        t.push_back (makeType<PassThroughBlock> ("rev_glitz", "Sparkle Reverb", reverb, tail, "",
+        t.push_back (makeType<GlitzReverb> ("rev_glitz", "Sparkle Reverb", reverb, tail, "",
                                "reverb brilhante que floresce",
                                glitzReverbParams()));
 

@@ -5,72 +5,100 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace
 {
-// Every delay and reverb built here: they all run on after their input stops.
-const char* const tailTypes[] = { "dly_digital", "dly_dual", "dly_tape", "dly_swell", "dly_reverse", "dly_pingpong",
-                                  "rev_spring", "rev_plate", "rev_hall", "rev_chamber", "rev_room" };
+// Every delay and reverb built here: they all run on after their input stops. The diffuse reverbs' all-pass
+// chains lengthen their loops, so their default tails take longer to die away.
+struct TailType
+{
+    const char* id;
+    int seconds;
+};
+
+const TailType tailTypes[] = {
+    { "dly_digital", 14 }, { "dly_dual", 14 },  { "dly_tape", 14 },    { "dly_swell", 14 },   { "dly_reverse", 14 },
+    { "dly_pingpong", 14 }, { "rev_spring", 14 }, { "rev_plate", 14 },  { "rev_hall", 14 },    { "rev_chamber", 14 },
+    { "rev_room", 14 },    { "rev_cloud", 24 },  { "rev_shimmer", 24 }, { "rev_glitz", 24 },
+};
+
+// Test names show the type, not the record's bytes.
+void PrintTo (const TailType& type, std::ostream* out)
+{
+    *out << type.id;
+}
 
 float noise (int i)
 {
     return (float) std::sin (i * 0.913) * 0.4f + (float) std::sin (i * 0.0271 + 1.0) * 0.3f;
 }
+
+class TailTypes : public testing::TestWithParam<TailType>
+{
+};
 } // namespace
 
-// Half a second of signal, then silence: nothing allocates, nothing turns denormal, non-finite or louder,
-// and the tail reaches silence.
-TEST (TailBlocks, TailsDecayToSilenceWithoutAllocating)
+// Half a second of signal, then silence: nothing allocates (the first buffer after `prepare` included),
+// nothing turns denormal, non-finite or louder, and the tail reaches silence. Below the silence floor the
+// last few modes may beat against each other, so only louder seconds must keep falling.
+TEST_P (TailTypes, TailsDecayToSilenceWithoutAllocating)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
     constexpr int signalBlocks = 94; // about 0.5 s
-    constexpr int seconds = 14;
+    constexpr double silence = 1e-10;
+    const auto [id, seconds] = GetParam();
     const int totalBlocks = (int) (seconds * rate) / blockSize;
 
-    for (const auto* id : tailTypes)
+    for (const bool stereo : { true, false })
     {
-        for (const bool stereo : { true, false })
-        {
-            SCOPED_TRACE (juce::String (id) + (stereo ? " stereo" : " mono"));
-            auto block = tailtest::makeBlock (id, rate, blockSize);
-            tailtest::set (*block, "canais", stereo ? 1.0f : 0.0f);
-            tailtest::set (*block, "mix", 100);
+        SCOPED_TRACE (juce::String (id) + (stereo ? " stereo" : " mono"));
+        auto block = tailtest::makeBlock (id, rate, blockSize);
+        tailtest::set (*block, "canais", stereo ? 1.0f : 0.0f);
+        tailtest::set (*block, "mix", 100);
 
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            std::vector<double> energyPerSecond (seconds, 0.0);
-            bool clean = true;
-            std::size_t allocations = 0;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        std::vector<double> energyPerSecond ((size_t) seconds, 0.0);
+        bool clean = true;
+        std::size_t allocations = 0;
+        {
+            const testing_support::ScopedAllocationCounter counter;
+            for (int b = 0; b < totalBlocks; ++b)
             {
-                const testing_support::ScopedAllocationCounter counter;
-                for (int b = 0; b < totalBlocks; ++b)
+                for (int i = 0; i < blockSize; ++i)
                 {
+                    const float x = b < signalBlocks ? noise (b * blockSize + i) : 0.0f;
+                    buffer.setSample (0, i, x);
+                    buffer.setSample (1, i, -0.5f * x);
+                }
+                block->process (buffer, blockSize, {});
+                const auto second = (size_t) ((b * blockSize) / (int) rate);
+                for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < blockSize; ++i)
                     {
-                        const float x = b < signalBlocks ? noise (b * blockSize + i) : 0.0f;
-                        buffer.setSample (0, i, x);
-                        buffer.setSample (1, i, -0.5f * x);
+                        const float y = buffer.getSample (ch, i);
+                        clean = clean && std::isfinite (y) && std::fpclassify (y) != FP_SUBNORMAL;
+                        energyPerSecond[second] += (double) y * y;
                     }
-                    block->process (buffer, blockSize, {});
-                    const auto second = (size_t) ((b * blockSize) / (int) rate);
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < blockSize; ++i)
-                        {
-                            const float y = buffer.getSample (ch, i);
-                            clean = clean && std::isfinite (y) && std::fpclassify (y) != FP_SUBNORMAL;
-                            energyPerSecond[second] += (double) y * y;
-                        }
-                }
-                allocations = counter.count();
             }
-            EXPECT_EQ (allocations, 0u);
-            EXPECT_TRUE (clean);
-            for (int s = 2; s < seconds; ++s)
-                EXPECT_LE (energyPerSecond[(size_t) s], energyPerSecond[(size_t) s - 1] * 1.01 + 1e-30) << s;
-            EXPECT_LT (energyPerSecond.back(), 1e-10);
+            allocations = counter.count();
         }
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_TRUE (clean);
+        for (size_t s = 2; s < energyPerSecond.size(); ++s)
+        {
+            if (energyPerSecond[s - 1] > silence)
+            {
+                EXPECT_LE (energyPerSecond[s], energyPerSecond[s - 1] * 1.01) << s;
+            }
+        }
+        EXPECT_LT (energyPerSecond.back(), silence);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryTailType, TailTypes, testing::ValuesIn (tailTypes),
+                          [] (const testing::TestParamInfo<TailType>& info) { return std::string (info.param.id); });
 
 // Switched off in the rig, a delay's input fades out but the block keeps running: echoes already in the
 // line still sound, and nothing new enters it.

@@ -137,8 +137,6 @@ TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
     const std::set<std::string> expected {
         // pitch
         "pitch_micro", "pitch_ricochet", "pitch_whammy",
-        // diffuse reverbs
-        "rev_cloud", "rev_shimmer", "rev_glitz",
         // freeze
         "util_freeze",
     };

@@ -1,0 +1,88 @@
+#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
+
+#include "rig/blocks/Cloudseed/RandomBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Cloudseed
+{
+AllpassDiffuser::AllpassDiffuser (int rate, int stageBufferSize) : sampleRate (rate)
+{
+    stageList.reserve ((size_t) maxStages);
+    for (int i = 0; i < maxStages; ++i)
+        stageList.emplace_back (stageBufferSize);
+    SetSeed (seed, crossSeed);
+}
+
+void AllpassDiffuser::SetSeed (std::int64_t newSeed, float newCrossSeed) noexcept
+{
+    seed = newSeed;
+    crossSeed = newCrossSeed;
+    RandomBuffer::Fill (seed, crossSeed, seedValues.data(), seedCount);
+    // Starting phases from the seeds too: the same seeds always build the same reverb.
+    for (int i = 0; i < maxStages; ++i)
+        stageList[(size_t) i].phase = seedValues[(size_t) (3 * maxStages + i)] * 0.98f + 0.01f;
+    Update();
+    SetModAmount (modDepthSamples, modulationEnabled);
+    SetModRate (modRateHz);
+}
+
+void AllpassDiffuser::Update() noexcept
+{
+    for (int i = 0; i < maxStages; ++i)
+        stageList[(size_t) i].delay = (int) (delay * std::pow (10.0, (double) seedValues[(size_t) i]) * 0.1);
+}
+
+void AllpassDiffuser::SetModRate (float hz) noexcept
+{
+    modRateHz = hz;
+    for (int i = 0; i < maxStages; ++i)
+        stageList[(size_t) i].rate = (seedValues[(size_t) (2 * maxStages + i)] * 0.3f + 0.85f) * hz / (float) sampleRate;
+}
+
+void AllpassDiffuser::SetModAmount (float depthSamples, bool enabled) noexcept
+{
+    modDepthSamples = depthSamples;
+    modulationEnabled = enabled;
+    for (int i = 0; i < maxStages; ++i)
+    {
+        auto& stage = stageList[(size_t) i];
+        stage.modulationEnabled = enabled;
+        stage.amount = (seedValues[(size_t) (maxStages + i)] * 0.3f + 0.85f) * depthSamples;
+    }
+}
+
+void AllpassDiffuser::SetFeedback (float gain) noexcept
+{
+    for (auto& stage : stageList)
+        stage.feedback = gain;
+}
+
+void AllpassDiffuser::SetInterpolation (bool enabled) noexcept
+{
+    for (auto& stage : stageList)
+        stage.interpolationEnabled = enabled;
+}
+
+void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
+{
+    const int used = std::clamp (stages, 1, maxStages);
+    const float* source = in;
+    for (int s = 0; s < used; ++s)
+    {
+        auto& stage = stageList[(size_t) s];
+        if (stage.modulationEnabled)
+            stage.ProcessWithMod (source, out, count);
+        else
+            stage.ProcessFixed (source, out, count);
+        source = out;
+    }
+}
+
+void AllpassDiffuser::ClearBuffers() noexcept
+{
+    for (auto& stage : stageList)
+        stage.ClearBuffers();
+}
+} // namespace Cloudseed

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "rig/blocks/Cloudseed/ModulatedAllpass.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Cloudseed
+{
+/**
+    Up to twelve `ModulatedAllpass` stages in series, their delays, modulation depths, rates and starting
+    phases drawn from a seeded sequence: stage i's delay lies between a tenth of the diffuser delay and the
+    whole of it.
+*/
+class AllpassDiffuser
+{
+public:
+    static constexpr int maxStages = 12;
+
+    /** `stageBufferSize` is each stage's ring, at least 19200 samples. */
+    explicit AllpassDiffuser (int sampleRate = 48000, int stageBufferSize = ModulatedAllpass::minBufferSize);
+
+    /**
+        Draws the stages' seed values and starting phases from `seed` blended with its complement by
+        `crossSeed`, then applies the delay, modulation depth and rate anew.
+    */
+    void SetSeed (std::int64_t seed, float crossSeed) noexcept;
+    /** Spreads the diffuser delay over the stages. */
+    void Update() noexcept;
+    /** Modulation rate around which each stage's own rate lies, in Hz. */
+    void SetModRate (float hz) noexcept;
+    /** Modulation depth around which each stage's own depth lies, in samples, and whether stages modulate. */
+    void SetModAmount (float depthSamples, bool enabled) noexcept;
+    /** Feedback of every stage. */
+    void SetFeedback (float gain) noexcept;
+    /** Interpolated reading in every stage. */
+    void SetInterpolation (bool enabled) noexcept;
+
+    /** Runs `in` through the used stages into `out` (the two may be the same array). */
+    void Process (const float* in, float* out, int count) noexcept;
+    /** Zeroes every stage's ring. */
+    void ClearBuffers() noexcept;
+
+    /** Diffuser delay in samples; `Update` applies it. */
+    int delay = 100;
+    /** Used stages; fewer than 1 act as 1, the owner keeps it at most 12. */
+    int stages = 1;
+
+    const ModulatedAllpass& Stage (int index) const { return stageList[(std::size_t) index]; }
+    std::int64_t Seed() const noexcept { return seed; }
+    float CrossSeed() const noexcept { return crossSeed; }
+
+private:
+    // Twelve values each for the delays, the depths and the rates, then twelve starting phases.
+    static constexpr int seedCount = 4 * maxStages;
+
+    int sampleRate;
+    std::vector<ModulatedAllpass> stageList;
+    std::int64_t seed = 23456;
+    float crossSeed = 0.0f;
+    std::array<float, seedCount> seedValues {};
+    float modRateHz = 0.0f;
+    float modDepthSamples = 0.0f;
+    bool modulationEnabled = true;
+};
+} // namespace Cloudseed

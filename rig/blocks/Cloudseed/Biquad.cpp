@@ -1,0 +1,116 @@
+#include "rig/blocks/Cloudseed/Biquad.h"
+
+#include <cmath>
+
+namespace Cloudseed
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+}
+
+void Biquad::Update()
+{
+    const double K = std::tan (pi * frequency / sampleRate);
+    const double KK = K * K;
+    const double A = std::pow (10.0, std::abs ((double) gainDb) / 20.0);
+    const double Q = q;
+    const bool boost = gainDb >= 0.0f;
+    const double root2 = std::sqrt (2.0);
+    const double root2A = std::sqrt (2.0 * A);
+
+    double nb0, nb1, nb2, na1, na2;
+    switch (kind)
+    {
+        case BiquadKind::OnePoleLowPass:
+        {
+            const double x = std::exp (-2.0 * pi * frequency / sampleRate);
+            nb0 = 1.0 - x, nb1 = 0.0, nb2 = 0.0, na1 = -x, na2 = 0.0;
+            break;
+        }
+        case BiquadKind::OnePoleHighPass:
+        {
+            const double x = std::exp (-2.0 * pi * frequency / sampleRate);
+            nb0 = -x, nb1 = x, nb2 = 0.0, na1 = -x, na2 = 0.0;
+            break;
+        }
+        case BiquadKind::LowPass:
+        case BiquadKind::HighPass:
+        case BiquadKind::BandPass:
+        case BiquadKind::Notch:
+        {
+            const double norm = 1.0 / (1.0 + K / Q + KK);
+            na1 = 2.0 * (KK - 1.0) * norm;
+            na2 = (1.0 - K / Q + KK) * norm;
+            if (kind == BiquadKind::LowPass)
+                nb0 = KK * norm, nb1 = 2.0 * nb0, nb2 = nb0;
+            else if (kind == BiquadKind::HighPass)
+                nb0 = norm, nb1 = -2.0 * norm, nb2 = norm;
+            else if (kind == BiquadKind::BandPass)
+                nb0 = K / Q * norm, nb1 = 0.0, nb2 = -nb0;
+            else
+                nb0 = (1.0 + KK) * norm, nb1 = na1, nb2 = nb0;
+            break;
+        }
+        case BiquadKind::Peak:
+        {
+            // A cut is the boost's inverse: numerator and denominator trade places.
+            const double wide = 1.0 + A / Q * K + KK, narrow = 1.0 + K / Q + KK;
+            const double wideBack = 1.0 - A / Q * K + KK, narrowBack = 1.0 - K / Q + KK;
+            const double norm = 1.0 / (boost ? narrow : wide);
+            nb0 = (boost ? wide : narrow) * norm;
+            nb1 = na1 = 2.0 * (KK - 1.0) * norm;
+            nb2 = (boost ? wideBack : narrowBack) * norm;
+            na2 = (boost ? narrowBack : wideBack) * norm;
+            break;
+        }
+        case BiquadKind::LowShelf:
+        {
+            const double shelf = 1.0 + root2A * K + A * KK, flat = 1.0 + root2 * K + KK;
+            const double shelfBack = 1.0 - root2A * K + A * KK, flatBack = 1.0 - root2 * K + KK;
+            const double shelfMid = 2.0 * (A * KK - 1.0), flatMid = 2.0 * (KK - 1.0);
+            const double norm = 1.0 / (boost ? flat : shelf);
+            nb0 = (boost ? shelf : flat) * norm;
+            nb1 = (boost ? shelfMid : flatMid) * norm;
+            nb2 = (boost ? shelfBack : flatBack) * norm;
+            na1 = (boost ? flatMid : shelfMid) * norm;
+            na2 = (boost ? flatBack : shelfBack) * norm;
+            break;
+        }
+        case BiquadKind::HighShelf:
+        {
+            const double shelf = A + root2A * K + KK, flat = 1.0 + root2 * K + KK;
+            const double shelfBack = A - root2A * K + KK, flatBack = 1.0 - root2 * K + KK;
+            const double shelfMid = 2.0 * (KK - A), flatMid = 2.0 * (KK - 1.0);
+            const double norm = 1.0 / (boost ? flat : shelf);
+            nb0 = (boost ? shelf : flat) * norm;
+            nb1 = (boost ? shelfMid : flatMid) * norm;
+            nb2 = (boost ? shelfBack : flatBack) * norm;
+            na1 = (boost ? flatMid : shelfMid) * norm;
+            na2 = (boost ? flatBack : shelfBack) * norm;
+            break;
+        }
+        default:
+            return;
+    }
+
+    b0 = (float) nb0, b1 = (float) nb1, b2 = (float) nb2, a1 = (float) na1, a2 = (float) na2;
+}
+
+void Biquad::Process (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = Step (samples[i]);
+}
+
+void Biquad::ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = second.Step (first.Step (samples[i]));
+}
+
+void Biquad::ClearBuffers() noexcept
+{
+    x1 = x2 = y1 = y2 = 0.0f;
+}
+} // namespace Cloudseed

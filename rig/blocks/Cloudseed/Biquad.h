@@ -1,0 +1,58 @@
+#pragma once
+
+namespace Cloudseed
+{
+/** The filter shapes a `Biquad` can take. */
+enum class BiquadKind : int
+{
+    OnePoleLowPass = 0,
+    OnePoleHighPass,
+    LowPass,
+    HighPass,
+    BandPass,
+    Notch,
+    Peak,
+    LowShelf,
+    HighShelf
+};
+
+/**
+    A second-order filter in direct form I, designed from the bilinear transform's tan(pi f / rate). The
+    shelves have a fixed slope and ignore Q. The owner sets the fields, then calls `Update`; a kind outside
+    the nine keeps the coefficients it had.
+*/
+class Biquad
+{
+public:
+    /** Recomputes the coefficients from kind, frequency, gain, Q and sample rate. */
+    void Update();
+    /** Filters `count` samples in place. */
+    void Process (float* samples, int count) noexcept;
+    /** `first` then `second` in place, in one pass: the two recursions overlap instead of queueing. */
+    static void ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept;
+    /** Zeroes the filter's memory; keeps its design. */
+    void ClearBuffers() noexcept;
+
+    BiquadKind kind = BiquadKind::LowPass;
+    float sampleRate = 48000.0f;
+    float frequency = 1000.0f;
+    float gainDb = 0.0f;
+    float q = 0.5f;
+
+    // The design passes its input unchanged until the first `Update`.
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+private:
+    float Step (float x) noexcept
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+};
+} // namespace Cloudseed

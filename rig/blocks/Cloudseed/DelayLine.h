@@ -1,0 +1,59 @@
+#pragma once
+
+#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
+#include "rig/blocks/Cloudseed/Biquad.h"
+#include "rig/blocks/Cloudseed/ModulatedDelay.h"
+#include "rig/blocks/Cloudseed/OnePole.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Cloudseed
+{
+/**
+    One line of the late network: a modulated delay, its own all-pass diffuser, a low and a high shelf and a
+    one-pole low-pass, closed by a feedback path. The feedback passes through a ring of `feedbackSize`
+    samples: what the line puts out in one call comes back as its input at the same place of the next call.
+*/
+class DelayLine
+{
+public:
+    static constexpr int feedbackSize = 2048;
+    static constexpr int maxBlock = 1024;
+
+    /** A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`). */
+    DelayLine (int sampleRate, int allpassBufferSize, int heldSamples);
+
+    /** Reseeds the line's diffuser (see `AllpassDiffuser::SetSeed`). */
+    void SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept;
+
+    /**
+        Runs `count` samples (at most `maxBlock`) of `input` through the line and adds its output to `late`:
+        the delayed signal, or the fully processed one when `postOutput` is set.
+    */
+    void Process (const float* input, float* late, int count) noexcept;
+
+    /**
+        Zeroes every part's memory and fills the feedback ring with `heldSamples` zeros, the longest call the
+        owner makes: calls up to that length then never run the ring dry, so the loop keeps one length.
+    */
+    void ClearBuffers (int heldSamples) noexcept;
+
+    ModulatedDelay delay;
+    AllpassDiffuser diffuser;
+    Biquad lowShelf, highShelf;
+    OnePoleLowPass lowPass;
+
+    float feedback = 0.0f;
+    bool diffuserEnabled = false;
+    bool lowShelfEnabled = false;
+    bool highShelfEnabled = false;
+    bool lowPassEnabled = false;
+    bool postOutput = true;
+
+private:
+    std::array<float, feedbackSize> feedbackRing {};
+    int feedbackRead = 0, feedbackWrite = 0, feedbackHeld = 0;
+    std::array<float, maxBlock> work {};
+};
+} // namespace Cloudseed

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+namespace Cloudseed
+{
+/**
+    One Schroeder all-pass stage whose delay swings by `amount` samples on a sine of `rate` cycles per
+    sample, recomputed every eight samples and read with linear interpolation (or at the nearest whole sample
+    with interpolation off). The ring holds at least 19200 samples; owners at high rates give it more.
+*/
+class ModulatedAllpass
+{
+public:
+    static constexpr int minBufferSize = 19200;
+    static constexpr int updateInterval = 8;
+
+    explicit ModulatedAllpass (int bufferSize = minBufferSize);
+
+    /** The modulated path, `in` to `out` (the two may be the same array). */
+    void ProcessWithMod (const float* in, float* out, int count) noexcept;
+    /** The fixed path: the whole-sample `delay`, no modulation or interpolation. */
+    void ProcessFixed (const float* in, float* out, int count) noexcept;
+    /** Zeroes the stored samples; keeps the positions and the modulation phase. */
+    void ClearBuffers() noexcept;
+
+    const std::vector<float>& Samples() const noexcept { return buffer; }
+
+    int delay = 100;
+    float feedback = 0.5f;
+    /** Swing in samples; one that reaches the delay is cut to delay - 1 at the next update, and kept so. */
+    float amount = 0.0f;
+    float rate = 0.0f;
+    /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
+    float phase = 0.0f;
+    bool interpolationEnabled = true;
+    bool modulationEnabled = true;
+
+private:
+    void UpdateReadDelays() noexcept;
+
+    std::vector<float> buffer;
+    int size;
+    int writeIndex;
+    int delayA = 0, delayB = 1;
+    float gainA = 1.0f, gainB = 0.0f;
+    // The first modulated sample places the read delays.
+    int samplesSinceUpdate = updateInterval;
+};
+} // namespace Cloudseed

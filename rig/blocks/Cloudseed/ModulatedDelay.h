@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+namespace Cloudseed
+{
+/**
+    A delay line whose length swings around `delay` by `amount` samples on a sine of `rate` cycles per
+    sample, read with linear interpolation. The read positions are recomputed every eight samples, so a new
+    delay is heard at most eight samples later. The channel's pre-delay and every late line use one.
+*/
+class ModulatedDelay
+{
+public:
+    static constexpr int bufferSize = 192000;
+    static constexpr int updateInterval = 8;
+
+    ModulatedDelay();
+
+    /** Delays `count` samples in place. */
+    void Process (float* samples, int count) noexcept;
+    /** Zeroes the stored samples; keeps the positions and the modulation phase. */
+    void ClearBuffers() noexcept;
+
+    int delay = 100;
+    float amount = 0.0f;
+    float rate = 0.0f;
+    /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
+    float phase = 0.0f;
+
+private:
+    void UpdateReadPositions() noexcept;
+
+    std::vector<float> buffer;
+    int writeIndex = 0;
+    int readA = 0, readB = 0;
+    float gainA = 1.0f, gainB = 0.0f;
+    // The first sample places the read positions.
+    int samplesSinceUpdate = updateInterval;
+};
+} // namespace Cloudseed

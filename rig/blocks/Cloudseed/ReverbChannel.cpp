@@ -1,0 +1,287 @@
+#include "rig/blocks/Cloudseed/ReverbChannel.h"
+
+#include "rig/blocks/Cloudseed/RandomBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Cloudseed
+{
+namespace
+{
+    bool isOn (double value)
+    {
+        return value >= 0.5;
+    }
+
+    // Levels at or below -30 dB are silence.
+    float levelGain (double db)
+    {
+        return db <= -30.0 ? 0.0f : (float) std::pow (10.0, db / 20.0);
+    }
+
+    // Counts are whole numbers of the used parts, which live in fixed arrays.
+    int countOf (double value, int most)
+    {
+        return std::clamp ((int) value, 1, most);
+    }
+} // namespace
+
+int ReverbChannel::AllpassBufferSize (int rate) noexcept
+{
+    // Stage delays of up to 100 ms, swinging by up to 1.15 x 2.5 ms, plus the interpolation's second read.
+    return std::max (ModulatedAllpass::minBufferSize, (int) std::ceil (rate * 0.103) + 2);
+}
+
+ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLength)
+    : sampleRate (rate),
+      side (channelSide),
+      longestCall (std::clamp (longestCallLength, 1, maxBlock)),
+      lowCut ((float) rate, 20.0f),
+      highCut ((float) rate, 20000.0f),
+      earlyDiffuser (rate, AllpassBufferSize (rate))
+{
+    lines.reserve ((size_t) maxLines);
+    for (int i = 0; i < maxLines; ++i)
+        lines.emplace_back (rate, AllpassBufferSize (rate), longestCall);
+
+    // Every part starts silent, so applying the parameters from zero leaves nothing to clear.
+    for (int index = 0; index < Parameter::Count; ++index)
+        SetParameter (index, 0.0);
+    UpdateLines();
+}
+
+void ReverbChannel::SetParameter (int index, double value) noexcept
+{
+    if (index < 0 || index >= Parameter::Count)
+        return;
+    parameters[(size_t) index] = value;
+    ApplyParameter (index, value);
+}
+
+void ReverbChannel::ApplyParameter (int index, double value) noexcept
+{
+    using namespace Parameter;
+    const bool on = isOn (value);
+    const auto samplesOf = [this] (double ms) { return (int) ((float) sampleRate * (float) ms / 1000.0f); };
+
+    switch (index)
+    {
+        case LateInterpolation:
+            for (auto& line : lines)
+                line.diffuser.SetInterpolation (on);
+            break;
+        case LowCutOn:
+            lowCutOn = on;
+            if (on)
+                lowCut.ClearBuffers();
+            break;
+        case HighCutOn:
+            highCutOn = on;
+            if (on)
+                highCut.ClearBuffers();
+            break;
+        case InputMix: break; // the owner mixes the two sides' inputs by it
+        case LowCutHz: lowCut.SetCutoff ((float) value); break;
+        case HighCutHz: highCut.SetCutoff ((float) value); break;
+        case DryDb: dryGain = levelGain (value); break;
+        case EarlyDb: earlyGain = levelGain (value); break;
+        case LateDb: lateGain = levelGain (value); break;
+        case TapsOn:
+            if (on != tapsOn)
+                taps.ClearBuffers();
+            tapsOn = on;
+            break;
+        case TapCount: taps.SetTapCount (value < 2.0 ? 1 : (int) std::min (value, (double) MultitapDelay::maxTaps)); break;
+        case TapDecay: taps.SetTapDecay ((float) value); break;
+        case PreDelayMs: preDelay.delay = samplesOf (value); break;
+        case TapSpanMs: taps.SetTapLength ((float) std::max (10, samplesOf (value))); break;
+        case EarlyDiffusionOn:
+            if (on != earlyDiffusionOn)
+                earlyDiffuser.ClearBuffers();
+            earlyDiffusionOn = on;
+            break;
+        case EarlyStages: earlyDiffuser.stages = countOf (value, AllpassDiffuser::maxStages); break;
+        case EarlyStageDelayMs:
+            earlyDiffuser.delay = samplesOf (value);
+            earlyDiffuser.Update();
+            break;
+        case EarlyModDepthMs:
+            // Depths of half a millisecond or less switch the early modulation off.
+            earlyDiffuser.SetModAmount ((float) (sampleRate * value / 1000.0), value > 0.5);
+            break;
+        case EarlyFeedback: earlyDiffuser.SetFeedback ((float) value); break;
+        case EarlyModRateHz: earlyDiffuser.SetModRate ((float) value); break;
+        case PostOutput:
+            for (auto& line : lines)
+                line.postOutput = on;
+            break;
+        case LineCount: lineCount = countOf (value, maxLines); break;
+        case LateDiffusionOn:
+            for (auto& line : lines)
+            {
+                if (on != line.diffuserEnabled)
+                    line.diffuser.ClearBuffers();
+                line.diffuserEnabled = on;
+            }
+            break;
+        case LateStages:
+            for (auto& line : lines)
+                line.diffuser.stages = countOf (value, AllpassDiffuser::maxStages);
+            break;
+        case LateStageDelayMs:
+            for (auto& line : lines)
+            {
+                line.diffuser.delay = samplesOf (value);
+                line.diffuser.Update();
+            }
+            break;
+        case LineLengthMs:
+        case LineModDepthMs:
+        case LateModDepthMs:
+        case LineDecaySeconds:
+        case LineModRateHz:
+        case LateModRateHz: UpdateLines(); break;
+        case LateFeedback:
+            for (auto& line : lines)
+                line.diffuser.SetFeedback ((float) value);
+            break;
+        case LowShelfOn:
+            for (auto& line : lines)
+                line.lowShelfEnabled = on;
+            break;
+        case HighShelfOn:
+            for (auto& line : lines)
+                line.highShelfEnabled = on;
+            break;
+        case LineLowPassOn:
+            for (auto& line : lines)
+                line.lowPassEnabled = on;
+            break;
+        case LowShelfHz:
+        case HighShelfHz:
+        case LowShelfDb:
+        case HighShelfDb:
+            for (auto& line : lines)
+            {
+                auto& shelf = (index == LowShelfHz || index == LowShelfDb) ? line.lowShelf : line.highShelf;
+                if (index == LowShelfHz || index == HighShelfHz)
+                    shelf.frequency = (float) value;
+                else
+                    shelf.gainDb = (float) std::clamp (value, -60.0, 60.0);
+                shelf.Update();
+            }
+            break;
+        case LineLowPassHz:
+            for (auto& line : lines)
+                line.lowPass.SetCutoff ((float) value);
+            break;
+        case CrossSeed:
+            crossSeed = (float) (side == ChannelLR::Right ? 0.5 * value : 1.0 - 0.5 * value);
+            taps.SetSeed (taps.Seed(), crossSeed);
+            earlyDiffuser.SetSeed (earlyDiffuser.Seed(), crossSeed);
+            UpdateLines();
+            UpdatePostDiffusion();
+            break;
+        case TapSeed: taps.SetSeed ((std::int64_t) value, taps.CrossSeed()); break;
+        case EarlyDiffusionSeed: earlyDiffuser.SetSeed ((std::int64_t) value, earlyDiffuser.CrossSeed()); break;
+        case LineSeed:
+            lineSeed = (std::int64_t) value;
+            UpdateLines();
+            break;
+        case PostDiffusionSeed:
+            postDiffusionSeed = (std::int64_t) value;
+            UpdatePostDiffusion();
+            break;
+        default: break;
+    }
+}
+
+void ReverbChannel::UpdateLines() noexcept
+{
+    using namespace Parameter;
+    const auto rate = (float) sampleRate;
+    const int lineDelay = (int) ((float) parameters[LineLengthMs] / 1000.0f * rate);
+    const float modAmount = (float) parameters[LineModDepthMs] / 1000.0f * rate;
+    const float decaySamples = (float) (parameters[LineDecaySeconds] * 1000.0) / 1000.0f * rate;
+    const float lateModAmount = (float) parameters[LateModDepthMs] / 1000.0f * rate;
+
+    if (lineSeed != lineValuesSeed || crossSeed != lineValuesCrossSeed)
+    {
+        RandomBuffer::Fill (lineSeed, crossSeed, lineSeedValues.data(), lineSeedCount);
+        lineValuesSeed = lineSeed;
+        lineValuesCrossSeed = crossSeed;
+        // Starting phases from the same sequence: the same seeds always build the same reverb.
+        for (int i = 0; i < maxLines; ++i)
+            lines[(size_t) i].delay.phase = lineSeedValues[(size_t) (3 * maxLines + i)] * 0.98f + 0.01f;
+    }
+
+    for (int i = 0; i < maxLines; ++i)
+    {
+        auto& line = lines[(size_t) i];
+        const double amount = (lineSeedValues[(size_t) i] * 0.3 + 0.7) * modAmount;
+        const double lineRate = (lineSeedValues[(size_t) (maxLines + i)] * 0.3 + 0.7) * parameters[LineModRateHz] / sampleRate;
+        const double length = std::max (amount + 2.0, (lineSeedValues[(size_t) (2 * maxLines + i)] + 0.5) * lineDelay);
+        line.delay.delay = (int) length;
+        line.delay.amount = (float) amount;
+        line.delay.rate = (float) lineRate;
+        // The loop falls by 60 dB over the line decay.
+        line.feedback = (float) std::pow (10.0, (length / decaySamples * -60.0) * 0.05);
+        line.diffuser.SetModAmount (lateModAmount, lateModAmount > 0.0f);
+        line.diffuser.SetModRate ((float) parameters[LateModRateHz]);
+    }
+}
+
+void ReverbChannel::UpdatePostDiffusion() noexcept
+{
+    for (int k = 0; k < maxLines; ++k)
+        lines[(size_t) k].SetDiffuserSeed (postDiffusionSeed * (k + 1), crossSeed);
+}
+
+void ReverbChannel::ClearBuffers() noexcept
+{
+    lowCut.ClearBuffers();
+    highCut.ClearBuffers();
+    preDelay.ClearBuffers();
+    taps.ClearBuffers();
+    earlyDiffuser.ClearBuffers();
+    for (auto& line : lines)
+        line.ClearBuffers (longestCall);
+}
+
+void ReverbChannel::Process (const float* in, float* out, int count) noexcept
+{
+    // Calls longer than the lines' feedback holds are taken in pieces, so the loops never run dry.
+    for (int start = 0; start < count; start += longestCall)
+    {
+        const int n = std::min (longestCall, count - start);
+        const float* const input = in + start;
+        float* const output = out + start;
+        float* const x = work.data();
+
+        std::copy (input, input + n, x);
+        if (lowCutOn)
+            lowCut.Process (x, n);
+        if (highCutOn)
+            highCut.Process (x, n);
+        // Below about -90 dBFS nothing enters, so a silent input lets the tail settle on exact zeros.
+        for (int i = 0; i < n; ++i)
+            if (x[i] * x[i] < 1e-9f)
+                x[i] = 0.0f;
+
+        preDelay.Process (x, n);
+        if (tapsOn)
+            taps.Process (x, n);
+        if (earlyDiffusionOn)
+            earlyDiffuser.Process (x, x, n);
+
+        std::fill (late.begin(), late.begin() + n, 0.0f);
+        for (int k = 0; k < lineCount; ++k)
+            lines[(size_t) k].Process (x, late.data(), n);
+
+        const float lineNorm = 1.0f / std::sqrt ((float) lineCount);
+        for (int i = 0; i < n; ++i)
+            output[i] = dryGain * input[i] + earlyGain * x[i] + lateGain * (late[(size_t) i] * lineNorm);
+    }
+}
+} // namespace Cloudseed

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
+#include "rig/blocks/Cloudseed/DelayLine.h"
+#include "rig/blocks/Cloudseed/ModulatedDelay.h"
+#include "rig/blocks/Cloudseed/MultitapDelay.h"
+#include "rig/blocks/Cloudseed/OnePole.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Cloudseed
+{
+/** Which side a channel plays: the sides draw their structures from complementary seeds. */
+enum class ChannelLR : int
+{
+    Left = 0,
+    Right = 1
+};
+
+/** The channel's numbered parameters. Times in ms, rates in Hz, levels and gains in dB; a switch is on from 0.5. */
+namespace Parameter
+{
+    enum : int
+    {
+        LateInterpolation,
+        LowCutOn,
+        HighCutOn,
+        InputMix,
+        LowCutHz,
+        HighCutHz,
+        DryDb,
+        EarlyDb,
+        LateDb,
+        TapsOn,
+        TapCount,
+        TapDecay,
+        PreDelayMs,
+        TapSpanMs,
+        EarlyDiffusionOn,
+        EarlyStages,
+        EarlyStageDelayMs,
+        EarlyModDepthMs,
+        EarlyFeedback,
+        EarlyModRateHz,
+        PostOutput,
+        LineCount,
+        LateDiffusionOn,
+        LateStages,
+        LineLengthMs,
+        LineModDepthMs,
+        LateStageDelayMs,
+        LateModDepthMs,
+        LineDecaySeconds,
+        LineModRateHz,
+        LateFeedback,
+        LateModRateHz,
+        LowShelfOn,
+        HighShelfOn,
+        LineLowPassOn,
+        LowShelfHz,
+        HighShelfHz,
+        LineLowPassHz,
+        LowShelfDb,
+        HighShelfDb,
+        CrossSeed,
+        TapSeed,
+        EarlyDiffusionSeed,
+        LineSeed,
+        PostDiffusionSeed,
+        Count
+    };
+} // namespace Parameter
+
+/**
+    One mono channel of the diffuse reverb: low and high cut, a pre-delay, early echoes, an early all-pass
+    diffuser and up to twelve late lines in parallel, mixed as dry, early and late by three levels. Every
+    structural quantity comes from seeded sequences, so a seed set always builds the same reverb; the two sides
+    of a stereo pair differ through the cross seed.
+
+    Built once by its owner (it holds about six million samples), then driven through `SetParameter` and
+    `Process`; neither allocates.
+*/
+class ReverbChannel
+{
+public:
+    static constexpr int maxBlock = 1024;
+    static constexpr int maxLines = 12;
+
+    /**
+        Builds every part at `sampleRate` and applies all parameters from zero; the owner sets the ones it
+        needs afterwards. `longestCall` is the most samples the owner passes to one `Process` (at most 1024).
+    */
+    ReverbChannel (int sampleRate, ChannelLR side, int longestCall = maxBlock);
+
+    /** Stores parameter `index` (0 to 44) and applies it. */
+    void SetParameter (int index, double value) noexcept;
+    double GetParameter (int index) const noexcept { return parameters[(std::size_t) index]; }
+
+    /** Processes `count` samples from `in` into `out`; the two may be the same array. */
+    void Process (const float* in, float* out, int count) noexcept;
+
+    /** Silences every filter, delay, diffuser and line; positions, phases and parameters stay. */
+    void ClearBuffers() noexcept;
+    /** Recomputes the late lines' lengths, modulation and feedback from the parameters. */
+    void UpdateLines() noexcept;
+    /** Reseeds the late lines' diffusers from the post-diffusion seed. */
+    void UpdatePostDiffusion() noexcept;
+
+    /** Each all-pass stage's ring at this rate: the longest stage delay and swing the owner sets, never below 19200. */
+    static int AllpassBufferSize (int sampleRate) noexcept;
+
+    const OnePoleLowPass& HighCut() const noexcept { return highCut; }
+    const MultitapDelay& Taps() const noexcept { return taps; }
+    const AllpassDiffuser& EarlyDiffuser() const noexcept { return earlyDiffuser; }
+    const DelayLine& Line (int index) const { return lines[(std::size_t) index]; }
+
+private:
+    // Per line: modulation depth, modulation rate and length, then the delay's starting phase.
+    static constexpr int lineSeedCount = 4 * maxLines;
+
+    void ApplyParameter (int index, double value) noexcept;
+
+    const int sampleRate;
+    const ChannelLR side;
+    const int longestCall;
+    std::array<double, Parameter::Count> parameters {};
+
+    OnePoleHighPass lowCut;
+    OnePoleLowPass highCut;
+    ModulatedDelay preDelay;
+    MultitapDelay taps;
+    AllpassDiffuser earlyDiffuser;
+    std::vector<DelayLine> lines;
+
+    std::int64_t lineSeed = 0;
+    std::int64_t postDiffusionSeed = 0;
+    float crossSeed = 0.0f;
+    std::array<float, lineSeedCount> lineSeedValues {};
+    // The seed and cross seed the line values were drawn from; none yet.
+    std::int64_t lineValuesSeed = -1;
+    float lineValuesCrossSeed = -1.0f;
+
+    int lineCount = 8;
+    bool lowCutOn = false, highCutOn = false, tapsOn = false, earlyDiffusionOn = false;
+    float dryGain = 0.0f, earlyGain = 0.0f, lateGain = 0.0f;
+
+    std::array<float, maxBlock> work {};
+    std::array<float, maxBlock> late {};
+};
+} // namespace Cloudseed

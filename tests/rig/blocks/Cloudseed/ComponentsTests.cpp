@@ -1,0 +1,252 @@
+#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
+#include "rig/blocks/Cloudseed/Biquad.h"
+#include "rig/blocks/Cloudseed/ModulatedAllpass.h"
+#include "rig/blocks/Cloudseed/ModulatedDelay.h"
+#include "rig/blocks/Cloudseed/OnePole.h"
+#include "rig/blocks/Cloudseed/RandomBuffer.h"
+#include "rig/blocks/Cloudseed/ReverbChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Cloudseed;
+
+namespace
+{
+constexpr float rate = 48000.0f;
+
+std::vector<float> impulse (int length)
+{
+    std::vector<float> x ((size_t) length, 0.0f);
+    x[0] = 1.0f;
+    return x;
+}
+
+// Gain in dB of the filter for a sine at `hz`, over its second half second.
+template <typename Filter>
+double gainDb (Filter filter, double hz)
+{
+    std::vector<float> x ((size_t) rate);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (float) std::sin (2.0 * M_PI * hz * (double) i / rate);
+    auto y = x;
+    filter.Process (y.data(), (int) y.size());
+    double in = 0.0, out = 0.0;
+    for (size_t i = x.size() / 2; i < x.size(); ++i)
+    {
+        in += (double) x[i] * x[i];
+        out += (double) y[i] * y[i];
+    }
+    return 10.0 * std::log10 (out / in);
+}
+
+Biquad design (BiquadKind kind, float hz, float q, float db)
+{
+    Biquad filter;
+    filter.kind = kind;
+    filter.sampleRate = rate;
+    filter.frequency = hz;
+    filter.q = q;
+    filter.gainDb = db;
+    filter.Update();
+    return filter;
+}
+} // namespace
+
+TEST (CloudseedRandom, SeedsRepeatAndCrossSeedsBlendTheComplement)
+{
+    const auto zero = RandomBuffer::Generate (0, 3);
+    ASSERT_EQ (zero.size(), 3u);
+    EXPECT_EQ (zero[0], (float) 1 * 0x1p-32f);
+    EXPECT_EQ (zero[1], (float) 22695478u * 0x1p-32f);
+
+    EXPECT_EQ (RandomBuffer::Generate (217, 64), RandomBuffer::Generate (217, 64));
+    EXPECT_NE (RandomBuffer::Generate (217, 64), RandomBuffer::Generate (218, 64));
+    EXPECT_EQ (RandomBuffer::Generate (217, 64, 0.0f), RandomBuffer::Generate (217, 64));
+    EXPECT_EQ (RandomBuffer::Generate (217, 64, 1.0f), RandomBuffer::Generate (~(std::int64_t) 217, 64));
+
+    const auto half = RandomBuffer::Generate (364, 64, 0.5f);
+    const auto a = RandomBuffer::Generate (364, 64);
+    const auto b = RandomBuffer::Generate (~(std::int64_t) 364, 64);
+    for (size_t i = 0; i < half.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ (half[i], 0.5f * a[i] + 0.5f * b[i]);
+        EXPECT_GE (a[i], 0.0f);
+        EXPECT_LE (a[i], 1.0f);
+    }
+}
+
+TEST (CloudseedBiquad, KindsShapeSinesAsDesigned)
+{
+    struct Case
+    {
+        const char* name;
+        BiquadKind kind;
+        float hz, q, db;
+        double probeHz, expectedDb, tolerance;
+    };
+    const Case cases[] = {
+        { "low-pass passes lows", BiquadKind::LowPass, 1000, 0.7071f, 0, 100, 0.0, 0.1 },
+        { "low-pass -3 dB at its cutoff", BiquadKind::LowPass, 1000, 0.7071f, 0, 1000, -3.01, 0.1 },
+        { "low-pass stops highs", BiquadKind::LowPass, 1000, 0.7071f, 0, 12000, -47.3, 1.0 },
+        { "high-pass -3 dB at its cutoff", BiquadKind::HighPass, 1000, 0.7071f, 0, 1000, -3.01, 0.1 },
+        { "high-pass stops lows", BiquadKind::HighPass, 1000, 0.7071f, 0, 80, -43.9, 1.0 },
+        { "band-pass unity at its centre", BiquadKind::BandPass, 1000, 1, 0, 1000, 0.0, 0.1 },
+        { "notch passes far off", BiquadKind::Notch, 1000, 1, 0, 100, 0.0, 0.2 },
+        { "peak boost", BiquadKind::Peak, 1000, 1, 6, 1000, 6.0, 0.1 },
+        { "peak cut", BiquadKind::Peak, 1000, 1, -6, 1000, -6.0, 0.1 },
+        { "low shelf cut at the bottom", BiquadKind::LowShelf, 200, 0.5f, -4, 20, -4.0, 0.2 },
+        { "low shelf boost at the bottom", BiquadKind::LowShelf, 200, 0.5f, 6, 20, 6.0, 0.2 },
+        { "low shelf leaves the top", BiquadKind::LowShelf, 200, 0.5f, -4, 8000, 0.0, 0.1 },
+        { "high shelf cut at the top", BiquadKind::HighShelf, 3500, 0.5f, -6, 20000, -6.0, 0.3 },
+        { "high shelf leaves the bottom", BiquadKind::HighShelf, 3500, 0.5f, -6, 100, 0.0, 0.1 },
+        { "one-pole low-pass near -3 dB at its cutoff", BiquadKind::OnePoleLowPass, 1000, 0, 0, 1000, -3.0, 0.4 },
+        { "one-pole high-pass stops lows", BiquadKind::OnePoleHighPass, 1000, 0, 0, 20, -34.6, 0.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (gainDb (design (c.kind, c.hz, c.q, c.db), c.probeHz), c.expectedDb, c.tolerance);
+    }
+    EXPECT_LT (gainDb (design (BiquadKind::Notch, 1000, 1, 0), 1000), -60.0);
+}
+
+TEST (CloudseedBiquad, UnknownKindKeepsItsCoefficients)
+{
+    auto filter = design (BiquadKind::LowPass, 1000, 0.7071f, 0);
+    const float before[] = { filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 };
+    filter.kind = static_cast<BiquadKind> (9);
+    filter.frequency = 5000;
+    filter.Update();
+    const float after[] = { filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (after[i], before[i]) << i;
+}
+
+TEST (CloudseedOnePole, CutoffsFromHalfTheRateAreHeldBelowIt)
+{
+    for (const float hz : { 24000.0f, 30000.0f, 96000.0f })
+    {
+        OnePoleLowPass lowPass (rate, hz);
+        OnePoleHighPass highPass (rate, hz);
+        EXPECT_FLOAT_EQ (lowPass.Cutoff(), 0.499f * rate) << hz;
+        EXPECT_FLOAT_EQ (highPass.Cutoff(), 0.499f * rate) << hz;
+    }
+    EXPECT_FLOAT_EQ (OnePoleLowPass (rate, 19000.0f).Cutoff(), 19000.0f);
+}
+
+// A silent input flushes the memory only once it is small in magnitude: a large negative memory must
+// decay smoothly, as a faded-out reverb input leaves it.
+TEST (CloudseedOnePole, SilenceFlushesOnlyASmallMemory)
+{
+    OnePoleLowPass lowPass (rate, 2000.0f);
+    std::vector<float> x (400, -1.0f);
+    x.resize (800, 0.0f);
+    lowPass.Process (x.data(), (int) x.size());
+    EXPECT_LT (x[399], -0.9f);
+    EXPECT_LT (x[400], -0.5f);
+    EXPECT_GT (x[400], x[399]);
+
+    OnePoleHighPass highPass (rate, 100.0f);
+    std::vector<float> y (4000, -1.0f);
+    y.resize (4010, 0.0f);
+    highPass.Process (y.data(), (int) y.size());
+    EXPECT_GT (y[4000], 0.5f); // the low band's memory still shows as the input stops
+    EXPECT_GT (y[4009], 0.5f);
+
+    // Small memories settle on exact zeros.
+    OnePoleLowPass settling (rate, 2000.0f);
+    std::vector<float> tiny { 1e-8f, 0.0f, 0.0f };
+    settling.Process (tiny.data(), 3);
+    EXPECT_EQ (tiny[1], 0.0f);
+    EXPECT_EQ (tiny[2], 0.0f);
+}
+
+TEST (CloudseedModulatedDelay, DelaysAndFollowsANewLengthWithinEightSamples)
+{
+    ModulatedDelay delay;
+    delay.delay = 37;
+    auto x = impulse (100);
+    delay.Process (x.data(), (int) x.size());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (x[(size_t) i], i == 37 ? 1.0f : 0.0f) << i;
+
+    // Set to 0 samples, it passes its input unchanged from its next update on.
+    delay.delay = 0;
+    std::vector<float> ramp (64);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 1.0f + (float) i;
+    auto y = ramp;
+    delay.Process (y.data(), (int) y.size());
+    for (size_t i = 8; i < y.size(); ++i)
+        EXPECT_EQ (y[i], ramp[i]) << i;
+}
+
+TEST (CloudseedModulatedAllpass, SwingReachingTheDelayIsCutToOneSampleShort)
+{
+    ModulatedAllpass stage;
+    stage.delay = 100;
+    stage.amount = 150.0f;
+    stage.rate = 0.001f;
+    float x = 0.0f;
+    stage.ProcessWithMod (&x, &x, 1);
+    EXPECT_EQ (stage.amount, 99.0f);
+    stage.ProcessWithMod (&x, &x, 1);
+    EXPECT_EQ (stage.amount, 99.0f);
+}
+
+// The early stages reach about 70 ms plus their swing: at every rate the ring holds the longest delay and
+// swing the core can set, whole.
+TEST (CloudseedModulatedAllpass, RingsHoldTheLongestStageAtEveryRate)
+{
+    for (const int sampleRate : { 44100, 48000, 96000, 192000, 352800, 384000 })
+    {
+        SCOPED_TRACE (sampleRate);
+        ModulatedAllpass stage (ReverbChannel::AllpassBufferSize (sampleRate));
+        const int longest = (int) (sampleRate * 0.1 + 1.15 * 0.0025 * sampleRate);
+        stage.delay = longest;
+        stage.feedback = 0.5f;
+        auto x = impulse (longest + 10);
+        stage.ProcessFixed (x.data(), x.data(), (int) x.size());
+        EXPECT_FLOAT_EQ (x[0], -0.5f);
+        EXPECT_FLOAT_EQ (x[(size_t) longest], 0.75f);
+        EXPECT_EQ (x[(size_t) longest - 1], 0.0f);
+    }
+    EXPECT_EQ (ReverbChannel::AllpassBufferSize (48000), ModulatedAllpass::minBufferSize);
+}
+
+TEST (CloudseedAllpassDiffuser, StagesSpreadOverTheDelayAndNoneActsAsOne)
+{
+    AllpassDiffuser diffuser (48000);
+    diffuser.SetSeed (184, 0.0f);
+    diffuser.delay = 3000;
+    diffuser.Update();
+    for (int i = 0; i < AllpassDiffuser::maxStages; ++i)
+    {
+        EXPECT_GE (diffuser.Stage (i).delay, 300) << i;
+        EXPECT_LE (diffuser.Stage (i).delay, 3000) << i;
+    }
+
+    // The same seeds build the same diffuser, phases included; stages 0 plays as 1.
+    auto run = [] (int stages) {
+        AllpassDiffuser d (48000);
+        d.SetSeed (184, 0.3f);
+        d.delay = 2000;
+        d.Update();
+        d.SetModAmount (40.0f, true);
+        d.SetModRate (0.7f);
+        d.SetFeedback (0.7f);
+        d.stages = stages;
+        std::vector<float> x (4096);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (float) std::sin ((double) i * 0.37) * ((i / 256) % 2 == 0 ? 1.0f : 0.0f);
+        for (size_t start = 0; start < x.size(); start += 1024)
+            d.Process (x.data() + start, x.data() + start, 1024);
+        return x;
+    };
+    EXPECT_EQ (run (0), run (1));
+    EXPECT_EQ (run (5), run (5));
+    EXPECT_NE (run (5), run (4));
+}

@@ -1,0 +1,345 @@
+#include "rig/blocks/reverb/ReverbCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using rig::ReverbCore;
+using rig::ReverbSettings;
+namespace P = Cloudseed::Parameter;
+using Cloudseed::ChannelLR;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo noise (int length)
+{
+    Stereo x { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (size_t i = 0; i < x.left.size(); ++i)
+    {
+        x.left[i] = 0.3f * (float) std::sin ((double) i * 0.731) + 0.2f * (float) std::sin ((double) i * 0.0193);
+        x.right[i] = 0.3f * (float) std::sin ((double) i * 0.517 + 1.0);
+    }
+    return x;
+}
+
+Stereo run (ReverbCore& core, Stereo x, int blockSize = 256)
+{
+    for (int start = 0; start < (int) x.left.size(); start += blockSize)
+    {
+        const int n = std::min (blockSize, (int) x.left.size() - start);
+        core.process (x.left.data() + start, x.right.data() + start, n);
+    }
+    return x;
+}
+
+ReverbSettings voiced (int voicing)
+{
+    ReverbSettings s;
+    s.voicing = voicing;
+    s.decay = 3.0f;
+    s.size = 0.7f;
+    s.mod = 0.3f;
+    s.shimmerOn = voicing == 4;
+    s.amount = 0.5f;
+    s.mode = 2;
+    s.bloom = 0.5f;
+    s.feedback = 0.3f;
+    return s;
+}
+
+// Prepares the core and applies the settings with an empty call.
+void apply (ReverbCore& core, const ReverbSettings& settings)
+{
+    core.settings = settings;
+    float l = 0.0f, r = 0.0f;
+    core.process (&l, &r, 0);
+}
+
+double both (const ReverbCore& core, int index)
+{
+    const double left = core.channel (ChannelLR::Left)->GetParameter (index);
+    EXPECT_EQ (core.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
+    return left;
+}
+
+float trimOf (int voicing)
+{
+    return (float) std::pow (10.0, (voicing == 4 ? 4.1 : voicing == 6 ? 5.5 : 5.6) / 20.0);
+}
+} // namespace
+
+TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
+{
+    ReverbCore core;
+    core.settings = voiced (4);
+    core.settings.mix = 1.0f;
+    const auto x = noise (1000);
+    const auto y = run (core, x);
+    EXPECT_EQ (y.left, x.left);
+    EXPECT_EQ (y.right, x.right);
+    EXPECT_EQ (core.channel (ChannelLR::Left), nullptr);
+}
+
+TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
+{
+    struct Case
+    {
+        float mix, dry, wet;
+    };
+    for (const int voicing : { 3, 4, 6 })
+    {
+        ReverbCore core;
+        core.prepare (rate, 256);
+        for (const auto& c : { Case { 0, 1, 0 }, Case { 0.25f, 1, 0.5f }, Case { 0.5f, 1, 1 }, Case { 0.75f, 0.5f, 1 },
+                               Case { 1, 0, 1 }, Case { 1.5f, 0, 1 } })
+        {
+            SCOPED_TRACE (testing::Message() << "voicing " << voicing << " mix " << c.mix);
+            auto s = voiced (voicing);
+            s.mix = c.mix;
+            apply (core, s);
+            EXPECT_FLOAT_EQ (core.dryTarget(), c.dry);
+            EXPECT_FLOAT_EQ (core.wetTarget(), c.wet * trimOf (voicing));
+        }
+    }
+}
+
+// Once the 50 ms ramps (2400 samples at 48 kHz) have run, mix 0 is the dry signal alone, and mix 0.5 is the
+// full dry signal plus what mix 1 gives.
+TEST (ReverbCore, MixRampsSettleOnDryOnlyFullBothAndWetOnly)
+{
+    const auto x = noise (12000);
+    const auto render = [&x] (float mix, float mixAfterSwitch) {
+        ReverbCore core;
+        core.prepare (rate, 256);
+        core.settings = voiced (3);
+        core.settings.mix = mix;
+        auto first = x;
+        first.left.resize (6000);
+        first.right.resize (6000);
+        auto y = run (core, first);
+        core.settings.mix = mixAfterSwitch;
+        Stereo second { { x.left.begin() + 6000, x.left.end() }, { x.right.begin() + 6000, x.right.end() } };
+        auto z = run (core, second);
+        y.left.insert (y.left.end(), z.left.begin(), z.left.end());
+        y.right.insert (y.right.end(), z.right.begin(), z.right.end());
+        return y;
+    };
+
+    const auto dryOnly = render (1.0f, 0.0f);
+    EXPECT_NE (dryOnly.left[6000 + 2300], x.left[6000 + 2300]); // still ramping
+    for (size_t i = 6000 + 2400; i < x.left.size(); ++i)
+    {
+        ASSERT_EQ (dryOnly.left[i], x.left[i]) << i;
+        ASSERT_EQ (dryOnly.right[i], x.right[i]) << i;
+    }
+
+    const auto half = render (0.5f, 0.5f);
+    const auto wetOnly = render (1.0f, 1.0f);
+    for (size_t i = 2400; i < x.left.size(); i += 7)
+    {
+        ASSERT_NEAR (half.left[i], x.left[i] + wetOnly.left[i], 1e-5f) << i;
+        ASSERT_NEAR (half.right[i], x.right[i] + wetOnly.right[i], 1e-5f) << i;
+    }
+}
+
+TEST (ReverbCore, HighCutSwitchesOffFrom19500Hz)
+{
+    struct Case
+    {
+        float highCut;
+        bool on;
+        float cutoff;
+    };
+    ReverbCore core;
+    core.prepare (rate, 256);
+    for (const auto& c : { Case { 19000, true, 19000 }, Case { 19500, false, 0 }, Case { 25000, false, 0 },
+                           Case { 19499, true, 19499 }, Case { 300, true, 400 } })
+    {
+        SCOPED_TRACE (c.highCut);
+        auto s = voiced (3);
+        s.highCut = c.highCut;
+        apply (core, s);
+        EXPECT_EQ (both (core, P::HighCutOn), c.on ? 1.0 : 0.0);
+        if (c.on)
+        {
+            EXPECT_FLOAT_EQ (core.channel (ChannelLR::Left)->HighCut().Cutoff(), c.cutoff);
+            EXPECT_FLOAT_EQ (core.channel (ChannelLR::Right)->HighCut().Cutoff(), c.cutoff);
+        }
+    }
+}
+
+TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        int voicing;
+        void (*change) (ReverbSettings&);
+        int index;
+        double expected;
+    };
+    const Case cases[] = {
+        { "decay below the range", 3, [] (ReverbSettings& s) { s.decay = 0.05f; }, P::LineDecaySeconds, 0.1 },
+        { "decay inside", 4, [] (ReverbSettings& s) { s.decay = 18.0f; }, P::LineDecaySeconds, 18.0 },
+        { "decay above the range", 6, [] (ReverbSettings& s) { s.decay = 100.0f; }, P::LineDecaySeconds, 60.0 },
+        { "low end +10 dB on the sparkle: flat", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfOn, 0.0 },
+        { "low end +10 dB on the sparkle: 0 dB", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfDb, 0.0 },
+        { "low end 0 on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 0.0f; }, P::LowShelfDb, -2.0 },
+        { "low end +2 dB on the ambient", 3, [] (ReverbSettings& s) { s.lowEnd = 2.0f; }, P::LowShelfDb, -2.0 },
+        { "low end never below -20 dB", 3, [] (ReverbSettings& s) { s.lowEnd = -30.0f; }, P::LowShelfDb, -20.0 },
+        { "diffusion takes over the feedback", 3, [] (ReverbSettings& s) { s.diffusion = 0.8f; }, P::LateFeedback, 0.79 },
+        { "the voicing's own feedback", 4, [] (ReverbSettings& s) { s.diffusion = -1.0f; }, P::LateFeedback, 0.82 },
+        { "modulation depth is capped", 3, [] (ReverbSettings& s) { s.mod = 1.0f; }, P::EarlyModDepthMs, 2.4 },
+        { "size sets the lines", 3, [] (ReverbSettings& s) { s.size = 0.75f; }, P::LineLengthMs, 325.0 },
+        { "low cut clamped", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, P::LowCutHz, 20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ReverbCore core;
+        core.prepare (rate, 256);
+        auto s = voiced (c.voicing);
+        c.change (s);
+        apply (core, s);
+        EXPECT_NEAR (both (core, c.index), c.expected, 1e-6);
+    }
+}
+
+// A value moving by less than the tolerance at each call still arrives once the steps add up.
+TEST (ReverbCore, SlowDecayDriftStillArrives)
+{
+    ReverbCore core;
+    core.prepare (rate, 256);
+    auto s = voiced (3);
+    apply (core, s);
+    for (int step = 0; step < 100; ++step)
+    {
+        s.decay += 5e-5f;
+        apply (core, s);
+    }
+    EXPECT_NEAR (both (core, P::LineDecaySeconds), s.decay, 1e-4);
+}
+
+TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
+{
+    struct Case
+    {
+        int voicing, mode;
+        bool shimmerOn;
+        float regeneration, pitchedInput;
+    };
+    const Case cases[] = {
+        { 4, 0, true, 0, 0.4f }, { 4, 1, true, 0.36f, 0 },  { 4, 2, true, 0.36f, 0.4f },
+        { 4, 2, false, 0.36f, 0 }, { 3, 2, true, 0, 0 },    { 6, 1, false, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "voicing " << c.voicing << " mode " << c.mode);
+        ReverbCore core;
+        core.prepare (rate, 256);
+        auto s = voiced (c.voicing);
+        s.mode = c.mode;
+        s.shimmerOn = c.shimmerOn;
+        s.amount = 0.5f;
+        apply (core, s);
+        EXPECT_FLOAT_EQ (core.regenerationTarget(), c.regeneration);
+        EXPECT_FLOAT_EQ (core.pitchedInputGain(), c.pitchedInput);
+    }
+
+    // The intervals reach the voices only while the shimmer is on.
+    ReverbCore core;
+    core.prepare (rate, 256);
+    auto s = voiced (4);
+    s.shift1 = 12.0f;
+    s.shift2 = -7.0f;
+    apply (core, s);
+    EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
+    EXPECT_DOUBLE_EQ (core.intervalRatio (1), std::pow (2.0, -7.0 / 12.0));
+    s.shimmerOn = false;
+    s.shift1 = 24.0f;
+    apply (core, s);
+    EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
+}
+
+TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)
+{
+    ReverbCore core;
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+        for (const int maxBlock : { 16, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, blocks of " << maxBlock);
+            core.prepare (sampleRate, maxBlock);
+            auto s = voiced (3);
+            s.preDelay = 1500.0f;
+            apply (core, s);
+            EXPECT_EQ (core.preDelaySamples(), (int) std::lround (1.5 * sampleRate));
+        }
+
+    // Wet only, an impulse after the dry ramp is heard 1.5 s later and not before.
+    core.prepare (rate, 256);
+    core.settings = voiced (3);
+    core.settings.mix = 1.0f;
+    core.settings.preDelay = 1500.0f;
+    Stereo x { std::vector<float> (80000, 0.0f), std::vector<float> (80000, 0.0f) };
+    x.left[3000] = x.right[3000] = 1.0f;
+    const auto y = run (core, x);
+    for (size_t i = 3000; i < 3000 + 72000; ++i)
+        ASSERT_EQ (y.left[i], 0.0f) << i;
+    float later = 0.0f;
+    for (size_t i = 3000 + 72000; i < y.left.size(); ++i)
+        later = std::max (later, std::abs (y.left[i]));
+    EXPECT_GT (later, 1e-3f);
+}
+
+// After a reset a silent input gives exact silence on every path, the pitched regeneration's filters
+// included.
+TEST (ReverbCore, ResetReturnsEveryPathToSilence)
+{
+    for (const int voicing : { 3, 4, 6 })
+    {
+        SCOPED_TRACE (voicing);
+        ReverbCore core;
+        core.prepare (rate, 256);
+        core.settings = voiced (voicing);
+        core.settings.amount = 1.0f;
+        core.settings.mix = 1.0f;
+        run (core, noise (24000));
+        core.reset();
+        const auto y = run (core, Stereo { std::vector<float> (24000, 0.0f), std::vector<float> (24000, 0.0f) });
+        for (size_t i = 0; i < y.left.size(); ++i)
+        {
+            ASSERT_EQ (y.left[i], 0.0f) << i;
+            ASSERT_EQ (y.right[i], 0.0f) << i;
+        }
+    }
+}
+
+// Calls longer than the prepared block are taken in pieces of it: without the regeneration loop, whose lag
+// is the piece, nothing depends on how the calls are cut.
+TEST (ReverbCore, LongCallsPlayAsPreparedBlocks)
+{
+    const auto x = noise (9000);
+    for (const int voicing : { 3, 6 })
+    {
+        SCOPED_TRACE (voicing);
+        ReverbCore pieces, whole;
+        for (auto* core : { &pieces, &whole })
+        {
+            core->prepare (rate, 512);
+            core->settings = voiced (voicing);
+            core->settings.mix = 0.6f;
+        }
+        const auto expected = run (pieces, x, 512);
+        const auto actual = run (whole, x, 3000);
+        EXPECT_EQ (actual.left, expected.left);
+        EXPECT_EQ (actual.right, expected.right);
+    }
+}
