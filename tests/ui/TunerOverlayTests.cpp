@@ -25,7 +25,7 @@ const juce::Colour panelFill (0xff121317), well (0xff17181d), green (0xff34c759)
 constexpr int editorWidth = 1320, editorHeight = 870;
 const juce::Rectangle<int> noteArea (250, 175, 820, 170);
 const juce::Rectangle<float> strobeMeter (340.0f, 359.0f, 640.0f, 40.0f);
-constexpr float noteCentreY = 260.0f, coarseAxisY = 493.0f;
+constexpr float coarseAxisY = 493.0f;
 const juce::Rectangle<float> flatArrow (330.0f, 236.0f, 40.0f, 48.0f), sharpArrow (950.0f, 236.0f, 40.0f, 48.0f);
 
 double centsBetween (double hz, double reference)
