@@ -50,24 +50,32 @@ juce::Colour offColour (juce::Colour c)
 
 juce::String fileBadge (const juce::String& fileLabel)
 {
+    // Accented Latin letters count too (the C library's tests would follow the locale and refuse them).
+    const auto isLetterOrDigit = [] (juce::juce_wchar c) {
+        return c < 128 ? juce::CharacterFunctions::isLetterOrDigit (c) : (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7);
+    };
     juce::String letters;
     for (auto p = fileLabel.getCharPointer(); ! p.isEmpty() && letters.length() < 3; ++p)
-        if (juce::CharacterFunctions::isLetterOrDigit (*p))
+        if (isLetterOrDigit (*p))
             letters << juce::String::charToString (*p);
     return upper (letters);
 }
 
-juce::String blockLabel (const rig::Block& block)
+juce::String blockLabel (const rig::Block& block, bool markOff)
 {
-    if (const auto file = block.getFileLabel(); file.isNotEmpty())
-        return file;
-    const auto& params = block.type->params;
-    if (! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty())
+    auto label = block.getFileLabel();
+    if (label.isEmpty())
     {
-        const auto& choices = params.front().choices;
-        return tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))]);
+        // A type whose first parameter picks its model is named by the model chosen.
+        const auto& params = block.type->params;
+        const bool picksModel = ! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty();
+        const auto& choices = picksModel ? params.front().choices : juce::StringArray();
+        label = picksModel ? tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))])
+                           : tr (block.type->name);
     }
-    return tr (block.type->name);
+    if (markOff && ! block.on.load())
+        label << " (" << tr ("desl.") << ")";
+    return label;
 }
 
 //======================================================================================================
@@ -459,12 +467,9 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
             paintBlock (g, *block, tile, isSelected, 1.0f);
 
             const bool on = block->on.load();
-            auto label = blockLabel (*block);
-            if (! on)
-                label << " (" << tr ("desl.") << ")";
             g.setColour (isSelected ? colours::text : on ? colours::dim : colours::faint);
             g.setFont (isSelected ? boldFont (12.0f) : plainFont (12.0f));
-            g.drawText (label, juce::Rectangle<float> (slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
+            g.drawText (blockLabel (*block, true), juce::Rectangle<float> (slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
                         juce::Justification::centred, true);
         }
         else if (isSelected || cell == hovered || cell == dropTarget || s == next)
@@ -509,7 +514,7 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
             paintBlock (g, *block, tile, isSelected, 1.0f);
             g.setColour (isSelected ? colours::text : colours::dim);
             g.setFont (isSelected ? boldFont (11.0f) : plainFont (11.0f));
-            g.drawText (blockLabel (*block), juce::Rectangle<float> (slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),
+            g.drawText (blockLabel (*block, false), juce::Rectangle<float> (slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),
                         juce::Justification::centred, true);
         }
         else if (isSelected || cell == hovered || cell == dropTarget)

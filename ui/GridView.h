@@ -116,8 +116,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GridView)
 };
 
-/** The label under a tile: the loaded file's name, else the translated type name (or its chosen model). */
-juce::String blockLabel (const rig::Block& block);
+/** The label under a tile: the loaded file's name, else the translated type name (or its chosen model); with
+    `markOff`, a switched-off block's label says so. */
+juce::String blockLabel (const rig::Block& block, bool markOff);
 /** The file badge's text: the first three letters or digits of the file label, in capitals. */
 juce::String fileBadge (const juce::String& fileLabel);
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/RigFonts.h"
 #include "tests/ui/ScreenGrab.h"
 #include "tests/ui/XErrors.h"
 #include "ui/Glyphs.h"
@@ -11,24 +12,6 @@
 
 namespace
 {
-/** The program's faces behind the family names, as the editor installs them, for one test. */
-struct RigFonts
-{
-    RigFonts()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel.get());
-        juce::Typeface::clearTypefaceCache();
-    }
-
-    ~RigFonts()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        juce::Typeface::clearTypefaceCache();
-    }
-
-    juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
-};
-
 /** An icon button that always looks held down, whatever the pointer does. */
 struct HeldIconButton : ui::IconButton
 {
@@ -135,7 +118,7 @@ double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
 
 TEST (LabelFont, IsTheTitleFacePlainWithSpacedLetters)
 {
-    const RigFonts fonts;
+    const testing_support::RigFonts fonts;
     const auto font = ui::labelFont (10.5f);
     EXPECT_EQ (font.getTypefaceName(), "TV Title");
     EXPECT_FLOAT_EQ (font.getHeight(), 10.5f);
@@ -150,7 +133,7 @@ TEST (LabelFont, IsTheTitleFacePlainWithSpacedLetters)
 
 TEST (IconGallery, WindowShowsWhatTheHeadlessPaintShows)
 {
-    const RigFonts fonts;
+    const testing_support::RigFonts fonts;
     IconGallery gallery;
     const auto headless = gallery.createComponentSnapshot (gallery.getLocalBounds());
     saveArtefact (headless, "icon-gallery-headless.png");
