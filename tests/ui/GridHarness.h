@@ -104,7 +104,7 @@ struct MenuLine
     const juce::PopupMenu* subMenu;
 };
 
-/** The items of a menu's top level, separators left out. */
+/** The items of a menu's top level, separators left out; their submenus live as long as the menu. */
 inline std::vector<MenuLine> linesOf (const juce::PopupMenu& menu)
 {
     std::vector<MenuLine> lines;
