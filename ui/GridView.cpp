@@ -45,7 +45,6 @@ juce::Colour offColour (juce::Colour c)
     return juce::Colour::fromHSV (c.getHue(), c.getSaturation() * 0.25f, juce::jmin (1.0f, c.getBrightness() * 0.6f),
                                   c.getFloatAlpha());
 }
-
 } // namespace
 
 juce::String fileBadge (const juce::String& fileLabel)
@@ -279,6 +278,7 @@ void GridView::mouseDrag (const juce::MouseEvent& event)
         if ((float) juce::roundToInt (event.position.getDistanceFrom (event.mouseDownPosition)) < dragStartPixels)
             return;
         dragging = true;
+        layout(); // every lane opens as a drop target, and the drop is hit-tested against that
     }
     dragPosition = event.position;
     repaint();
