@@ -35,8 +35,14 @@ struct GridWindow : testing_support::GridHarness
         grid.addToDesktop (0);
         grid.setVisible (true);
         EXPECT_TRUE (pumpUntil ([this] { return grid.getPeer()->contains ({ 10, 10 }, true); }, 5000));
-        // An open menu closes as soon as no window of the program has the focus, as on a desktop.
         grid.setWantsKeyboardFocus (true);
+        takeFocus();
+    }
+
+    /** An open menu closes as soon as no window of the program has the focus, as on a desktop; test programs
+        side by side on one X server take it from each other, so each menu step takes it back first. */
+    void takeFocus()
+    {
         EXPECT_TRUE (pumpUntil ([this] {
             if (! grid.hasKeyboardFocus (false))
                 grid.toFront (true);
@@ -160,6 +166,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     EXPECT_TRUE (GridWindow::menus().empty());
 
     // A right click offers the block types; keys pick the first type of the first category.
+    w.takeFocus();
     w.click (w.tileCentre ({ 0, 0, 4 }), rightButton);
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr ("Adicionar bloco"));
@@ -174,6 +181,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
 
     // Ctrl-click counts as a right click here too; Escape leaves everything as it was.
     const auto before = juce::JSON::toString (w.rig().toJson());
+    w.takeFocus();
     w.click (w.tileCentre ({ 1, 0, 0 }), ctrlLeftButton);
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     const auto items = GridWindow::itemsOf (*GridWindow::menus()[0]);
@@ -186,6 +194,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     EXPECT_EQ (w.grid.selected, (Cell { 1, 0, 0 }));
 
     // The first item of the block menu switches it off.
+    w.takeFocus();
     w.click (w.tileCentre ({ 1, 0, 0 }), rightButton);
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     w.key (juce::KeyPress::downKey);
