@@ -3,6 +3,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/TempFolder.h"
 #include "tests/ui/GridHarness.h"
+#include "tests/ui/RigFonts.h"
 #include "tests/ui/ScreenGrab.h"
 #include "tests/ui/XErrors.h"
 #include "ui/GridMenus.h"
@@ -120,13 +121,7 @@ struct GridWindow : testing_support::GridHarness
                 g.drawImageAt (grabbed, at.x, at.y);
             }
         }
-        const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-        ASSERT_TRUE (folder.createDirectory());
-        const auto file = folder.getChildFile ("grid-" + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+        testing_support::saveArtefact (picture, "grid-" + name + ".png");
     }
 
     const testing_support::IgnoredXErrors ignoredXErrors;
