@@ -180,7 +180,7 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
 
     const float guitarHold = processor.meterHold[BrevoxProcessor::rawInputMeter];
     const auto guitar = audioSetup::guitarLevel (guitarHold);
-    valueAndHint (g, guitarHintArea, 170, audioSetup::dbText (guitarHold) + " dBFS" + separator + guitar.word,
+    valueAndHint (g, guitarHintArea, 170, audioSetup::guitarValueLine (guitarHold, guitar.word),
                   guitar.colour, tr ("Ajuste o GAIN da interface: picos entre -18 e -12"));
 
     paintLabel (g, outputLabelArea, tr ("SAIDAS"));
@@ -218,9 +218,7 @@ void AudioSetupScreen::paintOutputMeters (juce::Graphics& g) const
 
     const float louder = juce::jmax (holdLeft, holdRight);
     const auto verdict = audioSetup::outputLevel (louder);
-    const auto value = mono ? audioSetup::dbText (louder) + " dBFS"
-                            : "L " + audioSetup::dbText (holdLeft) + " / R " + audioSetup::dbText (holdRight) + " dBFS";
-    valueAndHint (g, outputHintArea, 220, value + separator + verdict.word, verdict.colour,
+    valueAndHint (g, outputHintArea, 220, audioSetup::outputValueLine (mono, holdLeft, holdRight, verdict.word), verdict.colour,
                   tr (mono ? "Mono: o mesmo sinal nas saidas 1 e 2" : "Picos entre -12 e -6 no preset atual"));
 }
 

@@ -3,6 +3,7 @@
 #include "ui/Language.h"
 #include "ui/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::audioSetup
@@ -82,6 +83,24 @@ int countdownSeconds (std::int64_t remainingMs)
 juce::String restartTarget (double rate, int buffer)
 {
     return rateCaption (rate).replace ("k", " kHz") + separator + tr ("buffer") + " " + juce::String (buffer);
+}
+
+juce::String restartExplanation (bool outputCut)
+{
+    return tr ("A saida fica muda enquanto o app aplica a nova taxa ou buffer.") + " "
+         + tr (outputCut ? "Depois continua muda ate voce apertar Play." : "O som volta sozinho ao final.");
+}
+
+juce::String guitarValueLine (double heldPeakDb, const juce::String& word)
+{
+    return dbText (heldPeakDb) + " dBFS" + separator + word;
+}
+
+juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, const juce::String& word)
+{
+    const auto values = mono ? dbText (std::max (heldLeftDb, heldRightDb))
+                             : "L " + dbText (heldLeftDb) + " / R " + dbText (heldRightDb);
+    return values + " dBFS" + separator + word;
 }
 
 int roundHalfEven (double value)

@@ -34,6 +34,13 @@ int countdownSeconds (std::int64_t remainingMs);
 /** The countdown's target line: "48 kHz · buffer 128". */
 juce::String restartTarget (double rate, int buffer);
 
+/** Why the output is silent during a restart, and whether the sound comes back by itself after it. */
+juce::String restartExplanation (bool outputCut);
+/** The guitar's value line: "-14 dBFS · bom". */
+juce::String guitarValueLine (double heldPeakDb, const juce::String& word);
+/** The output's value line: "L -12 / R -inf dBFS · bom" in stereo, the louder side alone in mono. */
+juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, const juce::String& word);
+
 /** Rounded to the nearest integer, halves to even. */
 int roundHalfEven (double value);
 /** "-inf" at or below -99 dB, else the rounded decibels. */

@@ -118,9 +118,7 @@ void AudioSetupScreen::Countdown::paint (juce::Graphics& g)
 
     g.setFont (font (13.0f, false));
     g.setColour (dim);
-    const auto explanation = tr ("A saida fica muda enquanto o app aplica a nova taxa ou buffer.") + " "
-                           + tr (owner->processor.outputCut.load() ? "Depois continua muda ate voce apertar Play."
-                                                                   : "O som volta sozinho ao final.");
+    const auto explanation = audioSetup::restartExplanation (owner->processor.outputCut.load());
     g.drawFittedText (explanation, row (204, 66).toNearestInt(), juce::Justification::centredTop, 3, 1.0f);
 }
 } // namespace ui
