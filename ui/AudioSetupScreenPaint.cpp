@@ -134,33 +134,7 @@ void AudioSetupScreen::paintDeviceCard (juce::Graphics& g) const
     fillCard (g, deviceCard);
     numberCircle (g, { deviceCard.getX() + 18, deviceCard.getCentreY() - 13, 26, 26 }, 1);
 
-    auto* device = session.deviceManager.getCurrentAudioDevice();
-    juce::String title, detail;
-    juce::Colour state;
-    if (session.lost)
-    {
-        title = tr ("Interface desconectada") + ": " + session.getConfirmedName();
-        detail = tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play.");
-        state = audioSetup::kRed;
-    }
-    else if (device == nullptr)
-    {
-        title = tr ("Nenhuma interface encontrada");
-        detail = tr ("Conecte a interface e toque em Procurar de novo.");
-        state = audioSetup::kRed;
-    }
-    else
-    {
-        title = tr ("Interface identificada");
-        detail = juce::String (device->getInputChannelNames().size()) + " " + tr ("entradas") + separator
-               + juce::String (device->getOutputChannelNames().size()) + " " + tr ("saidas");
-        const int current = session.getCurrentChoice();
-        const bool ownInput = current < 0 || session.choices[(size_t) current].sameDevice;
-        if (! ownInput)
-            detail << separator << tr ("sem entrada de instrumento: use uma interface de audio");
-        state = ownInput ? audioSetup::kGreen : audioSetup::kYellow;
-    }
-
+    const auto [title, detail, state] = audioSetup::deviceState (session);
     g.setColour (state);
     g.fillEllipse (juce::Rectangle<float> (10.0f, 10.0f).withPosition (
         (float) deviceTextArea.getX(), (float) deviceTextArea.getCentreY() - 5.0f));

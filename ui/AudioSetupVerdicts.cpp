@@ -96,6 +96,24 @@ void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts)
     }
     verdicts[0].title = verdicts[1].title = tr ("Sem interface de audio");
 }
+DeviceState deviceState (const rig::AudioSession& session)
+{
+    if (session.lost)
+        return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
+                 tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
+                 kRed };
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return { tr ("Nenhuma interface encontrada"), tr ("Conecte a interface e toque em Procurar de novo."), kRed };
+
+    auto counts = juce::String (device->getInputChannelNames().size()) + " " + tr ("entradas") + separator
+                + juce::String (device->getOutputChannelNames().size()) + " " + tr ("saidas");
+    const int current = session.getCurrentChoice();
+    if (current >= 0 && ! session.choices[(size_t) current].sameDevice)
+        return { tr ("Interface identificada"),
+                 counts + separator + tr ("sem entrada de instrumento: use uma interface de audio"), kYellow };
+    return { tr ("Interface identificada"), counts, kGreen };
+}
 } // namespace ui::audioSetup
 
 namespace ui

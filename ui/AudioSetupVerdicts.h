@@ -35,6 +35,15 @@ AudioSetupScreen::Measured outputLevelVerdict (double recentPeakDb);
 /** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */
 AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load);
 AudioSetupScreen::Measured latencyVerdict (double latencyMs);
+/** What the device card says of the interface, and its light. */
+struct DeviceState
+{
+    juce::String title, detail;
+    juce::Colour colour;
+};
+/** Lost (whatever is open meanwhile), none open, open without an input of its own, or open and fine. */
+DeviceState deviceState (const rig::AudioSession& session);
+
 /** All three turned red with the reconnect hint, for when no interface is open. */
 void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts);
 } // namespace ui::audioSetup
