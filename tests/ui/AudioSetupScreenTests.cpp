@@ -560,3 +560,28 @@ TEST (AudioSetupScreen, BadgeLooksByCutAndHoverNotByPress)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
+{
+    OpenScreen s;
+    auto p = s.probe();
+    p.language (1).onClick();
+    EXPECT_EQ (ui::currentLanguage(), ui::Language::english);
+    s.screen.refreshTexts(); // the editor's part after a language change
+    EXPECT_EQ (p.rate (0).getButtonText(), "44.1k");
+    EXPECT_EQ (p.search().getButtonText(), ui::tr ("Procurar de novo"));
+    EXPECT_NE (p.search().getButtonText(), "Procurar de novo");
+    EXPECT_EQ (p.lineRow().title, ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
+    EXPECT_TRUE (p.language (1).getToggleState());
+    EXPECT_FALSE (p.language (0).getToggleState());
+    EXPECT_EQ (p.language (0).getButtonText(), juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));
+
+    p.language (2).onClick();
+    s.screen.refreshTexts();
+    EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
+    EXPECT_TRUE (p.language (2).getToggleState());
+    ui::setLanguage (ui::Language::portuguese);
+}
+} // namespace
