@@ -1,6 +1,7 @@
 #include "ui/AudioSetupScreen.h"
 
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AudioSession.h"
 #include "ui/AudioSetupDrawing.h"
 #include "ui/AudioSetupTexts.h"
 #include "ui/Language.h"

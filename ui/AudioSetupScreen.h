@@ -1,7 +1,5 @@
 #pragma once
 
-#include "rig/services/AudioSession.h"
-
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,6 +7,11 @@
 #include <functional>
 
 class BrevoxProcessor;
+
+namespace rig
+{
+class AudioSession;
+}
 
 namespace ui
 {
@@ -93,7 +96,6 @@ public:
     void resized() override;
 
 private:
-    friend class Countdown;
     friend struct AudioSetupScreenProbe; // the tests reach the children and areas through it
 
     void timerCallback() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/services/AudioSession.h"
 #include "ui/AudioSetupScreen.h"
 
 #include <cstdint>
