@@ -18,7 +18,6 @@ namespace
 constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
 constexpr int kBuffers[3] = { 64, 128, 256 };
 
-
 /** Cuts `row` from the left into equal buttons with 6 between them. */
 template <size_t count>
 void layRow (juce::Rectangle<int> row, const std::array<juce::Component*, count>& buttons)
