@@ -35,6 +35,10 @@ struct OpenScreen
         screen.refreshFromSession();
     }
 
+    /** The session's delayed steps (the end of a short mute, a reopening) run before it goes: a step still
+        waiting when the process ends is never freed. */
+    ~OpenScreen() { testcat::pumpFor (250); }
+
     AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
 
     SessionWithProcessor app;
@@ -276,8 +280,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     EXPECT_FALSE (s.app.processor.outputCut);
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
     EXPECT_TRUE (s.app.session.countdownActive);
-    s.app.session.countdownActive = false; // no reopening left behind for the next test
-    testcat::pumpFor (100);
+    s.app.session.countdownActive = false;
 }
 
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)

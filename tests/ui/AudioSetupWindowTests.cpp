@@ -11,6 +11,7 @@
 
 namespace
 {
+using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::SessionWithProcessor;
 
@@ -37,6 +38,7 @@ struct EditorWindow
     ~EditorWindow()
     {
         app.session.countdownActive = false;
+        pumpFor (250); // the session's delayed steps run before it goes
         window.clearContentComponent();
     }
 
