@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/RigFonts.h"
 #include "tests/ui/ScreenGrab.h"
 #include "tests/ui/XErrors.h"
 #include "ui/Glyphs.h"
@@ -11,23 +12,7 @@
 
 namespace
 {
-/** The program's faces behind the family names, as the editor installs them, for one test. */
-struct RigFonts
-{
-    RigFonts()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel.get());
-        juce::Typeface::clearTypefaceCache();
-    }
-
-    ~RigFonts()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-        juce::Typeface::clearTypefaceCache();
-    }
-
-    juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
-};
+using testing_support::RigFonts;
 
 /** An icon button that always looks held down, whatever the pointer does. */
 struct HeldIconButton : ui::IconButton
