@@ -208,23 +208,46 @@ TEST_F (GigViewDrawing, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
     }
 }
 
+/** Going down the column through the middle of what is lit in `area`: how many separate strokes it crosses. */
+int strokesDownTheMiddle (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    const auto lit = [&] (int x, int y) {
+        const auto p = image.getPixelAt (x, y);
+        return std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 150;
+    };
+    int left = area.getRight(), right = area.getX();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (lit (x, y))
+                left = std::min (left, x), right = std::max (right, x);
+    int strokes = 0;
+    bool inStroke = false;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const bool on = lit ((left + right) / 2, y);
+        strokes += on && ! inStroke ? 1 : 0;
+        inStroke = on;
+    }
+    return strokes;
+}
+
 TEST_F (GigViewDrawing, SwapArrowsAreDrawnInTheFacesThatLackThem)
 {
-    auto& delay = block (2);
-    p.rig.setFootswitchFunctions (1, {}, { { delay.uid, "mix", 20.0f, 60.0f } });
-    const auto inner = view->cardBounds (1).translated (18, 16);
-    // The functions mark: a 22 x 18 box after "FS 2" whose middle holds the amber arrows.
-    const float numberWidth = juce::Font ("TV Mono", 11.0f, juce::Font::bold).getStringWidthFloat ("FS 2");
-    const juce::Rectangle<int> mark ((int) ((float) inner.getX() + numberWidth + 8.0f) + 3, inner.getY() + 6 + 2, 16, 14);
-    EXPECT_GT (paintView().pixelsNear (mark, juce::Colour (0xffffb04a), 40), 8);
-
-    // The same in any text drawn in the program's faces.
+    // Without a glyph of their own the faces draw their empty-box glyph, one solid block, in place of the arrows.
     const Picture line (120, 40, [] (juce::Graphics& g) {
+        g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont ({ "TV Title", 24.0f, juce::Font::plain });
         g.drawText (juce::String::fromUTF8 ("\xe2\x87\x84"), 0, 0, 120, 40, juce::Justification::centred);
     });
-    EXPECT_GT (line.pixelsNear ({ 0, 0, 120, 40 }, juce::Colours::white, 60), 20);
+    EXPECT_EQ (strokesDownTheMiddle (line.image, { 0, 0, 120, 40 }, juce::Colours::white), 2) << "an arrow above an arrow";
+
+    // The functions mark of a card: a 22 x 18 box after "FS 2" holding the amber arrows.
+    p.rig.setFootswitchFunctions (1, {}, { { block (2).uid, "mix", 20.0f, 60.0f } });
+    const auto inner = view->cardBounds (1).getTopLeft() + juce::Point<int> (18, 16);
+    const float numberWidth = juce::Font ("TV Mono", 11.0f, juce::Font::bold).getStringWidthFloat ("FS 2");
+    const juce::Rectangle<int> mark ((int) ((float) inner.x + numberWidth + 8.0f), inner.y + 6, 22, 18);
+    EXPECT_EQ (strokesDownTheMiddle (paintView().image, mark, juce::Colour (0xffffb04a)), 2);
 }
 
 TEST_F (GigViewDrawing, SceneCards)
