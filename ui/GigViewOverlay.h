@@ -5,7 +5,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
 
 class BrevoxProcessor;
 
@@ -32,7 +31,7 @@ public:
     class LabelButton : public juce::Button
     {
     public:
-        using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>;
+        using Painter = IconButton::Painter;
 
         explicit LabelButton (const juce::String& text);
 
