@@ -166,3 +166,31 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_EQ (p.rig.runtime.get(), runtime); // heard from the next buffer, with no new runtime
 }
 } // namespace
+
+namespace
+{
+TEST_F (Pages, MutingBothLanesSilencesTheRegionAtTheNextBuffer)
+{
+    p.rig.clear ("Mixer");
+    p.rig.addBlock ({ 1, 0, 0 }, "util_volume");
+    p.rig.addBlock ({ 1, 1, 0 }, "util_gain");
+    panel.showMerge (1);
+    const auto runtime = p.rig.runtime.get();
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto run = [&] {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 512);
+        p.rig.runSection (buffer, 512, {}, {});
+        return buffer.getMagnitude (448, 64);
+    };
+    EXPECT_GT (run(), 0.1f);
+
+    for (const auto* title : { "Mudo A", "Mudo B" })
+    {
+        auto& toggle = *card (ui::upper (ui::tr (title)))->toggle;
+        toggle.mouseDown (testing_support::mouseEventOn (toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    }
+    EXPECT_LT (run(), 1e-4f);
+    EXPECT_EQ (p.rig.runtime.get(), runtime);
+}
+} // namespace
