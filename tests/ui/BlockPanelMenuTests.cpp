@@ -92,7 +92,8 @@ TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
     const auto folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
     ASSERT_TRUE (folder.createDirectory());
     folder.getChildFile ("_padrao.json").replaceWithText ("{}");
-    auto load = find (open (delay()), ui::tr ("Carregar ajustes"));
+    const auto onlyDefault = open (delay());
+    const auto* load = find (onlyDefault, ui::tr ("Carregar ajustes"));
     ASSERT_NE (load, nullptr);
     EXPECT_FALSE (load->enabled);
 

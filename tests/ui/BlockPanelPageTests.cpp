@@ -169,7 +169,7 @@ TEST_F (Pages, MergePageWritesTheMixLive)
 
 namespace
 {
-TEST_F (Pages, MutingBothLanesSilencesTheRegionAtTheNextBuffer)
+TEST_F (Pages, MutingBothLanesFadesTheRegionOutFromTheNextBuffer)
 {
     p.rig.clear ("Mixer");
     p.rig.addBlock ({ 1, 0, 0 }, "util_volume");
@@ -183,13 +183,16 @@ TEST_F (Pages, MutingBothLanesSilencesTheRegionAtTheNextBuffer)
         p.rig.runSection (buffer, 512, {}, {});
         return buffer.getMagnitude (448, 64);
     };
-    EXPECT_GT (run(), 0.1f);
+    const float open = run();
+    EXPECT_GT (open, 0.1f);
 
     for (const auto* title : { "Mudo A", "Mudo B" })
     {
         auto& toggle = *card (ui::upper (ui::tr (title)))->toggle;
         toggle.mouseDown (testing_support::mouseEventOn (toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     }
+    // The merge fades the lanes out from the next buffer on, and they are silent by the one after.
+    EXPECT_LT (run(), 0.5f * open);
     EXPECT_LT (run(), 1e-4f);
     EXPECT_EQ (p.rig.runtime.get(), runtime);
 }

@@ -83,16 +83,22 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         });
     }
 
-    /** Waits until X shows the window, then keeps the picture. */
+    /** Waits until X shows the window, then keeps the picture. Side by side, other test processes share the
+        display and may take the focus, which closes a menu: the last picture X showed is kept. */
     static void keepPicture (juce::Component& topLevel, const juce::String& name)
     {
+        juce::Component::SafePointer<juce::Component> window (&topLevel);
         juce::Image shown;
-        EXPECT_TRUE (pumpUntil ([&] {
-            shown = testing_support::grabWindow (topLevel);
-            return shown.isValid() && shown.getWidth() == topLevel.getWidth();
-        }, 5000));
+        const auto grab = [&] {
+            if (window == nullptr)
+                return false;
+            if (auto image = testing_support::grabWindow (*window); image.isValid() && image.getWidth() == window->getWidth())
+                shown = image;
+            return shown.isValid();
+        };
+        EXPECT_TRUE (pumpUntil (grab, 5000));
         pumpFor (100); // let the first paint land
-        shown = testing_support::grabWindow (topLevel);
+        grab();
         ASSERT_TRUE (shown.isValid());
         const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
         ASSERT_TRUE (folder.createDirectory());
