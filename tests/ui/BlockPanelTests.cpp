@@ -51,7 +51,9 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
             // The knob's middle shows the parameter's centre when it lies inside the range.
             const auto middle = c.knob->proportionOfLengthToValue (0.5);
             if (spec.min < spec.centre && spec.centre < spec.max)
+            {
                 EXPECT_NEAR (middle, spec.centre, 1e-3 * (spec.max - spec.min));
+            }
             EXPECT_EQ (c.value->getText(), spec.format (block.value ((int) i)));
         }
     }
