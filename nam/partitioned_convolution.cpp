@@ -85,22 +85,31 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
         const int fft_size = 2 * block;
         tier.bins = block + 1;
         tier.first = index == 0;
-        tier.steps = tier.first ? 1 : block;
         tier.fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
         largest_block = std::max (largest_block, block);
 
-        // ceil (remaining / steps left) products a step, so a block is complete exactly when its last
-        // available frame has passed.
+        // Lane l of a later tier finishes (l + 1) head lengths before the block's deadline, so the lanes'
+        // inverse transforms and the block's forward transforms each get a chunk of their own where the
+        // block is long enough. Within its frames, a lane does ceil (remaining / frames left) products a
+        // frame.
         const auto bins = static_cast<size_t> (tier.bins);
         const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
         const std::uint64_t total = partitions * bins;
-        tier.products_before.assign (static_cast<size_t> (tier.steps) + 1, 0);
-        std::uint64_t scheduled = 0;
-        for (int step = 0; step < tier.steps; ++step)
+        tier.lane_steps.assign (lane_count, 1);
+        tier.products_before.assign (lane_count, {});
+        for (size_t l = 0; l < lane_count; ++l)
         {
-            const auto left = static_cast<std::uint64_t> (tier.steps - step);
-            scheduled += (total - scheduled + left - 1) / left;
-            tier.products_before[static_cast<size_t> (step) + 1] = static_cast<std::uint32_t> (scheduled);
+            const int steps = tier.first ? 1 : std::max (std::min (head, block), block - static_cast<int> (l + 1) * head);
+            tier.lane_steps[l] = steps;
+            auto& before = tier.products_before[l];
+            before.assign (static_cast<size_t> (steps) + 1, 0);
+            std::uint64_t scheduled = 0;
+            for (int step = 0; step < steps; ++step)
+            {
+                const auto left = static_cast<std::uint64_t> (steps - step);
+                scheduled += (total - scheduled + left - 1) / left;
+                before[static_cast<size_t> (step) + 1] = static_cast<std::uint32_t> (scheduled);
+            }
         }
 
         tier.partition_spectra.assign (responses.size() * partitions * bins, Complex {});
@@ -151,6 +160,7 @@ void PartitionedConvolution::reset() noexcept
         tier.steps_done = 0;
         tier.block_start = 0;
         tier.pending = false;
+        tier.inputs_waiting = false;
     }
     frame_counter = 0;
 }
@@ -190,8 +200,16 @@ void PartitionedConvolution::runChunk (const float* const* inputs, float* const*
                                        int frames) noexcept
 {
     for (auto& tier : tiers)
+    {
+        if (tier.inputs_waiting)
+        {
+            transformInputs (tier, 1, num_inputs);
+            clearInputBlocks (tier);
+            tier.inputs_waiting = false;
+        }
         if (tier.pending)
             accumulate (tier, frames);
+    }
 
     // The chunk's input is read before any output is written, so a lane may run in place.
     const int history_stride = head - 1 + chunk_cap;
@@ -246,32 +264,19 @@ void PartitionedConvolution::runChunk (const float* const* inputs, float* const*
     }
 }
 
+// The forward transform of the block just completed: the first input's now, the others' at the start of the
+// next chunk (a later tier's products are due over many frames), the first tier's all at once.
 void PartitionedConvolution::completeBlock (Tier& tier) noexcept
 {
-    const int block = tier.plan.block_size;
-    const int fft_size = 2 * block;
-    const auto bins = static_cast<size_t> (tier.bins);
-    const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
     tier.newest_index = tier.write_index;
-
-    for (int i = 0; i < num_inputs; ++i)
-    {
-        float* samples = tier.input_blocks.data() + i * fft_size;
-        Complex* spectrum = tier.input_spectra.data()
-                            + (static_cast<size_t> (i) * partitions + static_cast<size_t> (tier.write_index)) * bins;
-        // A stereo signal is often the same on both sides: one transform serves both then.
-        const float* previous = samples - fft_size;
-        if (i > 0 && std::equal (samples, samples + block, previous))
-            std::copy_n (spectrum - partitions * bins, bins, spectrum);
-        else
-            tier.fft.fwd (spectrum, samples, fft_size);
-    }
-    for (int i = 0; i < num_inputs; ++i)
-        std::fill_n (tier.input_blocks.data() + i * fft_size, block, 0.0f);
+    tier.inputs_waiting = ! tier.first && num_inputs > 1;
+    transformInputs (tier, 0, tier.inputs_waiting ? 1 : num_inputs);
+    if (! tier.inputs_waiting)
+        clearInputBlocks (tier);
 
     std::fill (tier.accumulators.begin(), tier.accumulators.end(), Complex {});
     tier.steps_done = 0;
-    tier.block_start = frame_counter - block;
+    tier.block_start = frame_counter - tier.plan.block_size;
     tier.pending = true;
     tier.write_index = (tier.write_index + 1) % tier.plan.num_partitions;
     tier.fill = 0;
@@ -279,18 +284,50 @@ void PartitionedConvolution::completeBlock (Tier& tier) noexcept
         accumulate (tier, 1);
 }
 
-// The products of the next `steps` frames of the pending block, for every lane; the last step finishes it.
-void PartitionedConvolution::accumulate (Tier& tier, int steps) noexcept
+void PartitionedConvolution::transformInputs (Tier& tier, int from, int to) noexcept
+{
+    const int block = tier.plan.block_size;
+    const int fft_size = 2 * block;
+    const auto bins = static_cast<size_t> (tier.bins);
+    const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
+    for (int i = from; i < to; ++i)
+    {
+        const float* samples = tier.input_blocks.data() + i * fft_size;
+        Complex* spectrum = tier.input_spectra.data()
+                            + (static_cast<size_t> (i) * partitions + static_cast<size_t> (tier.newest_index)) * bins;
+        // A stereo signal is often the same on both sides: one transform serves both then.
+        if (i > 0 && std::equal (samples, samples + block, samples - fft_size))
+            std::copy_n (spectrum - partitions * bins, bins, spectrum);
+        else
+            tier.fft.fwd (spectrum, samples, fft_size);
+    }
+}
+
+void PartitionedConvolution::clearInputBlocks (Tier& tier) noexcept
+{
+    const int block = tier.plan.block_size;
+    for (int i = 0; i < num_inputs; ++i)
+        std::fill_n (tier.input_blocks.data() + i * 2 * block, block, 0.0f);
+}
+
+// The products of the next `frames` frames of the pending block, for every lane; a lane's last frame
+// finishes its part of the block.
+void PartitionedConvolution::accumulate (Tier& tier, int frames) noexcept
 {
     const int from_step = tier.steps_done;
-    const int to_step = std::min (tier.steps, from_step + steps);
     const int bins = tier.bins;
     const int partitions = tier.plan.num_partitions;
-    const auto from = static_cast<int> (tier.products_before[static_cast<size_t> (from_step)]);
-    const auto to = static_cast<int> (tier.products_before[static_cast<size_t> (to_step)]);
+    bool done = true;
 
     for (size_t l = 0; l < lanes.size(); ++l)
     {
+        const int lane_steps = tier.lane_steps[l];
+        if (from_step >= lane_steps)
+            continue;
+        const int to_step = std::min (lane_steps, from_step + frames);
+        const auto& before = tier.products_before[l];
+        const auto from = static_cast<int> (before[static_cast<size_t> (from_step)]);
+        const auto to = static_cast<int> (before[static_cast<size_t> (to_step)]);
         const auto& lane = lanes[l];
         auto* acc = reinterpret_cast<float*> (tier.accumulators.data() + l * static_cast<size_t> (bins));
         for (int v = from; v < to;)
@@ -307,23 +344,21 @@ void PartitionedConvolution::accumulate (Tier& tier, int steps) noexcept
                                  reinterpret_cast<const float*> (h + bin), end - v);
             v = end;
         }
+        if (to_step == lane_steps)
+            finishLane (tier, l);
+        else
+            done = false;
     }
 
-    tier.steps_done = to_step;
-    if (to_step == tier.steps)
-        finishBlock (tier);
+    tier.steps_done = from_step + frames;
+    tier.pending = ! done;
 }
 
-void PartitionedConvolution::finishBlock (Tier& tier) noexcept
+void PartitionedConvolution::finishLane (Tier& tier, size_t lane) noexcept
 {
     const int fft_size = 2 * tier.plan.block_size;
-    for (size_t l = 0; l < lanes.size(); ++l)
-    {
-        tier.fft.inv (tier.time_output.data(), tier.accumulators.data() + l * static_cast<size_t> (tier.bins),
-                      fft_size);
-        addToRing (lanes[l].output, tier.block_start + tier.plan.start, tier.time_output.data(), fft_size - 1);
-    }
-    tier.pending = false;
+    tier.fft.inv (tier.time_output.data(), tier.accumulators.data() + lane * static_cast<size_t> (tier.bins), fft_size);
+    addToRing (lanes[lane].output, tier.block_start + tier.plan.start, tier.time_output.data(), fft_size - 1);
 }
 
 void PartitionedConvolution::addToRing (int output, std::int64_t frame, const float* values, int count) noexcept

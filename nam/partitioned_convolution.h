@@ -14,7 +14,9 @@ namespace nam
     so the output has no latency; behind the head, tiers of uniform partitions whose block sizes double up to
     a largest size. Every tier but the first spreads its frequency-domain work evenly over the block after
     the one it computes, and the tiers complete their blocks on different frames, so the cost of a buffer
-    hardly depends on where it falls. Inputs whose latest block carries the same samples share one transform.
+    hardly depends on where it falls. Within a tier, the transforms of several inputs and lanes fall on
+    different chunks of head-length frames as well. Inputs whose latest block carries the same samples
+    share one transform.
 
     This is the one home of long convolutions: the engine's Linear model and the impulse-response cabinet
     both run it. It depends on nothing but Eigen, so the engine keeps free of JUCE.
@@ -70,10 +72,10 @@ private:
         Eigen::FFT<float> fft;
         TierPlan plan;
         int bins = 0;
-        int steps = 0; // frames over which a block's products are spread
         bool first = false;
         std::vector<Complex> partition_spectra; // per response, num_partitions rows of bins
-        std::vector<std::uint32_t> products_before; // products scheduled before each step, steps + 1 entries
+        std::vector<int> lane_steps; // per lane, frames over which its products are spread
+        std::vector<std::vector<std::uint32_t>> products_before; // per lane, products due before each frame
         std::vector<float> input_blocks;            // per input, 2B: the block being filled, then B zeros
         std::vector<Complex> input_spectra;         // per input, num_partitions rows of bins (a ring)
         std::vector<Complex> accumulators;          // per lane, bins
@@ -84,12 +86,15 @@ private:
         int steps_done = 0;
         std::int64_t block_start = 0;
         bool pending = false;
+        bool inputs_waiting = false; // inputs after the first still to be transformed
     };
 
     void runChunk (const float* const* inputs, float* const* outputs, int offset, int frames) noexcept;
     void accumulate (Tier& tier, int steps) noexcept;
-    void finishBlock (Tier& tier) noexcept;
+    void finishLane (Tier& tier, size_t lane) noexcept;
     void completeBlock (Tier& tier) noexcept;
+    void transformInputs (Tier& tier, int from, int to) noexcept;
+    void clearInputBlocks (Tier& tier) noexcept;
     void addToRing (int output, std::int64_t frame, const float* values, int count) noexcept;
 
     std::vector<Lane> lanes;
