@@ -12,13 +12,13 @@ namespace bench_support
 {
 /**
     Runs `processBlock` once per iteration and reports the cost per sample and the share of one core at
-    `sampleRate`, mean, 99th percentile and worst block. A shared machine preempts now and then, so the fastest of many runs at
+    `sampleRate`, mean, 99th percentile and worst block; returns the mean seconds per sample. A shared machine preempts now and then, so the fastest of many runs at
     each of `positions` places in the work's repeating cycle is that place's own cost, and the slowest such
     place is the worst block. `untimedBefore` (given the place, 0 to `positions` - 1) runs outside the
     measurement before each block.
 */
 template <typename Before, typename Process>
-void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Before&& untimedBefore,
+double timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Before&& untimedBefore,
                  Process&& processBlock)
 {
     std::vector<double> fastest (static_cast<size_t> (positions), 1e9);
@@ -52,11 +52,12 @@ void timeBlocks (benchmark::State& state, int blockSize, int positions, double s
     state.counters["worst_core_pct"] = 100.0 * worst / blockDuration;
     state.counters["runs_per_position"] = static_cast<double> (blocks / positions);
     state.SetItemsProcessed (blocks * blockSize);
+    return mean / blockSize;
 }
 
 template <typename Process>
-void timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Process&& processBlock)
+double timeBlocks (benchmark::State& state, int blockSize, int positions, double sampleRate, Process&& processBlock)
 {
-    timeBlocks (state, blockSize, positions, sampleRate, [] (int) {}, std::forward<Process> (processBlock));
+    return timeBlocks (state, blockSize, positions, sampleRate, [] (int) {}, std::forward<Process> (processBlock));
 }
 } // namespace bench_support
