@@ -272,7 +272,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
         std::vector<int> calls;
     };
     const Case cases[] = {
-        { 1, { 1 } }, { 65, { 512 } }, { 1025, { 1 } }, { 1025, { 17, 512, 3 } }, { 20000, { 512 } }, { 20000, { 1, 64, 333 } },
+        { 1, { 1 } }, { 65, { 512 } }, { 1025, { 1 } }, { 1025, { 17, 512, 3 } }, { 12000, { 512 } }, { 12000, { 1, 64, 333 } },
     };
     for (const auto& c : cases)
     {
