@@ -1,12 +1,13 @@
 // Cost of the impulse-response cabinet: converting a response to the host rate (loader thread) and
-// processing with a short and a long response (audio thread).
+// processing with responses of half a second to ten seconds (audio thread): mean, 99th percentile and worst
+// buffer as a share of one core.
 
+#include "bench/BlockTiming.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace
 {
@@ -43,103 +44,42 @@ BENCHMARK (convertTenSeconds)
     ->Args ({ 44100, 96000 })
     ->Unit (benchmark::kMillisecond);
 
-// One block prepared at 48 kHz with a response of `range(0)` ms written to a WAV file and loaded the
-// way the rig loads it; processing starts once the convolution runs the new response.
-class CabIrProcess : public benchmark::Fixture
+// One block prepared at 48 kHz playing a stereo response of `range(0)` ms: a decaying noise tail written to
+// a WAV file, or for 3300 ms the measured room in the test data, loaded the way the rig loads it.
+void cabIrProcess (benchmark::State& state)
 {
-public:
-    void SetUp (benchmark::State& state) override
-    {
-        const int blockSize = (int) state.range (1);
-        block = std::make_unique<rig::CabIrBlock> (*rig::BlockRegistry::find ("ir"));
-        block->prepare (hostRate, blockSize);
-
-        file = juce::File::createTempFile (".wav");
-        const auto response = decayingResponse ((double) state.range (0) / 1000.0, hostRate);
-        {
-            juce::WavAudioFormat wav;
-            auto stream = std::make_unique<juce::FileOutputStream> (file);
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), hostRate, 2, 24, {}, 0));
-            stream.release();
-            writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-        }
-        if (block->loadFile (file).isNotEmpty())
-            state.SkipWithError ("the response did not load");
-
-        // The convolution scales the louder channel to an energy of 0.125; once the new engine is in, an
-        // impulse brings back the response's own first samples at that scale.
-        double loudest = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            double energy = 0.0;
-            for (int i = 0; i < response.getNumSamples(); ++i)
-                energy += (double) response.getSample (ch, i) * response.getSample (ch, i);
-            loudest = std::max (loudest, energy);
-        }
-        const double scale = 0.125 / std::sqrt (loudest);
-        const int lowCut = block->type->paramIndex ("lowcut"), highCut = block->type->paramIndex ("highcut");
-        block->liveValues[(size_t) lowCut].store (20.0f);
-        block->liveValues[(size_t) highCut].store (20000.0f);
-        juce::AudioBuffer<float> probe (2, blockSize);
-        bool arrived = false;
-        for (int attempt = 0; attempt < 6000 && ! arrived; ++attempt)
-        {
-            block->reset();
-            probe.clear();
-            probe.setSample (0, 0, 1.0f);
-            block->process (probe, blockSize, {});
-            arrived = true;
-            for (int i = 0; i < blockSize; ++i)
-                arrived = arrived && std::abs (probe.getSample (0, i) - response.getSample (0, i) * scale) < 1e-4;
-            if (! arrived)
-                juce::Thread::sleep (5);
-        }
-        if (! arrived)
-            state.SkipWithError ("the response never reached the convolution");
-        // Timed with both cuts at their defaults, as a new block plays.
-        for (const int index : { lowCut, highCut })
-            block->liveValues[(size_t) index].store (block->type->params[(size_t) index].def);
-
-        input = decayingResponse ((double) blockSize / hostRate, hostRate);
-        buffer.setSize (2, blockSize);
-    }
-
-    void TearDown (benchmark::State&) override
-    {
-        block.reset();
-        file.deleteFile();
-    }
-
-    std::unique_ptr<rig::CabIrBlock> block;
-    juce::File file;
-    juce::AudioBuffer<float> input, buffer;
-};
-
-BENCHMARK_DEFINE_F (CabIrProcess, Block) (benchmark::State& state)
-{
+    const int milliseconds = (int) state.range (0);
     const int blockSize = (int) state.range (1);
-    double totalSeconds = 0.0, worstSeconds = 0.0;
-    for (auto _ : state)
+    rig::CabIrBlock block (*rig::BlockRegistry::find ("ir"));
+    block.prepare (hostRate, blockSize);
+
+    juce::File file (juce::String (TARVOLEN_TESTDATA) + "/ir/room-stereo-48k-24bit.wav");
+    juce::TemporaryFile written (".wav");
+    if (milliseconds != 3300)
     {
-        buffer.makeCopyOf (input, true);
-        const auto start = std::chrono::steady_clock::now();
-        block->process (buffer, blockSize, {});
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        totalSeconds += elapsed.count();
-        worstSeconds = std::max (worstSeconds, elapsed.count());
-        benchmark::ClobberMemory();
+        file = written.getFile();
+        const auto response = decayingResponse (milliseconds / 1000.0, hostRate);
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), hostRate, 2, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
     }
-    const double blockSeconds = blockSize / hostRate;
-    const double meanSeconds = totalSeconds / (double) state.iterations();
-    state.counters["ns_per_sample"] = meanSeconds / blockSize * 1e9;
-    state.counters["core_pct_48k"] = meanSeconds / blockSeconds * 100.0;
-    state.counters["worst_us"] = worstSeconds * 1e6;
-    state.counters["worst_core_pct_48k"] = worstSeconds / blockSeconds * 100.0;
+    if (const auto error = block.loadFile (file); error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
+
+    const auto input = decayingResponse ((double) blockSize / hostRate, hostRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    // The convolution's work repeats every 16384 samples (twice its largest partition), so each block's
+    // place in that cycle is one position.
+    bench_support::timeBlocks (
+        state, blockSize, std::max (1, 16384 / blockSize), hostRate,
+        [&] (int) { buffer.makeCopyOf (input, true); },
+        [&] { block.process (buffer, blockSize, {}); });
 }
-BENCHMARK_REGISTER_F (CabIrProcess, Block)
+BENCHMARK (cabIrProcess)
     ->ArgNames ({ "ir_ms", "block" })
-    ->ArgsProduct ({ { 500, 10000 }, { 16, 64, 128, 256, 512, 2048 } })
-    ->UseManualTime()
+    ->ArgsProduct ({ { 500, 3300, 10000 }, { 16, 64, 128, 256, 512, 1024, 2048 } })
+    ->MinTime (1.0)
     ->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -1,5 +1,6 @@
 // Cost of the LSTM and ConvNet architectures at the sizes captures use, per block of a 48 kHz session.
 #include "bench/BlockTiming.h"
+#include "bench/FlopFloor.h"
 #include "nam/convnet.h"
 #include "nam/lstm.h"
 
@@ -28,8 +29,9 @@ std::vector<float> random_weights (size_t count, float scale)
 // position is the worst block.
 constexpr int kPositions = 64;
 
-/** Runs a mono model block after block; reports the share of one core at 48 kHz, mean and worst block. */
-void run_blocks (benchmark::State& state, nam::DSP& model)
+/** Runs a mono model block after block; reports the share of one core at 48 kHz, mean and worst block, and
+    the cost as a multiple of the floor its `weights` set. */
+void run_blocks (benchmark::State& state, nam::DSP& model, size_t weights)
 {
     const int blockSize = static_cast<int> (state.range (0));
     model.Reset (kRate, blockSize);
@@ -38,10 +40,11 @@ void run_blocks (benchmark::State& state, nam::DSP& model)
         input[static_cast<size_t> (i)] = 0.3f * std::sin (0.013f * static_cast<float> (i));
     float* in = input.data();
     float* out = output.data();
-    bench_support::timeBlocks (state, blockSize, kPositions, kRate, [&] {
+    const double perSample = bench_support::timeBlocks (state, blockSize, kPositions, kRate, [&] {
         model.process (&in, &out, blockSize);
         benchmark::DoNotOptimize (output.data());
     });
+    bench_support::reportFloorMultiple (state, perSample, static_cast<double> (weights));
 }
 
 void BM_LSTM (benchmark::State& state, int hiddenSize)
@@ -50,7 +53,7 @@ void BM_LSTM (benchmark::State& state, int hiddenSize)
     std::vector<float> weights =
         random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, layers, 1, hiddenSize)), 0.3f);
     nam::lstm::LSTM model (1, 1, layers, 1, hiddenSize, weights, kRate);
-    run_blocks (state, model);
+    run_blocks (state, model, weights.size());
 }
 
 void BM_ConvNet (benchmark::State& state, int channels)
@@ -61,7 +64,7 @@ void BM_ConvNet (benchmark::State& state, int channels)
     nam::convnet::ConvNet model (1, 1, channels, dilations, false,
                                  nam::activations::ActivationConfig::simple (nam::activations::ActivationType::Tanh),
                                  weights, kRate, 1);
-    run_blocks (state, model);
+    run_blocks (state, model, weights.size());
 }
 
 void block_sizes (benchmark::internal::Benchmark* bench)

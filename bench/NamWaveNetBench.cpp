@@ -1,4 +1,5 @@
 // Cost of the WaveNet family on the captures players actually load, per block size.
+#include "bench/FlopFloor.h"
 #include "nam/get_dsp.h"
 #include "nam/slimmable.h"
 #include "nam/wavenet_config.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace
@@ -21,8 +23,16 @@ std::filesystem::path capture (const char* name)
     return std::filesystem::path (TARVOLEN_TESTDATA) / "nam" / name;
 }
 
-/** Runs a loaded mono model block after block; reports the share of one core at 48 kHz, mean and worst. */
-void runModel (benchmark::State& state, nam::DSP& model)
+/** The weights a capture file holds: each is one multiply-add per sample. */
+size_t weightsIn (const char* file)
+{
+    std::ifstream stream (capture (file));
+    return nlohmann::json::parse (stream).at ("weights").size();
+}
+
+/** Runs a loaded mono model block after block; reports the share of one core at 48 kHz, mean and worst,
+    and with `weights` given, the cost as a multiple of the floor they set. */
+void runModel (benchmark::State& state, nam::DSP& model, size_t weights = 0)
 {
     const int blockSize = (int) state.range (0);
     model.Reset (kRate, blockSize);
@@ -31,15 +41,19 @@ void runModel (benchmark::State& state, nam::DSP& model)
         input[(size_t) i] = 0.3f * std::sin (0.013f * (float) i);
     float* in = input.data();
     float* out = output.data();
-    double worstSeconds = 0.0;
+    double worstSeconds = 0.0, totalSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         model.process (&in, &out, blockSize);
         benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
-        worstSeconds = std::max (worstSeconds, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        worstSeconds = std::max (worstSeconds, seconds);
+        totalSeconds += seconds;
     }
+    if (weights > 0 && state.iterations() > 0)
+        bench_support::reportFloorMultiple (state, totalSeconds / (double) state.iterations() / blockSize, (double) weights);
     const double blockSeconds = blockSize / kRate;
     state.counters["core_pct_48k"] =
         benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -53,7 +67,7 @@ void runModel (benchmark::State& state, nam::DSP& model)
 void BM_Capture (benchmark::State& state, const char* file)
 {
     auto model = nam::get_dsp (capture (file));
-    runModel (state, *model);
+    runModel (state, *model, weightsIn (file));
 }
 
 /** The A2 shape on its dedicated model (through the loader's dispatch) or on the general WaveNet. */
@@ -63,7 +77,7 @@ void BM_A2 (benchmark::State& state, int channels, bool general)
     auto weights = randomWeights (a2WeightCount (channels), 1, 0.2f);
     auto model = general ? nam::wavenet::parse_config_json (a2Config (channels), -1.0).create (weights, -1.0)
                          : nam::get_dsp (modelJson (a2Config (channels), weights));
-    runModel (state, *model);
+    runModel (state, *model, weights.size());
 }
 
 /** The standard shape made slimmable (16 or 8, then 8 or 4 channels). */
@@ -126,6 +140,8 @@ void BM_LoadAndPrepareStandardCapture (benchmark::State& state)
 BENCHMARK_CAPTURE (BM_Capture, standard, "standard-a.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_Capture, lite, "lite.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_Capture, feather, "feather.nam")->Arg (16)->Arg (64)->Arg (128)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_Capture, wide20, "wide-20.nam")->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
+BENCHMARK_CAPTURE (BM_Capture, wide24, "wide-24.nam")->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_A2, fast8, 8, false)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_A2, general8, 8, true)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);
 BENCHMARK_CAPTURE (BM_A2, fast3, 3, false)->Arg (16)->Arg (64)->Arg (256)->Arg (2048);

@@ -146,8 +146,7 @@ void ActivationTanh::apply (float* data, long count)
 {
     // Eigen's vectorised tanh stays within a couple of ulps of tanhf at a fraction of its cost; tanh is
     // the activation of nearly every capture, so this is one of the engine's hottest loops.
-    ArrayMap values (data, count);
-    values = values.tanh();
+    tanh_in_place (data, count);
 }
 
 void ActivationHardTanh::apply (float* data, long count)
@@ -220,14 +219,13 @@ void ActivationPReLU::apply (float* data, long count)
 
 void ActivationSigmoid::apply (float* data, long count)
 {
-    for (long i = 0; i < count; ++i)
-        data[i] = 1.0f / (std::exp (-data[i]) + 1.0f);
+    sigmoid_in_place (data, count);
 }
 
 void ActivationSwish::apply (float* data, long count)
 {
-    for (long i = 0; i < count; ++i)
-        data[i] = (1.0f / (std::exp (-data[i]) + 1.0f)) * data[i];
+    ArrayMap values (data, count);
+    values = values * (0.5f + 0.5f * (0.5f * values).tanh());
 }
 
 void ActivationHardSwish::apply (float* data, long count)

@@ -11,6 +11,21 @@
 
 namespace nam::activations
 {
+/** tanh over a run of values, vectorised: within 1e-6 of tanhf. */
+inline void tanh_in_place (float* data, long count)
+{
+    Eigen::Map<Eigen::ArrayXf> values (data, count);
+    values = values.tanh();
+}
+
+/** The logistic function over a run of values, vectorised as 0.5 + 0.5 tanh (x / 2): within 1e-6 of
+    1 / (1 + exp (-x)), with no scalar exp in the loop. */
+inline void sigmoid_in_place (float* data, long count)
+{
+    Eigen::Map<Eigen::ArrayXf> values (data, count);
+    values = 0.5f + 0.5f * (0.5f * values).tanh();
+}
+
 enum class ActivationType : int
 {
     Tanh = 0,

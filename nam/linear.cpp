@@ -1,7 +1,7 @@
 #include "nam/linear.h"
 
 #include "nam/limits.h"
-#include "nam/linear_fft.h"
+#include "nam/partitioned_convolution.h"
 #include "nam/validation.h"
 
 #include <Eigen/Core>

@@ -25,7 +25,7 @@ extern const int _LINEAR_FFT_DISPATCH[7][4];
 /** The dispatch row of a receptive field: the first whose largest receptive field is at least it. */
 const int* linear_dispatch_row (int receptive_field);
 
-struct LinearFFTState;
+class PartitionedConvolution;
 
 /**
     FIR filters plus optional output biases: the "Linear" architecture and the model of a .wav impulse response.
@@ -48,7 +48,7 @@ public:
     /** The responses in use, at the processing rate. */
     const std::vector<std::vector<float>>& GetImpulseResponses() const { return impulse_responses; }
     /** The FFT path's state; null while the direct path is in use. */
-    const LinearFFTState* GetFFTState() const { return fft_state.get(); }
+    const PartitionedConvolution* GetFFTState() const { return fft_state.get(); }
 
 protected:
     void _configure_weights();
@@ -62,13 +62,12 @@ protected:
     int lane_output (int lane) const { return num_output_channels == 1 ? 0 : lane; }
 
     std::vector<std::vector<float>> direct_weights;
-    std::vector<std::vector<float>> head_weights;
     std::vector<float> bias;
     std::vector<std::vector<float>> trained_impulse_responses;
     std::vector<std::vector<float>> impulse_responses;
     LinearImplementation implementation;
     LinearImplementation active_implementation = LinearImplementation::Direct;
-    std::unique_ptr<LinearFFTState> fft_state;
+    std::unique_ptr<PartitionedConvolution> fft_state;
 
 private:
     void choose_implementation();

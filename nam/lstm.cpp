@@ -1,5 +1,6 @@
 #include "nam/lstm.h"
 
+#include "nam/activations.h"
 #include "nam/limits.h"
 #include "nam/validation.h"
 
@@ -13,8 +14,6 @@ namespace nam::lstm
 {
 namespace
 {
-float sigmoid (float v) { return 1.0f / (1.0f + std::exp (-v)); }
-
 // Everything the file says about the layout is checked before anything is sized or read, so a broken or hostile
 // file fails with a message instead of reading past its weights or writing past the input vector.
 void check_layout (int in_channels, int out_channels, int num_layers, int input_size, int hidden_size,
@@ -72,16 +71,20 @@ void LSTMCell::process_ (const Eigen::Ref<const Eigen::VectorXf>& x)
     gate_values = gate_biases;
     gate_values.noalias() += gate_weights * input_and_hidden;
 
-    for (int k = 0; k < h; ++k)
-    {
-        const float inputGate = sigmoid (gate_values (k));
-        const float forgetGate = sigmoid (gate_values (h + k));
-        const float candidate = std::tanh (gate_values (2 * h + k));
-        cell_state (k) = candidate * inputGate + forgetGate * cell_state (k);
-    }
+    // The gates' activations over whole vectors (i and f are adjacent): scalar exp and tanh were most of
+    // a small LSTM's cost.
+    float* gates = gate_values.data();
+    activations::sigmoid_in_place (gates, 2 * h);
+    activations::tanh_in_place (gates + 2 * h, h);
+    activations::sigmoid_in_place (gates + 3 * h, h);
+    const auto inputGate = gate_values.segment (0, h).array();
+    const auto forgetGate = gate_values.segment (h, h).array();
+    const auto candidate = gate_values.segment (2 * h, h).array();
+    const auto outputGate = gate_values.segment (3 * h, h).array();
+    cell_state.array() = candidate * inputGate + forgetGate * cell_state.array();
     // The new hidden state only replaces the old one once every gate above has used the old one.
-    for (int k = 0; k < h; ++k)
-        input_and_hidden (input_size + k) = std::tanh (cell_state (k)) * sigmoid (gate_values (3 * h + k));
+    auto hidden = input_and_hidden.segment (input_size, h).array();
+    hidden = cell_state.array().tanh() * outputGate;
 }
 
 double LSTM::weight_count (int out_channels, int num_layers, int input_size, int hidden_size)

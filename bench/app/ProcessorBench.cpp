@@ -1,4 +1,4 @@
-// Cost of the whole audio road with the starter rig: the standard capture, a 0.5 s room response, the
+// Cost of the whole audio road with the starter rig: the standard capture, a 0.5 s or 3.3 s room response, the
 // digital delay and the hall, at 48 kHz for the buffer sizes a player uses; and of the work around it: the
 // tuner's analysis, the test sound and the processor's timer.
 
@@ -21,9 +21,12 @@ constexpr double rate = 48000.0;
 
 using bench_support::scratchHome;
 
-juce::File halfSecondResponse()
+// The measured room of the test data (3.3 s), or its first half second, as a guitarist loads either.
+juce::File roomResponse (bool whole)
 {
     const juce::File source (juce::String (TARVOLEN_TESTDATA) + "/ir/room-stereo-48k-24bit.wav");
+    if (whole)
+        return source;
     const auto out = scratchHome().getChildFile ("room-0.5s.wav");
     if (out.existsAsFile())
         return out;
@@ -61,7 +64,7 @@ void processBlockStarterRig (benchmark::State& state)
         if (const auto error = nam->loadFile (data.getChildFile ("nam/standard-a.nam")); error.isNotEmpty())
             state.SkipWithError (error.toRawUTF8());
     if (auto* ir = blockOfType (processor, "ir"))
-        if (const auto error = ir->loadFile (halfSecondResponse()); error.isNotEmpty())
+        if (const auto error = ir->loadFile (roomResponse (state.range (1) != 500)); error.isNotEmpty())
             state.SkipWithError (error.toRawUTF8());
     processor.rig.rebuild();
 
@@ -104,7 +107,11 @@ void processBlockStarterRig (benchmark::State& state)
     state.counters["core_share_worst_pct"] = 100.0 * worst / bufferSeconds;
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
 }
-BENCHMARK (processBlockStarterRig)->ArgName ("block")->Arg (64)->Arg (128)->Iterations (3000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockStarterRig)
+    ->ArgNames ({ "block", "ir_ms" })
+    ->ArgsProduct ({ { 64, 128 }, { 500, 3300 } })
+    ->Iterations (3000)
+    ->Unit (benchmark::kMicrosecond);
 
 // The tuner screen's analysis, one call as its 30 Hz timer makes it, on a held low A rich in harmonics.
 void tunerAnalyse (benchmark::State& state)

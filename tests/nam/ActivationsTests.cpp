@@ -75,14 +75,36 @@ TEST (Activations, FastTanhIsOddAndCloseToTanh)
     }
 }
 
-TEST (Activations, VectorisedTanhMatchesTanhf)
+// The vectorised activations stay within 1e-6 of the scalar functions (relative to |x| for SiLU, which
+// grows with it) over the range gates and layers meet, and beyond it where they saturate.
+TEST (Activations, VectorisedFormsMatchTheScalarFunctions)
 {
-    Eigen::MatrixXf values (7, 300);
-    for (Eigen::Index i = 0; i < values.size(); ++i)
-        values.data()[i] = -9.0f + 18.0f * (float) i / (float) values.size();
-    Eigen::MatrixXf expected = values.unaryExpr ([] (float x) { return std::tanh (x); });
-    Activation::get_activation (ActivationConfig::from_json ("Tanh"))->apply (values);
-    EXPECT_LT ((values - expected).cwiseAbs().maxCoeff(), 1e-6f);
+    struct Case
+    {
+        const char* name;
+        float (*scalar) (float);
+        bool relative;
+    };
+    const Case cases[] = {
+        { "Tanh", [] (float x) { return std::tanh (x); }, false },
+        { "Sigmoid", [] (float x) { return 1.0f / (1.0f + std::exp (-x)); }, false },
+        { "SiLU", [] (float x) { return x / (1.0f + std::exp (-x)); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Eigen::MatrixXf values (7, 300);
+        for (Eigen::Index i = 0; i < values.size(); ++i)
+            values.data()[i] = -30.0f + 60.0f * (float) i / (float) values.size();
+        const Eigen::MatrixXf inputs = values;
+        Activation::get_activation (ActivationConfig::from_json (c.name))->apply (values);
+        for (Eigen::Index i = 0; i < values.size(); ++i)
+        {
+            const float x = inputs.data()[i];
+            const float tolerance = 1e-6f * (c.relative ? std::max (1.0f, std::abs (x)) : 1.0f);
+            ASSERT_NEAR (values.data()[i], c.scalar (x), tolerance) << "at " << x;
+        }
+    }
 }
 
 TEST (Activations, SharedAndOwnedObjects)

@@ -1,7 +1,7 @@
 #include "NamTestSupport.h"
 
 #include "nam/linear.h"
-#include "nam/linear_fft.h"
+#include "nam/partitioned_convolution.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ std::unique_ptr<nam::DSP> linear_model (const std::vector<float>& taps, const ch
     return model;
 }
 
-const nam::LinearFFTState& state_of (const nam::DSP& model)
+const nam::PartitionedConvolution& state_of (const nam::DSP& model)
 {
     return *dynamic_cast<const nam::Linear&> (model).GetFFTState();
 }
@@ -77,12 +77,12 @@ TEST (LinearFFT, TierPlans)
         SCOPED_TRACE (c.taps);
         const auto model = linear_model (std::vector<float> (static_cast<size_t> (c.taps), 0.0f), "fft");
         const auto& state = state_of (*model);
-        EXPECT_EQ (state.head_length, c.head);
+        EXPECT_EQ (state.headLength(), c.head);
         std::vector<Tier> tiers;
-        for (const auto& tier : state.tiers)
+        for (const auto& tier : state.tierPlans())
             tiers.emplace_back (tier.start, tier.block_size, tier.num_partitions);
         EXPECT_EQ (tiers, c.tiers);
-        EXPECT_EQ (state.ring_size, c.ringSize);
+        EXPECT_EQ (state.ringSize(), c.ringSize);
     }
 }
 
@@ -145,7 +145,7 @@ TEST (LinearFFT, LanesKeepSeparateStates)
     const json config { { "receptive_field", 1500 }, { "bias", false }, { "in_channels", 1 }, { "out_channels", 2 } };
     auto model = nam::linear::create_config (config, 48000.0)->create (weights, 48000.0);
     model->Reset (48000.0, 512);
-    ASSERT_EQ (state_of (*model).outputs.size(), 2u);
+    ASSERT_EQ (state_of (*model).laneCount(), 2);
 
     std::vector<float> in (2000, 0.0f), outLeft (2000), outRight (2000);
     in[0] = 1.0f;

@@ -1,7 +1,7 @@
 #include "NamTestSupport.h"
 
 #include "nam/linear.h"
-#include "nam/linear_fft.h"
+#include "nam/partitioned_convolution.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +185,7 @@ TEST (LinearModel, LongResponseMovesToTheNextDispatchRow)
     const auto& linear = as_linear (model);
     EXPECT_EQ (linear.GetReceptiveField(), 52245);
     ASSERT_NE (linear.GetFFTState(), nullptr);
-    EXPECT_EQ (linear.GetFFTState()->tiers.back().block_size, 8192) << "the 240000 row's largest partition";
+    EXPECT_EQ (linear.GetFFTState()->tierPlans().back().block_size, 8192) << "the 240000 row's largest partition";
 }
 
 TEST (LinearModel, ResamplingIsBoundedAndAFailedResetChangesNothing)

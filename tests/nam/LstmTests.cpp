@@ -162,4 +162,67 @@ TEST (LstmModel, LoadsThroughTheRegistryAndProcessesWithoutAllocating)
     model->process (in, out, 64);
     EXPECT_EQ (counter.count(), 0u);
 }
+// The layer's arithmetic in double with the textbook gates, for one layer read from the same weight layout.
+std::vector<double> reference_lstm (int hidden, const std::vector<float>& weights, const std::vector<float>& input)
+{
+    const int columns = 1 + hidden;
+    auto at = weights.begin();
+    std::vector<double> gateWeights (at, at + 4 * hidden * columns);
+    at += 4 * hidden * columns;
+    std::vector<double> biases (at, at + 4 * hidden);
+    at += 4 * hidden;
+    std::vector<double> h (at, at + hidden);
+    at += hidden;
+    std::vector<double> c (at, at + hidden);
+    at += hidden;
+    std::vector<double> head (at, at + hidden + 1);
+
+    const auto sigmoid = [] (double v) { return 1.0 / (1.0 + std::exp (-v)); };
+    std::vector<double> out, gates (static_cast<size_t> (4 * hidden));
+    for (float x : input)
+    {
+        for (int row = 0; row < 4 * hidden; ++row)
+        {
+            double sum = biases[static_cast<size_t> (row)] + gateWeights[static_cast<size_t> (row * columns)] * x;
+            for (int k = 0; k < hidden; ++k)
+                sum += gateWeights[static_cast<size_t> (row * columns + 1 + k)] * h[static_cast<size_t> (k)];
+            gates[static_cast<size_t> (row)] = sum;
+        }
+        double y = head.back();
+        for (int k = 0; k < hidden; ++k)
+        {
+            const auto i = static_cast<size_t> (k), n = static_cast<size_t> (hidden);
+            c[i] = std::tanh (gates[2 * n + i]) * sigmoid (gates[i]) + sigmoid (gates[n + i]) * c[i];
+            h[i] = std::tanh (c[i]) * sigmoid (gates[3 * n + i]);
+            y += head[i] * h[i];
+        }
+        out.push_back (y);
+    }
+    return out;
+}
+
+// The gates run vectorised (tanh and a tanh-based logistic, each within 1e-6 of the scalar function); over
+// two thousand recurrent steps the output stays within 1e-5 of the exact arithmetic.
+TEST (LstmModel, VectorisedGatesFollowTheExactArithmetic)
+{
+    for (int hidden : { 16, 24 })
+    {
+        SCOPED_TRACE (hidden);
+        const auto weights = random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, 1, 1, hidden)),
+                                             static_cast<unsigned> (hidden));
+        auto model = from_config (lstm_config (1, 1, hidden), weights);
+        std::vector<float> input (2000), output (2000);
+        for (size_t t = 0; t < input.size(); ++t)
+            input[t] = 0.8f * static_cast<float> (std::sin (0.013 * static_cast<double> (t)));
+        float* in[] = { input.data() };
+        float* out[] = { output.data() };
+        model->process (in, out, static_cast<int> (input.size()));
+
+        const auto expected = reference_lstm (hidden, weights, input);
+        double worst = 0.0;
+        for (size_t t = 0; t < input.size(); ++t)
+            worst = std::max (worst, std::abs (expected[t] - output[t]));
+        EXPECT_LT (worst, 1e-5);
+    }
+}
 } // namespace

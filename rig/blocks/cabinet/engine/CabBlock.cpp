@@ -1,5 +1,7 @@
 #include "rig/blocks/cabinet/engine/CabBlock.h"
 
+#include "nam/linear.h"
+
 #include <array>
 #include <cmath>
 
@@ -45,6 +47,25 @@ namespace
     }
 
     bool sameRate (double a, double b) { return std::abs (a - b) < 0.5; }
+
+    constexpr float silentBelow = 1.0e-4f; // -80 dB: the ends a recording leaves before and after the sound
+    constexpr double normalisedEnergy = 0.125;
+
+    // Both channels play through the partitions the engine gives a response of this length.
+    std::unique_ptr<nam::PartitionedConvolution> makeConvolution (const juce::AudioBuffer<float>& response)
+    {
+        const int length = response.getNumSamples();
+        std::vector<std::vector<float>> channels;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* samples = response.getReadPointer (std::min (ch, response.getNumChannels() - 1));
+            channels.emplace_back (samples, samples + length);
+        }
+        const int* row = nam::linear_dispatch_row (length);
+        auto convolution = std::make_unique<nam::PartitionedConvolution>();
+        convolution->configure (channels, { { 0, 0, 0 }, { 1, 1, 1 } }, 2, 2, row[2], row[3]);
+        return convolution;
+    }
 } // namespace
 
 juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
@@ -107,20 +128,57 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
     return output;
 }
 
-void CabBlock::prepare (double sampleRate, int maxBlockSize)
+juce::AudioBuffer<float> CabBlock::trimAndNormalise (const juce::AudioBuffer<float>& response)
+{
+    const int channels = response.getNumChannels();
+    int first = response.getNumSamples(), last = -1;
+    double loudest = 0.0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* samples = response.getReadPointer (ch);
+        double energy = 0.0;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+        {
+            energy += (double) samples[i] * samples[i];
+            if (std::abs (samples[i]) >= silentBelow)
+            {
+                first = std::min (first, i);
+                last = std::max (last, i);
+            }
+        }
+        loudest = std::max (loudest, energy);
+    }
+    if (last < first || loudest <= 0.0)
+    {
+        juce::AudioBuffer<float> silence (std::max (channels, 1), 1);
+        silence.clear();
+        return silence;
+    }
+
+    juce::AudioBuffer<float> trimmed (channels, last - first + 1);
+    const auto scale = (float) (normalisedEnergy / std::sqrt (loudest));
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        trimmed.copyFrom (ch, 0, response, ch, first, trimmed.getNumSamples());
+        trimmed.applyGain (ch, 0, trimmed.getNumSamples(), scale);
+    }
+    return trimmed;
+}
+
+void CabBlock::prepare (double sampleRate, int)
 {
     {
         const juce::ScopedLock sl (lock);
         hostRate = sampleRate;
     }
-    convolution.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
     prepared = true;
     installForRate (sampleRate);
 }
 
 void CabBlock::reset()
 {
-    convolution.reset();
+    if (convolution != nullptr)
+        convolution->reset();
 }
 
 void CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double responseRate)
@@ -138,18 +196,17 @@ bool CabBlock::installForRate (double rate)
     if (source.getNumSamples() == 0 || sameRate (installedRate, rate))
         return false;
 
-    auto response = convertRate (source, sourceRate, rate);
+    auto response = makeConvolution (trimAndNormalise (convertRate (source, sourceRate, rate)));
     installedRate = rate;
 
-    // Swapped under the lock so hand-overs keep the order of the loads; the displaced buffer is freed
+    // Swapped under the lock so hand-overs keep the order of the loads; the displaced convolutions are freed
     // after the spin lock is released.
-    juce::AudioBuffer<float> displaced;
+    std::unique_ptr<nam::PartitionedConvolution> displaced, displacedRetired;
     {
         const juce::SpinLock::ScopedLockType handOverGuard (handOverLock);
         displaced = std::move (handOver);
+        displacedRetired = std::move (retired);
         handOver = std::move (response);
-        handOverRate = rate;
-        handOverPending = true;
     }
     return true;
 }
@@ -160,19 +217,19 @@ void CabBlock::process (juce::AudioBuffer<float>& buffer, int numSamples) noexce
         return;
 
     {
-        // Moving the buffer into the convolution's queue allocates nothing; the engine is built on the
-        // convolution's own thread and swapped in by a later process call.
+        // Pointer swaps only: nothing is allocated or freed here.
         const juce::SpinLock::ScopedTryLockType handOverGuard (handOverLock);
-        if (handOverGuard.isLocked() && handOverPending)
+        if (handOverGuard.isLocked() && handOver != nullptr)
         {
-            convolution.loadImpulseResponse (std::move (handOver), handOverRate, juce::dsp::Convolution::Stereo::yes,
-                                             juce::dsp::Convolution::Trim::yes,
-                                             juce::dsp::Convolution::Normalise::yes);
-            handOverPending = false;
+            retired = std::move (convolution);
+            convolution = std::move (handOver);
         }
     }
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if (convolution != nullptr && numSamples > 0)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        convolution->process (channels, channels, numSamples);
+    }
 }
 } // namespace rig

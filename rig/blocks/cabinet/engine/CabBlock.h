@@ -1,18 +1,25 @@
 #pragma once
 
+#include "nam/partitioned_convolution.h"
+
 #include <juce_dsp/juce_dsp.h>
+
+#include <memory>
 
 namespace rig
 {
 /**
     The convolution half of an impulse-response cabinet: keeps the response at its file's rate and plays
-    it through `juce::dsp::Convolution` at the host rate, converting it whenever either rate changes.
+    it through the engine's zero-latency partitioned convolution at the host rate, converting it whenever
+    either rate changes. The response played has its silent ends trimmed and its louder channel scaled to an
+    energy of 0.125, so files of any loudness sit at one level.
 
     Threads: `prepare` and `reset` run on the message thread while nothing is processed, `replaceSource`
     on loader threads, `process` on the audio thread. The response lock serialises every conversion with
-    every source swap; the audio thread never waits on it. A converted response reaches the audio thread
-    through a one-slot hand-over that the audio thread only try-locks, and the audio thread alone feeds
-    the convolution's queue, because that queue takes one producer only.
+    every source swap; the audio thread never waits on it. A convolution is built, with all its memory,
+    where the response is installed, and reaches the audio thread through a one-slot hand-over that the
+    audio thread only try-locks; the one it replaces waits in the hand-over until the next install or the
+    destructor frees it, so the audio thread never frees memory.
 */
 class CabBlock
 {
@@ -22,7 +29,7 @@ public:
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
                                                  double hostRate);
 
-    /** Prepares the convolution for two channels and installs the response for this rate. */
+    /** Installs the response for this rate; the convolution then takes calls of any size. */
     void prepare (double sampleRate, int maxBlockSize);
     void reset();
 
@@ -33,6 +40,10 @@ public:
         already or there is no source; true when a response was handed over. */
     bool installForRate (double hostRate);
 
+    /** What the convolution plays for a host-rate response: silent ends trimmed, louder channel at an energy
+        of 0.125; a silent response stays silent. */
+    static juce::AudioBuffer<float> trimAndNormalise (const juce::AudioBuffer<float>& response);
+
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
@@ -40,7 +51,7 @@ public:
     juce::CriticalSection& responseLock() noexcept { return lock; }
 
 private:
-    juce::dsp::Convolution convolution;
+    std::unique_ptr<nam::PartitionedConvolution> convolution;
     bool prepared = false;
 
     juce::CriticalSection lock;
@@ -49,10 +60,8 @@ private:
     double installedRate = 0.0;
     double hostRate = 48000.0;
 
-    // The converted response waiting for the audio thread to queue it on the convolution.
+    // The convolution waiting for the audio thread, and the one it last replaced.
     juce::SpinLock handOverLock;
-    juce::AudioBuffer<float> handOver;
-    double handOverRate = 0.0;
-    bool handOverPending = false;
+    std::unique_ptr<nam::PartitionedConvolution> handOver, retired;
 };
 } // namespace rig

@@ -119,3 +119,45 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     EXPECT_FALSE (cab.installForRate (48000));
     EXPECT_TRUE (cab.installForRate (96000));
 }
+
+TEST (CabBlockTrimAndNormalise, DropsSilentEndsAndScalesTheLouderChannel)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> channels;
+        std::vector<std::vector<float>> expected; // before the scale
+    };
+    const Case cases[] = {
+        { "silence common to both sides goes", { { 0, 0, 0.5f, 0 }, { 0, 0, 0, 0.25f } }, { { 0.5f, 0 }, { 0, 0.25f } } },
+        { "a side's own delay stays", { { 0.5f, 0, 0 }, { 0, 0, 0.5f } }, { { 0.5f, 0, 0 }, { 0, 0, 0.5f } } },
+        { "below -80 dB counts as silence", { { 5e-5f, 0.5f, 0.25f, 5e-5f } }, { { 0.5f, 0.25f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> response ((int) c.channels.size(), (int) c.channels[0].size());
+        for (size_t ch = 0; ch < c.channels.size(); ++ch)
+            for (size_t i = 0; i < c.channels[ch].size(); ++i)
+                response.setSample ((int) ch, (int) i, c.channels[ch][i]);
+        double loudest = 0.0;
+        for (const auto& channel : c.channels)
+        {
+            double energy = 0.0;
+            for (float v : channel)
+                energy += (double) v * v;
+            loudest = std::max (loudest, energy);
+        }
+        const auto played = rig::CabBlock::trimAndNormalise (response);
+        ASSERT_EQ (played.getNumSamples(), (int) c.expected[0].size());
+        for (size_t ch = 0; ch < c.expected.size(); ++ch)
+            for (size_t i = 0; i < c.expected[ch].size(); ++i)
+                EXPECT_NEAR (played.getSample ((int) ch, (int) i), c.expected[ch][i] * 0.125 / std::sqrt (loudest), 1e-6);
+    }
+
+    juce::AudioBuffer<float> silent (2, 100);
+    silent.clear();
+    const auto played = rig::CabBlock::trimAndNormalise (silent);
+    EXPECT_EQ (played.getNumSamples(), 1);
+    EXPECT_EQ (played.getMagnitude (0, 1), 0.0f) << "a silent response plays silence";
+}

@@ -262,6 +262,60 @@ TEST_F (CabIrBlockTest, ConvolvesWithTheResponseFromWavAndAiffFiles)
     }
 }
 
+// Longer responses against the direct sum, with the block's calls split every way a host may split them:
+// single samples, the prepared maximum, and odd sizes in between.
+TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
+{
+    struct Case
+    {
+        int length;
+        std::vector<int> calls;
+    };
+    const Case cases[] = {
+        { 1, { 1 } }, { 65, { 512 } }, { 1025, { 1 } }, { 1025, { 17, 512, 3 } }, { 12000, { 512 } }, { 12000, { 1, 64, 333 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.length << " taps, calls from " << c.calls[0]);
+        juce::AudioBuffer<float> response (2, c.length);
+        juce::Random random (c.length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                response.setSample (ch, i, (0.1f + random.nextFloat()) * (float) std::exp (-4.0 * i / c.length));
+        juce::WavAudioFormat wav;
+        const auto block = makeBlock();
+        setParam (*block, lowCut, 20.0f);
+        setParam (*block, highCut, 20000.0f);
+        ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)), "");
+        const auto played = rig::CabBlock::trimAndNormalise (response);
+
+        const int total = c.length + 4000;
+        const auto input = noise (total, 5);
+        auto output = input;
+        for (int done = 0, call = 0; done < total; ++call)
+        {
+            const int frames = std::min (total - done, c.calls[std::min ((size_t) call, c.calls.size() - 1)]);
+            juce::AudioBuffer<float> slice (output.getArrayOfWritePointers(), 2, done, frames);
+            process (*block, slice);
+            done += frames;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float worst = 0.0f, peak = 0.0f;
+            for (int t = 0; t < total; ++t)
+            {
+                double sum = 0.0;
+                for (int d = 0; d <= t && d < played.getNumSamples(); ++d)
+                    sum += (double) played.getSample (ch, d) * input.getSample (ch, t - d);
+                peak = std::max (peak, (float) std::abs (sum));
+                worst = std::max (worst, std::abs ((float) sum - output.getSample (ch, t)));
+            }
+            EXPECT_LT (worst, 2e-5f * peak) << "channel " << ch << ", peak " << peak;
+        }
+    }
+}
+
 TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
 {
     const auto block = makeBlock();
