@@ -167,6 +167,45 @@ void freezeCapture (benchmark::State& state)
 }
 BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
+// A stereo freeze holding a snapshot, no press: each iteration times the buffers of one hop, in which each
+// engine builds its next frame.
+void freezeHold (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    constexpr int blockSize = 64;
+    state.SetLabel ("util_freeze stereo held");
+    auto block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Source source;
+    const rig::ProcessInfo info { rate, 120.0 };
+    const int hop = rate > 60000.0 ? 4096 : 2048;
+    const auto run = [&] (int buffers) {
+        for (int b = 0; b < buffers; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            block->process (buffer, blockSize, info);
+        }
+    };
+    block->on = false;
+    run ((int) rate / blockSize);
+    block->on = true;
+    run (3 * hop / blockSize);
+
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < hop / blockSize; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            costs.time ([&] { block->process (buffer, blockSize, info); });
+        }
+        costs.endCycle();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    costs.report (state, blockSize, rate);
+}
+BENCHMARK (freezeHold)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+
 // The whole analysis of a stereo snapshot run at once, as one buffer would carry it without the spread:
 // against a 64-sample buffer.
 void freezeSnapshotAtOnce (benchmark::State& state)
