@@ -48,6 +48,7 @@ struct BlockCosts
     // The slowest buffer of each cycle of the work (a press, a run of buffers holding a splice).
     std::vector<double> cycleWorst;
     double currentCycle = 0.0;
+    std::vector<double> each;
 
     template <typename Process>
     void time (Process&& process)
@@ -58,6 +59,7 @@ struct BlockCosts
         total += seconds;
         worst = std::max (worst, seconds);
         currentCycle = std::max (currentCycle, seconds);
+        each.push_back (seconds);
         ++blocks;
     }
 
@@ -74,6 +76,11 @@ struct BlockCosts
         state.counters["core_pct_mean"] = total / blocks / blockSeconds * 100.0;
         state.counters["core_pct_worst"] = worst / blockSeconds * 100.0;
         state.counters["buffer_us"] = blockSeconds * 1e6;
+        state.counters["worst_buffer_us"] = worst * 1e6;
+        // Under load the slowest buffer mostly measures the neighbours; the high percentiles hold the work.
+        std::sort (each.begin(), each.end());
+        state.counters["median_buffer_us"] = each[each.size() / 2] * 1e6;
+        state.counters["p99_buffer_us"] = each[each.size() * 99 / 100] * 1e6;
         if (! cycleWorst.empty())
         {
             // On a shared machine the single slowest buffer is often another program's doing; the median of

@@ -91,21 +91,22 @@ void StagedRealFft::butterflies (float* data, int stage, int begin, int end) con
 {
     const int span = 1 << (stage - 1);
     const int turnStride = half >> stage;
-    for (int b = begin; b < end;)
+    // Butterfly b is the (b mod span)-th of group b / span; one division per step, not one per butterfly.
+    int group = begin / span, j = begin - group * span;
+    for (int b = begin; b < end; ++b)
     {
-        const int group = b / span;
-        const int start = group * 2 * span;
-        const int last = std::min (end - group * span, span);
-        for (int j = b - group * span; j < last; ++j, ++b)
+        float* const u = data + 2 * (group * 2 * span + j);
+        float* const v = u + 2 * span;
+        const float c = halfTurns[(size_t) (2 * j * turnStride)], s = halfTurns[(size_t) (2 * j * turnStride + 1)];
+        const float tRe = v[0] * c - v[1] * s, tIm = v[0] * s + v[1] * c;
+        v[0] = u[0] - tRe;
+        v[1] = u[1] - tIm;
+        u[0] += tRe;
+        u[1] += tIm;
+        if (++j == span)
         {
-            float* const u = data + 2 * (start + j);
-            float* const v = u + 2 * span;
-            const float c = halfTurns[(size_t) (2 * j * turnStride)], s = halfTurns[(size_t) (2 * j * turnStride + 1)];
-            const float tRe = v[0] * c - v[1] * s, tIm = v[0] * s + v[1] * c;
-            v[0] = u[0] - tRe;
-            v[1] = u[1] - tIm;
-            u[0] += tRe;
-            u[1] += tIm;
+            j = 0;
+            ++group;
         }
     }
 }
