@@ -47,7 +47,7 @@ void SpectralFreeze::prepare (double sampleRate, bool staggered)
     analysisWork.assign ((size_t) (2 * fftSize), 0.0f);
     chunks = (bins + binsPerJob - 1) / binsPerJob;
     // Two transforms, the bins of both frames and the finish, evenly from a sixteenth to seven sixteenths of
-    // the hop: the synthesis at the boundary and a staggered partner's at mid-hop stay a sixteenth away.
+    // the hop: the new spectrum is in place before the hop's frame starts building at mid-hop.
     jobs = 2 + 2 * chunks + 1;
     firstJobPlace = hop / 16;
     jobSpacing = std::max (1, (hop * 6 / 16) / jobs);

@@ -17,9 +17,8 @@ namespace rig
 
     A snapshot costs two forward FFTs and an arc tangent per bin, several short buffers' worth of time. So
     `capture` only copies the two frames, and the analysis runs in jobs at fixed places in the first half of
-    the engine's hop, clear of its own synthesis at the hop boundary and of a staggered partner's half a hop
-    later; the new spectrum takes over at the end of the hop its jobs ran in, at most one hop later than an
-    analysis done at the press.
+    the engine's hop, before that hop's frame starts building; the new spectrum takes over at the end of the
+    hop its jobs ran in, at most one hop later than an analysis done at the press.
 
     A frame costs an inverse FFT and a sine and cosine per bin, most of a short buffer at 96 kHz. Its phases
     only move by the snapshot's steps, never by the input, so each frame is built ahead, in small units spread
