@@ -48,6 +48,7 @@ struct BlockCosts
     // The slowest buffer of each cycle of the work (a press, a run of buffers holding a splice).
     std::vector<double> cycleWorst;
     double currentCycle = 0.0;
+    std::vector<double> each;
 
     template <typename Process>
     void time (Process&& process)
@@ -58,6 +59,7 @@ struct BlockCosts
         total += seconds;
         worst = std::max (worst, seconds);
         currentCycle = std::max (currentCycle, seconds);
+        each.push_back (seconds);
         ++blocks;
     }
 
@@ -74,6 +76,11 @@ struct BlockCosts
         state.counters["core_pct_mean"] = total / blocks / blockSeconds * 100.0;
         state.counters["core_pct_worst"] = worst / blockSeconds * 100.0;
         state.counters["buffer_us"] = blockSeconds * 1e6;
+        state.counters["worst_buffer_us"] = worst * 1e6;
+        // Under load the slowest buffer mostly measures the neighbours; the high percentiles hold the work.
+        std::sort (each.begin(), each.end());
+        state.counters["median_buffer_us"] = each[each.size() / 2] * 1e6;
+        state.counters["p99_buffer_us"] = each[each.size() * 99 / 100] * 1e6;
         if (! cycleWorst.empty())
         {
             // On a shared machine the single slowest buffer is often another program's doing; the median of
@@ -166,6 +173,45 @@ void freezeCapture (benchmark::State& state)
     costs.report (state, blockSize, rate);
 }
 BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+
+// A stereo freeze holding a snapshot, no press: each iteration times the buffers of one hop, in which each
+// engine builds its next frame.
+void freezeHold (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    constexpr int blockSize = 64;
+    state.SetLabel ("util_freeze stereo held");
+    auto block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Source source;
+    const rig::ProcessInfo info { rate, 120.0 };
+    const int hop = rate > 60000.0 ? 4096 : 2048;
+    const auto run = [&] (int buffers) {
+        for (int b = 0; b < buffers; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            block->process (buffer, blockSize, info);
+        }
+    };
+    block->on = false;
+    run ((int) rate / blockSize);
+    block->on = true;
+    run (3 * hop / blockSize);
+
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < hop / blockSize; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            costs.time ([&] { block->process (buffer, blockSize, info); });
+        }
+        costs.endCycle();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    costs.report (state, blockSize, rate);
+}
+BENCHMARK (freezeHold)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
 // The whole analysis of a stereo snapshot run at once, as one buffer would carry it without the spread:
 // against a 64-sample buffer.

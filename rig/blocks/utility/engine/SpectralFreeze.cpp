@@ -10,6 +10,10 @@ namespace
     constexpr double twoPi = 6.283185307179586;
     // Bins measured per analysis job: a few tens of microseconds of arc tangents, less than a transform.
     constexpr int binsPerJob = 4096;
+    // The units of a frame's build: a run of bins' phases (a sine and a cosine each), or a run of the inverse
+    // transform's butterflies; a few microseconds each.
+    constexpr int binsPerBuildUnit = 128;
+    constexpr int butterfliesPerBuildUnit = 1024;
     // The Hann window, applied twice over four overlapping frames, sums to 1.5.
     constexpr float overlapGain = 2.0f / 3.0f;
     // 2 pi as the float the phases wrap by.
@@ -43,11 +47,18 @@ void SpectralFreeze::prepare (double sampleRate, bool staggered)
     analysisWork.assign ((size_t) (2 * fftSize), 0.0f);
     chunks = (bins + binsPerJob - 1) / binsPerJob;
     // Two transforms, the bins of both frames and the finish, evenly from a sixteenth to seven sixteenths of
-    // the hop: the synthesis at the boundary and a staggered partner's at mid-hop stay a sixteenth away.
+    // the hop: the new spectrum is in place before the hop's frame starts building at mid-hop.
     jobs = 2 + 2 * chunks + 1;
     firstJobPlace = hop / 16;
     jobSpacing = std::max (1, (hop * 6 / 16) / jobs);
     firstHopCount = staggered ? hop / 2 : 0;
+
+    // The build runs from mid-hop, after the last analysis job, to a sixteenth before the boundary.
+    synthesisFft.prepare (order, butterfliesPerBuildUnit);
+    phaseUnits = (bins + binsPerBuildUnit - 1) / binsPerBuildUnit;
+    buildUnits = phaseUnits + synthesisFft.inverseSteps();
+    buildStart = hop / 2;
+    buildSpan = hop * 7 / 16;
     reset();
 }
 
@@ -60,6 +71,7 @@ void SpectralFreeze::reset() noexcept
     hopCount = firstHopCount;
     captured = false;
     analysing = false;
+    building = frameReady = false;
 }
 
 void SpectralFreeze::capture() noexcept
@@ -164,9 +176,9 @@ bool SpectralFreeze::analysisStep() noexcept
     return analysing;
 }
 
-void SpectralFreeze::synthesise() noexcept
+void SpectralFreeze::advancePhases (int from, int to) noexcept
 {
-    for (int k = 0; k < bins; ++k)
+    for (int k = from; k < to; ++k)
     {
         float& p = phase[(size_t) k];
         p += phaseStep[(size_t) k];
@@ -177,10 +189,35 @@ void SpectralFreeze::synthesise() noexcept
         work[(size_t) (2 * k)] = magnitudes[(size_t) k] * std::cos (p);
         work[(size_t) (2 * k + 1)] = magnitudes[(size_t) k] * std::sin (p);
     }
-    fft->performRealOnlyInverseTransform (work.data());
-    const int ringMask = 2 * fftSize - 1;
-    for (int n = 0; n < fftSize; ++n)
-        output[(size_t) ((outputRead + n) & ringMask)] += work[(size_t) n] * window[(size_t) n] * overlapGain;
+}
+
+int SpectralFreeze::buildPlace (int unit) const noexcept
+{
+    return buildStart + (int) ((long long) unit * buildSpan / buildUnits);
+}
+
+void SpectralFreeze::buildStep() noexcept
+{
+    if (nextUnit < phaseUnits)
+        advancePhases (nextUnit * binsPerBuildUnit, std::min (bins, (nextUnit + 1) * binsPerBuildUnit));
+    else
+        synthesisFft.inverseStep (work.data(), nextUnit - phaseUnits);
+    if (++nextUnit == buildUnits)
+    {
+        building = false;
+        frameReady = true;
+    }
+}
+
+void SpectralFreeze::overlapAdd() noexcept
+{
+    // In the two runs either side of the ring's end, so that the loops vectorise.
+    const int beforeEnd = std::min (fftSize, 2 * fftSize - outputRead);
+    float* const tail = output.data() + outputRead;
+    for (int n = 0; n < beforeEnd; ++n)
+        tail[n] += work[(size_t) n] * window[(size_t) n] * overlapGain;
+    for (int n = beforeEnd; n < fftSize; ++n)
+        output[(size_t) (n - beforeEnd)] += work[(size_t) n] * window[(size_t) n] * overlapGain;
 }
 
 float SpectralFreeze::step (float x) noexcept
@@ -198,11 +235,20 @@ float SpectralFreeze::step (float x) noexcept
         if (place >= 0 && place % jobSpacing == 0 && place / jobSpacing < jobs && (nextJob >= 0 || place == 0))
             analysisStep();
     }
+    // A snapshot taken over in this hop's first half is already in place when the build starts.
+    if (hopCount == buildStart && captured)
+    {
+        building = true;
+        nextUnit = 0;
+    }
+    while (building && buildPlace (nextUnit) <= hopCount)
+        buildStep();
     if (++hopCount == hop)
     {
         hopCount = 0;
-        if (captured)
-            synthesise();
+        if (frameReady)
+            overlapAdd();
+        frameReady = false;
     }
     return y;
 }

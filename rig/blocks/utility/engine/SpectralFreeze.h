@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/dsp/StagedRealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
@@ -15,9 +17,13 @@ namespace rig
 
     A snapshot costs two forward FFTs and an arc tangent per bin, several short buffers' worth of time. So
     `capture` only copies the two frames, and the analysis runs in jobs at fixed places in the first half of
-    the engine's hop, clear of its own synthesis at the hop boundary and of a staggered partner's half a hop
-    later; the new spectrum takes over at the end of the hop its jobs ran in, at most one hop later than an
-    analysis done at the press.
+    the engine's hop, before that hop's frame starts building; the new spectrum takes over at the end of the
+    hop its jobs ran in, at most one hop later than an analysis done at the press.
+
+    A frame costs an inverse FFT and a sine and cosine per bin, most of a short buffer at 96 kHz. Its phases
+    only move by the snapshot's steps, never by the input, so each frame is built ahead, in small units spread
+    over the second half of the hop before the boundary it sounds at (after any analysis job, and while a
+    staggered partner analyses), and only added to the output at the boundary.
 */
 class SpectralFreeze
 {
@@ -46,6 +52,9 @@ public:
     bool hasSnapshot() const noexcept { return captured; }
     bool isAnalysing() const noexcept { return analysing; }
     const std::vector<float>& getMagnitudes() const noexcept { return magnitudes; }
+    /** The running phases: those of the newest frame built, or of the analysis until a frame is built. */
+    const std::vector<float>& getPhases() const noexcept { return phase; }
+    const std::vector<float>& getPhaseSteps() const noexcept { return phaseStep; }
 
 private:
     /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames and transforms it in place. */
@@ -54,7 +63,13 @@ private:
     void measureBins (int frame, int from, int to) noexcept;
     /** Phase advance per hop, peak locking; then the new spectrum takes over. */
     void finishSnapshot() noexcept;
-    void synthesise() noexcept;
+    /** Advances the phases of bins [from, to) by a hop and writes their bins of the next frame's spectrum. */
+    void advancePhases (int from, int to) noexcept;
+    /** Runs the next unit of the frame being built: a run of bins' phases, then the inverse transform's steps. */
+    void buildStep() noexcept;
+    int buildPlace (int unit) const noexcept;
+    /** Adds the built frame, windowed, to the output from the next sample on. */
+    void overlapAdd() noexcept;
 
     std::unique_ptr<juce::dsp::FFT> fft;
     int order = 11;
@@ -85,5 +100,15 @@ private:
     int jobs = 1;
     int firstJobPlace = 0;
     int jobSpacing = 1;
+
+    // The next frame, built in `work` unit by unit from `buildStart` on in the hop, over `buildSpan` samples.
+    StagedRealFft synthesisFft;
+    int phaseUnits = 1;
+    int buildUnits = 1;
+    int buildStart = 0;
+    int buildSpan = 1;
+    int nextUnit = 0;
+    bool building = false;
+    bool frameReady = false;
 };
 } // namespace rig

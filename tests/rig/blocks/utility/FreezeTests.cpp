@@ -272,3 +272,62 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         EXPECT_EQ (f.block->bypassFade, 0.0f);
     }
 }
+
+// Each frame is built ahead, unit by unit, with a transform of our own: it sounds as the frame built whole at
+// its boundary with JUCE's inverse transform would, to float rounding, through a press and a second one, on
+// both sides of a staggered pair.
+TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+        for (const bool staggered : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
+            rig::SpectralFreeze engine;
+            engine.prepare (rate, staggered);
+            const int size = engine.getFftSize(), hop = engine.getHop(), bins = size / 2 + 1;
+            const int order = size == 8192 ? 13 : 14;
+            juce::dsp::FFT fft (order);
+            std::vector<float> window ((size_t) size), frame ((size_t) (2 * size));
+            for (int n = 0; n < size; ++n)
+                window[(size_t) n] = 0.5f - 0.5f * std::cos (6.2831853f * (float) n / (float) size);
+
+            const long long presses[] = { 3LL * size + 777, 3LL * size + 777 + 9LL * hop + 1500 };
+            const long long total = presses[1] + 12LL * hop;
+            std::vector<double> expected ((size_t) (total + size), 0.0);
+            std::vector<float> magnitudes, phases, steps;
+            const auto input = noiseInput();
+            double worst = 0.0, peak = 0.0;
+            for (long long t = 0; t < total; ++t)
+            {
+                if (t == presses[0] || t == presses[1])
+                    engine.capture();
+                const bool wasAnalysing = engine.isAnalysing();
+                const float y = engine.step (input (t).first);
+                if (wasAnalysing && ! engine.isAnalysing())
+                {
+                    magnitudes = engine.getMagnitudes();
+                    phases = engine.getPhases();
+                    steps = engine.getPhaseSteps();
+                }
+                if ((t + 1 + (staggered ? hop / 2 : 0)) % hop == 0 && ! magnitudes.empty())
+                {
+                    for (int k = 0; k < bins; ++k)
+                    {
+                        float& p = phases[(size_t) k];
+                        p += steps[(size_t) k];
+                        if (p > 1000.0f || p < -1000.0f)
+                            p = std::remainder (p, 6.2831853f);
+                        frame[(size_t) (2 * k)] = magnitudes[(size_t) k] * std::cos (p);
+                        frame[(size_t) (2 * k + 1)] = magnitudes[(size_t) k] * std::sin (p);
+                    }
+                    fft.performRealOnlyInverseTransform (frame.data());
+                    for (int n = 0; n < size; ++n)
+                        expected[(size_t) (t + 1 + n)] += frame[(size_t) n] * window[(size_t) n] * (2.0f / 3.0f);
+                }
+                worst = std::max (worst, std::abs (y - expected[(size_t) t]));
+                peak = std::max (peak, std::abs (expected[(size_t) t]));
+            }
+            EXPECT_GT (peak, 0.1);
+            EXPECT_LT (worst, 2e-6 * peak);
+        }
+}

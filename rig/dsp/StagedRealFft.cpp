@@ -1,0 +1,130 @@
+#include "rig/dsp/StagedRealFft.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rig
+{
+void StagedRealFft::prepare (int order, int butterfliesPerStep)
+{
+    size = 1 << order;
+    half = size / 2;
+    const int quarter = std::max (half / 2, 1);
+    const double pi = 3.141592653589793;
+
+    halfTurns.resize ((size_t) (2 * quarter));
+    for (int j = 0; j < quarter; ++j)
+    {
+        halfTurns[(size_t) (2 * j)] = (float) std::cos (2.0 * pi * j / half);
+        halfTurns[(size_t) (2 * j + 1)] = (float) std::sin (2.0 * pi * j / half);
+    }
+    foldTurns.resize ((size_t) (2 * (quarter + 1)));
+    for (int k = 0; k <= quarter; ++k)
+    {
+        foldTurns[(size_t) (2 * k)] = (float) std::cos (2.0 * pi * k / size);
+        foldTurns[(size_t) (2 * k + 1)] = (float) std::sin (2.0 * pi * k / size);
+    }
+
+    int bits = 0;
+    while ((1 << bits) < half)
+        ++bits;
+    reversed.resize ((size_t) half);
+    for (int i = 0; i < half; ++i)
+    {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= ((i >> b) & 1) << (bits - 1 - b);
+        reversed[(size_t) i] = r;
+    }
+
+    // A fold pair, a swap and a butterfly cost about the same; every pass is cut into runs of that length.
+    const int run = std::max (1, butterfliesPerStep);
+    steps.clear();
+    const auto cut = [&] (Pass pass, int stage, int count) {
+        for (int begin = 0; begin < count; begin += run)
+            steps.push_back ({ pass, stage, begin, std::min (count, begin + run) });
+    };
+    cut (Pass::fold, 0, quarter + 1);
+    cut (Pass::permute, 0, half);
+    for (int stage = 1; stage <= bits; ++stage)
+        cut (Pass::butterflies, stage, half / 2);
+}
+
+void StagedRealFft::fold (float* data, int begin, int end) const noexcept
+{
+    // Bins k and N/2 - k of the real signal's spectrum X give the half-size spectrum's bins k and N/2 - k:
+    // Z = (E + iO) / N with E = X[k] + conj X[N/2 - k] and O = (X[k] - conj X[N/2 - k]) e^(2 pi i k / N).
+    const float scale = 1.0f / (float) size;
+    for (int k = begin; k < end; ++k)
+    {
+        const int mirror = half - k;
+        float aRe = data[2 * k], aIm = data[2 * k + 1];
+        float bRe = data[2 * mirror], bIm = -data[2 * mirror + 1];
+        if (k == 0)
+            aIm = bIm = 0.0f; // the DC and Nyquist bins are real
+        const float eRe = aRe + bRe, eIm = aIm + bIm;
+        const float dRe = aRe - bRe, dIm = aIm - bIm;
+        const float c = foldTurns[(size_t) (2 * k)], s = foldTurns[(size_t) (2 * k + 1)];
+        const float oRe = dRe * c - dIm * s, oIm = dRe * s + dIm * c;
+        data[2 * k] = (eRe - oIm) * scale;
+        data[2 * k + 1] = (eIm + oRe) * scale;
+        if (k != 0 && mirror != k)
+        {
+            // The mirror bin's E and O are the conjugates of this one's.
+            data[2 * mirror] = (eRe + oIm) * scale;
+            data[2 * mirror + 1] = (oRe - eIm) * scale;
+        }
+    }
+}
+
+void StagedRealFft::permute (float* data, int begin, int end) const noexcept
+{
+    for (int i = begin; i < end; ++i)
+        if (const int r = reversed[(size_t) i]; i < r)
+        {
+            std::swap (data[2 * i], data[2 * r]);
+            std::swap (data[2 * i + 1], data[2 * r + 1]);
+        }
+}
+
+void StagedRealFft::butterflies (float* data, int stage, int begin, int end) const noexcept
+{
+    const int span = 1 << (stage - 1);
+    const int turnStride = half >> stage;
+    // Butterfly b is the (b mod span)-th of group b / span; one division per step, not one per butterfly.
+    int group = begin / span, j = begin - group * span;
+    for (int b = begin; b < end; ++b)
+    {
+        float* const u = data + 2 * (group * 2 * span + j);
+        float* const v = u + 2 * span;
+        const float c = halfTurns[(size_t) (2 * j * turnStride)], s = halfTurns[(size_t) (2 * j * turnStride + 1)];
+        const float tRe = v[0] * c - v[1] * s, tIm = v[0] * s + v[1] * c;
+        v[0] = u[0] - tRe;
+        v[1] = u[1] - tIm;
+        u[0] += tRe;
+        u[1] += tIm;
+        if (++j == span)
+        {
+            j = 0;
+            ++group;
+        }
+    }
+}
+
+void StagedRealFft::inverseStep (float* data, int index) const noexcept
+{
+    const Step& step = steps[(size_t) index];
+    switch (step.pass)
+    {
+        case Pass::fold: fold (data, step.begin, step.end); break;
+        case Pass::permute: permute (data, step.begin, step.end); break;
+        case Pass::butterflies: butterflies (data, step.stage, step.begin, step.end); break;
+    }
+}
+
+void StagedRealFft::performInverse (float* data) const noexcept
+{
+    for (int i = 0; i < inverseSteps(); ++i)
+        inverseStep (data, i);
+}
+} // namespace rig
