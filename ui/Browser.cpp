@@ -294,15 +294,11 @@ void Browser::paint (juce::Graphics& g)
     if (! folderButton.isEmpty())
         g.drawText (tr ("Pasta"), folderButton, juce::Justification::centredRight, true);
 
-    auto path = folderFor (category).getFullPathName();
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    if (home.isNotEmpty())
-        path = path.replace (home, "~");
     const int right = (folderButton.isEmpty() ? refreshButton.getX() : folderButton.getX()) - 6;
     const int left = std::min (stripArea.getX() + 8, right);
     g.setColour (colours::faint);
     g.setFont (juce::Font (10.5f, juce::Font::plain));
-    g.drawText (path, juce::Rectangle<int> (left, stripArea.getY(), std::max (0, right - left), stripArea.getHeight()),
+    g.drawText (folderLabel(), juce::Rectangle<int> (left, stripArea.getY(), std::max (0, right - left), stripArea.getHeight()),
                 juce::Justification::centredLeft, true);
 }
 
@@ -325,6 +321,13 @@ void Browser::mouseDown (const juce::MouseEvent& e)
         rebuild();
     else if (folderButton.contains (p))
         chooseFolder();
+}
+
+juce::String Browser::folderLabel() const
+{
+    const auto folder = folderFor (category);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return folder.isAChildOf (home) ? "~/" + folder.getRelativePathFrom (home) : folder.getFullPathName();
 }
 
 int Browser::getNumRows()

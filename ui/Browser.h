@@ -47,6 +47,8 @@ public:
     void chooseFolder();
     /** The chooser's result for a launch in `launchedFor`: a directory becomes that category's folder. */
     void folderChosen (rig::Category launchedFor, const juce::File& result);
+    /** The strip's folder text: the current category's folder with the home folder written "~". */
+    juce::String folderLabel() const;
     /** Whether a row stands for the block the marks describe. */
     bool isMarked (const Item& item) const;
 
