@@ -10,7 +10,8 @@ double residentMiBFromStatus (const juce::String& statusText)
     {
         if (! line.startsWith ("VmRSS:"))
             continue;
-        const auto fields = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), true);
+        auto fields = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), false);
+        fields.removeEmptyStrings();
         if (fields.size() != 2 || ! fields[1].equalsIgnoreCase ("kB") || ! fields[0].containsOnly ("0123456789"))
             return 0.0;
         return (double) fields[0].getLargeIntValue() / 1024.0;

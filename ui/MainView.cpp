@@ -322,12 +322,16 @@ void MainView::paintPresetBox (juce::Graphics& g)
     g.drawText (trAuto (processor.rig.name), text.withY (presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3)),
                 juce::Justification::bottomLeft, true);
 
-    const float raw = processor.snapshotParam != nullptr ? processor.snapshotParam->load() : 0.0f;
-    const int scene = juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw));
     g.setColour (colours::dim);
     g.setFont (labelFont (9.0f));
-    g.drawText (upper (trAuto (processor.rig.sceneName (scene))),
+    g.drawText (upper (trAuto (processor.rig.sceneName (shownScene()))),
                 text.withY (presetBox.getY() + nameHeight + 1).withBottom (presetBox.getBottom()), juce::Justification::topLeft, true);
+}
+
+int MainView::shownScene() const
+{
+    const float raw = processor.snapshotParam != nullptr ? processor.snapshotParam->load() : 0.0f;
+    return std::isfinite (raw) ? juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw)) : 0;
 }
 
 void MainView::paintTempoBox (juce::Graphics& g)
@@ -661,13 +665,18 @@ void MainView::saveDialogFinished (int result)
     const auto question = juce::MessageBoxOptions()
                               .withIconType (juce::MessageBoxIconType::QuestionIcon)
                               .withTitle (tr ("Substituir preset?"))
-                              .withMessage (tr ("Ja existe um preset com esse nome:") + " \"" + name + "\"")
+                              .withMessage (overwriteQuestion (name))
                               .withButton (tr ("Substituir"))
                               .withButton (tr ("Cancelar"));
     juce::AlertWindow::showAsync (question, [safe = juce::Component::SafePointer<MainView> (this), file] (int answer) {
         if (auto* view = safe.getComponent())
             view->overwriteAnswered (answer, file);
     });
+}
+
+juce::String MainView::overwriteQuestion (const juce::String& legalName)
+{
+    return tr ("Ja existe um preset com esse nome:") + " \"" + legalName + "\"";
 }
 
 void MainView::overwriteAnswered (int result, const juce::File& file)

@@ -61,6 +61,8 @@ public:
     static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
     /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
     juce::String currentPresetCode() const;
+    /** The scene whose name the box shows: the "snapshot" value rounded and held to 0..5. */
+    int shownScene() const;
 
     //==================================================================================================
     // Preset menu, options menu, saving and opening
@@ -83,6 +85,8 @@ public:
     void savePresetAs();
     /** The name dialog's answer: 1 saves under the typed name (asking before replacing a preset), 0 cancels. */
     void saveDialogFinished (int result);
+    /** The question's text before a preset file of that legal name is replaced. */
+    static juce::String overwriteQuestion (const juce::String& legalName);
     /** The question before replacing a preset file: 1 replaces it, anything else keeps it. */
     void overwriteAnswered (int result, const juce::File& file);
     void saveAs (const juce::File& file);
