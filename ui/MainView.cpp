@@ -639,8 +639,10 @@ void MainView::savePresetAs()
     saveDialog->addTextEditor ("name", processor.rig.name, {});
     saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainView> (this)] (int result) {
-                                     if (auto* view = safe.getComponent())
+    // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainView> (this),
+                                                                             dialog = saveDialog.get()] (int result) {
+                                     if (auto* view = safe.getComponent(); view != nullptr && view->saveDialog.get() == dialog)
                                          view->saveDialogFinished (result);
                                  }),
                                  false);
