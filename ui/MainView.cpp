@@ -74,11 +74,6 @@ void fillDownTriangle (juce::Graphics& g, juce::Rectangle<float> cell)
     g.fillPath (p);
 }
 
-juce::String percentText (float value)
-{
-    // Halves go to the even neighbour, as for the latency.
-    return juce::String ((int) std::nearbyint (100.0 * (double) value)) + "%";
-}
 } // namespace
 
 //======================================================================================================
@@ -285,9 +280,9 @@ void MainView::paint (juce::Graphics& g)
 
     const int half = usageBox.getHeight() / 2;
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   processor.processLoad.load(), percentText (processor.processLoad.load()));
+                   processor.processLoad.load(), usageText (processor.processLoad.load()));
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
-                   "MEM", memFraction, percentText (memFraction));
+                   "MEM", memFraction, usageText (memFraction));
 }
 
 juce::String MainView::currentPresetCode() const
@@ -432,6 +427,12 @@ void MainView::followStatusText()
     {
         statusLine.setVisible (false);
     }
+}
+
+juce::String MainView::usageText (float value)
+{
+    // Halves go to the even neighbour, as for the latency.
+    return std::isfinite (value) ? juce::String ((int) std::nearbyint (100.0 * (double) value)) + "%" : juce::String ("0%");
 }
 
 juce::String MainView::deviceDetail (double sampleRate, int bufferSize, double latencyMs)

@@ -57,6 +57,8 @@ public:
     /** One usage bar: label, track and fill coloured by the value, and its text. */
     static void paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
                                const juce::String& valueText);
+    /** A usage bar's text: the value in whole percent, "130%" for 1.3. */
+    static juce::String usageText (float value);
     /** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
     static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
     /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */

@@ -179,6 +179,9 @@ TEST (MainView, UsageBarsColourAndFillByValue)
         EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
         EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
     }
+    EXPECT_EQ (ui::MainView::usageText (1.3f), "130%");
+    EXPECT_EQ (ui::MainView::usageText (0.0f), "0%");
+    EXPECT_EQ (ui::MainView::usageText (0.125f), "12%");
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)
