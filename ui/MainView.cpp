@@ -107,6 +107,7 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 //======================================================================================================
 MainView::MainView (BrevoxProcessor& p)
     : processor (p),
+      grid (p),
       inputStrip (p, LevelStrip::input),
       outputStrip (p, LevelStrip::output),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
@@ -118,10 +119,12 @@ MainView::MainView (BrevoxProcessor& p)
         key->accent = juce::Colour (RigLookAndFeel::accent);
     logo = juce::ImageCache::getFromMemory (RigAssets::header_logo2x_png, RigAssets::header_logo2x_pngSize);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &browser, &inputStrip, &outputStrip })
+    for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &inputStrip, &outputStrip })
         addAndMakeVisible (child);
 
     browser.onPick = [this] (const Browser::Item& item) { pick (item); };
+    grid.onCellSelected = [this] (rig::Cell cell) { onCellSelected (cell); };
+    grid.onLearnFootswitch = [this] (int row) { processor.startMidiLearn (rig::footswitchAction, row); };
 
     saveButton.setButtonText (tr ("Salvar"));
     saveButton.onClick = [this] { save(); };
@@ -195,6 +198,7 @@ void MainView::resized()
     inputStrip.setBounds (upper.removeFromLeft (std::min (w, 78)));
     outputStrip.setBounds (upper.removeFromRight (std::min (std::max (0, w - 78), 104)));
     const auto gridArea = upper;
+    grid.setBounds (gridArea);
 
     auto lower = juce::Rectangle<int> (0, headerHeight + band, w, body - band);
     browser.setBounds (lower.removeFromLeft (std::min (w, 292)));
@@ -383,6 +387,9 @@ void MainView::timerCallback()
     {
         lastPresetCounter = processor.presetChangeCount;
         refreshPresetList();
+        // The preset replaced the blocks a drag or a selection held.
+        grid.cancelDrag();
+        grid.select ({});
         selectDefaultBlock();
     }
 
@@ -401,6 +408,7 @@ void MainView::timerCallback()
         readMemory();
     }
     followStatusText();
+    grid.repaint();
     repaint (headerArea.getIntersection (getLocalBounds()));
 }
 
@@ -480,7 +488,20 @@ void MainView::updateStatus()
 
 void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (const auto cell = grid.selected; cell.isValid())
+    {
+        if (auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get())
+        {
+            const auto marks = marksOf (*block);
+            setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
+        }
+        else
+        {
+            onCellSelected (cell); // the selected block went: its marks go too
+        }
+    }
     followStatusText();
+    grid.repaint();
     repaint (headerArea.getIntersection (getLocalBounds()));
 }
 
@@ -724,7 +745,9 @@ void MainView::setBrowserMarks (const juce::String& typeId, const juce::String& 
 
 void MainView::selectDefaultBlock()
 {
-    onCellSelected (defaultCell (processor.rig));
+    const auto cell = defaultCell (processor.rig);
+    grid.select (cell);
+    onCellSelected (cell);
 }
 
 void MainView::onCellSelected (rig::Cell cell)
@@ -750,9 +773,10 @@ void MainView::onCellSelected (rig::Cell cell)
 
 void MainView::pick (const Browser::Item& item)
 {
-    const auto target = pickTarget (processor.rig, {});
+    const auto target = pickTarget (processor.rig, grid.selected);
     if (placeBlock (processor.rig, target, item.typeId, item.typeValue, item.file) == nullptr)
         return;
+    grid.select (target);
     onCellSelected (target);
     setBrowserMarks (item.typeId, item.file, item.typeValue);
 }

@@ -2,6 +2,7 @@
 
 #include "rig/model/Rig.h"
 #include "ui/Browser.h"
+#include "ui/GridView.h"
 #include "ui/IconButton.h"
 #include "ui/LevelStrip.h"
 
@@ -113,6 +114,7 @@ public:
     BrevoxProcessor& processor;
     juce::Image logo;
     Browser browser;
+    GridView grid;
     LevelStrip inputStrip;
     LevelStrip outputStrip;
     juce::TextButton saveButton;

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
-
-#include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
-
-#include <unistd.h>
+#include "tests/rig/model/TempFolder.h"
 
 namespace testing_support
 {
@@ -15,13 +11,6 @@ struct BrowserFolders
 {
     BrowserFolders()
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("tarvolen-browser-" + juce::String ((juce::int64) getpid()) + "-" + test->test_suite_name()
-                                  + "-" + test->name());
-        root.deleteRecursively();
-        captures = root.getChildFile ("Capturas");
-        irs = root.getChildFile ("IRs");
         captures.createDirectory();
         irs.createDirectory();
         auto& settings = rig::appSettings();
@@ -36,7 +25,6 @@ struct BrowserFolders
         settings.removeValue (rig::settingKeys::namFolder);
         settings.removeValue (rig::settingKeys::irFolder);
         settings.removeValue (rig::settingKeys::namKinds);
-        root.deleteRecursively();
     }
 
     /** A capture file that says what it captured ("amp", "amp_cab", "pedal"...). */
@@ -48,8 +36,9 @@ struct BrowserFolders
         return file;
     }
 
-    juce::File root;
-    juce::File captures;
-    juce::File irs;
+    testcat::TempFolder temp { "browser" };
+    juce::File root = temp.folder;
+    juce::File captures = root.getChildFile ("Capturas");
+    juce::File irs = root.getChildFile ("IRs");
 };
 } // namespace testing_support

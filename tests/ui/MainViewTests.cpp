@@ -403,14 +403,18 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (view.browser.currentTypeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.rig;
+    view.grid.select ({}); // no cell selected: the first free main-lane slot
     view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.slots[0][0][2], nullptr);
     EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
     EXPECT_EQ (view.browser.category, rig::Category::delay);
     EXPECT_EQ (view.browser.currentTypeId, "dly_tape");
 
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 2 }));
+
+    // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
-    EXPECT_EQ (rigRef.slots[0][0][3]->type->id, "nam");
+    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "nam");
     EXPECT_EQ (view.browser.category, rig::Category::namAmplifiers);
     EXPECT_EQ (view.browser.currentFile, plexi.getFullPathName());
 
@@ -418,6 +422,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
         for (int slot = 0; slot < 8; ++slot)
             if (rigRef.slots[path][0][slot] == nullptr)
                 processor.rig.addBlock ({ path, 0, slot }, "dly_digital");
+    view.grid.select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
     EXPECT_EQ (view.browser.currentTypeId, "nam") << "nothing was placed";
 }
@@ -446,5 +451,23 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.currentTypeValue, -1);
     EXPECT_EQ (browser.category, rig::Category::reverb);
     EXPECT_EQ (browser.items.size(), rows);
+}
+
+TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
+{
+    BrevoxProcessor processor;
+    View view (processor);
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+
+    // The selected block goes: the next change message clears its marks.
+    processor.rig.removeBlock ({ 0, 0, 0 });
+    processor.sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return view.browser.currentTypeId.isEmpty(); }, 2000));
+
+    // A preset arrives: the selection starts again from the default block.
+    view.newPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presetChangeCount; }, 2000));
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
+    EXPECT_EQ (view.browser.currentTypeId, "nam");
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/PaintProbe.h"
+#include "tests/ui/RigFonts.h"
 #include "tests/ui/UiHarness.h"
 #include "tests/ui/XErrors.h"
 #include "ui/MainView.h"
@@ -20,14 +21,7 @@ bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY",
 
 void keepPicture (juce::Component& c, const juce::String& name)
 {
-    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto image = c.createComponentSnapshot (c.getLocalBounds());
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    testing_support::saveArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
 }
 
 std::set<juce::Component*> desktopWindows()
