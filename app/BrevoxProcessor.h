@@ -109,6 +109,11 @@ public:
     juce::String loadPreset (const juce::File& file);
     /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
     juce::String savePreset (const juce::File& file);
+    /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
+        there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
+        success; else the failure text, which also goes to the status, and the file and the rig's name stay as
+        they were. */
+    juce::String renamePreset (const juce::File& file, const juce::String& name);
     void stepPreset (int delta);
     void selectPresetIndex (int index);
     int getCurrentPresetIndex() const;

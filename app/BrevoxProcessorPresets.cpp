@@ -152,6 +152,23 @@ juce::String BrevoxProcessor::savePreset (const juce::File& file)
     return {};
 }
 
+juce::String BrevoxProcessor::renamePreset (const juce::File& file, const juce::String& name)
+{
+    if (file.existsAsFile())
+    {
+        auto preset = rig::readJsonFile (file);
+        if (! isPresetObject (preset))
+            return reportFailure ("Nao foi possivel ler o preset.");
+        preset.getDynamicObject()->setProperty ("name", name);
+        if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
+            return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+        presetListTime = 0;
+    }
+    rig.name = name;
+    sendChangeMessage();
+    return {};
+}
+
 void BrevoxProcessor::stepPreset (int delta)
 {
     const auto list = getPresetList();

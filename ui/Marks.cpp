@@ -31,24 +31,8 @@ std::vector<Piece> piecesOf (const juce::String& text)
     }
     return pieces;
 }
-} // namespace
 
-bool isDrawnMark (juce::juce_wchar c)
-{
-    return c == cross || c == swapArrows;
-}
-
-bool containsDrawnMark (const juce::String& text)
-{
-    return text.containsChar (cross) || text.containsChar (swapArrows);
-}
-
-float markWidth (juce::juce_wchar mark, const juce::Font& font)
-{
-    return (mark == swapArrows ? 0.95f : 0.7f) * font.getHeight();
-}
-
-void drawMark (juce::Graphics& g, juce::juce_wchar mark, juce::Rectangle<float> box, juce::Colour colour, float thickness)
+juce::Path markPath (juce::juce_wchar mark, juce::Rectangle<float> box)
 {
     juce::Path path;
     if (mark == cross)
@@ -71,8 +55,63 @@ void drawMark (juce::Graphics& g, juce::juce_wchar mark, juce::Rectangle<float> 
         path.lineTo (r.getX(), lower);
         path.lineTo (r.getX() + head, lower + head);
     }
+    return path;
+}
+
+juce::PathStrokeType markStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+/** The cell a mark takes on a line whose baseline is at `baseline`: as tall as the capitals and a little more. */
+juce::Rectangle<float> markCell (float x, float baseline, float width, float ascent)
+{
+    return { x, baseline - 0.72f * ascent, width, 0.72f * ascent };
+}
+
+/** A mark's width as a share of the font height. */
+float markWidthFactor (juce::juce_wchar mark)
+{
+    return mark == swapArrows ? 0.95f : 0.7f;
+}
+} // namespace
+
+bool isDrawnMark (juce::juce_wchar c)
+{
+    return c == cross || c == swapArrows;
+}
+
+bool containsDrawnMark (const juce::String& text)
+{
+    return text.containsChar (cross) || text.containsChar (swapArrows);
+}
+
+float markWidth (juce::juce_wchar mark, const juce::Font& font)
+{
+    return markWidthFactor (mark) * font.getHeight();
+}
+
+void drawMark (juce::Graphics& g, juce::juce_wchar mark, juce::Rectangle<float> box, juce::Colour colour, float thickness)
+{
     g.setColour (colour);
-    g.strokePath (path, { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+    g.strokePath (markPath (mark, box), markStroke (thickness));
+}
+
+void addDrawnMarks (juce::Typeface& face)
+{
+    // Faces read from memory are custom typefaces that load their glyphs on demand; one that is not cannot
+    // take glyphs of its own.
+    auto* custom = dynamic_cast<juce::CustomTypeface*> (&face);
+    if (custom == nullptr)
+        return;
+    // Glyph outlines are measured in font heights, with the baseline at 0 and y growing downwards.
+    for (const auto mark : { cross, swapArrows })
+    {
+        const float width = markWidthFactor (mark);
+        juce::Path outline;
+        markStroke (0.1f).createStrokedPath (outline, markPath (mark, markCell (0.0f, 0.0f, width, face.getAscent())));
+        custom->addGlyph (mark, outline, width);
+    }
 }
 
 void drawTextWithMarks (juce::Graphics& g, const juce::String& text, const juce::Font& font,
@@ -85,8 +124,6 @@ void drawTextWithMarks (juce::Graphics& g, const juce::String& text, const juce:
 
     const auto line = justification.appliedToRectangle (juce::Rectangle<float> (width, font.getHeight()), area);
     const float baseline = line.getY() + font.getAscent();
-    // Marks sit on the middle of the capitals, their cell as tall as the capitals and a little more.
-    const juce::Rectangle<float> cell (0.0f, baseline - 0.72f * font.getAscent(), 0.0f, 0.72f * font.getAscent());
     const float thickness = juce::jmax (1.0f, 0.1f * font.getHeight());
 
     float x = line.getX();
@@ -95,7 +132,7 @@ void drawTextWithMarks (juce::Graphics& g, const juce::String& text, const juce:
         if (piece.mark != 0)
         {
             const float w = markWidth (piece.mark, font);
-            drawMark (g, piece.mark, cell.withX (x).withWidth (w), colour, thickness);
+            drawMark (g, piece.mark, markCell (x, baseline, w, font.getAscent()), colour, thickness);
             x += w;
             continue;
         }

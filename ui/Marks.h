@@ -4,7 +4,8 @@
 
 /**
     Two marks the program's faces lack, "✕" (U+2715) and "⇄" (U+21C4), drawn as paths in their place: JUCE
-    draws a text with one font and falls back to no other face. Message thread.
+    draws a text with one font and falls back to no other face. The look and feel also gives its faces the
+    two marks as glyphs, so every text drawn in them shows the marks. Message thread.
 */
 namespace ui
 {
@@ -16,6 +17,10 @@ bool containsDrawnMark (const juce::String& text);
 
 /** Draws one mark into `box` (its glyph cell), with strokes `thickness` pixels wide. */
 void drawMark (juce::Graphics& g, juce::juce_wchar mark, juce::Rectangle<float> box, juce::Colour colour, float thickness);
+
+/** Adds both marks to a face as glyphs of their own (stroked outlines); a face that cannot take glyphs is left
+    as it is. Call before the face lays out either mark. */
+void addDrawnMarks (juce::Typeface& face);
 
 /** The width a mark takes in a line of text set in `font`. */
 float markWidth (juce::juce_wchar mark, const juce::Font& font);

@@ -11,7 +11,10 @@ namespace
 {
 juce::Typeface::Ptr embeddedFace (const char* data, int size)
 {
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    if (face != nullptr)
+        addDrawnMarks (*face);
+    return face;
 }
 
 /** Whether the style names "Bold" as a word of its own ("Semi Bold", "bold italic"; not "SemiBold"). */
