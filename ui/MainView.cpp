@@ -10,6 +10,7 @@
 #include "ui/Language.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
+#include "ui/RevealFolder.h"
 #include "ui/Translation.h"
 
 #include <RigAssets.h>
@@ -108,6 +109,7 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 MainView::MainView (BrevoxProcessor& p)
     : processor (p),
       grid (p),
+      blockPanel (p),
       inputStrip (p, LevelStrip::input),
       outputStrip (p, LevelStrip::output),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
@@ -119,12 +121,17 @@ MainView::MainView (BrevoxProcessor& p)
         key->accent = juce::Colour (RigLookAndFeel::accent);
     logo = juce::ImageCache::getFromMemory (RigAssets::header_logo2x_png, RigAssets::header_logo2x_pngSize);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &inputStrip, &outputStrip })
+    for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip })
         addAndMakeVisible (child);
 
     browser.onPick = [this] (const Browser::Item& item) { pick (item); };
     grid.onCellSelected = [this] (rig::Cell cell) { onCellSelected (cell); };
+    grid.onMergeSelected = [this] (int path) { blockPanel.showMerge (path); };
+    grid.onSplitSelected = [this] (int path) { blockPanel.showSplit (path); };
+    grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
+    grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
     grid.onLearnFootswitch = [this] (int row) { processor.startMidiLearn (rig::footswitchAction, row); };
+    blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
 
     saveButton.setButtonText (tr ("Salvar"));
     saveButton.onClick = [this] { save(); };
@@ -202,6 +209,7 @@ void MainView::resized()
 
     auto lower = juce::Rectangle<int> (0, headerHeight + band, w, body - band);
     browser.setBounds (lower.removeFromLeft (std::min (w, 292)));
+    blockPanel.setBounds (lower);
 
     statusLine.setBounds (gridArea.withTrimmedLeft (24).withTrimmedRight (24).removeFromBottom (40).removeFromTop (28));
     layoutHeader();
@@ -390,6 +398,7 @@ void MainView::timerCallback()
         // The preset replaced the blocks a drag or a selection held.
         grid.cancelDrag();
         grid.select ({});
+        blockPanel.clear();
         selectDefaultBlock();
     }
 
@@ -495,9 +504,9 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
             const auto marks = marksOf (*block);
             setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
         }
-        else
+        else if (! blockPanel.emptySlotSelected)
         {
-            onCellSelected (cell); // the selected block went: its marks go too
+            onCellSelected (cell); // the selected block went: the panel turns into the empty-position hint
         }
     }
     followStatusText();
@@ -569,7 +578,7 @@ void MainView::presetMenuResult (int result, const juce::Array<juce::File>& show
         case 1: newPreset(); return;
         case 2: openPreset(); return;
         case 3: savePresetAs(); return;
-        case 4: BrevoxProcessor::presetFolder().revealToUser(); return;
+        case 4: revealFolder (BrevoxProcessor::presetFolder()); return;
         case 5:
             if (rig::showAudioSettings)
                 rig::showAudioSettings();
@@ -635,7 +644,7 @@ void MainView::optionsMenuResult (int result)
             if (rig::showAudioSettings)
                 rig::showAudioSettings();
             break;
-        case 4: BrevoxProcessor::presetFolder().revealToUser(); break;
+        case 4: revealFolder (BrevoxProcessor::presetFolder()); break;
         case 10:
         case 11:
         case 12: setLanguage ((Language) (result - 10)); break;
@@ -753,13 +762,20 @@ void MainView::selectDefaultBlock()
 void MainView::onCellSelected (rig::Cell cell)
 {
     if (! cell.isValid())
+    {
+        blockPanel.clear();
         return;
+    }
     auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get();
     if (block == nullptr)
     {
+        blockPanel.clear();
+        blockPanel.emptySlotSelected = true;
+        blockPanel.repaint();
         setBrowserMarks ({}, {}, -1);
         return;
     }
+    blockPanel.showBlock (block->uid);
     if (block->type->category != browser.category)
     {
         browser.category = block->type->category;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Rig.h"
+#include "ui/BlockPanel.h"
 #include "ui/Browser.h"
 #include "ui/GridView.h"
 #include "ui/IconButton.h"
@@ -115,6 +116,7 @@ public:
     juce::Image logo;
     Browser browser;
     GridView grid;
+    BlockPanel blockPanel;
     LevelStrip inputStrip;
     LevelStrip outputStrip;
     juce::TextButton saveButton;

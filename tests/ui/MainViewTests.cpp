@@ -411,6 +411,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (view.browser.currentTypeId, "dly_tape");
 
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 2 }));
+    EXPECT_EQ (view.blockPanel.blockUid, rigRef.slots[0][0][2]->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
@@ -451,6 +452,8 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.currentTypeValue, -1);
     EXPECT_EQ (browser.category, rig::Category::reverb);
     EXPECT_EQ (browser.items.size(), rows);
+    EXPECT_TRUE (view.blockPanel.emptySlotSelected);
+    EXPECT_EQ (view.blockPanel.blockUid, -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
@@ -458,16 +461,19 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
 
-    // The selected block goes: the next change message clears its marks.
+    // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return view.browser.currentTypeId.isEmpty(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return view.blockPanel.emptySlotSelected; }, 2000));
+    EXPECT_TRUE (view.browser.currentTypeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     view.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presetChangeCount; }, 2000));
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (view.browser.currentTypeId, "nam");
+    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
+    EXPECT_FALSE (view.blockPanel.emptySlotSelected);
 }
 } // namespace
