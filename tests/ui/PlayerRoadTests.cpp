@@ -83,17 +83,24 @@ juce::Component* openMenuWindow (const std::function<void()>& open)
                 found = c;
         return found != nullptr;
     }, 3000);
+    juce::Component::SafePointer<juce::Component> shown (found);
     pumpFor (80);
-    return found;
+    return shown.getComponent();
 }
 
-void press (juce::Component& c, const juce::KeyPress& key, int times = 1)
+/** Key presses for a window that may go while they run (another process on the display can take the focus,
+    which closes a menu): false when it went. */
+bool press (juce::Component& c, const juce::KeyPress& key, int times = 1)
 {
+    juce::Component::SafePointer<juce::Component> target (&c);
     for (int i = 0; i < times; ++i)
     {
-        c.keyPressed (key);
+        if (target == nullptr)
+            return false;
+        target->keyPressed (key);
         pumpFor (30);
     }
+    return true;
 }
 
 juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
@@ -193,7 +200,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
     player.click (view, view.saveButton.getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return view.saveDialog != nullptr; }, 2000));
-    auto& dialog = *view.saveDialog;
+    auto& dialog = *view.saveDialog; // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     press (*field, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
@@ -205,12 +212,24 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     EXPECT_EQ (rigRef.name, "Teste");
     keepPicture (editor, "road-4-saved");
 
-    // 5. "Novo preset" from the preset menu: its first item.
-    auto* menu = openMenuWindow ([&] { player.click (view, view.presetBox.getCentre()); });
-    ASSERT_NE (menu, nullptr);
-    keepPicture (*menu, "road-5-preset-menu");
-    press (*menu, juce::KeyPress (juce::KeyPress::downKey));
-    press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+    // 5. "Novo preset" from the preset menu: its first item. Other test processes on the display may take the
+    //    focus, which closes an open menu: a step that lost its menu starts again.
+    const auto openPresetMenu = [&] {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpFor (50);
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, view.presetBox.getCentre()); }));
+    };
+    bool chosen = false;
+    for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
+    {
+        auto menu = openPresetMenu();
+        if (menu == nullptr)
+            continue;
+        keepPicture (*menu, "road-5-preset-menu");
+        chosen = press (*menu, juce::KeyPress (juce::KeyPress::downKey)) && menu != nullptr
+              && press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.slots[0][0][2] == nullptr; }, 3000));
     EXPECT_EQ (processor.currentPresetFile, juce::File());
     EXPECT_EQ (view.currentPresetCode(), "--");
@@ -218,16 +237,25 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-5-new-preset");
 
     // 6. "Teste" again from the preset menu's list.
-    menu = openMenuWindow ([&] { player.click (view, view.presetBox.getCentre()); });
-    ASSERT_NE (menu, nullptr);
-    press (*menu, juce::KeyPress (juce::KeyPress::downKey), 5); // past the four actions to "Presets"
-    auto* submenu = openMenuWindow ([&] { press (*menu, juce::KeyPress (juce::KeyPress::rightKey)); });
-    ASSERT_NE (submenu, nullptr);
     const int index = view.presetList.indexOf (presetFile);
     ASSERT_GE (index, 0);
-    press (*submenu, juce::KeyPress (juce::KeyPress::downKey), index); // a submenu opened by key starts on its first item
-    keepPicture (*submenu, "road-6-presets-submenu");
-    press (*submenu, juce::KeyPress (juce::KeyPress::returnKey));
+    chosen = false;
+    for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
+    {
+        auto menu = openPresetMenu();
+        if (menu == nullptr || ! press (*menu, juce::KeyPress (juce::KeyPress::downKey), 5) || menu == nullptr) // to "Presets"
+            continue;
+        juce::Component::SafePointer<juce::Component> submenu (openMenuWindow ([&] {
+            if (menu != nullptr)
+                press (*menu, juce::KeyPress (juce::KeyPress::rightKey));
+        }));
+        // A submenu opened by key starts on its first item.
+        if (submenu == nullptr || ! press (*submenu, juce::KeyPress (juce::KeyPress::downKey), index) || submenu == nullptr)
+            continue;
+        keepPicture (*submenu, "road-6-presets-submenu");
+        chosen = press (*submenu, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return processor.currentPresetFile == presetFile; }, 3000));
 
     ASSERT_NE (rigRef.slots[0][0][2], nullptr);
