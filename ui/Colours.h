@@ -8,4 +8,12 @@ namespace ui::colours
 inline const juce::Colour text { 0xfff2f2f5 };  // primary text
 inline const juce::Colour dim { 0xff9a9aa3 };   // labels and secondary text
 inline const juce::Colour faint { 0xff4d4f58 }; // inactive marks and hints
+
+/** Each colour channel moved part of the way to full: 255 - (keep / of) (255 - c), truncated; alpha kept.
+    Whole numbers, because a floating 0.8 is a hair more than 0.8 and 0 would lift to 50 instead of 51. */
+inline juce::Colour towardsWhite (juce::Colour c, int keep, int of)
+{
+    const auto lift = [keep, of] (juce::uint8 channel) { return (juce::uint8) ((255 * of - keep * (255 - channel)) / of); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
 } // namespace ui::colours

@@ -60,8 +60,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     // The main view's audio button brings the setup screen back at once.
     int notifications = 0;
     app.session.onChange = [&] { ++notifications; };
-    auto* audio = buttonNamed (*main, ui::tr ("Configuracoes do Audio"));
-    ASSERT_NE (audio, nullptr);
+    auto* audio = &main->statusButton;
     EXPECT_TRUE (audio->isVisible());
     audio->onClick();
     EXPECT_TRUE (app.session.setupRequested);
@@ -81,9 +80,7 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     auto* main = mainViewOf (editor);
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
-    auto* audio = buttonNamed (*main, ui::tr ("Configuracoes do Audio"));
-    ASSERT_NE (audio, nullptr);
-    EXPECT_FALSE (audio->isVisible());
+    EXPECT_FALSE (main->statusButton.isVisible());
     main->onOpenAudioSetup();
     EXPECT_TRUE (main->isVisible());
 }
@@ -126,7 +123,8 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     auto* rebuilt = mainViewOf (editor);
     ASSERT_NE (rebuilt, nullptr);
     EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
-    EXPECT_NE (buttonNamed (*rebuilt, ui::tr ("Configuracoes do Audio")), nullptr);
+    EXPECT_EQ (rebuilt->statusButton.getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
+    EXPECT_EQ (rebuilt->saveButton.getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
     // The setup screen stays in front of the new view and takes it out of sight on the next tick.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "rig/model/BlockType.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui
+{
+/**
+    The library panel under the grid: a column of the twelve block categories, a search box and the rows of the
+    chosen category (catalogue types, one row per model where a type offers several, the capture files of the
+    capture folder and the impulse responses of the IR folder), with the folder strip at the bottom. A click on
+    a row hands it to `onPick`. The owner writes `category`, the three marks and `onPick`; everything else is
+    the browser's own. Folder scans run inside `rebuild`. Message thread.
+*/
+class Browser : public juce::Component,
+                public juce::ListBoxModel
+{
+public:
+    /** One row of the list. */
+    struct Item
+    {
+        juce::String typeId;  // the catalogue type to create
+        juce::String file;    // full path of the file to load; empty for none
+        juce::String name;    // the text shown
+        juce::String detail;  // secondary text
+        int typeValue = -1;   // the model choice to select; -1 for none
+    };
+
+    /** A rebuild scans no more than this many files of one folder. */
+    static constexpr int maxFilesPerFolder = 3000;
+
+    Browser();
+    ~Browser() override;
+
+    /** Recomputes the rows from `category` and the search text, then lays out and repaints. */
+    void rebuild();
+    /** Appends the rows of one category. */
+    void itemsFor (rig::Category category, juce::Array<Item>& into) const;
+    /** The capture folder for category 1, the IR folder for every other one; the default one is created. */
+    juce::File folderFor (rig::Category category) const;
+    /** Opens the folder chooser for the current category. */
+    void chooseFolder();
+    /** The chooser's result for a launch in `launchedFor`: a directory becomes that category's folder. */
+    void folderChosen (rig::Category launchedFor, const juce::File& result);
+    /** The strip's folder text: the current category's folder with the home folder written "~". */
+    juce::String folderLabel() const;
+    /** Whether a row stands for the block the marks describe. */
+    bool isMarked (const Item& item) const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+
+    std::function<void (const Item&)> onPick;
+    std::vector<rig::Category> categories;
+    rig::Category category = rig::Category::namAmplifiers;
+    juce::Array<Item> items;
+    juce::String currentTypeId;
+    juce::String currentFile;
+    int currentTypeValue = -1;
+    bool searching = false;
+    juce::ListBox list;
+    juce::TextEditor search;
+    juce::Label message;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Rectangle<int> stripArea;
+    juce::Rectangle<int> folderButton;
+    juce::Rectangle<int> refreshButton;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Browser)
+};
+} // namespace ui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+class BrevoxProcessor;
+
+namespace ui
+{
+/** Fraction of a vertical meter's height for a level in dB: piecewise linear through -60, -48, -36, -24, -18,
+    -12, -6 and 0 dB at sevenths (-18 dB sits at 4/7), 0 at or below -60 dB and 1 at or above 0 dB. */
+float meterFraction (float levelDb);
+
+/**
+    One side of the upper band: the input strip (title, where the signal comes from, one meter, input gain) or
+    the output strip (where it goes, the L and R meters or one mono meter, output volume). Each meter is a
+    column of LED segments with a peak-hold mark and a peak readout that turns red when that side clipped.
+    It repaints itself 30 times a second from the processor's meter readings. Message thread.
+*/
+class LevelStrip : public juce::Component,
+                   private juce::Timer
+{
+public:
+    enum Kind : int
+    {
+        input = 0,
+        output = 1
+    };
+
+    /** One meter as painted: its label (empty for the input), level and held peak in dB, and its clip flag. */
+    struct Bar
+    {
+        juce::String label;
+        float level = -100.0f;
+        float peak = -100.0f;
+        bool clip = false;
+    };
+
+    LevelStrip (BrevoxProcessor& processor, Kind kind);
+    ~LevelStrip() override;
+
+    /** The meters the next paint shows. */
+    std::vector<Bar> bars() const;
+    /** The line under the title: the input channel or the output pair, in capitals. */
+    juce::String routingText() const;
+    /** The knob's value as its caption shows it: "+2.5 dB", "0.0 dB", "-3.0 dB". */
+    static juce::String gainText (double valueDb);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    BrevoxProcessor& processor;
+    const Kind kind;
+    juce::Slider gainKnob;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment;
+    juce::Rectangle<int> meterArea;
+    juce::Rectangle<int> knobArea;
+
+private:
+    void timerCallback() override;
+    void paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelStrip)
+};
+} // namespace ui
