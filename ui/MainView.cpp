@@ -23,7 +23,6 @@ namespace
 {
 constexpr int headerHeight = 66;
 constexpr int zoneWidth = 32;
-constexpr juce::uint32 statusShowMs = 8000;
 const juce::Colour amberText { 0xffffb04a };
 const juce::Colour red { 0xffff453a };
 
@@ -115,7 +114,10 @@ MainView::MainView (BrevoxProcessor& p)
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
-      optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); })
+      optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
+      tunerOverlay (p),
+      midiOverlay (p),
+      gigView (p)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
         key->accent = juce::Colour (RigLookAndFeel::accent);
@@ -130,7 +132,10 @@ MainView::MainView (BrevoxProcessor& p)
     grid.onSplitSelected = [this] (int path) { blockPanel.showSplit (path); };
     grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
     grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
-    grid.onLearnFootswitch = [this] (int row) { processor.startMidiLearn (rig::footswitchAction, row); };
+    grid.onLearnFootswitch = [this] (int row) {
+        processor.startMidiLearn (rig::footswitchAction, row);
+        showMidiScreen();
+    };
     blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
 
     saveButton.setButtonText (tr ("Salvar"));
@@ -141,6 +146,7 @@ MainView::MainView (BrevoxProcessor& p)
         processor.sendChangeMessage();
     };
     midiButton.setTooltip (tr ("MIDI: pedaleira, troca de preset, tap tempo"));
+    midiButton.onClick = [this] { showMidiScreen(); };
     gigButton.setTooltip (tr ("Gig View: footswitches, cenas e presets em tela cheia"));
     gigButton.onClick = [this] {
         processor.gigViewOpen = ! processor.gigViewOpen.load();
@@ -167,15 +173,9 @@ MainView::MainView (BrevoxProcessor& p)
     hostTempoButton.setClickingTogglesState (true);
     hostTempoButton.setVisible (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone);
 
-    statusLine.setColour (juce::Label::textColourId, colours::text);
-    statusLine.setColour (juce::Label::backgroundColourId, juce::Colour (0xe6121317));
-    statusLine.setColour (juce::Label::outlineColourId, juce::Colour (0xff26272e));
-    statusLine.setFont (juce::Font (12.0f, juce::Font::plain));
-    statusLine.setJustificationType (juce::Justification::centred);
-    statusLine.setMinimumHorizontalScale (0.8f);
-    statusLine.setInterceptsMouseClicks (false, false);
-    addChildComponent (statusLine);
-    shownStatus = processor.statusText; // what was there before this view is not news
+    addChildComponent (gigView);
+    addChildComponent (tunerOverlay);
+    addChildComponent (midiOverlay);
 
     processor.addChangeListener (this);
     refreshPresetList();
@@ -211,7 +211,8 @@ void MainView::resized()
     browser.setBounds (lower.removeFromLeft (std::min (w, 292)));
     blockPanel.setBounds (lower);
 
-    statusLine.setBounds (gridArea.withTrimmedLeft (24).withTrimmedRight (24).removeFromBottom (40).removeFromTop (28));
+    for (auto* overlay : std::initializer_list<juce::Component*> { &gigView, &tunerOverlay, &midiOverlay })
+        overlay->setBounds (getLocalBounds());
     layoutHeader();
 }
 
@@ -416,7 +417,7 @@ void MainView::timerCallback()
         tickCount = 0;
         readMemory();
     }
-    followStatusText();
+    followOverlayFlags();
     grid.repaint();
     repaint (headerArea.getIntersection (getLocalBounds()));
 }
@@ -428,22 +429,20 @@ void MainView::readMemory()
     memFraction = figures.totalMiB > 0.0 ? (float) juce::jlimit (0.0, 1.0, memMiB / figures.totalMiB) : 0.0f;
 }
 
-void MainView::followStatusText()
+void MainView::followOverlayFlags()
 {
-    const auto now = juce::Time::getMillisecondCounter();
-    if (processor.statusText != shownStatus)
-    {
-        shownStatus = processor.statusText;
-        statusShownAt = now;
-        const auto lines = juce::StringArray::fromLines (trAuto (shownStatus));
-        statusLine.setText (lines.joinIntoString (juce::String::fromUTF8 (" \xc2\xb7 ")), juce::dontSendNotification);
-        statusLine.setVisible (shownStatus.isNotEmpty());
-        statusLine.toFront (false);
-    }
-    else if (statusLine.isVisible() && now - statusShownAt > statusShowMs)
-    {
-        statusLine.setVisible (false);
-    }
+    const bool gigOpen = processor.gigViewOpen.load();
+    const bool tunerOpen = processor.tuner.open.load();
+    if (gigView.isVisible() != gigOpen)
+        gigView.setVisible (gigOpen);
+    if (tunerOverlay.isVisible() != tunerOpen)
+        tunerOverlay.setVisible (tunerOpen);
+}
+
+void MainView::showMidiScreen()
+{
+    midiOverlay.setVisible (true);
+    midiOverlay.toFront (true);
 }
 
 juce::String MainView::usageText (float value)
@@ -509,7 +508,7 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
             onCellSelected (cell); // the selected block went: the panel turns into the empty-position hint
         }
     }
-    followStatusText();
+    followOverlayFlags();
     grid.repaint();
     repaint (headerArea.getIntersection (getLocalBounds()));
 }
@@ -644,6 +643,7 @@ void MainView::optionsMenuResult (int result)
             if (rig::showAudioSettings)
                 rig::showAudioSettings();
             break;
+        case 3: showMidiScreen(); break;
         case 4: revealFolder (BrevoxProcessor::presetFolder()); break;
         case 10:
         case 11:

@@ -3,9 +3,12 @@
 #include "rig/model/Rig.h"
 #include "ui/BlockPanel.h"
 #include "ui/Browser.h"
+#include "ui/GigViewOverlay.h"
 #include "ui/GridView.h"
 #include "ui/IconButton.h"
 #include "ui/LevelStrip.h"
+#include "ui/MidiOverlay.h"
+#include "ui/TunerOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -130,8 +133,9 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::AlertWindow> saveDialog;
     int lastPresetCounter = -1;
-    /** The processor's status text as a line over the grid's foot, shown for a while after it changes. */
-    juce::Label statusLine;
+    TunerOverlay tunerOverlay;
+    MidiOverlay midiOverlay;
+    GigViewOverlay gigView;
 
     juce::Array<juce::File> presetList;
     juce::Rectangle<int> headerArea, presetBox, prevZone, nextZone, tempoBox, usageBox, logoArea;
@@ -147,11 +151,11 @@ private:
     void paintPresetBox (juce::Graphics& g);
     void paintTempoBox (juce::Graphics& g);
     void readMemory();
-    void followStatusText();
+    /** Shows the overlays the processor's flags ask for: the tuner above the stage view, the MIDI screen above both. */
+    void followOverlayFlags();
+    void showMidiScreen();
     void setBrowserMarks (const juce::String& typeId, const juce::String& file, int typeValue);
 
-    juce::String shownStatus;
-    juce::uint32 statusShownAt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
 };

@@ -91,8 +91,12 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     for (int i = 1; i < browser.items.size(); ++i)
         EXPECT_LE (browser.items[i - 1].name.compareNatural (browser.items[i].name, false), 0) << browser.items[i].name;
     for (const auto& item : browser.items)
+    {
         if (item.file.isEmpty())
+        {
             EXPECT_EQ (rig::BlockRegistry::find (item.typeId)->category, rig::Category::overdrive);
+        }
+    }
 }
 
 TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)

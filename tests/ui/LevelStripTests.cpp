@@ -126,7 +126,9 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
             EXPECT_EQ (bars[i].clip, c.bars[i].second);
         }
         if (c.mono)
+        {
             EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
+        }
     }
     processor.monoOutput = false;
 }

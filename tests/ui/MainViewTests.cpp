@@ -362,14 +362,13 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     EXPECT_EQ (view.saveDialog, nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
-    // A file that cannot be written: its text reaches the status line.
+    // A file that cannot be written: its text reaches the block panel's footer.
     const auto blocker = presets.file ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
     processor.currentPresetFile = blocker.getChildFile ("Preso.json");
     view.save();
     EXPECT_TRUE (processor.statusText.startsWith ("Nao foi possivel salvar: "));
-    ASSERT_TRUE (pumpUntil ([&] { return view.statusLine.isVisible(); }, 2000));
-    EXPECT_EQ (view.statusLine.getText(), ui::trAuto (processor.statusText));
+    EXPECT_TRUE (view.blockPanel.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
 TEST (MainView, OpenLoadsOnlyAnExistingFile)
@@ -477,3 +476,35 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     EXPECT_FALSE (view.blockPanel.emptySlotSelected);
 }
 } // namespace
+
+TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth)
+{
+    SessionWithProcessor app;
+    View view (app.processor);
+    const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
+
+    app.processor.gigViewOpen = true;
+    app.processor.tuner.open = true;
+    ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() && view.tunerOverlay.isVisible(); }, 2000));
+    EXPECT_EQ (view.gigView.getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (view.gigView), indexOf (view.tunerOverlay));
+
+    view.midiButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return view.midiOverlay.isVisible(); }, 2000));
+    EXPECT_LT (indexOf (view.tunerOverlay), indexOf (view.midiOverlay));
+
+    // The grid's learn request opens the MIDI screen on the footswitch it names.
+    view.midiOverlay.setVisible (false);
+    view.grid.onLearnFootswitch (4);
+    EXPECT_TRUE (view.midiOverlay.isVisible());
+    EXPECT_TRUE (app.processor.midiLearning);
+    EXPECT_EQ (app.processor.midiLearnIndex, 4);
+
+    view.midiOverlay.setVisible (false);
+    view.optionsMenuResult (3);
+    EXPECT_TRUE (view.midiOverlay.isVisible());
+
+    app.processor.tuner.open = false;
+    app.processor.gigViewOpen = false;
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
+}
