@@ -1,9 +1,10 @@
 // Cost of the impulse-response cabinet: converting a response to the host rate (loader thread) and
 // processing with responses of half a second to ten seconds (audio thread): mean, 99th percentile and worst
-// buffer as a share of one core.
+// buffer as a share of one core; and a buffer while a new response fades in against a steady one.
 
 #include "bench/BlockTiming.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
+#include "rig/blocks/cabinet/engine/CabBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,36 @@ void cabIrProcess (benchmark::State& state)
 BENCHMARK (cabIrProcess)
     ->ArgNames ({ "ir_ms", "block" })
     ->ArgsProduct ({ { 500, 3300, 10000 }, { 16, 64, 128, 256, 512, 1024, 2048 } })
+    ->MinTime (1.0)
+    ->Unit (benchmark::kMicrosecond);
+
+// The convolution alone with a response of `range(0)` ms in calls of `range(1)`: steadily (`fading` 0), or
+// (1) with the same response handed over again, untimed, before the first buffer of every fade, so every
+// timed buffer runs both convolutions. The positions are the buffers of the steady cycle or of one fade.
+void cabConvolutionFade (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (1);
+    const bool fading = state.range (2) != 0;
+    const auto response = decayingResponse ((double) state.range (0) / 1000.0, hostRate);
+    rig::CabBlock cab;
+    cab.replaceSource (juce::AudioBuffer<float> (response), hostRate);
+    cab.prepare (hostRate, blockSize);
+
+    const auto input = decayingResponse ((double) blockSize / hostRate, hostRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const int fadeBuffers = (cab.fadeLength() + blockSize - 1) / blockSize;
+    bench_support::timeBlocks (
+        state, blockSize, fading ? fadeBuffers : std::max (1, 16384 / blockSize), hostRate,
+        [&] (int position) {
+            if (fading && position == 0)
+                cab.replaceSource (juce::AudioBuffer<float> (response), hostRate);
+            buffer.makeCopyOf (input, true);
+        },
+        [&] { cab.process (buffer, blockSize); });
+}
+BENCHMARK (cabConvolutionFade)
+    ->ArgNames ({ "ir_ms", "block", "fading" })
+    ->ArgsProduct ({ { 500, 3300, 10000 }, { 64, 256, 1024 }, { 0, 1 } })
     ->MinTime (1.0)
     ->Unit (benchmark::kMicrosecond);
 } // namespace

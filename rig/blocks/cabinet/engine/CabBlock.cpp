@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace rig
 {
@@ -165,20 +166,41 @@ juce::AudioBuffer<float> CabBlock::trimAndNormalise (const juce::AudioBuffer<flo
     return trimmed;
 }
 
-void CabBlock::prepare (double sampleRate, int)
+void CabBlock::prepare (double sampleRate, int maxBlockSize)
 {
     {
         const juce::ScopedLock sl (lock);
         hostRate = sampleRate;
     }
+
+    fadeIn.resize ((size_t) std::max (1, juce::roundToInt (sampleRate * fadeSeconds)));
+    for (size_t i = 0; i < fadeIn.size(); ++i)
+        fadeIn[i] = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * ((double) i + 0.5)
+                                                   / (double) fadeIn.size()));
+    for (auto& scratch : fadeScratch)
+        scratch.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
+
     prepared = true;
     installForRate (sampleRate);
+
+    // Nothing plays during prepare, so a waiting response is taken here and starts without a fade, and
+    // whatever the audio thread was done with is freed.
+    std::unique_ptr<nam::PartitionedConvolution> replaced, done;
+    {
+        const juce::SpinLock::ScopedLockType handOverGuard (handOverLock);
+        if (handOver != nullptr)
+            replaced = std::exchange (convolution, std::move (handOver));
+        done = std::move (retired);
+    }
+    fadingOut.reset();
+    fadePosition = fadeLength();
 }
 
 void CabBlock::reset()
 {
     if (convolution != nullptr)
         convolution->reset();
+    fadePosition = fadeLength();
 }
 
 void CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double responseRate)
@@ -211,25 +233,57 @@ bool CabBlock::installForRate (double rate)
     return true;
 }
 
+void CabBlock::takeHandOver() noexcept
+{
+    // Pointer swaps only: nothing is allocated or freed here. The slot for finished convolutions is empty
+    // whenever one waits in the hand-over, as the install that put it there emptied the slot; the check
+    // keeps the audio thread from ever dropping one.
+    const juce::SpinLock::ScopedTryLockType handOverGuard (handOverLock);
+    if (! handOverGuard.isLocked() || handOver == nullptr || retired != nullptr)
+        return;
+    retired = std::move (fadingOut);
+    fadingOut = std::exchange (convolution, std::move (handOver));
+    fadePosition = fadingOut != nullptr ? 0 : fadeLength();
+}
+
+void CabBlock::crossfade (float* const* channels, int numSamples) noexcept
+{
+    const int chunk = (int) fadeScratch[0].size();
+    for (int offset = 0; offset < numSamples; offset += chunk)
+    {
+        const int frames = std::min (chunk, numSamples - offset);
+        float* const now[2] = { channels[0] + offset, channels[1] + offset };
+        float* const old[2] = { fadeScratch[0].data(), fadeScratch[1].data() };
+
+        // The old convolution reads the input before the new one overwrites it.
+        fadingOut->process (now, old, frames);
+        convolution->process (now, now, frames);
+
+        const float* gains = fadeIn.data() + fadePosition;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                now[ch][i] = old[ch][i] + gains[i] * (now[ch][i] - old[ch][i]);
+        fadePosition += frames;
+    }
+}
+
 void CabBlock::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     if (! prepared)
         return;
+    if (fadePosition >= fadeLength())
+        takeHandOver();
+    if (convolution == nullptr || numSamples <= 0)
+        return;
 
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const int faded = std::min (numSamples, fadeLength() - fadePosition);
+    if (faded > 0)
+        crossfade (channels, faded);
+    if (faded < numSamples)
     {
-        // Pointer swaps only: nothing is allocated or freed here.
-        const juce::SpinLock::ScopedTryLockType handOverGuard (handOverLock);
-        if (handOverGuard.isLocked() && handOver != nullptr)
-        {
-            retired = std::move (convolution);
-            convolution = std::move (handOver);
-        }
-    }
-
-    if (convolution != nullptr && numSamples > 0)
-    {
-        auto* const* channels = buffer.getArrayOfWritePointers();
-        convolution->process (channels, channels, numSamples);
+        float* const rest[2] = { channels[0] + faded, channels[1] + faded };
+        convolution->process (rest, rest, numSamples - faded);
     }
 }
 } // namespace rig

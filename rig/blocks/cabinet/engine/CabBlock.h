@@ -4,7 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace rig
 {
@@ -18,8 +20,19 @@ namespace rig
     on loader threads, `process` on the audio thread. The response lock serialises every conversion with
     every source swap; the audio thread never waits on it. A convolution is built, with all its memory,
     where the response is installed, and reaches the audio thread through a one-slot hand-over that the
-    audio thread only try-locks; the one it replaces waits in the hand-over until the next install or the
-    destructor frees it, so the audio thread never frees memory.
+    audio thread only try-locks. The audio thread frees nothing: the convolution a new one replaces plays on
+    through the crossfade, then waits until the next swap puts it back in the hand-over, where the next install
+    or the destructor frees it.
+
+    A response that replaces another while audio runs fades in over 50 ms while the old one fades out, both
+    fed the same input: switching abruptly would start the new convolution from silent history, a click and
+    a gap in the wet sound. 50 ms is long enough that the step between two cabinets is heard as a change of
+    tone and not a click, and short enough that the two are never heard as one smeared cabinet or as a delay
+    after the selection; the new convolution's history fills as it fades in, so by the time it dominates it
+    holds the body of a typical cabinet response (the first 20 ms or so). The gains follow a raised cosine
+    and sum to one, since two cabinets playing one input are mostly in phase: equal power would swell the
+    level mid-fade. A response installed by `prepare`, or arriving while nothing plays yet, has nothing to fade
+    from and starts at once; one that arrives during a fade waits for the fade to end.
 */
 class CabBlock
 {
@@ -29,8 +42,10 @@ public:
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
                                                  double hostRate);
 
-    /** Installs the response for this rate; the convolution then takes calls of any size. */
+    /** Installs the response for this rate and plays it from the next call without a fade; sizes the fade
+        for this rate. The convolution then takes calls of any size. */
     void prepare (double sampleRate, int maxBlockSize);
+    /** Forgets the input and ends a fade in progress. */
     void reset();
 
     /** Takes a two-channel response at `sourceRate` as the new source and installs it for the host rate. */
@@ -47,12 +62,27 @@ public:
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
+    static constexpr double fadeSeconds = 0.05;
+
+    /** Samples of a crossfade at the prepared rate. */
+    int fadeLength() const noexcept { return (int) fadeIn.size(); }
+
     /** Held by a load around its source swap and whatever must agree with it (the stored file path). */
     juce::CriticalSection& responseLock() noexcept { return lock; }
 
 private:
+    void takeHandOver() noexcept;
+    void crossfade (float* const* channels, int numSamples) noexcept;
+
     std::unique_ptr<nam::PartitionedConvolution> convolution;
     bool prepared = false;
+
+    // The convolution fading out, kept after its fade until the next swap hands it back to be freed; the
+    // new one's gain for each sample of a fade; the fading convolution's output for one chunk of a call.
+    std::unique_ptr<nam::PartitionedConvolution> fadingOut;
+    std::vector<float> fadeIn;
+    int fadePosition = 0;
+    std::array<std::vector<float>, 2> fadeScratch;
 
     juce::CriticalSection lock;
     juce::AudioBuffer<float> source;
@@ -60,7 +90,7 @@ private:
     double installedRate = 0.0;
     double hostRate = 48000.0;
 
-    // The convolution waiting for the audio thread, and the one it last replaced.
+    // The convolution waiting for the audio thread, and one the audio thread has finished with.
     juce::SpinLock handOverLock;
     std::unique_ptr<nam::PartitionedConvolution> handOver, retired;
 };

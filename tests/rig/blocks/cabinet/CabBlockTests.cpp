@@ -1,8 +1,12 @@
 #include "rig/blocks/cabinet/engine/CabBlock.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -160,4 +164,227 @@ TEST (CabBlockTrimAndNormalise, DropsSilentEndsAndScalesTheLouderChannel)
     const auto played = rig::CabBlock::trimAndNormalise (silent);
     EXPECT_EQ (played.getNumSamples(), 1);
     EXPECT_EQ (played.getMagnitude (0, 1), 0.0f) << "a silent response plays silence";
+}
+
+namespace
+{
+constexpr double switchRate = 48000;
+constexpr int switchAt = 2560;   // where the sine of the steady signal is near its crest
+constexpr int steadyCall = 256;  // the prepared block size
+constexpr int switchLength = switchAt + 9000;
+
+// A response of a few taps, the same on both sides.
+juce::AudioBuffer<float> taps (const std::vector<std::pair<int, float>>& list)
+{
+    int length = 1;
+    for (const auto& [position, gain] : list)
+        length = std::max (length, position + 1);
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    for (const auto& [position, gain] : list)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, position, gain);
+    return buffer;
+}
+
+const auto firstCabinet = taps ({ { 0, 0.5f } });
+const auto secondCabinet = taps ({ { 0, 0.1f }, { 24, 0.5f }, { 90, -0.2f } });
+const auto thirdCabinet = taps ({ { 0, -0.3f }, { 7, 0.4f } });
+
+// Feeds the samples from `from` to `to` of `signal` through `cab` in place, in calls whose sizes cycle
+// through `splits`.
+void play (rig::CabBlock& cab, juce::AudioBuffer<float>& signal, int from, int to, const std::vector<int>& splits)
+{
+    juce::AudioBuffer<float> call (2, *std::max_element (splits.begin(), splits.end()));
+    for (size_t k = 0; from < to; ++k)
+    {
+        const int n = std::min (splits[k % splits.size()], to - from);
+        for (int ch = 0; ch < 2; ++ch)
+            call.copyFrom (ch, 0, signal, ch, from, n);
+        cab.process (call, n);
+        for (int ch = 0; ch < 2; ++ch)
+            signal.copyFrom (ch, from, call, ch, 0, n);
+        from += n;
+    }
+}
+
+juce::AudioBuffer<float> steadySignal()
+{
+    auto signal = sine (100.0, switchRate, switchLength);
+    signal.applyGain (0.5f);
+    return signal;
+}
+
+// The steady signal through `first`, handed `second` at `switchAt` and then played in calls of `splits`.
+juce::AudioBuffer<float> switched (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second,
+                                   const std::vector<int>& splits)
+{
+    rig::CabBlock cab;
+    cab.replaceSource (juce::AudioBuffer<float> (first), switchRate);
+    cab.prepare (switchRate, steadyCall);
+    auto signal = steadySignal();
+    play (cab, signal, 0, switchAt, { steadyCall });
+    cab.replaceSource (juce::AudioBuffer<float> (second), switchRate);
+    play (cab, signal, switchAt, switchLength, splits);
+    return signal;
+}
+
+// The steady signal from `from` on through a cabinet that never played anything else (silence before).
+juce::AudioBuffer<float> alone (const juce::AudioBuffer<float>& response, int from)
+{
+    rig::CabBlock cab;
+    cab.replaceSource (juce::AudioBuffer<float> (response), switchRate);
+    cab.prepare (switchRate, steadyCall);
+    auto signal = steadySignal();
+    signal.clear (0, from);
+    play (cab, signal, from, switchLength, { steadyCall });
+    return signal;
+}
+
+// What switching without a fade gave: the first cabinet, then the second starting from silent history.
+juce::AudioBuffer<float> abrupt (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second)
+{
+    auto signal = alone (second, switchAt);
+    const auto before = alone (first, 0);
+    for (int ch = 0; ch < 2; ++ch)
+        signal.copyFrom (ch, 0, before, ch, 0, switchAt);
+    return signal;
+}
+
+// The largest step between neighbouring samples from `from` to `to`: a click is a step no steady tone makes.
+float largestStep (const juce::AudioBuffer<float>& signal, int from, int to)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from + 1; i < to; ++i)
+            largest = std::max (largest, std::abs (signal.getSample (ch, i) - signal.getSample (ch, i - 1)));
+    return largest;
+}
+
+float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < to; ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+} // namespace
+
+TEST (CabBlockSwitch, FadesWithoutAClickWhereAnAbruptSwitchClicks)
+{
+    rig::CabBlock probe;
+    probe.prepare (switchRate, steadyCall);
+    const int fadeEnd = switchAt + probe.fadeLength();
+    ASSERT_EQ (probe.fadeLength(), 2400);
+
+    // Each cabinet's own steps on the steady tone, once its history is full.
+    const float steady = std::max (largestStep (alone (firstCabinet, 0), 200, switchLength),
+                                   largestStep (alone (secondCabinet, 0), 200, switchLength));
+    const float faded = largestStep (switched (firstCabinet, secondCabinet, { steadyCall }), switchAt - 200, fadeEnd + 200);
+    const float cut = largestStep (abrupt (firstCabinet, secondCabinet), switchAt - 200, fadeEnd + 200);
+
+    EXPECT_LT (faded, 1.25f * steady);
+    EXPECT_GT (cut, 10.0f * steady) << "the measure must see the click of a switch without a fade";
+}
+
+TEST (CabBlockSwitch, AnySplitGivesTheSameFadeAndThenTheNewResponseAlone)
+{
+    rig::CabBlock probe;
+    probe.prepare (switchRate, steadyCall);
+    const int fadeEnd = switchAt + probe.fadeLength();
+    const auto reference = switched (firstCabinet, secondCabinet, { steadyCall });
+    const auto newAlone = alone (secondCabinet, switchAt);
+
+    EXPECT_EQ (worstDifference (reference, alone (firstCabinet, 0), 0, switchAt), 0.0f)
+        << "nothing changes before the switch";
+    EXPECT_GT (worstDifference (reference, newAlone, switchAt, fadeEnd), 1e-3f) << "the old response fades out";
+    EXPECT_LT (worstDifference (reference, newAlone, fadeEnd, switchLength), 1e-6f);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> splits;
+    };
+    const Case cases[] = {
+        { "one sample a call", { 1 } },
+        { "odd sizes", { 7, 300, 13, 97 } },
+        { "calls longer than prepared", { 1024, 3000 } },
+        { "a call ending exactly with the fade", { 2400, 256 } },
+        { "a call straddling the fade's end", { 2399, 2 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (worstDifference (switched (firstCabinet, secondCabinet, c.splits), reference, 0, switchLength), 0.0f);
+    }
+}
+
+TEST (CabBlockSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
+{
+    const int fade = 2400;
+    {
+        SCOPED_TRACE ("a response installed by prepare plays from its first sample");
+        rig::CabBlock cab;
+        cab.prepare (switchRate, steadyCall);
+        cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
+        cab.prepare (44100, steadyCall);
+        cab.prepare (switchRate, steadyCall);
+        auto signal = steadySignal();
+        play (cab, signal, 0, switchLength, { steadyCall });
+        EXPECT_LT (worstDifference (signal, alone (firstCabinet, 0), 0, switchLength), 1e-6f);
+    }
+    {
+        SCOPED_TRACE ("the first response while playing has nothing to fade from");
+        rig::CabBlock cab;
+        cab.prepare (switchRate, steadyCall);
+        auto signal = steadySignal();
+        play (cab, signal, 0, switchAt, { steadyCall });
+        cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
+        play (cab, signal, switchAt, switchLength, { steadyCall });
+        EXPECT_LT (worstDifference (signal, alone (firstCabinet, switchAt), switchAt, switchLength), 1e-6f);
+    }
+    {
+        SCOPED_TRACE ("a response arriving during a fade waits for its end");
+        rig::CabBlock cab;
+        cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
+        cab.prepare (switchRate, steadyCall);
+        auto signal = steadySignal();
+        play (cab, signal, 0, switchAt, { steadyCall });
+        cab.replaceSource (juce::AudioBuffer<float> (secondCabinet), switchRate);
+        play (cab, signal, switchAt, switchAt + 1024, { steadyCall });
+        cab.replaceSource (juce::AudioBuffer<float> (thirdCabinet), switchRate);
+        play (cab, signal, switchAt + 1024, switchLength, { steadyCall });
+
+        // The first call after the fade's end, at a whole number of calls, takes the third response.
+        const int thirdAt = switchAt + (fade + steadyCall - 1) / steadyCall * steadyCall;
+        const auto uninterrupted = switched (firstCabinet, secondCabinet, { steadyCall });
+        EXPECT_EQ (worstDifference (signal, uninterrupted, 0, thirdAt), 0.0f);
+        EXPECT_GT (worstDifference (signal, uninterrupted, thirdAt, thirdAt + 1), 0.0f);
+        EXPECT_LT (worstDifference (signal, alone (thirdCabinet, thirdAt), thirdAt + fade, switchLength), 1e-6f);
+    }
+}
+
+TEST (CabBlockSwitch, SwitchesAndFadesAllocateNothing)
+{
+    rig::CabBlock cab;
+    cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
+    cab.prepare (switchRate, steadyCall);
+    auto signal = steadySignal();
+    juce::AudioBuffer<float> call (2, 3000);
+
+    std::size_t heapCalls = 0;
+    for (const auto* response : { &secondCabinet, &thirdCabinet, &firstCabinet, &secondCabinet })
+    {
+        cab.replaceSource (juce::AudioBuffer<float> (*response), switchRate);
+        for (int n : { 256, 1, 3000, 700, 256 }) // longer than prepared, and across the fade's end
+        {
+            call.copyFrom (0, 0, signal, 0, 0, n);
+            call.copyFrom (1, 0, signal, 1, 0, n);
+            const testing_support::ScopedAllocationCounter counter;
+            cab.process (call, n);
+            heapCalls += counter.count();
+        }
+    }
+    EXPECT_EQ (heapCalls, 0u);
 }
