@@ -109,7 +109,7 @@ void process (rig::Block& block, juce::AudioBuffer<float>& buffer)
     block.process (buffer, buffer.getNumSamples(), {});
 }
 
-// A new response reaches the convolution through its own loader thread: probe with an impulse (ending any
+// A new response waits in a hand-over slot until the next audio call takes it: probe with an impulse (ending any
 // crossfade by a reset first) until the output passes `check`. The ceiling is generous for loaded machines
 // and sanitizers; a passing probe returns at once.
 ::testing::AssertionResult settles (rig::Block& block, const std::function<bool (const juce::AudioBuffer<float>&)>& check)
