@@ -49,6 +49,10 @@ struct BlockCosts
     std::vector<double> cycleWorst;
     double currentCycle = 0.0;
     std::vector<double> each;
+    // Each place in the cycle's fastest time over all cycles: what that buffer costs when nothing else gets
+    // in its way.
+    std::vector<double> fastestAt;
+    size_t place = 0;
 
     template <typename Process>
     void time (Process&& process)
@@ -60,6 +64,10 @@ struct BlockCosts
         worst = std::max (worst, seconds);
         currentCycle = std::max (currentCycle, seconds);
         each.push_back (seconds);
+        if (place == fastestAt.size())
+            fastestAt.push_back (seconds);
+        fastestAt[place] = std::min (fastestAt[place], seconds);
+        ++place;
         ++blocks;
     }
 
@@ -67,6 +75,7 @@ struct BlockCosts
     {
         cycleWorst.push_back (currentCycle);
         currentCycle = 0.0;
+        place = 0;
     }
 
     void report (benchmark::State& state, int blockSize, double rate)
@@ -89,6 +98,10 @@ struct BlockCosts
             const double typical = cycleWorst[cycleWorst.size() / 2];
             state.counters["heavy_buffer_us"] = typical * 1e6;
             state.counters["heavy_core_pct"] = typical / blockSeconds * 100.0;
+            // The heaviest place of the cycle on its own: steady under load, where the slowest buffers are not.
+            const double own = *std::max_element (fastestAt.begin(), fastestAt.end());
+            state.counters["heavy_own_us"] = own * 1e6;
+            state.counters["heavy_own_pct"] = own / blockSeconds * 100.0;
         }
     }
 };

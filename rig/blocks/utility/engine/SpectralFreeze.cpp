@@ -47,12 +47,12 @@ void SpectralFreeze::prepare (double sampleRate, bool staggered)
     fft.prepare (order, butterfliesPerStep);
     chunks = (bins + binsPerJob - 1) / binsPerJob;
     // For each frame its windowing, its transform's steps and its bins; then the phase advances and the
-    // peak locking; evenly from a sixteenth to seven sixteenths of the hop: the new spectrum is in place
-    // before the hop's frame starts building at mid-hop.
+    // peak locking; evenly from a sixteenth of the hop up to mid-hop: the new spectrum is in place when the
+    // hop's frame starts building there.
     frameJobs = 1 + fft.forwardSteps() + chunks;
     jobs = 2 * frameJobs + chunks + 1;
     firstJobPlace = hop / 16;
-    jobSpan = hop * 6 / 16;
+    jobSpan = hop / 2 - firstJobPlace;
     firstHopCount = staggered ? hop / 2 : 0;
 
     // The build runs from mid-hop, after the last analysis job, to a sixteenth before the boundary.
@@ -77,9 +77,12 @@ void SpectralFreeze::reset() noexcept
 
 void SpectralFreeze::capture() noexcept
 {
+    // In the two runs either side of the ring's end: the copy is the one cost the press's own buffer carries.
     const int length = (int) frames.size();
-    for (int i = 0; i < length; ++i)
-        frames[(size_t) i] = input[(size_t) ((inputWrite - length + i) & inputMask)];
+    const int start = (inputWrite - length) & inputMask;
+    const int beforeEnd = std::min (length, inputMask + 1 - start);
+    std::copy (input.begin() + start, input.begin() + start + beforeEnd, frames.begin());
+    std::copy (input.begin(), input.begin() + (length - beforeEnd), frames.begin() + beforeEnd);
     // A press during the job places waits for the next hop's: the jobs always run in one hop, in order.
     analysing = true;
     nextJob = -1;
