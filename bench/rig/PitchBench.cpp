@@ -49,10 +49,6 @@ struct BlockCosts
     std::vector<double> cycleWorst;
     double currentCycle = 0.0;
     std::vector<double> each;
-    // Each place in the cycle's fastest time over all cycles: what that buffer costs when nothing else gets
-    // in its way.
-    std::vector<double> fastestAt;
-    size_t place = 0;
 
     template <typename Process>
     void time (Process&& process)
@@ -64,10 +60,6 @@ struct BlockCosts
         worst = std::max (worst, seconds);
         currentCycle = std::max (currentCycle, seconds);
         each.push_back (seconds);
-        if (place == fastestAt.size())
-            fastestAt.push_back (seconds);
-        fastestAt[place] = std::min (fastestAt[place], seconds);
-        ++place;
         ++blocks;
     }
 
@@ -75,7 +67,6 @@ struct BlockCosts
     {
         cycleWorst.push_back (currentCycle);
         currentCycle = 0.0;
-        place = 0;
     }
 
     void report (benchmark::State& state, int blockSize, double rate)
@@ -98,8 +89,9 @@ struct BlockCosts
             const double typical = cycleWorst[cycleWorst.size() / 2];
             state.counters["heavy_buffer_us"] = typical * 1e6;
             state.counters["heavy_core_pct"] = typical / blockSeconds * 100.0;
-            // The heaviest place of the cycle on its own: steady under load, where the slowest buffers are not.
-            const double own = *std::max_element (fastestAt.begin(), fastestAt.end());
+            // The lightest of the cycles' slowest buffers: the heavy buffer with the least of the neighbours'
+            // doing in it, steady under load where the median is not.
+            const double own = *std::min_element (cycleWorst.begin(), cycleWorst.end());
             state.counters["heavy_own_us"] = own * 1e6;
             state.counters["heavy_own_pct"] = own / blockSeconds * 100.0;
         }
