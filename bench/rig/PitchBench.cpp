@@ -89,6 +89,11 @@ struct BlockCosts
             const double typical = cycleWorst[cycleWorst.size() / 2];
             state.counters["heavy_buffer_us"] = typical * 1e6;
             state.counters["heavy_core_pct"] = typical / blockSeconds * 100.0;
+            // The lightest of the cycles' slowest buffers: the heavy buffer with the least of the neighbours'
+            // doing in it, steady under load where the median is not.
+            const double own = *std::min_element (cycleWorst.begin(), cycleWorst.end());
+            state.counters["heavy_own_us"] = own * 1e6;
+            state.counters["heavy_own_pct"] = own / blockSeconds * 100.0;
         }
     }
 };

@@ -39,15 +39,20 @@ void StagedRealFft::prepare (int order, int butterfliesPerStep)
 
     // A fold pair, a swap and a butterfly cost about the same; every pass is cut into runs of that length.
     const int run = std::max (1, butterfliesPerStep);
-    steps.clear();
-    const auto cut = [&] (Pass pass, int stage, int count) {
+    const auto cut = [run] (std::vector<Step>& steps, Pass pass, int stage, int count) {
         for (int begin = 0; begin < count; begin += run)
             steps.push_back ({ pass, stage, begin, std::min (count, begin + run) });
     };
-    cut (Pass::fold, 0, quarter + 1);
-    cut (Pass::permute, 0, half);
-    for (int stage = 1; stage <= bits; ++stage)
-        cut (Pass::butterflies, stage, half / 2);
+    inverse.clear();
+    forward.clear();
+    cut (inverse, Pass::fold, 0, quarter + 1);
+    for (auto* steps : { &inverse, &forward })
+    {
+        cut (*steps, Pass::permute, 0, half);
+        for (int stage = 1; stage <= bits; ++stage)
+            cut (*steps, Pass::butterflies, stage, half / 2);
+    }
+    cut (forward, Pass::unfold, 0, quarter + 1);
 }
 
 void StagedRealFft::fold (float* data, int begin, int end) const noexcept
@@ -77,6 +82,40 @@ void StagedRealFft::fold (float* data, int begin, int end) const noexcept
     }
 }
 
+void StagedRealFft::unfold (float* data, int begin, int end) const noexcept
+{
+    // The half-size spectrum Z of the even (real) and odd (imaginary) samples gives bins k and N/2 - k of the
+    // real signal's: X[k] = E + O e^(-2 pi i k / N) and X[N/2 - k] = conj (E - O e^(-2 pi i k / N)), with
+    // E = (Z[k] + conj Z[N/2 - k]) / 2 and O = (Z[k] - conj Z[N/2 - k]) / 2i. Bin 0 also gives the Nyquist bin.
+    for (int k = begin; k < end; ++k)
+    {
+        if (k == 0)
+        {
+            const float even = data[0], odd = data[1];
+            data[0] = even + odd;
+            data[1] = 0.0f;
+            data[size] = even - odd;
+            data[size + 1] = 0.0f;
+            continue;
+        }
+        const int mirror = half - k;
+        const float aRe = data[2 * k], aIm = data[2 * k + 1];
+        const float bRe = data[2 * mirror], bIm = -data[2 * mirror + 1];
+        const float eRe = 0.5f * (aRe + bRe), eIm = 0.5f * (aIm + bIm);
+        // (a - b) / 2i = (Im (a - b) - i Re (a - b)) / 2
+        const float dRe = 0.5f * (aIm - bIm), dIm = -0.5f * (aRe - bRe);
+        const float c = foldTurns[(size_t) (2 * k)], s = -foldTurns[(size_t) (2 * k + 1)];
+        const float oRe = dRe * c - dIm * s, oIm = dRe * s + dIm * c;
+        data[2 * k] = eRe + oRe;
+        data[2 * k + 1] = eIm + oIm;
+        if (mirror != k)
+        {
+            data[2 * mirror] = eRe - oRe;
+            data[2 * mirror + 1] = oIm - eIm;
+        }
+    }
+}
+
 void StagedRealFft::permute (float* data, int begin, int end) const noexcept
 {
     for (int i = begin; i < end; ++i)
@@ -87,7 +126,7 @@ void StagedRealFft::permute (float* data, int begin, int end) const noexcept
         }
 }
 
-void StagedRealFft::butterflies (float* data, int stage, int begin, int end) const noexcept
+void StagedRealFft::butterflies (float* data, int stage, int begin, int end, float turnSign) const noexcept
 {
     const int span = 1 << (stage - 1);
     const int turnStride = half >> stage;
@@ -97,7 +136,7 @@ void StagedRealFft::butterflies (float* data, int stage, int begin, int end) con
     {
         float* const u = data + 2 * (group * 2 * span + j);
         float* const v = u + 2 * span;
-        const float c = halfTurns[(size_t) (2 * j * turnStride)], s = halfTurns[(size_t) (2 * j * turnStride + 1)];
+        const float c = halfTurns[(size_t) (2 * j * turnStride)], s = turnSign * halfTurns[(size_t) (2 * j * turnStride + 1)];
         const float tRe = v[0] * c - v[1] * s, tIm = v[0] * s + v[1] * c;
         v[0] = u[0] - tRe;
         v[1] = u[1] - tIm;
@@ -111,15 +150,31 @@ void StagedRealFft::butterflies (float* data, int stage, int begin, int end) con
     }
 }
 
-void StagedRealFft::inverseStep (float* data, int index) const noexcept
+void StagedRealFft::run (const Step& step, float* data, float turnSign) const noexcept
 {
-    const Step& step = steps[(size_t) index];
     switch (step.pass)
     {
         case Pass::fold: fold (data, step.begin, step.end); break;
+        case Pass::unfold: unfold (data, step.begin, step.end); break;
         case Pass::permute: permute (data, step.begin, step.end); break;
-        case Pass::butterflies: butterflies (data, step.stage, step.begin, step.end); break;
+        case Pass::butterflies: butterflies (data, step.stage, step.begin, step.end, turnSign); break;
     }
+}
+
+void StagedRealFft::inverseStep (float* data, int index) const noexcept
+{
+    run (inverse[(size_t) index], data, 1.0f);
+}
+
+void StagedRealFft::forwardStep (float* data, int index) const noexcept
+{
+    run (forward[(size_t) index], data, -1.0f);
+}
+
+void StagedRealFft::performForward (float* data) const noexcept
+{
+    for (int i = 0; i < forwardSteps(); ++i)
+        forwardStep (data, i);
 }
 
 void StagedRealFft::performInverse (float* data) const noexcept

@@ -5,13 +5,15 @@
 namespace rig
 {
 /**
-    An inverse real-only FFT (radix 2) cut into steps of about the same cost, so that one transform can be
-    spread over many audio buffers instead of landing in one. It takes the layout and scale of
-    juce::dsp::FFT::performRealOnlyInverseTransform: bins 0 to N/2 as interleaved real and imaginary parts in,
-    N real samples out, scaled by 1/N; the imaginary parts of the DC and Nyquist bins have no effect.
+    A real-only FFT (radix 2), both ways, cut into steps of about the same cost, so that one transform can be
+    spread over many audio buffers instead of landing in one. It takes the layouts and scales of juce::dsp::FFT's
+    real-only transforms. Inverse: bins 0 to N/2 as interleaved real and imaginary parts in, N real samples
+    out, scaled by 1/N; the imaginary parts of the DC and Nyquist bins have no effect. Forward: N real samples
+    in, bins 0 to N/2 out (N + 2 floats), unscaled.
 
-    The N real samples are the N/2 complex samples of a half-size transform, even samples in the real parts:
-    the spectrum is folded into that half-size spectrum, permuted and transformed in place, stage by stage.
+    The N real samples are the N/2 complex samples of a half-size transform, even samples in the real parts.
+    The inverse folds the spectrum into that half-size spectrum, then permutes and transforms it in place,
+    stage by stage; the forward permutes and transforms first, then unfolds the half-size spectrum.
 */
 class StagedRealFft
 {
@@ -21,7 +23,9 @@ public:
 
     int getSize() const noexcept { return size; }
     /** How many steps one inverse transform takes. */
-    int inverseSteps() const noexcept { return (int) steps.size(); }
+    int inverseSteps() const noexcept { return (int) inverse.size(); }
+    /** How many steps one forward transform takes. */
+    int forwardSteps() const noexcept { return (int) forward.size(); }
 
     /** Runs step `index` of the inverse transform of `data` (N + 2 floats in, N out). Running every step in
         order, each once, is one whole transform. Allocates nothing. */
@@ -29,10 +33,17 @@ public:
     /** The whole inverse transform at once. */
     void performInverse (float* data) const noexcept;
 
+    /** Runs step `index` of the forward transform of `data` (N floats in, N + 2 out). Running every step in
+        order, each once, is one whole transform. Allocates nothing. */
+    void forwardStep (float* data, int index) const noexcept;
+    /** The whole forward transform at once. */
+    void performForward (float* data) const noexcept;
+
 private:
     enum class Pass
     {
         fold,
+        unfold,
         permute,
         butterflies
     };
@@ -43,15 +54,20 @@ private:
         int begin, end;
     };
 
+    void run (const Step& step, float* data, float turnSign) const noexcept;
+
     void fold (float* data, int begin, int end) const noexcept;
     void permute (float* data, int begin, int end) const noexcept;
-    void butterflies (float* data, int stage, int begin, int end) const noexcept;
+    void unfold (float* data, int begin, int end) const noexcept;
+    /** `turnSign` +1 turns the inverse way, -1 the forward way. */
+    void butterflies (float* data, int stage, int begin, int end, float turnSign) const noexcept;
 
     int size = 0;
     int half = 0;
-    // e^(+2 pi i j / (N/2)) for the butterflies, e^(+2 pi i k / N) for the fold, interleaved.
+    // e^(+2 pi i j / (N/2)) for the butterflies, e^(+2 pi i k / N) for the fold and unfold, interleaved; the
+    // forward way uses their conjugates.
     std::vector<float> halfTurns, foldTurns;
     std::vector<int> reversed;
-    std::vector<Step> steps;
+    std::vector<Step> inverse, forward;
 };
 } // namespace rig

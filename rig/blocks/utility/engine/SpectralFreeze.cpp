@@ -8,12 +8,12 @@ namespace rig
 namespace
 {
     constexpr double twoPi = 6.283185307179586;
-    // Bins measured per analysis job: a few tens of microseconds of arc tangents, less than a transform.
-    constexpr int binsPerJob = 4096;
+    // Bins per analysis job (an arc tangent each, or a phase advance): about a transform step's few microseconds.
+    constexpr int binsPerJob = 512;
     // The units of a frame's build: a run of bins' phases (a sine and a cosine each), or a run of the inverse
-    // transform's butterflies; a few microseconds each.
+    // transform's butterflies; a few microseconds each. The analysis's forward transforms take the same runs.
     constexpr int binsPerBuildUnit = 128;
-    constexpr int butterfliesPerBuildUnit = 1024;
+    constexpr int butterfliesPerStep = 1024;
     // The Hann window, applied twice over four overlapping frames, sums to 1.5.
     constexpr float overlapGain = 2.0f / 3.0f;
     // 2 pi as the float the phases wrap by.
@@ -26,7 +26,6 @@ void SpectralFreeze::prepare (double sampleRate, bool staggered)
     fftSize = 1 << order;
     hop = fftSize / 4;
     bins = fftSize / 2 + 1;
-    fft = std::make_unique<juce::dsp::FFT> (order);
 
     window.resize ((size_t) fftSize);
     for (int n = 0; n < fftSize; ++n)
@@ -45,18 +44,20 @@ void SpectralFreeze::prepare (double sampleRate, bool staggered)
 
     frames.assign ((size_t) (fftSize + hop), 0.0f);
     analysisWork.assign ((size_t) (2 * fftSize), 0.0f);
+    fft.prepare (order, butterfliesPerStep);
     chunks = (bins + binsPerJob - 1) / binsPerJob;
-    // Two transforms, the bins of both frames and the finish, evenly from a sixteenth to seven sixteenths of
-    // the hop: the new spectrum is in place before the hop's frame starts building at mid-hop.
-    jobs = 2 + 2 * chunks + 1;
+    // For each frame its windowing, its transform's steps and its bins; then the phase advances and the
+    // peak locking; evenly from a sixteenth of the hop up to mid-hop: the new spectrum is in place when the
+    // hop's frame starts building there.
+    frameJobs = 1 + fft.forwardSteps() + chunks;
+    jobs = 2 * frameJobs + chunks + 1;
     firstJobPlace = hop / 16;
-    jobSpacing = std::max (1, (hop * 6 / 16) / jobs);
+    jobSpan = hop / 2 - firstJobPlace;
     firstHopCount = staggered ? hop / 2 : 0;
 
     // The build runs from mid-hop, after the last analysis job, to a sixteenth before the boundary.
-    synthesisFft.prepare (order, butterfliesPerBuildUnit);
     phaseUnits = (bins + binsPerBuildUnit - 1) / binsPerBuildUnit;
-    buildUnits = phaseUnits + synthesisFft.inverseSteps();
+    buildUnits = phaseUnits + fft.inverseSteps();
     buildStart = hop / 2;
     buildSpan = hop * 7 / 16;
     reset();
@@ -76,22 +77,23 @@ void SpectralFreeze::reset() noexcept
 
 void SpectralFreeze::capture() noexcept
 {
+    // In the two runs either side of the ring's end: the copy is the one cost the press's own buffer carries.
     const int length = (int) frames.size();
-    for (int i = 0; i < length; ++i)
-        frames[(size_t) i] = input[(size_t) ((inputWrite - length + i) & inputMask)];
+    const int start = (inputWrite - length) & inputMask;
+    const int beforeEnd = std::min (length, inputMask + 1 - start);
+    std::copy (input.begin() + start, input.begin() + start + beforeEnd, frames.begin());
+    std::copy (input.begin(), input.begin() + (length - beforeEnd), frames.begin() + beforeEnd);
     // A press during the job places waits for the next hop's: the jobs always run in one hop, in order.
     analysing = true;
     nextJob = -1;
 }
 
-void SpectralFreeze::transformFrame (int frame) noexcept
+void SpectralFreeze::windowFrame (int frame) noexcept
 {
     // The older frame ends a hop before the newest sample, the newer one at it.
     const float* const source = frames.data() + frame * hop;
     for (int n = 0; n < fftSize; ++n)
         analysisWork[(size_t) n] = source[n] * window[(size_t) n];
-    std::fill (analysisWork.begin() + fftSize, analysisWork.end(), 0.0f);
-    fft->performRealOnlyForwardTransform (analysisWork.data(), true);
 }
 
 void SpectralFreeze::measureBins (int frame, int from, int to) noexcept
@@ -106,17 +108,20 @@ void SpectralFreeze::measureBins (int frame, int from, int to) noexcept
     }
 }
 
-void SpectralFreeze::finishSnapshot() noexcept
+void SpectralFreeze::measurePhaseSteps (int from, int to) noexcept
 {
     const double binStep = twoPi * hop / fftSize;
-    for (int k = 0; k < bins; ++k)
+    for (int k = from; k < to; ++k)
     {
         // How far the bin turned beyond its centre frequency, brought into (-pi, pi]: its true frequency.
         double d = (double) newPhase[(size_t) k] - (double) phasePrev[(size_t) k] - k * binStep;
         d -= twoPi * std::round (d / twoPi);
         newPhaseStep[(size_t) k] = (float) (k * binStep + d);
     }
+}
 
+void SpectralFreeze::lockPeaksAndHandOver() noexcept
+{
     const float threshold = 1e-4f * *std::max_element (newMagnitudes.begin(), newMagnitudes.end());
     std::fill (peakOf.begin(), peakOf.end(), -1);
     int previousPeak = -1;
@@ -158,19 +163,28 @@ bool SpectralFreeze::analysisStep() noexcept
         return false;
     const int job = std::max (nextJob, 0);
     nextJob = job + 1;
-    if (job == 0 || job == chunks + 1)
+    const auto chunkBegin = [] (int chunk) { return chunk * binsPerJob; };
+    const auto chunkEnd = [this] (int chunk) { return std::min (bins, (chunk + 1) * binsPerJob); };
+    if (job < 2 * frameJobs)
     {
-        transformFrame (job == 0 ? 0 : 1);
+        const int frame = job / frameJobs, unit = job % frameJobs;
+        if (unit == 0)
+            windowFrame (frame);
+        else if (unit <= fft.forwardSteps())
+            fft.forwardStep (analysisWork.data(), unit - 1);
+        else
+        {
+            const int chunk = unit - 1 - fft.forwardSteps();
+            measureBins (frame, chunkBegin (chunk), chunkEnd (chunk));
+        }
     }
-    else if (job <= 2 * chunks + 1)
+    else if (const int chunk = job - 2 * frameJobs; chunk < chunks)
     {
-        const int frame = job <= chunks ? 0 : 1;
-        const int chunk = frame == 0 ? job - 1 : job - chunks - 2;
-        measureBins (frame, chunk * binsPerJob, std::min (bins, (chunk + 1) * binsPerJob));
+        measurePhaseSteps (chunkBegin (chunk), chunkEnd (chunk));
     }
     else
     {
-        finishSnapshot();
+        lockPeaksAndHandOver();
         analysing = false;
     }
     return analysing;
@@ -191,6 +205,11 @@ void SpectralFreeze::advancePhases (int from, int to) noexcept
     }
 }
 
+int SpectralFreeze::jobPlace (int job) const noexcept
+{
+    return firstJobPlace + (int) ((long long) job * jobSpan / jobs);
+}
+
 int SpectralFreeze::buildPlace (int unit) const noexcept
 {
     return buildStart + (int) ((long long) unit * buildSpan / buildUnits);
@@ -201,7 +220,7 @@ void SpectralFreeze::buildStep() noexcept
     if (nextUnit < phaseUnits)
         advancePhases (nextUnit * binsPerBuildUnit, std::min (bins, (nextUnit + 1) * binsPerBuildUnit));
     else
-        synthesisFft.inverseStep (work.data(), nextUnit - phaseUnits);
+        fft.inverseStep (work.data(), nextUnit - phaseUnits);
     if (++nextUnit == buildUnits)
     {
         building = false;
@@ -229,12 +248,10 @@ float SpectralFreeze::step (float x) noexcept
     output[(size_t) outputRead] = 0.0f;
     outputRead = (outputRead + 1) & (2 * fftSize - 1);
 
-    if (analysing)
-    {
-        const int place = hopCount - firstJobPlace;
-        if (place >= 0 && place % jobSpacing == 0 && place / jobSpacing < jobs && (nextJob >= 0 || place == 0))
+    // A press waits for the first job place of a hop: the jobs always run in one hop, in order.
+    if (analysing && (nextJob >= 0 || hopCount == firstJobPlace))
+        while (analysing && hopCount >= jobPlace (std::max (nextJob, 0)))
             analysisStep();
-    }
     // A snapshot taken over in this hop's first half is already in place when the build starts.
     if (hopCount == buildStart && captured)
     {

@@ -2,9 +2,6 @@
 
 #include "rig/dsp/StagedRealFft.h"
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <memory>
 #include <vector>
 
 namespace rig
@@ -16,9 +13,10 @@ namespace rig
     those rates, by inverse FFT and windowed overlap-add (Hann, four frames deep).
 
     A snapshot costs two forward FFTs and an arc tangent per bin, several short buffers' worth of time. So
-    `capture` only copies the two frames, and the analysis runs in jobs at fixed places in the first half of
-    the engine's hop, before that hop's frame starts building; the new spectrum takes over at the end of the
-    hop its jobs ran in, at most one hop later than an analysis done at the press.
+    `capture` only copies the two frames, and the analysis runs in small jobs (windowing, a run of a staged
+    transform's butterflies, a run of bins) spread evenly over the first half of the engine's hop, before that
+    hop's frame starts building; the new spectrum takes over at the end of the hop its jobs ran in, at most
+    one hop later than an analysis done at the press.
 
     A frame costs an inverse FFT and a sine and cosine per bin, most of a short buffer at 96 kHz. Its phases
     only move by the snapshot's steps, never by the input, so each frame is built ahead, in small units spread
@@ -57,12 +55,15 @@ public:
     const std::vector<float>& getPhaseSteps() const noexcept { return phaseStep; }
 
 private:
-    /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames and transforms it in place. */
-    void transformFrame (int frame) noexcept;
+    /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames into the analysis buffer. */
+    void windowFrame (int frame) noexcept;
     /** Phases (and for the newer frame, magnitudes) of bins [from, to) of the transformed frame. */
     void measureBins (int frame, int from, int to) noexcept;
-    /** Phase advance per hop, peak locking; then the new spectrum takes over. */
-    void finishSnapshot() noexcept;
+    /** The true phase advance per hop of bins [from, to). */
+    void measurePhaseSteps (int from, int to) noexcept;
+    /** Locks the bins around each peak to its advance; then the new spectrum takes over. */
+    void lockPeaksAndHandOver() noexcept;
+    int jobPlace (int job) const noexcept;
     /** Advances the phases of bins [from, to) by a hop and writes their bins of the next frame's spectrum. */
     void advancePhases (int from, int to) noexcept;
     /** Runs the next unit of the frame being built: a run of bins' phases, then the inverse transform's steps. */
@@ -71,7 +72,8 @@ private:
     /** Adds the built frame, windowed, to the output from the next sample on. */
     void overlapAdd() noexcept;
 
-    std::unique_ptr<juce::dsp::FFT> fft;
+    // Both ways: the analysis's forward transforms and the frames' inverse ones, step by step.
+    StagedRealFft fft;
     int order = 11;
     int fftSize = 2048;
     int hop = 512;
@@ -97,12 +99,12 @@ private:
     bool analysing = false;
     int nextJob = 0;
     int chunks = 1;
+    int frameJobs = 1;
     int jobs = 1;
     int firstJobPlace = 0;
-    int jobSpacing = 1;
+    int jobSpan = 1;
 
     // The next frame, built in `work` unit by unit from `buildStart` on in the hop, over `buildSpan` samples.
-    StagedRealFft synthesisFft;
     int phaseUnits = 1;
     int buildUnits = 1;
     int buildStart = 0;

@@ -5,9 +5,12 @@
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
 
@@ -329,5 +332,77 @@ TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
             }
             EXPECT_GT (peak, 0.1);
             EXPECT_LT (worst, 2e-6 * peak);
+        }
+}
+
+// A press is analysed in small steps, its transforms staged: the snapshot it hands over holds the magnitudes,
+// phases and peaks' phase advances of JUCE's forward transform of the two frames at the press, to float
+// rounding, and takes over within the first half of the hop after the press, as an analysis in whole
+// transforms did.
+TEST (Freeze, APressAnalysedInStepsMatchesWholeTransforms)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+        for (const bool staggered : { false, true })
+        {
+            SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
+            rig::SpectralFreeze engine;
+            engine.prepare (rate, staggered);
+            const int size = engine.getFftSize(), hop = engine.getHop(), bins = size / 2 + 1;
+            const long long press = 3LL * size + 777;
+            const auto input = noiseInput();
+            long long t = 0;
+            for (; t < press; ++t)
+                engine.step (input (t).first);
+            engine.capture();
+            while (engine.isAnalysing())
+                engine.step (input (t++).first);
+
+            const long long handover = t - 1;
+            const int place = (int) ((handover + (staggered ? hop / 2 : 0)) % hop);
+            EXPECT_LT (handover - press, hop + hop / 2);
+            EXPECT_GE (place, hop / 16);
+            EXPECT_LT (place, hop / 2);
+
+            // Frame 0 ends a hop before the press, frame 1 at it.
+            juce::dsp::FFT fft (size == 8192 ? 13 : 14);
+            std::vector<std::vector<float>> spectra (2, std::vector<float> ((size_t) (2 * size), 0.0f));
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                const long long start = press - size - (1 - frame) * hop;
+                for (int n = 0; n < size; ++n)
+                    spectra[(size_t) frame][(size_t) n] = input (start + n).first
+                                                          * (0.5f - 0.5f * std::cos (6.2831853f * (float) n / (float) size));
+                fft.performRealOnlyForwardTransform (spectra[(size_t) frame].data(), true);
+            }
+            const auto bin = [&] (int frame, int k) {
+                return std::complex<double> (spectra[(size_t) frame][(size_t) (2 * k)], spectra[(size_t) frame][(size_t) (2 * k + 1)]);
+            };
+            const auto wrap = [] (double a) { return std::remainder (a, 2.0 * M_PI); };
+            double loudest = 0.0;
+            for (int k = 0; k < bins; ++k)
+                loudest = std::max (loudest, std::abs (bin (1, k)));
+            ASSERT_GT (loudest, 1.0);
+
+            double magnitudeError = 0.0, phaseError = 0.0, stepError = 0.0;
+            int peaks = 0;
+            for (int k = 0; k < bins; ++k)
+            {
+                const double m = std::abs (bin (1, k));
+                magnitudeError = std::max (magnitudeError, std::abs (engine.getMagnitudes()[(size_t) k] - m));
+                phaseError = std::max (phaseError, m * std::abs (wrap (engine.getPhases()[(size_t) k] - std::arg (bin (1, k)))));
+                // A peak keeps its own advance, a float that may round a step of its size either way.
+                if (k > 0 && k + 1 < bins && m > 1e-2 * loudest && m > std::abs (bin (1, k - 1)) && m >= std::abs (bin (1, k + 1)))
+                {
+                    ++peaks;
+                    const double advance = std::arg (bin (1, k)) - std::arg (bin (0, k));
+                    const float step = engine.getPhaseSteps()[(size_t) k];
+                    const double ulp = (double) std::nextafter (std::abs (step), 1e9f) - std::abs (step);
+                    stepError = std::max (stepError, m * std::max (0.0, std::abs (wrap (step - advance)) - ulp));
+                }
+            }
+            EXPECT_GT (peaks, 2);
+            EXPECT_LT (magnitudeError, 1e-5 * loudest);
+            EXPECT_LT (phaseError, 1e-5 * loudest);
+            EXPECT_LT (stepError, 1e-5 * loudest);
         }
 }
