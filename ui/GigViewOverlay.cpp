@@ -24,16 +24,6 @@ struct RowWidth
         return width;
     }
 };
-
-void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour)
-{
-    const float m = juce::jmin (box.getWidth(), box.getHeight());
-    const auto frame = juce::Rectangle<float> (m, 0.82f * m).withCentre (box.getCentre());
-    g.setColour (colour);
-    g.drawRoundedRectangle (frame, 3.0f, 1.8f);
-    const float y = frame.getY() + 0.32f * frame.getHeight();
-    g.drawLine (frame.getX(), y, frame.getRight(), y, 1.8f);
-}
 } // namespace
 
 GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
