@@ -108,7 +108,7 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
     const float load = host.pluginLoad.load();
     text (g, "CPU", juce::Rectangle<int> { h.getRight() - cpuW, h.getY(), cpuW, h.getHeight() }, caption, font, juce::Justification::centredLeft);
     text (g, juce::String (juce::roundToInt (load * 100.0f)) + "%", juce::Rectangle<int> { h.getRight() - cpuW + 30, h.getY(), juce::jmax (0, cpuW - 30), h.getHeight() },
-          loadColour (load), font, juce::Justification::centredLeft);
+          loadColour (load * 100.0f), font, juce::Justification::centredLeft);
 
     const int l = sub - cpuW, lw = juce::jmin (70, l), gap = juce::jmin (6, l - lw);
     text (g, tr ("latencia"), juce::Rectangle<int> { x0, h.getY(), lw, h.getHeight() }, caption, font, juce::Justification::centredRight);
@@ -285,9 +285,8 @@ double activeLatencySamples (const rig::ExternalFx& host)
     return sum;
 }
 
-juce::Colour loadColour (float load)
+juce::Colour loadColour (float percent)
 {
-    const float percent = load * 100.0f;
     return percent > 60.0f ? red : percent > 35.0f ? juce::Colour (0xffffb020) : green;
 }
 

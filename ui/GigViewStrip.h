@@ -40,8 +40,8 @@ void flowArrow (juce::Graphics& g, juce::Point<float> centre);
 juce::String latencyText (double samples, double sampleRate);
 /** The samples of latency the loaded, not bypassed slots add. */
 double activeLatencySamples (const rig::ExternalFx& host);
-/** The load value's colour: green to 35 %, amber to 60 %, red above. */
-juce::Colour loadColour (float load);
+/** The load value's colour by its unrounded percentage: green to 35, amber to 60, red above. */
+juce::Colour loadColour (float percent);
 /** A meter's value text: "-∞" at -99 dB or lower, else one decimal with a point. */
 juce::String meterValueText (float levelDb);
 
