@@ -56,6 +56,9 @@ struct PickerLayout
 PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), processor (p)
 {
     setWantsKeyboardFocus (true);
+    showAlert = [] (const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
     pluginList.setModel (this);
     pluginList.setRowHeight (44);
     pluginList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -205,8 +208,8 @@ void PluginPicker::place()
     // The host keeps a working plug-in when the new one fails, and marks an empty slot missing.
     const auto error = processor.externalFx.load (slot, chosen, nullptr);
     close();
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Plugin externo"), failureMessage (error));
+    if (error.isNotEmpty() && showAlert)
+        showAlert (tr ("Plugin externo"), failureMessage (error));
 }
 
 //==================================================================================================

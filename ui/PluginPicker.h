@@ -16,7 +16,7 @@ namespace ui
 */
 class PluginPicker : public juce::Component,
                      public juce::ListBoxModel,
-                     private juce::Timer
+                     public juce::Timer
 {
 public:
     explicit PluginPicker (BrevoxProcessor& processor);
@@ -50,6 +50,11 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    /** Follows a running scan; stops at the first tick that finds none. */
+    void timerCallback() override;
+
+    /** Shows a failure to the player; an asynchronous warning alert unless replaced. */
+    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
 
     int slot = 0;
     juce::Array<juce::PluginDescription> available, shown;
@@ -61,8 +66,6 @@ public:
     juce::Rectangle<int> panelArea, chipsArea, listArea;
 
 private:
-    void timerCallback() override;
-
     BrevoxProcessor& processor;
     /** The identity of the plug-in the player has chosen, which a refresh keeps chosen. */
     juce::String chosenIdentity;
