@@ -143,6 +143,8 @@ public:
     void resetBlockToDefault (int blockUid, bool factory);
 
     void startMidiLearn (rig::MidiAction action, int index);
+    /** Saves the MIDI map and notes whether the file was written, in `midiMapUnsaved`. */
+    bool saveMidiMap();
     /** One queued MIDI message with its time in seconds on the processor's sample clock. */
     void handleMidi (const juce::MidiMessage& message, double timeSeconds);
 
@@ -156,6 +158,8 @@ public:
     int midiLearnAction = rig::footswitchAction;
     int midiLearnIndex = 0;
     juce::String lastMidiText;
+    /** The last save of the MIDI map failed: it lives only in memory until a save succeeds. */
+    bool midiMapUnsaved = false;
     //==================================================================================================
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

@@ -42,6 +42,12 @@ void BrevoxProcessor::startMidiLearn (rig::MidiAction action, int index)
     sendChangeMessage();
 }
 
+bool BrevoxProcessor::saveMidiMap()
+{
+    midiMapUnsaved = ! midiMap.save();
+    return ! midiMapUnsaved;
+}
+
 void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeSeconds)
 {
     if (isControlMessage (message))
@@ -101,7 +107,7 @@ void BrevoxProcessor::completeMidiLearn (const juce::MidiMessage& message)
         binding.number = message.getProgramChangeNumber();
     }
     midiMap.learn (binding);
-    midiMap.save();
+    saveMidiMap();
     midiLearning = false;
     statusText = "MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage();
     sendChangeMessage();

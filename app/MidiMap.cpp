@@ -114,7 +114,7 @@ void MidiMap::learn (const MidiBinding& binding)
     bindings.push_back (binding);
 }
 
-void MidiMap::save() const
+bool MidiMap::save() const
 {
     juce::Array<juce::var> stored;
     for (const auto& b : bindings)
@@ -131,6 +131,6 @@ void MidiMap::save() const
     auto& settings = appSettings();
     settings.setValue (settingKeys::midiMap, juce::JSON::toString (juce::var (stored), true));
     settings.setValue (settingKeys::midiPcSelectsPreset, pcSelectsPreset);
-    settings.saveIfNeeded();
+    return settings.saveIfNeeded();
 }
 } // namespace rig

@@ -78,7 +78,8 @@ struct MidiMap
         same kind and number on any channel. */
     void learn (const MidiBinding& binding);
 
-    /** Writes the bindings and the program-change flag to the settings file at once. Message thread. */
-    void save() const;
+    /** Writes the bindings and the program-change flag to the settings file at once; false when the file
+        could not be written, so the map would be gone at the next start. Message thread. */
+    bool save() const;
 };
 } // namespace rig

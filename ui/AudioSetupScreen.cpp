@@ -2,37 +2,64 @@
 
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
-#include "ui/Colours.h"
+#include "ui/AudioSetupDrawing.h"
+#include "ui/AudioSetupTexts.h"
 #include "ui/Language.h"
-#include "ui/RigLookAndFeel.h"
-#include "ui/Skin.h"
 #include "ui/Translation.h"
 
 #include <RigAssets.h>
+
+#include <cmath>
 
 namespace ui
 {
 namespace
 {
-const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
+constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int kBuffers[3] = { 64, 128, 256 };
 
-/** "48 kHz", "44,1 kHz" ("44.1 kHz" in English). */
-juce::String rateText (double rate)
+/** Cuts `row` from the left into equal buttons with 6 between them. */
+template <size_t count>
+void layRow (juce::Rectangle<int> row, const std::array<juce::Component*, count>& buttons)
 {
-    auto kHz = juce::String (rate / 1000.0, 1);
-    if (kHz.endsWith (".0"))
-        kHz = kHz.dropLastCharacters (2);
-    else if (currentLanguage() != Language::english)
-        kHz = kHz.replaceCharacter ('.', ',');
-    return kHz + " kHz";
+    const int width = (row.getWidth() - 6 * ((int) count - 1)) / (int) count;
+    for (auto* button : buttons)
+    {
+        button->setBounds (row.removeFromLeft (width));
+        row.removeFromLeft (6);
+    }
 }
 
-juce::Rectangle<int> centredBand (juce::Rectangle<int> area, int width)
+/** Two buttons side by side, 6 apart; the right one takes the odd pixel. */
+void layPair (juce::Rectangle<int> row, juce::Component& left, juce::Component& right)
 {
-    return area.withSizeKeepingCentre (juce::jmin (width, area.getWidth()), area.getHeight());
+    left.setBounds (row.removeFromLeft ((row.getWidth() - 6) / 2));
+    row.removeFromLeft (6);
+    right.setBounds (row);
 }
 
-constexpr int cardWidth = 760;
+void setText (juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
+        button.setButtonText (text); // repaints
+}
+
+bool offers (const juce::Array<double>& rates, double rate)
+{
+    for (auto r : rates)
+        if (std::abs (r - rate) < 1.0)
+            return true;
+    return false;
+}
+
+juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& devices)
+{
+    const auto& types = devices.getAvailableDeviceTypes();
+    for (auto* type : types)
+        if (type->getTypeName() == devices.getCurrentAudioDeviceType())
+            return type;
+    return types.isEmpty() ? nullptr : types.getFirst();
+}
 } // namespace
 
 void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
@@ -52,42 +79,59 @@ void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
         session.onChange();
 }
 
-juce::String describeInterface (juce::AudioIODevice* device)
-{
-    if (device == nullptr)
-        return tr ("Nenhuma interface encontrada");
-    return device->getName() + separator + rateText (device->getCurrentSampleRate()) + separator + tr ("buffer")
-         + " " + juce::String (device->getCurrentBufferSizeSamples());
-}
-
 AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : processor (p), session (s)
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
     emblem = juce::ImageCache::getFromMemory (RigAssets::emblem_png, RigAssets::emblem_pngSize);
 
-    muteBadge.setJustificationType (juce::Justification::centred);
-    muteBadge.setFont (juce::Font ("TV Title", 13.0f, juce::Font::plain).withExtraKerningFactor (0.08f));
-    muteBadge.setColour (juce::Label::textColourId, juce::Colour (0xffffb04a));
-    muteBadge.setBorderSize ({ 0, 30, 0, 8 });
-    muteBadge.setInterceptsMouseClicks (false, false);
-    addChildComponent (muteBadge);
+    muteBadge.onClick = [this] { toggleOutputCut(); };
+    searchButton.onClick = [this] { searchAgain(); };
+    addAndMakeVisible (muteBadge);
+    addAndMakeVisible (searchButton);
 
-    interfaceLabel.setJustificationType (juce::Justification::centredLeft);
-    interfaceLabel.setFont (juce::Font (20.0f, juce::Font::bold));
-    interfaceLabel.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (interfaceLabel);
+    deviceBox.onChange = [this] { chooseDevice(); };
+    inputBox.onChange = [this] { chooseInput(); };
+    outputBox.onChange = [this] { chooseOutput(); };
+    for (auto* box : { &deviceBox, &inputBox, &outputBox })
+    {
+        box->setColour (juce::ComboBox::backgroundColourId, audioSetup::drawing::background);
+        addAndMakeVisible (*box);
+    }
 
-    devicesButton.onClick = [] {
-        if (rig::showAudioSettings)
-            rig::showAudioSettings();
-    };
-    addChildComponent (devicesButton);
+    const juce::String languageNames[3] = { juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"), "English (US)",
+                                            juce::String::fromUTF8 ("Espa\xc3\xb1ol (Espa\xc3\xb1""a)") };
+    for (int i = 0; i < 3; ++i)
+    {
+        rateButtons[(size_t) i].onClick = [this, i] { chooseRate (i); };
+        bufferButtons[(size_t) i].onClick = [this, i] { chooseBuffer (i); };
+        languageButtons[(size_t) i].setButtonText (languageNames[i]);
+        languageButtons[(size_t) i].onClick = [i] { setLanguage (static_cast<Language> (i)); };
+        addAndMakeVisible (rateButtons[(size_t) i]);
+        addAndMakeVisible (bufferButtons[(size_t) i]);
+        addAndMakeVisible (languageButtons[(size_t) i]);
+    }
 
-    playButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffffd60a));
-    playButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
+    letRingButton.onClick = [this] { session.setLetRing (true); };
+    cutButton.onClick = [this] { session.setLetRing (false); };
+    monoButton.onClick = [this] { session.setMono (true); };
+    stereoButton.onClick = [this] { session.setMono (false); };
+    for (auto* button : { &letRingButton, &cutButton, &monoButton, &stereoButton })
+        addAndMakeVisible (*button);
+
+    lineRow.onToggle = [this] (bool on) { session.setConfirmed ("line", on); };
+    directMonitorRow.onToggle = [this] (bool on) { session.setConfirmed ("directMonitor", on); };
+    addAndMakeVisible (lineRow);
+    addAndMakeVisible (directMonitorRow);
+
+    testButton.onClick = [this] { playTestSound(); };
     playButton.onClick = [this] { confirmAudioSetup (processor, session); };
+    playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
+    playButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
+    addAndMakeVisible (testButton);
     addAndMakeVisible (playButton);
+
+    addChildComponent (countdown);
 
     session.onChange = [this] { refreshFromSession(); };
     refreshTexts();
@@ -101,17 +145,111 @@ AudioSetupScreen::~AudioSetupScreen()
 
 void AudioSetupScreen::refreshTexts()
 {
-    muteBadge.setText (tr ("Saida muda"), juce::dontSendNotification);
-    devicesButton.setButtonText (tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
-    playButton.setButtonText (tr ("Play"));
-    refreshFromSession();
+    setText (searchButton, tr ("Procurar de novo"));
+    searchButton.setTooltip (tr ("Procura interfaces de novo (depois de conectar uma)"));
+    for (int i = 0; i < 3; ++i)
+    {
+        setText (rateButtons[(size_t) i], audioSetup::rateCaption (kRates[i]));
+        setText (bufferButtons[(size_t) i], juce::String (kBuffers[i]));
+    }
+    setText (letRingButton, tr ("Deixar soar"));
+    setText (cutButton, tr ("Cortar na hora"));
+    setText (monoButton, tr ("Mono (1 canal)"));
+    setText (stereoButton, tr ("Estereo (2 canais)"));
+    lineRow.title = tr ("Cabo nas saidas de linha (nao nos fones)");
+    lineRow.detail = tr ("Cabos P10 estereo (TRS) das saidas de tras ate a mesa ou um direct box.");
+    directMonitorRow.title = tr ("Direct Monitor da interface desligado");
+    directMonitorRow.detail = tr ("Ligado, ele manda a guitarra sem efeitos junto para a saida.");
+    lineRow.repaint();
+    directMonitorRow.repaint();
+    testButton.setTooltip (tr ("Um acorde tocado pelo preset atual, para ouvir a saida sem tocar"));
+    setText (playButton, tr ("Play"));
+    refreshFromSession(); // sets the test button's caption by its state
+    repaint();
+}
+
+void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index)
+{
+    if (box.isPopupActive())
+        return; // the player is choosing
+
+    bool same = box.getNumItems() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = box.getItemText (i) == items[i];
+    if (! same)
+    {
+        box.clear (juce::dontSendNotification);
+        box.addItemList (items, 1);
+    }
+
+    if (index < 0)
+        box.setSelectedId (0, juce::dontSendNotification);
+    else if (index < items.size())
+        box.setSelectedId (index + 1, juce::dontSendNotification);
 }
 
 void AudioSetupScreen::refreshFromSession()
 {
-    muteBadge.setVisible (processor.outputCut.load());
-    interfaceLabel.setText (describeInterface (session.deviceManager.getCurrentAudioDevice()), juce::dontSendNotification);
-    devicesButton.setVisible (static_cast<bool> (rig::showAudioSettings));
+    muteBadge.cut = processor.outputCut.load();
+    muteBadge.repaint();
+
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
+
+    const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
+    setComboItems (inputBox, audioSetup::inputLabels (inputNames),
+                   device != nullptr ? device->getActiveInputChannels().findNextSetBit (0) : -1);
+
+    const int outputs = device != nullptr ? device->getOutputChannelNames().size() : 0;
+    setComboItems (outputBox, audioSetup::outputLabels (outputs), session.getSelectedOutputPair());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& rate = rateButtons[(size_t) i];
+        rate.setToggleState (device != nullptr && std::abs (device->getCurrentSampleRate() - kRates[i]) < 1.0,
+                             juce::dontSendNotification);
+        rate.setEnabled (device != nullptr && offers (device->getAvailableSampleRates(), kRates[i]));
+
+        auto& buffer = bufferButtons[(size_t) i];
+        buffer.setToggleState (device != nullptr && device->getCurrentBufferSizeSamples() == kBuffers[i],
+                               juce::dontSendNotification);
+        buffer.setEnabled (device != nullptr && device->getAvailableBufferSizes().contains (kBuffers[i]));
+
+        languageButtons[(size_t) i].setToggleState (static_cast<int> (currentLanguage()) == i, juce::dontSendNotification);
+    }
+
+    const bool letRing = session.getLetRing();
+    letRingButton.setToggleState (letRing, juce::dontSendNotification);
+    cutButton.setToggleState (! letRing, juce::dontSendNotification);
+    const bool mono = session.getMono();
+    monoButton.setToggleState (mono, juce::dontSendNotification);
+    stereoButton.setToggleState (! mono, juce::dontSendNotification);
+
+    for (auto [row, item] : { std::pair { &lineRow, "line" }, std::pair { &directMonitorRow, "directMonitor" } })
+        if (row->confirmed != session.getConfirmed (item))
+        {
+            row->confirmed = ! row->confirmed;
+            row->repaint();
+        }
+
+    const bool testSounding = processor.testSoundRequest.load() || processor.testSoundPlaying.load();
+    setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
+    testButton.setToggleState (testSounding, juce::dontSendNotification);
+
+    if (session.countdownActive)
+    {
+        if (! countdown.isVisible())
+        {
+            countdown.setVisible (true);
+            countdown.toFront (false);
+        }
+        countdown.repaint();
+    }
+    else if (countdown.isVisible())
+    {
+        countdown.setVisible (false);
+    }
+
     repaint();
 }
 
@@ -133,47 +271,202 @@ void AudioSetupScreen::timerCallback()
     refreshFromSession();
 }
 
-void AudioSetupScreen::paint (juce::Graphics& g)
-{
-    const auto bounds = getLocalBounds();
-    g.fillAll (juce::Colour (0xff0b0c0f));
-
-    if (muteBadge.isVisible())
-    {
-        const auto badge = muteBadge.getBounds().toFloat();
-        skin::raised (g, badge, 10.0f, false, false, juce::Colour (0xffffd60a));
-        skin::led (g, { badge.getX() + 18.0f, badge.getCentreY() }, 8.0f, juce::Colour (0xffffd60a), true);
-    }
-
-    const auto emblemArea = juce::Rectangle<float> (168.0f, 168.0f).withCentre ({ (float) bounds.getCentreX(), 230.0f });
-    g.setOpacity (1.0f); // the skin leaves a translucent colour behind
-    g.drawImage (emblem, emblemArea, juce::RectanglePlacement::centred);
-
-    g.setColour (colours::text);
-    g.setFont (juce::Font ("TV Title", 30.0f, juce::Font::plain));
-    g.drawText (tr ("Configuracoes do Audio"), centredBand ({ 0, 336, bounds.getWidth(), 40 }, cardWidth), juce::Justification::centred);
-
-    const auto card = interfaceLabel.getBounds().expanded (24, 18).withTrimmedTop (-26).toFloat();
-    skin::card (g, card);
-    g.setColour (colours::dim);
-    g.setFont (labelFont (12.0f));
-    g.drawText (tr ("Interface"), card.reduced (24.0f, 16.0f).withHeight (16.0f), juce::Justification::centredLeft);
-    const bool open = session.deviceManager.getCurrentAudioDevice() != nullptr;
-    skin::led (g, { card.getRight() - 30.0f, (float) interfaceLabel.getBounds().getCentreY() }, 10.0f,
-               juce::Colour (0xff34c759), open);
-}
-
 void AudioSetupScreen::resized()
 {
     auto content = getLocalBounds().reduced (40, 22);
-    auto header = content.removeFromTop (48);
-    muteBadge.setBounds (header.removeFromRight (140).withSizeKeepingCentre (140, 40).translated (-170, 0));
 
-    interfaceLabel.setBounds (centredBand ({ 0, 438, getWidth(), 36 }, cardWidth - 48 - 40));
+    headerArea = content.removeFromTop (48);
+    auto header = headerArea;
+    searchButton.setBounds (header.removeFromRight (160).withSizeKeepingCentre (160, 40));
+    header.removeFromRight (10);
+    muteBadge.setBounds (header.removeFromRight (140).withSizeKeepingCentre (140, 40));
 
-    auto footer = content.removeFromBottom (44);
+    content.removeFromTop (14);
+    deviceCard = content.removeFromTop (62);
+    auto device = deviceCard.reduced (18, 0);
+    device.removeFromLeft (40); // the paint's number circle
+    deviceBox.setBounds (device.removeFromRight (360).withSizeKeepingCentre (360, 38));
+    deviceStatusArea = device.removeFromRight (56).withTrimmedRight (10);
+    deviceTextArea = device.reduced (0, 10);
+
+    content.removeFromTop (14);
+    footerArea = content.removeFromBottom (44);
+    content.removeFromBottom (14);
+    auto footer = footerArea;
     playButton.setBounds (footer.removeFromRight (130));
     footer.removeFromRight (10);
-    devicesButton.setBounds (footer.removeFromRight (340));
+    testButton.setBounds (footer.removeFromRight (160));
+    footerTextArea = footer.withTrimmedRight (16);
+
+    auto left = content.removeFromLeft ((content.getWidth() - 18) / 2);
+    content.removeFromLeft (18);
+    auto right = content;
+
+    signalLossCard = left.removeFromBottom (108);
+    left.removeFromBottom (12);
+    rateCard = left.removeFromBottom (112);
+    left.removeFromBottom (12);
+    ioCard = left;
+
+    languageCard = right.removeFromBottom (100);
+    right.removeFromBottom (12);
+    liveCard = right;
+
+    // Inside a card: 16 and 14 of margin, then the 36 of its header row, which the paint draws.
+    const auto body = [] (juce::Rectangle<int> card) { return card.reduced (16, 14).withTrimmedTop (36); };
+    const auto cut = [] (juce::Rectangle<int>& area, int height, int gapAfter = 0) {
+        auto piece = area.removeFromTop (height);
+        area.removeFromTop (gapAfter);
+        return piece;
+    };
+
+    auto io = body (ioCard);
+    inputLabelArea = cut (io, 16, 5);
+    inputBox.setBounds (cut (io, 36, 12));
+    guitarLevelLabelArea = cut (io, 16, 5);
+    guitarMeterArea = cut (io, 12, 5);
+    guitarHintArea = cut (io, 16, 12);
+    outputLabelArea = cut (io, 16, 5);
+    outputBox.setBounds (cut (io, 36, 12));
+    outputLevelLabelArea = cut (io, 16, 5);
+    outputMeterArea = cut (io, 30, 5);
+    outputHintArea = cut (io, 16);
+
+    auto rates = body (rateCard);
+    auto rateHalf = rates.removeFromLeft ((rates.getWidth() - 14) / 2);
+    rates.removeFromLeft (14);
+    auto bufferHalf = rates;
+    rateLabelArea = cut (rateHalf, 16, 5);
+    bufferLabelArea = cut (bufferHalf, 16, 5);
+    layRow (rateHalf.removeFromTop (36), std::array<juce::Component*, 3> { &rateButtons[0], &rateButtons[1], &rateButtons[2] });
+    layRow (bufferHalf.removeFromTop (36),
+            std::array<juce::Component*, 3> { &bufferButtons[0], &bufferButtons[1], &bufferButtons[2] });
+
+    auto loss = body (signalLossCard);
+    layPair (cut (loss, 36, 8), letRingButton, cutButton);
+    signalLossHintArea = cut (loss, 16);
+
+    auto live = body (liveCard);
+    sendLabelArea = cut (live, 16, 5);
+    layPair (cut (live, 36, 5), monoButton, stereoButton);
+    sendHintArea = cut (live, 32, 8);
+    measuredLabelArea = cut (live, 16, 7);
+    for (size_t i = 0; i < verdictAreas.size(); ++i)
+        verdictAreas[i] = cut (live, 52, i + 1 < verdictAreas.size() ? 7 : 7 + 3);
+    checklistLabelArea = cut (live, 16, 7);
+    lineRow.setBounds (cut (live, 52, 7));
+    directMonitorRow.setBounds (cut (live, 52));
+
+    layRow (body (languageCard).removeFromTop (36),
+            std::array<juce::Component*, 3> { &languageButtons[0], &languageButtons[1], &languageButtons[2] });
+
+    countdown.setBounds (getLocalBounds());
+}
+
+//==============================================================================================================
+void AudioSetupScreen::toggleOutputCut()
+{
+    const bool wasCut = processor.outputCut.load();
+    processor.letRingArmed = false;
+    processor.outputCut = ! wasCut;
+    if (wasCut)
+        processor.inputMute = false; // going live; cutting again leaves the input as it is
+    processor.sendChangeMessage();
+    refreshFromSession();
+}
+
+void AudioSetupScreen::searchAgain()
+{
+    if (auto* type = currentDeviceType (session.deviceManager))
+        type->scanForDevices();
+    session.rebuildChoices();
+    session.lastReconnectMs = 0;
+    session.evaluate();
+    if (session.onChange)
+        session.onChange();
+}
+
+// The boxes' lists can change while a pop-up is open (an interface plugged in meanwhile), and the refresh
+// leaves an open box alone: the chosen entry is found again by its text in the lists as they are now, and
+// a choice that is no longer there does nothing.
+
+void AudioSetupScreen::chooseDevice()
+{
+    const int i = audioSetup::choiceLabels (session.choices).indexOf (deviceBox.getText());
+    if (i < 0 || i == session.getCurrentChoice())
+        return;
+
+    auto& devices = session.deviceManager;
+    const auto chosen = session.choices[(size_t) i];
+    auto setup = devices.getAudioDeviceSetup();
+    setup.outputDeviceName = chosen.outputName;
+    setup.inputDeviceName = chosen.inputName;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    session.apply (setup, true);
+
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    setup = devices.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.clear();
+    if (const int guitar = audioSetup::guitarInputChannel (device->getInputChannelNames()); guitar >= 0)
+        setup.inputChannels.setBit (guitar);
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseInput()
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const int i = audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText());
+    if (i < 0 || i == device->getActiveInputChannels().findNextSetBit (0))
+        return;
+    auto setup = session.deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear();
+    setup.inputChannels.setBit (i);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseOutput()
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const int channels = device->getOutputChannelNames().size();
+    const int i = audioSetup::outputLabels (channels).indexOf (outputBox.getText());
+    if (i < 0 || i == session.getSelectedOutputPair())
+        return;
+    auto setup = session.deviceManager.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (2 * i, channels >= 2 * i + 2 ? 2 : 1, true);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseRate (int index)
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || std::abs (device->getCurrentSampleRate() - kRates[index]) <= 1.0)
+        return;
+    session.requestRateAndBuffer (kRates[index], device->getCurrentBufferSizeSamples());
+}
+
+void AudioSetupScreen::chooseBuffer (int index)
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || device->getCurrentBufferSizeSamples() == kBuffers[index])
+        return;
+    session.requestRateAndBuffer (device->getCurrentSampleRate(), kBuffers[index]);
+}
+
+void AudioSetupScreen::playTestSound()
+{
+    processor.testSoundRequest.exchange (true);
+    refreshFromSession();
 }
 } // namespace ui

@@ -3,6 +3,9 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <functional>
+
 class BrevoxProcessor;
 
 namespace rig
@@ -19,41 +22,120 @@ namespace ui
 */
 void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session);
 
-/** The interface as the setup screen names it: device, rate and buffer, or "Nenhuma interface encontrada". */
-juce::String describeInterface (juce::AudioIODevice* device);
-
 /**
-    The audio setup screen every start passes through, for now in its first form: it names the open
-    interface, shows that the output is cut, opens the holder's device dialog and confirms with "Play". It
-    covers the editor whole and follows the session through the session's `onChange` and, while visible, a
-    15 Hz refresh. Message thread.
+    The audio setup screen every start passes through: the interface, the guitar's input channel, the output
+    pair, rate and buffer, what happens when the signal is lost, mono or stereo sending and the language; it
+    measures the running system and keeps a two-item checklist only the player can confirm. Every toggle,
+    selection and text is set from the session and the processor by `refreshFromSession`, without
+    notification, so a refresh never runs an action. It covers the editor whole and refreshes at 15 Hz while
+    visible and on every change the session reports. Message thread.
 */
 class AudioSetupScreen : public juce::Component,
                          private juce::Timer
 {
 public:
+    /** One live verdict: `level` 0 good, 1 attention, 2 problem; title and detail already translated. */
+    struct Measured
+    {
+        int level = 0;
+        juce::String title;
+        juce::String detail;
+    };
+
+    /** A checklist row the player ticks; a press dragged out of the row before its release changes nothing. */
+    class ConfirmRow : public juce::Component
+    {
+    public:
+        ~ConfirmRow() override = default;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+
+        juce::String title, detail;
+        bool confirmed = false;
+        std::function<void (bool)> onToggle;
+    };
+
+    /** The header badge that shows, by its colours, whether the output is cut; a click toggles the cut. */
+    class MuteBadge : public juce::Button
+    {
+    public:
+        MuteBadge() : juce::Button ("mute") {}
+        ~MuteBadge() override = default;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        bool cut = true;
+    };
+
+    /** Covers the screen while the session restarts the device, taking every click meanwhile. */
+    class Countdown : public juce::Component
+    {
+    public:
+        explicit Countdown (AudioSetupScreen* owner) : owner (owner) {}
+        ~Countdown() override = default;
+        void mouseDown (const juce::MouseEvent&) override {}
+        void paint (juce::Graphics& g) override;
+
+        AudioSetupScreen* owner = nullptr;
+    };
+
     AudioSetupScreen (BrevoxProcessor& processor, rig::AudioSession& session);
     ~AudioSetupScreen() override;
 
-    /** Re-reads every caption in the current language, then refreshes. */
+    /** Re-reads every caption and tooltip in the current language, then refreshes and repaints. */
     void refreshTexts();
-    /** Brings every child up to date with the session, the device and the processor. */
+    /** Brings every child up to date with the session, the device and the processor, without notification. */
     void refreshFromSession();
+    /** Refills a box only when its texts differ and selects `index` (none when outside the list); a box
+        whose pop-up is open is left alone. Nothing notifies. */
+    static void setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index);
+    /** The output-level, audio-health and latency verdicts, in that order. */
+    std::array<Measured, 3> measure() const;
 
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    friend struct AudioSetupScreenProbe; // the tests reach the children and areas through it
+
     void timerCallback() override;
+    void paintCardHeader (juce::Graphics& g, juce::Rectangle<int> card, int number, const juce::String& title,
+                          const juce::String& subtitle) const;
+    void paintLabel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text) const;
+    void paintHeader (juce::Graphics& g) const;
+    void paintDeviceCard (juce::Graphics& g) const;
+    void paintChannelsCard (juce::Graphics& g) const;
+    void paintOutputMeters (juce::Graphics& g) const;
+    void paintLiveCard (juce::Graphics& g) const;
+
+    void toggleOutputCut();
+    void searchAgain();
+    void chooseDevice();
+    void chooseInput();
+    void chooseOutput();
+    void chooseRate (int index);
+    void chooseBuffer (int index);
+    void playTestSound();
 
     BrevoxProcessor& processor;
     rig::AudioSession& session;
     juce::Image emblem;
-    juce::Label muteBadge;
-    juce::Label interfaceLabel;
-    juce::TextButton devicesButton;
-    juce::TextButton playButton;
+    MuteBadge muteBadge;
+    juce::TextButton searchButton;
+    juce::ComboBox deviceBox, inputBox, outputBox;
+    std::array<juce::TextButton, 3> rateButtons, bufferButtons;
+    juce::TextButton letRingButton, cutButton, monoButton, stereoButton;
+    std::array<juce::TextButton, 3> languageButtons;
+    ConfirmRow lineRow, directMonitorRow;
+    juce::TextButton testButton, playButton;
+    Countdown countdown { this };
+
+    juce::Rectangle<int> headerArea, deviceCard, ioCard, rateCard, signalLossCard, liveCard, languageCard, footerArea,
+        guitarLevelLabelArea, guitarMeterArea, guitarHintArea, outputLevelLabelArea, outputMeterArea, outputHintArea,
+        inputLabelArea, outputLabelArea, rateLabelArea, bufferLabelArea, signalLossHintArea, sendLabelArea,
+        sendHintArea, measuredLabelArea, checklistLabelArea;
+    std::array<juce::Rectangle<int>, 3> verdictAreas;
+    juce::Rectangle<int> deviceTextArea, deviceStatusArea, footerTextArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSetupScreen)
 };

@@ -955,6 +955,10 @@ const TranslationRow kLaterTexts[] = {
     { "Ganho 3", "Ganho 3", "Gain 3", "Ganancia 3" },
     { "Ganho 4", "Ganho 4", "Gain 4", "Ganancia 4" },
     { "Ganho 5", "Ganho 5", "Gain 5", "Ganancia 5" },
+    { "Nao foi possivel salvar o mapa MIDI:",
+      "Não foi possível salvar o mapa MIDI:",
+      "Could not save the MIDI map:",
+      "No se pudo guardar el mapa MIDI:" },
 };
 } // namespace
 

@@ -22,6 +22,7 @@ const char* const typeIds[] = {
     "od_wanderer", "od_kilt10", "od_kiltv2", "od_benson", "od_glory", "od_moonshine", "od_protein",
     "boost_spark", "boost_ep", "boost_germanium", "boost_katana",
     "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme",
+    "pitch_micro", "pitch_ricochet", "pitch_whammy", "util_freeze",
 };
 constexpr int numTypes = (int) std::size (typeIds);
 

@@ -34,16 +34,19 @@
 #include "rig/blocks/modulation/RotaryChorus.h"
 #include "rig/blocks/modulation/SupremeChorus.h"
 #include "rig/blocks/modulation/Tremolo.h"
+#include "rig/blocks/pitch/MicroOctave.h"
 #include "rig/blocks/pitch/PitchParams.h"
+#include "rig/blocks/pitch/PitchPedal.h"
+#include "rig/blocks/pitch/Ricochet.h"
 #include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "rig/blocks/reverb/ReverbParams.h"
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "rig/blocks/reverb/SpringReverb.h"
+#include "rig/blocks/utility/FreezeBlock.h"
 #include "rig/blocks/utility/GainBlock.h"
 #include "rig/blocks/utility/UtilityParams.h"
 #include "rig/blocks/utility/VolumeBlock.h"
 #include "rig/catalogue/BlockFactory.h"
-#include "rig/catalogue/PassThroughBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 namespace rig
@@ -99,13 +102,8 @@ BlockType describeJuliet()
     The catalogue: the types in table order. Presets and block-preset folders store these type ids and
     parameter ids, blocks address their values by the named indices of their family's parameter list
     (rig/blocks/<family>/), and the views list the entries in this order: ids, lists and order are a file
-    format and must not change.
-
-    Binding a block class to its entry is a one-line change here: replace the entry's
-    `makeType<PassThroughBlock>` by `makeType<TheBlockClass>` and include the class's header
-    (the vibe's entry sits in `describeJuliet` above). Until then the entry builds a pass-through stand-in;
-    the test BlockCatalogue.EntriesStillBuiltAsPassThrough (tests/rig/catalogue) lists the ids still built that
-    way, and whoever binds a class removes its id from that list.
+    format and must not change. Each entry names the block class its factory builds (the vibe's entry sits
+    in `describeJuliet` above).
 */
 const std::vector<BlockType>& BlockRegistry::all()
 {
@@ -225,13 +223,13 @@ const std::vector<BlockType>& BlockRegistry::all()
                                "boost limpo com muito ganho",
                                katanaBoostParams()));
 
-        t.push_back (makeType<PassThroughBlock> ("pitch_micro", "Octaver", pitch, plain, "",
+        t.push_back (makeType<MicroOctave> ("pitch_micro", "Octaver", pitch, plain, "",
                                "oitavador polifonico (oitava abaixo e acima)",
                                octaverParams()));
-        t.push_back (makeType<PassThroughBlock> ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "",
+        t.push_back (makeType<Ricochet> ("pitch_ricochet", "Pitch Jump", pitch, selfBypass, "",
                                "salto de afinacao momentaneo pelo footswitch",
                                pitchJumpParams()));
-        t.push_back (makeType<PassThroughBlock> ("pitch_whammy", "Pitch Pedal", pitch, plain, "",
+        t.push_back (makeType<PitchPedal> ("pitch_whammy", "Pitch Pedal", pitch, plain, "",
                                "mudanca de afinacao pelo pedal de expressao",
                                pitchPedalParams()));
 
@@ -266,7 +264,7 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<GainBlock> ("util_gain", "Gain", util, plain, "",
                                "",
                                gainParams()));
-        t.push_back (makeType<PassThroughBlock> ("util_freeze", "Freeze", util, selfBypass, "",
+        t.push_back (makeType<FreezeBlock> ("util_freeze", "Freeze", util, selfBypass, "",
                                "congela o som e sustenta",
                                freezeParams()));
         // clang-format on

@@ -185,6 +185,41 @@ void Rig::removeBlock (Cell cell)
     rebuild();
 }
 
+void Rig::exchangeCells (Cell a, Cell b)
+{
+    if (! a.isValid() || ! b.isValid() || a == b)
+        return;
+    std::swap (slotAt (a), slotAt (b));
+    rebuild();
+}
+
+Block* Rig::duplicateBlock (Cell source, Cell target)
+{
+    if (! source.isValid() || ! target.isValid() || slotAt (source) == nullptr || slotAt (target) != nullptr)
+        return nullptr;
+    const auto original = slotAt (source);
+    auto copy = createBlock (original->type->id);
+    if (copy == nullptr)
+        return nullptr;
+
+    const auto& params = copy->type->params;
+    for (size_t s = 0; s < (size_t) numScenes; ++s)
+    {
+        copy->sceneOn[s].store (original->sceneOn[s].load (std::memory_order_relaxed), std::memory_order_relaxed);
+        for (size_t i = 0; i < params.size(); ++i)
+            copy->sceneValues[s][i].store (params[i].clamp (original->sceneValues[s][i].load (std::memory_order_relaxed)),
+                                           std::memory_order_relaxed);
+    }
+    copy->applyScene (juce::jlimit (0, numScenes - 1, scene.load()));
+    copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;
+
+    slotAt (target) = copy;
+    if (const auto file = original->getLoadedFile(); file != juce::File())
+        loadBlockFile (copy.get(), file);
+    rebuild();
+    return copy.get();
+}
+
 Cell Rig::cellOf (const Block* block) const
 {
     for (int p = 0; p < numPaths; ++p)

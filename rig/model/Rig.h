@@ -115,6 +115,14 @@ public:
     Block* replaceBlock (Cell cell, const juce::String& typeId);
     /** Empties the cell and drops the block from every footswitch and pedal. */
     void removeBlock (Cell cell);
+    /** Trades the contents of two cells (either may be empty) and rebuilds; nothing for an invalid or a single
+        cell. Blocks keep their uids, so footswitches and pedals follow them. */
+    void exchangeCells (Cell a, Cell b);
+    /** Puts a copy of the source's block into the empty target: the next uid, the six scene sets and on states,
+        the current scene made live and the source's loaded file loaded again; footswitches and pedals stay with
+        the source. Rebuilds; null (nothing changed) when either cell is invalid, the source empty, the target
+        taken or the type gone from the catalogue. */
+    Block* duplicateBlock (Cell source, Cell target);
 
     Cell cellOf (const Block* block) const;
     Block* findBlock (int uid) const;

@@ -122,4 +122,26 @@ TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
     EXPECT_TRUE (back[1].action == 2 && back[1].kind == 2 && back[1].number == 7 && ! back[1].latch);
     settings.clear();
 }
+
+TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
+{
+    auto& settings = rig::appSettings();
+    const auto file = settings.getFile();
+    MidiMap map;
+    map.bindings = { { 0, 0, 0, 0, 35, false } };
+    EXPECT_TRUE (map.save());
+
+    // A folder in the file's place stops the write for every user, root included.
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+    map.bindings.push_back ({ 4, 0, 0, 0, 44, false });
+    EXPECT_FALSE (map.save());
+    EXPECT_FALSE (map.save()) << "still unwritten, though the value in memory did not change";
+
+    ASSERT_TRUE (file.deleteRecursively());
+    EXPECT_TRUE (map.save());
+    const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
+    settings.clear();
+}
 } // namespace

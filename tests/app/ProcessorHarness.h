@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/BrevoxProcessor.h"
-#include "rig/catalogue/PassThroughBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,29 +17,22 @@ inline rig::Block* blockOfType (BrevoxProcessor& processor, const juce::String& 
     return nullptr;
 }
 
-/** Whether the catalogue builds that type with its real block class rather than a stand-in. */
-inline bool isBound (BrevoxProcessor& processor, const juce::String& typeId)
-{
-    auto* b = blockOfType (processor, typeId);
-    return b != nullptr && dynamic_cast<rig::PassThroughBlock*> (b) == nullptr;
-}
-
 /** The room response of the shared test files. */
 inline juce::File roomResponse()
 {
     return juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
 }
 
-/** Loads the standard capture and a response into the starter rig's capture and cabinet blocks, where those
-    are bound, and rebuilds; returns the load errors, empty when none. */
+/** Loads the standard capture and a response into the starter rig's capture and cabinet blocks and rebuilds;
+    returns the load errors, empty when none. */
 inline juce::String loadStarterFiles (BrevoxProcessor& processor, const juce::File& response)
 {
     const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
     juce::String errors;
     const std::pair<const char*, juce::File> loads[] = { { "nam", capture }, { "ir", response } };
     for (const auto& [type, file] : loads)
-        if (isBound (processor, type))
-            errors += blockOfType (processor, type)->loadFile (file);
+        if (auto* block = blockOfType (processor, type))
+            errors += block->loadFile (file);
     processor.rig.rebuild();
     return errors;
 }
@@ -68,11 +60,8 @@ struct ProcessorHarness
     /** The block of that type in the rig, or null. */
     rig::Block* blockOfType (const juce::String& typeId) const { return testing_support::blockOfType (*processor, typeId); }
 
-    /** Whether the catalogue builds that type with its real block class rather than a stand-in. */
-    bool isBound (const juce::String& typeId) const { return testing_support::isBound (*processor, typeId); }
-
     /** Loads the standard capture and the room response (trimmed to `irSeconds` when given) into the starter
-        rig's capture and cabinet blocks, where those are bound; returns the load errors, empty when none. */
+        rig's capture and cabinet blocks; returns the load errors, empty when none. */
     juce::String loadTestFiles (double irSeconds = 0.0)
     {
         auto ir = roomResponse();

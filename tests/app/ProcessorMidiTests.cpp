@@ -72,6 +72,26 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     EXPECT_EQ (p.statusText, "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
 }
 
+TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
+{
+    const auto file = rig::appSettings().getFile();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory()); // stops the write for root as well
+
+    p.startMidiLearn (rig::tapTempoAction, 0);
+    cc (44, 127);
+    EXPECT_FALSE (p.midiLearning);
+    EXPECT_EQ (p.midiMap.bindings.size(), 1u) << "kept in memory";
+    EXPECT_TRUE (p.midiMapUnsaved);
+
+    ASSERT_TRUE (file.deleteRecursively());
+    p.startMidiLearn (rig::tunerAction, 0);
+    cc (45, 127);
+    EXPECT_FALSE (p.midiMapUnsaved);
+    const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (rig::MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
+}
+
 TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 {
     auto& hall = *p.rig.slots[1][0][1];

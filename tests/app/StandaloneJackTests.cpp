@@ -28,8 +28,6 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
 
     auto& processor = h.processor();
     EXPECT_EQ (loadStarterFiles (processor, roomResponse()), "");
-    for (const auto* type : { "nam", "ir", "dly_digital", "rev_hall" })
-        EXPECT_TRUE (isBound (processor, type)) << type;
     ASSERT_TRUE (client->connectTo ("JUCEJack"));
     // The response is swapped in by the running audio once the background load has prepared it.
     testcat::pumpFor (1000);

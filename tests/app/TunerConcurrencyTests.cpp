@@ -39,8 +39,10 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
         }
     });
 
+    // Reads go on until the audio thread has filled the tuner's window many times over: on a loaded machine it
+    // may not have run at all during the first few hundred reads.
     int readings = 0;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300 || buffers.load() < 200; ++i)
     {
         readings += p.tuner.analyse (440.0f).valid ? 1 : 0;
         for (int tick = 0; tick < 6; ++tick)
@@ -49,8 +51,6 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
             p.testSoundRequest = true;
         p.tuner.open = i % 20 < 10;
     }
-    while (buffers.load() < 50)
-        std::this_thread::yield();
     running = false;
     audio.join();
     EXPECT_GT (readings, 0);

@@ -34,9 +34,6 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
-    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-    ASSERT_TRUE (folder.createDirectory());
-
     const auto files = savePresets (3);
     ASSERT_EQ (p.loadPreset (files[1]), juce::String());
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
@@ -71,11 +68,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
             return shown.isValid() && shareAlike (shown, headless, 3) > 0.99;
         }, 5000)) << name;
         ASSERT_TRUE (shown.isValid());
-        const auto file = folder.getChildFile ("gig-view-" + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, out));
+        testing_support::saveArtefact (shown, "gig-view-" + name + ".png");
     };
 
     setMode (BrevoxProcessor::stomp);

@@ -13,6 +13,7 @@
 namespace
 {
 using testing_support::RigFonts;
+using testing_support::saveArtefact;
 
 /** An icon button that always looks held down, whatever the pointer does. */
 struct HeldIconButton : ui::IconButton
@@ -92,17 +93,6 @@ private:
 
     std::vector<std::pair<juce::String, IconPainter>> iconPainters;
 };
-
-void saveArtefact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
 
 /** The share of pixels whose channels all lie within `tolerance` of the other image's. */
 double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)

@@ -1,5 +1,7 @@
 #include "tests/ui/ScreenGrab.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -48,5 +50,19 @@ juce::Image grabWindow (juce::Component& topLevel)
         }
     XCloseDisplay (display);
     return image;
+}
+} // namespace testing_support
+
+namespace testing_support
+{
+void saveTestArtefact (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 } // namespace testing_support

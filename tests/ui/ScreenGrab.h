@@ -8,3 +8,9 @@ namespace testing_support
     window is not on the screen. */
 juce::Image grabWindow (juce::Component& topLevel);
 } // namespace testing_support
+
+namespace testing_support
+{
+/** Writes the picture as a PNG into the build's test-artefacts folder under that name. */
+void saveTestArtefact (const juce::Image& image, const juce::String& name);
+} // namespace testing_support

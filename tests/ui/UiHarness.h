@@ -33,7 +33,23 @@ struct SessionWithProcessor
         devices.setAudioDeviceSetup (setup, true);
     }
 
+    /** Takes an interface away (or brings it back) as a real device type reports it. */
+    void unplug (const juce::String& name)
+    {
+        world.outputs.removeString (name);
+        world.inputs.removeString (name);
+        type->listChanged();
+    }
+    void plugIn (const juce::String& name, bool withInput = true)
+    {
+        world.outputs.add (name);
+        if (withInput)
+            world.inputs.add (name);
+        type->listChanged();
+    }
+
     FakeAudioWorld world;
+    FakeDeviceType* type = nullptr;
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
     const bool firstRun = prepareFirstRun();
@@ -42,7 +58,9 @@ struct SessionWithProcessor
 private:
     bool prepareFirstRun()
     {
-        devices.addAudioDeviceType (std::make_unique<FakeDeviceType> (world));
+        auto fake = std::make_unique<FakeDeviceType> (world);
+        type = fake.get();
+        devices.addAudioDeviceType (std::move (fake));
         devices.setCurrentAudioDeviceType (world.typeName, true);
         devices.closeAudioDevice(); // choosing the type opened its default interface
         processor.outputCut = true;

@@ -59,4 +59,10 @@ inline double sineGainDb (const MonoProcess& process, double hz, double rate, do
     const auto out = sineThrough (process, hz, amplitude, rate, settle + wholeCycles (hz, rate, 0.2));
     return componentDb (out, settle, hz, rate) - 20.0 * std::log10 (amplitude);
 }
+
+/** Gain in dB of `block` (already prepared at `rate`) for a steady sine fed to both channels, read on channel 0. */
+inline double sineGainDb (rig::Block& block, double hz, double rate = 48000.0)
+{
+    return sineGainDb (monoThrough (block, rate), hz, rate);
+}
 } // namespace blocktest

@@ -1,5 +1,4 @@
 #include "rig/catalogue/BlockFactory.h"
-#include "rig/catalogue/PassThroughBlock.h"
 #include "rig/model/BlockRegistry.h"
 
 #include <gtest/gtest.h>
@@ -128,22 +127,4 @@ TEST (BlockCatalogue, HoldsEveryTypeTheLegacyPresetMapTargets)
                             "mod_supreme", "mod_juliet", "mod_rotary", "mod_basictrem", "mod_monolith", "pitch_micro",
                             "pitch_whammy" })
         EXPECT_NE (rig::BlockRegistry::find (id), nullptr) << id;
-}
-
-// The entries whose block class is not bound yet and that still build a pass-through stand-in. Whoever binds a
-// class to its entry removes the id here; the list must end empty, since a stand-in is no working effect.
-TEST (BlockCatalogue, EntriesStillBuiltAsPassThrough)
-{
-    const std::set<std::string> expected {
-        // pitch
-        "pitch_micro", "pitch_ricochet", "pitch_whammy",
-        // freeze
-        "util_freeze",
-    };
-
-    std::set<std::string> passThrough;
-    for (const auto& type : types())
-        if (const auto block = type.create(); dynamic_cast<rig::PassThroughBlock*> (block.get()) != nullptr)
-            passThrough.insert (type.id.toStdString());
-    EXPECT_EQ (passThrough, expected);
 }

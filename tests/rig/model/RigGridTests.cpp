@@ -1,5 +1,8 @@
 #include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/RigHarness.h"
+#include "tests/rig/model/TempFolder.h"
 #include "tests/rig/model/TestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,120 @@ TEST (RigGrid, AddOnAnOccupiedCellLeavesOldAssignmentsDangling)
     EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
     EXPECT_TRUE (rig.runtime->fsBlocks[0].empty());
     EXPECT_TRUE (rig.runtime->fsRuns[0].empty());
+}
+
+TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
+{
+    testcat::RigHarness h;
+    auto& rig = h.rig;
+    auto* gain = rig.addBlock ({ 0, 0, 0 }, "test_gain");
+    auto* other = rig.addBlock ({ 0, 0, 1 }, "test_plain");
+    gain->sceneValues[0][0] = 3.0f;
+    gain->sceneOn[2] = false;
+    gain->applyScene (0);
+    rig.assignFootswitch (4, gain->uid);
+    rig.assignExpression (1, gain->uid, "mix", 0.0f, 1.0f);
+
+    rig.exchangeCells ({ 0, 0, 0 }, { 1, 0, 5 }); // onto an empty cell: a move
+    EXPECT_EQ (rig.slots[0][0][0], nullptr);
+    EXPECT_EQ (rig.slots[1][0][5].get(), gain);
+    EXPECT_EQ (rig.findBlock (1), gain);
+    EXPECT_EQ (gain->sceneValues[0][0].load(), 3.0f);
+    EXPECT_FALSE (gain->sceneOn[2].load());
+    EXPECT_EQ (rig.footswitchUids[4], std::vector<int> { 1 });
+    ASSERT_EQ (rig.runtime->fsBlocks[4].size(), 1u);
+    EXPECT_EQ (rig.runtime->fsBlocks[4][0], gain);
+    ASSERT_EQ (rig.runtime->exps[1].size(), 1u);
+    EXPECT_EQ (rig.runtime->exps[1][0].block, gain);
+
+    const int processedBefore = static_cast<testcat::TestBlock*> (gain)->processCount;
+    h.run (64, 0.5f, 0.25f);
+    EXPECT_EQ (static_cast<testcat::TestBlock*> (gain)->processCount, processedBefore + 1);
+    EXPECT_FLOAT_EQ (h.out (0, 63), 1.5f);
+    EXPECT_FLOAT_EQ (h.out (1, 63), 0.75f);
+
+    rig.exchangeCells ({ 1, 0, 5 }, { 0, 0, 1 }); // onto a block: a swap
+    EXPECT_EQ (rig.slots[0][0][1].get(), gain);
+    EXPECT_EQ (rig.slots[1][0][5].get(), other);
+
+    CountingRig counting;
+    counting.addBlock ({ 0, 0, 0 }, "test_plain");
+    const int rebuildsBefore = counting.rebuilds;
+    for (const auto& [a, b] : { std::pair<Cell, Cell> { { 0, 0, 0 }, { 0, 0, 0 } }, { { 0, 0, 0 }, { 0, 2, 0 } }, { {}, { 0, 0, 1 } } })
+        counting.exchangeCells (a, b);
+    EXPECT_EQ (counting.rebuilds, rebuildsBefore);
+    EXPECT_NE (counting.slots[0][0][0], nullptr);
+}
+
+TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
+{
+    CountingRig rig;
+    testcat::TempFolder temp;
+    testcat::fileGate().reset();
+    int created = 0;
+    rig.onBlockCreated = [&] (rig::Block&) { ++created; };
+    auto* source = rig.addBlock ({ 1, 1, 2 }, "test_file"); // level -60..12 dB
+    rig.addBlock ({ 1, 1, 3 }, "test_plain");
+    const auto file = temp.file ("Lead.nam");
+    rig.loadBlockFile (source, file);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return source->getLoadedFile() == file; }));
+    for (size_t s = 0; s < 6; ++s)
+    {
+        source->sceneValues[s][0] = -10.0f * (float) s;
+        source->sceneOn[s] = s != 4;
+    }
+    source->sceneValues[5][0] = 40.0f; // out of range, as a hand-edited preset may leave it
+    rig.assignFootswitch (0, source->uid);
+    rig.assignExpression (0, source->uid, "level", 0.0f, 1.0f);
+    rig.scene = 4;
+    created = 0;
+    const int uidBefore = rig.nextUid;
+
+    auto* copy = rig.duplicateBlock ({ 1, 1, 2 }, { 1, 1, 4 });
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (rig.slots[1][1][4].get(), copy);
+    EXPECT_EQ (copy->uid, uidBefore);
+    EXPECT_EQ (rig.nextUid, uidBefore + 1);
+    EXPECT_EQ (copy->type, source->type);
+    EXPECT_EQ (copy->currentScene, &rig.scene);
+    for (size_t s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE (s);
+        EXPECT_EQ (copy->sceneValues[s][0].load(), s == 5 ? 12.0f : -10.0f * (float) s);
+        EXPECT_EQ (copy->sceneOn[s].load(), s != 4);
+    }
+    EXPECT_FALSE (copy->on.load()); // scene 4 is current and off
+    EXPECT_EQ (copy->value (0), -40.0f);
+    EXPECT_EQ (copy->bypassFade, 0.0f);
+    EXPECT_EQ (created, 0);
+    EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
+    EXPECT_EQ (rig.expression[0].size(), 1u);
+    EXPECT_EQ (rig.runtime->all.size(), 3u);
+    EXPECT_EQ (copy->getRequestedFile(), file);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return copy->getLoadedFile() == file; }));
+
+    struct Case
+    {
+        const char* name;
+        Cell source, target;
+    };
+    const Case refused[] = {
+        { "target taken", { 1, 1, 2 }, { 1, 1, 3 } },
+        { "source empty", { 0, 0, 0 }, { 0, 0, 1 } },
+        { "onto itself", { 1, 1, 2 }, { 1, 1, 2 } },
+        { "target past slot 7", { 1, 1, 2 }, { 1, 1, 8 } },
+        { "invalid source", {}, { 0, 0, 1 } },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        const int rebuildsBefore = rig.rebuilds;
+        const auto blocksBefore = rig.allBlocks();
+        EXPECT_EQ (rig.duplicateBlock (c.source, c.target), nullptr);
+        EXPECT_EQ (rig.rebuilds, rebuildsBefore);
+        EXPECT_EQ (rig.allBlocks(), blocksBefore);
+        EXPECT_EQ (rig.nextUid, uidBefore + 1);
+    }
 }
 
 TEST (RigGrid, LookupsFollowGridOrder)

@@ -20,19 +20,39 @@ struct FakeAudioWorld
     juce::StringArray busy;
     int defaultOutput = 0, defaultInput = 0;
     int inputLatency = 32, outputLatency = 64;
-    int xruns = 0;
+    int xruns = 0; // the dropouts every device reports so far; -1: they report none
     std::map<juce::String, int> openAttempts; // by output name
+    /** Channel names by device name; a device not listed has two inputs and four outputs. */
+    std::map<juce::String, juce::StringArray> inputChannels, outputChannels;
+
+    juce::StringArray inputChannelsOf (const juce::String& device) const
+    {
+        const auto found = inputChannels.find (device);
+        return found != inputChannels.end() ? found->second : juce::StringArray { "In 1", "In 2" };
+    }
+    juce::StringArray outputChannelsOf (const juce::String& device) const
+    {
+        const auto found = outputChannels.find (device);
+        return found != outputChannels.end() ? found->second : juce::StringArray { "Out 1", "Out 2", "Out 3", "Out 4" };
+    }
 };
 
-/** A device that never runs a thread: it starts and stops its callback when asked and reports the world's figures. */
+/** A device that never runs a thread: it starts and stops its callback when asked and reports the world's figures.
+    Its inputs are those of the input device it was opened with (an output paired with another's input). */
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice (const juce::String& name, FakeAudioWorld& w) : juce::AudioIODevice (name, w.typeName), world (w) {}
+    FakeDevice (const juce::String& name, FakeAudioWorld& w, const juce::String& inputDevice = {})
+        : juce::AudioIODevice (name, w.typeName),
+          world (w),
+          inputNames (w.inputChannelsOf (inputDevice.isNotEmpty() ? inputDevice : name)),
+          outputNames (w.outputChannelsOf (name))
+    {
+    }
     ~FakeDevice() override { close(); }
 
-    juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2", "Out 3", "Out 4" }; }
-    juce::StringArray getInputChannelNames() override { return { "In 1", "In 2" }; }
+    juce::StringArray getOutputChannelNames() override { return outputNames; }
+    juce::StringArray getInputChannelNames() override { return inputNames; }
     juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0, 96000.0 }; }
     juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256 }; }
     int getDefaultBufferSize() override { return 128; }
@@ -41,8 +61,8 @@ public:
     {
         activeInputs = ins;
         activeOutputs = outs;
-        activeInputs.setRange (2, activeInputs.getHighestBit() + 1, false);
-        activeOutputs.setRange (4, activeOutputs.getHighestBit() + 1, false);
+        activeInputs.setRange (inputNames.size(), activeInputs.getHighestBit() + 1, false);
+        activeOutputs.setRange (outputNames.size(), activeOutputs.getHighestBit() + 1, false);
         sampleRate = rate;
         bufferSize = buffer;
         opened = true;
@@ -78,6 +98,7 @@ public:
 
 private:
     FakeAudioWorld& world;
+    const juce::StringArray inputNames, outputNames;
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::BigInteger activeInputs, activeOutputs;
     double sampleRate = 48000.0;
@@ -105,7 +126,7 @@ public:
         ++world.openAttempts[name];
         if (world.busy.contains (name))
             return nullptr;
-        return new FakeDevice (name, world);
+        return new FakeDevice (name, world, inputName);
     }
 
     /** Tells the device manager that interfaces came or went. */

@@ -1,5 +1,6 @@
 #include "rig/blocks/eq/GraphicEq.h"
-#include "tests/rig/blocks/SineGain.h"
+#include "tests/rig/blocks/SineThrough.h"
+#include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
 

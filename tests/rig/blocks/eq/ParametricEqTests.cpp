@@ -1,6 +1,7 @@
 #include "rig/blocks/eq/ParametricEq.h"
 #include "tests/rig/blocks/LinearRamp.h"
-#include "tests/rig/blocks/SineGain.h"
+#include "tests/rig/blocks/SineThrough.h"
+#include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,236 @@
+// The pitch and freeze blocks beyond the per-type loop of BlockBench.cpp: the "Chords" engine of the pitch jump
+// and the pitch pedal (the loop runs their default, "Classic"), and the buffers that carry the rare heavy work:
+// a stereo freeze's snapshot and a +24 semitone splice, at 48 and 96 kHz in 64-sample buffers, against the
+// buffer's duration.
+
+#include "rig/blocks/utility/engine/SpectralFreeze.h"
+#include "rig/model/Block.h"
+#include "rig/model/BlockRegistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <time.h>
+
+namespace
+{
+using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+std::unique_ptr<rig::Block> makeBlock (const char* id, double rate, int blockSize, Settings settings = {})
+{
+    const auto* type = rig::BlockRegistry::find (id);
+    auto block = type->create();
+    for (const auto& [paramId, value] : settings)
+        block->liveValues[(size_t) type->paramIndex (paramId)].store (value);
+    block->prepare (rate, blockSize);
+    return block;
+}
+
+// The calling thread's own CPU time, as in the per-type loop: other programs' time slices stay out of it.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
+}
+
+struct BlockCosts
+{
+    double total = 0.0, worst = 0.0;
+    int blocks = 0;
+    // The slowest buffer of each cycle of the work (a press, a run of buffers holding a splice).
+    std::vector<double> cycleWorst;
+    double currentCycle = 0.0;
+
+    template <typename Process>
+    void time (Process&& process)
+    {
+        const double start = threadSeconds();
+        process();
+        const double seconds = threadSeconds() - start;
+        total += seconds;
+        worst = std::max (worst, seconds);
+        currentCycle = std::max (currentCycle, seconds);
+        ++blocks;
+    }
+
+    void endCycle()
+    {
+        cycleWorst.push_back (currentCycle);
+        currentCycle = 0.0;
+    }
+
+    void report (benchmark::State& state, int blockSize, double rate)
+    {
+        const double blockSeconds = blockSize / rate;
+        state.counters["ns_per_sample"] = total / blocks / blockSize * 1e9;
+        state.counters["core_pct_mean"] = total / blocks / blockSeconds * 100.0;
+        state.counters["core_pct_worst"] = worst / blockSeconds * 100.0;
+        state.counters["buffer_us"] = blockSeconds * 1e6;
+        if (! cycleWorst.empty())
+        {
+            // On a shared machine the single slowest buffer is often another program's doing; the median of
+            // the cycles' slowest buffers is the heavy buffer's own cost.
+            std::nth_element (cycleWorst.begin(), cycleWorst.begin() + (long) cycleWorst.size() / 2, cycleWorst.end());
+            const double typical = cycleWorst[cycleWorst.size() / 2];
+            state.counters["heavy_buffer_us"] = typical * 1e6;
+            state.counters["heavy_core_pct"] = typical / blockSeconds * 100.0;
+        }
+    }
+};
+
+/** A stereo signal with a spectrum to freeze and to splice: a chord of three partials and some noise. */
+class Source
+{
+public:
+    void fill (juce::AudioBuffer<float>& buffer, int numSamples, double rate)
+    {
+        for (int i = 0; i < numSamples; ++i, ++n)
+        {
+            const double t = (double) n / rate;
+            const auto chord = (float) (0.2 * std::sin (2 * M_PI * 196.0 * t) + 0.15 * std::sin (2 * M_PI * 247.0 * t)
+                                        + 0.1 * std::sin (2 * M_PI * 294.0 * t));
+            buffer.setSample (0, i, chord + (random.nextFloat() - 0.5f) * 0.05f);
+            buffer.setSample (1, i, chord + (random.nextFloat() - 0.5f) * 0.05f);
+        }
+    }
+
+private:
+    juce::Random random { 11 };
+    long long n = 0;
+};
+
+void chordsEngine (benchmark::State& state)
+{
+    const char* id = state.range (0) == 0 ? "pitch_ricochet" : "pitch_whammy";
+    const int blockSize = (int) state.range (1);
+    constexpr double rate = 48000.0;
+    state.SetLabel (std::string (id) + " Chords");
+    auto block = makeBlock (id, rate, blockSize, { { "engine", 1.0f } });
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Source source;
+    const rig::ProcessInfo info { rate, 120.0 };
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        source.fill (buffer, blockSize, rate);
+        costs.time ([&] { block->process (buffer, blockSize, info); });
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    costs.report (state, blockSize, rate);
+}
+BENCHMARK (chordsEngine)->ArgNames ({ "type", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+
+// Each iteration presses a stereo freeze once and times every buffer of the two hops after the press: the
+// copy of the frames, the analysis jobs and the first syntheses of the new snapshot.
+void freezeCapture (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    constexpr int blockSize = 64;
+    state.SetLabel ("util_freeze stereo press");
+    auto block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Source source;
+    const rig::ProcessInfo info { rate, 120.0 };
+    const int hop = rate > 60000.0 ? 4096 : 2048;
+    // A second of signal first, so that the first snapshot has something to hold.
+    block->on = false;
+    for (int b = 0; b < (int) rate / blockSize; ++b)
+    {
+        source.fill (buffer, blockSize, rate);
+        block->process (buffer, blockSize, info);
+    }
+
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        block->on = false;
+        source.fill (buffer, blockSize, rate);
+        block->process (buffer, blockSize, info);
+        block->on = true;
+        for (int b = 0; b < 2 * hop / blockSize + 1; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            costs.time ([&] { block->process (buffer, blockSize, info); });
+        }
+        costs.endCycle();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    costs.report (state, blockSize, rate);
+}
+BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+
+// The whole analysis of a stereo snapshot run at once, as one buffer would carry it without the spread:
+// against a 64-sample buffer.
+void freezeSnapshotAtOnce (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    std::array<rig::SpectralFreeze, 2> engines;
+    Source source;
+    juce::AudioBuffer<float> buffer (2, 1);
+    for (auto& e : engines)
+        e.prepare (rate);
+    for (int i = 0; i < (int) rate; ++i)
+    {
+        source.fill (buffer, 1, rate);
+        engines[0].step (buffer.getSample (0, 0));
+        engines[1].step (buffer.getSample (1, 0));
+    }
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        costs.time ([&] {
+            for (auto& e : engines)
+            {
+                e.capture();
+                while (e.analysisStep())
+                {
+                }
+            }
+        });
+        costs.endCycle();
+    }
+    state.SetLabel ("two engines' snapshot in one go");
+    costs.report (state, 64, rate);
+}
+BENCHMARK (freezeSnapshotAtOnce)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+
+// The pitch pedal at the toe of "+2 oitavas" (ratio 4), stereo, "Classic": the reader splices every few
+// hundred samples and each splice searches its whole window.
+void splice (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    constexpr int blockSize = 64;
+    state.SetLabel ("pitch_whammy +24 st stereo Classic");
+    auto block = makeBlock ("pitch_whammy", rate, blockSize, { { "mode", 0.0f }, { "position", 100.0f }, { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Source source;
+    const rig::ProcessInfo info { rate, 120.0 };
+    for (int b = 0; b < (int) rate / blockSize; ++b)
+    {
+        source.fill (buffer, blockSize, rate);
+        block->process (buffer, blockSize, info);
+    }
+    // At ratio 4 the reader splices about every 1100 samples: every cycle of 24 buffers holds a splice.
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < 24 * (int) (rate / 48000.0); ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            costs.time ([&] { block->process (buffer, blockSize, info); });
+        }
+        costs.endCycle();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    costs.report (state, blockSize, rate);
+}
+BENCHMARK (splice)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+} // namespace

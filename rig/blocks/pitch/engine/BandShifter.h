@@ -1,0 +1,61 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+namespace rig
+{
+/**
+    A polyphonic shifter without delay line or pitch detector: a bank of narrow resonators a whole tone apart
+    measures each band's amplitude and instantaneous frequency from its complex (analytic) output, and two
+    oscillators per band resynthesise it at `subRatio` and `upRatio` times that frequency. Each band is
+    weighted by its share of the fourth power of its own and its neighbours' amplitudes, so that a partial
+    is voiced by the band it sits in rather than by all three.
+*/
+class BandShifter
+{
+public:
+    struct Band
+    {
+        std::complex<float> pole;
+        std::complex<float> first, second;
+        float inputGain = 0.0f;
+        float previousAngle = 0.0f;
+        float magnitude = 0.0f;
+        float phaseStep = 0.0f;
+        float subPhase = 0.0f, upPhase = 0.0f;
+    };
+
+    /** The most bands any rate gives: whole tones from 50 Hz up to 8 kHz. */
+    static constexpr int maxBands = 44;
+
+    /** Builds the bank for this rate and clears it; allocates only the first time. */
+    void prepare (double newSampleRate);
+    /** Silences every band without rebuilding the bank. */
+    void clear() noexcept;
+
+    void setRatios (float sub, float up) noexcept
+    {
+        subRatio = sub;
+        upRatio = up;
+    }
+    void setGains (float sub, float up) noexcept
+    {
+        subGain = sub;
+        upGain = up;
+    }
+
+    /** One input sample in, the sum of both oscillator sets of every band out. Audio thread; allocates nothing. */
+    float process (float x) noexcept;
+
+    const std::vector<Band>& getBands() const noexcept { return bands; }
+    /** Centre frequency of band `index` in hertz, from its pole. */
+    double centreHz (int index) const noexcept;
+
+private:
+    std::vector<Band> bands;
+    double sampleRate = 48000.0;
+    float subRatio = 1.0f, upRatio = 1.0f;
+    float subGain = 0.0f, upGain = 0.0f;
+};
+} // namespace rig

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace rig
+{
+/**
+    A phase vocoder that holds one moment of sound for ever. A snapshot measures every bin's magnitude and its
+    true phase advance per hop from two analyses one hop apart, and locks the bins around each spectral peak
+    to the peak's advance; from then on every hop resynthesises the same magnitudes with phases moving at
+    those rates, by inverse FFT and windowed overlap-add (Hann, four frames deep).
+
+    A snapshot costs two forward FFTs and an arc tangent per bin, several short buffers' worth of time. So
+    `capture` only copies the two frames, and the analysis runs in jobs at fixed places in the first half of
+    the engine's hop, clear of its own synthesis at the hop boundary and of a staggered partner's half a hop
+    later; the new spectrum takes over at the end of the hop its jobs ran in, at most one hop later than an
+    analysis done at the press.
+*/
+class SpectralFreeze
+{
+public:
+    /**
+        Sizes everything for this rate (8192-point frames, 16384 above 60 kHz) and clears it; allocates. A
+        `staggered` engine runs its hops half a hop after an unstaggered one, so that two engines side by side
+        never transform in the same buffer.
+    */
+    void prepare (double sampleRate, bool staggered = false);
+    /** Forgets the snapshot and clears the rings; keeps the size. */
+    void reset() noexcept;
+
+    /** Takes a snapshot of the newest input: copies its two frames for the analysis to come. Audio thread;
+        allocates nothing. */
+    void capture() noexcept;
+
+    /** Runs the next job of a pending analysis; false once nothing is left. `step` calls it at the job places. */
+    bool analysisStep() noexcept;
+
+    /** One input sample in, one sample of the frozen sound out. Audio thread; allocates nothing. */
+    float step (float x) noexcept;
+
+    int getFftSize() const noexcept { return fftSize; }
+    int getHop() const noexcept { return hop; }
+    bool hasSnapshot() const noexcept { return captured; }
+    bool isAnalysing() const noexcept { return analysing; }
+    const std::vector<float>& getMagnitudes() const noexcept { return magnitudes; }
+
+private:
+    /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames and transforms it in place. */
+    void transformFrame (int frame) noexcept;
+    /** Phases (and for the newer frame, magnitudes) of bins [from, to) of the transformed frame. */
+    void measureBins (int frame, int from, int to) noexcept;
+    /** Phase advance per hop, peak locking; then the new spectrum takes over. */
+    void finishSnapshot() noexcept;
+    void synthesise() noexcept;
+
+    std::unique_ptr<juce::dsp::FFT> fft;
+    int order = 11;
+    int fftSize = 2048;
+    int hop = 512;
+    int bins = 1025;
+    int inputMask = 0;
+    int inputWrite = 0;
+    int outputRead = 0;
+    int hopCount = 0;
+    int firstHopCount = 0;
+    std::vector<float> window;
+    std::vector<float> input;
+    std::vector<float> work;
+    std::vector<float> magnitudes, phaseStep, phase;
+    std::vector<int> peakOf;
+    std::vector<float> scratch;
+    std::vector<float> output;
+    bool captured = false;
+
+    // The snapshot being analysed: its two frames, its own FFT buffer, and the spectrum it will hand over.
+    std::vector<float> frames;
+    std::vector<float> analysisWork;
+    std::vector<float> newMagnitudes, newPhaseStep, newPhase, phasePrev;
+    bool analysing = false;
+    int nextJob = 0;
+    int chunks = 1;
+    int jobs = 1;
+    int firstJobPlace = 0;
+    int jobSpacing = 1;
+};
+} // namespace rig

@@ -1,0 +1,112 @@
+#include "rig/blocks/pitch/PitchPedal.h"
+#include "tests/rig/blocks/TailTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+rig::PitchPedal& asPedal (rig::FxBlock& block) { return static_cast<rig::PitchPedal&> (block); }
+
+/** Runs `samples` one-sample buffers of silence. */
+void runSilence (rig::FxBlock& block, int samples)
+{
+    juce::AudioBuffer<float> buffer (2, 1);
+    for (int i = 0; i < samples; ++i)
+    {
+        buffer.clear();
+        block.process (buffer, 1, { rate, 120.0 });
+    }
+}
+} // namespace
+
+// Where each mode puts the voice for a pedal position, and how much of the dry signal stays: the first
+// sample of an impulse after silence shows the dry gain alone, since the shifted voice trails it.
+TEST (PitchPedal, ModesPositionsAndMixes)
+{
+    struct Case
+    {
+        const char* name;
+        float mode, position, mix;
+        double semitones, ratio, dryGain;
+    };
+    const Case cases[] = {
+        { "+2 oitavas at the toe reaches the upper limit", 0, 100, 100, 24, 4.0, 0.0 },
+        { "+1 oitava half way", 1, 50, 100, 6, std::exp2 (0.5), 0.0 },
+        { "sweep at mix 0 is dry", 1, 100, 0, 12, 2.0, 1.0 },
+        { "sweep at mix 40", 7, 100, 40, -12, 0.5, 0.6 },
+        { "dive bomb at two thirds reaches the lower limit", 9, 200.0f / 3.0f, 100, -24, 0.25, 0.0 },
+        { "dive bomb stays at the limit to the toe", 9, 100, 100, -36, 0.25, 0.0 },
+        { "harmony at the heel is an octave below", 10, 0, 100, -12, 0.5, 1.0 },
+        { "harmony half way is unison", 10, 50, 100, 0, 1.0, 1.0 },
+        { "harmony at the toe is an octave above", 10, 100, 100, 12, 2.0, 1.0 },
+        { "harmony +3m/+3a half way", 17, 50, 70, 3.5, std::exp2 (3.5 / 12.0), 1.0 },
+        { "shallow detune ignores the position", 19, 30, 100, 0.1, std::exp2 (0.1 / 12.0), 1.0 },
+        { "deep detune ignores the position", 20, 90, 100, 0.25, std::exp2 (0.25 / 12.0), 1.0 },
+        { "a mode above 20 acts as 20", 27, 10, 100, 0.25, std::exp2 (0.25 / 12.0), 1.0 },
+        { "a mode below 0 acts as 0", -3, 100, 100, 24, 4.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto block = tailtest::makeBlock ("pitch_whammy", rate, 64);
+        tailtest::set (*block, "mode", c.mode);
+        tailtest::set (*block, "position", c.position);
+        tailtest::set (*block, "mix", c.mix);
+        runSilence (*block, 1000);
+        EXPECT_NEAR (asPedal (*block).currentSemitones(), c.semitones, 1e-4);
+        EXPECT_NEAR (rig::PitchPedal::ratioOf (asPedal (*block).currentSemitones()), c.ratio, 1e-4 * c.ratio);
+
+        juce::AudioBuffer<float> buffer (2, 1);
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, 1.0f);
+        block->process (buffer, 1, { rate, 120.0 });
+        EXPECT_NEAR (buffer.getSample (0, 0), c.dryGain, 1e-6);
+    }
+}
+
+// The detunes fade their voice with the pedal: silent at the heel, so the output is the input itself.
+TEST (PitchPedal, DetuneAtTheHeelIsTheInput)
+{
+    for (const float mode : { 19.0f, 20.0f })
+    {
+        SCOPED_TRACE (mode);
+        auto block = tailtest::makeBlock ("pitch_whammy", rate, 256);
+        tailtest::set (*block, "mode", mode);
+        tailtest::set (*block, "position", 0);
+        const auto input = [] (int i) { return std::pair<float, float> { 0.5f * std::sin (i * 0.02f), 0.5f * std::sin (i * 0.02f) }; };
+        const auto out = tailtest::run (*block, 12000, input);
+        for (int i = 0; i < 12000; ++i)
+            ASSERT_EQ (out.getSample (0, i), input (i).first) << i;
+
+        // At the toe the voice comes in at the mix level.
+        tailtest::set (*block, "position", 100);
+        const auto toe = tailtest::run (*block, 12000, input);
+        double difference = 0.0;
+        for (int i = 6000; i < 12000; ++i)
+            difference = std::max (difference, (double) std::abs (toe.getSample (0, i) - input (i).first));
+        EXPECT_GT (difference, 0.2);
+    }
+}
+
+// The pitch glides linearly in semitones over 576 samples at 48 kHz; a change during a glide starts a new
+// 576-sample glide from where the pitch stands. A new block starts at unison.
+TEST (PitchPedal, PitchGlides)
+{
+    auto block = tailtest::makeBlock ("pitch_whammy", rate, 64);
+    tailtest::set (*block, "mode", 1);
+    tailtest::set (*block, "position", 100);
+    EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
+    runSilence (*block, 288);
+    EXPECT_NEAR (asPedal (*block).currentSemitones(), 6.0f, 1e-4f);
+    tailtest::set (*block, "position", 0);
+    runSilence (*block, 288);
+    EXPECT_NEAR (asPedal (*block).currentSemitones(), 3.0f, 1e-4f);
+    runSilence (*block, 287);
+    EXPECT_GT (asPedal (*block).currentSemitones(), 0.0f);
+    runSilence (*block, 1);
+    EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
+}

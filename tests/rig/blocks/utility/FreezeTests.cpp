@@ -1,0 +1,274 @@
+#include "rig/blocks/utility/FreezeBlock.h"
+#include "rig/blocks/utility/UtilityParams.h"
+#include "rig/model/RigRuntime.h"
+#include "tests/rig/blocks/NamedParams.h"
+#include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace
+{
+using Stereo = std::function<std::pair<float, float> (long long)>;
+
+struct FreezeRun
+{
+    explicit FreezeRun (double sampleRate, std::initializer_list<std::pair<const char*, float>> settings = {},
+                        int bufferSize = 64)
+        : rate (sampleRate), blockSize (bufferSize), buffer (2, bufferSize)
+    {
+        for (const auto& [id, value] : settings)
+            tailtest::set (*block, id, value);
+        block->prepare (rate, blockSize);
+    }
+
+    /** Runs `samples` samples of `input` (rounded up to whole buffers) and appends the output to `left`/`right`. */
+    void run (long long samples, const Stereo& input)
+    {
+        for (long long done = 0; done < samples; done += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto [l, r] = input (n + i);
+                buffer.setSample (0, i, l);
+                buffer.setSample (1, i, r);
+            }
+            block->process (buffer, blockSize, { rate, 120.0 });
+            for (int i = 0; i < blockSize; ++i)
+            {
+                left.push_back (buffer.getSample (0, i));
+                right.push_back (buffer.getSample (1, i));
+            }
+            n += blockSize;
+        }
+    }
+
+    double rate;
+    int blockSize;
+    std::unique_ptr<rig::FreezeBlock> block = std::make_unique<rig::FreezeBlock> (tailtest::typeOf ("util_freeze"));
+    juce::AudioBuffer<float> buffer;
+    std::vector<float> left, right;
+    long long n = 0;
+};
+
+Stereo sineInput (double hz, double rate, float amplitude = 0.5f)
+{
+    return [=] (long long i) {
+        const auto x = amplitude * (float) std::sin (2.0 * M_PI * hz * (double) i / rate);
+        return std::pair<float, float> { x, x };
+    };
+}
+
+Stereo noiseInput()
+{
+    return [] (long long i) {
+        const auto x = 0.4f * std::sin ((float) i * 0.37f) * std::sin ((float) i * 0.0013f) + 0.1f * std::sin ((float) i * 2.1f);
+        return std::pair<float, float> { x, -0.5f * x };
+    };
+}
+} // namespace
+
+TEST (Freeze, NamedIndicesFindTheirParameters)
+{
+    using namespace rig::utilityParam;
+    blocktest::expectNamedParams ({ { "util_freeze", freeze::mode, "mode" }, { "util_freeze", freeze::effect, "effect" },
+                                    { "util_freeze", freeze::dry, "dry" }, { "util_freeze", freeze::channels, "canais" } });
+}
+
+TEST (Freeze, FrameSizesByRate)
+{
+    struct Case
+    {
+        double rate;
+        int fftSize, hop;
+    };
+    for (const auto& c : { Case { 44100.0, 8192, 2048 }, Case { 48000.0, 8192, 2048 }, Case { 60000.0, 8192, 2048 },
+                           Case { 60001.0, 16384, 4096 }, Case { 96000.0, 16384, 4096 } })
+    {
+        rig::SpectralFreeze engine;
+        engine.prepare (c.rate);
+        EXPECT_EQ (engine.getFftSize(), c.fftSize) << c.rate;
+        EXPECT_EQ (engine.getHop(), c.hop) << c.rate;
+    }
+}
+
+// With the frozen sound at 0 the output is the input times the dry gain, in every state: exactly the input
+// at "dry" 100; at a lower "dry" the gain falls with the envelope and holds once the envelope passes a quarter.
+TEST (Freeze, WithoutTheFrozenSoundOnlyTheDryGainActs)
+{
+    for (const float dry : { 100.0f, 40.0f, 0.0f })
+    {
+        SCOPED_TRACE (dry);
+        FreezeRun f (48000.0, { { "effect", 0 }, { "dry", dry } });
+        const auto input = noiseInput();
+        for (const bool on : { false, true, false, true })
+        {
+            f.block->on = on;
+            f.run (24000, input);
+        }
+        for (size_t i = 0; i < f.left.size(); ++i)
+        {
+            const auto [l, r] = input ((long long) i);
+            if (dry == 100.0f)
+            {
+                ASSERT_EQ (f.left[i], l) << i;
+                ASSERT_EQ (f.right[i], r) << i;
+            }
+            else if (i >= 30000 && i < 48000)
+            {
+                // On and settled: the reduced level.
+                const float gain = 1.0f + (dry / 100.0f - 1.0f);
+                ASSERT_EQ (f.left[i], l * gain) << i;
+            }
+        }
+    }
+}
+
+// With "dry" 0 the live signal is gone once the envelope passes 0.25: about 0.29 of the attack time.
+TEST (Freeze, DryZeroSilencesTheLiveSignalAtAQuarterOfTheEnvelope)
+{
+    struct Case
+    {
+        float mode;
+        double attack;
+    };
+    for (const auto& c : { Case { 0, 0.03 }, Case { 1, 1.2 }, Case { 2, 0.03 } })
+    {
+        SCOPED_TRACE (c.mode);
+        FreezeRun f (48000.0, { { "effect", 0 }, { "dry", 0 }, { "mode", c.mode } });
+        f.block->on = false;
+        f.block->reset();
+        f.block->on = true;
+        const auto gone = (size_t) std::ceil (-std::log (0.75) * c.attack * 48000.0);
+        f.run ((long long) gone + 200, noiseInput());
+        EXPECT_NE (f.left[gone - 20], 0.0f);
+        for (size_t i = gone + 1; i < f.left.size(); ++i)
+            ASSERT_EQ (f.left[i], 0.0f) << i;
+    }
+}
+
+// A bin-centred sine held through a press comes back at its own frequency and, once faded in and a frame
+// deep, at its own amplitude.
+TEST (Freeze, ABinCentredSineComesBackWhole)
+{
+    struct Case
+    {
+        double rate;
+        int bin, fftSize;
+        float channels;
+    };
+    for (const auto& c : { Case { 48000.0, 100, 8192, 1 }, Case { 48000.0, 60, 8192, 0 }, Case { 96000.0, 200, 16384, 1 } })
+    {
+        SCOPED_TRACE (c.rate);
+        const double hz = c.bin * c.rate / c.fftSize;
+        FreezeRun f (c.rate, { { "effect", 100 }, { "dry", 0 }, { "canais", c.channels } });
+        f.block->on = false;
+        const auto tone = sineInput (hz, c.rate, 0.5f);
+        f.run ((long long) (0.5 * c.rate), tone);
+        f.block->on = true;
+        const size_t press = f.left.size();
+        f.run ((long long) (0.6 * c.rate), tone);
+        const std::vector<float> held (f.left.begin() + (long) press + (long) (0.35 * c.rate), f.left.end());
+        EXPECT_NEAR (pitchtest::dominantHz (held, c.rate, 200.0, 2000.0), hz, 1e-3 * hz);
+        const double amplitude = 2.0 * pitchtest::componentAt (held, hz, c.rate) / (0.5 * (double) held.size());
+        EXPECT_NEAR (amplitude, 0.5, 0.005);
+    }
+}
+
+// A press on silence holds silence; so does a new block, which starts on, until it is switched off and on.
+TEST (Freeze, ASilentSnapshotHoldsSilence)
+{
+    FreezeRun f (48000.0, { { "effect", 100 }, { "dry", 0 } });
+    const auto tone = sineInput (440.0, 48000.0);
+    f.run (48000, tone);
+    for (size_t i = 2000; i < f.left.size(); ++i)
+        ASSERT_EQ (f.left[i], 0.0f) << i;
+
+    f.block->on = false;
+    f.run (4800, tone);
+    f.block->on = true;
+    f.run (24000, tone);
+    EXPECT_GT (*std::max_element (f.left.end() - 4800, f.left.end()), 0.3f);
+}
+
+// In mono one engine freezes the average of both channels and both get it.
+TEST (Freeze, MonoFreezesTheAverage)
+{
+    constexpr double rate = 48000.0;
+    const double lowHz = 40 * rate / 8192, highHz = 90 * rate / 8192;
+    FreezeRun f (rate, { { "effect", 100 }, { "dry", 0 }, { "canais", 0 } });
+    f.block->on = false;
+    const Stereo input = [&] (long long i) {
+        return std::pair<float, float> { 0.4f * (float) std::sin (2.0 * M_PI * lowHz * (double) i / rate),
+                                         0.4f * (float) std::sin (2.0 * M_PI * highHz * (double) i / rate) };
+    };
+    f.run (24000, input);
+    f.block->on = true;
+    f.run (48000, input);
+    const std::vector<float> held (f.left.end() - 16384, f.left.end());
+    EXPECT_EQ (held, std::vector<float> (f.right.end() - 16384, f.right.end()));
+    for (const double hz : { lowHz, highHz })
+        EXPECT_NEAR (2.0 * pitchtest::componentAt (held, hz, rate) / (0.5 * (double) held.size()), 0.2, 0.005) << hz;
+}
+
+// The analysis of a press runs over the hop after it, so the first frame sounds at most two hops after the
+// press, and within one when the press comes early in the hop.
+TEST (Freeze, TheFirstFrameFollowsThePressWithinTwoHops)
+{
+    constexpr int hop = 2048;
+    for (const int pressAt : { 0, 64, 128, 192, 1024, 2048 - 64 })
+    {
+        SCOPED_TRACE (pressAt);
+        FreezeRun f (48000.0, { { "effect", 100 }, { "dry", 0 } });
+        f.block->on = false;
+        f.block->reset();
+        f.run (4 * hop + pressAt, sineInput (300.0, 48000.0));
+        f.block->on = true;
+        const size_t press = f.left.size();
+        f.run (3 * hop, sineInput (300.0, 48000.0));
+        size_t first = press;
+        while (first < f.left.size() && f.left[first] == 0.0f)
+            ++first;
+        EXPECT_LE (first - press, (size_t) (pressAt < hop / 16 ? hop : 2 * hop));
+    }
+}
+
+// Through the rig's slot runner: switched off, the freeze keeps sounding and fades over the mode's release;
+// a mode beyond the table acts as its nearest row.
+TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
+{
+    struct Case
+    {
+        float mode;
+        double release;
+    };
+    for (const auto& c : { Case { 0, 0.25 }, Case { 1, 2.0 }, Case { 2, 0.6 }, Case { 7, 0.6 }, Case { -2, 0.25 } })
+    {
+        SCOPED_TRACE (c.mode);
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 64;
+        rig::Rig::Runtime runtime;
+        runtime.sampleRate = rate;
+        runtime.dry.setSize (2, blockSize);
+        FreezeRun f (rate, { { "mode", c.mode } });
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const auto runFor = [&] (double seconds) {
+            for (int b = 0; b < (int) (seconds * rate) / blockSize; ++b)
+            {
+                buffer.clear();
+                runtime.runSlot (f.block.get(), buffer, blockSize, { rate, 120.0 });
+            }
+        };
+        runFor (8.0);
+        const float held = f.block->envelope();
+        ASSERT_GT (held, 0.99f);
+        f.block->on = false;
+        runFor (0.2);
+        EXPECT_NEAR (f.block->envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
+        EXPECT_EQ (f.block->bypassFade, 0.0f);
+    }
+}

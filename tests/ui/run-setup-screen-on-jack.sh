@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The built application opens on the audio setup screen. On the running JACK server (48 kHz, 128 frames) it
+# shows the interface as identified and a real click on Play (xdotool) takes it to the main view; started
+# again without any server it shows that no interface was found, with three red verdicts and a red badge.
+# Each state is checked by the colours on screen and kept as a screenshot.
+# Usage: run-setup-screen-on-jack.sh <application> <artefacts folder>
+set -euo pipefail
+app=$1
+artefacts=$2
+
+if ! jack_lsp >/dev/null 2>&1; then
+  if [ -n "${TARVOLEN_EXPECT_JACK:-}" ]; then
+    echo "no JACK server, though scripts/test.sh started one" >&2
+    exit 1
+  fi
+  echo "no JACK server running (start: jackd -d dummy -r 48000 -p 128): skipped"
+  exit 77
+fi
+command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-setup-screen-$$-XXXXXX")
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$artefacts"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" # see run-application-on-jack.sh
+
+cat > "$home/session.sh" <<'INNER'
+set -euo pipefail
+app=$1; artefacts=$2; stage=$3
+"$app" > "$HOME/app-$stage.log" 2>&1 &
+pid=$!
+# A client killed outright in the middle of a cycle can stall a synchronous server for the tests after this
+# one: ask it to quit first.
+fail() {
+  echo "$stage: $1" >&2
+  cat "$HOME/app-$stage.log" >&2
+  kill -TERM $pid 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL $pid 2>/dev/null || true
+  exit 1
+}
+
+shown() {
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -F '"Tarvolen"' | awk '{print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
+  done
+}
+window=""
+for _ in $(seq 600); do # generous: a loaded machine or a sanitized build starts slowly
+  window=$(shown || true)
+  [ -n "$window" ] && break
+  kill -0 $pid 2>/dev/null || fail "the application ended before its window opened"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window \"Tarvolen\" within 60 s"
+geometry=$(xwininfo -id "$window")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+
+# The colour at a point of the editor (1320 x 870), as RRGGBB, from a fresh screenshot.
+colour_at() {
+  import -window root "$HOME/shot.png" 2>/dev/null || return 0
+  convert "$HOME/shot.png" -format "%[hex:p{$((left + $1)),$((top + $2))}]" info: 2>/dev/null | cut -c1-6
+}
+# Whether two RRGGBB colours are alike (the look and feel shades its buttons, antialiasing blends edges).
+alike() {
+  [ ${#1} -eq 6 ] && [ ${#2} -eq 6 ] || return 1
+  local c
+  for c in 0 2 4; do
+    local d=$(( 16#${1:c:2} - 16#${2:c:2} ))
+    [ ${d#-} -le 40 ] || return 1
+  done
+}
+# Waits until every "x y RRGGBB" triple holds; the last screenshot stays in $HOME/shot.png.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 120); do
+    local all=1 x y want
+    local spots=("$@")
+    for ((i = 0; i < ${#spots[@]}; i += 3)); do
+      x=${spots[i]}; y=${spots[i+1]}; want=${spots[i+2]}
+      alike "$(colour_at "$x" "$y")" "$want" || { all=0; break; }
+    done
+    [ $all -eq 1 ] && return 0
+    kill -0 $pid 2>/dev/null || fail "the application ended while waiting for $what"
+    sleep 0.5
+  done
+  cp "$HOME/shot.png" "$artefacts/setup-screen-$stage-failed.png" 2>/dev/null || true
+  fail "not seen within 60 s: $what"
+}
+
+yellow=FFD60A; green=34C759; red=FF453A
+play="1165 826"; light="103 115"; badge="1258 187"
+if [ "$stage" = jack ]; then
+  wait_for "the setup screen with the interface identified" $play $yellow $light $green
+  cp "$HOME/shot.png" "$artefacts/setup-screen-on-jack.png"
+  xdotool mousemove $((left + 1215)) $((top + 826)) click 1
+  # The main view replaces the screen: Play's yellow and the device card's light are gone.
+  gone=""
+  for _ in $(seq 120); do
+    ! alike "$(colour_at 1165 826)" $yellow && ! alike "$(colour_at 103 115)" $green && { gone=1; break; }
+    sleep 0.5
+  done
+  [ -n "$gone" ] || fail "the setup screen stayed after the click on Play"
+  cp "$HOME/shot.png" "$artefacts/main-view-after-play.png"
+else
+  # No interface: red light, red badge and the three verdict tags red.
+  wait_for "the setup screen without an interface" $play $yellow $light $red $badge $red \
+    700 361 $red 700 420 $red 700 479 $red
+  cp "$HOME/shot.png" "$artefacts/setup-screen-without-jack.png"
+fi
+
+kill -TERM $pid
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || fail "the application exited with $status after SIGTERM"
+INNER
+
+xvfb-run -a -s "-screen 0 1600x1000x24" bash "$home/session.sh" "$app" "$artefacts" jack
+# Started again with no server to find (and none started for it).
+rm -rf "$home/.config"
+JACK_DEFAULT_SERVER="tarvolen-absent-$$" JACK_NO_START_SERVER=1 \
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash "$home/session.sh" "$app" "$artefacts" none
+echo "setup screen on JACK, Play to the main view, no interface without a server: screenshots in $artefacts"

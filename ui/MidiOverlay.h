@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/MidiMap.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class BrevoxProcessor;
+
+namespace ui
+{
+/**
+    The MIDI screen: a full-window panel over the main view with one row per controllable action, showing
+    the bound message with learn, clear and, for switch-like actions on a controller, a latch toggle. It
+    loads the default pedalboard map, switches preset selection by program change and shows the last
+    message received, or that the map could not be saved. It edits the processor's map and saves it after
+    every change; learning itself runs in the processor. Built hidden; its owner shows it and it hides
+    itself with "Fechar". Its 10 Hz refresh runs for its whole life, hidden or not. Message thread.
+*/
+class MidiOverlay : public juce::Component,
+                    private juce::Timer
+{
+public:
+    /** One action's row: its name, the bound message, learn, clear and the latch toggle. */
+    class Row : public juce::Component
+    {
+    public:
+        Row (rig::MidiAction action, int index);
+        ~Row() override;
+
+        void paint (juce::Graphics& g) override;
+        /** Lays the row out; the message takes the latch toggle's room while the toggle is hidden. */
+        void resized() override;
+
+        rig::MidiAction action;
+        int index;
+        juce::Label actionLabel;
+        juce::Label messageLabel;
+        juce::TextButton learnButton;
+        juce::TextButton clearButton;
+        juce::ToggleButton latchToggle;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Row)
+    };
+
+    explicit MidiOverlay (BrevoxProcessor& processor);
+    ~MidiOverlay() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** Shows the processor's map, learn state and last message in the rows and the status line. */
+    void refresh();
+
+    /** The pedalboard map the screen loads on request: footswitches, scene by value, tap, tuner, stage view,
+        foot mode and both pedals, all on controllers on any channel. */
+    static std::vector<rig::MidiBinding> defaultPedalboardMap();
+
+    BrevoxProcessor& processor;
+    juce::Viewport viewport;
+    juce::Component rowsContainer;
+    std::vector<std::unique_ptr<Row>> rows;
+    juce::TextButton closeButton;
+    juce::TextButton defaultMapButton;
+    juce::ToggleButton pcToggle;
+    juce::Label helpLabel;
+    juce::Label statusLabel;
+    juce::Rectangle<int> panelArea;
+
+private:
+    void timerCallback() override;
+
+    bool isLearning (const Row& row) const;
+    void learnClicked (const Row& row);
+    void clearClicked (const Row& row);
+    void latchClicked (const Row& row);
+    void loadDefaultMap();
+    void close();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOverlay)
+};
+} // namespace ui

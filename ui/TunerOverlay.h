@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Tuner.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class BrevoxProcessor;
+
+namespace ui
+{
+/**
+    The tuner: a full-window panel over the main view and the stage view. While visible it reads the
+    processor's tuner thirty times a second and shows the nearest note with its octave, a strobe band for the
+    last five cents, a needle scale for fifty, flat and sharp arrows and the reading as text; below them the
+    A4 reference, the output mute while tuning and "Fechar". It never shows or hides itself: its owner shows
+    it while the tuner's open flag is set, and "Fechar" only clears that flag. Message thread.
+*/
+class TunerOverlay : public juce::Component,
+                     private juce::Timer
+{
+public:
+    explicit TunerOverlay (BrevoxProcessor& processor);
+    ~TunerOverlay() override;
+
+    /** Runs the 30 Hz timer exactly while the overlay is visible. */
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** One tick: a new reading, the strobe's step, the mute button following the tuner's flag, a repaint. */
+    void timerCallback() override;
+
+    /** The strobe's phase after one tick showing `r`: it drifts 0.65 px per cent (sharp to the right), at most
+        as fast as at 50 cents, and stands still under 0.1 cent or without a pitch. In [0, 28). */
+    static float nextStrobePhase (float phase, const rig::Tuner::Reading& r);
+    /** The reading's colour: faint without a pitch, green in tune (under 1 cent), orange under 10, else red. */
+    static juce::Colour stateColour (const rig::Tuner::Reading& r);
+
+    BrevoxProcessor& processor;
+    rig::Tuner::Reading reading;
+    float strobePhase = 0.0f;
+    juce::TextButton closeButton;
+    juce::TextButton muteButton;
+    juce::Slider referenceSlider;
+    juce::Label referenceLabel;
+    juce::Rectangle<int> panelArea;
+
+private:
+    void paintNote (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> noteArea) const;
+    /** The strobe band with its fine scale; returns the band's area. */
+    juce::Rectangle<int> paintFineRow (juce::Graphics& g, juce::Rectangle<int> inner, int top, int rowHeight, int rest) const;
+    void paintCoarseRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const;
+    void paintReadout (juce::Graphics& g, juce::Rectangle<int> area) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerOverlay)
+};
+} // namespace ui
