@@ -56,7 +56,6 @@ bool isMenuPress (const juce::MouseEvent& event);
 /** What a release on a slot does. */
 enum class SlotRelease
 {
-    nothing,
     openPicker,
     openWindow,
     toggleBypass,
