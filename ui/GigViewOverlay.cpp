@@ -24,22 +24,15 @@ struct RowWidth
         return width;
     }
 };
-
-void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour)
-{
-    const float m = juce::jmin (box.getWidth(), box.getHeight());
-    const auto frame = juce::Rectangle<float> (m, 0.82f * m).withCentre (box.getCentre());
-    g.setColour (colour);
-    g.drawRoundedRectangle (frame, 3.0f, 1.8f);
-    const float y = frame.getY() + 0.32f * frame.getHeight();
-    g.drawLine (frame.getX(), y, frame.getRight(), y, 1.8f);
-}
 } // namespace
 
 GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     : nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
       previousPresetButton ("previous preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, false); }),
       tunerButton ("tuner", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
+      picker (p),
+      fsEditor (p),
+      fsAdd (p),
       processor (p)
 {
     const char* modeNames[] = { "STOMP", "CENA", "PRESET" };
@@ -131,8 +124,15 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameButton, &editorButton, &tapButton, &bankDownButton,
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton })
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton,
+                                                                           &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
+    fsEditor.onAddFunction = [this] (int fs) { fsAdd.open (fs, -1, {}); };
+    fsAdd.onAdded = [this] {
+        if (fsEditor.isVisible())
+            fsEditor.refresh();
+        repaint();
+    };
 
     refreshButtons();
 }
@@ -258,6 +258,8 @@ void GigViewOverlay::resized()
     const int cy = contentArea.getCentreY();
     nextPresetButton.setBounds (contentArea.getRight() - 76, cy - 86, 72, 72);
     previousPresetButton.setBounds (contentArea.getRight() - 76, cy + 14, 72, 72);
+    for (juce::Component* dialog : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
+        dialog->setBounds (getLocalBounds());
 
     layoutEditor();
 }
@@ -277,6 +279,11 @@ void GigViewOverlay::refreshButtons()
     renameButton.setToggleState (on, juce::dontSendNotification);
     const bool stompMode = mode == BrevoxProcessor::stomp;
     renameButton.setButtonText (tr (stompMode ? (on ? "Editando" : "Editar") : (on ? "Renomeando" : "Renomear")));
+
+    // A preset loaded under the footswitch dialogs (by MIDI or a footswitch) is another rig.
+    fsEditor.closeIfPresetChanged();
+    fsAdd.closeIfPresetChanged();
+    takePendingAssignment();
 
     if (mode != lastFootMode)
     {
@@ -305,6 +312,9 @@ void GigViewOverlay::visibilityChanged()
     stopTimer();
     releaseHeldCard();
     cancelRename();
+    picker.close();
+    fsEditor.close();
+    fsAdd.setVisible (false);
 }
 
 void GigViewOverlay::timerCallback()
@@ -318,6 +328,11 @@ void GigViewOverlay::timerCallback()
 //==================================================================================================
 void GigViewOverlay::mouseDown (const juce::MouseEvent& event)
 {
+    if (stripArea.contains (event.getPosition()))
+    {
+        pressStrip (event);
+        return;
+    }
     if (processor.footMode.load() == BrevoxProcessor::preset || editMode || renameIndex != noRename)
         return;
     const int card = cardAt (event.getPosition());
@@ -349,6 +364,11 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
         return;
 
     const auto p = event.getPosition();
+    if (stripArea.contains (p))
+    {
+        releaseStrip (event);
+        return;
+    }
     if (processor.footMode.load() == BrevoxProcessor::preset)
     {
         if (renameIndex == noRename)
@@ -367,6 +387,8 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
         commitRename();
     else if (editMode && processor.footMode.load() == BrevoxProcessor::scene)
         beginRename (card);
+    else if (editMode && processor.footMode.load() == BrevoxProcessor::stomp)
+        fsEditor.open (card);
 }
 
 void GigViewOverlay::clickPresetRow (juce::Point<int> p)

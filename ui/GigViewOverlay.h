@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/FsAddDialog.h"
+#include "ui/FsEditorDialog.h"
 #include "ui/IconButton.h"
+#include "ui/PluginPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,6 +74,10 @@ public:
     juce::Rectangle<int> cardBounds (int card) const;
     /** How many cards the current foot mode shows: 12, 6, or none in preset mode. */
     int cardCount() const;
+    /** Draws the band of external plug-ins; only while the program runs standalone. */
+    void paintStrip (juce::Graphics& g);
+    /** Shows a loaded slot's menu: its window, another plug-in, or none. */
+    void slotMenu (int slot);
 
     bool editMode = false;
     int renameIndex = noRename;
@@ -94,6 +101,10 @@ public:
     juce::TextEditor renameEditor;
     juce::TextButton originalNameButton;
     juce::TextButton saveNameButton;
+    // Hidden until opened, above everything else.
+    PluginPicker picker;
+    FsEditorDialog fsEditor;
+    FsAddDialog fsAdd;
 
 private:
     /** What a rename was begun on: a later preset or foot mode is another target. */
@@ -117,6 +128,12 @@ private:
     bool renameTargetChanged() const;
     void restoreOriginalName();
     void stepBank (int delta);
+    /** A press in the band of plug-ins: a pop-up press on a loaded slot opens its menu at once. */
+    void pressStrip (const juce::MouseEvent& event);
+    /** A release in the band: the picker, the plug-in's window, a bypass toggle or the menu. */
+    void releaseStrip (const juce::MouseEvent& event);
+    /** Takes the footswitch assignment the block panel left and opens both footswitch dialogs on it. */
+    void takePendingAssignment();
 
     BrevoxProcessor& processor;
     int heldCard = -1;

@@ -117,13 +117,12 @@ void GigViewOverlay::paint (juce::Graphics& g)
     paintTempo (g);
 
     if (processor.footMode.load() == BrevoxProcessor::preset)
-    {
         paintPresetList (g);
-        return;
-    }
-    // The mode is read before each card: a card must not be painted in a mode that no longer has it.
-    for (int i = 0; i < cardCount(); ++i)
-        paintCard (g, i);
+    else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
+        for (int i = 0; i < cardCount(); ++i)
+            paintCard (g, i);
+    if (! stripArea.isEmpty())
+        paintStrip (g);
 }
 
 void GigViewOverlay::paintHeader (juce::Graphics& g)

@@ -129,4 +129,14 @@ void drawGearIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
     g.strokePath (outline.createPathWithRoundedCorners (0.04f * s.side), roundStroke (1.8f));
     g.strokePath (hole, roundStroke (1.8f));
 }
+
+void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const float m = juce::jmin (area.getWidth(), area.getHeight());
+    const auto frame = juce::Rectangle<float> (m, 0.82f * m).withCentre (area.getCentre());
+    g.setColour (colour);
+    g.drawRoundedRectangle (frame, 3.0f, 1.8f);
+    const float y = frame.getY() + 0.32f * frame.getHeight();
+    g.drawLine (frame.getX(), y, frame.getRight(), y, 1.8f);
+}
 } // namespace ui

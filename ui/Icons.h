@@ -22,4 +22,8 @@ void drawFootswitchGridIcon (juce::Graphics& g, juce::Rectangle<float> area, juc
 
 /** The options button: an eight-toothed gear round a hole. */
 void drawGearIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+
+/** A window: a rounded frame as wide as the area's smaller side and 0.82 of it high, centred, with a title bar
+    line, both stroked 1.8 px. */
+void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
 } // namespace ui
