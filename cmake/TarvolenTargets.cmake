@@ -56,7 +56,7 @@ endif()
 # allocator so that a thread-sanitized build links it. ALLOCATION_SOURCES use the counting allocator.
 # PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say).
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "THREADS" "" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(TARVOLEN_THREAD_TESTS_ONLY AND NOT T_THREADS)
     return()
   endif()
@@ -74,7 +74,16 @@ function(tarvolen_add_test target)
     list(APPEND _properties LABELS threads)
     set_property(GLOBAL APPEND PROPERTY TARVOLEN_THREAD_TEST_TARGETS ${target})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  if(T_ON_SCREEN)
+    # Tests matching the ON_SCREEN filter show real windows and menus on the one display of the run. A JUCE menu
+    # closes when none of its program's windows holds the keyboard focus, so such tests never run side by side.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_ON_SCREEN}"
+      PROPERTIES ${_properties})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_ON_SCREEN}"
+      PROPERTIES ${_properties} RESOURCE_LOCK display_focus)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  endif()
 endfunction()
 
 # A libFuzzer target that also runs for a bounded time as a test of the sanitized suite.

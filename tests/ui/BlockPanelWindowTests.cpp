@@ -100,13 +100,7 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         pumpFor (100); // let the first paint land
         grab();
         ASSERT_TRUE (shown.isValid());
-        const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-        ASSERT_TRUE (folder.createDirectory());
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, out));
+        testing_support::saveTestArtefact (shown, name);
     }
 
     static juce::Point<float> centreOf (juce::Component& c)

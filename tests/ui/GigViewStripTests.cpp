@@ -87,8 +87,12 @@ TEST_F (GigViewStrip, ReadOuts)
     host.pluginLoad = 0.353f;
     const auto picture = paintStrip();
     for (const auto& glyph : picture.glyphsIn (view->stripTitleArea))
+    {
         if (glyph.character == '%')
+        {
             EXPECT_EQ (glyph.colour, juce::Colour (0xffffb020));
+        }
+    }
     EXPECT_TRUE (picture.textIn (view->stripTitleArea).contains ("CPU35%"));
     host.pluginLoad = 0.0f;
 

@@ -68,7 +68,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
             return shown.isValid() && shareAlike (shown, headless, 3) > 0.99;
         }, 5000)) << name;
         ASSERT_TRUE (shown.isValid());
-        testing_support::saveArtefact (shown, "gig-view-" + name + ".png");
+        testing_support::saveTestArtefact (shown, "gig-view-" + name + ".png");
     };
 
     setMode (BrevoxProcessor::stomp);

@@ -121,7 +121,7 @@ struct GridWindow : testing_support::GridHarness
                 g.drawImageAt (grabbed, at.x, at.y);
             }
         }
-        testing_support::saveArtefact (picture, "grid-" + name + ".png");
+        testing_support::saveTestArtefact (picture, "grid-" + name + ".png");
     }
 
     const testing_support::IgnoredXErrors ignoredXErrors;

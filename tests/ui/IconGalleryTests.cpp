@@ -13,7 +13,7 @@
 namespace
 {
 using testing_support::RigFonts;
-using testing_support::saveArtefact;
+using testing_support::saveTestArtefact;
 
 /** An icon button that always looks held down, whatever the pointer does. */
 struct HeldIconButton : ui::IconButton
@@ -128,7 +128,7 @@ TEST (IconGallery, WindowShowsWhatTheHeadlessPaintShows)
     const RigFonts fonts;
     IconGallery gallery;
     const auto headless = gallery.createComponentSnapshot (gallery.getLocalBounds());
-    saveArtefact (headless, "icon-gallery-headless.png");
+    saveTestArtefact (headless, "icon-gallery-headless.png");
     // Inside a key, how near any pixel comes to a colour (largest channel difference).
     const auto nearest = [&] (int button, juce::Colour colour) {
         int best = 255;
@@ -161,7 +161,7 @@ TEST (IconGallery, WindowShowsWhatTheHeadlessPaintShows)
         return shown.isValid() && shareAlike (shown, headless, 2) > 0.99;
     }, 5000));
     ASSERT_TRUE (shown.isValid());
-    saveArtefact (shown, "icon-gallery.png");
+    saveTestArtefact (shown, "icon-gallery.png");
     gallery.removeFromDesktop();
 }
 } // namespace

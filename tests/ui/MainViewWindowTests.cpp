@@ -7,6 +7,7 @@
 #include "ui/MainView.h"
 #include "ui/RigEditor.h"
 #include "ui/Translation.h"
+#include "tests/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY",
 
 void keepPicture (juce::Component& c, const juce::String& name)
 {
-    testing_support::saveArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
+    testing_support::saveTestArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
 }
 
 std::set<juce::Component*> desktopWindows()
@@ -99,7 +100,7 @@ bool pictureOfMenu (const std::function<void()>& open, const juce::String& name)
             const auto picture = menu->createComponentSnapshot (menu->getLocalBounds());
             juce::PopupMenu::dismissAllActiveMenus();
             pumpFor (100);
-            testing_support::saveArtefact (picture, name + ".png");
+            testing_support::saveTestArtefact (picture, name + ".png");
             return true;
         }
         juce::PopupMenu::dismissAllActiveMenus();

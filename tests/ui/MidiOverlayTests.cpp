@@ -8,6 +8,7 @@
 #include "ui/Language.h"
 #include "ui/MidiOverlay.h"
 #include "ui/Translation.h"
+#include "tests/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -451,7 +452,7 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
         return ! colourBounds (image, message, ui::colours::text, 12).isEmpty();
     });
     ASSERT_TRUE (shown.isValid());
-    testing_support::saveArtefact (shown, "midi-overlay-default-map.png");
+    testing_support::saveTestArtefact (shown, "midi-overlay-default-map.png");
     EXPECT_FALSE (colourBounds (shown, message, ui::colours::text, 12).isEmpty());
     EXPECT_FALSE (colourBounds (shown, overlay->statusLabel.getBounds(), amber, 12).isEmpty());
 }

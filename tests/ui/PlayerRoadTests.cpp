@@ -11,6 +11,7 @@
 #include "ui/MainView.h"
 #include "ui/RigEditor.h"
 #include "ui/Translation.h"
+#include "tests/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ struct Player
 
 void keepPicture (juce::Component& c, const juce::String& name)
 {
-    testing_support::saveArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
+    testing_support::saveTestArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
 }
 
 /** The newest pop-up menu window on the desktop, once one shows. */

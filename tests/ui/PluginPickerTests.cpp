@@ -102,7 +102,7 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
     EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
     EXPECT_EQ (picker.shown.size(), 4);
 
-    picker.searchEditor.setText (" VERB ", juce::sendNotificationSync);
+    picker.searchEditor.setText (" VERB ", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb", "Plate One", "ValhallaVintageVerb"));
     EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
@@ -113,7 +113,7 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb"));
 
-    picker.searchEditor.setText ("nothing like it", juce::sendNotificationSync);
+    picker.searchEditor.setText ("nothing like it", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_TRUE (picker.shown.isEmpty());
     EXPECT_FALSE (picker.placeButton.isEnabled());
@@ -158,7 +158,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     EXPECT_EQ (chosenName(), "Delta");
 
     // A search goes back to the first row.
-    picker.searchEditor.setText ("a", juce::sendNotificationSync);
+    picker.searchEditor.setText ("a", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
     EXPECT_EQ (chosenName(), "Alpha");

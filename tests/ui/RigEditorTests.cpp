@@ -7,6 +7,7 @@
 #include "ui/MainView.h"
 #include "ui/RigEditor.h"
 #include "ui/Translation.h"
+#include "tests/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -168,18 +169,11 @@ TEST (RigEditor, SnapshotsOfBothViews)
     SessionWithProcessor app;
     app.processor.statusText = "Preset carregado: Novo preset";
     RigEditor editor (app.processor);
-    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-    ASSERT_TRUE (folder.createDirectory());
-
     const auto save = [&] (const juce::String& name) {
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
         EXPECT_EQ (image.getWidth(), 1320);
         EXPECT_EQ (image.getHeight(), 870);
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        testing_support::saveTestArtefact (image, name);
     };
     save ("rig-editor-setup-screen.png");
 

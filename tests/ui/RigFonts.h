@@ -24,16 +24,4 @@ struct RigFonts
 
     juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
 };
-
-/** Writes a picture for a reviewer into the build's test-artefacts folder. */
-inline void saveArtefact (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (TARVOLEN_TEST_ARTEFACTS);
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
 } // namespace testing_support

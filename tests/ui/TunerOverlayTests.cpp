@@ -8,6 +8,7 @@
 #include "ui/Language.h"
 #include "ui/Translation.h"
 #include "ui/TunerOverlay.h"
+#include "tests/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -410,7 +411,7 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
         return overlay.reading.valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
     });
     ASSERT_TRUE (shown.isValid());
-    testing_support::saveArtefact (shown, "tuner-overlay-110hz.png");
+    testing_support::saveTestArtefact (shown, "tuner-overlay-110hz.png");
     EXPECT_EQ (overlay.reading.note, 45);
     const auto name = colourBounds (shown, noteBox.withTrimmedLeft (100).withTrimmedRight (100), green, 4);
     EXPECT_NEAR (name.getCentreX(), centreX, 3);
