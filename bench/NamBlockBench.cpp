@@ -1,6 +1,7 @@
 // Cost of the "nam" capture block on the audio thread with a standard real capture: at the capture's own
 // rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone.
 
+#include "bench/BufferCosts.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -14,6 +15,7 @@
 
 namespace
 {
+using bench_support::threadSeconds;
 // The shared captures were trained at 48 kHz but do not say so; a copy that does lets the block resample.
 juce::File captureAt48k()
 {
@@ -41,14 +43,6 @@ juce::AudioBuffer<float> guitarLike (int length, double rate)
         buffer.setSample (1, i, v);
     }
     return buffer;
-}
-
-// CPU time of this thread: on a shared machine, wall time mostly measures the other users.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
 }
 
 // Times `run` once per iteration and reports the cost per sample and the share of one core at the host

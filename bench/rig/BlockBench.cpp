@@ -1,6 +1,7 @@
 // Cost of the blocks on the audio thread: every built type at its catalogue defaults, 48 kHz stereo, in
 // blocks of 64 and 256 samples. A family that lands adds its type ids to `typeIds`.
 
+#include "bench/BufferCosts.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -12,6 +13,7 @@
 
 namespace
 {
+using bench_support::threadSeconds;
 constexpr double hostRate = 48000.0;
 
 const char* const typeIds[] = {
@@ -25,15 +27,6 @@ const char* const typeIds[] = {
     "pitch_micro", "pitch_ricochet", "pitch_whammy", "util_freeze",
 };
 constexpr int numTypes = (int) std::size (typeIds);
-
-// The calling thread's own CPU time: on a shared machine a wall clock would count other programs'
-// time slices in the worst block.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
-}
 
 // Reports the mean cost per sample and the share of one core that real time at 48 kHz takes, on
 // average and in the slowest block.

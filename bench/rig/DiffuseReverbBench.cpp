@@ -2,6 +2,7 @@
 // the first buffer after `prepare` (it applies the whole voicing), `prepare` itself with the memory one
 // instance holds, and buffers of a ringing tail with silent input against buffers of signal.
 
+#include "bench/BufferCosts.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -16,16 +17,10 @@
 
 namespace
 {
+using bench_support::threadSeconds;
 constexpr double hostRate = 48000.0;
 const char* const typeIds[] = { "rev_cloud", "rev_shimmer", "rev_glitz" };
 constexpr int numTypes = (int) std::size (typeIds);
-
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
-}
 
 double heapBytes()
 {

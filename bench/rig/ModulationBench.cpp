@@ -2,6 +2,7 @@
 // every modulation type on silent buffers just after a burst against signal buffers, and the aliasing of
 // the vibe's and the stereo chorus's saturation, which runs at the host rate.
 
+#include "bench/BufferCosts.h"
 #include "bench/rig/Aliasing.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -17,6 +18,7 @@
 
 namespace
 {
+using bench_support::BlockCosts;
 constexpr double hostRate = 48000.0;
 
 const char* const modulationTypes[] = { "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme" };
@@ -43,40 +45,6 @@ juce::AudioBuffer<float> noise (int numSamples)
     return buffer;
 }
 
-// The calling thread's own CPU time, as in the per-type loop: other programs' time slices stay out of it.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
-}
-
-// Mean and worst block, reported as the per-type loop reports them.
-struct BlockCosts
-{
-    double total = 0.0, worst = 0.0;
-    int blocks = 0;
-
-    template <typename Process>
-    void time (Process&& process)
-    {
-        const double start = threadSeconds();
-        process();
-        const double seconds = threadSeconds() - start;
-        total += seconds;
-        worst = std::max (worst, seconds);
-        ++blocks;
-    }
-
-    void report (benchmark::State& state, int blockSize) const
-    {
-        const double blockSeconds = blockSize / hostRate;
-        state.counters["ns_per_sample"] = total / blocks / blockSize * 1e9;
-        state.counters["core_pct_mean"] = total / blocks / blockSeconds * 100.0;
-        state.counters["core_pct_worst"] = worst / blockSeconds * 100.0;
-    }
-};
-
 void rotaryRoom (benchmark::State& state)
 {
     const bool room = state.range (0) != 0;
@@ -94,7 +62,7 @@ void rotaryRoom (benchmark::State& state)
         costs.time ([&] { block->process (buffer, blockSize, info); });
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    costs.report (state, blockSize);
+    costs.report (state, blockSize, hostRate);
 }
 BENCHMARK (rotaryRoom)->ArgNames ({ "room", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 
@@ -141,7 +109,7 @@ void silenceAfterBurst (benchmark::State& state)
         costs.time ([&] { block->process (buffer, blockSize, info); });
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    costs.report (state, blockSize);
+    costs.report (state, blockSize, hostRate);
 }
 BENCHMARK (silenceAfterBurst)
     ->ArgNames ({ "type", "silent" })

@@ -13,22 +13,6 @@ using testing_support::mouseEvent;
 
 using GigViewWindow = GigViewTest;
 
-/** The share of pixels whose channels all lie within `tolerance` of the other picture's. */
-double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
-{
-    if (a.getBounds() != b.getBounds())
-        return 0.0;
-    int alike = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            alike += std::abs (p.getRed() - q.getRed()) <= tolerance && std::abs (p.getGreen() - q.getGreen()) <= tolerance
-                     && std::abs (p.getBlue() - q.getBlue()) <= tolerance;
-        }
-    return (double) alike / (double) (a.getWidth() * a.getHeight());
-}
-
 TEST_F (GigViewWindow, EachFootModeOnScreen)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -65,7 +49,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         juce::Image shown;
         EXPECT_TRUE (testcat::pumpUntil ([&] {
             shown = testing_support::grabWindow (*view);
-            return shown.isValid() && shareAlike (shown, headless, 3) > 0.99;
+            return shown.isValid() && testing_support::shareAlike (shown, headless, 3) > 0.99;
         }, 5000)) << name;
         ASSERT_TRUE (shown.isValid());
         testing_support::saveTestArtefact (shown, "gig-view-" + name + ".png");

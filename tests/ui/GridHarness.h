@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BrevoxProcessor.h"
+#include "rig/model/BlockRegistry.h"
 #include "tests/ui/RigFonts.h"
 #include "ui/GridView.h"
 
@@ -10,6 +11,16 @@
 
 namespace testing_support
 {
+/** The place of a type in the catalogue's table, as the add menu numbers its items; -1 for an unknown id. */
+inline int catalogueIndex (const juce::String& typeId)
+{
+    const auto& all = rig::BlockRegistry::all();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].id == typeId)
+            return (int) i;
+    return -1;
+}
+
 /** The processor's starter rig in a grid of the application's size, with what its callbacks were told. */
 struct GridHarness
 {

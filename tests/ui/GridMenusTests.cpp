@@ -16,15 +16,6 @@ using testing_support::lineNamed;
 using testing_support::linesOf;
 namespace item = ui::blockMenuItem;
 
-int catalogueIndex (const juce::String& typeId)
-{
-    const auto& all = rig::BlockRegistry::all();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].id == typeId)
-            return (int) i;
-    return -1;
-}
-
 ui::MenuTarget targetOf (GridHarness& h, Cell cell) { return { cell, h.at (cell) }; }
 
 juce::String rigText (rig::Rig& rig) { return juce::JSON::toString (rig.toJson()); }
@@ -88,7 +79,7 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
     EXPECT_EQ (h.at (cell), nullptr);
     EXPECT_TRUE (h.selections.empty());
 
-    h.grid.addMenuResult (catalogueIndex ("dly_digital") + 1, { cell, {} });
+    h.grid.addMenuResult (testing_support::catalogueIndex ("dly_digital") + 1, { cell, {} });
     ASSERT_NE (h.at (cell), nullptr);
     EXPECT_EQ (h.at (cell)->type->id, "dly_digital");
     EXPECT_EQ (h.grid.selected, cell);
@@ -128,9 +119,9 @@ TEST (GridMenus, BlockMenuItemsFollowTheBlock)
     ASSERT_NE (models, nullptr);
     const auto amps = linesOf (*models->subMenu);
     ASSERT_EQ (amps.size(), 2u);
-    EXPECT_EQ (amps[0].id, item::firstModel + catalogueIndex ("amp_brit"));
+    EXPECT_EQ (amps[0].id, item::firstModel + testing_support::catalogueIndex ("amp_brit"));
     EXPECT_FALSE (amps[0].ticked);
-    EXPECT_EQ (amps[1].id, item::firstModel + catalogueIndex ("amp_twin"));
+    EXPECT_EQ (amps[1].id, item::firstModel + testing_support::catalogueIndex ("amp_twin"));
     EXPECT_TRUE (amps[1].ticked);
 
     // Lane 1 moves to the main lane, only while that slot is free; an off block offers to switch on.
@@ -245,10 +236,10 @@ TEST (GridMenus, BlockMenuResults)
     EXPECT_EQ (h.rig().footswitchOf (uid), -1);
 
     // Changing to its own model changes nothing; another model keeps the uid and selects the cell.
-    h.grid.blockMenuResult (item::firstModel + catalogueIndex ("dly_digital"), targetOf (h, delayCell));
+    h.grid.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_digital"), targetOf (h, delayCell));
     EXPECT_EQ (h.at (delayCell), delay);
     EXPECT_TRUE (h.selections.empty());
-    h.grid.blockMenuResult (item::firstModel + catalogueIndex ("dly_tape"), targetOf (h, delayCell));
+    h.grid.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_tape"), targetOf (h, delayCell));
     EXPECT_EQ (h.at (delayCell)->type->id, "dly_tape");
     EXPECT_EQ (h.at (delayCell)->uid, uid);
     EXPECT_EQ (h.selections, std::vector<Cell> { delayCell });
@@ -290,7 +281,7 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
     ASSERT_TRUE (h.processor.savePreset (file).isEmpty());
 
     const int results[] = { item::toggle, item::duplicate, item::otherLane, item::firstFootswitch + 3, item::leaveFootswitches,
-                            item::firstModel + catalogueIndex ("amp_twin"), item::learnMidi, item::remove };
+                            item::firstModel + testing_support::catalogueIndex ("amp_twin"), item::learnMidi, item::remove };
     for (const int result : results)
     {
         SCOPED_TRACE (result);
@@ -303,13 +294,13 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
         ASSERT_EQ (h.at (opened.cell)->uid, openedOn->uid);
 
         h.grid.blockMenuResult (result, opened);
-        h.grid.addMenuResult (catalogueIndex ("rev_hall") + 1, { { 0, 1, 0 }, {} });
+        h.grid.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, { { 0, 1, 0 }, {} });
         EXPECT_EQ (rigText (h.rig()), loaded);
         EXPECT_TRUE (h.learned.empty());
         EXPECT_TRUE (h.selections.empty());
 
         // The add menu acts while its cell is still empty.
-        h.grid.addMenuResult (catalogueIndex ("rev_hall") + 1, emptyCell);
+        h.grid.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, emptyCell);
         EXPECT_NE (h.at (emptyCell.cell), nullptr);
         h.selections.clear();
     }

@@ -137,15 +137,6 @@ private:
     }
 };
 
-int catalogueIndex (const juce::String& typeId)
-{
-    const auto& all = rig::BlockRegistry::all();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].id == typeId)
-            return (int) i;
-    return -1;
-}
-
 TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
 {
     if (! hasDisplay())
@@ -171,7 +162,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 2; }));
     w.key (juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return w.at ({ 0, 0, 4 }) != nullptr; }));
-    EXPECT_EQ (w.at ({ 0, 0, 4 })->type->id, rig::BlockRegistry::all()[(size_t) catalogueIndex ("amp_brit")].id);
+    EXPECT_EQ (w.at ({ 0, 0, 4 })->type->id, rig::BlockRegistry::all()[(size_t) testing_support::catalogueIndex ("amp_brit")].id);
     EXPECT_TRUE (pumpUntil ([] { return GridWindow::menus().empty(); }));
 
     // Ctrl-click counts as a right click here too; Escape leaves everything as it was.

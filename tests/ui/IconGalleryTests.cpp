@@ -94,20 +94,6 @@ private:
     std::vector<std::pair<juce::String, IconPainter>> iconPainters;
 };
 
-/** The share of pixels whose channels all lie within `tolerance` of the other image's. */
-double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
-{
-    int alike = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            alike += std::abs (p.getRed() - q.getRed()) <= tolerance && std::abs (p.getGreen() - q.getGreen()) <= tolerance
-                     && std::abs (p.getBlue() - q.getBlue()) <= tolerance;
-        }
-    return (double) alike / (a.getWidth() * a.getHeight());
-}
-
 TEST (LabelFont, IsTheTitleFacePlainWithSpacedLetters)
 {
     const RigFonts fonts;
@@ -158,7 +144,7 @@ TEST (IconGallery, WindowShowsWhatTheHeadlessPaintShows)
     juce::Image shown;
     EXPECT_TRUE (testcat::pumpUntil ([&] {
         shown = testing_support::grabWindow (gallery);
-        return shown.isValid() && shareAlike (shown, headless, 2) > 0.99;
+        return shown.isValid() && testing_support::shareAlike (shown, headless, 2) > 0.99;
     }, 5000));
     ASSERT_TRUE (shown.isValid());
     saveTestArtefact (shown, "icon-gallery.png");

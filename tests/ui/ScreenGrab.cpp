@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <cstdlib>
 
 namespace testing_support
 {
@@ -64,5 +65,20 @@ void saveTestArtefact (const juce::Image& image, const juce::String& name)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return 0.0;
+    int alike = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            alike += std::abs (p.getRed() - q.getRed()) <= tolerance && std::abs (p.getGreen() - q.getGreen()) <= tolerance
+                     && std::abs (p.getBlue() - q.getBlue()) <= tolerance;
+        }
+    return (double) alike / (double) (a.getWidth() * a.getHeight());
 }
 } // namespace testing_support
