@@ -34,7 +34,7 @@ namespace
 
 double PitchPedal::ratioOf (double semitones) noexcept
 {
-    return std::clamp (std::exp2 (semitones / 12.0), 0.25, 4.0);
+    return DualEngine::ratioOf (semitones);
 }
 
 void PitchPedal::prepare (double sampleRate, int)

@@ -25,7 +25,7 @@ public:
     /** The pitch of the shifted voice in semitones, as it stands after the last sample. */
     float currentSemitones() const noexcept { return pitch.getCurrentValue(); }
 
-    /** The ratio a pitch in semitones plays at: the engines go no further than two octaves either way. */
+    /** The ratio a pitch in semitones plays at (the engine's own). */
     static double ratioOf (double semitones) noexcept;
 
 private:

@@ -71,7 +71,7 @@ void Ricochet::process (juce::AudioBuffer<float>& buffer, int numSamples, const 
             level = std::max (level - downStep, target);
         }
 
-        const double ratio = std::clamp (std::exp2 (semitones * (double) level / 12.0), 0.25, 4.0);
+        const double ratio = DualEngine::ratioOf (semitones * (double) level);
         const float wet = std::min (std::max (12.0f * level, 0.0f), 1.0f) * mixLevel;
         const float dry = 1.0f - wet;
         if (stereo)

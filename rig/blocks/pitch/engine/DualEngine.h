@@ -3,6 +3,8 @@
 #include "rig/blocks/pitch/engine/BandShifter.h"
 #include "rig/blocks/pitch/engine/SpliceSearch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace rig
@@ -26,6 +28,9 @@ public:
     float processClassic (float x, double ratio) noexcept;
     /** One sample through the band shifter at `ratio`. Audio thread; allocates nothing. */
     float processChords (float x, double ratio) noexcept;
+
+    /** The ratio a pitch in semitones plays at: the engine goes no further than two octaves either way. */
+    static double ratioOf (double semitones) noexcept { return std::clamp (std::exp2 (semitones / 12.0), 0.25, 4.0); }
 
     float process (float x, double ratio, bool chords) noexcept
     {
