@@ -2,6 +2,7 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
+#include "rig/dsp/SmoothedGain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,18 +125,7 @@ void CabModelBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, c
         right[i] = r;
     }
 
-    if (level.isSmoothing())
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float g = level.getNextValue();
-            left[i] *= g;
-            right[i] *= g;
-        }
-        return;
-    }
-    juce::FloatVectorOperations::multiply (left, level.getTargetValue(), numSamples);
-    juce::FloatVectorOperations::multiply (right, level.getTargetValue(), numSamples);
+    applySmoothedGain (level, buffer, numSamples, 2);
 }
 
 BritCabBlock::BritCabBlock (const BlockType& blockType) : CabModelBlock (blockType, kBritCab)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/dsp/Biquad.h"
+#include "rig/dsp/SmoothedGain.h"
 #include "rig/model/Block.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -49,7 +50,7 @@ private:
     const Voicing& voicing;
     double rate = 48000.0;
     std::array<std::array<Biquad, numStages>, 2> chains;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> level;
+    LinearSmoothedGain level;
     bool designed = false;
     Controls designedFor {};
     int designs = 0;
