@@ -7,14 +7,9 @@ set -euo pipefail
 app=$1
 artefacts=$2
 
-if ! jack_lsp >/dev/null 2>&1; then
-  if [ -n "${TARVOLEN_EXPECT_JACK:-}" ]; then
-    echo "no JACK server, though scripts/test.sh started one" >&2
-    exit 1
-  fi
-  echo "no JACK server running (start: jackd -d dummy -r 48000 -p 128): skipped"
-  exit 77
-fi
+export TARVOLEN_JACK_APP_SUPPORT="$(cd "$(dirname "$0")/../support" && pwd)/jack-app.sh"
+source "$TARVOLEN_JACK_APP_SUPPORT"
+require_jack_server
 [ "$(jack_samplerate)" = 48000 ] || { echo "JACK runs at $(jack_samplerate) Hz, not 48000" >&2; exit 1; }
 [ "$(jack_bufsize | grep -o '^[0-9]*')" = 128 ] || { echo "JACK's buffer is not 128 frames" >&2; exit 1; }
 
@@ -34,12 +29,7 @@ app=$1; artefacts=$2
 pid=$!
 fail() { echo "$1" >&2; cat "$HOME/app.log" >&2; kill -KILL $pid 2>/dev/null || true; exit 1; }
 
-# The shown window: JUCE also keeps unmapped windows of that name while it builds it.
-shown() {
-  for id in $(xwininfo -root -tree 2>/dev/null | grep -F '"Tarvolen"' | awk '{print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
-  done
-}
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown: the id of the shown window "Tarvolen"
 window=""
 for _ in $(seq 300); do
   window=$(shown || true)

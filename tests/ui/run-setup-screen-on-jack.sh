@@ -8,14 +8,9 @@ set -euo pipefail
 app=$1
 artefacts=$2
 
-if ! jack_lsp >/dev/null 2>&1; then
-  if [ -n "${TARVOLEN_EXPECT_JACK:-}" ]; then
-    echo "no JACK server, though scripts/test.sh started one" >&2
-    exit 1
-  fi
-  echo "no JACK server running (start: jackd -d dummy -r 48000 -p 128): skipped"
-  exit 77
-fi
+export TARVOLEN_JACK_APP_SUPPORT="$(cd "$(dirname "$0")/../support" && pwd)/jack-app.sh"
+source "$TARVOLEN_JACK_APP_SUPPORT"
+require_jack_server
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-setup-screen-$$-XXXXXX")
@@ -40,11 +35,7 @@ fail() {
   exit 1
 }
 
-shown() {
-  for id in $(xwininfo -root -tree 2>/dev/null | grep -F '"Tarvolen"' | awk '{print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
-  done
-}
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown: the id of the shown window "Tarvolen"
 window=""
 for _ in $(seq 600); do # generous: a loaded machine or a sanitized build starts slowly
   window=$(shown || true)
