@@ -2,6 +2,7 @@
 
 #include "rig/blocks/dynamics/CompressorMath.h"
 #include "rig/blocks/dynamics/CompressorParams.h"
+#include "rig/dsp/Gain.h"
 
 #include <algorithm>
 #include <array>
@@ -62,8 +63,8 @@ void CaliFet::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pr
     const float releaseKnob = value (compParam::fet::release);
     const float fastC = followerCoefficient (fastReleaseMs (releaseKnob) / 1000.0, rate);
     const float slowC = followerCoefficient (slowReleaseMs (releaseKnob) / 1000.0, rate);
-    const float inputGain = std::pow (10.0f, inputGainDb (value (compParam::fet::input)) / 20.0f);
-    const float outputGain = std::pow (10.0f, outputGainDb (value (compParam::fet::output)) / 20.0f);
+    const float inputGain = dbToGain (inputGainDb (value (compParam::fet::input)));
+    const float outputGain = dbToGain (outputGainDb (value (compParam::fet::output)));
     const float dry = value (compParam::fet::dry) / 100.0f;
 
     auto* left = buffer.getWritePointer (0);

@@ -2,6 +2,7 @@
 
 #include "rig/blocks/dynamics/CompressorMath.h"
 #include "rig/blocks/dynamics/CompressorParams.h"
+#include "rig/dsp/Gain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ void OptoLa::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pro
 
     const float slope = std::lround (value (compParam::opto::mode)) == 1 ? limitSlope : compressSlope;
     const float offset = offsetDb (value (compParam::opto::peak));
-    const float makeUp = std::pow (10.0f, makeUpDb (value (compParam::opto::gain)) / 20.0f);
+    const float makeUp = dbToGain (makeUpDb (value (compParam::opto::gain)));
     const float mix = value (compParam::opto::mix) / 100.0f;
     const float detectorAttackC = followerCoefficient (detectorAttack, rate);
     const float detectorReleaseC = followerCoefficient (detectorRelease, rate);
@@ -94,7 +95,7 @@ void OptoLa::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pro
         const float slowC = target > slowReduction ? attackC : followerCoefficient (releaseSeconds(), rate);
         follow (slowReduction, target, slowC);
 
-        const float gain = std::pow (10.0f, -reductionDb() / 20.0f);
+        const float gain = dbToGain (-reductionDb());
 
         float loudest = 0.0f;
         for (int ch = 0; ch < numChannels; ++ch)

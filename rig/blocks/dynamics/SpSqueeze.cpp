@@ -55,7 +55,7 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const int setting = std::clamp ((int) std::lround (value (compParam::squeeze::comp)), 0, 2);
     const float threshold = thresholdDb[(size_t) setting];
     const float slope = slopeOf (setting);
-    const float drive = std::pow (10.0f, makeUpDb (setting) / 20.0f);
+    const float drive = dbToGain (makeUpDb (setting));
     const bool slowAttack = std::lround (value (compParam::squeeze::attack)) == 1;
     const float attackC = followerCoefficient (slowAttack ? slowAttackSeconds : fastAttackSeconds, rate);
     const float releaseC = followerCoefficient (releaseSeconds, rate);
