@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
 #include "ui/CardValues.h"
+#include "ui/Colours.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
 
@@ -115,9 +116,9 @@ void BlockPanel::Switch::paint (juce::Graphics& g)
     const float gap = juce::jmin (w - tw, 8.0f);
     const float x = tw + gap, width = w - tw - gap;
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.setColour (on ? juce::Colour (0xfff2f2f5) : juce::Colour (0xff9a9aa3));
+    g.setColour (on ? colours::text : colours::dim);
     g.drawText ("On", juce::Rectangle<float> (x, 0.0f, width, h / 2.0f), juce::Justification::centredLeft, true);
-    g.setColour (on ? juce::Colour (0xff9a9aa3) : juce::Colour (0xfff2f2f5));
+    g.setColour (on ? colours::dim : colours::text);
     g.drawText ("Off", juce::Rectangle<float> (x, h / 2.0f, width, h - h / 2.0f), juce::Justification::centredLeft, true);
 }
 

@@ -13,9 +13,15 @@ float knobSkew (float min, float max, float centre)
     return std::log (0.5f) / std::log ((centre - min) / (max - min));
 }
 
-double releaseSkew() { return std::log (0.5) / std::log ((100.0 - 5.0) / (1000.0 - 5.0)); }
+namespace
+{
+/** The skew of a knob from min to max with `centre` at its middle. */
+double centredSkew (double min, double max, double centre) { return std::log (0.5) / std::log ((centre - min) / (max - min)); }
+} // namespace
 
-double crossoverSkew() { return std::log (0.5) / std::log ((800.0 - 40.0) / (12000.0 - 40.0)); }
+double releaseSkew() { return centredSkew (5.0, 1000.0, 100.0); }
+
+double crossoverSkew() { return centredSkew (40.0, 12000.0, 800.0); }
 
 juce::String whole (double v)
 {
