@@ -74,7 +74,9 @@ TEST (Ricochet, IntervalsAtTheTopOfTheGlide)
         buffer.clear();
         block->process (buffer, 1, { rate, 120.0 });
         if (! block->dualEngine (0).isFading())
+        {
             EXPECT_NEAR (block->dualEngine (0).getReadDistance() - before, 1.0 - c.ratio, 1e-9);
+        }
     }
 }
 
