@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/CategoryStyle.h"
+#include "ui/Colours.h"
 #include "ui/FootswitchFunctions.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
@@ -12,7 +13,7 @@ namespace ui
 namespace
 {
 constexpr int choiceHeight = 34, choiceLine = 40, choiceGap = 6;
-const juce::Colour caption { 0xff9a9aa3 };
+const juce::Colour caption { colours::dim };
 const juce::Colour amberText { 0xffffb04a };
 const juce::Colour rowText { 0xffc7c7cf };
 
@@ -140,7 +141,7 @@ FsAddDialog::FsAddDialog (BrevoxProcessor& p) : processor (p)
 
     cancelButton.setButtonText (tr ("Cancelar"));
     cancelButton.onClick = [this] { close(); };
-    addButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff9f1f));
+    addButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
     addButton.onClick = [this] { add(); };
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
     closeButton.onClick = [this] { close(); };

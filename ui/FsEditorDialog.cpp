@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/CategoryStyle.h"
+#include "ui/Colours.h"
 #include "ui/FootswitchFunctions.h"
 #include "ui/PickList.h"
 #include "ui/RigLookAndFeel.h"
@@ -13,7 +14,7 @@ namespace ui
 namespace
 {
 constexpr int rowHeight = 54, rowStep = 62, addHeight = 48;
-const juce::Colour caption { 0xff9a9aa3 };
+const juce::Colour caption { colours::dim };
 const juce::Colour chosenFill { 0xff3a2a12 }, chosenText { 0xffffbe5c };
 const juce::Colour plainFill { 0xff0d0e11 }, plainText { 0xff9a9aa3 };
 
@@ -89,7 +90,7 @@ FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
     addButton.setButtonText ("+  " + tr ("Adicionar funcao (ligar/desligar um bloco ou mudar um parametro)"));
     clearButton.setButtonText (tr ("Limpar pedal"));
     doneButton.setButtonText (tr ("Pronto"));
-    doneButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff9f1f));
+    doneButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
 
     toggleButton.onClick = [this] {

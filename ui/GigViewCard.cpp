@@ -3,6 +3,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/CategoryStyle.h"
+#include "ui/Colours.h"
 #include "ui/Icons.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
@@ -12,9 +13,9 @@ namespace ui
 {
 namespace
 {
-const juce::Colour amber { 0xffff9f1f };
+const juce::Colour amber { RigLookAndFeel::accent };
 const juce::Colour unassigned { 0xff3a3c45 };
-const juce::Colour faintText { 0xff4d4f58 };
+const juce::Colour faintText { colours::faint };
 
 /** Where a card stands and what it shows, worked out once per paint. */
 struct CardLook

@@ -3,13 +3,14 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/Icons.h"
+#include "ui/RigLookAndFeel.h"
 #include "ui/Translation.h"
 
 namespace ui
 {
 namespace
 {
-constexpr juce::uint32 amber = 0xffff9f1f;
+constexpr juce::uint32 amber = RigLookAndFeel::accent;
 constexpr int cardGap = 20;
 
 /** Hands out widths from what is left of a row, so items shrink on a narrow view. */

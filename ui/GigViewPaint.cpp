@@ -3,6 +3,7 @@
 #include "ui/GigViewOverlay.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/Colours.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
@@ -13,8 +14,8 @@ namespace ui
 {
 namespace
 {
-const juce::Colour amber { 0xffff9f1f };
-const juce::Colour caption { 0xff9a9aa3 };
+const juce::Colour amber { RigLookAndFeel::accent };
+const juce::Colour caption { colours::dim };
 const juce::Colour lampRed { 0xffff453a };
 
 /** Where the tempo in use stands, in beats: the host's position when it drives the tempo, else counted in

@@ -2,6 +2,7 @@
 #include "ui/GigViewStrip.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/Colours.h"
 #include "ui/Icons.h"
 #include "ui/Language.h"
 #include "ui/RigLookAndFeel.h"
@@ -12,10 +13,10 @@ namespace ui::strip
 {
 namespace
 {
-const juce::Colour caption { 0xff9a9aa3 };
+const juce::Colour caption { colours::dim };
 const juce::Colour amberText { 0xffffb04a };
 const juce::Colour red { 0xffff453a };
-const juce::Colour amber { 0xffff9f1f };
+const juce::Colour amber { RigLookAndFeel::accent };
 const juce::Colour green { 0xff4ade80 };
 const juce::Colour slotText { 0xff7d7e88 };
 

@@ -1,7 +1,9 @@
 #include "ui/PluginPicker.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/Colours.h"
 #include "ui/PickList.h"
+#include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
 
@@ -11,7 +13,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour caption { 0xff9a9aa3 };
+const juce::Colour caption { colours::dim };
 
 juce::String formatLabel (const juce::PluginDescription& d)
 {
@@ -82,7 +84,7 @@ PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), proc
         startTimerHz (10);
         refresh();
     };
-    placeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff9f1f));
+    placeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
     placeButton.onClick = [this] { place(); };
     for (auto* button : { &closeButton, &rescanButton, &placeButton })
         addAndMakeVisible (button);
