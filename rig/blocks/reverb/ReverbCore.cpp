@@ -232,20 +232,16 @@ void ReverbCore::applySettings() noexcept
 
     if (s.shimmerOn)
     {
-        if (s.shift1 != lastShift1)
-        {
-            const double ratio = std::pow (2.0, s.shift1 / 12.0);
+        const auto retune = [this] (float shift, float& lastShift, PitchVoice ShimmerPair::*voice) {
+            if (shift == lastShift)
+                return;
+            const double ratio = std::pow (2.0, shift / 12.0);
             for (auto* voices : { &inputVoicesLeft, &inputVoicesRight, &regenerationVoicesLeft, &regenerationVoicesRight })
-                voices->first.setRatio (ratio);
-            lastShift1 = s.shift1;
-        }
-        if (s.shift2 != lastShift2)
-        {
-            const double ratio = std::pow (2.0, s.shift2 / 12.0);
-            for (auto* voices : { &inputVoicesLeft, &inputVoicesRight, &regenerationVoicesLeft, &regenerationVoicesRight })
-                voices->second.setRatio (ratio);
-            lastShift2 = s.shift2;
-        }
+                (voices->*voice).setRatio (ratio);
+            lastShift = shift;
+        };
+        retune (s.shift1, lastShift1, &ShimmerPair::first);
+        retune (s.shift2, lastShift2, &ShimmerPair::second);
     }
 
     const float mix = clamp01 (s.mix);
