@@ -20,11 +20,8 @@ namespace
 
 std::vector<float> RandomBuffer::Generate (std::int64_t seed, int count)
 {
-    std::vector<float> values ((size_t) std::max (count, 0));
-    Generator generator { (std::uint32_t) seed };
-    for (auto& v : values)
-        v = generator.next();
-    return values;
+    // With no cross seed the complemented stream adds exactly zero.
+    return Generate (seed, count, 0.0f);
 }
 
 std::vector<float> RandomBuffer::Generate (std::int64_t seed, int count, float crossSeed)

@@ -92,7 +92,6 @@ void ReverbCore::prepare (double sampleRate, int maxBlock)
         filter->c = cookbook::lowPass (sampleRate, std::min (0.49 * sampleRate, 9000.0), 0.7);
 
     lastShift1 = lastShift2 = 1000.0f;
-    settingsApplied = false;
     appliedVoicing = -1;
 
     for (auto* gain : { &dryGain, &wetGain, &regenerationGain })
@@ -176,7 +175,8 @@ void ReverbCore::applySettings() noexcept
     const auto& s = settings;
     const int voicing = std::clamp (s.voicing, 0, 6);
     const auto& row = voicingRow (voicing);
-    const bool everything = ! settingsApplied || voicing != appliedVoicing;
+    // Nothing applied yet leaves appliedVoicing at -1, which no clamped voicing matches.
+    const bool everything = voicing != appliedVoicing;
     if (everything)
         applyVoicing (row);
 
@@ -228,25 +228,20 @@ void ReverbCore::applySettings() noexcept
         setBoth (param::LowCutHz, std::clamp (s.lowCut, 20.0f, 1000.0f));
 
     applied = s;
-    settingsApplied = true;
     appliedVoicing = voicing;
 
     if (s.shimmerOn)
     {
-        if (s.shift1 != lastShift1)
-        {
-            const double ratio = std::pow (2.0, s.shift1 / 12.0);
+        const auto retune = [this] (float shift, float& lastShift, PitchVoice ShimmerPair::*voice) {
+            if (shift == lastShift)
+                return;
+            const double ratio = std::pow (2.0, shift / 12.0);
             for (auto* voices : { &inputVoicesLeft, &inputVoicesRight, &regenerationVoicesLeft, &regenerationVoicesRight })
-                voices->first.setRatio (ratio);
-            lastShift1 = s.shift1;
-        }
-        if (s.shift2 != lastShift2)
-        {
-            const double ratio = std::pow (2.0, s.shift2 / 12.0);
-            for (auto* voices : { &inputVoicesLeft, &inputVoicesRight, &regenerationVoicesLeft, &regenerationVoicesRight })
-                voices->second.setRatio (ratio);
-            lastShift2 = s.shift2;
-        }
+                (voices->*voice).setRatio (ratio);
+            lastShift = shift;
+        };
+        retune (s.shift1, lastShift1, &ShimmerPair::first);
+        retune (s.shift2, lastShift2, &ShimmerPair::second);
     }
 
     const float mix = clamp01 (s.mix);

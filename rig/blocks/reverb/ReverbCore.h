@@ -105,7 +105,7 @@ private:
     int blockSize = 512;
 
     ReverbSettings applied;
-    bool settingsApplied = false;
+    // The voicing last applied; -1 before the first `process` after `prepare`.
     int appliedVoicing = -1;
     // How much of each side's input the other channel takes, from the voicing.
     float crossFeed = 0.25f;

@@ -2,6 +2,7 @@
 
 #include "rig/model/Block.h"
 
+#include <cmath>
 #include <memory>
 
 namespace tailtest
@@ -45,6 +46,20 @@ juce::AudioBuffer<float> run (rig::Block& block, int numSamples, Input input, in
 inline auto impulse (float leftLevel = 1.0f, float rightLevel = 1.0f, int at = 0)
 {
     return [=] (int i) { return std::pair<float, float> { i == at ? leftLevel : 0.0f, i == at ? rightLevel : 0.0f }; };
+}
+
+/** One empty buffer through the block, so that it hands its controls to its engine. */
+inline void configure (rig::FxBlock& block)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    block.process (buffer, 64, {});
+}
+
+/** The reverb tests' steady input: two sines, one fast and one slow. */
+inline float noise (int i)
+{
+    return (float) std::sin (i * 0.731) * 0.3f + (float) std::sin (i * 0.0193) * 0.2f;
 }
 
 /** Index of the sample with the largest magnitude in [from, to) of one channel. */

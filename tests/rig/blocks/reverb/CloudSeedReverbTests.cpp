@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+using tailtest::configure;
 using tailtest::makeBlock;
+using tailtest::noise;
 using tailtest::set;
 namespace P = Cloudseed::Parameter;
 using Cloudseed::ChannelLR;
@@ -17,22 +19,9 @@ const rig::CloudSeedReverb& reverb (const rig::FxBlock& block)
     return dynamic_cast<const rig::CloudSeedReverb&> (block);
 }
 
-// One empty buffer, so the block hands its controls to the core.
-void configure (rig::FxBlock& block)
-{
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    block.process (buffer, 64, {});
-}
-
 double channelParameter (const rig::FxBlock& block, int index)
 {
     return reverb (block).core().channel (ChannelLR::Left)->GetParameter (index);
-}
-
-float noise (int i)
-{
-    return (float) std::sin (i * 0.731) * 0.3f + (float) std::sin (i * 0.0193) * 0.2f;
 }
 
 std::pair<float, float> stereoNoise (int i)

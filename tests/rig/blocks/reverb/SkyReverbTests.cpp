@@ -5,26 +5,16 @@
 
 #include <cmath>
 
+using tailtest::configure;
 using tailtest::makeBlock;
+using tailtest::noise;
 using tailtest::set;
 
 namespace
 {
-float noise (int i)
-{
-    return (float) std::sin (i * 0.731) * 0.3f + (float) std::sin (i * 0.0193) * 0.2f;
-}
-
 const rig::SkyReverb& reverb (const rig::FxBlock& block)
 {
     return dynamic_cast<const rig::SkyReverb&> (block);
-}
-
-void configure (rig::FxBlock& block)
-{
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    block.process (buffer, 64, {});
 }
 } // namespace
 
