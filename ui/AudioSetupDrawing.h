@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Colours.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The colours and fonts the setup screen and its widgets draw with: plain shapes, no skin. */
@@ -9,8 +11,8 @@ inline const juce::Colour background { 0xff0b0c0f };
 inline const juce::Colour cardFill { 0xff121317 };
 inline const juce::Colour line { 0xff26272e };         // card outlines and number circles
 inline const juce::Colour rowFill { 0xff17181d };      // verdict and checklist rows
-inline const juce::Colour text { 0xfff2f2f5 };
-inline const juce::Colour dim { 0xff9a9aa3 };
+using colours::dim;
+using colours::text;
 inline const juce::Colour attention { 0xffffd60a };    // also the cut and the checklist's ticks
 
 /** The look and feel's own sans-serif face at that height. */

@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
 #include "ui/Colours.h"
+#include "ui/MeterBar.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
@@ -14,10 +15,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour red { 0xffff453a };
-const juce::Colour amber { 0xffffb020 };
-const juce::Colour yellowGreen { 0xffd9f02a };
-const juce::Colour green { 0xff22c55e };
+using meterColours::amber, meterColours::green, meterColours::red, meterColours::yellowGreen;
 const juce::Colour edge { 0x0fffffff };
 constexpr float columnWidth = 10.0f;
 
@@ -31,8 +29,6 @@ juce::Colour segmentColour (float centre)
         return yellowGreen;
     return green;
 }
-
-juce::Font monoFont (float height, bool bold) { return juce::Font ("TV Mono", height, bold ? juce::Font::bold : juce::Font::plain); }
 } // namespace
 
 float meterFraction (float levelDb)

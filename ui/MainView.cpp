@@ -8,6 +8,7 @@
 #include "ui/Colours.h"
 #include "ui/Icons.h"
 #include "ui/Language.h"
+#include "ui/MeterBar.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/RevealFolder.h"
@@ -25,8 +26,6 @@ constexpr int headerHeight = 66;
 constexpr int zoneWidth = 32;
 const juce::Colour amberText { 0xffffb04a };
 const juce::Colour red { 0xffff453a };
-
-juce::Font monoFont (float height, bool bold) { return juce::Font ("TV Mono", height, bold ? juce::Font::bold : juce::Font::plain); }
 
 /** Removes `amount` from the right of `free` (never more than is left) and returns it centred at `height`. */
 juce::Rectangle<int> takeRight (juce::Rectangle<int>& free, int amount, int height)
@@ -370,7 +369,7 @@ void MainView::paintTempoBox (juce::Graphics& g)
 void MainView::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
                               const juce::String& valueText)
 {
-    const auto colour = juce::Colour (value >= 0.85f ? 0xffff453a : (value >= 0.6f ? 0xffffb020 : 0xff22c55e));
+    const auto colour = value >= 0.85f ? meterColours::red : (value >= 0.6f ? meterColours::amber : meterColours::green);
     g.setColour (colours::dim);
     g.setFont (labelFont (8.5f));
     g.drawText (label, area.removeFromLeft (std::min (area.getWidth(), 32)), juce::Justification::centredLeft, true);

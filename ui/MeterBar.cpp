@@ -17,19 +17,19 @@ void paintMeterBar (juce::Graphics& g, juce::Rectangle<float> area, float levelD
     struct Segment
     {
         float from, to;
-        juce::uint32 colour;
+        juce::Colour colour;
     };
     // The red starts at -0.05 dB so a level that rounds to 0.0 dB on screen is not already shown as a clip.
-    const Segment segments[] = { { 0.0f, 0.7f, 0xff22c55e },
-                                 { 0.7f, 0.9f, 0xffd9f02a },
-                                 { 0.9f, 59.95f / 60.0f, 0xffffb020 },
-                                 { 59.95f / 60.0f, 1.0f, 0xffff453a } };
+    const Segment segments[] = { { 0.0f, 0.7f, meterColours::green },
+                                 { 0.7f, 0.9f, meterColours::yellowGreen },
+                                 { 0.9f, 59.95f / 60.0f, meterColours::amber },
+                                 { 59.95f / 60.0f, 1.0f, meterColours::red } };
     for (const auto& s : segments)
     {
         if (fill <= s.from)
             break;
         const float end = std::min (fill, s.to);
-        g.setColour (juce::Colour (s.colour));
+        g.setColour (s.colour);
         g.fillRect (area.getX() + area.getWidth() * s.from, area.getY(), area.getWidth() * (end - s.from), area.getHeight());
     }
 }

@@ -101,6 +101,8 @@ juce::Font labelFont (float height)
     return juce::Font ("TV Title", height, juce::Font::plain).withExtraKerningFactor (0.14f);
 }
 
+juce::Font monoFont (float height, bool bold) { return juce::Font ("TV Mono", height, bold ? juce::Font::bold : juce::Font::plain); }
+
 juce::Typeface::Ptr RigLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
     const auto name = font.getTypefaceName();

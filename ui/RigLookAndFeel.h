@@ -51,4 +51,7 @@ private:
 /** The font of small-caps captions: "TV Title" (the title face) at `height` pixels, plain, its letters spaced
     out by 0.14 of the height. */
 juce::Font labelFont (float height);
+
+/** The font of figures and readouts: "TV Mono" at `height` pixels, bold or plain. */
+juce::Font monoFont (float height, bool bold);
 } // namespace ui
