@@ -20,11 +20,6 @@ const juce::Colour amber { RigLookAndFeel::accent };
 const juce::Colour green { 0xff4ade80 };
 const juce::Colour slotText { 0xff7d7e88 };
 
-juce::Font mono (float height, int style = juce::Font::plain)
-{
-    return { "TV Mono", height, style };
-}
-
 void textAt (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour, const juce::Font& font,
              juce::Justification justification)
 {
@@ -65,7 +60,7 @@ juce::Rectangle<int> panelTitle (juce::Graphics& g, juce::Rectangle<int> box, co
     const int lh = juce::jmin (16, ch);
     const juce::Rectangle<int> line (box.getX() + 14, box.getY() + 12, cw, lh);
     text (g, upper (tr (left)), line, caption, labelFont (9.5f), juce::Justification::centredLeft);
-    text (g, upper (tr (right)), line, juce::Colour (0xff76777e), mono (10.0f), juce::Justification::centredRight);
+    text (g, upper (tr (right)), line, juce::Colour (0xff76777e), monoFont (10.0f, false), juce::Justification::centredRight);
     return { line.getX(), line.getBottom(), cw, ch - lh };
 }
 
@@ -104,7 +99,7 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
           { h.getX() + tw, h.getY(), rest - sub, h.getHeight() }, juce::Colour (0xff6b6d78), { 10.5f, juce::Font::bold },
           juce::Justification::centredLeft);
 
-    const auto font = mono (10.5f);
+    const auto font = monoFont (10.5f, false);
     const int cpuW = juce::jmin (70, rest);
     const float load = host.pluginLoad.load();
     text (g, "CPU", juce::Rectangle<int> { h.getRight() - cpuW, h.getY(), cpuW, h.getHeight() }, caption, font, juce::Justification::centredLeft);
@@ -128,7 +123,7 @@ void paintEmptySlot (juce::Graphics& g, juce::Rectangle<int> r, int number)
     g.fillPath (dashed);
 
     text (g, juce::String (number), juce::Rectangle<int> { r.getX() + 12, r.getY() + 9, juce::jmax (0, r.getWidth() - 24), juce::jmax (0, r.getHeight() - 18) },
-          juce::Colour (0xff5c5e68), mono (10.0f), juce::Justification::topLeft);
+          juce::Colour (0xff5c5e68), monoFont (10.0f, false), juce::Justification::topLeft);
     const auto f = r.toFloat();
     textAt (g, "+", { f.getX(), f.getY(), f.getWidth(), juce::jmax (0.0f, 0.52f * f.getHeight()) }, slotText, { 22.0f, juce::Font::plain },
           juce::Justification::centredBottom);
@@ -156,9 +151,9 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     const juce::Rectangle<int> c (r.getX() + 12, r.getY() + 10, juce::jmax (0, r.getWidth() - 24), juce::jmax (0, r.getHeight() - 20));
     const int hh = juce::jmin (16, c.getHeight());
     const int nw = juce::jmin (12, c.getWidth());
-    text (g, juce::String (number), juce::Rectangle<int> { c.getX(), c.getY(), nw, hh }, juce::Colour (0xff6b6d78), mono (10.0f), juce::Justification::centredLeft);
+    text (g, juce::String (number), juce::Rectangle<int> { c.getX(), c.getY(), nw, hh }, juce::Colour (0xff6b6d78), monoFont (10.0f, false), juce::Justification::centredLeft);
 
-    const auto badgeFont = mono (9.0f, juce::Font::bold);
+    const auto badgeFont = monoFont (9.0f, true);
     const int gap = juce::jmin (6, c.getWidth() - nw);
     const int xb = c.getX() + nw + gap;
     const float bw = juce::jmax (30.0f, badgeFont.getStringWidthFloat (info.format) + 10.0f);
@@ -242,7 +237,7 @@ void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
         g.setColour (juce::Colour (0xd9ffffff));
         g.fillRect (juce::Rectangle<float> (bar.getX() + juce::jlimit (0.0f, 1.0f, (holdDb + 60.0f) / 60.0f) * bw - 1.0f, bar.getY(), 2.0f, 12.0f));
     }
-    text (g, meterValueText (levelDb), area.withTrimmedLeft (area.getWidth() - columns.value), amberText, mono (12.0f, juce::Font::bold),
+    text (g, meterValueText (levelDb), area.withTrimmedLeft (area.getWidth() - columns.value), amberText, monoFont (12.0f, true),
           juce::Justification::centredRight);
 }
 
@@ -254,7 +249,7 @@ void meterTicks (juce::Graphics& g, juce::Rectangle<int> area)
     {
         const float x = (float) (area.getX() + columns.label) + (float) (12 * k * columns.bar) / 60.0f;
         const auto justification = k == 0 ? juce::Justification::centredLeft : k == 5 ? juce::Justification::centredRight : juce::Justification::centred;
-        textAt (g, labels[k], { x - 14.0f, (float) area.getY(), 28.0f, 14.0f }, juce::Colour (0xff5c5e68), mono (8.5f), justification);
+        textAt (g, labels[k], { x - 14.0f, (float) area.getY(), 28.0f, 14.0f }, juce::Colour (0xff5c5e68), monoFont (8.5f, false), justification);
     }
 }
 
