@@ -40,15 +40,20 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
     });
 
     // Reads go on until the audio thread has filled the tuner's window many times over: on a loaded machine it
-    // may not have run at all during the first few hundred reads.
+    // may not have run at all during the first few hundred reads. The test sound, which hides the string from
+    // the tuner while it plays, starts only once the string has been read.
     int readings = 0;
-    for (int i = 0; i < 300 || buffers.load() < 200; ++i)
+    bool testSoundStarted = false;
+    for (int i = 0; i < 300 || buffers.load() < 200 || (! testSoundStarted && buffers.load() < 20000); ++i)
     {
         readings += p.tuner.analyse (440.0f).valid ? 1 : 0;
         for (int tick = 0; tick < 6; ++tick)
             p.timerCallback();
-        if (i == 150)
+        if (i >= 150 && readings > 0 && ! testSoundStarted)
+        {
             p.testSoundRequest = true;
+            testSoundStarted = true;
+        }
         p.tuner.open = i % 20 < 10;
     }
     running = false;
