@@ -1,10 +1,13 @@
 #include "app/EditorFactory.h"
 #include "app/WindowPlacement.h"
-#include "tests/app/StandaloneHarness.h"
+#include "app/BrevoxProcessor.h"
+#include "app/TarvolenApp.h"
+#include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace
 {
@@ -15,6 +18,9 @@ using testcat::pumpUntil;
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 [[maybe_unused]] const bool standaloneProgram = [] {
     juce::JUCEApplicationBase::createInstance = &noApplication;
+    // The application opens its audio device as it starts; here it finds none, and the JACK server of the run
+    // stays free for the tests that count its clients by name.
+    setenv ("JACK_DEFAULT_SERVER", "tarvolen-window-tests-no-server", 1);
     return true;
 }();
 

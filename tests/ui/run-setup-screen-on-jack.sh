@@ -44,13 +44,18 @@ for _ in $(seq 600); do # generous: a loaded machine or a sanitized build starts
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window \"Tarvolen\" within 60 s"
-geometry=$(xwininfo -id "$window")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
-
-# The colour at a point of the editor (1320 x 870), as RRGGBB, from a fresh screenshot.
+# Where the editor (1320 x 870) stands on the screen, read again before every look in case the window moved.
+left=0; top=0
+locate() {
+  local geometry
+  geometry=$(xwininfo -id "$window" 2>/dev/null) || return 0
+  left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+  top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+}
+# A fresh screenshot in $HOME/shot.png; false when the X server could not give one.
+look() { locate; import -window root "$HOME/shot.png" 2>/dev/null; }
+# The colour at a point of the editor in the last screenshot, as RRGGBB.
 colour_at() {
-  import -window root "$HOME/shot.png" 2>/dev/null || return 0
   convert "$HOME/shot.png" -format "%[hex:p{$((left + $1)),$((top + $2))}]" info: 2>/dev/null | cut -c1-6
 }
 # Whether two RRGGBB colours are alike (the look and feel shades its buttons, antialiasing blends edges).
@@ -62,22 +67,27 @@ alike() {
     [ ${d#-} -le 40 ] || return 1
   done
 }
-# Waits until every "x y RRGGBB" triple holds; the last screenshot stays in $HOME/shot.png.
+# Waits until every "x y RRGGBB" triple holds in one screenshot, which stays in $HOME/shot.png.
 wait_for() {
   local what=$1; shift
+  local spots=("$@") seen="no screenshot"
   for _ in $(seq 120); do
-    local all=1 x y want
-    local spots=("$@")
-    for ((i = 0; i < ${#spots[@]}; i += 3)); do
-      x=${spots[i]}; y=${spots[i+1]}; want=${spots[i+2]}
-      alike "$(colour_at "$x" "$y")" "$want" || { all=0; break; }
-    done
-    [ $all -eq 1 ] && return 0
+    if look; then
+      local all=1 x y colour
+      seen=""
+      for ((i = 0; i < ${#spots[@]}; i += 3)); do
+        x=${spots[i]}; y=${spots[i+1]}
+        colour=$(colour_at "$x" "$y")
+        seen+=" ($x,$y)=${colour:-?}/${spots[i+2]}"
+        alike "$colour" "${spots[i+2]}" || all=0
+      done
+      [ $all -eq 1 ] && return 0
+    fi
     kill -0 $pid 2>/dev/null || fail "the application ended while waiting for $what"
     sleep 0.5
   done
   cp "$HOME/shot.png" "$artefacts/setup-screen-$stage-failed.png" 2>/dev/null || true
-  fail "not seen within 60 s: $what"
+  fail "not seen within 60 s: $what (editor at $left,$top; seen/wanted:$seen)"
 }
 
 yellow=FFD60A; green=34C759; red=FF453A
@@ -89,7 +99,7 @@ if [ "$stage" = jack ]; then
   # The main view replaces the screen: Play's yellow and the device card's light are gone.
   gone=""
   for _ in $(seq 120); do
-    ! alike "$(colour_at 1165 826)" $yellow && ! alike "$(colour_at 103 115)" $green && { gone=1; break; }
+    look && ! alike "$(colour_at 1165 826)" $yellow && ! alike "$(colour_at 103 115)" $green && { gone=1; break; }
     sleep 0.5
   done
   [ -n "$gone" ] || fail "the setup screen stayed after the click on Play"
