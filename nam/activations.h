@@ -3,27 +3,52 @@
 #include <Eigen/Dense>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace nam::activations
 {
+/** f applied to every whole vector of a run of values and to the rest padded to one, with unaligned loads:
+    an Eigen expression over a map instead runs the values before the first aligned address and after the
+    last whole vector one at a time through a scalar call, most of the work on a small LSTM's vectors. */
+template <typename PacketFunction>
+inline void apply_packets (float* data, long count, PacketFunction f)
+{
+    namespace ei = Eigen::internal;
+    using Packet = ei::packet_traits<float>::type;
+    constexpr long lanes = ei::packet_traits<float>::size;
+    long i = 0;
+    for (; i + lanes <= count; i += lanes)
+        ei::pstoreu (data + i, f (ei::ploadu<Packet> (data + i)));
+    if (i == count)
+        return;
+    float rest[lanes] = {};
+    std::copy (data + i, data + count, rest);
+    ei::pstoreu (rest, f (ei::ploadu<Packet> (rest)));
+    std::copy (rest, rest + (count - i), data + i);
+}
+
 /** tanh over a run of values, vectorised: within 1e-6 of tanhf. */
 inline void tanh_in_place (float* data, long count)
 {
-    Eigen::Map<Eigen::ArrayXf> values (data, count);
-    values = values.tanh();
+    apply_packets (data, count, [] (const auto& x) { return Eigen::internal::ptanh (x); });
 }
 
 /** The logistic function over a run of values, vectorised as 0.5 + 0.5 tanh (x / 2): within 1e-6 of
     1 / (1 + exp (-x)), with no scalar exp in the loop. */
 inline void sigmoid_in_place (float* data, long count)
 {
-    Eigen::Map<Eigen::ArrayXf> values (data, count);
-    values = 0.5f + 0.5f * (0.5f * values).tanh();
+    apply_packets (data, count, [] (const auto& x) {
+        namespace ei = Eigen::internal;
+        using Packet = std::decay_t<decltype (x)>;
+        const Packet half = ei::pset1<Packet> (0.5f);
+        return ei::pmadd (half, ei::ptanh (ei::pmul (half, x)), half);
+    });
 }
 
 enum class ActivationType : int

@@ -2,6 +2,8 @@
 
 #include <Eigen/Dense>
 
+#include <array>
+
 namespace nam::kernels
 {
 namespace
@@ -65,11 +67,27 @@ struct Panel
 
 // Widest first. The common widths of the WaveNet family are one panel each; any other width is cut into
 // panels from this list, so every product runs here and none needs the workspace a general matrix product
-// allocates for wide shapes.
-constexpr Panel kPanels[] = { { 32, multiplyFixed<32> }, { 24, multiplyFixed<24> }, { 20, multiplyFixed<20> },
+// allocates for wide shapes. No 20: its last vector would be half full, and as 16 + 4 it runs in 0.57 of the
+// time (12, whose split is 8 + 4, is faster whole).
+constexpr Panel kPanels[] = { { 32, multiplyFixed<32> }, { 24, multiplyFixed<24> },
                               { 16, multiplyFixed<16> }, { 12, multiplyFixed<12> }, { 8, multiplyFixed<8> },
                               { 6, multiplyFixed<6> },   { 4, multiplyFixed<4> },   { 3, multiplyFixed<3> },
                               { 2, multiplyFixed<2> },   { 1, multiplyFixed<1> } };
+constexpr long kWidestPanel = kPanels[0].rows;
+
+// The panel each remaining width starts with, looked up: a search whose length changes from call to call
+// costs small layers more in mispredicted branches than their products.
+constexpr auto kPanelFor = [] {
+    std::array<unsigned char, kWidestPanel + 1> table {};
+    for (long width = 1; width <= kWidestPanel; ++width)
+    {
+        unsigned char i = 0;
+        while (kPanels[i].rows > width)
+            ++i;
+        table[(size_t) width] = i;
+    }
+    return table;
+}();
 } // namespace
 
 void multiply (float* out, long outStride, const float* weights, long rows, long inner, const float* in, long inStride,
@@ -77,14 +95,15 @@ void multiply (float* out, long outStride, const float* weights, long rows, long
 {
     for (long row = 0; row < rows;)
     {
-        const Panel* panel = kPanels;
-        while (panel->rows > rows - row)
-            ++panel;
-        Start part = start;
-        if (start.bias)
-            part.bias = start.bias + row;
-        if (start.addend)
-            part.addend = start.addend + row;
+        const long remaining = rows - row;
+        const Panel* panel = kPanels + (remaining >= kWidestPanel ? 0 : kPanelFor[(size_t) remaining]);
+        // Field by field: callers build `start` one field at a time, and a copy of it whole read those fresh
+        // stores in wide loads that missed store forwarding, a stall as long as a small panel's product.
+        Start part;
+        part.accumulate = start.accumulate;
+        part.bias = start.bias ? start.bias + row : nullptr;
+        part.addend = start.addend ? start.addend + row : nullptr;
+        part.addendStride = start.addendStride;
         panel->kernel (out + row, outStride, weights + row, rows, inner, in, inStride, frames, part);
         row += panel->rows;
     }

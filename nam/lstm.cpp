@@ -83,8 +83,11 @@ void LSTMCell::process_ (const Eigen::Ref<const Eigen::VectorXf>& x)
     const auto outputGate = gate_values.segment (3 * h, h).array();
     cell_state.array() = candidate * inputGate + forgetGate * cell_state.array();
     // The new hidden state only replaces the old one once every gate above has used the old one.
+    // tanh in place over the whole vector: as part of the product's expression it ran element by element.
     auto hidden = input_and_hidden.segment (input_size, h).array();
-    hidden = cell_state.array().tanh() * outputGate;
+    hidden = cell_state.array();
+    activations::tanh_in_place (hidden.data(), h);
+    hidden *= outputGate;
 }
 
 double LSTM::weight_count (int out_channels, int num_layers, int input_size, int hidden_size)

@@ -1,8 +1,7 @@
 #include "rig/blocks/reverb/SkyFdn.h"
 
+#include "rig/dsp/CycleSine.h"
 #include "rig/dsp/OnePole.h"
-
-#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +51,7 @@ void SkyFdn::prepare (double newSampleRate, double newMaxSize)
 
     for (int i = 0; i < numLines; ++i)
         phases[(size_t) i] = i * 0.618034;
+    earlyDelaysSize = -1.0; // the rate may have changed
 
     setSize (1.0);
 
@@ -99,11 +99,16 @@ void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
     if (erLevel > 0.0f)
     {
         early.write ((inL + inR) * 0.5f);
+        if (erSize != earlyDelaysSize) // the owner writes erSize directly
+        {
+            for (size_t k = 0; k < (size_t) numEarlyTaps; ++k)
+                earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * erSize * sampleRate + 2.0);
+            earlyDelaysSize = erSize;
+        }
         const double newest = early.getWriteIndex();
         for (int k = 0; k < numEarlyTaps; ++k)
         {
-            const double delay = std::max (2.0, kErMs[(size_t) k] * 0.001 * erSize * sampleRate + 2.0);
-            const float tap = early.readAt (newest - delay) * kErGain[(size_t) k];
+            const float tap = early.readAt (newest - earlyDelays[(size_t) k]) * kErGain[(size_t) k];
             (k % 2 == 0 ? erL : erR) += tap;
         }
         erL *= erLevel;
@@ -133,7 +138,9 @@ void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
         if (phase >= 1.0)
             phase -= 1.0;
 
-        const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + std::sin (juce::MathConstants<double>::twoPi * phase)) + 2.0);
+        // Sixteen sines a sample: the library's call was a third of the reverb's cost, the folded series is
+        // within 1e-7 of it (a delay error of a millionth of a sample at the deepest modulation).
+        const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + (double) cycleSine ((float) phase)) + 2.0);
         const float y = lines[i].read (delay);
 
         lowState[i] = (lowState[i] - y) * coefLow + y;

@@ -75,5 +75,8 @@ public:
 private:
     // Diffuser delays in samples, fixed by the rate.
     std::array<std::array<double, numDiffuserStages>, 2> diffuserDelays {};
+    // Early-reflection tap delays in samples, for the erSize they were computed at.
+    std::array<double, numEarlyTaps> earlyDelays {};
+    double earlyDelaysSize = -1.0;
 };
 } // namespace rig
