@@ -45,17 +45,34 @@ public:
         writeIndex = (writeIndex + 1) & mask;
     }
 
-    /** The sample at fractional position `position` (wrapped; may be negative). */
-    float readAt (double position) const noexcept
+    /** The four samples around a fractional position and where between the middle two it falls. */
+    struct Neighbours
+    {
+        float a, b, c, d; // at n - 1, n, n + 1, n + 2
+        float t;          // position - n, in [0, 1)
+    };
+
+    /** Catmull-Rom through the neighbours: b at t = 0, c at t = 1. Apart from the reads, so that a caller
+        reading many rings can fetch first and interpolate them all in one vectorisable loop. */
+    static float interpolate (float a, float b, float c, float d, float t) noexcept
+    {
+        return b + t * (0.5f * (c - a) + t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + t * (0.5f * (d - a) + 1.5f * (b - c))));
+    }
+
+    /** The neighbours of fractional position `position` (wrapped; may be negative). */
+    Neighbours neighboursAt (double position) const noexcept
     {
         const double whole = std::floor (position);
         const auto n = (int) (long long) whole;
-        const auto t = (float) (position - whole);
-        const float a = buffer[(size_t) ((n - 1) & mask)];
-        const float b = buffer[(size_t) (n & mask)];
-        const float c = buffer[(size_t) ((n + 1) & mask)];
-        const float d = buffer[(size_t) ((n + 2) & mask)];
-        return b + t * (0.5f * (c - a) + t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + t * (0.5f * (d - a) + 1.5f * (b - c))));
+        return { buffer[(size_t) ((n - 1) & mask)], buffer[(size_t) (n & mask)], buffer[(size_t) ((n + 1) & mask)],
+                 buffer[(size_t) ((n + 2) & mask)], (float) (position - whole) };
+    }
+
+    /** The sample at fractional position `position` (wrapped; may be negative). */
+    float readAt (double position) const noexcept
+    {
+        const auto n = neighboursAt (position);
+        return interpolate (n.a, n.b, n.c, n.d, n.t);
     }
 
     /** The sample `delay` samples before the next write. */

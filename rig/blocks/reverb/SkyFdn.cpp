@@ -129,24 +129,44 @@ void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
         }
     }
 
-    std::array<float, numLines> o;
-    float sumL = 0.0f, sumR = 0.0f;
+    // The lines in stages, each a loop over all sixteen, so that everything but the ring reads runs on
+    // vectors: the modulated delays, the reads, then interpolation, band filters and gains.
+    std::array<double, numLines> positions;
     for (size_t i = 0; i < (size_t) numLines; ++i)
     {
         auto& phase = phases[i];
         phase += (0.6 + 0.08 * (double) i) * modRate;
         if (phase >= 1.0)
             phase -= 1.0;
-
         // Sixteen sines a sample: the library's call was a third of the reverb's cost, the folded series is
         // within 1e-7 of it (a delay error of a millionth of a sample at the deepest modulation).
         const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + (double) cycleSine ((float) phase)) + 2.0);
-        const float y = lines[i].read (delay);
+        positions[i] = (double) lines[i].getWriteIndex() - delay;
+    }
 
+    std::array<float, numLines> a, b, c, d, t;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+    {
+        const auto n = lines[i].neighboursAt (positions[i]);
+        a[i] = n.a;
+        b[i] = n.b;
+        c[i] = n.c;
+        d[i] = n.d;
+        t[i] = n.t;
+    }
+
+    std::array<float, numLines> o;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+    {
+        const float y = FracDelay::interpolate (a[i], b[i], c[i], d[i], t[i]);
         lowState[i] = (lowState[i] - y) * coefLow + y;
         highState[i] = (highState[i] - y) * coefHigh + y;
         o[i] = lowState[i] * gainLow[i] + (highState[i] - lowState[i]) * gainMid[i] + (y - highState[i]) * gainHigh[i];
+    }
 
+    float sumL = 0.0f, sumR = 0.0f;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+    {
         sumL += outSignL[i] * o[i];
         sumR += outSignR[i] * o[i];
     }

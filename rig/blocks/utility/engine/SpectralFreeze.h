@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/dsp/StagedRealFft.h"
+#include "nam/staged_real_fft.h"
 
 #include <vector>
 
@@ -73,7 +73,7 @@ private:
     void overlapAdd() noexcept;
 
     // Both ways: the analysis's forward transforms and the frames' inverse ones, step by step.
-    StagedRealFft fft;
+    nam::StagedRealFft fft;
     int order = 11;
     int fftSize = 2048;
     int hop = 512;

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-namespace rig
+namespace nam
 {
 /**
     A real-only FFT (radix 2), both ways, cut into steps of about the same cost, so that one transform can be
-    spread over many audio buffers instead of landing in one. It takes the layouts and scales of juce::dsp::FFT's
-    real-only transforms. Inverse: bins 0 to N/2 as interleaved real and imaginary parts in, N real samples
-    out, scaled by 1/N; the imaginary parts of the DC and Nyquist bins have no effect. Forward: N real samples
-    in, bins 0 to N/2 out (N + 2 floats), unscaled.
+    spread over many audio buffers instead of landing in one: the long convolutions' and the spectral freeze's.
+    Forward: N real samples in, bins 0 to N/2 out as interleaved real and imaginary parts (N + 2 floats),
+    X[k] = sum x[n] e^(-2 pi i k n / N), unscaled. Inverse: those N + 2 floats in, N real samples out, scaled
+    by 1/N; the imaginary parts of the DC and Nyquist bins have no effect.
 
     The N real samples are the N/2 complex samples of a half-size transform, even samples in the real parts.
     The inverse folds the spectrum into that half-size spectrum, then permutes and transforms it in place,
@@ -70,4 +70,4 @@ private:
     std::vector<int> reversed;
     std::vector<Step> inverse, forward;
 };
-} // namespace rig
+} // namespace nam

@@ -1,9 +1,9 @@
-#include "rig/dsp/StagedRealFft.h"
+#include "nam/staged_real_fft.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace rig
+namespace nam
 {
 void StagedRealFft::prepare (int order, int butterfliesPerStep)
 {
@@ -182,4 +182,4 @@ void StagedRealFft::performInverse (float* data) const noexcept
     for (int i = 0; i < inverseSteps(); ++i)
         inverseStep (data, i);
 }
-} // namespace rig
+} // namespace nam
