@@ -3,6 +3,7 @@
 #include <Eigen/Core>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +13,22 @@ namespace
 {
 // The frames a chunk may take when there are no tiers to cut it at their block boundaries.
 constexpr int kHeadOnlyChunk = 64;
+
+// Transform steps of about this many butterflies: a few microseconds each, fine enough to spread the
+// largest tier's transforms over the buffers of its block.
+constexpr int kButterfliesPerStep = 512;
+// What a transform step costs against one complex product, for spreading a block's work by its cost.
+constexpr double kStepCost = 1.25 * kButterfliesPerStep;
+
+bool isPowerOfTwo (int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int log2Of (int powerOfTwo)
+{
+    int order = 0;
+    while ((1 << order) < powerOfTwo)
+        ++order;
+    return order;
+}
 
 // acc += x * h over `count` complex values. Written out: std::complex's operator* guards against NaN results
 // with a slow library call, and the flat form vectorises.
@@ -52,6 +69,8 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
     if (responses.empty() || responses[0].empty() || laneList.empty() || head_length < 1
         || largest_partition < head_length)
         throw std::invalid_argument ("PartitionedConvolution needs a response, a lane and a head of at least one tap");
+    if (! isPowerOfTwo (head_length) || ! isPowerOfTwo (largest_partition))
+        throw std::invalid_argument ("PartitionedConvolution partitions must be powers of two");
     for (const auto& response : responses)
         if (response.size() != responses[0].size())
             throw std::invalid_argument ("PartitionedConvolution responses must have equal lengths");
@@ -85,54 +104,43 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
         const int fft_size = 2 * block;
         tier.bins = block + 1;
         tier.first = index == 0;
-        tier.fft.SetFlag (Eigen::FFT<float>::HalfSpectrum);
+        tier.fft.prepare (log2Of (fft_size), kButterfliesPerStep);
         largest_block = std::max (largest_block, block);
 
-        // Lane l of a later tier finishes (l + 1) head lengths before the block's deadline, so the lanes'
-        // inverse transforms and the block's forward transforms each get a chunk of their own where the
-        // block is long enough. Within its frames, a lane does ceil (remaining / frames left) products a
-        // frame.
         const auto bins = static_cast<size_t> (tier.bins);
         const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
-        const std::uint64_t total = partitions * bins;
-        tier.lane_steps.assign (lane_count, 1);
-        tier.products_before.assign (lane_count, {});
-        for (size_t l = 0; l < lane_count; ++l)
-        {
-            const int steps = tier.first ? 1 : std::max (std::min (head, block), block - static_cast<int> (l + 1) * head);
-            tier.lane_steps[l] = steps;
-            auto& before = tier.products_before[l];
-            before.assign (static_cast<size_t> (steps) + 1, 0);
-            std::uint64_t scheduled = 0;
-            for (int step = 0; step < steps; ++step)
-            {
-                const auto left = static_cast<std::uint64_t> (steps - step);
-                scheduled += (total - scheduled + left - 1) / left;
-                before[static_cast<size_t> (step) + 1] = static_cast<std::uint32_t> (scheduled);
-            }
-        }
-
         tier.partition_spectra.assign (responses.size() * partitions * bins, Complex {});
-        std::vector<float> padded (static_cast<size_t> (fft_size));
         for (size_t k = 0; k < responses.size(); ++k)
             for (int p = 0; p < tier.plan.num_partitions; ++p)
             {
-                std::fill (padded.begin(), padded.end(), 0.0f);
+                auto* spectrum = reinterpret_cast<float*> (tier.partition_spectra.data()
+                                                           + (k * partitions + static_cast<size_t> (p)) * bins);
                 const int first_tap = tier.plan.start + p * block;
                 const int count = std::max (0, std::min (block, length - first_tap));
-                std::copy_n (responses[k].begin() + first_tap, count, padded.begin());
-                tier.fft.fwd (tier.partition_spectra.data() + (k * partitions + static_cast<size_t> (p)) * bins,
-                              padded.data(), fft_size);
+                std::copy_n (responses[k].begin() + first_tap, count, spectrum);
+                tier.fft.performForward (spectrum);
             }
 
-        tier.input_blocks.assign (input_count * static_cast<size_t> (fft_size), 0.0f);
+        tier.input_blocks.assign (input_count * static_cast<size_t> (block), 0.0f);
         tier.input_spectra.assign (input_count * partitions * bins, Complex {});
         tier.accumulators.assign (lane_count * bins, Complex {});
-        tier.time_output.assign (static_cast<size_t> (fft_size), 0.0f);
+        tier.same_as_previous.assign (input_count, 0);
 
-        // Plans and work buffers are made here, not in the first processed block.
-        tier.fft.fwd (tier.accumulators.data(), tier.time_output.data(), fft_size);
-        tier.fft.inv (tier.time_output.data(), tier.accumulators.data(), fft_size);
+        tier.jobs.clear();
+        for (int i = 0; i < num_inputs; ++i)
+            tier.jobs.push_back ({ Job::Kind::forward, i, tier.fft.forwardSteps() });
+        for (int l = 0; l < static_cast<int> (lane_count); ++l)
+        {
+            tier.jobs.push_back ({ Job::Kind::products, l, static_cast<int> (partitions * bins) });
+            tier.jobs.push_back ({ Job::Kind::inverse, l, tier.fft.inverseSteps() });
+        }
+        tier.cost_before.assign (1, 0.0);
+        for (const auto& job : tier.jobs)
+            tier.cost_before.push_back (tier.cost_before.back()
+                                        + job.units * (job.kind == Job::Kind::products ? 1.0 : kStepCost));
+        // A later tier's results are due a block after it completes, and its work ends a head length
+        // earlier, so the chunk that first reads them never finds them missing.
+        tier.frames_for_work = tier.first ? 0 : block - head;
     }
 
     chunk_cap = tiers.empty() ? std::max (head, kHeadOnlyChunk) : head;
@@ -151,16 +159,18 @@ void PartitionedConvolution::reset() noexcept
         std::fill (tier.input_blocks.begin(), tier.input_blocks.end(), 0.0f);
         std::fill (tier.input_spectra.begin(), tier.input_spectra.end(), Complex {});
         std::fill (tier.accumulators.begin(), tier.accumulators.end(), Complex {});
+        std::fill (tier.same_as_previous.begin(), tier.same_as_previous.end(), 0);
         // The first tier's blocks complete every head-length frames; every later tier starts half a block
         // in, so tier B completes on frames whose count is an odd multiple of B / 2 and no two tiers
         // complete on the same frame.
         tier.fill = tier.first ? 0 : tier.plan.block_size / 2;
         tier.write_index = 0;
         tier.newest_index = 0;
-        tier.steps_done = 0;
+        tier.frames_since_block = 0;
+        tier.job = tier.jobs.size();
+        tier.job_progress = 0;
         tier.block_start = 0;
         tier.pending = false;
-        tier.inputs_waiting = false;
     }
     frame_counter = 0;
 }
@@ -193,23 +203,15 @@ void PartitionedConvolution::process (const float* const* inputs, float* const* 
     }
 }
 
-// One chunk of frames within which no tier completes a block: the pending blocks' products due in these
-// frames (finishing a block early is fine: its results belong to frames after the chunk), the head, the
-// tier results waiting in the rings, then the new input into every tier.
+// One chunk of frames within which no tier completes a block: the pending blocks' work due in these frames
+// (finishing a block early is fine: its results belong to frames after the chunk), the head, the tier
+// results waiting in the rings, then the new input into every tier.
 void PartitionedConvolution::runChunk (const float* const* inputs, float* const* outputs, int offset,
                                        int frames) noexcept
 {
     for (auto& tier : tiers)
-    {
-        if (tier.inputs_waiting)
-        {
-            transformInputs (tier, 1, num_inputs);
-            clearInputBlocks (tier);
-            tier.inputs_waiting = false;
-        }
         if (tier.pending)
-            accumulate (tier, frames);
-    }
+            advance (tier, frames);
 
     // The chunk's input is read before any output is written, so a lane may run in place.
     const int history_stride = head - 1 + chunk_cap;
@@ -244,10 +246,10 @@ void PartitionedConvolution::runChunk (const float* const* inputs, float* const*
 
     for (auto& tier : tiers)
     {
-        const int fft_size = 2 * tier.plan.block_size;
+        const int block = tier.plan.block_size;
         for (int i = 0; i < num_inputs; ++i)
             std::copy_n (head_history.data() + i * history_stride + head - 1, frames,
-                         tier.input_blocks.data() + i * fft_size + tier.fill);
+                         tier.input_blocks.data() + i * block + tier.fill);
     }
     for (int i = 0; i < num_inputs; ++i)
     {
@@ -264,101 +266,120 @@ void PartitionedConvolution::runChunk (const float* const* inputs, float* const*
     }
 }
 
-// The forward transform of the block just completed: the first input's now, the others' at the start of the
-// next chunk (a later tier's products are due over many frames), the first tier's all at once.
+// The block just completed goes into the newest row of its input's spectra, where its forward transform runs
+// in place; the first tier's work is done at once, a later tier's is spread over the frames that follow.
 void PartitionedConvolution::completeBlock (Tier& tier) noexcept
 {
-    tier.newest_index = tier.write_index;
-    tier.inputs_waiting = ! tier.first && num_inputs > 1;
-    transformInputs (tier, 0, tier.inputs_waiting ? 1 : num_inputs);
-    if (! tier.inputs_waiting)
-        clearInputBlocks (tier);
+    if (tier.pending) // never, as the work is scheduled; finishing it keeps the output right regardless
+        advance (tier, tier.frames_for_work);
 
-    std::fill (tier.accumulators.begin(), tier.accumulators.end(), Complex {});
-    tier.steps_done = 0;
-    tier.block_start = frame_counter - tier.plan.block_size;
-    tier.pending = true;
-    tier.write_index = (tier.write_index + 1) % tier.plan.num_partitions;
-    tier.fill = 0;
-    if (tier.first)
-        accumulate (tier, 1);
-}
-
-void PartitionedConvolution::transformInputs (Tier& tier, int from, int to) noexcept
-{
     const int block = tier.plan.block_size;
-    const int fft_size = 2 * block;
     const auto bins = static_cast<size_t> (tier.bins);
     const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
-    for (int i = from; i < to; ++i)
-    {
-        const float* samples = tier.input_blocks.data() + i * fft_size;
-        Complex* spectrum = tier.input_spectra.data()
-                            + (static_cast<size_t> (i) * partitions + static_cast<size_t> (tier.newest_index)) * bins;
-        // A stereo signal is often the same on both sides: one transform serves both then.
-        if (i > 0 && std::equal (samples, samples + block, samples - fft_size))
-            std::copy_n (spectrum - partitions * bins, bins, spectrum);
-        else
-            tier.fft.fwd (spectrum, samples, fft_size);
-    }
-}
-
-void PartitionedConvolution::clearInputBlocks (Tier& tier) noexcept
-{
-    const int block = tier.plan.block_size;
+    tier.newest_index = tier.write_index;
+    tier.write_index = (tier.write_index + 1) % tier.plan.num_partitions;
     for (int i = 0; i < num_inputs; ++i)
-        std::fill_n (tier.input_blocks.data() + i * 2 * block, block, 0.0f);
+    {
+        const float* samples = tier.input_blocks.data() + i * block;
+        // A stereo signal is often the same on both sides: one transform serves both then.
+        tier.same_as_previous[static_cast<size_t> (i)] = i > 0 && std::equal (samples, samples + block, samples - block);
+        auto* row = reinterpret_cast<float*> (tier.input_spectra.data()
+                                              + (static_cast<size_t> (i) * partitions + static_cast<size_t> (tier.newest_index)) * bins);
+        std::copy_n (samples, block, row);
+        std::fill_n (row + block, block + 2, 0.0f);
+    }
+
+    std::fill (tier.accumulators.begin(), tier.accumulators.end(), Complex {});
+    tier.job = 0;
+    tier.job_progress = 0;
+    tier.frames_since_block = 0;
+    tier.block_start = frame_counter - block;
+    tier.pending = true;
+    tier.fill = 0;
+    if (tier.first)
+        advance (tier, 0);
 }
 
-// The products of the next `frames` frames of the pending block, for every lane; a lane's last frame
-// finishes its part of the block.
-void PartitionedConvolution::accumulate (Tier& tier, int frames) noexcept
+// Runs the pending block's jobs until the work done is the share of the whole that `frames` more frames are
+// due, all of it once frames_for_work frames have passed.
+void PartitionedConvolution::advance (Tier& tier, int frames) noexcept
 {
-    const int from_step = tier.steps_done;
+    tier.frames_since_block += frames;
+    const double total = tier.cost_before.back();
+    const double due = tier.frames_since_block >= tier.frames_for_work
+                           ? total
+                           : total * static_cast<double> (tier.frames_since_block) / tier.frames_for_work;
+    while (tier.job < tier.jobs.size())
+    {
+        const Job& job = tier.jobs[tier.job];
+        const double unit = (tier.cost_before[tier.job + 1] - tier.cost_before[tier.job]) / job.units;
+        const double done = tier.cost_before[tier.job] + unit * tier.job_progress;
+        if (done >= due)
+            break;
+        const int to = std::min (job.units, tier.job_progress + static_cast<int> (std::ceil ((due - done) / unit)));
+        runJob (tier, job, tier.job_progress, to);
+        tier.job_progress = to;
+        if (to == job.units)
+        {
+            ++tier.job;
+            tier.job_progress = 0;
+        }
+    }
+    tier.pending = tier.job < tier.jobs.size();
+}
+
+// Units `from` to `to` of one job: transform steps, or products in the order partition by partition.
+void PartitionedConvolution::runJob (Tier& tier, const Job& job, int from, int to) noexcept
+{
     const int bins = tier.bins;
     const int partitions = tier.plan.num_partitions;
-    bool done = true;
-
-    for (size_t l = 0; l < lanes.size(); ++l)
+    switch (job.kind)
     {
-        const int lane_steps = tier.lane_steps[l];
-        if (from_step >= lane_steps)
-            continue;
-        const int to_step = std::min (lane_steps, from_step + frames);
-        const auto& before = tier.products_before[l];
-        const auto from = static_cast<int> (before[static_cast<size_t> (from_step)]);
-        const auto to = static_cast<int> (before[static_cast<size_t> (to_step)]);
-        const auto& lane = lanes[l];
-        auto* acc = reinterpret_cast<float*> (tier.accumulators.data() + l * static_cast<size_t> (bins));
-        for (int v = from; v < to;)
+        case Job::Kind::forward:
         {
-            const int p = v / bins;
-            const int bin = v - p * bins;
-            const int end = std::min (to, (p + 1) * bins);
-            int slot = tier.newest_index - p;
-            if (slot < 0)
-                slot += partitions;
-            const Complex* x = tier.input_spectra.data() + (lane.input * partitions + slot) * bins;
-            const Complex* h = tier.partition_spectra.data() + (lane.response * partitions + p) * bins;
-            multiply_accumulate (acc + 2 * bin, reinterpret_cast<const float*> (x + bin),
-                                 reinterpret_cast<const float*> (h + bin), end - v);
-            v = end;
+            auto* row = reinterpret_cast<float*> (tier.input_spectra.data() + (job.index * partitions + tier.newest_index) * bins);
+            if (tier.same_as_previous[static_cast<size_t> (job.index)])
+            {
+                // The previous input's transform, an earlier job, is complete by this one's last unit.
+                if (to == job.units)
+                    std::copy_n (row - 2 * partitions * bins, 2 * bins, row);
+                return;
+            }
+            for (int step = from; step < to; ++step)
+                tier.fft.forwardStep (row, step);
+            return;
         }
-        if (to_step == lane_steps)
-            finishLane (tier, l);
-        else
-            done = false;
+        case Job::Kind::products:
+        {
+            const auto& lane = lanes[static_cast<size_t> (job.index)];
+            auto* acc = reinterpret_cast<float*> (tier.accumulators.data() + job.index * bins);
+            for (int v = from; v < to;)
+            {
+                const int p = v / bins;
+                const int bin = v - p * bins;
+                const int end = std::min (to, (p + 1) * bins);
+                int slot = tier.newest_index - p;
+                if (slot < 0)
+                    slot += partitions;
+                const Complex* x = tier.input_spectra.data() + (lane.input * partitions + slot) * bins;
+                const Complex* h = tier.partition_spectra.data() + (lane.response * partitions + p) * bins;
+                multiply_accumulate (acc + 2 * bin, reinterpret_cast<const float*> (x + bin),
+                                     reinterpret_cast<const float*> (h + bin), end - v);
+                v = end;
+            }
+            return;
+        }
+        case Job::Kind::inverse:
+        {
+            auto* acc = reinterpret_cast<float*> (tier.accumulators.data() + job.index * bins);
+            for (int step = from; step < to; ++step)
+                tier.fft.inverseStep (acc, step);
+            if (to == job.units)
+                addToRing (lanes[static_cast<size_t> (job.index)].output, tier.block_start + tier.plan.start, acc,
+                           2 * tier.plan.block_size - 1);
+            return;
+        }
     }
-
-    tier.steps_done = from_step + frames;
-    tier.pending = ! done;
-}
-
-void PartitionedConvolution::finishLane (Tier& tier, size_t lane) noexcept
-{
-    const int fft_size = 2 * tier.plan.block_size;
-    tier.fft.inv (tier.time_output.data(), tier.accumulators.data() + lane * static_cast<size_t> (tier.bins), fft_size);
-    addToRing (lanes[lane].output, tier.block_start + tier.plan.start, tier.time_output.data(), fft_size - 1);
 }
 
 void PartitionedConvolution::addToRing (int output, std::int64_t frame, const float* values, int count) noexcept

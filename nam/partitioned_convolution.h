@@ -1,6 +1,7 @@
 #pragma once
 
-#include <unsupported/Eigen/FFT>
+#include "nam/staged_real_fft.h"
+
 
 #include <complex>
 #include <cstdint>
@@ -12,15 +13,13 @@ namespace nam
     Zero-latency, non-uniformly partitioned FFT convolution of one or more lanes; a lane reads one input,
     convolves it with one response and adds into one output. The first taps (the head) are convolved directly,
     so the output has no latency; behind the head, tiers of uniform partitions whose block sizes double up to
-    a largest size. Every tier but the first spreads its frequency-domain work evenly over the block after
-    the one it computes, and the tiers complete their blocks on different frames, so the cost of a buffer
-    hardly depends on where it falls. Within a tier, the transforms of several inputs and lanes fall on
-    different chunks of head-length frames as well. Inputs whose latest block carries the same samples
-    share one transform.
-
+    a largest size. The first tier's block is done the frame it completes; every later tier's block (its
+    forward transforms, products and inverse transforms, the transforms cut into steps) is spread evenly over
+    the frames before its results are due, and the tiers complete their blocks on different frames, so no
+    buffer carries a whole transform and the cost of a buffer hardly depends on where it falls. Inputs whose
+    latest block carries the same samples share one transform.
     This is the one home of long convolutions: the engine's Linear model and the impulse-response cabinet
-    both run it. It depends on nothing but Eigen, so the engine keeps free of JUCE.
-
+    both run it. It depends on nothing but the engine, so the engine keeps free of JUCE.
     Threads: `configure` allocates and must not overlap `process`; `process` and `reset` allocate nothing.
 */
 class PartitionedConvolution
@@ -47,7 +46,7 @@ public:
     static std::vector<TierPlan> plan (int length, int head_length, int largest_partition);
 
     /** Builds the state for `responses` (equal lengths, at least one tap) and `lanes`; starts from silence.
-        Allocates: never while `process` may run. */
+        The head length and the largest partition are powers of two. Allocates: never while `process` may run. */
     void configure (const std::vector<std::vector<float>>& responses, const std::vector<Lane>& lanes, int num_inputs,
                     int num_outputs, int head_length, int largest_partition);
 
@@ -67,34 +66,49 @@ public:
 private:
     using Complex = std::complex<float>;
 
+    // One piece of a later tier's block, in the order they run: each input's forward transform, then each
+    // lane's products and inverse transform.
+    struct Job
+    {
+        enum class Kind
+        {
+            forward,
+            products,
+            inverse
+        };
+        Kind kind;
+        int index; // the input, or the lane
+        int units; // transform steps, or products
+    };
+
     struct Tier
     {
-        Eigen::FFT<float> fft;
+        StagedRealFft fft;
         TierPlan plan;
         int bins = 0;
         bool first = false;
         std::vector<Complex> partition_spectra; // per response, num_partitions rows of bins
-        std::vector<int> lane_steps; // per lane, frames over which its products are spread
-        std::vector<std::vector<std::uint32_t>> products_before; // per lane, products due before each frame
-        std::vector<float> input_blocks;            // per input, 2B: the block being filled, then B zeros
-        std::vector<Complex> input_spectra;         // per input, num_partitions rows of bins (a ring)
-        std::vector<Complex> accumulators;          // per lane, bins
-        std::vector<float> time_output;             // 2B, shared scratch
+        std::vector<float> input_blocks;        // per input, the block being filled
+        std::vector<Complex> input_spectra;     // per input, num_partitions rows of bins (a ring)
+        std::vector<Complex> accumulators;      // per lane, bins, transformed back in place
+        std::vector<Job> jobs;
+        std::vector<double> cost_before;  // per job and one past the last, the work before it
+        std::vector<char> same_as_previous; // per input, for the pending block
+        int frames_for_work = 0;            // over which a pending block's work is spread
         int fill = 0;
         int write_index = 0;
         int newest_index = 0;
-        int steps_done = 0;
+        int frames_since_block = 0;
+        size_t job = 0;       // the pending block's next job
+        int job_progress = 0; // units of it done
         std::int64_t block_start = 0;
         bool pending = false;
-        bool inputs_waiting = false; // inputs after the first still to be transformed
     };
 
     void runChunk (const float* const* inputs, float* const* outputs, int offset, int frames) noexcept;
-    void accumulate (Tier& tier, int steps) noexcept;
-    void finishLane (Tier& tier, size_t lane) noexcept;
+    void advance (Tier& tier, int frames) noexcept;
+    void runJob (Tier& tier, const Job& job, int from, int to) noexcept;
     void completeBlock (Tier& tier) noexcept;
-    void transformInputs (Tier& tier, int from, int to) noexcept;
-    void clearInputBlocks (Tier& tier) noexcept;
     void addToRing (int output, std::int64_t frame, const float* values, int count) noexcept;
 
     std::vector<Lane> lanes;

@@ -1,10 +1,18 @@
 #include "nam/staged_real_fft.h"
 
+#include <Eigen/Core>
+
 #include <algorithm>
 #include <cmath>
 
 namespace nam
 {
+namespace
+{
+using TurnPacket = Eigen::internal::packet_traits<std::complex<float>>::type;
+constexpr int kTurnLanes = Eigen::internal::unpacket_traits<TurnPacket>::size;
+} // namespace
+
 void StagedRealFft::prepare (int order, int butterfliesPerStep)
 {
     size = 1 << order;
@@ -12,12 +20,10 @@ void StagedRealFft::prepare (int order, int butterfliesPerStep)
     const int quarter = std::max (half / 2, 1);
     const double pi = 3.141592653589793;
 
-    halfTurns.resize ((size_t) (2 * quarter));
-    for (int j = 0; j < quarter; ++j)
-    {
-        halfTurns[(size_t) (2 * j)] = (float) std::cos (2.0 * pi * j / half);
-        halfTurns[(size_t) (2 * j + 1)] = (float) std::sin (2.0 * pi * j / half);
-    }
+    stageTurns.resize ((size_t) std::max (half - 1, 1));
+    for (int span = 1; span < half; span *= 2)
+        for (int j = 0; j < span; ++j)
+            stageTurns[(size_t) (span - 1 + j)] = { (float) std::cos (pi * j / span), (float) std::sin (pi * j / span) };
     foldTurns.resize ((size_t) (2 * (quarter + 1)));
     for (int k = 0; k <= quarter; ++k)
     {
@@ -37,8 +43,9 @@ void StagedRealFft::prepare (int order, int butterfliesPerStep)
         reversed[(size_t) i] = r;
     }
 
-    // A fold pair, a swap and a butterfly cost about the same; every pass is cut into runs of that length.
-    const int run = std::max (1, butterfliesPerStep);
+    // A fold pair, a swap and a butterfly cost about the same; every pass is cut into runs of that length,
+    // whole vectors of butterflies, so that where a transform is cut never changes how a butterfly is computed.
+    const int run = (std::max (1, butterfliesPerStep) + kTurnLanes - 1) / kTurnLanes * kTurnLanes;
     const auto cut = [run] (std::vector<Step>& steps, Pass pass, int stage, int count) {
         for (int begin = 0; begin < count; begin += run)
             steps.push_back ({ pass, stage, begin, std::min (count, begin + run) });
@@ -128,25 +135,56 @@ void StagedRealFft::permute (float* data, int begin, int end) const noexcept
 
 void StagedRealFft::butterflies (float* data, int stage, int begin, int end, float turnSign) const noexcept
 {
+    namespace ei = Eigen::internal;
+    using Complex = std::complex<float>;
     const int span = 1 << (stage - 1);
-    const int turnStride = half >> stage;
-    // Butterfly b is the (b mod span)-th of group b / span; one division per step, not one per butterfly.
-    int group = begin / span, j = begin - group * span;
-    for (int b = begin; b < end; ++b)
+    const Complex* turns = stageTurns.data() + (span - 1);
+    auto* z = reinterpret_cast<Complex*> (data);
+    const bool conjugate = turnSign < 0.0f;
+    if (span == 1) // the first stage turns by 1: sums and differences of neighbours
     {
-        float* const u = data + 2 * (group * 2 * span + j);
-        float* const v = u + 2 * span;
-        const float c = halfTurns[(size_t) (2 * j * turnStride)], s = turnSign * halfTurns[(size_t) (2 * j * turnStride + 1)];
-        const float tRe = v[0] * c - v[1] * s, tIm = v[0] * s + v[1] * c;
-        v[0] = u[0] - tRe;
-        v[1] = u[1] - tIm;
-        u[0] += tRe;
-        u[1] += tIm;
-        if (++j == span)
+        for (int b = begin; b < end; ++b)
         {
-            j = 0;
-            ++group;
+            const Complex x = z[2 * b], y = z[2 * b + 1];
+            z[2 * b] = x + y;
+            z[2 * b + 1] = x - y;
         }
+        return;
+    }
+    // One division per step, not one per group.
+    int group = begin / span, first = begin - group * span;
+    for (int b = begin; b < end; ++group, first = 0)
+    {
+        // The butterflies of one group lie side by side, their turns too.
+        const int count = std::min (end - b, span - first);
+        Complex* const u = z + group * 2 * span + first;
+        Complex* const v = u + span;
+        const Complex* const w = turns + first;
+        if (span >= kTurnLanes) // whole vectors: runs and groups are cut at multiples of the vector
+        {
+            for (int j = 0; j < count; j += kTurnLanes)
+            {
+                auto turn = ei::ploadu<TurnPacket> (w + j);
+                if (conjugate)
+                    turn = ei::pconj (turn);
+                const auto t = ei::pmul (ei::ploadu<TurnPacket> (v + j), turn);
+                const auto x = ei::ploadu<TurnPacket> (u + j);
+                ei::pstoreu (v + j, ei::psub (x, t));
+                ei::pstoreu (u + j, ei::padd (x, t));
+            }
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const Complex turn = conjugate ? std::conj (w[j]) : w[j];
+                const float tRe = v[j].real() * turn.real() - v[j].imag() * turn.imag();
+                const float tIm = v[j].real() * turn.imag() + v[j].imag() * turn.real();
+                v[j] = { u[j].real() - tRe, u[j].imag() - tIm };
+                u[j] = { u[j].real() + tRe, u[j].imag() + tIm };
+            }
+        }
+        b += count;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <complex>
 #include <vector>
 
 namespace nam
@@ -18,7 +19,8 @@ namespace nam
 class StagedRealFft
 {
 public:
-    /** Sizes the tables for 2^order points with about `butterfliesPerStep` butterflies per step; allocates. */
+    /** Sizes the tables for 2^order points with about `butterfliesPerStep` butterflies per step (rounded up to
+        whole vectors); allocates. */
     void prepare (int order, int butterfliesPerStep);
 
     int getSize() const noexcept { return size; }
@@ -64,9 +66,11 @@ private:
 
     int size = 0;
     int half = 0;
-    // e^(+2 pi i j / (N/2)) for the butterflies, e^(+2 pi i k / N) for the fold and unfold, interleaved; the
-    // forward way uses their conjugates.
-    std::vector<float> halfTurns, foldTurns;
+    // Per butterfly stage of span S, from entry S - 1: e^(+i pi j / S) for j < S, so that each stage reads its
+    // turns in order, a vector at a time; e^(+2 pi i k / N) for the fold and unfold, interleaved. The forward
+    // way uses their conjugates.
+    std::vector<std::complex<float>> stageTurns;
+    std::vector<float> foldTurns;
     std::vector<int> reversed;
     std::vector<Step> inverse, forward;
 };
