@@ -145,7 +145,7 @@ void Conv1D::SetMaxBufferSize (int max_buffer_size)
 
 void Conv1D::Process (const ConstMatrixRef& input, int num_frames)
 {
-    _input_buffer.Write (input, num_frames);
+    PushInput (input, num_frames);
     auto out = _output.leftCols (num_frames);
     const long taps = get_kernel_size();
     if (_is_depthwise)
@@ -162,15 +162,14 @@ void Conv1D::Process (const ConstMatrixRef& input, int num_frames)
         for (long k = 0; k < taps; ++k)
         {
             const auto& weight = _weight[(size_t) k];
-            const auto view = _input_buffer.Read (num_frames, (taps - 1 - k) * _dilation);
             kernels::Start start;
             start.accumulate = k > 0;
-            start.bias = k == 0 && _bias.size() > 0 ? _bias.data() : nullptr;
-            kernels::multiply (out.data(), _output.rows(), weight.data(), weight.rows(), weight.cols(), view.data(),
-                               view.outerStride(), num_frames, start);
+            start.bias = k == 0 ? BiasData() : nullptr;
+            kernels::multiply (out.data(), _output.rows(), weight.data(), weight.rows(), weight.cols(),
+                               TapInput (k, num_frames), weight.cols(), num_frames, start);
         }
     }
-    _input_buffer.Advance (num_frames);
+    AdvanceInput (num_frames);
 }
 
 void Conv1D::CacheStateAsPrewarmed()

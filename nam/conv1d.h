@@ -33,6 +33,21 @@ public:
     void SetMaxBufferSize (int max_buffer_size);
     void Process (const ConstMatrixRef& input, int num_frames);
 
+    // The pieces of Process, for a caller that fuses the convolution into a larger pass: push the block's
+    // input, read each tap's frames (columns of get_in_channels() floats, side by side), advance past it.
+    void PushInput (const ConstMatrixRef& input, int num_frames) { _input_buffer.Write (input, num_frames); }
+    const float* TapInput (long tap, int num_frames) const
+    {
+        return _input_buffer.Read (num_frames, (get_kernel_size() - 1 - tap) * _dilation).data();
+    }
+    void AdvanceInput (int num_frames) { _input_buffer.Advance (num_frames); }
+    /** Tap k's weights, out x in, column-major; dense (not depthwise) convolutions only. */
+    const float* TapWeights (long tap) const { return _weight[(size_t) tap].data(); }
+    /** The bias, or null without one. */
+    const float* BiasData() const { return _bias.size() > 0 ? _bias.data() : nullptr; }
+    bool IsDepthwise() const { return _is_depthwise; }
+    int GetGroups() const { return _num_groups; }
+
     Eigen::MatrixXf& GetOutput() { return _output; }
     const Eigen::MatrixXf& GetOutput() const { return _output; }
     long get_kernel_size() const { return _is_depthwise ? (long) _depthwise_weight.size() : (long) _weight.size(); }

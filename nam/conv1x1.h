@@ -41,6 +41,11 @@ public:
     Eigen::MatrixXf& GetOutput() { return _output; }
     const Eigen::MatrixXf& GetOutput() const { return _output; }
 
+    /** The weights, out x in, column-major, of an ungrouped 1x1; and the bias, or null without one. */
+    const float* WeightData() const { return _weight.data(); }
+    const float* BiasData() const { return _do_bias ? _bias.data() : nullptr; }
+    int GetGroups() const { return _num_groups; }
+
 private:
     Eigen::MatrixXf _weight;
     Eigen::VectorXf _depthwise_weight;

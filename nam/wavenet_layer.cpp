@@ -44,6 +44,20 @@ bool hasFilm (const FilmSlot& slot)
     return slot.params != nullptr && slot.params->active;
 }
 
+// The most taps a plain layer's fused pass takes.
+constexpr int kMaxPlainTaps = 8;
+
+// The shape of nearly every capture's layers, which has a fused pass.
+bool isPlain (const LayerParams& p)
+{
+    for (const auto& slot : filmSlots (p))
+        if (hasFilm (slot))
+            return false;
+    return p.gating_mode == NONE && p.activation.type == activations::ActivationType::Tanh && p.layer1x1.active
+           && p.layer1x1.groups == 1 && ! p.head1x1.active && p.bottleneck == p.channels && p.groups_input == 1
+           && p.groups_input_mixin == 1 && p.kernel_size <= kMaxPlainTaps;
+}
+
 std::unique_ptr<FiLM> makeFilm (const FilmSlot& slot, int conditionSize)
 {
     if (! hasFilm (slot))
@@ -120,6 +134,8 @@ Layer::Layer (const LayerParams& params)
                                        &_layer1x1_post_film, &_head1x1_post_film };
     for (size_t i = 0; i < slots.size(); ++i)
         *films[i] = makeFilm (slots[i], params.condition_size);
+    if (isPlain (params))
+        _plain = plainLayerKernel (params.channels);
 }
 
 limits::Footprint Layer::footprint (const LayerParams& params, int frames)
@@ -185,8 +201,43 @@ void Layer::set_weights_ (weights_it& weights)
             (*film)->set_weights_ (weights);
 }
 
+void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+{
+    _conv.PushInput (input, num_frames);
+    const int taps = (int) _conv.get_kernel_size();
+    std::array<const float*, kMaxPlainTaps> tapWeights {}, tapInputs {};
+    for (int k = 0; k < taps; ++k)
+    {
+        tapWeights[(size_t) k] = _conv.TapWeights (k);
+        tapInputs[(size_t) k] = _conv.TapInput (k, num_frames);
+    }
+    PlainLayerPass pass;
+    pass.frames = num_frames;
+    pass.taps = taps;
+    pass.tapWeights = tapWeights.data();
+    pass.tapInputs = tapInputs.data();
+    pass.convBias = _conv.BiasData();
+    pass.mixinWeights = _input_mixin.WeightData();
+    pass.condition = condition.data();
+    pass.conditionStride = condition.outerStride();
+    pass.conditionSize = _input_mixin.get_in_channels();
+    pass.residual = input.data();
+    pass.residualStride = input.outerStride();
+    pass.layer1x1Weights = _layer1x1->WeightData();
+    pass.layer1x1Bias = _layer1x1->BiasData();
+    pass.activated = _z.data();
+    pass.next = _output_next_layer.data();
+    _plain (pass);
+    _conv.AdvanceInput (num_frames);
+}
+
 void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
 {
+    if (_plain)
+    {
+        processPlain (input, condition, num_frames);
+        return;
+    }
     const int n = num_frames;
     if (_conv_pre_film)
     {

@@ -5,6 +5,7 @@
 #include "nam/conv1x1.h"
 #include "nam/conv_film.h"
 #include "nam/wavenet_gating.h"
+#include "nam/wavenet_plain_layer.h"
 
 #include <memory>
 
@@ -113,6 +114,10 @@ private:
     std::unique_ptr<FiLM> _activation_post_film;
     std::unique_ptr<FiLM> _layer1x1_post_film;
     std::unique_ptr<FiLM> _head1x1_post_film;
+    // The fused pass of the common plain shape, or null for any other.
+    PlainLayerKernel _plain = nullptr;
+
+    void processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
 };
 } // namespace detail
 } // namespace nam::wavenet

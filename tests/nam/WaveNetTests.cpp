@@ -213,22 +213,35 @@ TEST (WaveNet, ReceptiveFieldAndWeightMismatch)
                "Weight mismatch: assigned 13802 weights, but 13803 were provided.");
 }
 
+// Every width of the fused plain layers (4, 8, 16, 24, 32) and the separate products (6, 12, 20), in blocks
+// that end on frames a fused pass takes one at a time.
 TEST (WaveNet, MatchesAPerSampleReference)
 {
-    const auto shape = standardShape();
-    const auto weights = randomWeights (weightCount (shape), 3, 0.25f);
-    auto model = buildModel (configJson (shape), weights);
-    model->Reset (48000.0, 333);
-    // Prewarm on silence settles the model; the reference starts from the same silent history.
-    ReferenceWaveNet reference (shape, weights);
-    for (int i = 0; i < model->GetPrewarmSamples(); ++i)
-        reference.step (0.0f);
-    const auto signal = testSignal (3000);
-    const auto output = runInBlocks (*model, signal, 333);
-    double worst = 0.0;
-    for (size_t i = 0; i < signal.size(); ++i)
-        worst = std::max (worst, (double) std::fabs (output[i] - reference.step (signal[i])));
-    EXPECT_LT (worst, 1e-5);
+    const std::vector<std::vector<ArrayShape>> shapes {
+        standardShape(),
+        featherShape(),
+        liteShape(),
+        { { 1, 24, 32, false, powersOfTwo (4) }, { 24, 32, 1, true, powersOfTwo (3) } },
+        { { 1, 20, 1, true, powersOfTwo (4), 2 } },
+    };
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        SCOPED_TRACE (s);
+        const auto& shape = shapes[s];
+        const auto weights = randomWeights (weightCount (shape), 3, 0.25f);
+        auto model = buildModel (configJson (shape), weights);
+        model->Reset (48000.0, 333);
+        // Prewarm on silence settles the model; the reference starts from the same silent history.
+        ReferenceWaveNet reference (shape, weights);
+        for (int i = 0; i < model->GetPrewarmSamples(); ++i)
+            reference.step (0.0f);
+        const auto signal = testSignal (3000);
+        const auto output = runInBlocks (*model, signal, 333);
+        double worst = 0.0;
+        for (size_t i = 0; i < signal.size(); ++i)
+            worst = std::max (worst, (double) std::fabs (output[i] - reference.step (signal[i])));
+        EXPECT_LT (worst, 1e-5);
+    }
 }
 
 TEST (WaveNet, LastWeightIsTheHeadScale)
