@@ -14,7 +14,6 @@ namespace ui
 namespace
 {
 const juce::Colour amber { RigLookAndFeel::accent };
-const juce::Colour failure { 0xffff453a };
 
 constexpr int rowHeight = 40;
 
@@ -198,7 +197,7 @@ void MidiOverlay::refresh()
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
     else
         statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (processor.lastMidiText), juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? failure : amber);
+    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? colours::red : amber);
 }
 
 void MidiOverlay::learnClicked (const Row& row)

@@ -14,7 +14,6 @@ namespace
 {
 const juce::Colour green { 0xff34c759 };
 const juce::Colour orange { 0xffff9f0a };
-const juce::Colour red { 0xffff453a };
 
 constexpr float strobePeriod = 28.0f;
 constexpr float strobeBarWidth = 14.0f;
@@ -118,7 +117,7 @@ juce::Colour TunerOverlay::stateColour (const rig::Tuner::Reading& r)
     if (! r.valid)
         return colours::faint;
     const float off = std::abs (r.cents);
-    return off < 1.0f ? green : off < 10.0f ? orange : red;
+    return off < 1.0f ? green : off < 10.0f ? orange : colours::red;
 }
 
 void TunerOverlay::resized()
