@@ -157,7 +157,7 @@ void BlockPanel::showBlock (int uid)
     menuButton.setVisible (true);
 
     fileButton.setVisible (block->type->fileWildcard.isNotEmpty());
-    fileButton.setButtonText (block->type->id == "nam" ? tr ("Trocar captura") : tr ("Trocar IR"));
+    fileButton.setButtonText (block->type->isCapture() ? tr ("Trocar captura") : tr ("Trocar IR"));
     if (block->getLoadedFile() == juce::File())
         fileButton.setButtonText (tr ("Carregar arquivo..."));
 

@@ -256,7 +256,7 @@ void BlockPanel::writeParam (int param, double value)
 void BlockPanel::rememberCaptureKind (int param, int selectedId)
 {
     auto* block = shownBlock();
-    if (block == nullptr || block->type->id != "nam" || param < 0 || param >= (int) block->type->params.size()
+    if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
         || block->type->params[(size_t) param].id != "captype")
         return;
     const auto path = block->getLoadedFile().getFullPathName();

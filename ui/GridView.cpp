@@ -578,7 +578,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
                juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
                juce::Colours::white.withAlpha ((on ? 0.96f : 0.45f) * a));
 
-    if (block.type->id == "nam")
+    if (block.type->isCapture())
     {
         const float u = side / 52.0f;
         const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);
