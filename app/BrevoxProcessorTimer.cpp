@@ -1,8 +1,8 @@
 // The processor's 5 ms timer on the message thread: the MIDI queue and the meters.
 #include "app/BrevoxProcessor.h"
+#include "rig/dsp/Gain.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -13,11 +13,6 @@ constexpr juce::uint32 holdMs = 3000;
 constexpr float clipDb = -0.05f;
 constexpr juce::uint32 clipMs = 1000;
 constexpr juce::uint32 historySlotMs = 1000;
-
-float readingDb (float peak)
-{
-    return peak > 0.0f ? std::max (floorDb, 20.0f * std::log10 (peak)) : floorDb;
-}
 } // namespace
 
 void BrevoxProcessor::timerCallback()
@@ -44,10 +39,10 @@ void BrevoxProcessor::updateMeters (juce::uint32 now)
 {
     // Each peak is taken and reset in one step, so a peak the audio thread raises meanwhile is counted once.
     std::array<float, numMeters> reading {};
-    reading[rawInputMeter] = readingDb (rawInputPeak.exchange (0.0f));
-    reading[inputMeter] = readingDb (inputPeak.exchange (0.0f));
-    reading[outputLeftMeter] = readingDb (outputPeakL.exchange (0.0f));
-    reading[outputRightMeter] = readingDb (outputPeakR.exchange (0.0f));
+    reading[rawInputMeter] = rig::gainToDb (rawInputPeak.exchange (0.0f), floorDb);
+    reading[inputMeter] = rig::gainToDb (inputPeak.exchange (0.0f), floorDb);
+    reading[outputLeftMeter] = rig::gainToDb (outputPeakL.exchange (0.0f), floorDb);
+    reading[outputRightMeter] = rig::gainToDb (outputPeakR.exchange (0.0f), floorDb);
 
     for (size_t m = 0; m < (size_t) numMeters; ++m)
     {

@@ -35,7 +35,7 @@ void drawTwoLines (juce::Graphics& g, const juce::String& s, juce::Rectangle<int
 
 void fillCard (juce::Graphics& g, juce::Rectangle<int> card)
 {
-    g.setColour (cardFill);
+    g.setColour (panel);
     g.fillRoundedRectangle (card.toFloat(), 14.0f);
     g.setColour (line);
     const auto edge = card.toFloat();
@@ -231,7 +231,7 @@ void AudioSetupScreen::paintLiveCard (juce::Graphics& g) const
     {
         const auto& v = verdicts[i];
         const auto area = verdictAreas[i];
-        g.setColour (rowFill);
+        g.setColour (well);
         g.fillRoundedRectangle (area.toFloat(), 10.0f);
         auto row = area.reduced (12, 8);
 

@@ -2,6 +2,7 @@
 
 #include "rig/services/AudioSession.h"
 #include "ui/AudioSetupScreen.h"
+#include "ui/Colours.h"
 
 #include <cstdint>
 #include <deque>
@@ -12,8 +13,8 @@ namespace ui::audioSetup
 {
 inline const juce::Colour kGreen { 0xff34c759 };
 inline const juce::Colour kYellow { 0xffffd60a };
-inline const juce::Colour kRed { 0xffff453a };
-inline const juce::Colour kGrey { 0xff9a9aa3 };
+inline const juce::Colour& kRed = colours::red;
+inline const juce::Colour& kGrey = colours::dim;
 
 /** Green, yellow or red for a verdict's level 0, 1 or anything else. */
 juce::Colour levelColour (int level);

@@ -22,14 +22,14 @@ void AudioSetupScreen::ConfirmRow::mouseUp (const juce::MouseEvent& e)
 
 void AudioSetupScreen::ConfirmRow::paint (juce::Graphics& g)
 {
-    g.setColour (rowFill);
+    g.setColour (well);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
 
     auto content = getLocalBounds().reduced (12, 8);
     const auto box = content.removeFromLeft (20).withSizeKeepingCentre (20, 20).toFloat();
     g.setColour (confirmed ? attention : background);
     g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (confirmed ? attention : juce::Colour (0xff4d4f58));
+    g.setColour (confirmed ? attention : colours::faint);
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, 19.0f, 19.0f, 4.0f, 1.0f);
     if (confirmed)
     {
@@ -83,7 +83,7 @@ void AudioSetupScreen::Countdown::paint (juce::Graphics& g)
     const auto& session = owner->session;
 
     const juce::Rectangle<int> card ((getWidth() - 460) / 2, (getHeight() - 300) / 2, 460, 300);
-    g.setColour (cardFill);
+    g.setColour (panel);
     g.fillRoundedRectangle (card.toFloat(), 18.0f);
     g.setColour (line);
     g.drawRoundedRectangle (card.toFloat().translated (0.5f, 0.5f).withSize (459.0f, 299.0f), 18.0f, 1.0f);

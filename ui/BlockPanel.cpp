@@ -16,8 +16,6 @@ namespace ui
 {
 namespace
 {
-constexpr juce::uint32 pageAccent = 0xffff9f1f;
-
 const juce::String& dot()
 {
     static const juce::String text = juce::String::fromUTF8 (" \xc2\xb7 ");
@@ -132,7 +130,7 @@ void BlockPanel::clear()
     subheading.clear();
     description.clear();
     chips.clear();
-    accent = juce::Colour (pageAccent);
+    accent = juce::Colour (RigLookAndFeel::accent);
     repaint();
 }
 
@@ -159,7 +157,7 @@ void BlockPanel::showBlock (int uid)
     menuButton.setVisible (true);
 
     fileButton.setVisible (block->type->fileWildcard.isNotEmpty());
-    fileButton.setButtonText (block->type->id == "nam" ? tr ("Trocar captura") : tr ("Trocar IR"));
+    fileButton.setButtonText (block->type->isCapture() ? tr ("Trocar captura") : tr ("Trocar IR"));
     if (block->getLoadedFile() == juce::File())
         fileButton.setButtonText (tr ("Carregar arquivo..."));
 
@@ -381,7 +379,7 @@ juce::Rectangle<int> BlockPanel::footerArea() const
 
 void BlockPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff0b0c0f));
+    g.fillAll (colours::background);
     const int headerH = juce::jmin (getHeight(), headerHeightMax);
     skin::panel (g, juce::Rectangle<int> (0, 0, getWidth(), headerH).toFloat(), 0.0f);
     g.setColour (juce::Colour (0x0fffffff));

@@ -135,7 +135,7 @@ BlockPanel::Card* BlockPanel::addKnobCard (const juce::String& name, juce::Norma
     card->knob->setPopupMenuEnabled (false);
 
     card->value = std::make_unique<juce::Label>();
-    card->value->setColour (juce::Label::textColourId, juce::Colour (0xffffb04a));
+    card->value->setColour (juce::Label::textColourId, colours::amberText);
     card->value->setFont (juce::Font ("TV Mono", 13.0f, juce::Font::bold));
     card->value->setJustificationType (juce::Justification::centred);
     card->value->setText (text (value), juce::dontSendNotification);
@@ -256,7 +256,7 @@ void BlockPanel::writeParam (int param, double value)
 void BlockPanel::rememberCaptureKind (int param, int selectedId)
 {
     auto* block = shownBlock();
-    if (block == nullptr || block->type->id != "nam" || param < 0 || param >= (int) block->type->params.size()
+    if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
         || block->type->params[(size_t) param].id != "captype")
         return;
     const auto path = block->getLoadedFile().getFullPathName();

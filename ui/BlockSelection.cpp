@@ -81,7 +81,7 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
 
 BlockFileChoice blockFileChoice (const rig::Block& block)
 {
-    const bool capture = block.type->id == "nam";
+    const bool capture = block.type->isCapture();
     const auto loaded = block.getLoadedFile();
     return { tr (capture ? "Escolha uma captura NAM (.nam)" : "Escolha um IR de caixa"),
              loaded == juce::File() ? rig::userRoot().getChildFile (capture ? "Capturas" : "IRs") : loaded.getParentDirectory(),

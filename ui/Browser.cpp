@@ -6,6 +6,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "ui/CategoryStyle.h"
 #include "ui/Colours.h"
+#include "ui/RigLookAndFeel.h"
 #include "ui/Translation.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@ namespace ui
 {
 namespace
 {
-const juce::Colour background { 0xff121317 };
-const juce::Colour divider { 0xff26272e };
-const juce::Colour amber { 0xffff9f1f };
 constexpr int categoryTop = 50;
 constexpr int categoryPitch = 22;
 
@@ -72,8 +70,8 @@ Browser::Browser()
         return categoryTitle (a).compareNatural (categoryTitle (b), false) < 0;
     });
 
-    search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0b0c0f));
-    search.setColour (juce::TextEditor::outlineColourId, divider);
+    search.setColour (juce::TextEditor::backgroundColourId, colours::background);
+    search.setColour (juce::TextEditor::outlineColourId, colours::line);
     search.setColour (juce::TextEditor::focusedOutlineColourId, colours::faint);
     search.setColour (juce::TextEditor::textColourId, colours::text);
     search.setFont (juce::Font (11.5f, juce::Font::plain));
@@ -84,7 +82,7 @@ Browser::Browser()
 
     list.setModel (this);
     list.setRowHeight (26);
-    list.setColour (juce::ListBox::backgroundColourId, background);
+    list.setColour (juce::ListBox::backgroundColourId, colours::panel);
     addAndMakeVisible (list);
 
     message.setColour (juce::Label::textColourId, colours::faint);
@@ -255,14 +253,14 @@ void Browser::resized()
 void Browser::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.fillAll (background);
+    g.fillAll (colours::panel);
 
     g.setColour (colours::text);
     g.setFont (juce::Font (10.0f, juce::Font::bold));
     g.drawText (tr ("BIBLIOTECA"), juce::Rectangle<int> (12, 0, std::max (0, std::min (w - 24, 80)), std::min (h, 44)),
                 juce::Justification::centredLeft, true);
 
-    g.setColour (divider);
+    g.setColour (colours::line);
     g.fillRect (0, 44, w, 1);
     if (h >= 45)
         g.fillRect (126, 44, 1, h - 44);
@@ -286,9 +284,9 @@ void Browser::paint (juce::Graphics& g)
 
     if (stripArea.isEmpty())
         return;
-    g.setColour (divider);
+    g.setColour (colours::line);
     g.fillRect (stripArea.withHeight (1));
-    g.setColour (amber);
+    g.setColour (juce::Colour (RigLookAndFeel::accent));
     g.setFont (juce::Font (10.5f, juce::Font::bold));
     g.drawText (tr ("Atualizar"), refreshButton, juce::Justification::centredRight, true);
     if (! folderButton.isEmpty())

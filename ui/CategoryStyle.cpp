@@ -38,8 +38,6 @@ const CategoryLook& lookOf (int category)
     return kCategories[known ? (size_t) category : kCategories.size() - 1];
 }
 
-bool isCapture (const rig::Block& block) { return block.type->id == "nam"; }
-
 size_t captureKind (const rig::Block& block) { return (size_t) juce::jlimit (0, 3, block.iconVariant()); }
 } // namespace
 
@@ -49,14 +47,14 @@ juce::String categoryGlyph (int category) { return lookOf (category).glyph; }
 
 juce::Colour blockAccent (const rig::Block& block)
 {
-    if (isCapture (block))
+    if (block.type->isCapture())
         return juce::Colour (kNamColours[captureKind (block)]);
     return categoryAccent ((int) block.type->category);
 }
 
 juce::String blockGlyph (const rig::Block& block)
 {
-    if (isCapture (block))
+    if (block.type->isCapture())
         return kNamGlyphs[captureKind (block)];
     return categoryGlyph ((int) block.type->category);
 }

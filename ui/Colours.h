@@ -2,12 +2,20 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The text colours every view shares. */
+/** The colours every view shares. */
 namespace ui::colours
 {
-inline const juce::Colour text { 0xfff2f2f5 };  // primary text
-inline const juce::Colour dim { 0xff9a9aa3 };   // labels and secondary text
-inline const juce::Colour faint { 0xff4d4f58 }; // inactive marks and hints
+inline const juce::Colour text { 0xfff2f2f5 };      // primary text
+inline const juce::Colour dim { 0xff9a9aa3 };       // labels and secondary text
+inline const juce::Colour faint { 0xff4d4f58 };     // inactive marks and hints
+inline const juce::Colour amberText { 0xffffb04a }; // values, readings and the chosen item
+inline const juce::Colour red { 0xffff453a };       // clips, failures and lit warning lamps
+
+inline const juce::Colour background { 0xff0b0c0f }; // the window behind every view
+inline const juce::Colour backdrop { 0xe0000000 };   // dims the window under an overlay
+inline const juce::Colour panel { 0xff121317 };      // an overlay's, card's or list's own face
+inline const juce::Colour well { 0xff17181d };       // rows and wells sunk into a panel
+inline const juce::Colour line { 0xff26272e };       // outlines and dividers
 
 /** Each colour channel moved part of the way to full: 255 - (keep / of) (255 - c), truncated; alpha kept.
     Whole numbers, because a floating 0.8 is a hair more than 0.8 and 0 would lift to 50 instead of 51. */

@@ -14,7 +14,6 @@ namespace
 {
 constexpr int choiceHeight = 34, choiceLine = 40, choiceGap = 6;
 const juce::Colour caption { colours::dim };
-const juce::Colour amberText { 0xffffb04a };
 const juce::Colour rowText { 0xffc7c7cf };
 
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int n)
@@ -103,7 +102,7 @@ FsAddDialog::FsAddDialog (BrevoxProcessor& p) : processor (p)
             return;
         if (row == 0)
         {
-            g.setColour (amberText);
+            g.setColour (colours::amberText);
             g.setFont (choiceFont());
             g.drawText (tr ("Liga / desliga o bloco"), area, juce::Justification::centredLeft, true);
             return;
@@ -451,7 +450,7 @@ void FsAddDialog::paint (juce::Graphics& g)
     g.setFont (font);
     g.setColour (caption);
     g.drawText (tr ("Pedal apagado"), offArea.withHeight (juce::jmin (20, offArea.getHeight())), juce::Justification::centredLeft, true);
-    g.setColour (amberText);
+    g.setColour (colours::amberText);
     g.drawText (tr ("Pedal aceso"), onArea.withHeight (juce::jmin (20, onArea.getHeight())), juce::Justification::centredLeft, true);
     g.setColour (rowText);
     const auto buttons = inner.withTop (juce::jmax (inner.getY(), inner.getBottom() - 40));

@@ -428,7 +428,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
     g.setColour (caption);
     g.drawText (upper (tr ("Funcao")), header.label, juce::Justification::centredLeft, true);
     g.drawText (upper (tr ("Pedal apagado")), header.off.withY (listArea.getY()).withHeight (header.label.getHeight()), juce::Justification::centred, true);
-    g.setColour (juce::Colour (0xffffb04a));
+    g.setColour (colours::amberText);
     g.drawText (upper (tr ("Pedal aceso")), header.on.withY (listArea.getY()).withHeight (header.label.getHeight()), juce::Justification::centred, true);
 
     const auto buttons = inner.withTop (juce::jmax (inner.getY(), inner.getBottom() - 40));
@@ -457,7 +457,7 @@ void FsEditorDialog::paintRow (juce::Graphics& g, int index) const
     auto label = juce::Rectangle<int> (r.getX() + 32, r.getY(), juce::jmax (0, columns.off.getX() - 10 - (r.getX() + 32)), r.getHeight());
     const juce::Font name (13.5f, juce::Font::bold);
     const auto blockText = footswitch::blockLabel (*block);
-    g.setColour (juce::Colour (0xfff2f2f5));
+    g.setColour (colours::text);
     g.setFont (name);
     g.drawText (blockText, label.removeFromLeft ((int) name.getStringWidthFloat (blockText) + 8), juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0xff76777e));

@@ -97,7 +97,7 @@ juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& lo
 /** The two-part switch of a footswitch that sets parameters: what it does off on the left, on on the right. */
 void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const CardLook& look, juce::Rectangle<float> area)
 {
-    g.setColour (juce::Colour (0xff0b0c0f));
+    g.setColour (colours::background);
     g.fillRoundedRectangle (area, 10.0f);
     g.setColour (juce::Colour (0x14ffffff));
     g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f), 31.0f }, 10.0f, 1.0f);
@@ -178,7 +178,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
 
     const juce::Font numberFont ("TV Mono", 11.0f, juce::Font::bold);
     const auto number = "FS " + juce::String (index + 1);
-    g.setColour (juce::Colour (0xff9a9aa3));
+    g.setColour (colours::dim);
     g.setFont (numberFont);
     g.drawText (number, inner.withHeight (rowHeight), juce::Justification::centredLeft, true);
     skin::led (g, { inner.getX() + iw - 5.0f, inner.getY() + rowHeight / 2.0f }, 10.0f, c, look.on);
@@ -186,12 +186,12 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     if (editMode && ! renaming && (look.labelled || processor.footMode.load() == BrevoxProcessor::stomp))
     {
         skin::raised (g, { inner.getX() + iw - 50.0f, inner.getY(), 30.0f, 30.0f }, 9.0f, false, false, juce::Colours::transparentBlack);
-        drawPencilIcon (g, { inner.getX() + iw - 42.0f, inner.getY() + 8.0f, 14.0f, 14.0f }, juce::Colour (0xffffb04a), 1.8f);
+        drawPencilIcon (g, { inner.getX() + iw - 42.0f, inner.getY() + 8.0f, 14.0f, 14.0f }, colours::amberText, 1.8f);
     }
 
     if (renaming)
     {
-        g.setColour (juce::Colour (0xff9a9aa3));
+        g.setColour (colours::dim);
         g.setFont ({ 11.5f, juce::Font::bold });
         g.drawText (tr ("original:") + " " + originalName (index),
                     juce::Rectangle<float> (x + 18.0f, (float) renameEditor.getBottom() + 6.0f, w - 36.0f, 18.0f), juce::Justification::centredLeft, true);
@@ -204,7 +204,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         const juce::Rectangle<float> mark (inner.getX() + fw + 8.0f, inner.getY() + rowHeight / 2.0f - 9.0f, 22.0f, 18.0f);
         g.setColour (juce::Colour (0x12ffffff));
         g.fillRoundedRectangle (mark, 6.0f);
-        g.setColour (juce::Colour (0xffffb04a));
+        g.setColour (colours::amberText);
         g.setFont ({ 12.0f, juce::Font::bold });
         g.drawText (juce::String::fromUTF8 ("\xe2\x87\x84"), mark, juce::Justification::centred, false);
     }

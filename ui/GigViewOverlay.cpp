@@ -2,6 +2,7 @@
 #include "ui/GigViewOverlay.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/Colours.h"
 #include "ui/Icons.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Translation.h"
@@ -41,7 +42,7 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     {
         auto& button = modeButtons[(size_t) k];
         button.setButtonText (tr (modeNames[k]));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff9a9aa3));
+        button.setColour (juce::TextButton::textColourOffId, colours::dim);
         button.onClick = [this, k] {
             cancelRename();
             processor.setFootMode (static_cast<BrevoxProcessor::FootMode> (k));

@@ -16,7 +16,6 @@ namespace
 {
 const juce::Colour amber { RigLookAndFeel::accent };
 const juce::Colour caption { colours::dim };
-const juce::Colour lampRed { 0xffff453a };
 
 /** Where the tempo in use stands, in beats: the host's position when it drives the tempo, else counted in
     samples from the last tap, so the lamp pulses in phase with the player's taps. */
@@ -49,7 +48,7 @@ void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, ju
     };
     disc (11.2f, juce::Colour (0x2eff453a), centre);
     disc (7.2f, juce::Colour (0x52ff453a), centre);
-    disc (4.0f, lampRed.withAlpha (coreAlpha), centre);
+    disc (4.0f, colours::red.withAlpha (coreAlpha), centre);
     disc (1.44f, juce::Colour (0x8cffffff), centre - juce::Point<float> (0.8f, 0.8f) * scale);
 }
 } // namespace
@@ -141,7 +140,7 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     const int h1 = juce::jmin (word.getHeight() / 2 + 3, word.getHeight());
     const juce::String first ("Tarv"), second ("olen");
     g.setFont (title);
-    g.setColour (juce::Colour (0xfff2f2f5));
+    g.setColour (colours::text);
     g.drawText (first, word.withHeight (h1), juce::Justification::bottomLeft, true);
     const int d = (int) title.getStringWidthFloat (first);
     g.setColour (amber);
@@ -160,7 +159,7 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     g.setColour (caption);
     g.setFont (labelFont (8.5f));
     g.drawText (tr ("BANCO"), bank.getX() + 34, bank.getY() + 4, textWidth, bank.getHeight() / 2 - 4, juce::Justification::centredBottom, true);
-    g.setColour (juce::Colour (0xffffb04a));
+    g.setColour (colours::amberText);
     g.setFont ({ "TV Mono", 17.0f, juce::Font::bold });
     g.drawText (juce::String (processor.presetBank + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
                 textWidth, juce::jmax (bank.getHeight() - bank.getHeight() / 2, 3) - 3, juce::Justification::centredTop, true);
@@ -183,7 +182,7 @@ void GigViewOverlay::paintTempo (juce::Graphics& g)
                    lampCoreAlpha (beatPosition (processor)));
     const int gap = juce::jmin (inner - lamp, 8);
     const int numberX = x0 + lamp + gap, rest = inner - lamp - gap, numberWidth = juce::jmin (rest, 60);
-    g.setColour (juce::Colour (0xfff2f2f5));
+    g.setColour (colours::text);
     g.setFont ({ "TV Mono", 18.0f, juce::Font::bold });
     g.drawText (juce::String (processor.currentBpm.load(), 1), numberX, box.getY(), numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
     g.setColour (caption);

@@ -2,6 +2,7 @@
 #include "ui/GigViewOverlay.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/Colours.h"
 #include "ui/RigLookAndFeel.h"
 #include "ui/Skin.h"
 #include "ui/Translation.h"
@@ -81,7 +82,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
     const float x0 = b.getX() + (b.getWidth() - (kw + 28.0f + nameWidth)) / 2.0f;
     const juce::Rectangle<float> codeBox (x0, b.getY() + (b.getHeight() - 84.0f) / 2.0f, kw, 84.0f);
     skin::inset (g, codeBox, 18.0f);
-    g.setColour (juce::Colour (0xffffb04a));
+    g.setColour (colours::amberText);
     g.setFont (codeFont);
     g.drawText (code, codeBox, juce::Justification::centred, false);
     g.setColour (juce::Colours::white);

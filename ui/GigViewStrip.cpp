@@ -14,8 +14,6 @@ namespace ui::strip
 namespace
 {
 const juce::Colour caption { colours::dim };
-const juce::Colour amberText { 0xffffb04a };
-const juce::Colour red { 0xffff453a };
 const juce::Colour amber { RigLookAndFeel::accent };
 const juce::Colour green { 0xff4ade80 };
 const juce::Colour slotText { 0xff7d7e88 };
@@ -44,7 +42,7 @@ struct MeterColumns
 juce::Colour segmentColour (float db)
 {
     if (db > -3.0f)
-        return red;
+        return colours::red;
     if (db > -9.0f)
         return juce::Colour (0xffffb020);
     if (db > -18.0f)
@@ -109,7 +107,7 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
     const int l = sub - cpuW, lw = juce::jmin (70, l), gap = juce::jmin (6, l - lw);
     text (g, tr ("latencia"), juce::Rectangle<int> { x0, h.getY(), lw, h.getHeight() }, caption, font, juce::Justification::centredRight);
     text (g, latencyText (activeLatencySamples (host), host.sampleRate.load()), juce::Rectangle<int> { x0 + lw + gap, h.getY(), l - lw - gap, h.getHeight() },
-          amberText, font, juce::Justification::centredLeft);
+          colours::amberText, font, juce::Justification::centredLeft);
 }
 
 void paintEmptySlot (juce::Graphics& g, juce::Rectangle<int> r, int number)
@@ -173,7 +171,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     const juce::Rectangle<int> bottom (c.getX(), c.getBottom() - ln, juce::jmax (0, c.getWidth() - 30), ln);
     const juce::Font small (11.0f, juce::Font::bold);
     if (info.missing && ! info.loaded)
-        text (g, tr ("nao encontrado"), bottom, red, small, juce::Justification::centredLeft);
+        text (g, tr ("nao encontrado"), bottom, colours::red, small, juce::Justification::centredLeft);
     else if (info.bypass)
         text (g, info.maker + juce::String::fromUTF8 (" \xc2\xb7 ") + "BYPASS", bottom, slotText, small, juce::Justification::centredLeft);
     else
@@ -237,7 +235,7 @@ void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
         g.setColour (juce::Colour (0xd9ffffff));
         g.fillRect (juce::Rectangle<float> (bar.getX() + juce::jlimit (0.0f, 1.0f, (holdDb + 60.0f) / 60.0f) * bw - 1.0f, bar.getY(), 2.0f, 12.0f));
     }
-    text (g, meterValueText (levelDb), area.withTrimmedLeft (area.getWidth() - columns.value), amberText, monoFont (12.0f, true),
+    text (g, meterValueText (levelDb), area.withTrimmedLeft (area.getWidth() - columns.value), colours::amberText, monoFont (12.0f, true),
           juce::Justification::centredRight);
 }
 
@@ -259,7 +257,7 @@ void flowArrow (juce::Graphics& g, juce::Point<float> c)
     arrow.startNewSubPath (c.x - 3.0f, c.y - 6.0f);
     arrow.lineTo (c.x + 3.0f, c.y);
     arrow.lineTo (c.x - 3.0f, c.y + 6.0f);
-    g.setColour (juce::Colour (0xff4d4f58));
+    g.setColour (colours::faint);
     g.strokePath (arrow, { 2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
@@ -283,7 +281,7 @@ double activeLatencySamples (const rig::ExternalFx& host)
 
 juce::Colour loadColour (float percent)
 {
-    return percent > 60.0f ? red : percent > 35.0f ? juce::Colour (0xffffb020) : green;
+    return percent > 60.0f ? colours::red : percent > 35.0f ? juce::Colour (0xffffb020) : green;
 }
 
 juce::String meterValueText (float levelDb)

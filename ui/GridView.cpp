@@ -13,11 +13,8 @@ namespace ui
 {
 namespace
 {
-const juce::Colour background { 0xff0b0c0f };
 const juce::Colour signalLine { 0xff5a5d68 };
 const juce::Colour accent { RigLookAndFeel::accent };
-const juce::Colour accentText { 0xffffb04a };
-const juce::Colour closedLaneOutline { 0xff26272e };
 const juce::Colour inputLed { 0xff4ade80 };
 
 // Vertical units of one row, before scaling.
@@ -347,7 +344,7 @@ void GridView::paint (juce::Graphics& g)
 {
     layout();
     const auto w = (float) getWidth();
-    g.fillAll (background);
+    g.fillAll (colours::background);
 
     g.setColour (colours::dim);
     g.setFont (labelFont (10.0f));
@@ -377,7 +374,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
     if (p == 0)
     {
         skin::raised (g, leftBox, 14.0f, false, false, selectedNode == 1 ? accent : juce::Colours::transparentBlack);
-        g.setColour (selectedNode == 1 ? accentText : colours::text);
+        g.setColour (selectedNode == 1 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
         skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig->gateOn.load());
@@ -397,7 +394,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
         g.drawText (tr ("do caminho 1"), juce::Rectangle<float> (16.0f, yc + 1.0f, 92.0f, 15.0f), juce::Justification::topLeft);
 
         skin::raised (g, rightBox, 14.0f, false, false, selectedNode == 2 ? accent : juce::Colours::transparentBlack);
-        g.setColour (selectedNode == 2 ? accentText : colours::text);
+        g.setColour (selectedNode == 2 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
     }
@@ -462,7 +459,7 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
 
         if (block != nullptr && ! (dragging && cell == dragSource))
         {
-            g.setColour (background);
+            g.setColour (colours::background);
             g.fillRect (widened);
             paintBlock (g, *block, tile, isSelected, 1.0f);
 
@@ -474,7 +471,7 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
         }
         else if (isSelected || cell == hovered || cell == dropTarget || s == next)
         {
-            g.setColour (background);
+            g.setColour (colours::background);
             g.fillRect (widened);
             paintEmptySlot (g, tile, isSelected, s == next);
         }
@@ -491,7 +488,7 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
         outline.addRoundedRectangle (pill, 13.0f);
         const float dashes[] = { 4.0f, 3.0f };
         juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
-        g.setColour (hover ? colours::dim : closedLaneOutline);
+        g.setColour (hover ? colours::dim : colours::line);
         g.fillPath (dashed);
         g.setColour (hover ? colours::dim : colours::faint);
         g.setFont (plainFont (11.0f));
@@ -509,7 +506,7 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
 
         if (block != nullptr && ! (dragging && cell == dragSource))
         {
-            g.setColour (background);
+            g.setColour (colours::background);
             g.fillRect (tile);
             paintBlock (g, *block, tile, isSelected, 1.0f);
             g.setColour (isSelected ? colours::text : colours::dim);
@@ -581,7 +578,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
                juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
                juce::Colours::white.withAlpha ((on ? 0.96f : 0.45f) * a));
 
-    if (block.type->id == "nam")
+    if (block.type->isCapture())
     {
         const float u = side / 52.0f;
         const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);
@@ -612,7 +609,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
 void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool withLabel)
 {
     const float r = 0.22f * area.getWidth();
-    g.setColour (background);
+    g.setColour (colours::background);
     g.fillRoundedRectangle (area, r);
 
     juce::Path outline, dashed;

@@ -165,7 +165,7 @@ void LevelStrip::paint (juce::Graphics& g)
     g.setFont (labelFont (9.0f));
     g.drawText (tr (kind == input ? "GANHO" : "VOLUME"), caption.removeFromTop (std::min (caption.getHeight(), 12)),
                 juce::Justification::centred, false);
-    g.setColour (juce::Colour (0xffffb04a));
+    g.setColour (colours::amberText);
     g.setFont (monoFont (10.5f, true));
     g.drawText (gainText (gainKnob.getValue()), caption.removeFromTop (std::min (caption.getHeight(), 14)),
                 juce::Justification::centred, false);

@@ -24,8 +24,6 @@ namespace
 {
 constexpr int headerHeight = 66;
 constexpr int zoneWidth = 32;
-const juce::Colour amberText { 0xffffb04a };
-const juce::Colour red { 0xffff453a };
 
 /** Removes `amount` from the right of `free` (never more than is left) and returns it centred at `height`. */
 juce::Rectangle<int> takeRight (juce::Rectangle<int>& free, int amount, int height)
@@ -261,7 +259,7 @@ void MainView::layoutHeader()
 
 void MainView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff0b0c0f));
+    g.fillAll (colours::background);
     skin::panel (g, headerArea.toFloat(), 0.0f);
     if (getWidth() > 0)
     {
@@ -316,7 +314,7 @@ void MainView::paintPresetBox (juce::Graphics& g)
                                       std::max (8, presetBox.getWidth() - 2 * zoneWidth) - 8, presetBox.getHeight());
     const auto code = currentPresetCode();
     const auto codeFont = monoFont (15.0f, true);
-    g.setColour (amberText);
+    g.setColour (colours::amberText);
     g.setFont (codeFont);
     g.drawText (code, text.removeFromLeft (std::min ((int) std::ceil (codeFont.getStringWidthFloat (code)), 40)),
                 juce::Justification::centredLeft, true);
@@ -354,7 +352,7 @@ void MainView::paintTempoBox (juce::Graphics& g)
         beats = (double) (processor.samplesProcessed.load() - processor.tapSample.load()) / processor.sampleRate
               * processor.currentBpm.load() / 60.0;
     const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
-    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, red, 0.35f + 0.65f * pulse);
+    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, 0.35f + 0.65f * pulse);
 
     inner.removeFromLeft (std::min (inner.getWidth(), 8));
     g.setColour (colours::text);
@@ -471,7 +469,7 @@ void MainView::updateStatus()
     {
         title = tr ("Interface desconectada");
         detail = session->getConfirmedName();
-        colour = red;
+        colour = colours::red;
     }
     else if (auto* device = session->deviceManager.getCurrentAudioDevice())
     {
@@ -483,7 +481,7 @@ void MainView::updateStatus()
     {
         title = tr ("Sem interface de audio");
         detail = tr ("Toque para configurar");
-        colour = red;
+        colour = colours::red;
     }
     if (title == statusButton.title && detail == statusButton.detail && colour == statusButton.ledColour)
         return;

@@ -1,11 +1,13 @@
 #include "MeterBar.h"
 
+#include "ui/Colours.h"
+
 namespace ui
 {
 void paintMeterBar (juce::Graphics& g, juce::Rectangle<float> area, float levelDb, float, bool)
 {
     const float radius = area.getHeight() * 0.5f;
-    g.setColour (juce::Colour (0xff0b0c0f));
+    g.setColour (colours::background);
     g.fillRoundedRectangle (area, radius);
 
     juce::Graphics::ScopedSaveState saved (g);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Colours.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace ui
@@ -10,7 +12,7 @@ namespace meterColours
     inline const juce::Colour green { 0xff22c55e };
     inline const juce::Colour yellowGreen { 0xffd9f02a };
     inline const juce::Colour amber { 0xffffb020 };
-    inline const juce::Colour red { 0xffff453a };
+    using colours::red;
 } // namespace meterColours
 
 /** A horizontal level bar on a linear -60..0 dB scale: green to -18 dB, yellow-green to -6 dB, amber to -0.05 dB,

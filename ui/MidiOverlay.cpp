@@ -13,12 +13,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour backdrop { 0xe0000000 };
-const juce::Colour panelFill { 0xff121317 };
-const juce::Colour outline { 0xff26272e };
-const juce::Colour rowFill { 0xff17181d };
 const juce::Colour amber { RigLookAndFeel::accent };
-const juce::Colour failure { 0xffff453a };
 
 constexpr int rowHeight = 40;
 
@@ -59,7 +54,7 @@ MidiOverlay::Row::~Row() = default;
 
 void MidiOverlay::Row::paint (juce::Graphics& g)
 {
-    g.setColour (rowFill);
+    g.setColour (colours::well);
     g.fillRoundedRectangle (juce::Rectangle<int> (2, 1, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 2)).toFloat(), 6.0f);
 }
 
@@ -202,7 +197,7 @@ void MidiOverlay::refresh()
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
     else
         statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (processor.lastMidiText), juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? failure : amber);
+    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? colours::red : amber);
 }
 
 void MidiOverlay::learnClicked (const Row& row)
@@ -276,11 +271,11 @@ void MidiOverlay::resized()
 
 void MidiOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (backdrop);
+    g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
-    g.setColour (panelFill);
+    g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);
-    g.setColour (outline);
+    g.setColour (colours::line);
     g.drawRoundedRectangle (panel, 18.0f, 1.0f);
 
     const int room = juce::jmax (0, panelArea.getWidth() - 60);

@@ -1,5 +1,7 @@
 #include "ui/PickList.h"
 
+#include "ui/Colours.h"
+
 namespace ui
 {
 PickList::PickList() : juce::ListBox ({}, nullptr)
@@ -48,10 +50,10 @@ void paintChosenRow (juce::Graphics& g, juce::Rectangle<float> row, float corner
 void dialogTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, const juce::String& subtitle)
 {
     const int titleHeight = juce::jmin (area.getHeight(), 28);
-    g.setColour (juce::Colour (0xfff2f2f5));
+    g.setColour (colours::text);
     g.setFont ({ "TV Title", 21.0f, juce::Font::plain });
     g.drawText (title, area.removeFromTop (titleHeight), juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (0xff9a9aa3));
+    g.setColour (colours::dim);
     g.setFont ({ 12.0f, juce::Font::bold });
     g.drawText (subtitle, area, juce::Justification::centredLeft, true);
 }

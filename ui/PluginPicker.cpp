@@ -347,7 +347,7 @@ void PluginPicker::paint (juce::Graphics& g)
                             juce::jmax (0.0f, panel.getHeight() - 1.0f), 20.0f, 1.0f);
 
     const int th = juce::jmin (26, l.ih);
-    g.setColour (juce::Colour (0xfff2f2f5));
+    g.setColour (colours::text);
     g.setFont ({ "TV Title", 20.0f, juce::Font::plain });
     g.drawText (tr ("Escolher plugin"), l.x, l.top, l.iw, th, juce::Justification::centredLeft, true);
     g.setColour (caption);

@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
 #include "ui/AudioSetupScreen.h"
+#include "ui/Colours.h"
 #include "ui/Language.h"
 #include "ui/MainView.h"
 
@@ -73,7 +74,7 @@ void RigEditor::buildMainView()
 
 void RigEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff0b0c0f));
+    g.fillAll (ui::colours::background);
 }
 
 void RigEditor::resized()

@@ -12,13 +12,8 @@ namespace ui
 {
 namespace
 {
-const juce::Colour backdrop { 0xe0000000 };
-const juce::Colour panelFill { 0xff121317 };
-const juce::Colour outline { 0xff26272e };
-const juce::Colour well { 0xff17181d };
 const juce::Colour green { 0xff34c759 };
 const juce::Colour orange { 0xffff9f0a };
-const juce::Colour red { 0xffff453a };
 
 constexpr float strobePeriod = 28.0f;
 constexpr float strobeBarWidth = 14.0f;
@@ -122,7 +117,7 @@ juce::Colour TunerOverlay::stateColour (const rig::Tuner::Reading& r)
     if (! r.valid)
         return colours::faint;
     const float off = std::abs (r.cents);
-    return off < 1.0f ? green : off < 10.0f ? orange : red;
+    return off < 1.0f ? green : off < 10.0f ? orange : colours::red;
 }
 
 void TunerOverlay::resized()
@@ -145,11 +140,11 @@ void TunerOverlay::resized()
 
 void TunerOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (backdrop);
+    g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
-    g.setColour (panelFill);
+    g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);
-    g.setColour (outline);
+    g.setColour (colours::line);
     g.drawRoundedRectangle (panel, 18.0f, 1.0f);
 
     const juce::Rectangle<int> inner (panelArea.getX() + 40, panelArea.getY() + 30, juce::jmax (panelArea.getWidth() - 80, 0),
@@ -227,7 +222,7 @@ juce::Rectangle<int> TunerOverlay::paintFineRow (juce::Graphics& g, juce::Rectan
     const juce::Rectangle<int> meter (inner.getX() + labelWidth, top, inner.getWidth() - labelWidth - rightMargin, juce::jmin (rest, 40));
     const auto m = meter.toFloat();
     const auto state = stateColour (reading);
-    g.setColour (well);
+    g.setColour (colours::well);
     g.fillRoundedRectangle (m, 8.0f);
     if (reading.valid)
     {
@@ -239,7 +234,7 @@ juce::Rectangle<int> TunerOverlay::paintFineRow (juce::Graphics& g, juce::Rectan
         for (float x = m.getX() - strobePeriod + strobePhase; x < m.getRight(); x += strobePeriod)
             g.fillRect (juce::Rectangle<float> (x, m.getY(), strobeBarWidth, m.getHeight()));
     }
-    g.setColour (outline);
+    g.setColour (colours::line);
     g.drawRoundedRectangle (m, 8.0f, 1.0f);
     g.setColour (colours::text);
     g.fillRect (juce::Rectangle<float> (m.getCentreX() - 1.0f, m.getY() - 8.0f, 2.0f, m.getHeight() + 16.0f));

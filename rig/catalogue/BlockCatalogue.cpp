@@ -111,7 +111,7 @@ const std::vector<BlockType>& BlockRegistry::all()
         std::vector<BlockType> t;
         t.reserve (50);
         // clang-format off
-        t.push_back (makeType<NamAmpBlock> ("nam", "NAM", namAmps, plain, "*.nam",
+        t.push_back (makeType<NamAmpBlock> (captureTypeId, "NAM", namAmps, plain, "*.nam",
                                "",
                                captureParams()));
         t.push_back (makeType<CabIrBlock> ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace rig
@@ -8,6 +9,12 @@ namespace rig
 inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 {
     return db <= silenceDb ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+/** Linear gain to dB; at or below `silenceDb` (silence and negative gains included) exactly `silenceDb`. */
+inline float gainToDb (float gain, float silenceDb = -100.0f) noexcept
+{
+    return gain > 0.0f ? std::max (silenceDb, 20.0f * std::log10 (gain)) : silenceDb;
 }
 
 /** The 0-to-10 "volume" knob of the pedal-style blocks, in dB: 2.4 dB a step, unity at 5. */

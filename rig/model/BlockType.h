@@ -30,6 +30,9 @@ enum class Category : int
 /** The title of a category; an empty text for a value outside the twelve. */
 juce::String categoryName (Category category);
 
+/** The id of the type whose blocks play a neural capture loaded from a file. */
+inline constexpr const char* captureTypeId = "nam";
+
 /** One catalogue entry. Entries live for the whole program and are never changed after the catalogue is built. */
 struct BlockType
 {
@@ -51,5 +54,8 @@ struct BlockType
 
     /** Index of the parameter with this id, or -1. */
     int paramIndex (const juce::String& paramId) const;
+
+    /** Whether blocks of this type play a neural capture. */
+    bool isCapture() const { return id == captureTypeId; }
 };
 } // namespace rig

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include "rig/dsp/Gain.h"
+
 #include <cmath>
 
 // The followers, level detection and gain curve the compressors share.
@@ -21,7 +22,7 @@ inline void follow (float& state, float target, float c) noexcept
 /** An envelope in dBFS, floored at -180 dB so silence stays finite. */
 inline float envelopeDb (float envelope) noexcept
 {
-    return 20.0f * std::log10 (std::max (envelope, 1.0e-9f));
+    return gainToDb (envelope, -180.0f);
 }
 
 /**

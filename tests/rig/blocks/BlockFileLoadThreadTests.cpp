@@ -1,6 +1,6 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigHarness.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/rig/model/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -113,7 +113,7 @@ private:
 // success, and no buffer ever carries a non-finite sample.
 TEST (BlockFileLoads, CaptureAndCabinetLoadWhileTheAudioThreadPlays)
 {
-    const testing_support::ScratchFolder scratch;
+    const testcat::TempFolder scratch { "fileloads" };
     // The convolution scales every response to the same energy (0.125 / root of its sum of squares), so
     // one tap plays at 0.125 and two equal taps at 0.25 / sqrt 2 for a constant input.
     struct Files
