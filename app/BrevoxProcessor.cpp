@@ -138,7 +138,7 @@ void BrevoxProcessor::buildStarterRig()
     pendingFootswitchAssign = {}; // its block uid belonged to the rig just cleared
 
     rig.gateOn = true;
-    rig.addBlock ({ 0, 0, 0 }, "nam");
+    rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
     rig.addBlock ({ 0, 0, 1 }, "ir");
     rig.addBlock ({ 1, 0, 0 }, "dly_digital");
     rig.addBlock ({ 1, 0, 1 }, "rev_hall");

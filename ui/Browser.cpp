@@ -143,7 +143,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
                                                                             : (int) rig::namKindFromFile (file);
             if ((kind == (int) rig::NamKind::pedal) != wantPedals)
                 return;
-            into.add ({ "nam", path, file.getFileNameWithoutExtension(),
+            into.add ({ rig::captureTypeId, path, file.getFileNameWithoutExtension(),
                         wantPedals ? tr ("captura NAM") : relativeFolder (file, folder), -1 });
         });
     }
@@ -185,7 +185,7 @@ void Browser::rebuild()
     else
     {
         if (category == rig::Category::namAmplifiers)
-            items.add ({ "nam", {}, tr ("Bloco NAM (vazio)"), {}, -1 });
+            items.add ({ rig::captureTypeId, {}, tr ("Bloco NAM (vazio)"), {}, -1 });
         else if (category == rig::Category::impulseResponse)
             items.add ({ "ir", {}, tr ("Bloco IR (vazio)"), {}, -1 });
         const int first = items.size();
@@ -353,7 +353,7 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
         g.fillRoundedRectangle (juce::Rectangle<float> (2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f), 5.0f);
     }
 
-    const bool emptyBlock = item.file.isEmpty() && (item.typeId == "nam" || item.typeId == "ir");
+    const bool emptyBlock = item.file.isEmpty() && (item.typeId == rig::captureTypeId || item.typeId == "ir");
     const auto nameColour = marked ? colours::towardsWhite (categoryAccent ((int) category), 10, 13)
                                    : (emptyBlock ? colours::dim : colours::text);
     const juce::Font nameFont (11.5f, marked ? juce::Font::bold : juce::Font::plain);
