@@ -90,7 +90,7 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
         head_weights[k].assign (responses[k].rend() - head, responses[k].rend());
 
     const auto plans = plan (length, head, largest_partition);
-    // Built in place: the FFT objects cache their plans and should not be copied around.
+    // Built in place: each tier holds its transform tables and spectra, too large to move around.
     tiers = std::vector<Tier> (plans.size());
     int largest_block = head;
     const auto lane_count = lanes.size();
