@@ -246,12 +246,10 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     const int n = num_frames;
     _rechannel.process_ (layer_inputs, n);
     const Eigen::MatrixXf* input = &_rechannel.GetOutput();
-    // Both matrices hold exactly W rows, so their first n columns are one contiguous run each.
-    Eigen::Map<Eigen::ArrayXf> headSum (_head_inputs.data(), _head_inputs.rows() * n);
+    // The head sum holds exactly the head width of rows, so its first n columns are one contiguous run.
     for (auto& layer : _layers)
     {
-        layer.Process (*input, condition, n);
-        headSum += Eigen::Map<const Eigen::ArrayXf> (layer.GetOutputHead().data(), headSum.size());
+        layer.Process (*input, condition, n, _head_inputs.data());
         input = &layer.GetOutputNextLayer();
     }
     _layer_outputs.leftCols (n) = input->leftCols (n);

@@ -201,7 +201,7 @@ void Layer::set_weights_ (weights_it& weights)
             (*film)->set_weights_ (weights);
 }
 
-void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum)
 {
     _conv.PushInput (input, num_frames);
     const int taps = (int) _conv.get_kernel_size();
@@ -226,18 +226,27 @@ void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& con
     pass.layer1x1Weights = _layer1x1->WeightData();
     pass.layer1x1Bias = _layer1x1->BiasData();
     pass.activated = _z.data();
+    pass.headSum = head_sum;
     pass.next = _output_next_layer.data();
     _plain (pass);
     _conv.AdvanceInput (num_frames);
 }
 
-void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum)
 {
     if (_plain)
     {
-        processPlain (input, condition, num_frames);
+        processPlain (input, condition, num_frames, head_sum);
         return;
     }
+    processGeneral (input, condition, num_frames);
+    const auto& head = outputHead();
+    Eigen::Map<Eigen::ArrayXf> (head_sum, head.rows() * num_frames) +=
+        Eigen::Map<const Eigen::ArrayXf> (head.data(), head.rows() * num_frames);
+}
+
+void Layer::processGeneral (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+{
     const int n = num_frames;
     if (_conv_pre_film)
     {

@@ -81,11 +81,11 @@ public:
     long get_weight_count() const;
     /** The weights and the memory of a layer of this shape sized for blocks of `frames`. */
     static limits::Footprint footprint (const LayerParams& params, int frames);
-    void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    /** Runs one block and adds the layer's head contribution into `head_sum`: num_frames columns of the head
+        width, side by side. */
+    void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum);
 
     const Eigen::MatrixXf& GetOutputNextLayer() const { return _output_next_layer; }
-    /** The head contribution; only its first num_frames columns of the last Process are meaningful. */
-    const Eigen::MatrixXf& GetOutputHead() const { return _head_from_z ? _z : _output_head; }
     Conv1D& GetConv() { return _conv; }
     const Conv1D& GetConv() const { return _conv; }
     long get_channels() const { return _conv.get_in_channels(); }
@@ -117,7 +117,10 @@ private:
     // The fused pass of the common plain shape, or null for any other.
     PlainLayerKernel _plain = nullptr;
 
-    void processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    void processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum);
+    void processGeneral (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    /** The head contribution; only its first num_frames columns of the last block are meaningful. */
+    const Eigen::MatrixXf& outputHead() const { return _head_from_z ? _z : _output_head; }
 };
 } // namespace detail
 } // namespace nam::wavenet

@@ -43,6 +43,9 @@ template <int C, int Block>
     for (int f = 0; f < Block; ++f)
         ColumnMap (activated + f * C) = z[(size_t) f];
     activations::tanh_in_place (activated, Block * C);
+    float* head = p.headSum + t * C;
+    for (int i = 0; i < Block * C; ++i)
+        head[i] += activated[i];
 
     // next = residual + bias + W z.
     std::array<Column, Block> next;

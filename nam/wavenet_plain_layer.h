@@ -18,7 +18,8 @@ struct PlainLayerPass
     long residualStride = 0;
     const float* layer1x1Weights = nullptr; // C x C, column-major
     const float* layer1x1Bias = nullptr;    // C
-    float* activated = nullptr;             // out: tanh of the convolution and the mix, the head's share
+    float* activated = nullptr;             // out: tanh of the convolution and the mix
+    float* headSum = nullptr;               // in and out: `activated` is added to it, the layer's head share
     float* next = nullptr;                  // out: the residual plus the layer 1x1 of `activated`
 };
 
@@ -26,8 +27,8 @@ using PlainLayerKernel = void (*) (const PlainLayerPass&);
 
 /**
     A layer of the shape nearly every capture has (no gating, no FiLM, no grouping, a tanh, a layer 1x1 and no
-    head 1x1) in one pass per few frames: the dilated convolution, the condition's mix, the activation and
-    the layer 1x1 with its residual sum, every intermediate held in registers. The sums run in the order
+    head 1x1) in one pass per few frames: the dilated convolution, the condition's mix, the activation, its
+    share of the head and the layer 1x1 with its residual sum, while the frames are in registers or cache. The sums run in the order
     the separate products run them, so the results are the same. Null for a width without a kernel.
 */
 PlainLayerKernel plainLayerKernel (int channels);
