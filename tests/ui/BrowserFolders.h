@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
-#include "tests/rig/model/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace testing_support
 {

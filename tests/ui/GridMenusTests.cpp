@@ -1,6 +1,6 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/rig/model/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/GridHarness.h"
 #include "ui/GridMenus.h"
 #include "ui/Language.h"

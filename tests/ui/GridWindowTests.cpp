@@ -1,7 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/rig/model/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/GridHarness.h"
 #include "tests/ui/RigFonts.h"
 #include "tests/ui/ScreenGrab.h"

@@ -1,6 +1,6 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigHarness.h"
-#include "tests/rig/model/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

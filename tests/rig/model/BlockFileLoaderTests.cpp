@@ -1,7 +1,7 @@
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/rig/model/TempFolder.h"
 #include "tests/rig/model/TestCatalogue.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/model/BlockRegistry.h"
 
-#include "tests/rig/model/TempFolder.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
-#include "tests/rig/model/TempFolder.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

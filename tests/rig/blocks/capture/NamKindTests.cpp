@@ -1,5 +1,5 @@
 #include "rig/blocks/capture/NamKind.h"
-#include "tests/rig/model/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
