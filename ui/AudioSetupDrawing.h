@@ -13,7 +13,7 @@ using colours::line;  // card outlines and number circles
 using colours::panel; // cards
 using colours::text;
 using colours::well;  // verdict and checklist rows
-inline const juce::Colour attention { 0xffffd60a };    // also the cut and the checklist's ticks
+inline const juce::Colour& attention = colours::yellow; // also the cut and the checklist's ticks
 
 /** The look and feel's own sans-serif face at that height. */
 inline juce::Font font (float height, bool bold)

@@ -11,8 +11,8 @@
 /** The setup screen's judgements of levels, dropouts, load and latency, as plain functions of the figures. */
 namespace ui::audioSetup
 {
-inline const juce::Colour kGreen { 0xff34c759 };
-inline const juce::Colour kYellow { 0xffffd60a };
+inline const juce::Colour& kGreen = colours::green;
+inline const juce::Colour& kYellow = colours::yellow;
 inline const juce::Colour& kRed = colours::red;
 inline const juce::Colour& kGrey = colours::dim;
 

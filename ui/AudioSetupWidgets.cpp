@@ -43,7 +43,7 @@ void AudioSetupScreen::ConfirmRow::paint (juce::Graphics& g)
 
     content.removeFromLeft (12);
     g.setFont (font (11.0f, true));
-    g.setColour (confirmed ? juce::Colour (0xff34c759) : attention);
+    g.setColour (confirmed ? colours::green : attention);
     g.drawText (tr (confirmed ? "CONFIRMADO" : "CONFIRMAR"), content.removeFromRight (96).toFloat(),
                 juce::Justification::centredRight, true);
 

@@ -10,6 +10,8 @@ inline const juce::Colour dim { 0xff9a9aa3 };       // labels and secondary text
 inline const juce::Colour faint { 0xff4d4f58 };     // inactive marks and hints
 inline const juce::Colour amberText { 0xffffb04a }; // values, readings and the chosen item
 inline const juce::Colour red { 0xffff453a };       // clips, failures and lit warning lamps
+inline const juce::Colour green { 0xff34c759 };     // in tune, confirmed, running
+inline const juce::Colour yellow { 0xffffd60a };    // cut, muted, needs attention
 
 inline const juce::Colour background { 0xff0b0c0f }; // the window behind every view
 inline const juce::Colour backdrop { 0xe0000000 };   // dims the window under an overlay

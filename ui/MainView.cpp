@@ -475,7 +475,7 @@ void MainView::updateStatus()
     {
         title = device->getName();
         detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
-        colour = juce::Colour (processor.outputCut ? 0xffffd60a : 0xff34c759);
+        colour = processor.outputCut ? colours::yellow : colours::green;
     }
     else
     {

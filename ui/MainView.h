@@ -3,6 +3,7 @@
 #include "rig/model/Rig.h"
 #include "ui/BlockPanel.h"
 #include "ui/Browser.h"
+#include "ui/Colours.h"
 #include "ui/GigViewOverlay.h"
 #include "ui/GridView.h"
 #include "ui/IconButton.h"
@@ -40,7 +41,7 @@ public:
 
         juce::String title;
         juce::String detail;
-        juce::Colour ledColour { 0xff34c759 };
+        juce::Colour ledColour { colours::green };
 
     protected:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;

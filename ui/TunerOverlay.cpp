@@ -12,7 +12,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour green { 0xff34c759 };
+using colours::green;
 const juce::Colour orange { 0xffff9f0a };
 
 constexpr float strobePeriod = 28.0f;
