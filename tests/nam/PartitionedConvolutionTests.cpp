@@ -103,6 +103,9 @@ TEST (PartitionedConvolution, EqualsDirectConvolutionForEveryLengthAndSplit)
         { 5000, 64, 1024, { 1 } },
         { 20000, 64, 4096, { 2048 } },
         { 48000, 64, 4096, { 33, 1000, 1, 64 } },
+        { 1000, 64, 64, { 1, 100 } },
+        { 300, 16, 16, { 7 } },
+        { 40, 1, 4, { 1, 3 } },
     };
     for (const auto& c : cases)
     {
