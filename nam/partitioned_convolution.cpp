@@ -145,7 +145,12 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
 
     chunk_cap = tiers.empty() ? std::max (head, kHeadOnlyChunk) : head;
     head_history.assign (input_count * static_cast<size_t> (head - 1 + chunk_cap), 0.0f);
+    // A tier's results may be added as early as the frame its block completes and reach start + block - 1
+    // frames past it; with the largest partition at the head length the second tier starts 4 heads in, past
+    // the usual four blocks, and would wrap onto frames not yet read.
     ring_size = 4 * largest_block;
+    for (const auto& tier : tiers)
+        ring_size = std::max (ring_size, tier.plan.start + tier.plan.block_size);
     rings.assign (static_cast<size_t> (num_outputs) * static_cast<size_t> (ring_size), 0.0f);
     reset();
 }

@@ -52,14 +52,17 @@ void StagedRealFft::prepare (int order, int butterfliesPerStep)
     };
     inverse.clear();
     forward.clear();
-    cut (inverse, Pass::fold, 0, quarter + 1);
+    // Bins 0 to N/4 pair with N/2 to N/4; at N = 2 bin 0 alone pairs with the Nyquist bin, and a second
+    // pass would fold bin 0's result back in as its mirror.
+    const int pairs = half / 2 + 1;
+    cut (inverse, Pass::fold, 0, pairs);
     for (auto* steps : { &inverse, &forward })
     {
         cut (*steps, Pass::permute, 0, half);
         for (int stage = 1; stage <= bits; ++stage)
             cut (*steps, Pass::butterflies, stage, half / 2);
     }
-    cut (forward, Pass::unfold, 0, quarter + 1);
+    cut (forward, Pass::unfold, 0, pairs);
 }
 
 void StagedRealFft::fold (float* data, int begin, int end) const noexcept

@@ -107,6 +107,36 @@ TEST (Activations, VectorisedFormsMatchTheScalarFunctions)
     }
 }
 
+// Runs of every length around a few vectors, starting one float past an aligned address: each value is the
+// function's, and the padded tail writes nothing past the run.
+TEST (Activations, RunsOfAnyLengthAndOffsetStayInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        void (*apply) (float*, long);
+        float (*scalar) (float);
+    };
+    const Case cases[] = {
+        { "tanh", nam::activations::tanh_in_place, [] (float x) { return std::tanh (x); } },
+        { "sigmoid", nam::activations::sigmoid_in_place, [] (float x) { return 1.0f / (1.0f + std::exp (-x)); } },
+    };
+    constexpr float guard = 1234.5f;
+    for (const auto& c : cases)
+        for (long count = 0; count <= 37; ++count)
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << " over " << count);
+            Eigen::VectorXf buffer = Eigen::VectorXf::Constant (count + 2, guard);
+            for (long i = 0; i < count; ++i)
+                buffer[i + 1] = -4.0f + 0.37f * (float) i;
+            c.apply (buffer.data() + 1, count);
+            EXPECT_EQ (buffer[0], guard);
+            EXPECT_EQ (buffer[count + 1], guard);
+            for (long i = 0; i < count; ++i)
+                ASSERT_NEAR (buffer[i + 1], c.scalar (-4.0f + 0.37f * (float) i), 1e-6f) << i;
+        }
+}
+
 TEST (Activations, SharedAndOwnedObjects)
 {
     EXPECT_EQ (Activation::get_activation (ActivationConfig::from_json ("Tanh")),

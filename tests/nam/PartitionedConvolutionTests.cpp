@@ -103,6 +103,9 @@ TEST (PartitionedConvolution, EqualsDirectConvolutionForEveryLengthAndSplit)
         { 5000, 64, 1024, { 1 } },
         { 20000, 64, 4096, { 2048 } },
         { 48000, 64, 4096, { 33, 1000, 1, 64 } },
+        { 1000, 64, 64, { 1, 100 } },
+        { 300, 16, 16, { 7 } },
+        { 40, 1, 4, { 1, 3 } },
     };
     for (const auto& c : cases)
     {
@@ -140,6 +143,34 @@ TEST (PartitionedConvolution, LanesRouteInputsResponsesAndOutputs)
     const auto out = run (split, { a }, 2, { 100 });
     EXPECT_TRUE (matches (direct (a, left), out[0]));
     EXPECT_TRUE (matches (direct (a, right), out[1]));
+}
+
+// Three inputs, four lanes, two of them summing into each output: the second input follows the first for a
+// while and the third the second for a longer while (a chain of shared transforms), under odd call sizes that
+// cut every tier's spread work at different places.
+TEST (PartitionedConvolution, SumsLanesOfPartlyEqualInputsUnderOddSplits)
+{
+    const int taps = 2500, frames = 9000;
+    const auto first = decaying (taps, 21), second = decaying (taps, 22);
+    auto a = noise (frames, 23), b = noise (frames, 24), c = noise (frames, 25);
+    std::copy (a.begin() + 1000, a.begin() + 4000, b.begin() + 1000);
+    std::copy (b.begin() + 500, b.begin() + 6000, c.begin() + 500);
+
+    Convolution convolution;
+    convolution.configure ({ first, second }, { { 0, 0, 0 }, { 1, 1, 1 }, { 2, 0, 1 }, { 2, 1, 0 } }, 3, 2, 32, 512);
+    const auto sum = [] (Signal x, const Signal& y) {
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += y[i];
+        return x;
+    };
+    for (const auto& calls : { std::vector<int> { 1 }, std::vector<int> { 7, 129, 1, 500 }, std::vector<int> { 3000 } })
+    {
+        SCOPED_TRACE (calls[0]);
+        convolution.reset();
+        const auto out = run (convolution, { a, b, c }, 2, calls);
+        EXPECT_TRUE (matches (sum (direct (a, first), direct (c, second)), out[0]));
+        EXPECT_TRUE (matches (sum (direct (b, second), direct (c, first)), out[1]));
+    }
 }
 
 TEST (PartitionedConvolution, RunsInPlaceAndStartsFromSilenceAfterReset)

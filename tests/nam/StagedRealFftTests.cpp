@@ -73,7 +73,7 @@ double worstRelative (const std::vector<float>& actual, const std::vector<double
 // The definition's bins, DC and Nyquist included and unscaled, to float rounding.
 TEST (StagedRealFft, ForwardMatchesTheDefinition)
 {
-    for (int order = 2; order <= 11; ++order)
+    for (int order = 1; order <= 11; ++order)
     {
         SCOPED_TRACE (order);
         const int size = 1 << order;
@@ -92,7 +92,7 @@ TEST (StagedRealFft, ForwardMatchesTheDefinition)
 // The definition's samples, scale and ignored DC and Nyquist imaginary parts included, to float rounding.
 TEST (StagedRealFft, InverseMatchesTheDefinition)
 {
-    for (const int order : { 2, 3, 5, 10, 11 })
+    for (const int order : { 1, 2, 3, 5, 10, 11 })
     {
         SCOPED_TRACE (order);
         const int size = 1 << order;
