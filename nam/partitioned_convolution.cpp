@@ -166,7 +166,7 @@ void PartitionedConvolution::reset() noexcept
         std::fill (tier.accumulators.begin(), tier.accumulators.end(), Complex {});
         std::fill (tier.same_as_previous.begin(), tier.same_as_previous.end(), 0);
         // The first tier's blocks complete every head-length frames; every later tier starts half a block
-        // in, so tier B completes on frames whose count is an odd multiple of B / 2 and no two tiers
+        // in, so tier B completes on frames whose count is an odd multiple of B / 2 and no two later tiers
         // complete on the same frame.
         tier.fill = tier.first ? 0 : tier.plan.block_size / 2;
         tier.write_index = 0;

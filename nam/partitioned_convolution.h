@@ -15,7 +15,7 @@ namespace nam
     so the output has no latency; behind the head, tiers of uniform partitions whose block sizes double up to
     a largest size. The first tier's block is done the frame it completes; every later tier's block (its
     forward transforms, products and inverse transforms, the transforms cut into steps) is spread evenly over
-    the frames before its results are due, and the tiers complete their blocks on different frames, so no
+    the frames before its results are due, and the later tiers complete their blocks on different frames, so no
     buffer carries a whole transform and the cost of a buffer hardly depends on where it falls. Inputs whose
     latest block carries the same samples share one transform.
     This is the one home of long convolutions: the engine's Linear model and the impulse-response cabinet
