@@ -145,13 +145,15 @@ TEST (BlockFileLoads, CaptureAndCabinetLoadWhileTheAudioThreadPlays)
         // Alternate files within a burst, ending on this round's pair; only the last request of each block reports.
         const auto& last = round % 2 == 0 ? loud : quiet;
         const auto& other = round % 2 == 0 ? quiet : loud;
+        // Counted before the burst: small files can load and play before the last request returns, and a
+        // starved audio thread may then run no further buffer before the check.
+        const int buffersBefore = audio.buffers.load();
         for (int request = 0; request < 5; ++request)
         {
             const auto& files = request % 2 == 0 ? last : other;
             h.rig.loadBlockFile (capture, files.capture);
             h.rig.loadBlockFile (cabinet, files.response);
         }
-        const int buffersBefore = audio.buffers.load();
         ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 2 * (round + 1) && audio.plays (last.level); }, 20000))
             << "statuses " << statuses.size() << ", expected level " << last.level;
         EXPECT_GT (audio.buffers.load(), buffersBefore);
