@@ -27,7 +27,16 @@ set -euo pipefail
 app=$1; artefacts=$2
 "$app" > "$HOME/app.log" 2>&1 &
 pid=$!
-fail() { echo "$1" >&2; cat "$HOME/app.log" >&2; kill -KILL $pid 2>/dev/null || true; exit 1; }
+# A client killed outright in the middle of a cycle can stall a synchronous server for the tests after this
+# one: ask it to quit first.
+fail() {
+  echo "$1" >&2
+  cat "$HOME/app.log" >&2
+  kill -TERM $pid 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL $pid 2>/dev/null || true
+  exit 1
+}
 
 source "$TARVOLEN_JACK_APP_SUPPORT" # shown: the id of the shown window "Tarvolen"
 window=""
@@ -38,9 +47,16 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window \"Tarvolen\" within 30 s"
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+# The window is mapped before its content sizes it: a loaded machine or a sanitized build can show it small
+# for a moment.
+for _ in $(seq 100); do
+  window=$(shown || true)
+  geometry=$(xwininfo -id "$window" 2>/dev/null || true)
+  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+  [ "$width" = 1320 ] && [ "$height" = 870 ] && break
+  sleep 0.1
+done
 [ "$width" = 1320 ] && [ "$height" = 870 ] || fail "the window's client area is ${width}x${height}, not 1320x870"
 
 # JUCE's JACK client plays on the "system" device: its outputs reach the server's playback ports.
