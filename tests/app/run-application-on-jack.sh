@@ -27,26 +27,14 @@ set -euo pipefail
 app=$1; artefacts=$2
 "$app" > "$HOME/app.log" 2>&1 &
 pid=$!
-# A client killed outright in the middle of a cycle can stall a synchronous server for the tests after this
-# one: ask it to quit first.
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, stop_app
 fail() {
   echo "$1" >&2
   cat "$HOME/app.log" >&2
-  kill -TERM $pid 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -KILL $pid 2>/dev/null || true
+  stop_app $pid
   exit 1
 }
-
-source "$TARVOLEN_JACK_APP_SUPPORT" # shown: the id of the shown window "Tarvolen"
-window=""
-for _ in $(seq 300); do
-  window=$(shown || true)
-  [ -n "$window" ] && break
-  kill -0 $pid 2>/dev/null || fail "the application ended before its window opened"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window \"Tarvolen\" within 30 s"
+window=$(await_window $pid 30 2>"$HOME/await.log") || fail "$(cat "$HOME/await.log")"
 # The window is mapped before its content sizes it: a loaded machine or a sanitized build can show it small
 # for a moment.
 for _ in $(seq 100); do

@@ -18,3 +18,25 @@ shown() {
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
   done
 }
+
+# Asks the application (process $1) to quit, and kills it only after five seconds: a client killed outright in
+# the middle of a cycle can stall a synchronous server for the tests after this one.
+stop_app() {
+  kill -TERM "$1" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+
+# Waits up to $2 seconds for the window of the application (process $1) and prints its id; fails when the
+# application ends first or the time passes, saying which.
+await_window() {
+  local id
+  for _ in $(seq $(( $2 * 10 ))); do
+    id=$(shown || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$1" 2>/dev/null || { echo "the application ended before its window opened" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "no window \"Tarvolen\" within $2 s" >&2
+  return 1
+}

@@ -24,26 +24,15 @@ set -euo pipefail
 app=$1; artefacts=$2; stage=$3
 "$app" > "$HOME/app-$stage.log" 2>&1 &
 pid=$!
-# A client killed outright in the middle of a cycle can stall a synchronous server for the tests after this
-# one: ask it to quit first.
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, stop_app
 fail() {
   echo "$stage: $1" >&2
   cat "$HOME/app-$stage.log" >&2
-  kill -TERM $pid 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -KILL $pid 2>/dev/null || true
+  stop_app $pid
   exit 1
 }
-
-source "$TARVOLEN_JACK_APP_SUPPORT" # shown: the id of the shown window "Tarvolen"
-window=""
-for _ in $(seq 600); do # generous: a loaded machine or a sanitized build starts slowly
-  window=$(shown || true)
-  [ -n "$window" ] && break
-  kill -0 $pid 2>/dev/null || fail "the application ended before its window opened"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window \"Tarvolen\" within 60 s"
+# Generous: a loaded machine or a sanitized build starts slowly.
+window=$(await_window $pid 60 2>"$HOME/await.log") || fail "$(cat "$HOME/await.log")"
 # Where the editor (1320 x 870) stands on the screen, read again before every look in case the window moved.
 left=0; top=0
 locate() {
