@@ -78,34 +78,32 @@ void chordsEngine (benchmark::State& state)
 }
 BENCHMARK (chordsEngine)->ArgNames ({ "type", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 
-// Each iteration presses a stereo freeze once and times every buffer of the two hops after the press: the
-// copy of the frames, the analysis jobs and the first syntheses of the new snapshot.
-void freezeCapture (benchmark::State& state)
+// A stereo freeze at 64-sample buffers after a second of signal, so that the first snapshot has something
+// to hold; the two benchmarks below time its buffers.
+struct FreezeRun
 {
-    const double rate = (double) state.range (0);
-    constexpr int blockSize = 64;
-    state.SetLabel ("util_freeze stereo press");
-    auto block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    Source source;
-    const rig::ProcessInfo info { rate, 120.0 };
-    const int hop = rate > 60000.0 ? 4096 : 2048;
-    // A second of signal first, so that the first snapshot has something to hold.
-    block->on = false;
-    for (int b = 0; b < (int) rate / blockSize; ++b)
+    static constexpr int blockSize = 64;
+
+    FreezeRun (double sampleRate, const char* label, benchmark::State& state)
+        : rate (sampleRate), hop (sampleRate > 60000.0 ? 4096 : 2048), info { sampleRate, 120.0 }
     {
-        source.fill (buffer, blockSize, rate);
-        block->process (buffer, blockSize, info);
+        state.SetLabel (label);
+        block->on = false;
+        play ((int) rate / blockSize);
     }
 
-    BlockCosts costs;
-    for (auto _ : state)
+    void play (int buffers)
     {
-        block->on = false;
-        source.fill (buffer, blockSize, rate);
-        block->process (buffer, blockSize, info);
-        block->on = true;
-        for (int b = 0; b < 2 * hop / blockSize + 1; ++b)
+        for (int b = 0; b < buffers; ++b)
+        {
+            source.fill (buffer, blockSize, rate);
+            block->process (buffer, blockSize, info);
+        }
+    }
+
+    void time (int buffers, BlockCosts& costs)
+    {
+        for (int b = 0; b < buffers; ++b)
         {
             source.fill (buffer, blockSize, rate);
             costs.time ([&] { block->process (buffer, blockSize, info); });
@@ -113,7 +111,29 @@ void freezeCapture (benchmark::State& state)
         costs.endCycle();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    costs.report (state, blockSize, rate);
+
+    const double rate;
+    const int hop;
+    const rig::ProcessInfo info;
+    std::unique_ptr<rig::Block> block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    Source source;
+};
+
+// Each iteration presses a stereo freeze once and times every buffer of the two hops after the press: the
+// copy of the frames, the analysis jobs and the first syntheses of the new snapshot.
+void freezeCapture (benchmark::State& state)
+{
+    FreezeRun freeze ((double) state.range (0), "util_freeze stereo press", state);
+    BlockCosts costs;
+    for (auto _ : state)
+    {
+        freeze.block->on = false;
+        freeze.play (1);
+        freeze.block->on = true;
+        freeze.time (2 * freeze.hop / FreezeRun::blockSize + 1, costs);
+    }
+    costs.report (state, FreezeRun::blockSize, freeze.rate);
 }
 BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
@@ -121,38 +141,13 @@ BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (ben
 // engine builds its next frame.
 void freezeHold (benchmark::State& state)
 {
-    const double rate = (double) state.range (0);
-    constexpr int blockSize = 64;
-    state.SetLabel ("util_freeze stereo held");
-    auto block = makeBlock ("util_freeze", rate, blockSize, { { "canais", 1.0f } });
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    Source source;
-    const rig::ProcessInfo info { rate, 120.0 };
-    const int hop = rate > 60000.0 ? 4096 : 2048;
-    const auto run = [&] (int buffers) {
-        for (int b = 0; b < buffers; ++b)
-        {
-            source.fill (buffer, blockSize, rate);
-            block->process (buffer, blockSize, info);
-        }
-    };
-    block->on = false;
-    run ((int) rate / blockSize);
-    block->on = true;
-    run (3 * hop / blockSize);
-
+    FreezeRun freeze ((double) state.range (0), "util_freeze stereo held", state);
+    freeze.block->on = true;
+    freeze.play (3 * freeze.hop / FreezeRun::blockSize);
     BlockCosts costs;
     for (auto _ : state)
-    {
-        for (int b = 0; b < hop / blockSize; ++b)
-        {
-            source.fill (buffer, blockSize, rate);
-            costs.time ([&] { block->process (buffer, blockSize, info); });
-        }
-        costs.endCycle();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    costs.report (state, blockSize, rate);
+        freeze.time (freeze.hop / FreezeRun::blockSize, costs);
+    costs.report (state, FreezeRun::blockSize, freeze.rate);
 }
 BENCHMARK (freezeHold)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
