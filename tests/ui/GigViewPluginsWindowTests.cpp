@@ -147,15 +147,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     EXPECT_EQ (view->picker.placeButton.getButtonText(), ui::tr ("Colocar no slot") + " 3");
 
     // A plug-in whose library is empty: the alert, and the fixture plays on.
-    const auto broken = juce::File ("~").getChildFile ("broken-plugins/Broken.vst3");
-    broken.getChildFile ("Contents/x86_64-linux").createDirectory();
-    broken.getChildFile ("Contents/x86_64-linux/Broken.so").replaceWithText ({});
-    juce::PluginDescription d;
-    d.name = "Broken";
-    d.manufacturerName = "Nobody";
-    d.pluginFormatName = "VST3";
-    d.fileOrIdentifier = broken.getFullPathName();
-    know (d);
+    knowBrokenPlugin();
     view->picker.refresh();
     for (int row = 0; row < view->picker.shown.size(); ++row)
         if (view->picker.shown[row].name == "Broken")

@@ -46,6 +46,20 @@ struct PluginHostTest : GigViewTest
         return d;
     }
 
+    /** Puts on the known list a VST3 "Broken" whose library is empty, so loading it fails. */
+    void knowBrokenPlugin()
+    {
+        const auto broken = juce::File ("~").getChildFile ("broken-plugins/Broken.vst3");
+        broken.getChildFile ("Contents/x86_64-linux").createDirectory();
+        broken.getChildFile ("Contents/x86_64-linux/Broken.so").replaceWithText ({});
+        juce::PluginDescription d;
+        d.name = "Broken";
+        d.manufacturerName = "Nobody";
+        d.pluginFormatName = "VST3";
+        d.fileOrIdentifier = broken.getFullPathName();
+        know (d);
+    }
+
     /** Loads a fake plug-in into a slot; its text is the load's. */
     juce::String loadFake (int slot, const juce::String& name, int uid)
     {

@@ -209,15 +209,7 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     testing_support::setGain (*fixture, 2.0f);
 
     // A plug-in whose library is empty, offered as if a scan had listed it.
-    const auto broken = juce::File ("~").getChildFile ("broken-plugins/Broken.vst3");
-    broken.getChildFile ("Contents/x86_64-linux").createDirectory();
-    broken.getChildFile ("Contents/x86_64-linux/Broken.so").replaceWithText ({});
-    juce::PluginDescription d;
-    d.name = "Broken";
-    d.manufacturerName = "Nobody";
-    d.pluginFormatName = "VST3";
-    d.fileOrIdentifier = broken.getFullPathName();
-    know (d);
+    knowBrokenPlugin();
 
     picker.open (2);
     for (int row = 0; row < picker.shown.size(); ++row)
