@@ -54,7 +54,7 @@ void numberCircle (juce::Graphics& g, juce::Rectangle<int> circle, int number)
 void valueAndHint (juce::Graphics& g, juce::Rectangle<int> area, int valueWidth, const juce::String& value,
                    juce::Colour colour, const juce::String& hint)
 {
-    const auto valueArea = area.removeFromRight (juce::jmin (valueWidth, area.getWidth()));
+    const auto valueArea = area.removeFromRight (valueWidth);
     drawLine (g, value, valueArea, 12.0f, true, colour, juce::Justification::centredRight);
     drawLine (g, hint, area, 12.0f, false, dim, juce::Justification::centredLeft);
 }
@@ -65,9 +65,9 @@ void AudioSetupScreen::paintCardHeader (juce::Graphics& g, juce::Rectangle<int> 
 {
     fillCard (g, card);
     auto row = card.reduced (16, 14);
-    const auto circle = row.removeFromLeft (juce::jmin (26, row.getWidth())).withHeight (juce::jmin (26, row.getHeight()));
+    const auto circle = row.removeFromLeft (26).withHeight (juce::jmin (26, row.getHeight()));
     numberCircle (g, circle, number);
-    row.removeFromLeft (juce::jmin (10, row.getWidth()));
+    row.removeFromLeft (10);
     row.setHeight (circle.getHeight());
 
     const int titleWidth = juce::jmin (row.getWidth(), (int) std::ceil (font (15.0f, true).getStringWidthFloat (title)) + 12);
@@ -243,8 +243,8 @@ void AudioSetupScreen::paintLiveCard (juce::Graphics& g) const
         drawLine (g, word, tag, 11.0f, true, juce::Colours::black, juce::Justification::centred);
 
         const int half = row.getHeight() / 2;
-        row.removeFromLeft (juce::jmin (78, row.getWidth()));
-        row.removeFromLeft (juce::jmin (12, row.getWidth()));
+        row.removeFromLeft (78);
+        row.removeFromLeft (12);
         drawLine (g, v.title, row.withHeight (half), 14.0f, true, text, juce::Justification::bottomLeft);
         drawLine (g, v.detail, row.withTrimmedTop (half + 2), 12.0f, false, dim, juce::Justification::topLeft);
     }

@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/CategoryStyle.h"
+#include "ui/ChoiceButton.h"
 #include "ui/Colours.h"
 #include "ui/FootswitchFunctions.h"
 #include "ui/RigLookAndFeel.h"
@@ -15,21 +16,6 @@ namespace
 constexpr int choiceHeight = 34, choiceLine = 40, choiceGap = 6;
 const juce::Colour caption { colours::dim };
 const juce::Colour rowText { 0xffc7c7cf };
-
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int n)
-{
-    return r.removeFromTop (juce::jmin (n, r.getHeight()));
-}
-
-juce::Rectangle<int> takeBottom (juce::Rectangle<int>& r, int n)
-{
-    return r.removeFromBottom (juce::jmin (n, r.getHeight()));
-}
-
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& r, int n)
-{
-    return r.removeFromLeft (juce::jmin (n, r.getWidth()));
-}
 
 juce::Font choiceFont()
 {
@@ -62,19 +48,7 @@ void flowChoices (juce::Viewport& view, const juce::OwnedArray<juce::TextButton>
     content->setSize (juce::jmax (width, 0), layout (width, true));
 }
 
-void setChoiceColours (juce::TextButton& button, bool chosen)
-{
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (chosen ? 0xff3a2a12 : 0xff0d0e11));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (chosen ? 0xffffbe5c : 0xff9a9aa3));
-}
 
-void paintPanel (juce::Graphics& g, juce::Rectangle<float> panel)
-{
-    skin::glow (g, panel, 20.0f, juce::Colour (0x99000000), 24.0f);
-    skin::panel (g, panel, 20.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (panel.reduced (0.5f), 20.0f, 1.0f);
-}
 } // namespace
 
 FsAddDialog::FsAddDialog (BrevoxProcessor& p) : processor (p)
@@ -326,9 +300,9 @@ void FsAddDialog::buildValueControls()
 void FsAddDialog::recolourChoices()
 {
     for (int i = 0; i < offChoiceButtons.size(); ++i)
-        setChoiceColours (*offChoiceButtons[i], footswitch::nearestLabel (offValue, offChoiceButtons.size()) == i);
+        colourChoice (*offChoiceButtons[i], footswitch::nearestLabel (offValue, offChoiceButtons.size()) == i);
     for (int i = 0; i < onChoiceButtons.size(); ++i)
-        setChoiceColours (*onChoiceButtons[i], footswitch::nearestLabel (onValue, onChoiceButtons.size()) == i);
+        colourChoice (*onChoiceButtons[i], footswitch::nearestLabel (onValue, onChoiceButtons.size()) == i);
 }
 
 juce::String FsAddDialog::summary() const
@@ -387,18 +361,18 @@ void FsAddDialog::resized()
     const int pw = juce::jmin (W, 920) - 40, ph = juce::jmin (H, 620) - 60;
     panelArea = { (W - pw) / 2, (H - ph) / 2, pw, ph };
     juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (pw - 48, 0), juce::jmax (ph - 44, 0));
-    const auto title = takeTop (inner, 46);
+    const auto title = inner.removeFromTop (46);
     closeButton.setBounds (title.withLeft (title.getRight() - 36).withSizeKeepingCentre (36, 36));
-    takeTop (inner, 16);
-    const auto buttons = takeBottom (inner, 40);
+    inner.removeFromTop (16);
+    const auto buttons = inner.removeFromBottom (40);
     addButton.setBounds (buttons.getRight() - 170, buttons.getY() + (buttons.getHeight() - 38) / 2, 170, 38);
     cancelButton.setBounds (addButton.getX() - 8 - 110, addButton.getY(), 110, 38);
-    takeBottom (inner, 16);
+    inner.removeFromBottom (16);
 
-    blockColumn = takeLeft (inner, 210);
-    takeLeft (inner, 12);
-    paramColumn = takeLeft (inner, 220);
-    takeLeft (inner, 12);
+    blockColumn = inner.removeFromLeft (210);
+    inner.removeFromLeft (12);
+    paramColumn = inner.removeFromLeft (220);
+    inner.removeFromLeft (12);
     valueColumn = inner;
     for (const auto& [list, column] : { std::pair { &blockList, blockColumn }, std::pair { &paramList, paramColumn } })
         list->setBounds (column.getX() + 6, column.getY() + 28, juce::jmax (0, column.getWidth() - 12), juce::jmax (0, column.getHeight() - 34));
@@ -420,7 +394,7 @@ void FsAddDialog::resized()
 void FsAddDialog::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xbc040507));
-    paintPanel (g, panelArea.toFloat());
+    skin::dialogPanel (g, panelArea.toFloat());
     const juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (panelArea.getWidth() - 48, 0),
                                       juce::jmax (panelArea.getHeight() - 44, 0));
     dialogTitle (g, inner.withHeight (juce::jmin (46, inner.getHeight())), tr ("Adicionar funcao ao Footswitch") + " " + juce::String (fs + 1),

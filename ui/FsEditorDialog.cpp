@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "ui/CategoryStyle.h"
+#include "ui/ChoiceButton.h"
 #include "ui/Colours.h"
 #include "ui/FootswitchFunctions.h"
 #include "ui/PickList.h"
@@ -15,25 +16,6 @@ namespace
 {
 constexpr int rowHeight = 54, rowStep = 62, addHeight = 48;
 const juce::Colour caption { colours::dim };
-const juce::Colour chosenFill { 0xff3a2a12 }, chosenText { 0xffffbe5c };
-const juce::Colour plainFill { 0xff0d0e11 }, plainText { 0xff9a9aa3 };
-
-void colourButton (juce::TextButton& button, juce::Colour fill, juce::Colour textColour)
-{
-    button.setColour (juce::TextButton::buttonColourId, fill);
-    button.setColour (juce::TextButton::textColourOffId, textColour);
-}
-
-/** Takes `n` pixels (or what is left) off the top of `r`. */
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& r, int n)
-{
-    return r.removeFromTop (juce::jmin (n, r.getHeight()));
-}
-
-juce::Rectangle<int> takeBottom (juce::Rectangle<int>& r, int n)
-{
-    return r.removeFromBottom (juce::jmin (n, r.getHeight()));
-}
 
 /** The columns of a function row (and of the list header above the rows). */
 struct RowColumns
@@ -188,8 +170,8 @@ void FsEditorDialog::refresh()
     nameEditor.setTextToShowWhenEmpty (footswitch::hasAssignment (processor, fs) ? processor.footswitchBlockName (fs) : tr ("Nome no pedal"),
                                        juce::Colour (0xff7f8187));
     const bool held = isCurrent() && processor.rig.footswitchMomentary[(size_t) fs];
-    colourButton (toggleButton, held ? plainFill : chosenFill, held ? plainText : chosenText);
-    colourButton (holdButton, held ? chosenFill : plainFill, held ? chosenText : plainText);
+    colourChoice (toggleButton, ! held);
+    colourChoice (holdButton, held);
 
     offButtons.clear();
     onButtons.clear();
@@ -199,8 +181,8 @@ void FsEditorDialog::refresh()
         auto* off = offButtons.add (new juce::TextButton (valueText (rows[(size_t) i], false)));
         auto* on = onButtons.add (new juce::TextButton (valueText (rows[(size_t) i], true)));
         auto* remove = removeButtons.add (new juce::TextButton (juce::String::fromUTF8 ("\xe2\x9c\x95")));
-        colourButton (*off, plainFill, plainText);
-        colourButton (*on, chosenFill, chosenText);
+        colourChoice (*off, false);
+        colourChoice (*on, true);
         off->onClick = [this, i, off] { editValue (i, false, *off); };
         on->onClick = [this, i, on] { editValue (i, true, *on); };
         remove->onClick = [this, i] { removeRow (i); };
@@ -334,10 +316,10 @@ void FsEditorDialog::resized()
     panelArea = { (W - pw) / 2, (H - ph) / 2, pw, ph };
 
     juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (pw - 48, 0), juce::jmax (ph - 44, 0));
-    const auto title = takeTop (inner, 46);
+    const auto title = inner.removeFromTop (46);
     closeButton.setBounds (title.withLeft (title.getRight() - 36).withSizeKeepingCentre (36, 36));
-    takeTop (inner, 14);
-    auto settings = takeTop (inner, 62);
+    inner.removeFromTop (14);
+    auto settings = inner.removeFromTop (62);
     settings.removeFromTop (juce::jmin (20, settings.getHeight()));
     colourArea = settings.removeFromRight (170);
     settings.removeFromRight (12);
@@ -345,9 +327,9 @@ void FsEditorDialog::resized()
     settings.removeFromRight (12);
     nameArea = settings;
     nameEditor.setBounds (nameArea);
-    takeTop (inner, 16);
+    inner.removeFromTop (16);
 
-    const auto buttons = takeBottom (inner, 40);
+    const auto buttons = inner.removeFromBottom (40);
     doneButton.setBounds (buttons.getRight() - 110, buttons.getY() + (buttons.getHeight() - 38) / 2, 110, 38);
     clearButton.setBounds (doneButton.getX() - 8 - 130, doneButton.getY(), 130, 38);
     listArea = inner.withTrimmedBottom (juce::jmin (14, inner.getHeight()));
@@ -382,10 +364,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xbc040507));
     const auto panel = panelArea.toFloat();
-    skin::glow (g, panel, 20.0f, juce::Colour (0x99000000), 24.0f);
-    skin::panel (g, panel, 20.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (panel.reduced (0.5f), 20.0f, 1.0f);
+    skin::dialogPanel (g, panel);
 
     const juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (panelArea.getWidth() - 48, 0),
                                       juce::jmax (panelArea.getHeight() - 44, 0));

@@ -340,11 +340,7 @@ void PluginPicker::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xb8040507));
     const PickerLayout l (getWidth(), getHeight());
     const auto panel = panelArea.toFloat();
-    skin::glow (g, panel, 20.0f, juce::Colour (0x99000000), 24.0f);
-    skin::panel (g, panel, 20.0f);
-    g.setColour (juce::Colour (0x14ffffff));
-    g.drawRoundedRectangle (panel.getX() + 0.5f, panel.getY() + 0.5f, juce::jmax (0.0f, panel.getWidth() - 1.0f),
-                            juce::jmax (0.0f, panel.getHeight() - 1.0f), 20.0f, 1.0f);
+    skin::dialogPanel (g, panel);
 
     const int th = juce::jmin (26, l.ih);
     g.setColour (colours::text);

@@ -93,6 +93,14 @@ void glow (juce::Graphics& g, juce::Rectangle<float> r, float radius, juce::Colo
     }
 }
 
+void dialogPanel (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    glow (g, r, 20.0f, juce::Colour (0x99000000), 24.0f);
+    panel (g, r, 20.0f);
+    g.setColour (juce::Colour (0x14ffffff));
+    g.drawRoundedRectangle (r.reduced (0.5f), 20.0f, 1.0f);
+}
+
 void led (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, bool on)
 {
     const juce::Rectangle<float> core (centre.x - size / 2.0f, centre.y - size / 2.0f, size, size);

@@ -24,6 +24,9 @@ void glow (juce::Graphics& g, juce::Rectangle<float> r, float radius, juce::Colo
 /** A round status light of diameter `size`; off it ignores the colour. */
 void led (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, bool on);
 
+/** A dialog's panel floating over a view: its shadow, its face and a faint rim, radius 20. */
+void dialogPanel (juce::Graphics& g, juce::Rectangle<float> r);
+
 /** A card; the views always use radius 16. */
 void card (juce::Graphics& g, juce::Rectangle<float> r, float radius = 16.0f);
 } // namespace ui::skin
