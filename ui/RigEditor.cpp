@@ -2,10 +2,10 @@
 
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
-#include "ui/AudioSetupScreen.h"
-#include "ui/Colours.h"
-#include "ui/Language.h"
-#include "ui/MainView.h"
+#include "ui/setup/AudioSetupScreen.h"
+#include "ui/look/Colours.h"
+#include "ui/text/Language.h"
+#include "ui/main/MainView.h"
 
 namespace
 {

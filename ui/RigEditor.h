@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/RigLookAndFeel.h"
+#include "ui/look/RigLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,8 +4,8 @@
 
 #include "app/AppSettings.h"
 #include "bench/app/ScratchHome.h"
-#include "ui/Browser.h"
-#include "ui/RigLookAndFeel.h"
+#include "ui/browser/Browser.h"
+#include "ui/look/RigLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
-#include "ui/GigViewOverlay.h"
-#include "ui/RigLookAndFeel.h"
+#include "ui/stage/GigViewOverlay.h"
+#include "ui/look/RigLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
 #include "rig/model/BlockRegistry.h"
-#include "ui/GridView.h"
-#include "ui/RigLookAndFeel.h"
+#include "ui/grid/GridView.h"
+#include "ui/look/RigLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
-#include "ui/LevelStrip.h"
-#include "ui/MainView.h"
-#include "ui/RigLookAndFeel.h"
+#include "ui/main/LevelStrip.h"
+#include "ui/main/MainView.h"
+#include "ui/look/RigLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // tr, and the stored names and status texts through trAuto, on every repaint.
 
 #include "bench/app/ScratchHome.h"
-#include "ui/Language.h"
-#include "ui/Translation.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
 
 #include <benchmark/benchmark.h>
 

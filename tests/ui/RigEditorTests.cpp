@@ -1,13 +1,13 @@
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/PaintProbe.h"
-#include "tests/ui/UiHarness.h"
-#include "tests/ui/XErrors.h"
-#include "ui/AudioSetupScreen.h"
-#include "ui/Language.h"
-#include "ui/MainView.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/UiHarness.h"
+#include "tests/ui/support/XErrors.h"
+#include "ui/setup/AudioSetupScreen.h"
+#include "ui/text/Language.h"
+#include "ui/main/MainView.h"
 #include "ui/RigEditor.h"
-#include "ui/Translation.h"
-#include "tests/ui/ScreenGrab.h"
+#include "ui/text/Translation.h"
+#include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 

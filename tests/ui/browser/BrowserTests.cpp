@@ -1,0 +1,308 @@
+#include "app/AppSettings.h"
+#include "rig/model/BlockRegistry.h"
+#include "tests/ui/browser/BrowserFolders.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "ui/browser/Browser.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::BrowserFolders;
+
+juce::StringArray namesOf (const ui::Browser& browser)
+{
+    juce::StringArray names;
+    for (const auto& item : browser.items)
+        names.add (item.name);
+    return names;
+}
+
+juce::StringArray names (std::initializer_list<juce::String> texts)
+{
+    juce::StringArray list;
+    for (const auto& t : texts)
+        list.add (t);
+    return list;
+}
+
+const ui::Browser::Item* rowNamed (const ui::Browser& browser, const juce::String& name)
+{
+    for (const auto& item : browser.items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+void showCategory (ui::Browser& browser, rig::Category category)
+{
+    browser.category = category;
+    browser.rebuild();
+}
+
+/** A left-button event on the component at (x, y). */
+juce::MouseEvent leftClickOn (juce::Component& component, int x, int y)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> at ((float) x, (float) y);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, at, now, 1, false);
+}
+
+void pressAt (ui::Browser& browser, int x, int y)
+{
+    browser.mouseDown (leftClickOn (browser, x, y));
+}
+
+struct Sized : ui::Browser
+{
+    Sized() { setSize (292, 354); }
+};
+
+TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrder)
+{
+    BrowserFolders folders;
+    folders.capture ("Amp 10.nam", "amp");
+    folders.capture ("Amp 2.nam", "amp");
+    folders.capture ("Combos/Deluxe.nam", "amp_cab");
+    folders.capture ("Fuzz.nam", "pedal");
+    folders.captures.getChildFile ("notes.txt").replaceWithText ("not a capture");
+
+    Sized browser;
+    EXPECT_EQ (browser.category, rig::Category::namAmplifiers);
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Amp 2", "Amp 10", "Deluxe" }));
+    EXPECT_EQ (browser.items[0].typeId, "nam");
+    EXPECT_TRUE (browser.items[0].file.isEmpty());
+    EXPECT_EQ (rowNamed (browser, "Deluxe")->detail, "Combos");
+    EXPECT_EQ (rowNamed (browser, "Amp 2")->detail, "");
+    EXPECT_EQ (rowNamed (browser, "Amp 2")->file, folders.captures.getChildFile ("Amp 2.nam").getFullPathName());
+    EXPECT_FALSE (browser.message.isVisible());
+
+    // The pedal sits among the drive types, sorted with them, as a capture.
+    showCategory (browser, rig::Category::overdrive);
+    const auto* fuzz = rowNamed (browser, "Fuzz");
+    ASSERT_NE (fuzz, nullptr);
+    EXPECT_EQ (fuzz->typeId, "nam");
+    EXPECT_EQ (fuzz->detail, ui::tr ("captura NAM"));
+    EXPECT_GT (browser.items.size(), 1);
+    for (int i = 1; i < browser.items.size(); ++i)
+        EXPECT_LE (browser.items[i - 1].name.compareNatural (browser.items[i].name, false), 0) << browser.items[i].name;
+    for (const auto& item : browser.items)
+    {
+        if (item.file.isEmpty())
+        {
+            EXPECT_EQ (rig::BlockRegistry::find (item.typeId)->category, rig::Category::overdrive);
+        }
+    }
+}
+
+TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stored; // the "namKinds" setting, with PATH standing for the capture's full path
+        bool underOverdrive;
+    };
+    const Case cases[] = {
+        { "an amp stored as a pedal", "{\"PATH\": 3}", true },
+        { "a pedal stored as an amp", "{\"PATH\": 1}", false },
+        { "another file stored", "{\"/elsewhere/x.nam\": 3}", false },
+        { "a setting that is not an object", "[3]", false },
+        { "a setting that is not JSON", "pedal!", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrowserFolders folders;
+        const bool storedAsAmp = juce::String (c.stored).contains (": 1");
+        const auto file = folders.capture ("Plexi.nam", storedAsAmp ? "pedal" : "amp");
+        auto stored = juce::String (c.stored).replace ("PATH", file.getFullPathName());
+        rig::appSettings().setValue (rig::settingKeys::namKinds, stored);
+
+        Sized browser;
+        const bool listedAsAmp = rowNamed (browser, "Plexi") != nullptr;
+        showCategory (browser, rig::Category::overdrive);
+        const bool listedAsPedal = rowNamed (browser, "Plexi") != nullptr;
+        EXPECT_EQ (listedAsPedal, c.underOverdrive);
+        EXPECT_NE (listedAsAmp, listedAsPedal);
+    }
+}
+
+TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
+{
+    BrowserFolders folders;
+    folders.capture ("Fuzz Face.nam", "pedal");
+    folders.capture ("Clean Twin.nam", "amp");
+    folders.irs.getChildFile ("Fuzzy Room.wav").replaceWithText ("");
+    Sized browser;
+
+    browser.search.setText ("   ", false);
+    browser.rebuild();
+    EXPECT_FALSE (browser.searching);
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Clean Twin" }));
+    EXPECT_FALSE (browser.stripArea.isEmpty());
+
+    browser.search.setText ("fUzZ", false);
+    browser.rebuild();
+    EXPECT_TRUE (browser.searching);
+    EXPECT_TRUE (browser.stripArea.isEmpty());
+    EXPECT_EQ (rowNamed (browser, "Fuzz Face")->detail, ui::tr (rig::categoryName (rig::Category::overdrive)));
+    EXPECT_EQ (rowNamed (browser, "Fuzzy Room")->detail, ui::tr (rig::categoryName (rig::Category::impulseResponse)));
+    EXPECT_EQ (rowNamed (browser, "Clean Twin"), nullptr);
+    EXPECT_FALSE (browser.message.isVisible());
+
+    browser.search.setText ("Bloco", false);
+    browser.rebuild();
+    EXPECT_EQ (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")), nullptr);
+
+    browser.search.setText ("no such thing at all", false);
+    browser.rebuild();
+    EXPECT_TRUE (browser.items.isEmpty());
+    EXPECT_TRUE (browser.message.isVisible());
+    EXPECT_EQ (browser.message.getText(), ui::tr ("Nada encontrado."));
+
+    // A category click empties the search and lists that category.
+    const auto reverbRow = (int) (std::find (browser.categories.begin(), browser.categories.end(), rig::Category::reverb)
+                                  - browser.categories.begin());
+    pressAt (browser, 20, 50 + 22 * reverbRow + 10);
+    EXPECT_EQ (browser.category, rig::Category::reverb);
+    EXPECT_TRUE (browser.search.getText().isEmpty());
+    EXPECT_FALSE (browser.searching);
+    EXPECT_FALSE (browser.items.isEmpty());
+}
+
+TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
+{
+    BrowserFolders folders;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto underHome = home.getChildFile ("Music/Empty captures " + juce::String ((juce::int64) getpid()));
+    ASSERT_TRUE (underHome.createDirectory());
+    rig::appSettings().setValue (rig::settingKeys::namFolder, underHome.getFullPathName());
+
+    Sized browser;
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
+    EXPECT_TRUE (browser.message.isVisible());
+    EXPECT_EQ (browser.message.getText(), ui::tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\"."));
+    EXPECT_EQ (browser.message.getY(), 79);
+    EXPECT_EQ (browser.stripArea, juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
+    EXPECT_EQ (browser.refreshButton, juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
+    EXPECT_EQ (browser.folderButton, juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
+    EXPECT_EQ (browser.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
+
+    // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
+    underHome.deleteRecursively();
+    EXPECT_EQ (browser.folderFor (rig::Category::namAmplifiers).getFileName(), "Capturas");
+    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::namFolder), underHome.getFullPathName());
+
+    // A click in the strip outside its two buttons does nothing.
+    const auto before = namesOf (browser);
+    pressAt (browser, 140, 354 - 13);
+    EXPECT_EQ (browser.chooser, nullptr);
+    EXPECT_EQ (namesOf (browser), before);
+}
+
+TEST (Browser, ChosenFolderBecomesTheCategorysFolderOnlyWhenItIsOne)
+{
+    BrowserFolders folders;
+    const auto other = folders.root.getChildFile ("More IRs");
+    other.getChildFile ("Greenback.wav").create();
+    other.getChildFile ("Greenback.WAV.txt").create();
+    Sized browser;
+    showCategory (browser, rig::Category::impulseResponse);
+
+    browser.folderChosen (rig::Category::impulseResponse, juce::File());
+    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
+    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), folders.irs.getFullPathName());
+
+    browser.folderChosen (rig::Category::impulseResponse, other);
+    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());
+    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::namFolder), folders.captures.getFullPathName());
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Greenback" }));
+}
+
+TEST (Browser, CategoryColumnFollowsTheLanguage)
+{
+    const auto before = ui::currentLanguage();
+    ui::setLanguage (ui::Language::english);
+    {
+        Sized browser;
+        juce::StringArray titles;
+        for (auto c : browser.categories)
+            titles.add (ui::tr (rig::categoryName (c)));
+        EXPECT_EQ (titles, juce::StringArray ({ "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization",
+                                                "Impulse Response", "Modulation", "NAM Amplifiers", "Overdrive", "Pitch",
+                                                "Reverb", "Utilities" }));
+    }
+    ui::setLanguage (ui::Language::portuguese);
+    {
+        Sized browser;
+        for (size_t i = 0; i < browser.categories.size(); ++i)
+            EXPECT_EQ ((int) browser.categories[i], (int) i);
+    }
+    ui::setLanguage (before);
+}
+
+TEST (Browser, MarkedRowIsHighlighted)
+{
+    BrowserFolders folders;
+    const auto plexi = folders.capture ("Plexi.nam", "amp");
+    Sized browser;
+    const auto highlight = juce::Colour (0xff24262d);
+    const auto paintRow = [&] (const juce::String& name) {
+        const auto row = (int) (rowNamed (browser, name) - browser.items.begin());
+        return testing_support::Painting (156, 26, [&] (juce::Graphics& g) { browser.paintListBoxItem (row, g, 156, 26, true); });
+    };
+    const auto highlighted = [&] (const juce::String& name) { return paintRow (name).image.getPixelAt (4, 13) == highlight; };
+
+    struct Case
+    {
+        const char* name;
+        juce::String typeId, file;
+        int typeValue;
+        bool emptyRow, fileRow;
+    };
+    const Case cases[] = {
+        { "nothing selected", {}, {}, -1, false, false },
+        { "an empty capture block", "nam", {}, -1, true, false },
+        { "a capture with that file in other letter case", "nam", plexi.getFullPathName().toUpperCase(), -1, false, true },
+        { "a capture with another file", "nam", "/elsewhere/Plexi.nam", -1, false, false },
+        { "another type", "ir", {}, -1, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        browser.currentTypeId = c.typeId;
+        browser.currentFile = c.file;
+        browser.currentTypeValue = c.typeValue;
+        EXPECT_EQ (highlighted (ui::tr ("Bloco NAM (vazio)")), c.emptyRow);
+        EXPECT_EQ (highlighted ("Plexi"), c.fileRow);
+    }
+
+    // A model row matches only its own model.
+    browser.currentTypeId = "amp_x";
+    browser.currentFile = {};
+    browser.currentTypeValue = 2;
+    EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Lead", {}, 2 }));
+    EXPECT_FALSE (browser.isMarked ({ "amp_x", {}, "Clean", {}, 0 }));
+    EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Amp X", {}, -1 }));
+}
+
+TEST (Browser, ClickedRowGoesToThePickCallback)
+{
+    BrowserFolders folders;
+    folders.capture ("Plexi.nam", "amp");
+    Sized browser;
+    std::vector<ui::Browser::Item> picked;
+    const auto click = leftClickOn (browser.list, 20, 30);
+    browser.listBoxItemClicked (1, click); // no callback yet
+    browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
+    for (const int row : { 1, -1, 2 })
+        browser.listBoxItemClicked (row, click);
+    ASSERT_EQ (picked.size(), 1u);
+    EXPECT_EQ (picked[0].name, "Plexi");
+}
+} // namespace

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/BrevoxProcessor.h"
+#include "rig/model/BlockRegistry.h"
+#include "tests/ui/support/RigFonts.h"
+#include "ui/grid/GridView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace testing_support
+{
+/** The place of a type in the catalogue's table, as the add menu numbers its items; -1 for an unknown id. */
+inline int catalogueIndex (const juce::String& typeId)
+{
+    const auto& all = rig::BlockRegistry::all();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].id == typeId)
+            return (int) i;
+    return -1;
+}
+
+/** The processor's starter rig in a grid of the application's size, with what its callbacks were told. */
+struct GridHarness
+{
+    static constexpr int width = 1138;
+    static constexpr int height = 450;
+
+    GridHarness()
+    {
+        grid.setSize (width, height);
+        grid.onCellSelected = [this] (rig::Cell cell) { selections.push_back (cell); };
+        grid.onLearnFootswitch = [this] (int footswitch) { learned.push_back (footswitch); };
+        grid.onSplitSelected = [this] (int path) { splits.push_back (path); };
+        grid.onMergeSelected = [this] (int path) { merges.push_back (path); };
+        grid.onInputSelected = [this] { ++inputs; };
+        grid.onOutputSelected = [this] { ++outputs; };
+    }
+
+    rig::Rig& rig() { return processor.rig; }
+    std::shared_ptr<rig::Block> at (rig::Cell cell) { return processor.rig.slots[cell.path][cell.lane][cell.slot]; }
+
+    /** The grid as it paints now, on an opaque image. */
+    juce::Image paint()
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        grid.paintEntireComponent (g, true);
+        return image;
+    }
+
+    /** Centre of the cell's tile, with the grid laid out as it paints now. */
+    juce::Point<float> tileCentre (rig::Cell cell)
+    {
+        grid.layout();
+        const float x = grid.slotsLeft + ((float) cell.slot + 0.5f) * grid.slotWidth;
+        if (cell.lane == 0)
+            return { x, grid.mainTop[cell.path] + 10.0f * grid.scale + grid.tileSize / 2.0f };
+        if (grid.laneOpen (cell.path))
+            return { x, grid.parallelTop[cell.path] + 4.0f * grid.scale + grid.parallelTileSize / 2.0f };
+        return { x, grid.parallelTop[cell.path] + grid.parallelHeight[cell.path] / 2.0f };
+    }
+
+    /** The side of the cell's tile. */
+    float tileSide (rig::Cell cell)
+    {
+        grid.layout();
+        return cell.lane == 0 ? grid.tileSize : grid.parallelTileSize;
+    }
+
+    const RigFonts fonts;
+    BrevoxProcessor processor;
+    ui::GridView grid { processor };
+    std::vector<rig::Cell> selections;
+    std::vector<int> learned, splits, merges;
+    int inputs = 0, outputs = 0;
+};
+
+/** The brightest pixel of an area, by HSB brightness. */
+inline juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour best (0xff000000);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getBrightness() > best.getBrightness())
+                best = c;
+    return best;
+}
+
+/** Pixels of an area that differ from the grid's background. */
+inline int drawnPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != juce::Colour (0xff0b0c0f))
+                ++count;
+    return count;
+}
+
+/** Whether two colours are within `tolerance` on every channel. */
+inline bool near (juce::Colour a, juce::Colour b, int tolerance = 24)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+/** One item of a menu as the player sees it. */
+struct MenuLine
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked, header;
+    const juce::PopupMenu* subMenu;
+};
+
+/** The items of a menu's top level, separators left out; their submenus live as long as the menu. */
+inline std::vector<MenuLine> linesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuLine> lines;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (! item.isSeparator)
+            lines.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.isSectionHeader, item.subMenu.get() });
+    }
+    return lines;
+}
+
+/** The first top-level item with that text, or null. */
+inline const MenuLine* lineNamed (const std::vector<MenuLine>& lines, const juce::String& text)
+{
+    for (const auto& line : lines)
+        if (line.text == text)
+            return &line;
+    return nullptr;
+}
+} // namespace testing_support

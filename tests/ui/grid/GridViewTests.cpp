@@ -1,0 +1,331 @@
+#include "tests/ui/grid/GridHarness.h"
+#include "rig/model/BlockRegistry.h"
+#include "ui/look/CategoryStyle.h"
+#include "ui/grid/GridMenus.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using rig::Cell;
+using testing_support::brightest;
+using testing_support::drawnPixels;
+using testing_support::GridHarness;
+using testing_support::near;
+
+const juce::Colour background { 0xff0b0c0f };
+const juce::Colour accent { 0xffff9f1f };
+const juce::Colour delayCyan { 0xff36d9e0 };
+
+juce::Rectangle<int> around (juce::Point<float> p, int reach)
+{
+    return juce::Rectangle<int> (2 * reach + 1, 2 * reach + 1).withCentre (p.toInt());
+}
+
+/** The rectangle under a main-lane tile where its label or the "adicionar" text goes. */
+juce::Rectangle<int> labelArea (GridHarness& h, Cell cell)
+{
+    const auto centre = h.tileCentre (cell);
+    const float top = centre.y + h.tileSide (cell) / 2.0f + 5.0f;
+    return juce::Rectangle<float> (centre.x - 40.0f, top, 80.0f, 18.0f).toNearestInt();
+}
+
+TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        Cell laneOneBlock; // none when invalid
+        float scale, mainTop0, slotWidth, parallelHeight1;
+    };
+    const Case cases[] = {
+        // Both lanes closed: rows 236, fixed 110.
+        { "closed, 600 high", 1138, 600, {}, 1.0f, 34.0f + 0.3f * 232.0f, 113.75f, 34.0f },
+        { "closed, application size", 1138, 450, {}, 1.0f, 34.0f + 0.3f * 82.0f, 113.75f, 34.0f },
+        { "tiny height keeps the least scale", 1138, 100, {}, 0.55f, 34.0f, 113.75f, 34.0f },
+        { "narrow keeps 40 px slots", 500, 450, {}, 1.0f, 34.0f + 0.3f * 82.0f, 40.0f, 34.0f },
+        { "548 wide still 40", 548, 450, {}, 1.0f, 34.0f + 0.3f * 82.0f, 40.0f, 34.0f },
+        // Path 1 open: rows 326, fixed 76, spare 26.
+        { "one lane open", 1138, 450, { 1, 1, 4 }, 1.0f, 34.0f + 0.3f * 26.0f, 113.75f, 90.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GridHarness h;
+        if (c.laneOneBlock.isValid())
+            h.rig().addBlock (c.laneOneBlock, "dly_digital");
+        h.grid.setSize (c.width, c.height);
+        h.grid.layout();
+        EXPECT_FLOAT_EQ (h.grid.slotsLeft, 108.0f);
+        EXPECT_FLOAT_EQ (h.grid.scale, c.scale);
+        EXPECT_NEAR (h.grid.mainTop[0], c.mainTop0, 1e-3);
+        EXPECT_FLOAT_EQ (h.grid.slotWidth, c.slotWidth);
+        EXPECT_FLOAT_EQ (h.grid.parallelHeight[1], c.parallelHeight1);
+        EXPECT_FLOAT_EQ (h.grid.parallelTop[0], h.grid.mainTop[0] + 118.0f * c.scale);
+        EXPECT_FLOAT_EQ (h.grid.tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
+        EXPECT_FLOAT_EQ (h.grid.parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
+    }
+
+    // Both lanes open at the application size: the rows no longer fit, and there is nothing spare.
+    GridHarness open;
+    open.grid.dragging = true;
+    open.grid.layout();
+    EXPECT_NEAR (open.grid.scale, 408.0f / 438.0f, 1e-5);
+    EXPECT_FLOAT_EQ (open.grid.mainTop[0], 34.0f);
+    EXPECT_FLOAT_EQ (open.grid.parallelHeight[0], 90.0f * open.grid.scale);
+}
+
+TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool dragging;
+        Cell selected, laneOneBlock;
+        bool open0, open1;
+    };
+    const Case cases[] = {
+        { "nothing", false, {}, {}, false, false },
+        { "dragging", true, {}, {}, true, true },
+        { "lane 1 of path 0 selected", false, { 0, 1, 6 }, {}, true, false },
+        { "lane 0 selected", false, { 1, 0, 3 }, {}, false, false },
+        { "a block in lane 1 of path 1", false, {}, { 1, 1, 7 }, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GridHarness h;
+        h.grid.dragging = c.dragging;
+        h.grid.select (c.selected);
+        if (c.laneOneBlock.isValid())
+            h.rig().addBlock (c.laneOneBlock, "rev_hall");
+        EXPECT_EQ (h.grid.laneOpen (0), c.open0);
+        EXPECT_EQ (h.grid.laneOpen (1), c.open1);
+        EXPECT_FALSE (h.grid.laneOpen (2));
+        EXPECT_FALSE (h.grid.laneOpen (-1));
+    }
+}
+
+TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
+{
+    GridHarness h; // both lanes closed at 1138 x 450: main lanes at 58.6 and 265.4, strips at 176.6 and 383.4
+    h.grid.layout();
+    const auto& g = h.grid;
+    const float slotEdge = g.slotsLeft + g.slotWidth;
+    const float stripBottom = g.parallelTop[0] + g.parallelHeight[0];
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> at;
+        Cell expected;
+    };
+    const Case cases[] = {
+        { "top-left corner of slot 0", { g.slotsLeft, g.mainTop[0] }, { 0, 0, 0 } },
+        { "left of the slots", { g.slotsLeft - 0.1f, 100.0f }, {} },
+        { "right edge belongs to the next slot", { slotEdge, 100.0f }, { 0, 0, 1 } },
+        { "closed strip of path 0", { 400.0f, stripBottom - 0.1f }, { 0, 1, 2 } },
+        { "gap between the paths", { 400.0f, stripBottom }, {} },
+        { "path 1, slot 7", { g.slotsLeft + 8.0f * g.slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
+        { "past slot 7", { g.slotsLeft + 8.0f * g.slotWidth, 300.0f }, {} },
+        { "closed strip of path 1", { 150.0f, 400.0f }, { 1, 1, 0 } },
+        { "title row", { 300.0f, 20.0f }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (h.grid.cellAt (c.at), c.expected);
+    }
+}
+
+//======================================================================================================
+TEST (GridViewPaint, TilesLiftWhenSelectedAndDimWhenOff)
+{
+    GridHarness h;
+    const Cell delay { 1, 0, 0 };
+    const auto centre = h.tileCentre (delay);
+    const float top = centre.y - h.tileSide (delay) / 2.0f;
+    const auto leftEdge = juce::Rectangle<float> (centre.x - 38.0f, centre.y - 2.0f, 2.0f, 4.0f).toNearestInt();
+    const auto aboveTop = juce::Rectangle<float> (centre.x - 6.0f, top - 4.0f, 12.0f, 2.5f).toNearestInt();
+
+    auto image = h.paint();
+    EXPECT_TRUE (near (brightest (image, leftEdge), delayCyan, 8)) << brightest (image, leftEdge).toDisplayString (true);
+    EXPECT_LT (brightest (image, aboveTop).getBrightness(), 0.3f);
+
+    h.grid.select (delay);
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, aboveTop), delayCyan, 40)) << brightest (image, aboveTop).toDisplayString (true);
+
+    h.grid.select ({});
+    ui::toggleInCurrentScene (h.rig(), *h.at (delay));
+    image = h.paint();
+    const auto off = brightest (image, leftEdge);
+    EXPECT_LT (off.getSaturation(), 0.4f) << off.toDisplayString (true);
+    EXPECT_LT (off.getBrightness(), 0.6f) << off.toDisplayString (true);
+}
+
+TEST (GridViewPaint, AddSlotOnlyAfterTheLastMainLaneBlock)
+{
+    ui::setLanguage (ui::Language::portuguese);
+    GridHarness h; // path 0: capture and cabinet in slots 0 and 1; path 1: delay and reverb
+    // The upper arm of the plus sign, clear of the signal line through the tile's centre.
+    const auto plusColour = [&] (const juce::Image& image, Cell cell) {
+        return brightest (image, around (h.tileCentre (cell).translated (0.0f, -0.08f * h.tileSide (cell)), 1));
+    };
+
+    auto image = h.paint();
+    EXPECT_TRUE (near (plusColour (image, { 0, 0, 2 }), juce::Colour (0xff9a9aa3), 12));
+    EXPECT_GT (drawnPixels (image, labelArea (h, { 0, 0, 2 })), 20);
+    EXPECT_EQ (plusColour (image, { 0, 0, 3 }), background);
+    EXPECT_EQ (drawnPixels (image, labelArea (h, { 0, 0, 3 })), 0);
+
+    // An emptied lane offers slot 0; an open parallel lane offers nothing; slot 7 taken leaves no offer.
+    h.rig().removeBlock ({ 1, 0, 0 });
+    h.rig().removeBlock ({ 1, 0, 1 });
+    h.rig().addBlock ({ 0, 1, 0 }, "dly_digital");
+    h.rig().addBlock ({ 0, 0, 7 }, "rev_hall");
+    image = h.paint();
+    EXPECT_TRUE (near (plusColour (image, { 1, 0, 0 }), juce::Colour (0xff9a9aa3), 12));
+    EXPECT_GT (drawnPixels (image, labelArea (h, { 1, 0, 0 })), 20);
+    EXPECT_EQ (plusColour (image, { 0, 1, 1 }), background);
+    for (int s = 2; s < 7; ++s)
+    {
+        SCOPED_TRACE (s);
+        EXPECT_EQ (plusColour (image, { 0, 0, s }), background);
+        EXPECT_EQ (drawnPixels (image, labelArea (h, { 0, 0, s })), 0);
+    }
+
+    // The selected empty slot is drawn highlighted.
+    h.grid.select ({ 0, 0, 4 });
+    image = h.paint();
+    EXPECT_TRUE (near (plusColour (image, { 0, 0, 4 }), accent, 12));
+}
+
+TEST (GridViewPaint, FileBadgeAndCaptureColours)
+{
+    const struct
+    {
+        const char* label;
+        const char* badge;
+    } badges[] = { { "my_Amp", "MYA" }, { "__-.", "" }, { "a1", "A1" }, { "x-9_yz", "X9Y" } };
+    for (const auto& c : badges)
+        EXPECT_EQ (ui::fileBadge (c.label), c.badge) << c.label;
+    EXPECT_EQ (ui::fileBadge (juce::String::fromUTF8 ("\xc3\xa7\xc3\xa3o")), juce::String::fromUTF8 ("\xc3\x87\xc3\x83O"));
+
+    GridHarness h;
+    const Cell capture { 0, 0, 0 };
+    auto& block = *h.at (capture);
+    const auto centre = h.tileCentre (capture);
+    const float top = centre.y - h.tileSide (capture) / 2.0f;
+    const auto plate = juce::Rectangle<float> (centre.x - 14.0f, top - 5.0f, 4.0f, 3.0f).toNearestInt();
+    const auto leftEdge = juce::Rectangle<float> (centre.x - 38.0f, centre.y - 2.0f, 2.0f, 4.0f).toNearestInt();
+
+    auto image = h.paint();
+    EXPECT_LT (brightest (image, plate).getBrightness(), 0.3f);
+    EXPECT_TRUE (near (brightest (image, leftEdge), juce::Colour (0xffe5e5ea), 8));
+
+    block.setLoadedFile (juce::File ("/nowhere/my_Amp.nam"));
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, plate), juce::Colour (0xffe5e5ea), 8));
+    EXPECT_EQ (ui::blockLabel (block, true), "my_Amp");
+
+    // The chosen capture kind picks the colour: a pedal is orange.
+    block.liveValues[(size_t) block.type->paramIndex ("captype")] = 3.0f;
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, leftEdge), juce::Colour (0xffff8a1c), 8));
+    EXPECT_TRUE (near (brightest (image, plate), juce::Colour (0xffff8a1c), 8));
+
+    block.setLoadedFile (juce::File ("/nowhere/__.nam"));
+    image = h.paint();
+    EXPECT_LT (brightest (image, plate).getBrightness(), 0.3f);
+
+    // Tiles of 40 px or less carry no badge.
+    block.setLoadedFile (juce::File ("/nowhere/my_Amp.nam"));
+    h.grid.setSize (500, 450);
+    const auto small = h.tileCentre (capture);
+    ASSERT_LE (h.tileSide (capture), 40.0f);
+    image = h.paint();
+    EXPECT_LT (brightest (image, juce::Rectangle<float> (small.x - 8.0f, small.y - h.tileSide (capture) / 2.0f - 6.0f, 16.0f, 4.0f).toNearestInt())
+                   .getBrightness(),
+               0.3f);
+}
+
+TEST (GridViewPaint, MarkersAndTheClosedLanePill)
+{
+    GridHarness h;
+    auto image = h.paint();
+    const juce::Rectangle<int> pillTop (130, 179, 200, 4); // path 0's pill: (108, 180.6, 236, 26)
+    const float closed = brightest (image, pillTop).getBrightness();
+    EXPECT_GT (closed, 0.08f);
+    EXPECT_LT (closed, 0.25f);
+    h.grid.hovered = { 0, 1, 3 };
+    image = h.paint();
+    EXPECT_GT (brightest (image, pillTop).getBrightness(), closed + 0.15f);
+    h.grid.hovered = {};
+
+    h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
+    const float yc = h.tileCentre ({ 1, 0, 0 }).y;
+    const auto split = around ({ h.grid.slotsLeft + 2.0f * h.grid.slotWidth, yc }, 1);
+    const auto merge = around ({ h.grid.slotsLeft + 3.0f * h.grid.slotWidth, yc }, 1);
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
+    EXPECT_TRUE (near (brightest (image, merge), juce::Colour (0xff5a5d68), 6));
+    h.grid.selectedSplit = 1;
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, split), accent, 6));
+    h.grid.selectedSplit = -1;
+    h.grid.selectedMerge = 1;
+    image = h.paint();
+    EXPECT_TRUE (near (brightest (image, merge), accent, 6));
+    EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
+}
+
+TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySlot)
+{
+    GridHarness h;
+    const Cell delay { 1, 0, 0 };
+    h.grid.select (delay);
+    h.grid.dragSource = delay;
+    h.grid.dragBlock = h.at (delay);
+    h.grid.dragging = true;
+    h.grid.dragPosition = { 700.0f, 330.0f };
+    const auto image = h.paint();
+
+    EXPECT_TRUE (h.grid.laneOpen (0));
+    EXPECT_TRUE (h.grid.laneOpen (1));
+    EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
+    // The ghost's outline at 85 % over the background.
+    const auto ghostEdge = juce::Rectangle<float> (700.0f - h.grid.tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
+    const auto expected = background.interpolatedWith (delayCyan, 0.85f);
+    EXPECT_TRUE (near (brightest (image, ghostEdge), expected, 30)) << brightest (image, ghostEdge).toDisplayString (true);
+}
+
+TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
+{
+    ui::setLanguage (ui::Language::portuguese);
+    GridHarness h;
+    auto& delay = *h.at ({ 1, 0, 0 });
+    const auto name = ui::tr (delay.type->name);
+    EXPECT_EQ (ui::blockLabel (delay, true), name);
+    delay.on = false;
+    EXPECT_EQ (ui::blockLabel (delay, true), name + " (desl.)");
+    EXPECT_EQ (ui::blockLabel (delay, false), name);
+
+    // A type whose first parameter picks its model is named by the chosen model.
+    for (const auto& type : rig::BlockRegistry::all())
+    {
+        const auto& params = type.params;
+        if (params.empty() || params.front().id != "type" || params.front().choices.size() < 2)
+            continue;
+        SCOPED_TRACE (type.id);
+        auto* block = h.rig().addBlock ({ 0, 0, 5 }, type.id);
+        block->liveValues[0] = 1.3f;
+        EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[1]));
+        block->liveValues[0] = 99.0f;
+        EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[params.front().choices.size() - 1]));
+        break;
+    }
+}
+} // namespace

@@ -1,0 +1,212 @@
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/UiHarness.h"
+#include "ui/text/Language.h"
+#include "ui/main/LevelStrip.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::Painting;
+
+const juce::Colour segmentColours[] = { juce::Colour (0xff22c55e), juce::Colour (0xffd9f02a), juce::Colour (0xffffb020),
+                                        juce::Colour (0xffff453a) };
+
+Painting paintStrip (ui::LevelStrip& strip)
+{
+    return Painting (strip.getWidth(), strip.getHeight(), [&] (juce::Graphics& g) { strip.paint (g); });
+}
+
+/** The LED segments painted: 10 x 2 fills in a segment colour, lit or dim. */
+struct Segments
+{
+    int lit = 0, dim = 0;
+};
+
+Segments segmentsOf (const Painting& painting)
+{
+    Segments found;
+    for (const auto& colour : segmentColours)
+    {
+        for (const auto& fill : painting.colourFills (colour))
+            if (fill.outline.getBounds().getWidth() == 10.0f && fill.outline.getBounds().getHeight() == 2.0f)
+                ++found.lit;
+        for (const auto& fill : painting.colourFills (colour.withAlpha ((juce::uint8) 0x14)))
+            if (fill.outline.getBounds().getWidth() == 10.0f)
+                ++found.dim;
+    }
+    return found;
+}
+
+void setMeters (BrevoxProcessor& p, float inLevel, float inHold, float leftHold, float rightHold)
+{
+    p.meterLevel = { -100.0f, inLevel, leftHold, rightHold };
+    p.meterHold = { -100.0f, inHold, leftHold, rightHold };
+}
+
+TEST (LevelStrip, MeterScaleHasItsKnotsAtSevenths)
+{
+    struct Case
+    {
+        float db, fraction;
+    };
+    const Case cases[] = { { -100.0f, 0.0f }, { -60.0f, 0.0f }, { -54.0f, 0.5f / 7.0f }, { -18.0f, 4.0f / 7.0f },
+                           { -3.0f, 6.5f / 7.0f }, { 0.0f, 1.0f }, { 6.0f, 1.0f }, { std::nanf (""), 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.db);
+        EXPECT_NEAR (ui::meterFraction (c.db), c.fraction, 1e-6f);
+    }
+}
+
+TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
+{
+    BrevoxProcessor processor;
+    setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
+    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    strip.setSize (78, 450);
+    EXPECT_EQ (strip.meterArea, juce::Rectangle<int> (8, 52, 62, 314));
+    EXPECT_EQ (strip.knobArea, juce::Rectangle<int> (8, 366, 62, 72));
+    EXPECT_EQ (strip.gainKnob.getBounds(), juce::Rectangle<int> (20, 370, 38, 38));
+
+    const auto painting = paintStrip (strip);
+    const auto segments = segmentsOf (painting);
+    EXPECT_EQ (segments.lit, 0);
+    EXPECT_EQ (segments.dim, 282 / 3); // the column is 314 - 20 - 8 - 4 high
+    EXPECT_TRUE (painting.colourFills (juce::Colour (0xd9ffffff)).empty());
+    EXPECT_TRUE (painting.colourFills (juce::Colour (0xffff453a)).empty());
+    EXPECT_EQ (strip.bars().front().peak, -100.0f);
+}
+
+TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
+{
+    BrevoxProcessor processor;
+    setMeters (processor, -12.0f, -6.0f, -100.0f, -100.0f);
+    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    strip.setSize (78, 24 + 72 + 40 + 72); // meters 72 high: readout 20, gap 8, slack 4, column 40
+    const auto segments = segmentsOf (paintStrip (strip));
+    EXPECT_EQ (segments.lit + segments.dim, 13);
+    EXPECT_EQ (segments.lit, 10); // -12 dB is 5/7 of the scale: segments 0..9 start below it
+
+    strip.setSize (78, 24 + 72 + 40 + 33); // a column of 1 pixel still has a segment
+    const auto tiny = segmentsOf (paintStrip (strip));
+    EXPECT_EQ (tiny.lit + tiny.dim, 1);
+}
+
+TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
+{
+    BrevoxProcessor processor;
+    ui::LevelStrip strip (processor, ui::LevelStrip::output);
+    strip.setSize (104, 450);
+    struct Case
+    {
+        const char* name;
+        bool clipLight, mono;
+        float left, right;
+        std::vector<std::pair<juce::String, bool>> bars; // label, red readout
+    };
+    const Case cases[] = {
+        { "clip lit, left -0.03 dB, right -2 dB", true, false, -0.03f, -2.0f, { { "L", true }, { "R", false } } },
+        { "clip lit, left -0.3 dB", true, false, -0.3f, -2.0f, { { "L", false }, { "R", false } } },
+        { "clip off", false, false, 0.0f, 0.0f, { { "L", false }, { "R", false } } },
+        { "mono: one bar with the larger hold", true, true, -9.0f, -0.3f, { { "M", true } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMeters (processor, -100.0f, -100.0f, c.left, c.right);
+        processor.outputClip = c.clipLight;
+        processor.monoOutput = c.mono;
+        const auto bars = strip.bars();
+        ASSERT_EQ (bars.size(), c.bars.size());
+        for (size_t i = 0; i < bars.size(); ++i)
+        {
+            EXPECT_EQ (bars[i].label, c.bars[i].first);
+            EXPECT_EQ (bars[i].clip, c.bars[i].second);
+        }
+        if (c.mono)
+        {
+            EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
+        }
+    }
+    processor.monoOutput = false;
+}
+
+TEST (LevelStrip, HoldNearFullScaleIsMarkedRed)
+{
+    BrevoxProcessor processor;
+    setMeters (processor, -100.0f, -0.3f, -100.0f, -100.0f);
+    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    strip.setSize (78, 450);
+    const auto painting = paintStrip (strip);
+    const auto marks = painting.colourFills (juce::Colour (0xffff453a));
+    const float bottom = 54.0f + 282.0f;
+    const float expectedTop = bottom - 282.0f * ui::meterFraction (-0.3f) - 1.0f;
+    bool found = false;
+    for (const auto& m : marks)
+        found = found || std::abs (m.outline.getBounds().getY() - expectedTop) < 0.01f;
+    EXPECT_TRUE (found);
+
+    setMeters (processor, -100.0f, -0.6f, -100.0f, -100.0f);
+    EXPECT_FALSE (paintStrip (strip).colourFills (juce::Colour (0xd9ffffff)).empty());
+}
+
+TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
+{
+    const auto before = ui::currentLanguage();
+    ui::setLanguage (ui::Language::portuguese);
+    {
+        BrevoxProcessor lone;
+        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::input).routingText(), "ENTRADA");
+        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+    }
+
+    testing_support::SessionWithProcessor app;
+    app.open ("Desk");
+    auto setup = app.devices.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.clear();
+    setup.inputChannels.setBit (1);
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (2, 2, true);
+    app.devices.setAudioDeviceSetup (setup, true);
+    ui::LevelStrip input (app.processor, ui::LevelStrip::input), output (app.processor, ui::LevelStrip::output);
+    EXPECT_EQ (input.routingText(), "ENTRADA 2");
+    const auto outputs = ui::upper (ui::tr ("Saidas"));
+    EXPECT_EQ (output.routingText(), outputs + " 3/4");
+    app.processor.monoOutput = true;
+    EXPECT_EQ (output.routingText(), outputs + " 3/4 M");
+    app.processor.monoOutput = false;
+
+    // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
+    setup.inputChannels.clear();
+    app.devices.setAudioDeviceSetup (setup, true);
+    EXPECT_EQ (input.routingText(), ui::upper (ui::tr ("Sem entrada")));
+    setup.inputChannels.setBit (0);
+    setup.outputChannels.clear();
+    app.devices.setAudioDeviceSetup (setup, true);
+    EXPECT_EQ (input.routingText(), "ENTRADA 1");
+    EXPECT_EQ (output.routingText(), ui::upper (ui::tr ("Sem saida")));
+    ui::setLanguage (before);
+}
+
+TEST (LevelStrip, KnobFollowsItsGainParameter)
+{
+    struct Case
+    {
+        double db;
+        const char* text;
+    };
+    for (const auto& c : { Case { 0.0, "0.0 dB" }, Case { 2.5, "+2.5 dB" }, Case { -3.0, "-3.0 dB" } })
+        EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
+
+    BrevoxProcessor processor;
+    ui::LevelStrip input (processor, ui::LevelStrip::input), output (processor, ui::LevelStrip::output);
+    input.gainKnob.setValue (6.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
+    output.gainKnob.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("out_gain")->load(), -12.0f);
+    EXPECT_EQ (input.gainKnob.getDoubleClickReturnValue(), 0.0);
+}
+} // namespace

@@ -1,0 +1,510 @@
+#include "app/UserRoot.h"
+#include "platform/MemoryFigures.h"
+#include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/browser/BrowserFolders.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/UiHarness.h"
+#include "ui/text/Language.h"
+#include "ui/main/MainView.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+using testing_support::SessionWithProcessor;
+
+/** A preset folder of this test alone: the presets it writes are removed again. */
+struct PresetFiles
+{
+    PresetFiles()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        prefix = juce::String ("t") + juce::String ((juce::int64) getpid()) + " " + test->name() + " ";
+    }
+    ~PresetFiles()
+    {
+        for (const auto& f : BrevoxProcessor::presetFolder().findChildFiles (juce::File::findFiles, false, prefix + "*"))
+            f.deleteFile();
+    }
+    juce::File file (const juce::String& name) const { return BrevoxProcessor::presetFolder().getChildFile (prefix + name + ".json"); }
+    juce::String prefix;
+};
+
+struct MenuItem
+{
+    int id;
+    juce::String text;
+    bool ticked;
+    std::vector<MenuItem> sub;
+};
+
+std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        items.push_back ({ item.itemID, item.text, item.isTicked, item.subMenu != nullptr ? itemsOf (*item.subMenu) : std::vector<MenuItem> {} });
+    }
+    return items;
+}
+
+std::vector<int> idsOf (const std::vector<MenuItem>& items)
+{
+    std::vector<int> ids;
+    for (const auto& i : items)
+        ids.push_back (i.id);
+    return ids;
+}
+
+struct View : ui::MainView
+{
+    explicit View (BrevoxProcessor& p) : ui::MainView (p) { setSize (1320, 870); }
+};
+
+TEST (MainView, HeaderAndBodyLayout)
+{
+    SessionWithProcessor app;
+    View view (app.processor);
+    // As in the application, where the host-tempo key never shows.
+    view.hostTempoButton.setVisible (false);
+    view.resized();
+    EXPECT_EQ (view.headerArea, juce::Rectangle<int> (0, 0, 1320, 66));
+    EXPECT_EQ (view.logoArea, juce::Rectangle<int> (16, 18, 126, 30));
+    EXPECT_EQ (view.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
+    EXPECT_EQ (view.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
+    EXPECT_EQ (view.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
+    EXPECT_EQ (view.saveButton.getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
+    EXPECT_EQ (view.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (view.tapButton.getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
+    EXPECT_EQ (view.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
+    EXPECT_EQ (view.optionsButton.getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
+    EXPECT_EQ (view.gigButton.getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
+    EXPECT_EQ (view.midiButton.getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
+    EXPECT_EQ (view.tunerButton.getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
+    EXPECT_EQ (view.statusButton.getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
+    EXPECT_EQ (view.dividerX3, 1142);
+    EXPECT_EQ (view.dividerX2, 924);
+    EXPECT_EQ (view.dividerX1, 0); // the status key uses up the free span
+    EXPECT_EQ (view.inputStrip.getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
+    EXPECT_EQ (view.outputStrip.getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
+    EXPECT_EQ (view.browser.getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
+
+}
+
+TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
+{
+    BrevoxProcessor lone;
+    View plain (lone);
+    plain.hostTempoButton.setVisible (false);
+    plain.resized();
+    EXPECT_FALSE (plain.statusButton.isVisible());
+    EXPECT_EQ (plain.dividerX1, 707);
+}
+
+TEST (MainView, StatusShowsTheInterfaceAndItsState)
+{
+    struct Case
+    {
+        double rate;
+        double latency;
+        ui::Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 44100.0, 6.2, ui::Language::portuguese, "44,1 kHz \xc2\xb7 64 \xc2\xb7 ~6 ms" },
+        { 44100.0, 6.2, ui::Language::spanish, "44,1 kHz \xc2\xb7 64 \xc2\xb7 ~6 ms" },
+        { 44100.0, 6.2, ui::Language::english, "44.1 kHz \xc2\xb7 64 \xc2\xb7 ~6 ms" },
+        { 48000.0, 9.4, ui::Language::portuguese, "48 kHz \xc2\xb7 64 \xc2\xb7 ~9 ms" },
+        { 96000.0, 9.6, ui::Language::portuguese, "96 kHz \xc2\xb7 64 \xc2\xb7 ~10 ms" },
+        { 48000.0, 8.5, ui::Language::portuguese, "48 kHz \xc2\xb7 64 \xc2\xb7 ~8 ms" },
+    };
+    const auto before = ui::currentLanguage();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        ui::setLanguage (c.language);
+        EXPECT_EQ (ui::MainView::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+    }
+    ui::setLanguage (before);
+
+    SessionWithProcessor app;
+    View view (app.processor);
+    EXPECT_EQ (view.statusButton.title, ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (view.statusButton.detail, ui::tr ("Toque para configurar"));
+    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
+
+    app.open ("Desk", 48000.0, 128);
+    view.updateStatus();
+    EXPECT_EQ (view.statusButton.title, "Desk");
+    EXPECT_TRUE (view.statusButton.detail.startsWith ("48 kHz"));
+    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffffd60a)); // the output is still cut
+    app.processor.outputCut = false;
+    view.updateStatus();
+    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xff34c759));
+
+    app.session.confirmCurrent();
+    app.session.lost = true;
+    view.updateStatus();
+    EXPECT_EQ (view.statusButton.title, ui::tr ("Interface desconectada"));
+    EXPECT_EQ (view.statusButton.detail, "Desk");
+    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
+    app.session.lost = false;
+}
+
+TEST (MainView, UsageBarsColourAndFillByValue)
+{
+    struct Case
+    {
+        float value;
+        juce::uint32 colour;
+        float fillWidth; // of the 82-pixel track
+    };
+    const Case cases[] = { { 0.0f, 0xff22c55e, 8.0f },   { 0.3f, 0xff22c55e, 24.6f }, { 0.6f, 0xffffb020, 49.2f },
+                           { 0.85f, 0xffff453a, 69.7f }, { 1.3f, 0xffff453a, 82.0f }, { std::nanf (""), 0xff22c55e, 8.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
+            ui::MainView::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
+        });
+        const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
+        ASSERT_EQ (fills.size(), 1u);
+        EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
+        EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
+    }
+    EXPECT_EQ (ui::MainView::usageText (1.3f), "130%");
+    EXPECT_EQ (ui::MainView::usageText (0.0f), "0%");
+    EXPECT_EQ (ui::MainView::usageText (0.125f), "12%");
+}
+
+TEST (MainView, PresetBoxShowsCodeAndScene)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    ASSERT_TRUE (processor.savePreset (presets.file ("Um")).isEmpty());
+    View view (processor);
+    view.refreshPresetList();
+    const int index = view.presetList.indexOf (presets.file ("Um"));
+    ASSERT_GE (index, 0);
+    EXPECT_EQ (view.currentPresetCode(), BrevoxProcessor::presetCode (index));
+
+    processor.currentPresetFile = juce::File (presets.file ("Um").getFullPathName().toUpperCase());
+    EXPECT_EQ (view.currentPresetCode(), BrevoxProcessor::presetCode (index)) << "ignoring case";
+    processor.currentPresetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json");
+    EXPECT_EQ (view.currentPresetCode(), "--");
+
+    struct Case
+    {
+        float raw;
+        int scene;
+    };
+    for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
+    {
+        *processor.snapshotParam = c.raw;
+        EXPECT_EQ (view.shownScene(), c.scene) << c.raw;
+    }
+}
+
+TEST (MainView, HeaderPaintsItsBoxesAndDividers)
+{
+    BrevoxProcessor processor;
+    View view (processor);
+    processor.processLoad = 1.3f;
+    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.paint (g); });
+    // The logo, the dividers' bright middle and the full CPU bar.
+    int logoPixels = 0;
+    for (int x = view.logoArea.getX(); x < view.logoArea.getRight(); ++x)
+        for (int y = view.logoArea.getY(); y < view.logoArea.getBottom(); ++y)
+            logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (logoPixels, 100);
+    EXPECT_GT (header.image.getPixelAt (view.dividerX2, 33).getBrightness(), header.image.getPixelAt (view.dividerX2, 19).getBrightness());
+    const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
+    ASSERT_FALSE (cpu.empty());
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (view.usageBox.getRight() - 36), 0.01f);
+}
+
+TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
+{
+    struct Case
+    {
+        const char* status;
+        double mib;
+    };
+    const Case cases[] = { { "Name:\tx\nVmRSS:\t  204800 kB\nThreads: 3\n", 200.0 },
+                           { "VmRSS:\t12 MB\n", 0.0 },
+                           { "VmHWM:\t1024 kB\n", 0.0 },
+                           { "VmRSS:\tlots kB\n", 0.0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::residentMiBFromStatus (c.status), c.mib) << c.status;
+
+    BrevoxProcessor processor;
+    View view (processor);
+    EXPECT_EQ (view.memFraction, 0.0f);
+    pumpFor (300); // at most six ticks of 50 ms
+    EXPECT_EQ (view.memFraction, 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return view.memFraction > 0.0f; }, 3000));
+    EXPECT_GT (view.memMiB, 1.0);
+}
+
+TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    ASSERT_TRUE (processor.savePreset (presets.file ("A")).isEmpty());
+    ASSERT_TRUE (processor.savePreset (presets.file ("B")).isEmpty());
+    View view (processor);
+    const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
+    processor.currentPresetFile = juce::File (presets.file ("B").getFullPathName().toUpperCase());
+
+    auto items = itemsOf (view.buildPresetMenu (shown));
+    EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
+    EXPECT_EQ (items[0].text, ui::tr ("Novo preset"));
+    ASSERT_EQ (items.back().sub.size(), 2u);
+    EXPECT_EQ (items.back().sub[0].id, 100);
+    EXPECT_EQ (items.back().sub[1].text, presets.prefix + "B");
+    EXPECT_FALSE (items.back().sub[0].ticked);
+    EXPECT_TRUE (items.back().sub[1].ticked);
+
+    rig::showAudioSettings = [] {};
+    EXPECT_EQ (idsOf (itemsOf (view.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
+    rig::showAudioSettings = nullptr;
+
+    // The folder changes while the menu is open: the result still names what the menu showed.
+    ASSERT_TRUE (processor.savePreset (presets.file ("0 first")).isEmpty());
+    processor.presetListTime = 0;
+    view.refreshPresetList();
+    processor.currentPresetFile = juce::File();
+    view.presetMenuResult (101, shown);
+    EXPECT_EQ (processor.currentPresetFile, presets.file ("B"));
+    const int loads = processor.presetChangeCount;
+    for (const int ignored : { 0, -1, 102, 99 })
+        view.presetMenuResult (ignored, shown);
+    EXPECT_EQ (processor.presetChangeCount, loads);
+}
+
+TEST (MainView, NewPresetLeavesNoFileAndSceneA)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    processor.rig.name = "Outro";
+    ASSERT_TRUE (processor.savePreset (presets.file ("Outro")).isEmpty());
+    *processor.snapshotParam = 3.0f;
+    View view (processor);
+    const int before = processor.presetChangeCount;
+
+    view.presetMenuResult (1, {});
+    EXPECT_EQ (processor.currentPresetFile, juce::File());
+    EXPECT_EQ (processor.presetChangeCount, before + 1);
+    EXPECT_EQ (processor.rig.name, "Novo preset");
+    EXPECT_TRUE (processor.statusText.isEmpty());
+    EXPECT_EQ (view.currentPresetCode(), "--");
+    EXPECT_EQ (view.shownScene(), 0);
+}
+
+TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
+{
+    const auto before = ui::currentLanguage();
+    ui::setLanguage (ui::Language::english);
+    {
+        BrevoxProcessor lone;
+        View view (lone);
+        auto items = itemsOf (view.buildOptionsMenu());
+        EXPECT_EQ (idsOf (items), (std::vector<int> { 3, 4, 0 }));
+        ASSERT_EQ (items.back().sub.size(), 3u);
+        EXPECT_EQ (idsOf (items.back().sub), (std::vector<int> { 10, 11, 12 }));
+        EXPECT_EQ (items.back().sub[0].text, juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));
+        EXPECT_EQ (items.back().sub[1].text, "English (US)");
+        EXPECT_EQ (items.back().sub[2].text, juce::String::fromUTF8 ("Espa\xc3\xb1ol"));
+        EXPECT_TRUE (items.back().sub[1].ticked);
+        EXPECT_FALSE (items.back().sub[0].ticked);
+
+        // Choosing the language in use changes nothing, so nothing is rebuilt.
+        int calls = 0;
+        const int key = ui::addLanguageListener ([&] { ++calls; });
+        view.optionsMenuResult (11);
+        view.optionsMenuResult (0);
+        EXPECT_EQ (calls, 0);
+        view.optionsMenuResult (12);
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
+        ui::removeLanguageListener (key);
+    }
+    {
+        SessionWithProcessor app;
+        View view (app.processor);
+        rig::showAudioSettings = [] {};
+        EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 2, 3, 4, 0 }));
+        int opened = 0;
+        view.onOpenAudioSetup = [&] { ++opened; };
+        EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 1, 2, 3, 4, 0 }));
+        view.optionsMenuResult (1);
+        EXPECT_EQ (opened, 1);
+        rig::showAudioSettings = nullptr;
+    }
+    ui::setLanguage (before);
+}
+
+TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    ASSERT_TRUE (processor.savePreset (presets.file ("Casa")).isEmpty());
+    View view (processor);
+    processor.rig.addBlock ({ 1, 0, 5 }, "dly_digital");
+    view.save();
+    EXPECT_EQ (view.saveDialog, nullptr);
+    EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
+
+    // A file that cannot be written: its text reaches the block panel's footer.
+    const auto blocker = presets.file ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
+    processor.currentPresetFile = blocker.getChildFile ("Preso.json");
+    view.save();
+    EXPECT_TRUE (processor.statusText.startsWith ("Nao foi possivel salvar: "));
+    EXPECT_TRUE (view.blockPanel.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+}
+
+TEST (MainView, OpenLoadsOnlyAnExistingFile)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    processor.rig.name = "Aberto";
+    ASSERT_TRUE (processor.savePreset (presets.file ("Aberto")).isEmpty());
+    processor.currentPresetFile = juce::File();
+    View view (processor);
+    const int before = processor.presetChangeCount;
+    view.presetChosen (juce::File());
+    view.presetChosen (BrevoxProcessor::presetFolder());
+    view.presetChosen (presets.file ("missing"));
+    EXPECT_EQ (processor.presetChangeCount, before);
+    view.presetChosen (presets.file ("Aberto"));
+    EXPECT_EQ (processor.currentPresetFile, presets.file ("Aberto"));
+    EXPECT_EQ (processor.presetChangeCount, before + 1);
+
+    // The save-as question quotes the legal name.
+    EXPECT_EQ (ui::MainView::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
+               ui::tr ("Ja existe um preset com esse nome:") + " \"AB C\"");
+}
+
+TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
+{
+    testing_support::BrowserFolders folders;
+    const auto plexi = folders.capture ("Plexi.nam", "amp");
+    BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
+    View view (processor);
+    EXPECT_EQ (view.browser.currentTypeId, "nam") << "the starter capture is selected";
+
+    const auto& rigRef = processor.rig;
+    view.grid.select ({}); // no cell selected: the first free main-lane slot
+    view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
+    ASSERT_NE (rigRef.slots[0][0][2], nullptr);
+    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
+    EXPECT_EQ (view.browser.category, rig::Category::delay);
+    EXPECT_EQ (view.browser.currentTypeId, "dly_tape");
+
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 2 }));
+    EXPECT_EQ (view.blockPanel.blockUid, rigRef.slots[0][0][2]->uid);
+
+    // Into the selected cell: a capture onto the tape delay replaces it there.
+    view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
+    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "nam");
+    EXPECT_EQ (view.browser.category, rig::Category::namAmplifiers);
+    EXPECT_EQ (view.browser.currentFile, plexi.getFullPathName());
+
+    for (int path = 0; path < 2; ++path)
+        for (int slot = 0; slot < 8; ++slot)
+            if (rigRef.slots[path][0][slot] == nullptr)
+                processor.rig.addBlock ({ path, 0, slot }, "dly_digital");
+    view.grid.select ({});
+    view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
+    EXPECT_EQ (view.browser.currentTypeId, "nam") << "nothing was placed";
+}
+
+TEST (MainView, SelectingACellAlignsTheBrowser)
+{
+    testing_support::BrowserFolders folders;
+    BrevoxProcessor processor;
+    View view (processor);
+    auto& browser = view.browser;
+
+    browser.search.setText ("hall", false);
+    browser.rebuild();
+    view.onCellSelected ({ 0, 0, 0 }); // the capture: the category the browser already lists
+    EXPECT_EQ (browser.search.getText(), "hall");
+
+    view.onCellSelected ({ 1, 0, 1 }); // the hall reverb
+    EXPECT_EQ (browser.category, rig::Category::reverb);
+    EXPECT_TRUE (browser.search.getText().isEmpty());
+    EXPECT_EQ (browser.currentTypeId, "rev_hall");
+
+    const auto rows = browser.items.size();
+    view.onCellSelected ({ 1, 1, 6 }); // an empty cell
+    EXPECT_TRUE (browser.currentTypeId.isEmpty());
+    EXPECT_TRUE (browser.currentFile.isEmpty());
+    EXPECT_EQ (browser.currentTypeValue, -1);
+    EXPECT_EQ (browser.category, rig::Category::reverb);
+    EXPECT_EQ (browser.items.size(), rows);
+    EXPECT_TRUE (view.blockPanel.emptySlotSelected);
+    EXPECT_EQ (view.blockPanel.blockUid, -1);
+}
+
+TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
+{
+    BrevoxProcessor processor;
+    View view (processor);
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
+
+    // The selected block goes: the next change message turns the panel into the empty-position hint.
+    processor.rig.removeBlock ({ 0, 0, 0 });
+    processor.sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return view.blockPanel.emptySlotSelected; }, 2000));
+    EXPECT_TRUE (view.browser.currentTypeId.isEmpty());
+
+    // A preset arrives: the selection starts again from the default block.
+    view.newPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presetChangeCount; }, 2000));
+    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
+    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
+    EXPECT_FALSE (view.blockPanel.emptySlotSelected);
+}
+} // namespace
+
+TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth)
+{
+    SessionWithProcessor app;
+    View view (app.processor);
+    const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
+
+    app.processor.gigViewOpen = true;
+    app.processor.tuner.open = true;
+    ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() && view.tunerOverlay.isVisible(); }, 2000));
+    EXPECT_EQ (view.gigView.getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (view.gigView), indexOf (view.tunerOverlay));
+
+    view.midiButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return view.midiOverlay.isVisible(); }, 2000));
+    EXPECT_LT (indexOf (view.tunerOverlay), indexOf (view.midiOverlay));
+
+    // The grid's learn request opens the MIDI screen on the footswitch it names.
+    view.midiOverlay.setVisible (false);
+    view.grid.onLearnFootswitch (4);
+    EXPECT_TRUE (view.midiOverlay.isVisible());
+    EXPECT_TRUE (app.processor.midiLearning);
+    EXPECT_EQ (app.processor.midiLearnIndex, 4);
+
+    view.midiOverlay.setVisible (false);
+    view.optionsMenuResult (3);
+    EXPECT_TRUE (view.midiOverlay.isVisible());
+
+    app.processor.tuner.open = false;
+    app.processor.gigViewOpen = false;
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
+}

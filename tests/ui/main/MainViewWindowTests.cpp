@@ -1,0 +1,199 @@
+// The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/UiHarness.h"
+#include "tests/ui/support/XErrors.h"
+#include "ui/main/MainView.h"
+#include "ui/RigEditor.h"
+#include "ui/text/Translation.h"
+#include "tests/ui/support/ScreenGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+
+bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+void keepPicture (juce::Component& c, const juce::String& name)
+{
+    testing_support::saveTestArtefact (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
+}
+
+std::set<juce::Component*> desktopWindows()
+{
+    std::set<juce::Component*> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        windows.insert (desktop.getComponent (i));
+    return windows;
+}
+
+/** A window that came onto the desktop after `before` was taken, once it shows. */
+juce::Component* newWindow (const std::set<juce::Component*>& before)
+{
+    juce::Component* found = nullptr;
+    pumpUntil ([&] {
+        for (auto* w : desktopWindows())
+            if (before.count (w) == 0 && w->isShowing() && w->getWidth() > 0)
+                found = w;
+        return found != nullptr;
+    }, 3000);
+    juce::Component::SafePointer<juce::Component> shown (found);
+    pumpFor (100); // its first paint
+    return shown.getComponent();
+}
+
+template <typename T>
+T* frontModal()
+{
+    auto* manager = juce::ModalComponentManager::getInstance();
+    return manager->getNumModalComponents() > 0 ? dynamic_cast<T*> (manager->getModalComponent (0)) : nullptr;
+}
+
+juce::TextButton* buttonCalled (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+/** The editor in a window of its own, on the main view. */
+struct EditorWindow
+{
+    EditorWindow() : editor (processor)
+    {
+        window.setContentNonOwned (&editor, true);
+        window.setVisible (true);
+        pumpFor (100);
+    }
+    ~EditorWindow()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.clearContentComponent();
+    }
+    ui::MainView& view() { return *testing_support::childOfType<ui::MainView> (editor); }
+
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    BrevoxProcessor processor;
+    RigEditor editor;
+    juce::DocumentWindow window { "Tarvolen", juce::Colours::black, 0 };
+};
+
+/** Opens a menu and keeps its picture. Side by side, other test processes share the display and may take the
+    focus, which closes a menu at any moment: the window is held weakly and the menu opened again. */
+bool pictureOfMenu (const std::function<void()>& open, const juce::String& name)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto before = desktopWindows();
+        open();
+        juce::Component::SafePointer<juce::Component> menu (newWindow (before));
+        if (menu != nullptr)
+        {
+            const auto picture = menu->createComponentSnapshot (menu->getLocalBounds());
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpFor (100);
+            testing_support::saveTestArtefact (picture, name + ".png");
+            return true;
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpFor (100);
+    }
+    return false;
+}
+
+TEST (MainViewWindows, PresetAndOptionsMenus)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    EditorWindow app;
+    keepPicture (app.editor, "main-view-in-editor");
+    // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { app.view().showPresetMenu(); }, "main-view-preset-menu" },
+                                      std::pair<std::function<void()>, const char*> { [&] { app.view().showOptionsMenu(); }, "main-view-options-menu" } })
+        if (! pictureOfMenu (open, name))
+            GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
+}
+
+TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    EditorWindow app;
+    auto& view = app.view();
+    const auto name = "Teste " + juce::String ((juce::int64) getpid());
+    const auto file = BrevoxProcessor::presetFolder().getChildFile (name + ".json");
+    file.deleteFile();
+
+    // A new rig has no file: the save key asks for a name, offering the rig's.
+    view.save();
+    ASSERT_NE (view.saveDialog, nullptr);
+    auto* field = view.saveDialog->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "Novo preset");
+    pumpFor (150);
+    keepPicture (*view.saveDialog, "main-view-save-as-dialog");
+
+    // A blank name does nothing.
+    field->setText ("   ");
+    view.saveDialog->exitModalState (1);
+    EXPECT_TRUE (pumpUntil ([&] { return view.saveDialog == nullptr; }, 2000));
+    EXPECT_EQ (app.processor.currentPresetFile, juce::File());
+
+    view.savePresetAs();
+    view.saveDialog->getTextEditor ("name")->setText (name);
+    view.saveDialog->exitModalState (1);
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
+    EXPECT_EQ (app.processor.currentPresetFile, file);
+    EXPECT_EQ (app.processor.rig.name, name);
+    const auto saved = file.loadFileAsString();
+
+    // The same name again: the question, and "Cancelar" keeps the file as it was.
+    app.processor.rig.addBlock ({ 1, 0, 6 }, "dly_digital");
+    view.savePresetAs();
+    EXPECT_EQ (view.saveDialog->getTextEditor ("name")->getText(), name);
+    view.saveDialog->exitModalState (1);
+    auto* question = [&] {
+        juce::AlertWindow* found = nullptr;
+        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != view.saveDialog.get(); }, 2000);
+        return found;
+    }();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), ui::tr ("Substituir preset?"));
+    pumpFor (150);
+    keepPicture (*question, "main-view-overwrite-question");
+    auto* cancel = buttonCalled (*question, ui::tr ("Cancelar"));
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
+    pumpFor (100);
+    EXPECT_EQ (file.loadFileAsString(), saved);
+    file.deleteFile();
+}
+
+TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    EditorWindow app;
+    auto& view = app.view();
+    const auto before = desktopWindows();
+    view.openPreset();
+    ASSERT_NE (view.chooser, nullptr);
+    auto* dialog = newWindow (before);
+    ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";
+    keepPicture (*dialog, "main-view-open-chooser");
+    auto* box = dynamic_cast<juce::FileChooserDialogBox*> (dialog);
+    ASSERT_NE (box, nullptr);
+    box->exitModalState (0);
+    pumpFor (100);
+    EXPECT_EQ (app.processor.currentPresetFile, juce::File());
+}
+} // namespace

@@ -1,0 +1,459 @@
+#include "app/AppSettings.h"
+#include "app/BrevoxProcessor.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/OnScreen.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
+#include "ui/look/Colours.h"
+#include "ui/text/Language.h"
+#include "ui/overlays/MidiOverlay.h"
+#include "ui/text/Translation.h"
+#include "tests/ui/support/ScreenGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using rig::MidiBinding;
+using testing_support::colourBounds;
+using testing_support::Painting;
+using Row = ui::MidiOverlay::Row;
+
+const juce::Colour amber (0xffff9f1f), failureRed (0xffff453a), panelFill (0xff121317), rowFill (0xff17181d);
+constexpr int editorWidth = 1320, editorHeight = 870;
+
+// Row numbers of the screen (from 0) for the actions the tests bind.
+constexpr int footswitch1Row = 0, sceneARow = 12, previousPresetRow = 18, tapRow = 20, tunerRow = 21, stageViewRow = 25,
+              footModeRow = 26;
+
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+/** The processor on cleared settings, prepared as the audio device prepares it, and its MIDI screen at the
+    editor's size, in Portuguese. */
+struct MidiOverlayTest : ::testing::Test
+{
+    // Before the processor, which reads the map from the settings when built.
+    const bool settingsCleared = (rig::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
+    const testing_support::RigFonts fonts;
+    BrevoxProcessor processor;
+    std::unique_ptr<ui::MidiOverlay> overlay = open();
+    ChangeCounter changes;
+
+    MidiOverlayTest()
+    {
+        processor.prepareToPlay (48000.0, 128);
+        processor.addChangeListener (&changes);
+    }
+
+    ~MidiOverlayTest() override { processor.removeChangeListener (&changes); }
+
+    std::unique_ptr<ui::MidiOverlay> open()
+    {
+        auto screen = std::make_unique<ui::MidiOverlay> (processor);
+        screen->setSize (editorWidth, editorHeight);
+        return screen;
+    }
+
+    Row& row (int number) const { return *overlay->rows[(size_t) number]; }
+
+    /** A click as the button's own mouse handling delivers it, on the message loop. */
+    static void click (juce::Button& button)
+    {
+        button.triggerClick();
+        testcat::pumpFor (30);
+    }
+
+    /** A message arriving with a buffer of silence through the processor's audio road. */
+    void receive (const juce::MidiMessage& message)
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        processor.processBlock (buffer, midi);
+    }
+
+    /** The map as the settings file holds it now. */
+    static std::vector<MidiBinding> savedBindings()
+    {
+        const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
+        return rig::MidiMap::parseBindings (onDisk.getValue (rig::settingKeys::midiMap));
+    }
+
+    static juce::Colour textColour (juce::Label& label) { return label.findColour (juce::Label::textColourId); }
+};
+
+/** A Portuguese text as the screen shows it, accents included. */
+juce::String pt (const char* utf8)
+{
+    return juce::String::fromUTF8 (utf8);
+}
+
+bool same (const MidiBinding& a, const MidiBinding& b)
+{
+    return a.action == b.action && a.index == b.index && a.kind == b.kind && a.channel == b.channel && a.number == b.number
+        && a.latch == b.latch;
+}
+
+TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
+{
+    auto& o = *overlay;
+    EXPECT_EQ (o.panelArea, juce::Rectangle<int> (210, 20, 900, 830));
+    const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } children[] = {
+        { "close", o.closeButton, { 980, 42, 100, 30 } },
+        { "default map", o.defaultMapButton, { 720, 42, 250, 30 } },
+        { "help", o.helpLabel, { 240, 80, 840, 56 } },
+        { "program change", o.pcToggle, { 240, 136, 840, 28 } },
+        { "viewport", o.viewport, { 240, 164, 840, 634 } },
+        { "status", o.statusLabel, { 240, 804, 840, 24 } },
+    };
+    for (const auto& c : children)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.child.getBounds(), c.bounds);
+        EXPECT_TRUE (c.child.isVisible());
+    }
+    EXPECT_EQ (o.viewport.getViewedComponent(), &o.rowsContainer);
+    EXPECT_TRUE (o.viewport.isVerticalScrollBarShown());
+    EXPECT_FALSE (o.viewport.isHorizontalScrollBarShown());
+    EXPECT_EQ (o.rowsContainer.getWidth(), 828);
+    EXPECT_EQ (o.rowsContainer.getHeight(), 28 * 40);
+    ASSERT_EQ (o.rows.size(), 28u);
+    for (size_t i = 0; i < o.rows.size(); ++i)
+        EXPECT_EQ (o.rows[i]->getBounds(), juce::Rectangle<int> (0, 40 * (int) i, 828, 40)) << i;
+
+    processor.midiMap.bindings = { { rig::footswitchAction, 0, rig::controlChangeKind, 0, 35, false } };
+    o.refresh();
+    const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } rowChildren[] = {
+        { "label", row (0).actionLabel, { 8, 4, 190, 32 } },
+        { "X", row (0).clearButton, { 786, 4, 34, 32 } },
+        { "learn", row (0).learnButton, { 670, 4, 110, 32 } },
+        { "latch", row (0).latchToggle, { 510, 4, 150, 32 } },
+        { "message beside the latch", row (0).messageLabel, { 198, 4, 312, 32 } },
+        { "message without a latch", row (1).messageLabel, { 198, 4, 462, 32 } },
+    };
+    for (const auto& c : rowChildren)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.child.getBounds(), c.bounds);
+    }
+
+    const Painting screen (editorWidth, editorHeight, [&] (juce::Graphics& g) { o.paint (g); });
+    const struct { const char* name; int x, y; juce::Colour colour; } probes[] = {
+        { "backdrop left", 207, 400, juce::Colour (0xe0000000) }, { "panel's left edge", 212, 400, panelFill },
+        { "backdrop above", 660, 17, juce::Colour (0xe0000000) },  { "panel's top", 660, 22, panelFill },
+        { "panel's bottom", 660, 847, panelFill },                { "backdrop below", 660, 852, juce::Colour (0xe0000000) },
+        { "panel's right edge", 1107, 400, panelFill },           { "backdrop right", 1112, 400, juce::Colour (0xe0000000) },
+    };
+    for (const auto& probe : probes)
+    {
+        SCOPED_TRACE (probe.name);
+        EXPECT_EQ (screen.image.getPixelAt (probe.x, probe.y), probe.colour);
+    }
+    // The MIDI icon in its box at the panel's top left, the title after it.
+    const auto icon = colourBounds (screen.image, { 220, 30, 50, 50 }, ui::colours::dim, 30);
+    EXPECT_TRUE (juce::Rectangle<int> (240, 42, 28, 30).contains (icon));
+    EXPECT_GT (icon.getWidth(), 20);
+    const auto title = colourBounds (screen.image, { 270, 30, 200, 50 }, ui::colours::dim, 30);
+    EXPECT_GE (title.getX(), 278);
+    EXPECT_TRUE (juce::Rectangle<int> (278, 42, 200, 30).contains (title));
+
+    const Painting rowPainting (828, 40, [&] (juce::Graphics& g) { row (0).paint (g); });
+    EXPECT_EQ (rowPainting.image.getPixelAt (1, 20).getAlpha(), 0);
+    EXPECT_EQ (rowPainting.image.getPixelAt (3, 20), rowFill);
+    EXPECT_EQ (rowPainting.image.getPixelAt (414, 1), rowFill);
+    EXPECT_EQ (rowPainting.image.getPixelAt (414, 39).getAlpha(), 0);
+    EXPECT_EQ (rowPainting.image.getPixelAt (825, 20), rowFill);
+    EXPECT_EQ (rowPainting.image.getPixelAt (826, 20).getAlpha(), 0);
+    EXPECT_NEAR (testing_support::cornerRadius (rowPainting.colourFills (rowFill).at (0).outline), 6.0f, 0.5f);
+}
+
+TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
+{
+    const std::pair<int, int> expected[] = { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 }, { 0, 7 },
+                                             { 0, 8 }, { 0, 9 }, { 0, 10 }, { 0, 11 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 },
+                                             { 1, 4 }, { 1, 5 }, { 3, 0 }, { 2, 0 }, { 4, 0 }, { 5, 0 }, { 6, 0 }, { 6, 1 },
+                                             { 8, 0 }, { 9, 0 }, { 10, 0 }, { 7, 0 } };
+    ASSERT_EQ (overlay->rows.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& r = row ((int) i);
+        EXPECT_EQ ((int) r.action, expected[i].first);
+        EXPECT_EQ (r.index, expected[i].second);
+        EXPECT_EQ (r.actionLabel.getText(), ui::trAuto (MidiBinding { r.action, r.index }.describeAction()));
+        EXPECT_EQ (r.messageLabel.getText(), "--");
+        EXPECT_EQ (textColour (r.messageLabel), juce::Colour (0xff4d4f58));
+        EXPECT_FALSE (r.clearButton.isEnabled());
+        EXPECT_EQ (r.clearButton.getButtonText(), "X");
+        EXPECT_FALSE (r.latchToggle.isVisible());
+        EXPECT_EQ (r.messageLabel.getBounds(), juce::Rectangle<int> (198, 4, 462, 32)) << "up to the learn button";
+        EXPECT_EQ (r.learnButton.getButtonText(), "Aprender");
+        EXPECT_FALSE (r.learnButton.getToggleState());
+    }
+    EXPECT_EQ (row (0).actionLabel.getText(), "Footswitch 1");
+    EXPECT_EQ (row (sceneARow).actionLabel.getText(), "Cena A");
+    EXPECT_EQ (row (27).actionLabel.getText(), "Ligar todos os blocos");
+    EXPECT_EQ (overlay->statusLabel.getText(), "Nenhum MIDI recebido ainda");
+    EXPECT_EQ (textColour (overlay->statusLabel), amber);
+    EXPECT_TRUE (overlay->pcToggle.getToggleState());
+    EXPECT_FALSE (overlay->isVisible()) << "its owner shows it";
+}
+
+TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeOn)
+{
+    processor.midiMap.bindings = { { rig::sceneAction, 0, rig::controlChangeKind, 0, 20, false },
+                                   { rig::previousPresetAction, 0, rig::noteKind, 0, 60, false },
+                                   { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } };
+    processor.midiMap.pcSelectsPreset = false;
+    overlay = open();
+    EXPECT_FALSE (overlay->pcToggle.getToggleState());
+    processor.startMidiLearn (rig::tapTempoAction, 0);
+
+    click (overlay->defaultMapButton);
+    const MidiBinding expected[] = {
+        { 0, 0, 0, 0, 35, false }, { 0, 1, 0, 0, 36, false }, { 0, 2, 0, 0, 37, false }, { 0, 3, 0, 0, 38, false },
+        { 0, 4, 0, 0, 39, false }, { 0, 5, 0, 0, 40, false }, { 0, 6, 0, 0, 41, false }, { 0, 7, 0, 0, 42, false },
+        { 0, 8, 0, 0, 48, false }, { 0, 9, 0, 0, 49, false }, { 0, 10, 0, 0, 50, false }, { 0, 11, 0, 0, 51, false },
+        { 8, 0, 0, 0, 43, false }, { 4, 0, 0, 0, 44, false }, { 5, 0, 0, 0, 45, true },   { 9, 0, 0, 0, 46, true },
+        { 10, 0, 0, 0, 47, true }, { 6, 0, 0, 0, 1, false },  { 6, 1, 0, 0, 2, false },
+    };
+    const auto& bindings = processor.midiMap.bindings;
+    const auto saved = savedBindings();
+    ASSERT_EQ (bindings.size(), 19u);
+    ASSERT_EQ (saved.size(), 19u);
+    for (size_t i = 0; i < bindings.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_TRUE (same (bindings[i], expected[i]));
+        EXPECT_TRUE (same (saved[i], expected[i]));
+    }
+    EXPECT_TRUE (processor.midiMap.pcSelectsPreset);
+    EXPECT_TRUE (overlay->pcToggle.getToggleState());
+    const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
+    EXPECT_TRUE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, false));
+    EXPECT_TRUE (processor.midiLearning) << "learning goes on";
+
+    EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 35  canal: todos");
+    EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
+    EXPECT_EQ (row (11).messageLabel.getText(), "CC 51  canal: todos");
+    EXPECT_EQ (row (tunerRow).messageLabel.getText(), "CC 45 (valor)  canal: todos");
+    for (const int unbound : { sceneARow, previousPresetRow, 19, 27 })
+    {
+        SCOPED_TRACE (unbound);
+        EXPECT_EQ (row (unbound).messageLabel.getText(), "--");
+        EXPECT_FALSE (row (unbound).clearButton.isEnabled());
+    }
+    for (int r = 0; r < 28; ++r)
+    {
+        SCOPED_TRACE (r);
+        const bool latchable = r < 12 || r == tunerRow || r == footModeRow;
+        EXPECT_EQ (row (r).latchToggle.isVisible(), latchable);
+        EXPECT_EQ (row (r).latchToggle.getToggleState(), r == tunerRow || r == stageViewRow || r == footModeRow);
+    }
+    EXPECT_FALSE (row (stageViewRow).latchToggle.isVisible()) << "latched, yet not a switch of the screen's";
+    EXPECT_EQ (row (tapRow).learnButton.getButtonText(), "Cancelar");
+}
+
+TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
+{
+    overlay->setVisible (true);
+    click (row (footswitch1Row).learnButton);
+    EXPECT_TRUE (processor.midiLearning);
+    EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
+    EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), amber);
+    EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Cancelar");
+    EXPECT_TRUE (row (footswitch1Row).learnButton.getToggleState());
+
+    // The audio thread queues it, the processor's timer learns it, the screen's timer shows it.
+    receive (juce::MidiMessage::controllerEvent (3, 20, 127));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return row (footswitch1Row).messageLabel.getText() == "CC 20  canal: todos"; }, 2000));
+    EXPECT_FALSE (processor.midiLearning);
+    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 20 = 127  (canal 3)"));
+    EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
+    EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Aprender");
+    EXPECT_FALSE (row (footswitch1Row).learnButton.getToggleState());
+    EXPECT_TRUE (row (footswitch1Row).clearButton.isEnabled());
+    EXPECT_TRUE (row (footswitch1Row).latchToggle.isVisible());
+    ASSERT_EQ (savedBindings().size(), 1u);
+    EXPECT_EQ (savedBindings()[0].number, 20);
+
+    // While hidden the screen keeps following.
+    overlay->setVisible (false);
+    receive (juce::MidiMessage::programChange (2, 9));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return overlay->statusLabel.getText() == pt ("Último MIDI recebido: PC 9  (canal 2)"); }, 2000));
+}
+
+TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
+{
+    click (row (4).learnButton);
+    ASSERT_TRUE (processor.midiLearning);
+    click (row (2).learnButton);
+    EXPECT_TRUE (processor.midiLearning);
+    EXPECT_EQ (processor.midiLearnAction, rig::footswitchAction);
+    EXPECT_EQ (processor.midiLearnIndex, 2);
+    EXPECT_EQ (row (4).messageLabel.getText(), "--");
+    EXPECT_EQ (row (4).learnButton.getButtonText(), "Aprender");
+    EXPECT_EQ (row (2).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
+
+    testcat::pumpFor (30);
+    const int before = changes.count;
+    click (row (2).learnButton);
+    EXPECT_FALSE (processor.midiLearning);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count > before; }, 1000));
+    EXPECT_EQ (row (2).learnButton.getButtonText(), "Aprender");
+    EXPECT_FALSE (row (2).learnButton.getToggleState());
+    EXPECT_EQ (row (2).messageLabel.getText(), "--");
+}
+
+TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatch)
+{
+    const struct { const char* name; int row; MidiBinding binding; bool shown; } cases[] = {
+        { "tuner on a note", tunerRow, { 5, 0, 1, 0, 64, false }, false },
+        { "tuner on a controller, latched", tunerRow, { 5, 0, 0, 0, 64, true }, true },
+        { "foot mode on a controller", footModeRow, { 10, 0, 0, 2, 47, false }, true },
+        { "footswitch on a controller", 3, { 0, 3, 0, 0, 30, true }, true },
+        { "footswitch on a program change", 3, { 0, 3, 2, 0, 30, false }, false },
+        { "scene on a controller", sceneARow, { 1, 0, 0, 0, 21, false }, false },
+        { "stage view on a controller, latched", stageViewRow, { 9, 0, 0, 0, 46, true }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.midiMap.bindings = { c.binding };
+        overlay->refresh();
+        auto& r = row (c.row);
+        EXPECT_EQ (r.messageLabel.getText(), ui::trAuto (c.binding.describeMessage()));
+        EXPECT_EQ (r.latchToggle.isVisible(), c.shown);
+        EXPECT_EQ (r.latchToggle.getToggleState(), c.binding.latch);
+        EXPECT_EQ (r.messageLabel.getWidth(), c.shown ? 312 : 462);
+    }
+}
+
+TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
+{
+    processor.midiMap.bindings = { { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false }, { 0, 0, 1, 0, 60, false } };
+    overlay->refresh();
+    EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 20  canal: todos");
+    ASSERT_TRUE (row (footswitch1Row).latchToggle.isVisible());
+
+    click (row (footswitch1Row).latchToggle);
+    const auto& bindings = processor.midiMap.bindings;
+    ASSERT_EQ (bindings.size(), 3u);
+    EXPECT_TRUE (bindings[0].latch && bindings[2].latch);
+    EXPECT_FALSE (bindings[1].latch);
+    auto saved = savedBindings();
+    ASSERT_EQ (saved.size(), 3u);
+    EXPECT_TRUE (saved[0].latch && saved[2].latch && ! saved[1].latch);
+    EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 20 (valor)  canal: todos");
+    EXPECT_TRUE (row (footswitch1Row).latchToggle.getToggleState());
+
+    click (row (footswitch1Row).clearButton);
+    ASSERT_EQ (bindings.size(), 1u);
+    EXPECT_EQ (bindings[0].action, rig::sceneAction);
+    saved = savedBindings();
+    ASSERT_EQ (saved.size(), 1u);
+    EXPECT_EQ (saved[0].number, 21);
+    EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "--");
+    EXPECT_FALSE (row (footswitch1Row).clearButton.isEnabled());
+    EXPECT_FALSE (row (footswitch1Row).latchToggle.isVisible());
+}
+
+TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
+{
+    click (overlay->pcToggle);
+    EXPECT_FALSE (processor.midiMap.pcSelectsPreset);
+    const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
+    EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
+    testcat::pumpFor (30);
+    EXPECT_EQ (changes.count, 0) << "edits of the map send no change message";
+}
+
+TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
+{
+    for (const bool learning : { true, false })
+    {
+        SCOPED_TRACE (learning ? "while learning" : "while idle");
+        if (learning)
+            processor.startMidiLearn (rig::sceneAction, 3);
+        testcat::pumpFor (30);
+        const int before = changes.count;
+        overlay->setVisible (true);
+        click (overlay->closeButton);
+        EXPECT_FALSE (processor.midiLearning);
+        EXPECT_FALSE (overlay->isVisible());
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 1000));
+    }
+}
+
+TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
+{
+    processor.lastMidiText = "CC 7 = 1  (canal 1)";
+    processor.midiMap.bindings = { { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false } };
+    overlay->refresh();
+    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
+
+    // A folder in the settings file's place stops the write for every user, root included.
+    const auto file = rig::appSettings().getFile();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+    const auto failure = juce::String::fromUTF8 ("Não foi possível salvar o mapa MIDI: ") + file.getFullPathName();
+
+    click (row (footswitch1Row).clearButton);
+    EXPECT_EQ (processor.midiMap.bindings.size(), 1u) << "the edit stands in memory";
+    EXPECT_EQ (overlay->statusLabel.getText(), failure);
+    EXPECT_EQ (textColour (overlay->statusLabel), failureRed);
+
+    // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
+    receive (juce::MidiMessage::controllerEvent (1, 9, 100));
+    testcat::pumpFor (250);
+    EXPECT_EQ (processor.lastMidiText, "CC 9 = 100  (canal 1)");
+    EXPECT_EQ (overlay->statusLabel.getText(), failure);
+    processor.startMidiLearn (rig::tapTempoAction, 0);
+    receive (juce::MidiMessage::controllerEvent (1, 44, 127));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.midiLearning; }, 2000));
+    testcat::pumpFor (150);
+    EXPECT_EQ (overlay->statusLabel.getText(), failure);
+
+    ui::setLanguage (ui::Language::english);
+    overlay->refresh();
+    EXPECT_EQ (overlay->statusLabel.getText(), "Could not save the MIDI map: " + file.getFullPathName());
+    ui::setLanguage (ui::Language::portuguese);
+
+    ASSERT_TRUE (file.deleteRecursively());
+    click (overlay->pcToggle);
+    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 44 = 127  (canal 1)"));
+    EXPECT_EQ (textColour (overlay->statusLabel), amber);
+    const auto saved = savedBindings();
+    ASSERT_EQ (saved.size(), 2u);
+    EXPECT_EQ (saved[1].action, rig::tapTempoAction);
+}
+
+TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    receive (juce::MidiMessage::controllerEvent (1, 44, 127));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return overlay->statusLabel.getText().contains ("CC 44"); }, 2000));
+    overlay->setVisible (true);
+    testing_support::OnScreen window (*overlay, 1240, 870);
+    window.click (overlay->defaultMapButton.getBounds().getCentre());
+    EXPECT_EQ (processor.midiMap.bindings.size(), 19u);
+
+    // Row 1's message in the primary text colour, where its label stands on the screen.
+    const auto message = row (footswitch1Row).messageLabel.getScreenBounds() - window.getScreenPosition();
+    const auto shown = window.grab ([&] (const juce::Image& image) {
+        return ! colourBounds (image, message, ui::colours::text, 12).isEmpty();
+    });
+    ASSERT_TRUE (shown.isValid());
+    testing_support::saveTestArtefact (shown, "midi-overlay-default-map.png");
+    EXPECT_FALSE (colourBounds (shown, message, ui::colours::text, 12).isEmpty());
+    EXPECT_FALSE (colourBounds (shown, overlay->statusLabel.getBounds(), amber, 12).isEmpty());
+}
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tests/app/UserFolderFixture.h"
+#include "ui/panel/BlockPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace testing_support
+{
+/** The starter rig ("nam", "ir" on path 0, "dly_digital", "rev_hall" on path 1) under a 900 x 400 panel. */
+struct BlockPanelTest : UserFolderTest
+{
+    BlockPanelTest() { panel.setSize (900, 400); }
+
+    rig::Block& blockAt (int path, int lane, int slot) { return *p.rig.slots[path][lane][slot]; }
+    rig::Block& capture() { return blockAt (0, 0, 0); }
+    rig::Block& delay() { return blockAt (1, 0, 0); }
+
+    /** The card titled `title` (upper-cased, translated), or null. */
+    ui::BlockPanel::Card* card (const juce::String& title)
+    {
+        for (auto& c : panel.cards)
+            if (c->title == title)
+                return c.get();
+        return nullptr;
+    }
+
+    /** A preset in which the uid `uid` names a block of `typeId` at path 1, slot 0. */
+    static juce::var presetReusingUid (int uid, const juce::String& typeId)
+    {
+        rig::Rig other;
+        other.nextUid = uid;
+        other.addBlock ({ 1, 0, 0 }, typeId);
+        return other.toJson();
+    }
+
+    ui::BlockPanel panel { p };
+};
+
+/** A mouse event on `component` at `position`, as JUCE would hand it to the component. */
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now,
+             position, now, clicks, false };
+}
+} // namespace testing_support

@@ -1,0 +1,255 @@
+#include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/panel/BlockPanelFixture.h"
+#include "ui/widgets/RangeEditor.h"
+#include "ui/widgets/RevealFolder.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testcat::pumpUntil;
+using testing_support::BlockPanelTest;
+
+/** One item of a menu as the player sees it. */
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked;
+    const juce::PopupMenu* subMenu;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (! item.isSeparator)
+            items.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.subMenu.get() });
+    }
+    return items;
+}
+
+const Item* find (const std::vector<Item>& items, const juce::String& text)
+{
+    for (const auto& item : items)
+        if (item.text == text)
+            return &item;
+    return nullptr;
+}
+
+struct BlockMenu : BlockPanelTest
+{
+    std::vector<Item> open (rig::Block& block)
+    {
+        panel.showBlock (block.uid);
+        menu = {};
+        target = {};
+        EXPECT_TRUE (panel.makeBlockMenu (menu, target));
+        return itemsOf (menu);
+    }
+
+    juce::PopupMenu menu;
+    ui::BlockPanel::BlockMenuTarget target;
+};
+
+TEST_F (BlockMenu, ItemsAndTheModelSubmenu)
+{
+    const auto items = open (delay());
+    std::vector<juce::String> texts;
+    for (const auto& item : items)
+        texts.push_back (item.text);
+    const std::vector<juce::String> expected { ui::tr ("Digital Delay"), ui::tr ("Salvar ajustes do bloco..."), ui::tr ("Carregar ajustes"),
+                                               ui::tr ("Definir ajustes atuais como padrao"), ui::tr ("Restaurar padrao"),
+                                               ui::tr ("Restaurar padrao de fabrica"), ui::tr ("Trocar modelo"),
+                                               ui::tr ("Mostrar pasta de ajustes"), ui::tr ("Remover bloco") };
+    EXPECT_EQ (texts, expected);
+    EXPECT_EQ (find (items, ui::tr ("Remover bloco"))->id, 6);
+
+    const auto models = itemsOf (*find (items, ui::tr ("Trocar modelo"))->subMenu);
+    const auto& catalogue = rig::BlockRegistry::all();
+    int delays = 0;
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].category == rig::Category::delay)
+        {
+            ASSERT_LT ((size_t) delays, models.size());
+            EXPECT_EQ (models[(size_t) delays].id, 200 + (int) i);
+            EXPECT_EQ (models[(size_t) delays].ticked, catalogue[i].id == "dly_digital");
+            ++delays;
+        }
+    EXPECT_EQ ((size_t) delays, models.size());
+
+    // The capture and the impulse response are alone in their categories.
+    EXPECT_EQ (find (open (capture()), ui::tr ("Trocar modelo")), nullptr);
+    EXPECT_EQ (find (open (blockAt (0, 0, 1)), ui::tr ("Trocar modelo")), nullptr);
+}
+
+TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
+{
+    const auto folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("_padrao.json").replaceWithText ("{}");
+    const auto onlyDefault = open (delay());
+    const auto* load = find (onlyDefault, ui::tr ("Carregar ajustes"));
+    ASSERT_NE (load, nullptr);
+    EXPECT_FALSE (load->enabled);
+
+    folder.getChildFile ("Ambient.json").replaceWithText ("{\"mix\": 80}");
+    folder.getChildFile ("notes.txt").replaceWithText ("not a preset");
+    const auto items = open (delay());
+    load = find (items, ui::tr ("Carregar ajustes"));
+    EXPECT_TRUE (load->enabled);
+    const auto presets = itemsOf (*load->subMenu);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_EQ (presets[0].text, "Ambient");
+    EXPECT_EQ (target.presets[presets[0].id - 100].getFileName(), "Ambient.json");
+
+    panel.handleBlockMenuResult (presets[0].id, target);
+    EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 80.0f);
+    panel.handleBlockMenuResult (199, target); // beyond the list
+}
+
+TEST_F (BlockMenu, ResultsActOnTheBlock)
+{
+    auto& block = delay();
+    const int uid = block.uid;
+    open (block);
+    juce::File shown;
+    panel.showFolder = [&] (const juce::File& folder) { shown = folder; };
+    panel.handleBlockMenuResult (5, target);
+    EXPECT_EQ (shown, BrevoxProcessor::blockPresetFolder ("dly_digital"));
+    EXPECT_TRUE (shown.isDirectory());
+
+    const int mix = block.type->paramIndex ("mix");
+    block.liveValues[(size_t) mix].store (3.0f);
+    panel.handleBlockMenuResult (4, target); // factory default
+    EXPECT_FLOAT_EQ (block.value (mix), block.type->params[(size_t) mix].def);
+
+    // "Trocar modelo" keeps the uid, and the panel keeps showing it.
+    const auto& catalogue = rig::BlockRegistry::all();
+    int tape = -1;
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].id == "dly_tape")
+            tape = (int) i;
+    panel.handleBlockMenuResult (200 + tape, target);
+    ASSERT_NE (p.rig.findBlock (uid), nullptr);
+    EXPECT_EQ (p.rig.findBlock (uid)->type->id, "dly_tape");
+    EXPECT_EQ (panel.blockUid, uid);
+    EXPECT_EQ (panel.subheading, ui::tr ("Tape Delay"));
+    EXPECT_NE (panel.shownBlock(), nullptr);
+
+    // "Remover bloco" clears the panel at once.
+    open (*p.rig.findBlock (uid));
+    panel.handleBlockMenuResult (6, target);
+    EXPECT_EQ (p.rig.findBlock (uid), nullptr);
+    EXPECT_EQ (panel.blockUid, -1);
+    EXPECT_TRUE (panel.cards.empty());
+}
+
+TEST (RevealFolder, ThePathIsOneArgumentWhateverItHolds)
+{
+    const juce::File folder ("/tmp/a b; rm -rf ~ $(reboot) 'q\"/Presets de bloco");
+    const auto command = ui::revealCommand (folder);
+    ASSERT_EQ (command.size(), 2);
+    EXPECT_EQ (command[0], "xdg-open");
+    EXPECT_EQ (command[1], folder.getFullPathName());
+}
+
+//======================================================================================================
+struct ParamMenu : BlockPanelTest
+{
+    ParamMenu() { panel.showBlock (delay().uid); }
+
+    std::vector<Item> open (int param)
+    {
+        menu = {};
+        target = {};
+        EXPECT_TRUE (panel.makeExpressionMenu (param, menu, target));
+        return itemsOf (menu);
+    }
+
+    juce::PopupMenu menu;
+    ui::BlockPanel::ParamMenuTarget target;
+    const int mix = delay().type->paramIndex ("mix");
+};
+
+TEST_F (ParamMenu, AssigningAndRemovingPedals)
+{
+    const auto pedal = [] (int n) { return ui::tr ("Controlar pela Expressao") + " " + juce::String (n); };
+    const auto range = [] (int n) { return "   " + ui::tr ("Faixa da Expressao") + " " + juce::String (n) + "..."; };
+    auto items = open (mix);
+    EXPECT_EQ (items.front().text, ui::tr ("Mix"));
+    EXPECT_FALSE (find (items, pedal (1))->ticked);
+    EXPECT_EQ (find (items, range (1)), nullptr);
+    EXPECT_EQ (find (items, range (2)), nullptr);
+    EXPECT_TRUE (find (items, ui::tr ("Remover controle de expressao"))->enabled);
+
+    panel.handleExpressionMenuResult (1, target);
+    ASSERT_EQ (p.rig.expression[0].size(), 1u);
+    EXPECT_EQ (p.rig.expression[0][0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
+    items = open (mix);
+    EXPECT_TRUE (find (items, pedal (1))->ticked);
+    ASSERT_NE (find (items, range (1)), nullptr);
+    EXPECT_EQ (find (items, range (1))->id, 20);
+    EXPECT_EQ (find (items, range (2)), nullptr);
+    panel.updateChips();
+    EXPECT_TRUE (panel.chips.contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
+
+    // A ticked item removes from its own pedal only; the remove item from both.
+    panel.handleExpressionMenuResult (2, target);
+    panel.handleExpressionMenuResult (1, target);
+    EXPECT_TRUE (p.rig.expression[0].empty());
+    EXPECT_EQ (p.rig.expression[1].size(), 1u);
+    panel.handleExpressionMenuResult (1, target);
+    panel.handleExpressionMenuResult (10, target);
+    EXPECT_TRUE (p.rig.expression[0].empty());
+    EXPECT_TRUE (p.rig.expression[1].empty());
+}
+
+TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
+{
+    auto& nam = capture();
+    p.rig.assignFootswitch (1, nam.uid);
+    p.rig.setFootswitchFunctions (2, {}, { { delay().uid, "mix", 0.0f, 50.0f } });
+    p.rig.footswitchNames[2] = "Solo";
+    p.rig.setFootswitchFunctions (3, {}, { { 999, "mix", 0.0f, 50.0f } }); // names no block
+    const auto items = open (mix);
+    const auto rows = itemsOf (*find (items, ui::tr ("Atribuir a footswitch"))->subMenu);
+    ASSERT_EQ (rows.size(), 12u);
+    EXPECT_EQ (rows[0].text, "FS 1");
+    EXPECT_EQ (rows[1].text, "FS 2  (" + p.footswitchBlockName (1) + ")");
+    EXPECT_EQ (rows[2].text, "FS 3  (Solo)");
+    EXPECT_EQ (rows[3].text, "FS 4");
+    for (int r = 0; r < 12; ++r)
+    {
+        EXPECT_EQ (rows[(size_t) r].id, 100 + r);
+        EXPECT_TRUE (rows[(size_t) r].enabled);
+        EXPECT_FALSE (rows[(size_t) r].ticked);
+    }
+
+    p.setFootMode (BrevoxProcessor::scene);
+    panel.handleExpressionMenuResult (102, target);
+    EXPECT_EQ (p.pendingFootswitchAssign.row, 2);
+    EXPECT_EQ (p.pendingFootswitchAssign.uid, delay().uid);
+    EXPECT_EQ (p.pendingFootswitchAssign.param, "mix");
+    EXPECT_EQ (p.footMode.load(), (int) BrevoxProcessor::stomp);
+    EXPECT_TRUE (p.gigViewOpen.load());
+}
+
+TEST (RangeEditor, LaysOutTwoRows)
+{
+    ui::RangeEditor editor;
+    EXPECT_EQ (editor.getWidth(), 320);
+    EXPECT_EQ (editor.getHeight(), 84);
+    EXPECT_EQ (editor.heelLabel.getBounds(), juce::Rectangle<int> (8, 8, 80, 32));
+    EXPECT_EQ (editor.heelSlider.getBounds(), juce::Rectangle<int> (88, 8, 224, 32));
+    EXPECT_EQ (editor.toeLabel.getBounds(), juce::Rectangle<int> (8, 44, 80, 32));
+    EXPECT_EQ (editor.toeSlider.getBounds(), juce::Rectangle<int> (88, 44, 224, 32));
+    EXPECT_EQ (editor.heelSlider.getMaximum(), 100.0);
+    EXPECT_EQ (editor.heelSlider.getInterval(), 1.0);
+    EXPECT_EQ (editor.toeSlider.getTextFromValue (40.0), "40 %");
+}
+} // namespace

@@ -1,0 +1,199 @@
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/panel/BlockPanelFixture.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testcat::pumpUntil;
+using testing_support::BlockPanelTest;
+
+struct Pages : BlockPanelTest
+{
+    juce::StringArray titles() const
+    {
+        juce::StringArray t;
+        for (const auto& c : panel.cards)
+            t.add (c->title);
+        return t;
+    }
+
+    static juce::StringArray upperKeys (std::initializer_list<const char*> keys)
+    {
+        juce::StringArray t;
+        for (const auto* key : keys)
+            t.add (ui::upper (ui::tr (key)));
+        return t;
+    }
+};
+
+TEST_F (Pages, InputPageEditsTheGate)
+{
+    panel.showBlock (delay().uid);
+    const auto runtime = p.rig.runtime.get();
+    panel.buildInputCards();
+    EXPECT_TRUE (panel.regionMode);
+    EXPECT_EQ (panel.regionPath, -1);
+    EXPECT_EQ (panel.heading, "INPUT");
+    EXPECT_EQ (panel.subheading, ui::tr ("Entrada da guitarra"));
+    EXPECT_EQ (panel.description, "Noise Gate");
+    EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
+    EXPECT_FALSE (panel.onButton.isVisible());
+    EXPECT_FALSE (panel.startSelector.isVisible());
+    for (const auto& c : panel.cards)
+        EXPECT_EQ (c->param, -1);
+
+    auto& release = *panel.cards[2]->knob;
+    release.setValue (release.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+    EXPECT_NEAR (p.rig.gateRelease.load(), 100.0f, 1e-3f);
+    EXPECT_EQ (panel.cards[2]->value->getText(), "100 ms");
+    panel.cards[1]->knob->setValue (-40.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p.rig.gateThreshold.load(), -40.0f);
+    EXPECT_EQ (panel.cards[1]->value->getText(), "-40.0 dB");
+    const bool gate = p.rig.gateOn.load();
+    panel.cards[0]->toggle->mouseDown (testing_support::mouseEventOn (*panel.cards[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NE (p.rig.gateOn.load(), gate);
+    EXPECT_EQ (p.rig.runtime.get(), runtime);
+}
+
+TEST_F (Pages, OutputPageEditsTheOutputStage)
+{
+    panel.buildOutputCards();
+    EXPECT_EQ (panel.heading, "OUTPUT");
+    EXPECT_EQ (panel.subheading, ui::tr ("Saidas L e R"));
+    EXPECT_TRUE (panel.description.isEmpty());
+    EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
+                                      "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
+    auto& routeL = *panel.cards[0]->choice;
+    EXPECT_EQ (routeL.getNumItems(), 4);
+    EXPECT_EQ (routeL.getItemText (3), ui::tr ("Mudo"));
+    EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 2); // right route starts on R
+
+    routeL.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (p.rig.outRouteL.load(), 3);
+    panel.cards[2]->knob->setValue (-30.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p.rig.outBalance.load(), -0.3f);
+    EXPECT_EQ (panel.cards[2]->value->getText(), "L30");
+    panel.cards[3]->knob->setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (panel.cards[3]->value->getText(), ui::tr ("Mono"));
+
+    // The mono check is heard but never stored in a preset.
+    auto& mono = *panel.cards[7]->toggle;
+    mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (p.rig.outMonoListen.load());
+    EXPECT_FALSE (juce::JSON::toString (p.rig.toJson()).containsIgnoreCase ("mono"));
+
+    // The page shows the values the rig had when it was built.
+    p.rig.outWidth.store (45.0f);
+    panel.buildOutputCards();
+    EXPECT_DOUBLE_EQ (panel.cards[3]->knob->getValue(), 45.0);
+    EXPECT_EQ (panel.cards[3]->value->getText(), "45%");
+    EXPECT_EQ (panel.cards[0]->choice->getSelectedId(), 4);
+}
+
+TEST_F (Pages, SplitPageFollowsTheSplitType)
+{
+    p.rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
+    panel.showSplit (0);
+    EXPECT_EQ (panel.heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
+    EXPECT_EQ (panel.subheading, ui::tr ("O que vai para cada linha"));
+    EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
+    EXPECT_TRUE (panel.startSelector.isVisible());
+    EXPECT_EQ (panel.startSelector.getSelectedId(), 3);
+    EXPECT_EQ (panel.endSelector.getSelectedId(), 3);
+    EXPECT_FALSE (panel.startCardBounds.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        int index;
+        std::initializer_list<const char*> titles;
+    };
+    for (const auto& c : { Case { "balance", 1, { "Divisor", "Balance" } }, Case { "A/B", 2, { "Divisor", "Enviar tudo para B" } },
+                           Case { "crossover", 3, { "Divisor", "Frequencia (graves A, agudos B)" } },
+                           Case { "both lanes", 0, { "Divisor" } } })
+    {
+        SCOPED_TRACE (c.name);
+        panel.cards[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
+        EXPECT_EQ (p.rig.mix[0].splitType.load(), c.index);
+        // The cards of the new type replace the old ones once the list has finished its change.
+        EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
+        if (c.index == 3)
+        {
+            auto& crossover = *panel.cards[1]->knob;
+            EXPECT_EQ (panel.cards[1]->value->getText(), "500 Hz");
+            crossover.setValue (1000.0, juce::sendNotificationSync);
+            EXPECT_EQ (panel.cards[1]->value->getText(), "1.00 kHz");
+            EXPECT_FLOAT_EQ (p.rig.mix[0].crossover.load(), 1000.0f);
+        }
+    }
+
+    // The selectors move the region and rebuild.
+    panel.endSelector.setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ (p.rig.merge[0], 6);
+    EXPECT_EQ (p.rig.split[0], 2);
+    int start = 0, end = 0;
+    p.rig.getParallelRegion (0, start, end);
+    EXPECT_EQ (end, 6);
+    EXPECT_EQ (panel.endSelector.getSelectedId(), 6);
+}
+
+TEST_F (Pages, MergePageWritesTheMixLive)
+{
+    panel.showMerge (1); // path 1 has no parallel region: the selectors show nothing
+    EXPECT_EQ (panel.heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (panel.subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
+    EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
+    EXPECT_EQ (panel.startSelector.getSelectedId(), 0);
+    EXPECT_EQ (panel.endSelector.getSelectedId(), 0);
+    EXPECT_TRUE (panel.startSelector.getText().isEmpty());
+    EXPECT_TRUE (panel.endSelector.getText().isEmpty());
+
+    auto& levelA = *panel.cards[0]->knob;
+    levelA.setValue (-100.0, juce::sendNotificationSync);
+    EXPECT_EQ (panel.cards[0]->value->getText(), "-48.0 dB");
+    levelA.setValue (100.0, juce::sendNotificationSync);
+    EXPECT_EQ (panel.cards[0]->value->getText(), "12.0 dB");
+    EXPECT_FLOAT_EQ (p.rig.mix[1].levelA.load(), 12.0f);
+    panel.cards[3]->knob->setValue (0.3, juce::sendNotificationSync);
+    EXPECT_EQ (panel.cards[3]->value->getText(), "R0");
+
+    const auto runtime = p.rig.runtime.get();
+    auto& muteB = *panel.cards[6]->toggle;
+    muteB.mouseDown (testing_support::mouseEventOn (muteB, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (p.rig.mix[1].muteB.load());
+    EXPECT_EQ (p.rig.runtime.get(), runtime); // heard from the next buffer, with no new runtime
+}
+} // namespace
+
+namespace
+{
+TEST_F (Pages, MutingBothLanesFadesTheRegionOutFromTheNextBuffer)
+{
+    p.rig.clear ("Mixer");
+    p.rig.addBlock ({ 1, 0, 0 }, "util_volume");
+    p.rig.addBlock ({ 1, 1, 0 }, "util_gain");
+    panel.showMerge (1);
+    const auto runtime = p.rig.runtime.get();
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto run = [&] {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 512);
+        p.rig.runSection (buffer, 512, {}, {});
+        return buffer.getMagnitude (448, 64);
+    };
+    const float open = run();
+    EXPECT_GT (open, 0.1f);
+
+    for (const auto* title : { "Mudo A", "Mudo B" })
+    {
+        auto& toggle = *card (ui::upper (ui::tr (title)))->toggle;
+        toggle.mouseDown (testing_support::mouseEventOn (toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    }
+    // The merge fades the lanes out from the next buffer on, and they are silent by the one after.
+    EXPECT_LT (run(), 0.5f * open);
+    EXPECT_LT (run(), 1e-4f);
+    EXPECT_EQ (p.rig.runtime.get(), runtime);
+}
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/setup/AudioSetupScreen.h"
+
+namespace ui
+{
+/** The tests' way to the setup screen's children and areas. */
+struct AudioSetupScreenProbe
+{
+    AudioSetupScreen& screen;
+
+    juce::Button& badge() { return screen.muteBadge; }
+    juce::TextButton& search() { return screen.searchButton; }
+    juce::ComboBox& deviceBox() { return screen.deviceBox; }
+    juce::ComboBox& inputBox() { return screen.inputBox; }
+    juce::ComboBox& outputBox() { return screen.outputBox; }
+    juce::TextButton& rate (int i) { return screen.rateButtons[(size_t) i]; }
+    juce::TextButton& buffer (int i) { return screen.bufferButtons[(size_t) i]; }
+    juce::TextButton& language (int i) { return screen.languageButtons[(size_t) i]; }
+    juce::TextButton& test() { return screen.testButton; }
+    juce::TextButton& play() { return screen.playButton; }
+    juce::TextButton& cutButton() { return screen.cutButton; }
+    juce::TextButton& stereoButton() { return screen.stereoButton; }
+    juce::TextButton& letRingButton() { return screen.letRingButton; }
+    juce::TextButton& monoButton() { return screen.monoButton; }
+    AudioSetupScreen::ConfirmRow& lineRow() { return screen.lineRow; }
+    AudioSetupScreen::ConfirmRow& directMonitorRow() { return screen.directMonitorRow; }
+    AudioSetupScreen::Countdown& countdown() { return screen.countdown; }
+    AudioSetupScreen::MuteBadge& muteBadge() { return screen.muteBadge; }
+    const std::array<juce::Rectangle<int>, 3>& verdictAreas() { return screen.verdictAreas; }
+    juce::Rectangle<int> signalLossHintArea() const { return screen.signalLossHintArea; }
+    juce::Rectangle<int> deviceTextArea() const { return screen.deviceTextArea; }
+    juce::Rectangle<int> deviceStatusArea() const { return screen.deviceStatusArea; }
+    juce::Rectangle<int> footerTextArea() const { return screen.footerTextArea; }
+    juce::Rectangle<int> outputMeterArea() const { return screen.outputMeterArea; }
+    juce::Rectangle<int> guitarHintArea() const { return screen.guitarHintArea; }
+    juce::Rectangle<int> liveCard() const { return screen.liveCard; }
+};
+} // namespace ui

@@ -1,0 +1,590 @@
+#include "app/AppSettings.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/support/UiHarness.h"
+#include "ui/setup/AudioSetupTexts.h"
+#include "ui/setup/AudioSetupVerdicts.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::SessionWithProcessor;
+using ui::AudioSetupScreenProbe;
+namespace setup = ui::audioSetup;
+
+const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+
+/** A screen at the editor's size over a session with one interface open. */
+struct OpenScreen
+{
+    explicit OpenScreen (const juce::String& device = "Desk", double rate = 48000.0, int buffer = 128)
+    {
+        ui::setLanguage (ui::Language::portuguese);
+        // The settings file is the process's: start from the defaults whatever an earlier test chose.
+        app.session.setLetRing (true);
+        app.session.setMono (false);
+        app.session.setConfirmed ("line", false);
+        app.session.setConfirmed ("directMonitor", false);
+        if (device.isNotEmpty())
+            app.open (device, rate, buffer);
+        app.session.rebuildChoices();
+        screen.setSize (1320, 870);
+        screen.refreshFromSession();
+    }
+
+    /** The session's delayed steps (the end of a short mute, a reopening) run before it goes: a step still
+        waiting when the process ends is never freed. */
+    ~OpenScreen() { testcat::pumpFor (250); }
+
+    AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
+
+    SessionWithProcessor app;
+    ui::AudioSetupScreen screen { app.processor, app.session };
+};
+
+int totalOpenAttempts (const testing_support::FakeAudioWorld& world)
+{
+    int total = 0;
+    for (const auto& [name, count] : world.openAttempts)
+        total += count;
+    return total;
+}
+
+TEST (AudioSetupScreen, LaysItselfOutAtTheEditorsSize)
+{
+    OpenScreen s;
+    auto p = s.probe();
+    const struct { const char* name; juce::Rectangle<int> actual, expected; } cases[] = {
+        { "search", p.search().getBounds(), { 1120, 26, 160, 40 } },
+        { "badge", p.badge().getBounds(), { 970, 26, 140, 40 } },
+        { "device box", p.deviceBox().getBounds(), { 902, 96, 360, 38 } },
+        { "play", p.play().getBounds(), { 1150, 804, 130, 44 } },
+        { "test", p.test().getBounds(), { 980, 804, 160, 44 } },
+        { "input box", p.inputBox().getBounds(), { 56, 231, 579, 36 } },
+        { "output box", p.outputBox().getBounds(), { 56, 366, 579, 36 } },
+        { "rate 44.1", p.rate (0).getBounds(), { 56, 629, 90, 27 } },
+        { "rate 48", p.rate (1).getBounds(), { 152, 629, 90, 27 } },
+        { "rate 96", p.rate (2).getBounds(), { 248, 629, 90, 27 } },
+        { "buffer 256", p.buffer (2).getBounds(), { 544, 629, 90, 27 } },
+        { "cut", p.cutButton().getBounds(), { 348, 732, 287, 36 } },
+        { "stereo", p.stereoButton().getBounds(), { 977, 231, 287, 36 } },
+        { "language pt", p.language (0).getBounds(), { 685, 740, 189, 36 } },
+        { "language en", p.language (1).getBounds(), { 880, 740, 189, 36 } },
+        { "language es", p.language (2).getBounds(), { 1075, 740, 189, 36 } },
+        { "line row", p.lineRow().getBounds(), { 685, 538, 579, 52 } },
+        { "direct monitor row", p.directMonitorRow().getBounds(), { 685, 597, 579, 52 } },
+        { "verdict 0", p.verdictAreas()[0], { 685, 335, 579, 52 } },
+        { "verdict 1", p.verdictAreas()[1], { 685, 394, 579, 52 } },
+        { "verdict 2", p.verdictAreas()[2], { 685, 453, 579, 52 } },
+        { "signal-loss hint", p.signalLossHintArea(), { 56, 776, 579, 0 } },
+        { "device text", p.deviceTextArea(), { 98, 94, 748, 42 } },
+        { "device status", p.deviceStatusArea(), { 846, 84, 46, 62 } },
+        { "footer text", p.footerTextArea(), { 40, 804, 924, 44 } },
+        { "output meter", p.outputMeterArea(), { 56, 435, 579, 30 } },
+        { "countdown", p.countdown().getBounds(), { 0, 0, 1320, 870 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.actual, c.expected);
+    }
+}
+
+TEST (AudioSetupScreen, ListsNameChannelsAndInterfaces)
+{
+    ui::setLanguage (ui::Language::portuguese);
+    const auto entrada = ui::tr ("Entrada");
+    const struct { const char* name; juce::StringArray channels; juce::StringArray labels; int guitar; } inputs[] = {
+        { "two plain inputs", { "In 1", "In 2" }, { entrada + " 1" + dot + "In 1", entrada + " 2" + dot + "In 2" }, 1 },
+        { "Inst 3 of four", { "Mic 1", "Mic 2", "Inst 3", "Line 4" }, {}, 2 },
+        { "one input", { "Input 1" }, { entrada + " 1" }, 0 },
+        { "named by number, any case", { "INPUT 1", " 2 " }, { entrada + " 1", entrada + " 2" }, 1 },
+        { "a guitar", { "Guitar", "hi-z in" }, { entrada + " 1" + dot + "Guitar", entrada + " 2" + dot + "hi-z in" }, 0 },
+        { "none", {}, {}, -1 },
+    };
+    for (const auto& c : inputs)
+    {
+        SCOPED_TRACE (c.name);
+        if (! c.labels.isEmpty() || c.channels.isEmpty())
+        {
+            EXPECT_EQ (setup::inputLabels (c.channels), c.labels);
+        }
+        EXPECT_EQ (setup::guitarInputChannel (c.channels), c.guitar);
+    }
+
+    const auto headphones = " (" + ui::tr ("fones recebem o mesmo sinal") + ")";
+    EXPECT_EQ (setup::outputLabels (2), juce::StringArray (ui::tr ("Saidas") + " 1/2" + headphones));
+    EXPECT_EQ (setup::outputLabels (3), juce::StringArray (ui::tr ("Saidas") + " 1/2", ui::tr ("Saida") + " 3"));
+    EXPECT_TRUE (setup::outputLabels (0).isEmpty());
+
+    EXPECT_EQ (setup::choiceLabel ({ "Desk", "Desk", true }), "Desk");
+    EXPECT_EQ (setup::choiceLabel ({ "HDMI", "Mic", false }), "HDMI + Mic (" + ui::tr ("nao recomendado") + ")");
+}
+
+TEST (AudioSetupScreen, ChangingTheInterfacePicksTheGuitarInputAndTheFirstOutputs)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray inputs;
+        juce::StringArray outputs;
+        int inputChannel;
+        int outputChannels;
+    };
+    const Case cases[] = {
+        { "two plain inputs", { "In 1", "In 2" }, { "Out 1", "Out 2", "Out 3" }, 1, 0b11 },
+        { "Inst 3 of four", { "Mic 1", "Mic 2", "Inst 3", "Line 4" }, { "Out 1", "Out 2" }, 2, 0b11 },
+        { "one input, one output", { "In" }, { "Out" }, 0, 0b1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenScreen s;
+        s.app.world.inputChannels["Spare"] = c.inputs;
+        s.app.world.outputChannels["Spare"] = c.outputs;
+        auto& box = s.probe().deviceBox();
+        box.setSelectedItemIndex (box.getNumItems() - 1, juce::sendNotificationSync); // "Spare"
+        auto* device = s.app.devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), "Spare");
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << c.inputChannel);
+        EXPECT_EQ (device->getActiveOutputChannels().toInteger(), c.outputChannels);
+        EXPECT_EQ (s.probe().inputBox().getSelectedItemIndex(), c.inputChannel);
+    }
+}
+
+TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
+{
+    // The interface list grew while the box still shows the old one: the entry at the chosen index is now
+    // another interface.
+    {
+        OpenScreen s;
+        auto& box = s.probe().deviceBox();
+        ASSERT_EQ (box.getItemText (1), "Spare");
+        s.app.world.outputs.insert (0, "Alpha");
+        s.app.world.inputs.insert (0, "Alpha");
+        s.app.session.rebuildChoices();
+        box.setSelectedItemIndex (1, juce::sendNotificationSync);
+        EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
+
+        // Gone meanwhile: nothing is opened.
+        s.screen.refreshFromSession();
+        const int attempts = totalOpenAttempts (s.app.world);
+        s.app.world.outputs.removeString ("Alpha");
+        s.app.world.inputs.removeString ("Alpha");
+        s.app.session.rebuildChoices();
+        box.setSelectedItemIndex (0, juce::sendNotificationSync); // "Alpha"
+        EXPECT_EQ (totalOpenAttempts (s.app.world), attempts);
+        EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
+    }
+
+    // Channels of a device that is no longer the open one are ignored.
+    OpenScreen s;
+    s.app.world.inputChannels["Big"] = { "In 1", "In 2", "In 3", "In 4" };
+    s.app.world.outputChannels["Big"] = { "Out 1", "Out 2", "Out 3", "Out 4", "Out 5", "Out 6" };
+    s.app.plugIn ("Big");
+    s.app.open ("Big");
+    s.screen.refreshFromSession();
+    auto& inputs = s.probe().inputBox();
+    auto& outputs = s.probe().outputBox();
+    ASSERT_EQ (inputs.getNumItems(), 4);
+    ASSERT_EQ (outputs.getNumItems(), 3);
+    s.app.open ("Desk"); // two inputs, four outputs; the boxes are not refreshed
+    const auto before = s.app.devices.getAudioDeviceSetup();
+    inputs.setSelectedItemIndex (3, juce::sendNotificationSync);
+    outputs.setSelectedItemIndex (2, juce::sendNotificationSync);
+    const auto after = s.app.devices.getAudioDeviceSetup();
+    EXPECT_EQ (after.inputChannels, before.inputChannels);
+    EXPECT_EQ (after.outputChannels, before.outputChannels);
+
+    // A channel that is there is taken.
+    s.screen.refreshFromSession();
+    outputs.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (s.app.session.getSelectedOutputPair(), 1);
+    inputs.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b10);
+}
+
+TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
+{
+    OpenScreen s ("Desk", 44100.0, 256);
+    auto p = s.probe();
+    int boxChanges = 0;
+    for (auto* box : { &p.deviceBox(), &p.inputBox(), &p.outputBox() })
+        box->onChange = [&] { ++boxChanges; };
+    const int attempts = totalOpenAttempts (s.app.world);
+
+    s.app.plugIn ("Alpha");
+    s.app.session.rebuildChoices();
+    s.app.session.setLetRing (false);
+    s.app.session.setMono (true);
+    s.app.session.setConfirmed ("line", true);
+    s.app.processor.testSoundPlaying = true;
+    s.screen.refreshFromSession();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
+
+    EXPECT_EQ (boxChanges, 0);
+    EXPECT_EQ (totalOpenAttempts (s.app.world), attempts);
+    EXPECT_FALSE (s.app.session.countdownActive);
+    EXPECT_EQ (p.deviceBox().getNumItems(), 3);
+    EXPECT_EQ (p.deviceBox().getText(), "Desk");
+    const struct { const char* name; bool on, enabled; juce::Button& button; } toggles[] = {
+        { "44.1k", true, true, p.rate (0) }, { "48k", false, true, p.rate (1) }, { "256", true, true, p.buffer (2) },
+        { "64", false, true, p.buffer (0) }, { "cut", true, true, p.cutButton() },
+        { "let ring", false, true, p.letRingButton() }, { "mono", true, true, p.monoButton() },
+        { "test sound", true, true, p.test() },
+    };
+    for (const auto& t : toggles)
+    {
+        SCOPED_TRACE (t.name);
+        EXPECT_EQ (t.button.getToggleState(), t.on);
+        EXPECT_EQ (t.button.isEnabled(), t.enabled);
+    }
+    EXPECT_TRUE (s.probe().lineRow().confirmed);
+    EXPECT_FALSE (s.probe().directMonitorRow().confirmed);
+    EXPECT_EQ (p.test().getButtonText(), ui::tr ("Tocando..."));
+    EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
+
+    // Without a device the lists empty out, nothing is selected and the rates and buffers are off.
+    s.app.devices.closeAudioDevice();
+    s.screen.refreshFromSession();
+    EXPECT_EQ (p.inputBox().getNumItems(), 0);
+    EXPECT_TRUE (p.inputBox().getText().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (p.rate (i).isEnabled() || p.buffer (i).isEnabled() || p.rate (i).getToggleState());
+    EXPECT_EQ (boxChanges, 0);
+}
+
+TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
+{
+    OpenScreen s;
+    auto p = s.probe();
+    p.rate (1).triggerClick();
+    p.buffer (1).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (s.app.session.countdownActive);
+
+    p.rate (2).onClick();
+    EXPECT_TRUE (s.app.session.countdownActive);
+    EXPECT_EQ (s.app.session.pendingRate, 96000.0);
+    EXPECT_EQ (s.app.session.pendingBuffer, 128);
+    EXPECT_TRUE (s.probe().countdown().isVisible());
+    EXPECT_EQ (s.screen.getIndexOfChildComponent (&s.probe().countdown()), s.screen.getNumChildComponents() - 1);
+
+    // Play during the countdown closes the screen and lifts the cut, but confirms nothing; the countdown runs on.
+    p.play().onClick();
+    EXPECT_FALSE (s.app.session.setupRequested);
+    EXPECT_FALSE (s.app.processor.outputCut);
+    EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
+    EXPECT_TRUE (s.app.session.countdownActive);
+    s.app.session.countdownActive = false;
+}
+
+TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
+{
+    OpenScreen s;
+    auto& cpu = s.app.processor;
+    cpu.outputCut = true;
+    cpu.inputMute = true;
+    cpu.letRingArmed = true;
+    s.probe().badge().onClick();
+    EXPECT_FALSE (cpu.outputCut);
+    EXPECT_FALSE (cpu.inputMute);
+    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_FALSE (s.probe().muteBadge().cut);
+
+    cpu.inputMute = true;
+    cpu.letRingArmed = true;
+    s.probe().badge().onClick();
+    EXPECT_TRUE (cpu.outputCut);
+    EXPECT_TRUE (cpu.inputMute); // cutting leaves the input alone
+    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_TRUE (s.probe().muteBadge().cut);
+}
+
+TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
+{
+    SessionWithProcessor app;
+    app.open ("Desk", 44100.0, 256);
+    ui::AudioSetupScreen screen (app.processor, app.session);
+    int notifications = 0;
+    app.session.onChange = [&] { ++notifications; };
+    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+        flag->store (true);
+    app.session.lost = true;
+
+    ui::confirmAudioSetup (app.processor, app.session);
+    EXPECT_FALSE (app.session.setupRequested);
+    EXPECT_FALSE (app.session.lost);
+    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+        EXPECT_FALSE (flag->load());
+    EXPECT_EQ (notifications, 1);
+    EXPECT_EQ (app.session.getConfirmedName(), "Desk");
+    EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::audioBuffer), 256);
+}
+
+TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
+{
+    SessionWithProcessor app;
+    ui::AudioSetupScreen screen (app.processor, app.session);
+    ui::confirmAudioSetup (app.processor, app.session);
+    EXPECT_FALSE (app.session.setupRequested);
+    EXPECT_FALSE (app.processor.outputCut);
+    EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
+}
+
+TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
+{
+    OpenScreen s;
+    auto& row = s.probe().lineRow();
+    const auto release = [&row] (juce::Point<float> at) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        row.mouseUp (juce::MouseEvent (source, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       &row, &row, now, { 10.0f, 10.0f }, now, 1, false));
+    };
+    release ({ 600.0f, 20.0f });
+    release ({ 100.0f, -3.0f });
+    EXPECT_FALSE (row.confirmed);
+    EXPECT_FALSE (s.app.session.getConfirmed ("line"));
+
+    release ({ 100.0f, 20.0f });
+    EXPECT_TRUE (row.confirmed);
+    EXPECT_TRUE (s.app.session.getConfirmed ("line"));
+    s.app.session.setConfirmed ("line", false);
+    EXPECT_FALSE (row.confirmed); // the session's change refreshed it
+}
+
+TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
+{
+    ui::setLanguage (ui::Language::portuguese);
+    const struct { const char* name; ui::AudioSetupScreen::Measured actual; int level; const char* title; } cases[] = {
+        { "P -0.1", setup::outputLevelVerdict (-0.1), 2, "Saida clipando: abaixe o VOLUME" },
+        { "P -3", setup::outputLevelVerdict (-3.0), 0, "Nivel de saida com folga" },
+        { "P -2.9", setup::outputLevelVerdict (-2.9), 1, "Nivel de saida perto do limite" },
+        { "P -45", setup::outputLevelVerdict (-45.0), 1, "Nivel de saida baixo" },
+        { "P -18", setup::outputLevelVerdict (-18.0), 0, "Nivel de saida com folga" },
+        { "P -100", setup::outputLevelVerdict (-100.0), 1, "Sem sinal na saida: toque ou use o Som de teste" },
+        { "C 94.6", setup::audioHealthVerdict (0, 0.946), 2, "Falhas no audio: use um buffer maior" },
+        { "C 74.4", setup::audioHealthVerdict (0, 0.744), 0, "Audio estavel" },
+        { "4 dropouts", setup::audioHealthVerdict (4, 0.1), 2, "Falhas no audio: use um buffer maior" },
+        { "1 dropout", setup::audioHealthVerdict (1, 0.1), 1, "Audio no limite: se estalar, use um buffer maior" },
+        { "unreported", setup::audioHealthVerdict (-1, 0.1), 0, "Audio estavel" },
+        { "L 10.0", setup::latencyVerdict (10.0), 0, "Latencia" },
+        { "L 10.1", setup::latencyVerdict (10.1), 1, "Latencia" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.actual.level, c.level);
+        EXPECT_EQ (c.actual.title, ui::tr (c.title));
+    }
+    EXPECT_EQ (setup::outputLevelVerdict (-100.0).detail,
+               ui::tr ("Picos dos ultimos 10 s:") + " -inf dBFS" + dot + ui::tr ("alvo -12 a -6, atencao acima de -3"));
+    EXPECT_EQ (setup::audioHealthVerdict (-1, 0.946).detail, ui::tr ("falhas: a interface nao informa") + dot + "CPU 95%");
+    EXPECT_EQ (setup::audioHealthVerdict (2, 0.125).detail, "2 " + ui::tr ("falhas no ultimo minuto") + dot + "CPU 12%");
+    EXPECT_TRUE (setup::latencyVerdict (10.5).detail.startsWith ("~10 ms "));
+    EXPECT_EQ (setup::dropoutsIn ({}), -1);
+    EXPECT_EQ (setup::dropoutsIn ({ { 0u, 5 }, { 1000u, 6 }, { 2000u, 9 } }), 4);
+
+    SessionWithProcessor app;
+    ui::AudioSetupScreen screen (app.processor, app.session);
+    const auto v = screen.measure();
+    for (const auto& verdict : v)
+    {
+        EXPECT_EQ (verdict.level, 2);
+        EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
+    }
+    EXPECT_EQ (v[0].title, ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (v[1].title, ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (v[2].title, ui::tr ("Latencia"));
+}
+
+TEST (AudioSetupScreen, CountdownShowsSecondsTargetAndWhatFollows)
+{
+    const struct { std::int64_t remainingMs; int seconds; } seconds[] = {
+        { 10000, 10 }, { 9001, 10 }, { 9000, 9 }, { 1, 1 }, { 0, 1 }, { -500, 1 }, { 12000, 10 },
+    };
+    for (const auto& c : seconds)
+    {
+        SCOPED_TRACE (c.remainingMs);
+        EXPECT_EQ (setup::countdownSeconds (c.remainingMs), c.seconds);
+    }
+
+    const struct { ui::Language language; double rate; juce::String target; } targets[] = {
+        { ui::Language::portuguese, 44100.0, "44,1 kHz" + dot + "buffer 64" },
+        { ui::Language::spanish, 44100.0, "44,1 kHz" + dot + "buffer 64" },
+        { ui::Language::english, 44100.0, "44.1 kHz" + dot + "buffer 64" },
+        { ui::Language::english, 96000.0, "96 kHz" + dot + "buffer 64" },
+    };
+    for (const auto& c : targets)
+    {
+        SCOPED_TRACE (c.target);
+        ui::setLanguage (c.language);
+        EXPECT_EQ (setup::restartTarget (c.rate, 64), c.target);
+    }
+    ui::setLanguage (ui::Language::portuguese);
+    EXPECT_EQ (setup::restartTarget (48000.0, 128), "48 kHz" + dot + "buffer 128");
+    EXPECT_TRUE (setup::restartExplanation (true).endsWith (ui::tr ("Depois continua muda ate voce apertar Play.")));
+    EXPECT_TRUE (setup::restartExplanation (false).endsWith (ui::tr ("O som volta sozinho ao final.")));
+
+    // Past the deadline the bar is empty; a fresh countdown fills it.
+    OpenScreen s;
+    auto& session = s.app.session;
+    session.countdownActive = true;
+    session.pendingRate = 48000.0;
+    session.pendingBuffer = 128;
+    const auto barTrack = [&] {
+        const auto image = s.probe().countdown().createComponentSnapshot ({ 0, 0, 1320, 870 });
+        return image.getPixelAt (430 + 32 + 200, 285 + 187); // the middle of the bar's track
+    };
+    session.countdownDeadline = juce::Time::getMillisecondCounter() - 10;
+    EXPECT_EQ (barTrack(), juce::Colour (0xff26272e));
+    session.countdownDeadline = juce::Time::getMillisecondCounter() + 9000;
+    EXPECT_EQ (barTrack(), juce::Colour (0xffffd60a));
+    session.countdownActive = false;
+}
+
+TEST (AudioSetupScreen, LevelWordsAndValueLines)
+{
+    ui::setLanguage (ui::Language::portuguese);
+    const struct { double held; const char* word; juce::Colour colour; } guitar[] = {
+        { -50.0, "baixo", setup::kYellow }, { -24.0, "bom", setup::kGreen }, { -9.0, "bom", setup::kGreen },
+        { -0.5, "CLIP", setup::kRed },      { -100.0, "sem sinal", setup::kGrey }, { -5.0, "alto", setup::kYellow },
+    };
+    for (const auto& c : guitar)
+    {
+        SCOPED_TRACE (c.held);
+        EXPECT_EQ (setup::guitarLevel (c.held).word, ui::tr (c.word));
+        EXPECT_EQ (setup::guitarLevel (c.held).colour, c.colour);
+    }
+    const struct { double held; const char* word; } output[] = {
+        { -45.0, "baixo" }, { -18.0, "bom" }, { -3.0, "bom" }, { -0.1, "CLIP" }, { -46.0, "sem sinal" }, { -2.0, "alto" },
+    };
+    for (const auto& c : output)
+    {
+        SCOPED_TRACE (c.held);
+        EXPECT_EQ (setup::outputLevel (c.held).word, ui::tr (c.word));
+    }
+    EXPECT_EQ (setup::guitarValueLine (-100.0, "x"), "-inf dBFS" + dot + "x");
+    EXPECT_EQ (setup::outputValueLine (false, -12.4, -100.0, ui::tr ("bom")), "L -12 / R -inf dBFS" + dot + ui::tr ("bom"));
+    EXPECT_EQ (setup::outputValueLine (true, -12.5, -100.0, "bom"), "-12 dBFS" + dot + "bom");
+    EXPECT_EQ (setup::roundHalfEven (-13.5), -14);
+    EXPECT_EQ (setup::roundHalfEven (2.5), 2);
+}
+
+/** How many pixels of `area` are close to `colour`. */
+int pixelsLike (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int found = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            found += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                             + std::abs (p.getBlue() - colour.getBlue()) < 24
+                         ? 1
+                         : 0;
+        }
+    return found;
+}
+
+TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
+{
+    OpenScreen s;
+    auto& cpu = s.app.processor;
+    const auto paint = [&] { return s.screen.createComponentSnapshot (s.screen.getLocalBounds()); };
+    const auto guitarValue = s.probe().guitarHintArea().withTrimmedLeft (s.probe().guitarHintArea().getWidth() - 170);
+
+    const struct { float held; juce::Colour colour; } guitar[] = {
+        { -50.0f, setup::kYellow }, { -24.0f, setup::kGreen }, { -9.0f, setup::kGreen }, { -0.5f, setup::kRed },
+    };
+    for (const auto& c : guitar)
+    {
+        SCOPED_TRACE (c.held);
+        cpu.meterHold[BrevoxProcessor::rawInputMeter] = c.held;
+        EXPECT_GT (pixelsLike (paint(), guitarValue, c.colour), 20);
+    }
+
+    // The live badge: green with three good verdicts, yellow with one attention, red with any problem.
+    const juce::Point<int> badgeSpot (s.probe().liveCard().getRight() - 16 - 6, s.probe().liveCard().getY() + 27);
+    cpu.processLoad = 0.1f;
+    const struct { float peak; juce::Colour badge, firstTag; } live[] = {
+        { -10.0f, setup::kGreen, setup::kGreen }, { -30.0f, setup::kYellow, setup::kYellow }, { 0.0f, setup::kRed, setup::kRed },
+    };
+    for (const auto& c : live)
+    {
+        SCOPED_TRACE (c.peak);
+        cpu.outputPeakMax10s = c.peak;
+        const auto image = paint();
+        EXPECT_EQ (image.getPixelAt (badgeSpot.x, badgeSpot.y), c.badge);
+        const auto tag = s.probe().verdictAreas()[0];
+        EXPECT_EQ (image.getPixelAt (tag.getX() + 14, tag.getCentreY()), c.firstTag);
+    }
+
+    // The device light: green with an interface of its own, red once lost even while another is open.
+    const auto light = [&] {
+        const auto area = s.probe().deviceTextArea();
+        return paint().getPixelAt (area.getX() + 5, area.getCentreY());
+    };
+    EXPECT_EQ (light(), setup::kGreen);
+    s.app.session.lost = true;
+    EXPECT_EQ (light(), setup::kRed);
+    s.app.session.lost = false;
+    s.app.devices.closeAudioDevice();
+    EXPECT_EQ (light(), setup::kRed);
+}
+
+TEST (AudioSetupScreen, BadgeLooksByCutAndHoverNotByPress)
+{
+    ui::AudioSetupScreen::MuteBadge badge;
+    badge.setSize (140, 40);
+    const auto look = [&badge] (bool highlighted, bool down) {
+        juce::Image image (juce::Image::ARGB, 140, 40, true);
+        juce::Graphics g (image);
+        badge.paintButton (g, highlighted, down);
+        return std::pair { image.getPixelAt (120, 8), image.getPixelAt (70, 0) };
+    };
+    const struct { bool cut, highlighted, down; juce::uint32 fill, outline; } cases[] = {
+        { true, false, false, 0xff2a1f00, 0xffffd60a }, { true, false, true, 0xff2a1f00, 0xffffd60a },
+        { true, true, false, 0xff3a2c00, 0xffffd60a },  { false, false, false, 0xff17181d, 0xff26272e },
+        { false, false, true, 0xff17181d, 0xff26272e }, { false, true, false, 0xff24262d, 0xff26272e },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.cut ? "cut" : "live") + (c.highlighted ? " hover" : "") + (c.down ? " down" : ""));
+        badge.cut = c.cut;
+        const auto [fill, outline] = look (c.highlighted, c.down);
+        EXPECT_EQ (fill, juce::Colour (c.fill));
+        EXPECT_EQ (outline, juce::Colour (c.outline));
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
+{
+    OpenScreen s;
+    auto p = s.probe();
+    p.language (1).onClick();
+    EXPECT_EQ (ui::currentLanguage(), ui::Language::english);
+    s.screen.refreshTexts(); // the editor's part after a language change
+    EXPECT_EQ (p.rate (0).getButtonText(), "44.1k");
+    EXPECT_EQ (p.search().getButtonText(), ui::tr ("Procurar de novo"));
+    EXPECT_NE (p.search().getButtonText(), "Procurar de novo");
+    EXPECT_EQ (p.lineRow().title, ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
+    EXPECT_TRUE (p.language (1).getToggleState());
+    EXPECT_FALSE (p.language (0).getToggleState());
+    EXPECT_EQ (p.language (0).getButtonText(), juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));
+
+    p.language (2).onClick();
+    s.screen.refreshTexts();
+    EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
+    EXPECT_TRUE (p.language (2).getToggleState());
+    ui::setLanguage (ui::Language::portuguese);
+}
+} // namespace

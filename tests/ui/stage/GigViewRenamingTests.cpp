@@ -1,0 +1,264 @@
+// Renaming on the stage view: presets in their files, scenes and footswitches in the rig.
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/stage/GigViewHarness.h"
+#include "tests/ui/support/XErrors.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::GigViewTest;
+using ui::GigViewOverlay;
+
+using GigViewRenaming = GigViewTest;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** The file's bytes with the text of its "name" member replaced, as the rename must leave them. */
+juce::MemoryBlock withName (const juce::MemoryBlock& bytes, const juce::String& oldName, const juce::String& newName)
+{
+    const auto text = bytes.toString();
+    const auto member = [] (const juce::String& name) { return "\"name\": " + juce::JSON::toString (name); };
+    EXPECT_EQ (text.indexOf (member (oldName)), text.lastIndexOf (member (oldName)));
+    const auto replaced = text.replace (member (oldName), member (newName)).toStdString();
+    return { replaced.data(), replaced.size() };
+}
+
+/** Types into the rename field as a player would: through its input filter. */
+void type (GigViewOverlay& view, const juce::String& text)
+{
+    view.renameEditor.selectAll();
+    view.renameEditor.insertTextAtCaret (text);
+}
+
+TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
+{
+    setMode (BrevoxProcessor::preset);
+    view->renameButton.onClick();
+    ASSERT_EQ (view->renameIndex, GigViewOverlay::presetRename);
+    EXPECT_EQ (view->renameEditor.getText(), ui::trAuto ("Novo preset"));
+    EXPECT_FALSE (view->originalNameButton.isVisible());
+    type (*view, juce::String::repeatedString ("a", 50));
+    EXPECT_EQ (view->renameEditor.getText().length(), 40);
+    type (*view, "  Solo limpo  ");
+    view->saveNameButton.onClick();
+    EXPECT_EQ (p.rig.name, "Solo limpo") << "an unsaved preset keeps the name in the rig";
+    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+    EXPECT_FALSE (view->renameEditor.isVisible());
+
+    view->renameButton.onClick();
+    type (*view, "   ");
+    view->renameEditor.onReturnKey();
+    EXPECT_EQ (p.rig.name, "Solo limpo") << "a blank name changes nothing";
+
+    setMode (BrevoxProcessor::scene);
+    view->beginRename (3);
+    EXPECT_TRUE (view->originalNameButton.isVisible());
+    type (*view, juce::String::repeatedString ("b", 50));
+    EXPECT_EQ (view->renameEditor.getText().length(), 32);
+    type (*view, " Ponte ");
+    view->commitRename();
+    EXPECT_EQ (p.rig.sceneNames[3], "Ponte");
+}
+
+TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
+{
+    setMode (BrevoxProcessor::scene);
+    const struct { const char* name; int card; juce::String typed; juce::String stored; } cases[] = {
+        { "the default name", 1, ui::tr ("Cena") + " B", "" },
+        { "empty", 1, "", "" },
+        { "another name", 1, "Verso", "Verso" },
+        { "another letter's default", 1, ui::tr ("Cena") + " C", ui::tr ("Cena") + " C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        p.rig.sceneNames[(size_t) c.card] = "antes";
+        view->beginRename (c.card);
+        type (*view, c.typed);
+        view->commitRename();
+        EXPECT_EQ (p.rig.sceneNames[(size_t) c.card], c.stored);
+    }
+
+    // "Nome original" on scene C clears its name whatever the field holds.
+    p.rig.sceneNames[2] = "Refrao";
+    view->beginRename (2);
+    type (*view, "Outro");
+    view->originalNameButton.onClick();
+    EXPECT_EQ (p.rig.sceneNames[2], "");
+    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+
+    // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
+    setMode (BrevoxProcessor::stomp);
+    p.rig.assignFootswitch (0, block (2).uid);
+    p.rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
+    view->beginRename (1);
+    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename) << "parameter functions only";
+    view->beginRename (0);
+    ASSERT_EQ (view->renameIndex, 0);
+    type (*view, "Eco");
+    view->commitRename();
+    EXPECT_EQ (p.rig.footswitchNames[0], "Eco");
+    view->beginRename (0);
+    EXPECT_EQ (view->renameEditor.getText(), "Eco");
+    type (*view, ui::trAuto (p.footswitchBlockName (0)));
+    view->commitRename();
+    EXPECT_EQ (p.rig.footswitchNames[0], "");
+}
+
+TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
+{
+    const struct { int viewWidth; int cardWidth; bool stacked; } cases[] = { { 961, 291, true }, { 964, 292, false }, { 1320, 410, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cardWidth);
+        view = makeView (true, c.viewWidth, 870);
+        setMode (BrevoxProcessor::scene);
+        view->beginRename (4);
+        const auto card = view->cardBounds (4);
+        ASSERT_EQ (card.getWidth(), c.cardWidth);
+        const auto save = view->saveNameButton.getBounds(), original = view->originalNameButton.getBounds();
+        const auto editor = view->renameEditor.getBounds();
+        EXPECT_EQ (editor.getX(), card.getX() + 16);
+        EXPECT_EQ (editor.getWidth(), card.getWidth() - 32);
+        EXPECT_GE (editor.getY(), card.getY() + 52) << "the card's heading stays free";
+        EXPECT_LE (editor.getBottom(), original.getY());
+        if (c.stacked)
+        {
+            EXPECT_EQ (original.getWidth(), card.getWidth() - 32);
+            EXPECT_EQ (save.getWidth(), card.getWidth() - 32);
+            EXPECT_EQ (original.getBottom() + 8, save.getY());
+        }
+        else
+        {
+            EXPECT_EQ (original.getY(), save.getY());
+            EXPECT_EQ (save.getRight(), card.getRight() - 16);
+            EXPECT_EQ (original.getRight() + 8, save.getX());
+        }
+        EXPECT_EQ (save.getBottom(), card.getBottom() - 14);
+    }
+}
+
+TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
+{
+    const auto files = savePresets (3);
+    ASSERT_EQ (p.loadPreset (files[1]), juce::String());
+    const auto before = bytesOf (files[1]);
+    const auto otherBefore = bytesOf (files[0]);
+    // Edits not saved yet stay out of the file.
+    p.rig.sceneNames[4] = "Nao salvo";
+    block (2).on = false;
+    p.getPresetList();
+    ASSERT_NE (p.presetListTime, 0u);
+
+    setMode (BrevoxProcessor::preset);
+    view->renameButton.onClick();
+    type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
+    view->saveNameButton.onClick();
+
+    const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
+    EXPECT_EQ (p.rig.name, name);
+    EXPECT_EQ (bytesOf (files[1]), withName (before, "Preset 1", name));
+    EXPECT_EQ (bytesOf (files[0]), otherBefore);
+    EXPECT_EQ (p.presetListTime, 0u) << "the list is read again";
+    EXPECT_EQ (BrevoxProcessor::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3)
+        << "nothing left beside the presets";
+    const auto reread = juce::JSON::parse (files[1]);
+    EXPECT_EQ (reread["name"].toString(), name);
+}
+
+TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
+{
+    const auto files = savePresets (3);
+    const struct { const char* name; BrevoxProcessor::FootMode mode; int target; std::function<void (BrevoxProcessor&)> change; } cases[] = {
+        { "preset, a bank button loads another", BrevoxProcessor::preset, GigViewOverlay::presetRename,
+          [&] (BrevoxProcessor& q) { q.selectPresetIndex (2); } },
+        { "preset, MIDI steps the preset", BrevoxProcessor::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.stepPreset (1); } },
+        { "preset, MIDI switches the foot mode", BrevoxProcessor::preset, GigViewOverlay::presetRename,
+          [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
+        { "scene, a preset-mode footswitch loads one", BrevoxProcessor::scene, 1,
+          [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::preset); q.pressFootswitch (2); q.setFootMode (BrevoxProcessor::scene); } },
+        { "scene, the foot mode turns to stomp", BrevoxProcessor::scene, 0, [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
+        { "footswitch, the main view opens a preset", BrevoxProcessor::stomp, 0, [&] (BrevoxProcessor& q) { q.loadPreset (files[0]); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (p.loadPreset (files[1]), juce::String());
+        p.rig.assignFootswitch (0, block (2).uid);
+        setMode (c.mode);
+        const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
+        const auto filesBefore = bytes();
+
+        view->beginRename (c.target);
+        ASSERT_EQ (view->renameIndex, c.target);
+        type (*view, "Escrito antes");
+        c.change (p);
+        const auto rigName = p.rig.name;
+        view->commitRename(); // at once, before the view's next tick
+
+        EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+        EXPECT_EQ (bytes(), filesBefore);
+        EXPECT_EQ (p.rig.name, rigName);
+        for (int i = 0; i < rig::Rig::numScenes; ++i)
+            EXPECT_EQ (p.rig.sceneNames[(size_t) i], "");
+        for (int i = 0; i < rig::Rig::numFootswitches; ++i)
+            EXPECT_EQ (p.rig.footswitchNames[(size_t) i], "");
+    }
+}
+
+TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the alert needs a display (run under xvfb-run)";
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    const auto files = savePresets (1);
+    const auto file = files[0];
+    setMode (BrevoxProcessor::preset);
+
+    const struct { const char* name; const char* contents; rlim_t sizeLimit; juce::String message; } cases[] = {
+        { "the disk is full", nullptr, 16, "Nao foi possivel salvar: " + file.getFullPathName() },
+        { "the file is no preset", "{\"nome\": 1}", RLIM_INFINITY, "Nao foi possivel ler o preset." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.contents != nullptr)
+            file.replaceWithText (c.contents);
+        ASSERT_TRUE (p.currentPresetFile == file);
+        const auto before = bytesOf (file);
+        const auto rigName = p.rig.name;
+
+        view->renameButton.onClick();
+        type (*view, "Outro nome");
+        {
+            const testing_support::FileSizeLimit limit (c.sizeLimit);
+            view->saveNameButton.onClick();
+        }
+        EXPECT_EQ (bytesOf (file), before);
+        EXPECT_EQ (p.rig.name, rigName);
+        EXPECT_EQ (p.statusText, c.message);
+        EXPECT_EQ (BrevoxProcessor::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+        juce::AlertWindow* alert = nullptr;
+        EXPECT_TRUE (testcat::pumpUntil ([&] {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* found = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    alert = found;
+            return alert != nullptr;
+        }, 2000));
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), ui::tr ("Renomear"));
+        const testing_support::Picture shown (alert->getWidth(), alert->getHeight(), [&] (juce::Graphics& g) { alert->paintEntireComponent (g, false); });
+        EXPECT_TRUE (shown.textIn (alert->getLocalBounds()).contains (testing_support::drawn (ui::trAuto (c.message))));
+        alert->exitModalState (0);
+        EXPECT_TRUE (testcat::pumpUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }, 2000));
+    }
+}
+} // namespace

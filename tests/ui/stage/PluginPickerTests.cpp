@@ -1,0 +1,260 @@
+// The plug-in picker: geometry, chips and search, the scan it starts and follows, the chosen row through a
+// scan, placing a plug-in and failing to.
+#include "tests/ui/stage/PluginHostHarness.h"
+#include "ui/stage/PluginPicker.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::drawn;
+using testing_support::Picture;
+
+struct PluginPicker : testing_support::PluginHostTest
+{
+    PluginPicker()
+    {
+        picker.setSize (1320, 870);
+        picker.showAlert = [this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); };
+    }
+
+    /** Knows `count` plug-ins by `maker`, named after it and numbered from `first`. */
+    void knowMany (const juce::String& maker, int count, int& uid)
+    {
+        for (int i = 0; i < count; ++i, ++uid)
+            know (plugin (maker + " Plug " + juce::String (i), maker, uid));
+    }
+
+    juce::StringArray shownNames() const
+    {
+        juce::StringArray names;
+        for (const auto& d : picker.shown)
+            names.add (d.name);
+        return names;
+    }
+
+    juce::String chosenName() const
+    {
+        const int row = picker.pluginList.getSelectedRow();
+        return row >= 0 && row < picker.shown.size() ? picker.shown[row].name : juce::String();
+    }
+
+    Picture paintPicker()
+    {
+        return { picker.getWidth(), picker.getHeight(), [this] (juce::Graphics& g) { picker.paint (g); } };
+    }
+
+    /** What row `row` of the list draws, as its glyphs read back. */
+    juce::String rowText (int row)
+    {
+        const int width = picker.pluginList.getWidth(), height = picker.pluginList.getRowHeight();
+        const Picture picture (width, height, [&] (juce::Graphics& g) {
+            picker.paintListBoxItem (row, g, width, height, picker.pluginList.isRowSelected (row));
+        });
+        return picture.textIn ({ 0, 0, width, height });
+    }
+
+    ui::PluginPicker picker { p };
+    juce::StringArray alerts;
+};
+
+TEST_F (PluginPicker, GeometryWithFiveChips)
+{
+    int uid = 1;
+    knowMany ("Valhalla", 9, uid);
+    knowMany ("Waves", 7, uid);
+    knowMany ("Fab", 7, uid);
+    knowMany ("Soundtoys", 3, uid);
+    knowMany ("Lonely", 1, uid);
+    picker.open (0);
+
+    ASSERT_EQ (picker.makerChips.size(), 5);
+    EXPECT_EQ (picker.makerChips[0]->getButtonText(), ui::tr ("Todos"));
+    EXPECT_EQ (picker.makerChips[1]->getName(), "Valhalla");
+    EXPECT_EQ (picker.makerChips[4]->getName(), "Soundtoys"); // the maker with one plug-in gets no chip
+    EXPECT_EQ (picker.panelArea, juce::Rectangle<int> (310, 135, 700, 600));
+    EXPECT_EQ (picker.closeButton.getBounds(), juce::Rectangle<int> (952, 157, 36, 36));
+    EXPECT_EQ (picker.searchEditor.getBounds(), juce::Rectangle<int> (332, 211, 316, 38));
+    EXPECT_EQ (picker.chipsArea, juce::Rectangle<int> (658, 211, 330, 38));
+    const int chipX[] = { 663, 727, 791, 855, 919 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (picker.makerChips[i]->getBounds(), juce::Rectangle<int> (chipX[i], 215, 62, 30));
+    EXPECT_EQ (picker.listArea, juce::Rectangle<int> (332, 263, 656, 400));
+    EXPECT_EQ (picker.pluginList.getBounds(), juce::Rectangle<int> (338, 269, 644, 388));
+    EXPECT_EQ (picker.rescanButton.getBounds(), juce::Rectangle<int> (660, 679, 150, 36));
+    EXPECT_EQ (picker.placeButton.getBounds(), juce::Rectangle<int> (818, 679, 170, 36));
+}
+
+TEST_F (PluginPicker, SearchChipsAndSlotLine)
+{
+    int uid = 1;
+    know (plugin ("ValhallaVintageVerb", "Valhalla DSP", uid++));
+    know (plugin ("Plate One", "ReVerbCo", uid++));
+    know (plugin ("Echo Boy", "Soundtoys", uid++));
+    know (plugin ("Big Verb", "Soundtoys", uid++));
+    ASSERT_EQ (loadFake (0, "P", 99), juce::String());
+
+    picker.open (2);
+    EXPECT_EQ (picker.placeButton.getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+    EXPECT_TRUE (picker.makerChips[0]->getToggleState());
+    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
+    EXPECT_EQ (picker.shown.size(), 4);
+
+    picker.searchEditor.setText (" VERB ", true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
+    EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb", "Plate One", "ValhallaVintageVerb"));
+    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
+
+    for (auto* chip : picker.makerChips)
+        if (chip->getName() == "Soundtoys")
+            chip->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb"));
+
+    picker.searchEditor.setText ("nothing like it", true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
+    EXPECT_TRUE (picker.shown.isEmpty());
+    EXPECT_FALSE (picker.placeButton.isEnabled());
+    picker.place(); // Return with nothing listed
+    EXPECT_EQ (host.info (2).loaded, false);
+    EXPECT_TRUE (paintPicker().textIn (picker.listArea).contains (drawn (ui::tr ("Nada com esse nome."))));
+
+    // Reopening forgets the search and the chip.
+    picker.open (1);
+    EXPECT_EQ (picker.shown.size(), 4);
+    EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+}
+
+TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
+{
+    int uid = 1;
+    for (const auto* name : { "Bravo", "Delta", "Foxtrot" })
+        know (plugin (name, "Maker", uid++));
+    picker.open (0);
+    picker.pluginList.selectRow (1); // the player chooses Delta
+    ASSERT_EQ (chosenName(), "Delta");
+
+    // Each refresh of a running scan finds more: the choice stays on Delta wherever it moves.
+    for (const auto* name : { "Alpha", "Charlie", "Echo" })
+    {
+        know (plugin (name, "Maker", uid++));
+        picker.refresh();
+        EXPECT_EQ (chosenName(), "Delta");
+    }
+    EXPECT_EQ (picker.pluginList.getSelectedRow(), 3);
+
+    // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
+    host.knownList.clear();
+    know (plugin ("Alpha", "Maker", 100));
+    picker.refresh();
+    EXPECT_EQ (picker.pluginList.getNumSelectedRows(), 0);
+    EXPECT_FALSE (picker.placeButton.isEnabled());
+    picker.place();
+    EXPECT_FALSE (host.info (0).loaded);
+    know (plugin ("Delta", "Maker", 2));
+    picker.refresh();
+    EXPECT_EQ (chosenName(), "Delta");
+
+    // A search goes back to the first row.
+    picker.searchEditor.setText ("a", true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
+    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
+    EXPECT_EQ (chosenName(), "Alpha");
+}
+
+TEST_F (PluginPicker, FirstOpeningScansOnceAndFollowsTheScan)
+{
+    // No plug-in anywhere this scan looks.
+    const juce::File folder ("~/.vst3"), aside ("~/.vst3-aside");
+    aside.deleteRecursively();
+    folder.moveFileTo (aside);
+    struct Restore
+    {
+        ~Restore() { aside.moveFileTo (folder); }
+        juce::File folder, aside;
+    } restore { folder, aside };
+
+    picker.open (0);
+    ASSERT_TRUE (host.scanning);
+    EXPECT_TRUE (picker.isTimerRunning());
+    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Procurando plugins instalados...") + host.scanProgress));
+    testing_support::scanNow (host);
+    picker.timerCallback();
+    EXPECT_FALSE (picker.isTimerRunning());
+    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")));
+
+    picker.close();
+    picker.open (0);
+    EXPECT_FALSE (host.scanning); // an empty finished scan is not run again by itself
+    picker.rescanButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (host.scanning);
+    testing_support::scanNow (host);
+}
+
+TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
+{
+    scanFixture();
+    picker.open (2);
+    ASSERT_EQ (chosenName(), "HostFixtureGain");
+    EXPECT_EQ (rowText (0), "HostFixtureGain" "FixtureWorks" + drawn (ui::tr ("Outros")) + "VST3");
+
+    picker.searchEditor.onReturnKey();
+    EXPECT_FALSE (picker.isVisible());
+    ASSERT_TRUE (host.info (2).loaded);
+    EXPECT_FALSE (host.info (2).bypass);
+    auto* fixture = host.slots[2].instance.get();
+    testing_support::setGain (*fixture, 2.0f);
+
+    // A plug-in whose library is empty, offered as if a scan had listed it.
+    knowBrokenPlugin();
+
+    picker.open (2);
+    for (int row = 0; row < picker.shown.size(); ++row)
+        if (picker.shown[row].name == "Broken")
+            picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
+    EXPECT_FALSE (picker.isVisible());
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (alerts[0].startsWith (ui::tr ("Plugin externo") + "|" + ui::tr ("Nao foi possivel abrir o plugin.") + "\n")) << alerts[0];
+    EXPECT_GT (alerts[0].fromFirstOccurrenceOf ("\n", false, false).length(), 0);
+
+    // The fixture stays in its slot, with its state, and plays on.
+    EXPECT_EQ (host.slots[2].instance.get(), fixture);
+    EXPECT_TRUE (host.info (2).loaded);
+    EXPECT_FLOAT_EQ (testing_support::gainOf (*fixture), 2.0f);
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 64);
+    host.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 1.0f);
+
+    // Into an empty slot the same failure leaves the slot missing, named after the plug-in asked for.
+    picker.open (3);
+    for (int row = 0; row < picker.shown.size(); ++row)
+        if (picker.shown[row].name == "Broken")
+            picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
+    EXPECT_TRUE (host.info (3).missing);
+    EXPECT_EQ (host.info (3).name, "Broken");
+    EXPECT_EQ (alerts.size(), 2);
+}
+
+TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
+{
+    const auto openAnd = [this] (const std::function<void()>& action) {
+        picker.open (0);
+        ASSERT_TRUE (picker.isVisible());
+        action();
+        EXPECT_FALSE (picker.isVisible());
+        EXPECT_FALSE (picker.isTimerRunning());
+    };
+    openAnd ([this] { EXPECT_TRUE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); });
+    openAnd ([this] { picker.closeButton.triggerClick(); juce::MessageManager::getInstance()->runDispatchLoopUntil (20); });
+    openAnd ([this] { picker.mouseUp (testing_support::mouseEvent (picker, { 100, 100 })); });
+    picker.open (0);
+    EXPECT_FALSE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    picker.mouseUp (testing_support::mouseEvent (picker, picker.panelArea.getCentre()));
+    EXPECT_TRUE (picker.isVisible());
+}
+} // namespace

@@ -1,0 +1,221 @@
+#include "rig/model/BlockRegistry.h"
+#include "rig/model/LoadTexts.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+#include "ui/text/TranslationTable.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+namespace
+{
+using ui::Language;
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+/** The Portuguese text as its key writes it: accents dropped, ª and º as a and o. */
+juce::String withoutAccents (const juce::String& text)
+{
+    static const juce::String accented = utf8 ("áàâãäéèêëíìîïóòôõöúùûüçÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇªº");
+    static const juce::String plain = "aaaaaeeeeiiiiooooouuuucAAAAAEEEEIIIIOOOOOUUUUCao";
+    juce::String result;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const int at = accented.indexOfChar (c);
+        result += at >= 0 ? plain[at] : c;
+    }
+    return result;
+}
+
+std::vector<ui::TranslationRow> allRows()
+{
+    std::vector<ui::TranslationRow> rows (ui::translationTable().begin(), ui::translationTable().end());
+    rows.insert (rows.end(), ui::laterTranslations().begin(), ui::laterTranslations().end());
+    return rows;
+}
+
+/** Sets the interface language for one test. */
+struct InLanguage
+{
+    explicit InLanguage (Language language) { ui::setLanguage (language); }
+};
+
+TEST (TranslationTable, RowsAreWholeUniqueAndSpellTheirKeys)
+{
+    EXPECT_EQ (ui::translationTable().size(), 604u);
+
+    // The rows whose Portuguese says more than the key with its accents.
+    const std::set<juce::String> reworded { "Agudos freq", "Ganho entrada", "Graves freq", "Medio 1 freq",
+                                            "Medio 2 freq", "Cut (Flat = off)" };
+    std::set<juce::String> keys;
+    int keysWithMiddleDot = 0;
+    for (const auto& row : allRows())
+    {
+        const auto key = utf8 (row.key);
+        SCOPED_TRACE (key);
+        EXPECT_TRUE (keys.insert (key).second) << "repeated";
+        for (const char* text : { row.key, row.portuguese, row.english, row.spanish })
+            EXPECT_NE (*text, 0);
+        if (! key.containsChar (0xb7))
+            EXPECT_TRUE (juce::CharPointer_ASCII::isValidString (row.key, std::numeric_limits<int>::max()));
+        else
+            ++keysWithMiddleDot;
+        if (! reworded.contains (key))
+        {
+            EXPECT_EQ (withoutAccents (utf8 (row.portuguese)), key);
+        }
+    }
+    EXPECT_EQ (keysWithMiddleDot, 3);
+}
+
+TEST (TranslationTable, RowsGivenWordForWordReadSo)
+{
+    const struct { const char* key; const char* portuguese; const char* english; const char* spanish; } cases[] = {
+        { "Arquivo nao encontrado:", "Arquivo não encontrado:", "File not found:", "Archivo no encontrado:" },
+        { "+2a", "+2ª", "+2nd", "+2ª" },
+        { "1 · BLOCO", "1 · BLOCO", "1 · BLOCK", "1 · BLOQUE" },
+        { "Medio 1 freq", "Médio 1 (freq.)", "Mid 1 freq", "Frec. medios 1" },
+        { "Harmony +3m/+3a", "Harmony +3m/+3ª", "Harmony +m3/+M3", "Harmony +3m/+3ª" },
+        { "Program Change escolhe o preset (PC 0 = 1o preset da pasta, PC 1 = 2o...)",
+          "Program Change escolhe o preset (PC 0 = 1º preset da pasta, PC 1 = 2º...)",
+          "Program Change picks the preset (PC 0 = 1st preset in the folder, PC 1 = 2nd...)",
+          "Program Change elige el preset (PC 0 = 1.º preset de la carpeta, PC 1 = 2.º...)" },
+    };
+    for (const auto language : { Language::portuguese, Language::english, Language::spanish })
+    {
+        ui::setLanguage (language);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.key) + " in language " + juce::String ((int) language));
+            const char* expected[] = { c.portuguese, c.english, c.spanish };
+            EXPECT_EQ (ui::tr (utf8 (c.key)), utf8 (expected[(int) language]));
+        }
+    }
+}
+
+TEST (TranslationTable, TextsTheProgramShowsAreRows)
+{
+    const InLanguage english (Language::english);
+    for (const char* text : rig::loadTexts::all)
+    {
+        SCOPED_TRACE (text);
+        const auto key = juce::String (text).trimEnd();
+        EXPECT_NE (ui::tr (key), key);
+    }
+    for (const auto& type : rig::BlockRegistry::all())
+    {
+        SCOPED_TRACE (type.id);
+        if (type.description.isNotEmpty())
+        {
+            EXPECT_NE (ui::tr (type.description), type.description);
+        }
+    }
+    // The catalogue's names in Portuguese.
+    const auto* graphic = rig::BlockRegistry::find ("eq_10");
+    const auto* parametric = rig::BlockRegistry::find ("eq_param");
+    ASSERT_TRUE (graphic != nullptr && parametric != nullptr);
+    EXPECT_EQ (ui::tr (graphic->name), "10-band EQ");
+    EXPECT_EQ (ui::tr (parametric->params[(size_t) parametric->paramIndex ("g3")].name), "Gain 3");
+
+    juce::StringArray categories;
+    for (int c = 0; c < 12; ++c)
+        categories.add (ui::tr (rig::categoryName (static_cast<rig::Category> (c))));
+    categories.sort (true);
+    EXPECT_EQ (categories.joinIntoString (", "), "Amplifiers, Cabinets, Compressor, Delay, Equalization, Impulse Response, "
+                                                 "Modulation, NAM Amplifiers, Overdrive, Pitch, Reverb, Utilities");
+}
+
+TEST (Translation, SingleAndCompositeTextsInEnglish)
+{
+    const InLanguage english (Language::english);
+    const struct { const char* text; const char* expected; } cases[] = {
+        { "Cancelar", "Cancel" },
+        { "cancelar", "cancelar" },
+        { "Cancelar ", "Cancelar " },
+        { "", "" },
+        { "Cena B", "Scene B" },
+        { "Cena \xc3\x89", "Scene \xc3\x89" },
+        { "Cena BC", "Cena BC" },
+        { "Amp NAM +12", "NAM Amp +12" },
+        { "Amp NAM +", "Amp NAM +" },
+        { "Amp NAM +1a", "Amp NAM +1a" },
+        { " +12", " +12" },
+        { "Amp NAM +1 +2", "NAM Amp +1 +2" },
+        { "Preset salvo: x", "Preset saved: x" },
+        { "Preset salvo: ", "Preset saved: " },
+        { "Modo: x", "Modo: x" },
+        { "Nome: Cancelar", "Name: Cancel" },
+        { "Arquivo em uso: Amp NAM +2", "File in use: NAM Amp +2" },
+        { "Nome: Nome: Cena A +3", "Name: Name: Scene A +3" },
+        { "Preset salvo: x\nNome: Cancelar", "Preset saved: x\nName: Cancel" },
+        { "Cancelar\r\nCancelar\rCancelar\n", "Cancel\nCancel\nCancel\n" },
+        { "Cancelar\rCancelar", "Cancelar\rCancelar" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text).replace ("\n", "\\n").replace ("\r", "\\r"));
+        EXPECT_EQ (ui::trAuto (utf8 (c.text)), utf8 (c.expected));
+    }
+    EXPECT_EQ (ui::tr ("Cancelar "), "Cancelar ");
+    EXPECT_EQ (ui::tr ("Cena B"), "Cena B"); // only the composite rules know scene names
+}
+
+TEST (Translation, EachLanguageReadsItsOwnColumn)
+{
+    const struct { Language language; const char* expected; } cases[] = {
+        { Language::portuguese, "Arquivo não encontrado: a.nam" },
+        { Language::english, "File not found: a.nam" },
+        { Language::spanish, "Archivo no encontrado: a.nam" },
+    };
+    for (const auto& c : cases)
+    {
+        ui::setLanguage (c.language);
+        EXPECT_EQ (ui::trAuto ("Arquivo nao encontrado: a.nam"), utf8 (c.expected));
+    }
+}
+
+TEST (Translation, NamesOfAMegabyteAreTranslatedWhole)
+{
+    // Names come from preset files that players share; a view paints them through trAuto.
+    const InLanguage english (Language::english);
+    constexpr int size = 1 << 20;
+    const struct { const char* name; juce::String repeated; juce::String tail; juce::String expectedRepeated;
+                   juce::String expectedTail; bool repeatAfter; } cases[] = {
+        { "message prefixes", "Nome: ", "Cancelar", "Name: ", "Cancel", false },
+        { "numbered suffixes", " +1", "Amp NAM", " +1", "NAM Amp", true },
+        { "lines", "Cancelar\n", "Cena B", "Cancel\n", "Scene B", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int count = size / c.repeated.length();
+        const auto run = juce::String::repeatedString (c.repeated, count);
+        const auto expectedRun = juce::String::repeatedString (c.expectedRepeated, count);
+        const auto text = c.repeatAfter ? c.tail + run : run + c.tail;
+        const auto expected = c.repeatAfter ? c.expectedTail + expectedRun : expectedRun + c.expectedTail;
+        EXPECT_TRUE (ui::trAuto (text) == expected);
+    }
+}
+
+TEST (Translation, UpperCaseCoversLatinOneAndLeavesTheRest)
+{
+    const struct { const char* text; const char* expected; } cases[] = {
+        { "Modulação", "MODULAÇÃO" },
+        { "ÿ ÷ ß", "ÿ ÷ ß" },
+        { "àéîõüþ", "ÀÉÎÕÜÞ" },
+        { "cena b (1/4)", "CENA B (1/4)" },
+        { "ł € ☃ ǆ", "ł € ☃ ǆ" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (ui::upper (utf8 (c.text)), utf8 (c.expected));
+    }
+}
+} // namespace

@@ -1,0 +1,637 @@
+#include "ui/grid/GridView.h"
+
+#include "app/BrevoxProcessor.h"
+#include "ui/look/CategoryStyle.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Glyphs.h"
+#include "ui/grid/GridMenus.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/look/Skin.h"
+#include "ui/text/Translation.h"
+
+namespace ui
+{
+namespace
+{
+const juce::Colour signalLine { 0xff5a5d68 };
+const juce::Colour accent { RigLookAndFeel::accent };
+const juce::Colour inputLed { 0xff4ade80 };
+
+// Vertical units of one row, before scaling.
+constexpr float mainUnits = 118.0f;
+constexpr float parallelUnits = 90.0f;
+constexpr float closedStrip = 34.0f;
+constexpr float gapUnits = 22.0f;
+constexpr float dragStartPixels = 7.0f;
+constexpr float markerReach = 12.0f;
+
+const juce::PathStrokeType lineStroke { 3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+
+juce::Font plainFont (float height) { return juce::Font (height); }
+juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
+
+bool isPopupClick (const juce::ModifierKeys& mods)
+{
+    // JUCE counts a Ctrl-click as a pop-up click on macOS only; the grid takes it everywhere.
+    return mods.isPopupMenu() || mods.isCtrlDown();
+}
+
+/** The accent dimmed for a switched-off block: a quarter of the saturation, 60 % of the brightness. */
+juce::Colour offColour (juce::Colour c)
+{
+    return juce::Colour::fromHSV (c.getHue(), c.getSaturation() * 0.25f, juce::jmin (1.0f, c.getBrightness() * 0.6f),
+                                  c.getFloatAlpha());
+}
+} // namespace
+
+juce::String fileBadge (const juce::String& fileLabel)
+{
+    // Accented Latin letters count too (the C library's tests would follow the locale and refuse them).
+    const auto isLetterOrDigit = [] (juce::juce_wchar c) {
+        return c < 128 ? juce::CharacterFunctions::isLetterOrDigit (c) : (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7);
+    };
+    juce::String letters;
+    for (auto p = fileLabel.getCharPointer(); ! p.isEmpty() && letters.length() < 3; ++p)
+        if (isLetterOrDigit (*p))
+            letters << juce::String::charToString (*p);
+    return upper (letters);
+}
+
+juce::String blockLabel (const rig::Block& block, bool markOff)
+{
+    auto label = block.getFileLabel();
+    if (label.isEmpty())
+    {
+        // A type whose first parameter picks its model is named by the model chosen.
+        const auto& params = block.type->params;
+        const bool picksModel = ! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty();
+        const auto& choices = picksModel ? params.front().choices : juce::StringArray();
+        label = picksModel ? tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))])
+                           : tr (block.type->name);
+    }
+    if (markOff && ! block.on.load())
+        label << " (" << tr ("desl.") << ")";
+    return label;
+}
+
+//======================================================================================================
+GridView::GridView (BrevoxProcessor& p) : processor (p), rig (&p.rig)
+{
+    longPress.onLongPress = [this] (juce::Point<float>) {
+        if (! pressed.isValid())
+            return;
+        dragging = false;
+        dragSource = {};
+        dragBlock.reset();
+        if (blockAt (pressed) != nullptr)
+            showBlockMenu (pressed);
+        else
+            showAddMenu (pressed);
+        repaint();
+    };
+    addMouseListener (&longPress, false);
+}
+
+GridView::~GridView()
+{
+    removeMouseListener (&longPress);
+}
+
+std::shared_ptr<rig::Block> GridView::blockAt (rig::Cell cell) const
+{
+    if (! cell.isValid())
+        return nullptr;
+    return rig->slots[cell.path][cell.lane][cell.slot];
+}
+
+float GridView::rowCentre (int path) const { return mainTop[path] + 10.0f * scale + tileSize / 2.0f; }
+
+float GridView::slotCentre (int slot) const { return slotsLeft + ((float) slot + 0.5f) * slotWidth; }
+
+//======================================================================================================
+void GridView::layout()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const bool open0 = laneOpen (0), open1 = laneOpen (1);
+
+    slotsLeft = 108.0f;
+    slotWidth = juce::jmax ((w - 228.0f) / 8.0f, 40.0f);
+
+    const float rows = (open0 ? mainUnits + parallelUnits : mainUnits) + (open1 ? mainUnits + parallelUnits : mainUnits);
+    const float fixed = 42.0f + (open0 ? 0.0f : closedStrip) + (open1 ? 0.0f : closedStrip);
+    const float ratio = (h - fixed) / (rows + gapUnits);
+    scale = ratio < 0.55f ? 0.55f : juce::jmin (ratio, 1.0f);
+    const float spare = juce::jmax (0.0f, (h - fixed) - (rows + gapUnits) * scale);
+
+    mainTop[0] = 34.0f + 0.3f * spare;
+    parallelTop[0] = mainTop[0] + mainUnits * scale;
+    parallelHeight[0] = open0 ? parallelUnits * scale : closedStrip;
+    mainTop[1] = parallelTop[0] + parallelHeight[0] + gapUnits * scale + 0.4f * spare;
+    parallelTop[1] = mainTop[1] + mainUnits * scale;
+    parallelHeight[1] = open1 ? parallelUnits * scale : closedStrip;
+
+    tileSize = juce::jmin (76.0f * scale, 0.74f * slotWidth);
+    parallelTileSize = juce::jmin (0.62f * slotWidth, 58.0f * scale);
+}
+
+bool GridView::laneOpen (int path) const
+{
+    if (path < 0 || path >= rig::Rig::numPaths)
+        return false;
+    if (dragging || (selected.path == path && selected.lane == 1))
+        return true;
+    for (const auto& block : rig->slots[path][1])
+        if (block != nullptr)
+            return true;
+    return false;
+}
+
+rig::Cell GridView::cellAt (juce::Point<float> position) const
+{
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+        for (int l = 0; l < rig::Rig::numLanes; ++l)
+            for (int s = 0; s < rig::Rig::numSlots; ++s)
+            {
+                const float top = l == 0 ? mainTop[p] : parallelTop[p];
+                const float height = l == 0 ? mainUnits * scale : parallelHeight[p];
+                if (juce::Rectangle<float> (slotsLeft + (float) s * slotWidth, top, slotWidth, height).contains (position))
+                    return { p, l, s };
+            }
+    return {};
+}
+
+void GridView::resized()
+{
+    layout();
+}
+
+//======================================================================================================
+void GridView::select (rig::Cell cell)
+{
+    selected = cell;
+    selectedMerge = selectedSplit = -1;
+    selectedNode = 0;
+    repaint();
+}
+
+void GridView::choose (rig::Cell cell)
+{
+    select (cell);
+    if (onCellSelected)
+        onCellSelected (cell);
+}
+
+void GridView::cancelDrag()
+{
+    dragging = false;
+    dragSource = {};
+    dragBlock.reset();
+    repaint();
+}
+
+void GridView::mouseDown (const juce::MouseEvent& event)
+{
+    const auto position = event.position;
+    dragging = false;
+    dragSource = pressed = {};
+    dragBlock.reset();
+
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+    {
+        int start = -1, end = -1;
+        rig->getParallelRegion (p, start, end);
+        if (start >= 0 && position.getDistanceFrom ({ slotsLeft + (float) end * slotWidth, rowCentre (p) }) < markerReach)
+        {
+            select ({});
+            selectedMerge = p;
+            if (onMergeSelected)
+                onMergeSelected (p);
+            return;
+        }
+    }
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+    {
+        int start = -1, end = -1;
+        rig->getParallelRegion (p, start, end);
+        if (start >= 0 && laneOpen (p)
+            && position.getDistanceFrom ({ slotsLeft + (float) start * slotWidth, rowCentre (p) }) < markerReach)
+        {
+            select ({});
+            selectedSplit = p;
+            if (onSplitSelected)
+                onSplitSelected (p);
+            return;
+        }
+    }
+
+    const auto w = (float) getWidth();
+    const auto onBox = [&] (float left, float right, int path) {
+        return position.x >= left && position.x < right && position.y >= rowCentre (path) - 18.0f
+               && position.y < rowCentre (path) + 18.0f;
+    };
+    if (onBox (12.0f, 100.0f, 0))
+    {
+        select ({});
+        selectedNode = 1;
+        if (onInputSelected)
+            onInputSelected();
+        return;
+    }
+    if (onBox (w - 110.0f, w - 18.0f, 1))
+    {
+        select ({});
+        selectedNode = 2;
+        if (onOutputSelected)
+            onOutputSelected();
+        return;
+    }
+
+    const auto cell = cellAt (position);
+    pressed = cell;
+    if (! cell.isValid())
+        return;
+    choose (cell);
+    const auto block = blockAt (cell);
+    if (isPopupClick (event.mods))
+    {
+        if (block != nullptr)
+            showBlockMenu (cell);
+        else
+            showAddMenu (cell);
+    }
+    else if (block != nullptr)
+    {
+        dragSource = cell;
+        dragBlock = block;
+    }
+}
+
+void GridView::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! dragSource.isValid())
+        return;
+    if (! dragging)
+    {
+        if ((float) juce::roundToInt (event.position.getDistanceFrom (event.mouseDownPosition)) < dragStartPixels)
+            return;
+        dragging = true;
+        layout(); // every lane opens as a drop target, and the drop is hit-tested against that
+    }
+    dragPosition = event.position;
+    repaint();
+}
+
+void GridView::mouseUp (const juce::MouseEvent& event)
+{
+    if (longPress.fired)
+    {
+        dragging = false;
+        dragSource = {};
+        dragBlock.reset();
+        return;
+    }
+    if (! dragging)
+        return;
+
+    dragging = false;
+    const auto target = cellAt (event.position);
+    // Only the block that was pressed moves: a preset loaded meanwhile (by MIDI or a footswitch) put others here.
+    const auto moving = dragBlock.lock();
+    if (target.isValid() && target != dragSource && moving != nullptr && blockAt (dragSource) == moving)
+    {
+        rig->exchangeCells (dragSource, target);
+        choose (target);
+    }
+    dragSource = {};
+    dragBlock.reset();
+    repaint();
+}
+
+void GridView::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    const auto cell = cellAt (event.position);
+    if (! cell.isValid())
+        return;
+    if (auto block = blockAt (cell))
+    {
+        toggleInCurrentScene (*rig, *block);
+        repaint();
+    }
+    else
+    {
+        showAddMenu (cell);
+    }
+}
+
+void GridView::mouseMove (const juce::MouseEvent& event)
+{
+    const auto cell = cellAt (event.position);
+    if (cell != hovered)
+    {
+        hovered = cell;
+        repaint();
+    }
+}
+
+void GridView::mouseExit (const juce::MouseEvent&)
+{
+    hovered = {};
+    repaint();
+}
+
+//======================================================================================================
+void GridView::paint (juce::Graphics& g)
+{
+    layout();
+    const auto w = (float) getWidth();
+    g.fillAll (colours::background);
+
+    g.setColour (colours::dim);
+    g.setFont (labelFont (10.0f));
+    g.drawText (tr ("CADEIA DE SINAL"), juce::Rectangle<float> (16.0f, 8.0f, 300.0f, 18.0f), juce::Justification::centredLeft);
+
+    g.setColour (colours::faint);
+    g.setFont (plainFont (11.0f));
+    g.drawText (tr ("toque: editar . segure: opcoes . arraste: mover . 2 toques: liga/desliga")
+                    .replace (" . ", juce::String::fromUTF8 (" \xc2\xb7 ")),
+                juce::Rectangle<float> (w - 616.0f, 8.0f, 600.0f, 18.0f), juce::Justification::centredRight);
+
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+        paintPath (g, p);
+
+    if (dragging)
+        if (auto block = blockAt (dragSource))
+            paintBlock (g, *block, juce::Rectangle<float> (tileSize, tileSize).withCentre (dragPosition), true, 0.85f);
+}
+
+void GridView::paintPath (juce::Graphics& g, int p)
+{
+    const auto w = (float) getWidth();
+    const float yc = rowCentre (p);
+    const juce::Rectangle<float> leftBox (16.0f, yc - 14.0f, 80.0f, 28.0f);
+    const juce::Rectangle<float> rightBox (w - 106.0f, yc - 14.0f, 84.0f, 28.0f);
+
+    if (p == 0)
+    {
+        skin::raised (g, leftBox, 14.0f, false, false, selectedNode == 1 ? accent : juce::Colours::transparentBlack);
+        g.setColour (selectedNode == 1 ? colours::amberText : colours::text);
+        g.setFont (labelFont (11.0f));
+        g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
+        skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig->gateOn.load());
+
+        skin::inset (g, rightBox, 14.0f);
+        g.setColour (colours::dim);
+        g.setFont (boldFont (12.0f));
+        g.drawText (tr ("para o 2") + juce::String::fromUTF8 (" \xe2\x86\x93"), rightBox, juce::Justification::centred);
+    }
+    else
+    {
+        g.setColour (colours::text);
+        g.setFont (labelFont (10.5f));
+        g.drawText (tr ("CAMINHO") + " 2", juce::Rectangle<float> (16.0f, yc - 16.0f, 92.0f, 16.0f), juce::Justification::bottomLeft);
+        g.setColour (colours::dim);
+        g.setFont (plainFont (11.0f));
+        g.drawText (tr ("do caminho 1"), juce::Rectangle<float> (16.0f, yc + 1.0f, 92.0f, 15.0f), juce::Justification::topLeft);
+
+        skin::raised (g, rightBox, 14.0f, false, false, selectedNode == 2 ? accent : juce::Colours::transparentBlack);
+        g.setColour (selectedNode == 2 ? colours::amberText : colours::text);
+        g.setFont (labelFont (11.0f));
+        g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
+    }
+
+    juce::Path line;
+    line.startNewSubPath (p == 0 ? 96.0f : slotsLeft - 8.0f, yc);
+    line.lineTo (w - 106.0f, yc);
+    g.setColour (signalLine);
+    g.strokePath (line, lineStroke);
+
+    int start = -1, end = -1;
+    rig->getParallelRegion (p, start, end);
+    const bool regionShown = start >= 0 && laneOpen (p);
+    if (regionShown)
+    {
+        const float xs = slotsLeft + (float) start * slotWidth + 4.0f;
+        const float xe = slotsLeft + (float) end * slotWidth - 4.0f;
+        const float yb = parallelTop[p] + 4.0f * scale + parallelTileSize / 2.0f;
+        juce::Path branch;
+        branch.startNewSubPath (xs - 14.0f, yc);
+        branch.lineTo (xs, yc);
+        branch.lineTo (xs, yb);
+        branch.lineTo (xe, yb);
+        branch.lineTo (xe, yc);
+        branch.lineTo (xe + 14.0f, yc);
+        g.setColour (signalLine);
+        g.strokePath (branch.createPathWithRoundedCorners (14.0f), lineStroke);
+    }
+
+    const auto dropTarget = dragging ? cellAt (dragPosition) : rig::Cell {};
+    paintMainLane (g, p, dropTarget);
+    paintParallelLane (g, p, dropTarget);
+
+    if (regionShown)
+    {
+        const juce::Point<float> split (slotsLeft + (float) start * slotWidth, yc);
+        juce::Path diamond;
+        diamond.addTriangle (split.translated (0.0f, -8.0f), split.translated (8.0f, 0.0f), split.translated (0.0f, 8.0f));
+        diamond.addTriangle (split.translated (0.0f, 8.0f), split.translated (-8.0f, 0.0f), split.translated (0.0f, -8.0f));
+        g.setColour (selectedSplit == p ? accent : signalLine);
+        g.fillPath (diamond);
+
+        g.setColour (selectedMerge == p ? accent : signalLine);
+        g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ slotsLeft + (float) end * slotWidth, yc }));
+    }
+}
+
+void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
+{
+    int next = 0;
+    for (int s = 0; s < rig::Rig::numSlots; ++s)
+        if (rig->slots[p][0][s] != nullptr)
+            next = s + 1;
+
+    for (int s = 0; s < rig::Rig::numSlots; ++s)
+    {
+        const rig::Cell cell { p, 0, s };
+        const juce::Rectangle<float> tile (slotCentre (s) - tileSize / 2.0f, mainTop[p] + 10.0f * scale, tileSize, tileSize);
+        const auto widened = tile.expanded (6.0f, 0.0f);
+        const auto block = blockAt (cell);
+        const bool isSelected = cell == selected;
+
+        if (block != nullptr && ! (dragging && cell == dragSource))
+        {
+            g.setColour (colours::background);
+            g.fillRect (widened);
+            paintBlock (g, *block, tile, isSelected, 1.0f);
+
+            const bool on = block->on.load();
+            g.setColour (isSelected ? colours::text : on ? colours::dim : colours::faint);
+            g.setFont (isSelected ? boldFont (12.0f) : plainFont (12.0f));
+            g.drawText (blockLabel (*block, true), juce::Rectangle<float> (slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
+                        juce::Justification::centred, true);
+        }
+        else if (isSelected || cell == hovered || cell == dropTarget || s == next)
+        {
+            g.setColour (colours::background);
+            g.fillRect (widened);
+            paintEmptySlot (g, tile, isSelected, s == next);
+        }
+    }
+}
+
+void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget)
+{
+    if (! laneOpen (p))
+    {
+        const bool hover = hovered.path == p && hovered.lane == 1;
+        const juce::Rectangle<float> pill (slotsLeft, parallelTop[p] + 4.0f, p == 0 ? 236.0f : 150.0f, 26.0f);
+        juce::Path outline, dashed;
+        outline.addRoundedRectangle (pill, 13.0f);
+        const float dashes[] = { 4.0f, 3.0f };
+        juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
+        g.setColour (hover ? colours::dim : colours::line);
+        g.fillPath (dashed);
+        g.setColour (hover ? colours::dim : colours::faint);
+        g.setFont (plainFont (11.0f));
+        g.drawText ("+ " + tr (p == 0 ? "caminho paralelo (2 amps, wet/dry)" : "caminho paralelo"), pill, juce::Justification::centred);
+        return;
+    }
+
+    for (int s = 0; s < rig::Rig::numSlots; ++s)
+    {
+        const rig::Cell cell { p, 1, s };
+        const juce::Rectangle<float> tile (slotCentre (s) - parallelTileSize / 2.0f, parallelTop[p] + 4.0f * scale,
+                                           parallelTileSize, parallelTileSize);
+        const auto block = blockAt (cell);
+        const bool isSelected = cell == selected;
+
+        if (block != nullptr && ! (dragging && cell == dragSource))
+        {
+            g.setColour (colours::background);
+            g.fillRect (tile);
+            paintBlock (g, *block, tile, isSelected, 1.0f);
+            g.setColour (isSelected ? colours::text : colours::dim);
+            g.setFont (isSelected ? boldFont (11.0f) : plainFont (11.0f));
+            g.drawText (blockLabel (*block, false), juce::Rectangle<float> (slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),
+                        juce::Justification::centred, true);
+        }
+        else if (isSelected || cell == hovered || cell == dropTarget)
+        {
+            paintEmptySlot (g, tile, isSelected, false);
+        }
+    }
+}
+
+//======================================================================================================
+void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle<float> area, bool isSelected, float opacity)
+{
+    const auto a = opacity;
+    const auto accentColour = blockAccent (block);
+    const bool on = block.on.load();
+    const auto c = on ? accentColour : offColour (accentColour);
+
+    const float side = juce::jmin (area.getWidth(), area.getHeight());
+    const auto square = juce::Rectangle<float> (side, side).withCentre (area.getCentre());
+    const float tx = square.getX(), ty = square.getY();
+    const float lift = isSelected ? 0.05f * side : 0.0f;
+    const auto body = square.translated (0.0f, -lift);
+    const float r = 0.25f * side;
+
+    g.setColour (juce::Colours::black.withAlpha (0.55f * a));
+    g.fillRoundedRectangle ({ tx + 0.04f * side, ty + 0.1f * side, side - 0.08f * side, side }, r);
+
+    if (on)
+        skin::glow (g, body, r, c.withMultipliedAlpha ((isSelected ? 0.75f : 0.4f) * a), (isSelected ? 0.3f : 0.2f) * side);
+
+    juce::ColourGradient bodyFill (juce::Colour (0xff30323a).withMultipliedAlpha (a), body.getTopLeft(),
+                                   juce::Colour (0xff0c0d10).withMultipliedAlpha (a), body.getBottomRight(), false);
+    bodyFill.addColour (0.48, juce::Colour (0xff1a1b20).withMultipliedAlpha (a));
+    g.setGradientFill (bodyFill);
+    g.fillRoundedRectangle (body, r);
+    if (isSelected)
+    {
+        g.setColour (c.withMultipliedAlpha (0.14f * a));
+        g.fillRoundedRectangle (body, r);
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (body.reduced (2.0f), r - 2.0f);
+        g.reduceClipRegion (clip);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.1f * a), tx + 0.3f * side, body.getY() - 0.2f * side,
+                                                 juce::Colours::transparentWhite, tx + 0.3f * side, body.getY() + 0.55f * side, true));
+        g.fillRect (body);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, tx, body.getBottom() - 0.12f * side,
+                                                 juce::Colours::black.withAlpha (0.45f * a), tx, body.getBottom(), false));
+        g.fillRect (body);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.14f * a));
+    g.fillRect (juce::Rectangle<float> (tx + r, body.getY() + 1.0f, side - 2.0f * r, 1.0f));
+
+    g.setColour (c.withMultipliedAlpha ((on ? 1.0f : 0.55f) * a));
+    g.drawRoundedRectangle (body.reduced (0.75f), r, isSelected ? 2.2f : 1.5f);
+
+    skin::led (g, { tx + 0.85f * side, body.getY() + 0.15f * side }, juce::jmax (0.075f * side, 4.0f), c.withMultipliedAlpha (a), on);
+
+    drawGlyph (g, blockGlyph (block),
+               juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
+               juce::Colours::white.withAlpha ((on ? 0.96f : 0.45f) * a));
+
+    if (block.type->isCapture())
+    {
+        const float u = side / 52.0f;
+        const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);
+        g.setColour (juce::Colours::black.withAlpha (a));
+        g.fillEllipse (juce::Rectangle<float> (10.4f * u, 10.4f * u).withCentre (centre));
+        const juce::Point<float> corners[] = { centre.translated (-2.2f * u, 1.9f * u), centre.translated (0.0f, -2.1f * u),
+                                               centre.translated (2.2f * u, 1.9f * u) };
+        juce::Path triangle;
+        triangle.addTriangle (corners[0], corners[1], corners[2]);
+        g.setColour (juce::Colours::white.withAlpha (a));
+        g.strokePath (triangle, juce::PathStrokeType (juce::jmax (u, 0.8f), juce::PathStrokeType::mitered));
+        for (const auto& corner : corners)
+            g.fillEllipse (juce::Rectangle<float> (2.2f * u, 2.2f * u).withCentre (corner));
+    }
+
+    if (const auto badge = fileBadge (block.getFileLabel()); badge.isNotEmpty() && area.getWidth() > 40.0f)
+    {
+        const juce::Rectangle<float> plate (area.getCentreX() - juce::jmax (0.46f * area.getWidth(), 34.0f) / 2.0f,
+                                            area.getY() - 7.0f, juce::jmax (0.46f * area.getWidth(), 34.0f), 16.0f);
+        g.setColour (accentColour.withMultipliedAlpha ((on ? 1.0f : 0.5f) * a));
+        g.fillRoundedRectangle (plate, 5.0f);
+        g.setColour (juce::Colours::black.withAlpha (a));
+        g.setFont (boldFont (10.5f));
+        g.drawText (badge, plate, juce::Justification::centred);
+    }
+}
+
+void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool withLabel)
+{
+    const float r = 0.22f * area.getWidth();
+    g.setColour (colours::background);
+    g.fillRoundedRectangle (area, r);
+
+    juce::Path outline, dashed;
+    outline.addRoundedRectangle (area.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (0.0f, area.getWidth() - 2.0f),
+                                 juce::jmax (0.0f, area.getHeight() - 2.0f), r);
+    const float dashes[] = { 5.0f, 4.0f };
+    juce::PathStrokeType (highlighted ? 2.2f : 1.6f).createDashedStroke (dashed, outline, dashes, 2);
+    g.setColour (highlighted ? accent : colours::faint);
+    g.fillPath (dashed);
+
+    const auto centre = area.getCentre();
+    const float arm = 0.13f * area.getWidth();
+    g.setColour (highlighted ? accent : colours::dim);
+    g.drawLine ({ centre.translated (-arm, 0.0f), centre.translated (arm, 0.0f) }, 1.8f);
+    g.drawLine ({ centre.translated (0.0f, -arm), centre.translated (0.0f, arm) }, 1.8f);
+
+    if (withLabel)
+    {
+        g.setColour (colours::faint);
+        g.setFont (plainFont (12.0f));
+        g.drawText (tr ("adicionar"), juce::Rectangle<float> (centre.x - slotWidth / 2.0f, area.getBottom() + 5.0f, slotWidth, 18.0f),
+                    juce::Justification::centred);
+    }
+}
+} // namespace ui

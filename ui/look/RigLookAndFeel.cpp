@@ -1,0 +1,263 @@
+#include "ui/look/RigLookAndFeel.h"
+
+#include "ui/look/Marks.h"
+#include "ui/look/Skin.h"
+
+#include <RigAssets.h>
+
+namespace ui
+{
+namespace
+{
+juce::Typeface::Ptr embeddedFace (const char* data, int size)
+{
+    auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    if (face != nullptr)
+        addDrawnMarks (*face);
+    return face;
+}
+
+/** Whether the style names "Bold" as a word of its own ("Semi Bold", "bold italic"; not "SemiBold"). */
+bool isBoldStyle (const juce::String& style)
+{
+    for (int at = style.indexOfIgnoreCase ("bold"); at >= 0; at = style.indexOfIgnoreCase (at + 1, "bold"))
+    {
+        const bool startsWord = at == 0 || ! juce::CharacterFunctions::isLetter (style[at - 1]);
+        const bool endsWord = ! juce::CharacterFunctions::isLetter (style[at + 4]);
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+/** A button whose normal colour is light is drawn solid, with dark text. */
+bool isLightButton (const juce::Button& button)
+{
+    return button.findColour (juce::TextButton::buttonColourId).getPerceivedBrightness() > 0.45f;
+}
+
+bool hasAmberOnColour (const juce::Button& button)
+{
+    return button.findColour (juce::TextButton::buttonOnColourId) == juce::Colour (RigLookAndFeel::accent);
+}
+
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+const std::pair<int, juce::uint32> colourTable[] = {
+    { juce::ResizableWindow::backgroundColourId, 0xff0b0c0f },
+    { juce::Slider::rotarySliderFillColourId, 0xffff8a1c },
+    { juce::Slider::textBoxTextColourId, 0xfff2f2f5 },
+    { juce::Slider::textBoxOutlineColourId, 0x00000000 },
+    { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
+    { juce::Label::textColourId, 0xfff2f2f5 },
+    { juce::TextButton::buttonColourId, 0xff24262d },
+    { juce::TextButton::buttonOnColourId, 0xffff9f1f },
+    { juce::TextButton::textColourOffId, 0xfff2f2f5 },
+    { juce::TextButton::textColourOnId, 0xffffb04a },
+    { juce::ComboBox::backgroundColourId, 0xff24262d },
+    { juce::ComboBox::outlineColourId, 0xff26272e },
+    { juce::ComboBox::textColourId, 0xfff2f2f5 },
+    { juce::ComboBox::arrowColourId, 0xff9a9aa3 },
+    { juce::PopupMenu::backgroundColourId, 0xff17181d },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xff2a2c34 },
+    { juce::PopupMenu::highlightedTextColourId, 0xfff2f2f5 },
+    { juce::PopupMenu::textColourId, 0xfff2f2f5 },
+    { juce::PopupMenu::headerTextColourId, 0xff9a9aa3 },
+    { juce::ListBox::backgroundColourId, 0xff121317 },
+    { juce::ScrollBar::thumbColourId, 0xff4d4f58 },
+    { juce::TextEditor::backgroundColourId, 0xff07080a },
+    { juce::TextEditor::outlineColourId, 0x0fffffff },
+    { juce::TextEditor::focusedOutlineColourId, 0xffff9f1f },
+    { juce::TextEditor::textColourId, 0xfff2f2f5 },
+    { juce::TextEditor::highlightColourId, 0x59ff9f1f },
+    { juce::CaretComponent::caretColourId, 0xffffb04a },
+    { juce::AlertWindow::backgroundColourId, 0xff15161b },
+    { juce::AlertWindow::textColourId, 0xfff2f2f5 },
+    { juce::AlertWindow::outlineColourId, 0xff26272e },
+    { juce::TooltipWindow::backgroundColourId, 0xff24262d },
+    { juce::TooltipWindow::textColourId, 0xfff2f2f5 },
+};
+} // namespace
+
+RigLookAndFeel::RigLookAndFeel()
+    : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getMidnightColourScheme()),
+      sansMedium (embeddedFace (RigAssets::Manrope_500Medium_ttf, RigAssets::Manrope_500Medium_ttfSize)),
+      sansBold (embeddedFace (RigAssets::Manrope_700Bold_ttf, RigAssets::Manrope_700Bold_ttfSize)),
+      sansExtraBold (embeddedFace (RigAssets::Manrope_800ExtraBold_ttf, RigAssets::Manrope_800ExtraBold_ttfSize)),
+      monoMedium (embeddedFace (RigAssets::JetBrainsMono_500Medium_ttf, RigAssets::JetBrainsMono_500Medium_ttfSize)),
+      monoBold (embeddedFace (RigAssets::JetBrainsMono_700Bold_ttf, RigAssets::JetBrainsMono_700Bold_ttfSize))
+{
+    for (const auto& [id, argb] : colourTable)
+        setColour (id, juce::Colour (argb));
+}
+
+RigLookAndFeel::~RigLookAndFeel() = default;
+
+juce::Font labelFont (float height)
+{
+    return juce::Font ("TV Title", height, juce::Font::plain).withExtraKerningFactor (0.14f);
+}
+
+juce::Font monoFont (float height, bool bold) { return juce::Font ("TV Mono", height, bold ? juce::Font::bold : juce::Font::plain); }
+
+juce::Typeface::Ptr RigLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    const auto name = font.getTypefaceName();
+    const bool bold = isBoldStyle (font.getTypefaceStyle());
+    if (name == "TV Title")
+        return sansExtraBold;
+    if (name == "TV Mono" || name == juce::Font::getDefaultMonospacedFontName())
+        return bold ? monoBold : monoMedium;
+    if (name == "TV Sans" || name == juce::Font::getDefaultSansSerifFontName())
+        return bold ? sansBold : sansMedium;
+    return juce::LookAndFeel::getTypefaceForFont (font);
+}
+
+//==================================================================================================
+void RigLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                           bool highlighted, bool down)
+{
+    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const juce::Rectangle<float> body (1.0f, 2.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 4.0f));
+    const float radius = juce::jmin (0.28f * body.getHeight(), 10.0f);
+    const bool on = button.getToggleState();
+
+    if (! isLightButton (button) && (! on || hasAmberOnColour (button)))
+    {
+        skin::raised (g, body, radius, highlighted, down, on ? juce::Colour (accent) : juce::Colours::transparentBlack);
+        return;
+    }
+
+    const auto base = button.findColour (on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
+    g.setColour (juce::Colour (0x59000000));
+    g.fillRoundedRectangle (body.translated (0.0f, 2.0f), radius);
+    g.setGradientFill ({ base.brighter (highlighted ? 0.25f : 0.15f), 1.0f, 2.0f,
+                         base.darker (down ? 0.3f : 0.1f), 1.0f, h - 2.0f, false });
+    g.fillRoundedRectangle (body, radius);
+    g.setColour (juce::Colour (0x59ffffff));
+    g.fillRect (juce::Rectangle<float> (radius + 1.0f, 2.5f, body.getWidth() - 2.0f * radius, 1.0f));
+}
+
+juce::Font RigLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return { juce::jmin (0.42f * (float) buttonHeight, 14.0f), juce::Font::bold };
+}
+
+void RigLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
+{
+    auto colour = button.findColour (juce::TextButton::textColourOffId);
+    if (isLightButton (button))
+        colour = juce::Colour (0xff1a1006);
+    else if (button.getToggleState())
+        colour = juce::Colour (hasAmberOnColour (button) ? 0xffffb04a : 0xff1a1006);
+    if (! button.isEnabled())
+        colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (0.4f * (float) colour.getAlpha())));
+
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const juce::Rectangle<int> area (6, down ? 3 : 2, juce::jmax (0, button.getWidth() - 12), juce::jmax (0, button.getHeight() - 4));
+    const auto text = button.getButtonText();
+    if (containsDrawnMark (text))
+    {
+        drawTextWithMarks (g, text, font, area.toFloat(), juce::Justification::centred, colour);
+        return;
+    }
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawFittedText (text, area, juce::Justification::centred, 2, 0.8f);
+}
+
+juce::Font RigLookAndFeel::getAlertWindowTitleFont() { return { "TV Title", 18.0f, juce::Font::plain }; }
+juce::Font RigLookAndFeel::getAlertWindowMessageFont() { return { 15.0f, juce::Font::plain }; }
+juce::Font RigLookAndFeel::getAlertWindowFont() { return { 14.0f, juce::Font::plain }; }
+juce::Font RigLookAndFeel::getPopupMenuFont() { return { 15.0f, juce::Font::plain }; }
+juce::Font RigLookAndFeel::getComboBoxFont (juce::ComboBox&) { return { 14.0f, juce::Font::plain }; }
+juce::Font RigLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+
+//==================================================================================================
+void RigLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
+{
+    skin::inset (g, { 0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1) }, 8.0f);
+}
+
+void RigLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! editor.hasKeyboardFocus (true) || editor.isReadOnly() || ! editor.isEnabled())
+        return;
+    g.setColour (juce::Colour (accent));
+    g.drawRoundedRectangle ({ 1.0f, 1.0f, (float) juce::jmax (0, width - 2), (float) juce::jmax (0, height - 2) }, 8.0f, 1.6f);
+}
+
+void RigLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
+    g.setColour (juce::Colour (0x0fffffff));
+    g.drawRect (0, 0, width, height, 1);
+}
+
+void RigLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const float w = (float) width, h = (float) height;
+    skin::inset (g, { 0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f) }, 8.0f);
+
+    juce::Path chevron;
+    chevron.startNewSubPath (w - 22.5f, h / 2.0f - 2.0f);
+    chevron.lineTo (w - 18.0f, h / 2.0f + 2.5f);
+    chevron.lineTo (w - 13.5f, h / 2.0f - 2.0f);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId));
+    g.strokePath (chevron, roundStroke (1.8f));
+}
+
+void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                       float startAngle, float endAngle, juce::Slider& slider)
+{
+    const juce::Rectangle<float> bounds ((float) x + 2.0f, (float) y + 2.0f, (float) juce::jmax (0, width - 4),
+                                         (float) juce::jmax (0, height - 4));
+    const float r0 = 0.5f * juce::jmin (bounds.getWidth(), bounds.getHeight());
+    const auto centre = bounds.getCentre();
+    const float line = juce::jmax (0.12f * r0, 2.5f);
+    const float arcRadius = r0 - line / 2.0f - 1.0f;
+    const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    const auto strokeArc = [&] (float to, juce::Colour colour, float strokeWidth) {
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, to, true);
+        g.setColour (colour);
+        g.strokePath (arc, roundStroke (strokeWidth));
+    };
+    strokeArc (endAngle, juce::Colour (0xff07080a), line + 1.5f);
+    strokeArc (endAngle, juce::Colour (0xff26282f), 0.6f * line);
+    if (sliderPos > 0.001f)
+    {
+        strokeArc (valueAngle, fill.withAlpha ((juce::uint8) 0x38), 2.4f * line);
+        strokeArc (valueAngle, fill, line);
+    }
+
+    const float knob = arcRadius - 1.3f * line;
+    const juce::Rectangle<float> square (centre.x - knob, centre.y - knob, 2.0f * knob, 2.0f * knob);
+    const float shadowSize = juce::jmax (0.0f, 2.1f * knob);
+    g.setColour (juce::Colour (0x8c000000));
+    g.fillEllipse (square.getX() - 0.05f * knob, square.getY() + 0.07f * knob, shadowSize, shadowSize);
+
+    g.setGradientFill ({ juce::Colour (0xff7a7d88), 0.0f, square.getY(), juce::Colour (0xff0d0e11), 0.0f, square.getBottom(), false });
+    g.fillEllipse (square);
+
+    const float inset = juce::jmax (0.08f * knob, 1.0f);
+    const float capSize = juce::jmax (0.0f, 2.0f * knob - 2.0f * inset);
+    const juce::Rectangle<float> cap (square.getX() + inset, square.getY() + inset, capSize, capSize);
+    juce::ColourGradient capGradient (juce::Colour (0xff5b5e69), cap.getX() + 0.38f * capSize, cap.getY() + 0.30f * capSize,
+                                      juce::Colour (0xff121317), cap.getRight(), cap.getBottom(), true);
+    capGradient.addColour (0.45, juce::Colour (0xff2b2d35));
+    g.setGradientFill (capGradient);
+    g.fillEllipse (cap);
+
+    const auto pointAt = [&] (float radius) {
+        return juce::Point<float> (centre.x + radius * std::sin (valueAngle), centre.y - radius * std::cos (valueAngle));
+    };
+    g.setColour (juce::Colour (slider.isEnabled() ? 0xf2ffffff : 0x66ffffff));
+    g.drawLine ({ pointAt (0.18f * 0.82f * knob), pointAt (0.82f * knob) }, juce::jmax (0.11f * knob, 1.6f));
+}
+} // namespace ui

@@ -1,0 +1,213 @@
+#include "ui/main/LevelStrip.h"
+
+#include "app/BrevoxProcessor.h"
+#include "rig/services/AudioSession.h"
+#include "ui/look/Colours.h"
+#include "ui/widgets/MeterBar.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/look/Skin.h"
+#include "ui/text/Translation.h"
+
+#include <array>
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+using meterColours::amber, meterColours::green, meterColours::red, meterColours::yellowGreen;
+const juce::Colour edge { 0x0fffffff };
+constexpr float columnWidth = 10.0f;
+
+juce::Colour segmentColour (float centre)
+{
+    if (centre >= 83.0f / 84.0f)
+        return red;
+    if (centre >= 6.0f / 7.0f)
+        return amber;
+    if (centre >= 4.0f / 7.0f)
+        return yellowGreen;
+    return green;
+}
+} // namespace
+
+float meterFraction (float levelDb)
+{
+    static constexpr std::array<float, 8> knots { -60.0f, -48.0f, -36.0f, -24.0f, -18.0f, -12.0f, -6.0f, 0.0f };
+    if (! (levelDb > knots.front()))
+        return 0.0f;
+    if (levelDb >= knots.back())
+        return 1.0f;
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (levelDb <= knots[i])
+        {
+            const float within = (levelDb - knots[i - 1]) / (knots[i] - knots[i - 1]);
+            return ((float) (i - 1) + within) / 7.0f;
+        }
+    return 1.0f;
+}
+
+LevelStrip::LevelStrip (BrevoxProcessor& p, Kind k) : processor (p), kind (k)
+{
+    gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    gainKnob.setPopupDisplayEnabled (true, true, nullptr, 2000);
+    gainKnob.setDoubleClickReturnValue (true, 0.0);
+    gainKnob.onValueChange = [this] { repaint (knobArea.getIntersection (getLocalBounds())); };
+    addAndMakeVisible (gainKnob);
+
+    const auto* id = kind == input ? "in_gain" : "out_gain";
+    if (processor.parameters.getParameter (id) != nullptr)
+        gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, id, gainKnob);
+    gainKnob.setTooltip (tr (kind == output ? "Volume de saida para os fones e a mesa"
+                                            : "Ganho de entrada do Tarvolen (o GAIN da interface vem antes)"));
+    startTimerHz (30);
+}
+
+LevelStrip::~LevelStrip()
+{
+    stopTimer();
+    gainAttachment.reset(); // before the knob it is attached to
+}
+
+std::vector<LevelStrip::Bar> LevelStrip::bars() const
+{
+    const auto& level = processor.meterLevel;
+    const auto& hold = processor.meterHold;
+    if (kind == input)
+        return { { {}, level[BrevoxProcessor::inputMeter], hold[BrevoxProcessor::inputMeter], processor.inputClip } };
+
+    const float levelL = level[BrevoxProcessor::outputLeftMeter], levelR = level[BrevoxProcessor::outputRightMeter];
+    const float holdL = hold[BrevoxProcessor::outputLeftMeter], holdR = hold[BrevoxProcessor::outputRightMeter];
+    if (processor.monoOutput.load())
+        return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), processor.outputClip } };
+    // The clip light is shared; the side whose hold reached full scale is the one that clipped.
+    const auto clipped = [this] (float held) { return processor.outputClip && held >= -0.05f; };
+    return { { "L", levelL, holdL, clipped (holdL) }, { "R", levelR, holdR, clipped (holdR) } };
+}
+
+juce::String LevelStrip::routingText() const
+{
+    auto* session = rig::audioSession;
+    auto* device = session != nullptr ? session->deviceManager.getCurrentAudioDevice() : nullptr;
+    juce::String text;
+    if (device == nullptr)
+    {
+        text = tr (kind == input ? "Entrada" : "Saidas 1/2");
+    }
+    else if (kind == input)
+    {
+        const int channel = device->getActiveInputChannels().findNextSetBit (0);
+        text = channel >= 0 ? tr ("Entrada") + " " + juce::String (channel + 1) : tr ("Sem entrada");
+    }
+    else
+    {
+        const int pair = session->getSelectedOutputPair();
+        text = pair >= 0 ? tr ("Saidas") + " " + juce::String (2 * pair + 1) + "/" + juce::String (2 * pair + 2)
+                               + (processor.monoOutput.load() ? " M" : "")
+                         : tr ("Sem saida");
+    }
+    return upper (text);
+}
+
+juce::String LevelStrip::gainText (double valueDb)
+{
+    return (valueDb > 0.0 ? "+" : "") + juce::String (valueDb, 1) + " dB";
+}
+
+void LevelStrip::resized()
+{
+    const auto inner = juce::Rectangle<int> (8, 12, std::max (0, getWidth() - 16), std::max (0, getHeight() - 24));
+    auto rest = inner;
+    knobArea = rest.removeFromBottom (std::min (inner.getHeight(), 72));
+    rest.removeFromTop (40);
+    meterArea = rest;
+
+    const int k = juce::jlimit (4, 42, knobArea.getHeight());
+    gainKnob.setBounds (8 + (inner.getWidth() - 38) / 2, knobArea.getY() + 4 - (42 - k) / 2, 38, 38);
+}
+
+void LevelStrip::timerCallback()
+{
+    repaint();
+}
+
+void LevelStrip::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const auto inner = juce::Rectangle<int> (8, 12, std::max (0, w - 16), std::max (0, h - 24));
+    skin::panel (g, getLocalBounds().toFloat(), 0.0f);
+    g.setColour (edge);
+    g.fillRect (kind == input ? w - 1 : 0, 0, 1, h);
+
+    auto head = inner;
+    g.setColour (colours::dim);
+    g.setFont (labelFont (9.5f));
+    g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), head.removeFromTop (std::min (inner.getHeight(), 16)),
+                juce::Justification::centred, true);
+    g.setColour (juce::Colour (0xff76777e));
+    g.setFont (monoFont (9.5f, false));
+    g.drawText (routingText(), head.removeFromTop (std::min (head.getHeight(), 14)), juce::Justification::centred, true);
+
+    const auto meters = bars();
+    const int slotWidth = meterArea.getWidth() / (int) meters.size();
+    for (size_t i = 0; i < meters.size(); ++i)
+        paintBar (g, meters[i], { meterArea.getX() + (int) i * slotWidth, meterArea.getY(), slotWidth, meterArea.getHeight() },
+                  meters.size() == 1);
+
+    if (knobArea.getWidth() > 0)
+    {
+        g.setColour (edge);
+        g.fillRect (knobArea.withHeight (1));
+    }
+    auto caption = knobArea.withTrimmedTop (46);
+    g.setColour (colours::dim);
+    g.setFont (labelFont (9.0f));
+    g.drawText (tr (kind == input ? "GANHO" : "VOLUME"), caption.removeFromTop (std::min (caption.getHeight(), 12)),
+                juce::Justification::centred, false);
+    g.setColour (colours::amberText);
+    g.setFont (monoFont (10.5f, true));
+    g.drawText (gainText (gainKnob.getValue()), caption.removeFromTop (std::min (caption.getHeight(), 14)),
+                juce::Justification::centred, false);
+}
+
+void LevelStrip::paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const
+{
+    if (bar.label.isNotEmpty())
+    {
+        g.setColour (colours::dim);
+        g.setFont (labelFont (9.0f));
+        g.drawText (bar.label, slot.removeFromTop (std::min (14, slot.getHeight())), juce::Justification::centred, false);
+    }
+    const int columnTop = slot.getY() + 2;
+    const auto readoutRow = slot.removeFromBottom (std::min (slot.getHeight(), 20));
+    slot.removeFromBottom (std::min (slot.getHeight(), 8));
+    const float columnHeight = (float) std::max (0, slot.getHeight() - 4);
+
+    const float x = (float) slot.getX() + (float) (slot.getWidth() - (int) columnWidth) / 2.0f;
+    const float bottom = (float) columnTop + columnHeight;
+    skin::inset (g, { x - 2.0f, (float) columnTop - 2.0f, columnWidth + 4.0f, columnHeight + 4.0f }, 4.0f);
+
+    const int segments = std::max (1, (int) (columnHeight / 3.0f));
+    const float lit = meterFraction (bar.level);
+    for (int k = 0; k < segments; ++k)
+    {
+        const auto colour = segmentColour (((float) k + 0.5f) / (float) segments);
+        g.setColour (lit > (float) k / (float) segments ? colour : colour.withAlpha ((juce::uint8) 0x14));
+        g.fillRect (x, bottom - (float) (3 * (k + 1) - 1), columnWidth, 2.0f);
+    }
+
+    if (const float held = meterFraction (bar.peak); held > 0.0f)
+    {
+        g.setColour (bar.peak >= -0.5f ? red : juce::Colour (0xd9ffffff));
+        g.fillRect (x, bottom - columnHeight * held - 1.0f, columnWidth, 2.0f);
+    }
+
+    const auto box = juce::Rectangle<float> ((float) (std::min (readoutRow.getWidth(), 48) - 2), 20.0f)
+                         .withCentre (readoutRow.toFloat().getCentre());
+    skin::inset (g, box, 5.0f);
+    g.setColour (bar.clip ? red : colours::text);
+    g.setFont (monoFont (single ? 12.0f : 10.5f, true));
+    g.drawText (bar.peak <= -99.0f ? juce::String ("-inf") : juce::String (bar.peak, 1), box, juce::Justification::centred, false);
+}
+} // namespace ui

@@ -1,0 +1,821 @@
+#include "ui/main/MainView.h"
+
+#include "app/BrevoxProcessor.h"
+#include "platform/MemoryFigures.h"
+#include "rig/model/BlockRegistry.h"
+#include "rig/services/AudioSession.h"
+#include "ui/main/BlockSelection.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Icons.h"
+#include "ui/text/Language.h"
+#include "ui/widgets/MeterBar.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/look/Skin.h"
+#include "ui/widgets/RevealFolder.h"
+#include "ui/text/Translation.h"
+
+#include <RigAssets.h>
+
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+constexpr int headerHeight = 66;
+constexpr int zoneWidth = 32;
+
+/** Removes `amount` from the right of `free` (never more than is left) and returns it centred at `height`. */
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& free, int amount, int height)
+{
+    auto taken = free.removeFromRight (amount);
+    return taken.withSizeKeepingCentre (taken.getWidth(), std::min (height, taken.getHeight()));
+}
+
+juce::Rectangle<int> takeLeft (juce::Rectangle<int>& free, int amount, int height)
+{
+    auto taken = free.removeFromLeft (amount);
+    return taken.withSizeKeepingCentre (taken.getWidth(), std::min (height, taken.getHeight()));
+}
+
+/** The tempo light and the status light: two halos, the core at `coreAlpha`, a highlight up and left. */
+void paintLight (juce::Graphics& g, float x, float y, juce::Colour colour, float coreAlpha)
+{
+    g.setColour (colour.withAlpha ((juce::uint8) 0x2e));
+    g.fillEllipse (x - 7.2f, y - 7.2f, 22.4f, 22.4f);
+    g.setColour (colour.withAlpha ((juce::uint8) 0x52));
+    g.fillEllipse (x - 3.2f, y - 3.2f, 14.4f, 14.4f);
+    g.setColour (colour.withAlpha (coreAlpha));
+    g.fillEllipse (x, y, 8.0f, 8.0f);
+    g.setColour (juce::Colour (0x8cffffff));
+    g.fillEllipse (x + 1.76f, y + 1.76f, 2.88f, 2.88f);
+}
+
+void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
+{
+    juce::Path p;
+    p.startNewSubPath (c.x + 3.0f * direction, c.y - 6.0f);
+    p.lineTo (c.x - 3.0f * direction, c.y);
+    p.lineTo (c.x + 3.0f * direction, c.y + 6.0f);
+    g.setColour (colours::dim);
+    g.strokePath (p, { 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
+
+/** The box's "▾", drawn as a path: the program's faces have no such glyph. */
+void fillDownTriangle (juce::Graphics& g, juce::Rectangle<float> cell)
+{
+    const auto c = cell.getCentre();
+    juce::Path p;
+    p.addTriangle (c.x - 3.5f, c.y - 2.0f, c.x + 3.5f, c.y - 2.0f, c.x, c.y + 2.5f);
+    g.setColour (colours::dim);
+    g.fillPath (p);
+}
+
+} // namespace
+
+//======================================================================================================
+MainView::StatusButton::StatusButton() : juce::Button ("audio") {}
+
+MainView::StatusButton::~StatusButton() = default;
+
+void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto bounds = getLocalBounds().toFloat().reduced (0.5f);
+    skin::inset (g, bounds, 12.0f);
+    if (highlighted || down)
+    {
+        g.setColour (juce::Colour (down ? 0x0fffffffu : 0x08ffffffu));
+        g.fillRoundedRectangle (bounds, 12.0f);
+    }
+
+    auto inner = getLocalBounds().reduced (12, 6);
+    paintLight (g, (float) inner.getX(), (float) inner.getCentreY() - 4.0f, ledColour, 1.0f);
+    inner.removeFromLeft (8);
+    inner.removeFromLeft (std::min (inner.getWidth(), 10));
+    const auto top = inner.removeFromTop (inner.getHeight() / 2);
+    g.setColour (colours::text);
+    g.setFont (juce::Font (12.5f, juce::Font::bold));
+    g.drawText (title, top, juce::Justification::bottomLeft, true);
+    g.setColour (colours::dim);
+    g.setFont (monoFont (10.0f, false));
+    g.drawText (detail, inner, juce::Justification::topLeft, true);
+}
+
+//======================================================================================================
+MainView::MainView (BrevoxProcessor& p)
+    : processor (p),
+      grid (p),
+      blockPanel (p),
+      inputStrip (p, LevelStrip::input),
+      outputStrip (p, LevelStrip::output),
+      tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
+      midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
+      gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
+      optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
+      tunerOverlay (p),
+      midiOverlay (p),
+      gigView (p)
+{
+    for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
+        key->accent = juce::Colour (RigLookAndFeel::accent);
+    logo = juce::ImageCache::getFromMemory (RigAssets::header_logo2x_png, RigAssets::header_logo2x_pngSize);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip })
+        addAndMakeVisible (child);
+
+    browser.onPick = [this] (const Browser::Item& item) { pick (item); };
+    grid.onCellSelected = [this] (rig::Cell cell) { onCellSelected (cell); };
+    grid.onMergeSelected = [this] (int path) { blockPanel.showMerge (path); };
+    grid.onSplitSelected = [this] (int path) { blockPanel.showSplit (path); };
+    grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
+    grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
+    grid.onLearnFootswitch = [this] (int row) {
+        processor.startMidiLearn (rig::footswitchAction, row);
+        showMidiScreen();
+    };
+    blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
+
+    saveButton.setButtonText (tr ("Salvar"));
+    saveButton.onClick = [this] { save(); };
+    tunerButton.setTooltip (tr ("Afinador"));
+    tunerButton.onClick = [this] {
+        processor.tuner.open = ! processor.tuner.open.load();
+        processor.sendChangeMessage();
+    };
+    midiButton.setTooltip (tr ("MIDI: pedaleira, troca de preset, tap tempo"));
+    midiButton.onClick = [this] { showMidiScreen(); };
+    gigButton.setTooltip (tr ("Gig View: footswitches, cenas e presets em tela cheia"));
+    gigButton.onClick = [this] {
+        processor.gigViewOpen = ! processor.gigViewOpen.load();
+        processor.sendChangeMessage();
+    };
+    optionsButton.setTooltip (tr ("Opcoes e ajustes"));
+    optionsButton.onClick = [this] { showOptionsMenu(); };
+    statusButton.setTooltip (tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
+    statusButton.onClick = [this] {
+        if (onOpenAudioSetup)
+            onOpenAudioSetup();
+    };
+    tapButton.setButtonText ("TAP");
+    tapButton.setTooltip (tr ("Toque no ritmo (ou mapeie um botao MIDI). Delays/tremolo sincronizados seguem esse tempo."));
+    tapButton.onClick = [this] { processor.tapTempo (-1.0); };
+    hostTempoButton.setButtonText ("DAW");
+    hostTempoButton.setTooltip (tr ("Ligado: segue o tempo do DAW quando houver. Desligado: usa o TAP."));
+    hostTempoButton.onClick = [this] { processor.useHostTempo = hostTempoButton.getToggleState(); };
+    for (auto* button : std::initializer_list<juce::Component*> { &saveButton, &tunerButton, &midiButton, &gigButton,
+                                                                  &optionsButton, &statusButton, &tapButton, &hostTempoButton })
+        addAndMakeVisible (button);
+
+    statusButton.setVisible (rig::audioSession != nullptr);
+    hostTempoButton.setClickingTogglesState (true);
+    hostTempoButton.setVisible (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone);
+
+    addChildComponent (gigView);
+    addChildComponent (tunerOverlay);
+    addChildComponent (midiOverlay);
+
+    processor.addChangeListener (this);
+    refreshPresetList();
+    lastPresetCounter = processor.presetChangeCount;
+    updateStatus();
+    selectDefaultBlock();
+    startTimerHz (20);
+}
+
+MainView::~MainView()
+{
+    stopTimer();
+    processor.removeChangeListener (this);
+}
+
+//======================================================================================================
+// Layout and painting
+
+void MainView::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    headerArea = { 0, 0, w, std::min (h, headerHeight) };
+    const int body = std::max (0, h - headerHeight);
+    const int band = std::max (0, std::min (body, std::min (body, 750) - 300));
+
+    auto upper = juce::Rectangle<int> (0, headerHeight, w, band);
+    inputStrip.setBounds (upper.removeFromLeft (std::min (w, 78)));
+    outputStrip.setBounds (upper.removeFromRight (std::min (std::max (0, w - 78), 104)));
+    const auto gridArea = upper;
+    grid.setBounds (gridArea);
+
+    auto lower = juce::Rectangle<int> (0, headerHeight + band, w, body - band);
+    browser.setBounds (lower.removeFromLeft (std::min (w, 292)));
+    blockPanel.setBounds (lower);
+
+    for (auto* overlay : std::initializer_list<juce::Component*> { &gigView, &tunerOverlay, &midiOverlay })
+        overlay->setBounds (getLocalBounds());
+    layoutHeader();
+}
+
+void MainView::layoutHeader()
+{
+    auto free = headerArea.reduced (16, 0);
+    const auto logoColumn = free.removeFromLeft (126);
+    logoArea = logoColumn.withSizeKeepingCentre (std::min (126, logoColumn.getWidth()), std::min (30, logoColumn.getHeight()));
+    free.removeFromLeft (12);
+    presetBox = takeLeft (free, 300, 46);
+    prevZone = presetBox.withWidth (std::min (zoneWidth, presetBox.getWidth()));
+    nextZone = presetBox.withTrimmedLeft (std::max (0, presetBox.getWidth() - zoneWidth));
+    free.removeFromLeft (12);
+    saveButton.setBounds (takeLeft (free, 78, 46));
+
+    usageBox = takeRight (free, 150, 40);
+    free.removeFromRight (12);
+    dividerX3 = free.getRight();
+    free.removeFromRight (12);
+    if (hostTempoButton.isVisible())
+    {
+        hostTempoButton.setBounds (takeRight (free, 52, 40));
+        free.removeFromRight (6);
+    }
+    tapButton.setBounds (takeRight (free, 60, 46));
+    free.removeFromRight (8);
+    tempoBox = takeRight (free, 126, 44);
+    free.removeFromRight (12);
+    dividerX2 = free.getRight();
+    free.removeFromRight (12);
+    bool first = true;
+    for (auto* key : { &optionsButton, &gigButton, &midiButton, &tunerButton })
+    {
+        if (! first)
+            free.removeFromRight (6);
+        first = false;
+        key->setBounds (takeRight (free, 44, 46));
+    }
+    free.removeFromRight (10);
+    if (statusButton.isVisible())
+    {
+        statusButton.setBounds (takeRight (free, 164, 44));
+        free.removeFromRight (12);
+    }
+    dividerX1 = free.getRight() - 1 > saveButton.getRight() + 4 ? free.getRight() - 1 : 0;
+}
+
+void MainView::paint (juce::Graphics& g)
+{
+    g.fillAll (colours::background);
+    skin::panel (g, headerArea.toFloat(), 0.0f);
+    if (getWidth() > 0)
+    {
+        g.setColour (juce::Colour (0x0fffffff));
+        g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
+    }
+
+    g.setOpacity (1.0f);
+    if (logo.isValid())
+        g.drawImage (logo, logoArea.toFloat(),
+                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize);
+
+    paintPresetBox (g);
+
+    const int cy = headerArea.getY() + headerArea.getHeight() / 2;
+    for (const int x : { dividerX1, dividerX2, dividerX3 })
+    {
+        if (x <= 0)
+            continue;
+        juce::ColourGradient fade (juce::Colours::white.withAlpha (0.0f), (float) x, (float) (cy - 15),
+                                   juce::Colours::white.withAlpha (0.0f), (float) x, (float) (cy + 15), false);
+        fade.addColour (0.5, juce::Colour (0x59ffffff));
+        g.setGradientFill (fade);
+        g.fillRect (x, cy - 15, 1, 30);
+    }
+
+    paintTempoBox (g);
+
+    const int half = usageBox.getHeight() / 2;
+    paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
+                   processor.processLoad.load(), usageText (processor.processLoad.load()));
+    paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
+                   "MEM", memFraction, usageText (memFraction));
+}
+
+juce::String MainView::currentPresetCode() const
+{
+    for (int i = 0; i < presetList.size(); ++i)
+        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (processor.currentPresetFile.getFullPathName())
+            && processor.currentPresetFile != juce::File())
+            return BrevoxProcessor::presetCode (i);
+    return "--";
+}
+
+void MainView::paintPresetBox (juce::Graphics& g)
+{
+    skin::inset (g, presetBox.toFloat(), 12.0f);
+    strokeChevron (g, prevZone.toFloat().getCentre(), 1.0f);
+    strokeChevron (g, nextZone.toFloat().getCentre(), -1.0f);
+
+    auto text = juce::Rectangle<int> (presetBox.getX() + zoneWidth + 4, presetBox.getY(),
+                                      std::max (8, presetBox.getWidth() - 2 * zoneWidth) - 8, presetBox.getHeight());
+    const auto code = currentPresetCode();
+    const auto codeFont = monoFont (15.0f, true);
+    g.setColour (colours::amberText);
+    g.setFont (codeFont);
+    g.drawText (code, text.removeFromLeft (std::min ((int) std::ceil (codeFont.getStringWidthFloat (code)), 40)),
+                juce::Justification::centredLeft, true);
+    fillDownTriangle (g, text.removeFromRight (std::min (text.getWidth(), 14)).toFloat());
+
+    const int boxHeight = presetBox.getHeight();
+    const int nameHeight = std::min (boxHeight, boxHeight / 2 + 2);
+    g.setColour (colours::text);
+    g.setFont (juce::Font (15.0f, juce::Font::bold));
+    g.drawText (trAuto (processor.rig.name), text.withY (presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3)),
+                juce::Justification::bottomLeft, true);
+
+    g.setColour (colours::dim);
+    g.setFont (labelFont (9.0f));
+    g.drawText (upper (trAuto (processor.rig.sceneName (shownScene()))),
+                text.withY (presetBox.getY() + nameHeight + 1).withBottom (presetBox.getBottom()), juce::Justification::topLeft, true);
+}
+
+int MainView::shownScene() const
+{
+    const float raw = processor.snapshotParam != nullptr ? processor.snapshotParam->load() : 0.0f;
+    return std::isfinite (raw) ? juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw)) : 0;
+}
+
+void MainView::paintTempoBox (juce::Graphics& g)
+{
+    skin::inset (g, tempoBox.toFloat(), 12.0f);
+    auto inner = tempoBox.withTrimmedLeft (12);
+    const auto lightCell = inner.removeFromLeft (8);
+
+    double beats;
+    if (processor.useHostTempo && processor.hostTempoAvailable && processor.hostPlaying)
+        beats = processor.hostPpq.load();
+    else
+        beats = (double) (processor.samplesProcessed.load() - processor.tapSample.load()) / processor.sampleRate
+              * processor.currentBpm.load() / 60.0;
+    const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
+    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, 0.35f + 0.65f * pulse);
+
+    inner.removeFromLeft (std::min (inner.getWidth(), 8));
+    g.setColour (colours::text);
+    g.setFont (monoFont (18.0f, true));
+    g.drawText (juce::String (processor.currentBpm.load(), 1), inner.removeFromLeft (std::min (inner.getWidth(), 60)),
+                juce::Justification::centredLeft, false);
+    g.setColour (colours::dim);
+    g.setFont (labelFont (8.5f));
+    g.drawText ("BPM", inner, juce::Justification::centredLeft, false);
+}
+
+void MainView::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
+                              const juce::String& valueText)
+{
+    const auto colour = value >= 0.85f ? meterColours::red : (value >= 0.6f ? meterColours::amber : meterColours::green);
+    g.setColour (colours::dim);
+    g.setFont (labelFont (8.5f));
+    g.drawText (label, area.removeFromLeft (std::min (area.getWidth(), 32)), juce::Justification::centredLeft, true);
+    g.setColour (colours::text);
+    g.setFont (monoFont (10.5f, true));
+    g.drawText (valueText, area.removeFromRight (std::min (area.getWidth(), 36)), juce::Justification::centredRight, false);
+
+    const auto track = area.toFloat().withSizeKeepingCentre ((float) area.getWidth(), 8.0f);
+    skin::inset (g, track, 4.0f);
+    const float share = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    const auto fill = track.withWidth (std::max (8.0f, share * track.getWidth()));
+    skin::glow (g, fill, 4.0f, colour.withAlpha ((juce::uint8) 0x59), 3.0f);
+    g.setGradientFill ({ colour.darker (0.35f), track.getX(), 0.0f, colour.brighter (0.2f), fill.getRight(), 0.0f, false });
+    g.fillRoundedRectangle (fill, 4.0f);
+}
+
+//======================================================================================================
+// Refresh
+
+void MainView::timerCallback()
+{
+    if (processor.presetChangeCount != lastPresetCounter)
+    {
+        lastPresetCounter = processor.presetChangeCount;
+        refreshPresetList();
+        // The preset replaced the blocks a drag or a selection held.
+        grid.cancelDrag();
+        grid.select ({});
+        blockPanel.clear();
+        selectDefaultBlock();
+    }
+
+    tunerButton.setToggleState (processor.tuner.open.load(), juce::dontSendNotification);
+    midiButton.setToggleState (processor.midiLearning, juce::dontSendNotification);
+    hostTempoButton.setToggleState (processor.useHostTempo.load(), juce::dontSendNotification);
+    const auto hostText = processor.useHostTempo && ! processor.hostTempoAvailable ? "DAW?" : "DAW";
+    if (hostTempoButton.getButtonText() != hostText)
+        hostTempoButton.setButtonText (hostText);
+    gigButton.setToggleState (processor.gigViewOpen.load(), juce::dontSendNotification);
+
+    updateStatus();
+    if (tickCount++ >= 9)
+    {
+        tickCount = 0;
+        readMemory();
+    }
+    followOverlayFlags();
+    grid.repaint();
+    repaint (headerArea.getIntersection (getLocalBounds()));
+}
+
+void MainView::readMemory()
+{
+    const auto figures = platform::readMemoryFigures();
+    memMiB = figures.processMiB;
+    memFraction = figures.totalMiB > 0.0 ? (float) juce::jlimit (0.0, 1.0, memMiB / figures.totalMiB) : 0.0f;
+}
+
+void MainView::followOverlayFlags()
+{
+    const bool gigOpen = processor.gigViewOpen.load();
+    const bool tunerOpen = processor.tuner.open.load();
+    if (gigView.isVisible() != gigOpen)
+        gigView.setVisible (gigOpen);
+    if (tunerOverlay.isVisible() != tunerOpen)
+        tunerOverlay.setVisible (tunerOpen);
+}
+
+void MainView::showMidiScreen()
+{
+    midiOverlay.setVisible (true);
+    midiOverlay.toFront (true);
+}
+
+juce::String MainView::usageText (float value)
+{
+    // Halves go to the even neighbour, as for the latency.
+    return std::isfinite (value) ? juce::String ((int) std::nearbyint (100.0 * (double) value)) + "%" : juce::String ("0%");
+}
+
+juce::String MainView::deviceDetail (double sampleRate, int bufferSize, double latencyMs)
+{
+    const double kHz = sampleRate / 1000.0;
+    auto rate = std::abs (kHz - std::round (kHz)) >= 0.01 ? juce::String (kHz, 1) : juce::String (juce::roundToInt (kHz));
+    if (currentLanguage() != Language::english)
+        rate = rate.replaceCharacter ('.', ',');
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    return rate + " kHz" + dot + juce::String (bufferSize) + dot + "~" + juce::String ((int) std::nearbyint (latencyMs)) + " ms";
+}
+
+void MainView::updateStatus()
+{
+    auto* session = rig::audioSession;
+    if (session == nullptr)
+        return;
+    juce::String title, detail;
+    juce::Colour colour;
+    if (session->lost)
+    {
+        title = tr ("Interface desconectada");
+        detail = session->getConfirmedName();
+        colour = colours::red;
+    }
+    else if (auto* device = session->deviceManager.getCurrentAudioDevice())
+    {
+        title = device->getName();
+        detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
+        colour = processor.outputCut ? colours::yellow : colours::green;
+    }
+    else
+    {
+        title = tr ("Sem interface de audio");
+        detail = tr ("Toque para configurar");
+        colour = colours::red;
+    }
+    if (title == statusButton.title && detail == statusButton.detail && colour == statusButton.ledColour)
+        return;
+    statusButton.title = title;
+    statusButton.detail = detail;
+    statusButton.ledColour = colour;
+    statusButton.repaint();
+}
+
+void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (const auto cell = grid.selected; cell.isValid())
+    {
+        if (auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get())
+        {
+            const auto marks = marksOf (*block);
+            setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
+        }
+        else if (! blockPanel.emptySlotSelected)
+        {
+            onCellSelected (cell); // the selected block went: the panel turns into the empty-position hint
+        }
+    }
+    followOverlayFlags();
+    grid.repaint();
+    repaint (headerArea.getIntersection (getLocalBounds()));
+}
+
+void MainView::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != this)
+        return;
+    const auto p = e.getPosition();
+    if (prevZone.contains (p))
+        processor.stepPreset (-1);
+    else if (nextZone.contains (p))
+        processor.stepPreset (1);
+    else if (presetBox.contains (p))
+        showPresetMenu();
+}
+
+//======================================================================================================
+// Preset menu
+
+void MainView::refreshPresetList()
+{
+    presetList = processor.getPresetList();
+}
+
+juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown) const
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, tr ("Novo preset"));
+    menu.addItem (2, tr ("Abrir..."));
+    menu.addItem (3, tr ("Salvar como..."));
+    menu.addItem (4, tr ("Mostrar pasta de presets"));
+    if (rig::showAudioSettings)
+    {
+        menu.addSeparator();
+        menu.addItem (5, tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
+    }
+    if (! shown.isEmpty())
+    {
+        juce::PopupMenu presets;
+        const auto current = processor.currentPresetFile.getFullPathName();
+        for (int i = 0; i < shown.size(); ++i)
+            presets.addItem (100 + i, shown.getReference (i).getFileNameWithoutExtension(), true,
+                             current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
+        menu.addSeparator();
+        menu.addSubMenu (tr ("Presets"), presets);
+    }
+    return menu;
+}
+
+void MainView::showPresetMenu()
+{
+    refreshPresetList();
+    buildPresetMenu (presetList)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (presetBox)),
+                        [safe = juce::Component::SafePointer<MainView> (this), shown = presetList] (int result) {
+                            if (auto* view = safe.getComponent())
+                                view->presetMenuResult (result, shown);
+                        });
+}
+
+void MainView::presetMenuResult (int result, const juce::Array<juce::File>& shown)
+{
+    switch (result)
+    {
+        case 1: newPreset(); return;
+        case 2: openPreset(); return;
+        case 3: savePresetAs(); return;
+        case 4: revealFolder (BrevoxProcessor::presetFolder()); return;
+        case 5:
+            if (rig::showAudioSettings)
+                rig::showAudioSettings();
+            return;
+        default: break;
+    }
+    if (result >= 100 && result - 100 < shown.size())
+        processor.loadPreset (shown.getReference (result - 100));
+}
+
+void MainView::newPreset()
+{
+    processor.buildStarterRig();
+    processor.externalFx.fromJson (juce::var());
+    processor.currentPresetFile = juce::File();
+    ++processor.presetChangeCount;
+    if (auto* snapshot = processor.parameters.getParameter ("snapshot"))
+        snapshot->setValueNotifyingHost (snapshot->convertTo0to1 (0.0f));
+    processor.statusText.clear();
+    processor.sendChangeMessage();
+}
+
+//======================================================================================================
+// Options menu
+
+juce::PopupMenu MainView::buildOptionsMenu() const
+{
+    juce::PopupMenu menu;
+    if (onOpenAudioSetup && rig::audioSession != nullptr)
+        menu.addItem (1, tr ("Configuracoes do Audio..."));
+    if (rig::showAudioSettings)
+        menu.addItem (2, tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
+    menu.addItem (3, tr ("MIDI: pedaleira, troca de preset, tap tempo"));
+    menu.addItem (4, tr ("Mostrar pasta de presets"));
+    menu.addSeparator();
+    juce::PopupMenu languages;
+    const auto current = currentLanguage();
+    languages.addItem (10, juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"), true, current == Language::portuguese);
+    languages.addItem (11, "English (US)", true, current == Language::english);
+    languages.addItem (12, juce::String::fromUTF8 ("Espa\xc3\xb1ol"), true, current == Language::spanish);
+    menu.addSubMenu (tr ("Idioma"), languages);
+    return menu;
+}
+
+void MainView::showOptionsMenu()
+{
+    buildOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton),
+                                      [safe = juce::Component::SafePointer<MainView> (this)] (int result) {
+                                          if (auto* view = safe.getComponent())
+                                              view->optionsMenuResult (result);
+                                      });
+}
+
+void MainView::optionsMenuResult (int result)
+{
+    switch (result)
+    {
+        case 1:
+            if (onOpenAudioSetup)
+                onOpenAudioSetup();
+            break;
+        case 2:
+            if (rig::showAudioSettings)
+                rig::showAudioSettings();
+            break;
+        case 3: showMidiScreen(); break;
+        case 4: revealFolder (BrevoxProcessor::presetFolder()); break;
+        case 10:
+        case 11:
+        case 12: setLanguage ((Language) (result - 10)); break;
+        default: break;
+    }
+}
+
+//======================================================================================================
+// Saving and opening
+
+void MainView::save()
+{
+    if (processor.currentPresetFile != juce::File())
+        processor.savePreset (processor.currentPresetFile);
+    else
+        savePresetAs();
+}
+
+void MainView::savePresetAs()
+{
+    saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar preset como"), tr ("Nome do preset:"),
+                                                      juce::MessageBoxIconType::NoIcon, nullptr);
+    saveDialog->addTextEditor ("name", processor.rig.name, {});
+    saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainView> (this),
+                                                                             dialog = saveDialog.get()] (int result) {
+                                     if (auto* view = safe.getComponent(); view != nullptr && view->saveDialog.get() == dialog)
+                                         view->saveDialogFinished (result);
+                                 }),
+                                 false);
+}
+
+void MainView::saveDialogFinished (int result)
+{
+    if (saveDialog == nullptr)
+        return;
+    auto* field = saveDialog->getTextEditor ("name");
+    const auto name = juce::File::createLegalFileName (field != nullptr ? field->getText().trim() : juce::String());
+    saveDialog.reset();
+    if (result != 1 || name.isEmpty())
+        return;
+
+    const auto file = BrevoxProcessor::presetFolder().getChildFile (name + ".json");
+    if (! file.existsAsFile())
+    {
+        saveAs (file);
+        return;
+    }
+    const auto question = juce::MessageBoxOptions()
+                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                              .withTitle (tr ("Substituir preset?"))
+                              .withMessage (overwriteQuestion (name))
+                              .withButton (tr ("Substituir"))
+                              .withButton (tr ("Cancelar"));
+    juce::AlertWindow::showAsync (question, [safe = juce::Component::SafePointer<MainView> (this), file] (int answer) {
+        if (auto* view = safe.getComponent())
+            view->overwriteAnswered (answer, file);
+    });
+}
+
+juce::String MainView::overwriteQuestion (const juce::String& legalName)
+{
+    return tr ("Ja existe um preset com esse nome:") + " \"" + legalName + "\"";
+}
+
+void MainView::overwriteAnswered (int result, const juce::File& file)
+{
+    if (result == 1)
+        saveAs (file);
+}
+
+void MainView::saveAs (const juce::File& file)
+{
+    processor.savePreset (file);
+    refreshPresetList();
+    repaint();
+}
+
+void MainView::openPreset()
+{
+    chooser = std::make_unique<juce::FileChooser> (tr ("Abrir preset"), BrevoxProcessor::presetFolder(), "*.json");
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe = juce::Component::SafePointer<MainView> (this)] (const juce::FileChooser& fc) {
+                              if (auto* view = safe.getComponent())
+                                  view->presetChosen (fc.getResult());
+                          });
+}
+
+void MainView::presetChosen (const juce::File& file)
+{
+    if (file != juce::File() && file.existsAsFile())
+        processor.loadPreset (file);
+}
+
+//======================================================================================================
+// Selection, picks and block files
+
+void MainView::setBrowserMarks (const juce::String& typeId, const juce::String& file, int typeValue)
+{
+    browser.currentTypeId = typeId;
+    browser.currentFile = file;
+    browser.currentTypeValue = typeValue;
+    browser.list.repaint();
+}
+
+void MainView::selectDefaultBlock()
+{
+    const auto cell = defaultCell (processor.rig);
+    grid.select (cell);
+    onCellSelected (cell);
+}
+
+void MainView::onCellSelected (rig::Cell cell)
+{
+    if (! cell.isValid())
+    {
+        blockPanel.clear();
+        return;
+    }
+    auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get();
+    if (block == nullptr)
+    {
+        blockPanel.clear();
+        blockPanel.emptySlotSelected = true;
+        blockPanel.repaint();
+        setBrowserMarks ({}, {}, -1);
+        return;
+    }
+    blockPanel.showBlock (block->uid);
+    if (block->type->category != browser.category)
+    {
+        browser.category = block->type->category;
+        if (browser.search.getText().isNotEmpty())
+            browser.search.clear();
+        browser.rebuild();
+    }
+    const auto marks = marksOf (*block);
+    setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
+}
+
+void MainView::pick (const Browser::Item& item)
+{
+    const auto target = pickTarget (processor.rig, grid.selected);
+    if (placeBlock (processor.rig, target, item.typeId, item.typeValue, item.file) == nullptr)
+        return;
+    grid.select (target);
+    onCellSelected (target);
+    setBrowserMarks (item.typeId, item.file, item.typeValue);
+}
+
+void MainView::loadFileInto (int uid)
+{
+    auto* block = processor.rig.findBlock (uid);
+    if (block == nullptr)
+        return;
+    const auto choice = blockFileChoice (*block);
+    chooser = std::make_unique<juce::FileChooser> (choice.title, choice.folder, choice.wildcard);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe = juce::Component::SafePointer<MainView> (this), uid] (const juce::FileChooser& fc) {
+                              if (auto* view = safe.getComponent())
+                                  view->blockFileChosen (uid, fc.getResult());
+                          });
+}
+
+void MainView::blockFileChosen (int uid, const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+    auto* block = processor.rig.findBlock (uid);
+    if (block == nullptr)
+        return;
+    processor.rig.loadBlockFile (block, file);
+    setBrowserMarks (block->type->id, file.getFullPathName(), -1);
+}
+} // namespace ui

@@ -1,0 +1,291 @@
+#include "ui/overlays/MidiOverlay.h"
+
+#include "app/AppSettings.h"
+#include "app/BrevoxProcessor.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Icons.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/text/Translation.h"
+
+#include <algorithm>
+
+namespace ui
+{
+namespace
+{
+const juce::Colour amber { RigLookAndFeel::accent };
+
+constexpr int rowHeight = 40;
+
+/** The screen's rows, top to bottom: action and index. */
+std::vector<std::pair<rig::MidiAction, int>> rowActions()
+{
+    std::vector<std::pair<rig::MidiAction, int>> actions;
+    for (int i = 0; i < BrevoxProcessor::numFootswitches; ++i)
+        actions.emplace_back (rig::footswitchAction, i);
+    for (int i = 0; i < rig::Rig::numScenes; ++i)
+        actions.emplace_back (rig::sceneAction, i);
+    for (const auto action : { rig::previousPresetAction, rig::nextPresetAction, rig::tapTempoAction, rig::tunerAction })
+        actions.emplace_back (action, 0);
+    for (int i = 0; i < rig::Rig::numPedals; ++i)
+        actions.emplace_back (rig::expressionAction, i);
+    for (const auto action : { rig::sceneByValueAction, rig::stageViewAction, rig::footModeAction, rig::allBlocksOnAction })
+        actions.emplace_back (action, 0);
+    return actions;
+}
+
+bool belongsTo (const rig::MidiBinding& binding, const MidiOverlay::Row& row)
+{
+    return binding.action == row.action && binding.index == row.index;
+}
+
+/** Switch-like actions can follow a controller's level instead of its presses. */
+bool canLatch (const rig::MidiBinding& binding)
+{
+    return binding.kind == rig::controlChangeKind
+        && (binding.action == rig::footswitchAction || binding.action == rig::tunerAction || binding.action == rig::footModeAction);
+}
+} // namespace
+
+//======================================================================================================
+MidiOverlay::Row::Row (rig::MidiAction a, int i) : action (a), index (i) {}
+
+MidiOverlay::Row::~Row() = default;
+
+void MidiOverlay::Row::paint (juce::Graphics& g)
+{
+    g.setColour (colours::well);
+    g.fillRoundedRectangle (juce::Rectangle<int> (2, 1, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 2)).toFloat(), 6.0f);
+}
+
+void MidiOverlay::Row::resized()
+{
+    auto area = juce::Rectangle<int> (8, 4, juce::jmax (0, getWidth() - 16), juce::jmax (0, getHeight() - 8));
+    actionLabel.setBounds (area.removeFromLeft (190));
+    clearButton.setBounds (area.removeFromRight (34));
+    area.removeFromRight (6);
+    learnButton.setBounds (area.removeFromRight (110));
+    area.removeFromRight (10);
+    if (latchToggle.isVisible())
+        latchToggle.setBounds (area.removeFromRight (150));
+    messageLabel.setBounds (area);
+}
+
+//======================================================================================================
+MidiOverlay::MidiOverlay (BrevoxProcessor& p) : processor (p)
+{
+    closeButton.setButtonText (tr ("Fechar"));
+    defaultMapButton.setButtonText (tr ("Carregar mapa padrao de pedaleira"));
+    pcToggle.setButtonText (tr ("Program Change escolhe o preset (PC 0 = 1o preset da pasta, PC 1 = 2o...)"));
+
+    helpLabel.setText (tr ("Conecte seu controlador MIDI: no app Tarvolen ele e ativado sozinho (para escolher: engrenagem no topo > Audio e MIDI avancado).")
+                           + "\n" + tr ("No Ableton: crie uma faixa MIDI, em 'MIDI To' escolha a faixa da guitarra e o Tarvolen.") + "\n"
+                           + tr ("Toque em Aprender e pise/mova o controle. Footswitches ligam/desligam o bloco atribuido a eles em cada preset."),
+                       juce::dontSendNotification);
+    helpLabel.setColour (juce::Label::textColourId, colours::dim);
+    helpLabel.setFont (juce::Font (13.0f, juce::Font::plain));
+    helpLabel.setJustificationType (juce::Justification::topLeft);
+    addAndMakeVisible (helpLabel);
+
+    statusLabel.setColour (juce::Label::textColourId, amber);
+    statusLabel.setFont (juce::Font (13.0f, juce::Font::plain));
+    addAndMakeVisible (statusLabel);
+
+    pcToggle.setToggleState (processor.midiMap.pcSelectsPreset, juce::dontSendNotification);
+    pcToggle.onClick = [this] {
+        processor.midiMap.pcSelectsPreset = pcToggle.getToggleState();
+        processor.saveMidiMap();
+        refresh();
+    };
+    addAndMakeVisible (pcToggle);
+
+    closeButton.onClick = [this] { close(); };
+    addAndMakeVisible (closeButton);
+
+    defaultMapButton.setTooltip (tr ("CC35-42 e CC48-51 footswitches 1-12, CC43 cena (valor 0-5), CC44 tap, CC45 afinador, CC46 Gig View, "
+                                     "CC47 modo, CC1/CC2 expressao, Program Change = preset"));
+    defaultMapButton.onClick = [this] { loadDefaultMap(); };
+    addAndMakeVisible (defaultMapButton);
+
+    for (const auto& [action, index] : rowActions())
+    {
+        auto row = std::make_unique<Row> (action, index);
+        row->actionLabel.setText (trAuto (rig::MidiBinding { action, index }.describeAction()), juce::dontSendNotification);
+        row->messageLabel.setColour (juce::Label::textColourId, colours::dim);
+        row->learnButton.setButtonText (tr ("Aprender"));
+        row->learnButton.setClickingTogglesState (false);
+        row->clearButton.setButtonText ("X");
+        row->latchToggle.setButtonText (tr ("Valor (>=64 liga)"));
+        row->learnButton.onClick = [this, r = row.get()] { learnClicked (*r); };
+        row->clearButton.onClick = [this, r = row.get()] { clearClicked (*r); };
+        row->latchToggle.onClick = [this, r = row.get()] { latchClicked (*r); };
+        for (auto* child : std::initializer_list<juce::Component*> { &row->actionLabel, &row->messageLabel, &row->learnButton, &row->clearButton })
+            row->addAndMakeVisible (child);
+        row->addChildComponent (row->latchToggle);
+        rowsContainer.addAndMakeVisible (*row);
+        rows.push_back (std::move (row));
+    }
+
+    viewport.setViewedComponent (&rowsContainer, false);
+    viewport.setScrollBarsShown (true, false, false, false);
+    addAndMakeVisible (viewport);
+
+    refresh();
+    startTimerHz (10);
+}
+
+MidiOverlay::~MidiOverlay()
+{
+    viewport.setViewedComponent (nullptr, false);
+}
+
+std::vector<rig::MidiBinding> MidiOverlay::defaultPedalboardMap()
+{
+    std::vector<rig::MidiBinding> map;
+    const auto add = [&map] (rig::MidiAction action, int index, int controller, bool latch) {
+        map.push_back ({ action, index, rig::controlChangeKind, 0, controller, latch });
+    };
+    for (int i = 0; i < 8; ++i)
+        add (rig::footswitchAction, i, 35 + i, false);
+    for (int i = 8; i < 12; ++i)
+        add (rig::footswitchAction, i, 48 + i - 8, false);
+    add (rig::sceneByValueAction, 0, 43, false);
+    add (rig::tapTempoAction, 0, 44, false);
+    add (rig::tunerAction, 0, 45, true);
+    add (rig::stageViewAction, 0, 46, true);
+    add (rig::footModeAction, 0, 47, true);
+    add (rig::expressionAction, 0, 1, false);
+    add (rig::expressionAction, 1, 2, false);
+    return map;
+}
+
+void MidiOverlay::timerCallback()
+{
+    refresh();
+}
+
+bool MidiOverlay::isLearning (const Row& row) const
+{
+    return processor.midiLearning && processor.midiLearnAction == row.action && processor.midiLearnIndex == row.index;
+}
+
+void MidiOverlay::refresh()
+{
+    const auto& bindings = processor.midiMap.bindings;
+    for (auto& row : rows)
+    {
+        const auto found = std::find_if (bindings.begin(), bindings.end(), [&row] (const rig::MidiBinding& b) { return belongsTo (b, *row); });
+        const auto* binding = found != bindings.end() ? &*found : nullptr;
+        const bool learning = isLearning (*row);
+
+        row->messageLabel.setText (learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? trAuto (binding->describeMessage()) : "--",
+                                   juce::dontSendNotification);
+        row->messageLabel.setColour (juce::Label::textColourId, learning ? amber : binding != nullptr ? colours::text : colours::faint);
+        row->learnButton.setButtonText (tr (learning ? "Cancelar" : "Aprender"));
+        row->learnButton.setToggleState (learning, juce::dontSendNotification);
+        row->clearButton.setEnabled (binding != nullptr);
+        row->latchToggle.setVisible (binding != nullptr && canLatch (*binding));
+        row->latchToggle.setToggleState (binding != nullptr && binding->latch, juce::dontSendNotification);
+        row->resized();
+    }
+
+    // A map that could not be written would be gone at the next start: that outweighs the last message.
+    if (processor.midiMapUnsaved)
+        statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + rig::appSettings().getFile().getFullPathName(),
+                             juce::dontSendNotification);
+    else if (processor.lastMidiText.isEmpty())
+        statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
+    else
+        statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (processor.lastMidiText), juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? colours::red : amber);
+}
+
+void MidiOverlay::learnClicked (const Row& row)
+{
+    if (isLearning (row))
+    {
+        processor.midiLearning = false;
+        processor.sendChangeMessage();
+    }
+    else
+    {
+        processor.startMidiLearn (row.action, row.index);
+    }
+    refresh();
+}
+
+void MidiOverlay::clearClicked (const Row& row)
+{
+    std::erase_if (processor.midiMap.bindings, [&row] (const rig::MidiBinding& b) { return belongsTo (b, row); });
+    processor.saveMidiMap();
+    refresh();
+}
+
+void MidiOverlay::latchClicked (const Row& row)
+{
+    for (auto& binding : processor.midiMap.bindings)
+        if (belongsTo (binding, row))
+            binding.latch = row.latchToggle.getToggleState();
+    processor.saveMidiMap();
+    refresh();
+}
+
+void MidiOverlay::loadDefaultMap()
+{
+    processor.midiMap.bindings = defaultPedalboardMap();
+    processor.midiMap.pcSelectsPreset = true;
+    processor.saveMidiMap();
+    pcToggle.setToggleState (true, juce::dontSendNotification);
+    refresh();
+}
+
+void MidiOverlay::close()
+{
+    processor.midiLearning = false;
+    processor.sendChangeMessage();
+    setVisible (false);
+}
+
+void MidiOverlay::resized()
+{
+    const int width = getWidth(), height = getHeight();
+    const int pw = juce::jmax (0, juce::jmin (width, 940) - 40);
+    panelArea = { (width - pw) / 2, 20, pw, juce::jmax (0, height - 40) };
+
+    auto inner = juce::Rectangle<int> (panelArea.getX() + 30, 42, juce::jmax (0, juce::jmin (width, 940) - 100), juce::jmax (0, height - 84));
+    auto header = inner.removeFromTop (30);
+    closeButton.setBounds (header.removeFromRight (100));
+    header.removeFromRight (10);
+    defaultMapButton.setBounds (header.removeFromRight (250));
+    inner.removeFromTop (8);
+    helpLabel.setBounds (inner.removeFromTop (56));
+    pcToggle.setBounds (inner.removeFromTop (28));
+    statusLabel.setBounds (inner.removeFromBottom (24));
+    inner.removeFromBottom (6);
+    viewport.setBounds (inner);
+
+    rowsContainer.setSize (inner.getWidth() - 12, rowHeight * (int) rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->setBounds (0, rowHeight * (int) i, rowsContainer.getWidth(), rowHeight);
+}
+
+void MidiOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (colours::backdrop);
+    const auto panel = panelArea.toFloat();
+    g.setColour (colours::panel);
+    g.fillRoundedRectangle (panel, 18.0f);
+    g.setColour (colours::line);
+    g.drawRoundedRectangle (panel, 18.0f, 1.0f);
+
+    const int room = juce::jmax (0, panelArea.getWidth() - 60);
+    const juce::Rectangle<int> icon (panelArea.getX() + 30, panelArea.getY() + 22, juce::jmin (28, room),
+                                     juce::jmin (30, juce::jmax (0, panelArea.getHeight() - 44)));
+    drawMidiIcon (g, icon.toFloat(), colours::dim, 1.8f);
+    const int titleRoom = room - icon.getWidth();
+    const int gap = juce::jmin (10, titleRoom);
+    g.setColour (colours::dim);
+    g.setFont (juce::Font (15.0f, juce::Font::bold));
+    g.drawText ("MIDI", icon.withX (icon.getRight() + gap).withWidth (titleRoom - gap), juce::Justification::centredLeft, true);
+}
+} // namespace ui

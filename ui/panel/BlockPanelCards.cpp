@@ -1,0 +1,276 @@
+#include "ui/panel/BlockPanel.h"
+
+#include "app/AppSettings.h"
+#include "app/BrevoxProcessor.h"
+#include "ui/panel/CardValues.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Skin.h"
+#include "ui/text/Translation.h"
+
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+/** Opens a menu on a right click, or a click with Ctrl held, which JUCE counts as one only on the Mac. */
+class RightClick : public juce::MouseListener
+{
+public:
+    explicit RightClick (std::function<void()> openMenu) : open (std::move (openMenu)) {}
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        if ((event.mods.isPopupMenu() || event.mods.isCtrlDown()) && open)
+            open();
+    }
+
+private:
+    std::function<void()> open;
+};
+
+/** A card's list: a right click or Ctrl-click belongs to the card's menu and does not drop the list down. */
+class CardList : public juce::ComboBox
+{
+public:
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        if (event.mods.isPopupMenu() || event.mods.isCtrlDown())
+            return;
+        juce::ComboBox::mouseDown (event);
+    }
+};
+
+std::unique_ptr<juce::ComboBox> makeList (const juce::StringArray& choices, int selectedIndex)
+{
+    auto list = std::make_unique<CardList>();
+    for (int k = 0; k < choices.size(); ++k)
+        list->addItem (tr (choices[k]), k + 1);
+    list->setSelectedId (selectedIndex + 1, juce::dontSendNotification);
+    return list;
+}
+} // namespace
+
+//======================================================================================================
+BlockPanel::Card::~Card()
+{
+    for (auto* control : { (juce::Component*) knob.get(), (juce::Component*) choice.get(), (juce::Component*) toggle.get() })
+        if (control != nullptr)
+        {
+            control->removeMouseListener (menuClick.get());
+            control->removeMouseListener (longPress.get());
+        }
+    longPress.reset();
+    menuClick.reset();
+}
+
+juce::Component* BlockPanel::Card::control() const
+{
+    if (knob != nullptr)
+        return knob.get();
+    if (choice != nullptr)
+        return choice.get();
+    return toggle.get();
+}
+
+//======================================================================================================
+BlockPanel::Switch::~Switch() = default;
+
+void BlockPanel::Switch::mouseDown (const juce::MouseEvent&)
+{
+    on = ! on;
+    repaint();
+    if (onToggle)
+        onToggle (on);
+}
+
+void BlockPanel::Switch::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float tw = juce::jmin (w, 24.0f), th = juce::jmin (h, 46.0f);
+    const float x0 = (tw - 20.0f) / 2.0f, y0 = (h - th) / 2.0f;
+    skin::inset (g, { x0, y0, 20.0f, th }, 10.0f);
+    if (on)
+    {
+        g.setColour (juce::Colour (0x38ff8a1c));
+        g.fillRoundedRectangle (x0 + 2.0f, y0 + 2.0f, 16.0f, juce::jmax (th - 4.0f, 0.0f), 8.0f);
+    }
+
+    const juce::Point<float> centre (x0 + 10.0f, on ? y0 + 10.0f : y0 + th - 10.0f);
+    const auto thumb = juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre);
+    g.setColour (juce::Colour (0x80000000));
+    g.fillEllipse (thumb.translated (0.0f, 1.5f));
+    g.setGradientFill ({ juce::Colour (0xff6a6d78), 0.0f, thumb.getY(), juce::Colour (0xff1e1f25), 0.0f, thumb.getBottom(), false });
+    g.fillEllipse (thumb);
+    if (on)
+    {
+        for (const auto& [diameter, colour] : { std::pair { 14.0f, 0x2eff8a1cu }, std::pair { 9.0f, 0x52ff8a1cu }, std::pair { 5.0f, 0xffff8a1cu } })
+        {
+            g.setColour (juce::Colour (colour));
+            g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+        }
+        g.setColour (juce::Colour (0x8cffffff));
+        g.fillEllipse (juce::Rectangle<float> (1.8f, 1.8f).withCentre (centre.translated (-0.5f, -0.5f)));
+    }
+
+    const float gap = juce::jmin (w - tw, 8.0f);
+    const float x = tw + gap, width = w - tw - gap;
+    g.setFont (juce::Font (13.0f, juce::Font::bold));
+    g.setColour (on ? colours::text : colours::dim);
+    g.drawText ("On", juce::Rectangle<float> (x, 0.0f, width, h / 2.0f), juce::Justification::centredLeft, true);
+    g.setColour (on ? colours::dim : colours::text);
+    g.drawText ("Off", juce::Rectangle<float> (x, h / 2.0f, width, h - h / 2.0f), juce::Justification::centredLeft, true);
+}
+
+//======================================================================================================
+BlockPanel::Card* BlockPanel::addKnobCard (const juce::String& name, juce::NormalisableRange<double> range, double value,
+                                           std::function<juce::String (double)> text, std::function<void (double)> change)
+{
+    auto card = std::make_unique<Card>();
+    card->title = upper (tr (name));
+    card->knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    card->knob->setNormalisableRange (range);
+    card->knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffff8a1c));
+    card->knob->setValue (value, juce::dontSendNotification);
+    card->knob->setPopupMenuEnabled (false);
+
+    card->value = std::make_unique<juce::Label>();
+    card->value->setColour (juce::Label::textColourId, colours::amberText);
+    card->value->setFont (juce::Font ("TV Mono", 13.0f, juce::Font::bold));
+    card->value->setJustificationType (juce::Justification::centred);
+    card->value->setText (text (value), juce::dontSendNotification);
+
+    auto* knob = card->knob.get();
+    auto* label = card->value.get();
+    knob->onValueChange = [knob, label, text = std::move (text), change = std::move (change)] {
+        change (knob->getValue());
+        label->setText (text (knob->getValue()), juce::dontSendNotification);
+    };
+    addAndMakeVisible (*knob);
+    addAndMakeVisible (*label);
+    cards.push_back (std::move (card));
+    return cards.back().get();
+}
+
+void BlockPanel::addSwitchCard (const juce::String& name, bool value, std::function<void (bool)> change)
+{
+    auto card = std::make_unique<Card>();
+    card->title = upper (tr (name));
+    card->toggle = std::make_unique<Switch>();
+    card->toggle->on = value;
+    card->toggle->onToggle = std::move (change);
+    addAndMakeVisible (*card->toggle);
+    cards.push_back (std::move (card));
+}
+
+void BlockPanel::addChoiceCard (const juce::String& name, const juce::StringArray& choices, int selectedIndex,
+                                std::function<void (int)> change)
+{
+    auto card = std::make_unique<Card>();
+    card->title = upper (tr (name));
+    card->choice = makeList (choices, selectedIndex);
+    auto* list = card->choice.get();
+    list->onChange = [list, change = std::move (change)] { change (list->getSelectedId() - 1); };
+    addAndMakeVisible (*list);
+    cards.push_back (std::move (card));
+}
+
+void BlockPanel::buildBlockCards (rig::Block& block)
+{
+    const auto& params = block.type->params;
+    for (int i = 0; i < (int) params.size() && i < rig::Block::maxParams; ++i)
+    {
+        const auto& spec = params[(size_t) i];
+        const float live = block.value (i);
+        if (! spec.choices.isEmpty())
+        {
+            auto card = std::make_unique<Card>();
+            card->param = i;
+            card->title = upper (tr (spec.name));
+            card->choice = makeList (spec.choices, (int) std::lround (live));
+            auto* list = card->choice.get();
+            list->onChange = [this, i, list] {
+                const int id = list->getSelectedId();
+                writeParam (i, id - 1);
+                rememberCaptureKind (i, id);
+            };
+            attachParamMenu (*card, *list, i);
+            addAndMakeVisible (*list);
+            cards.push_back (std::move (card));
+        }
+        else if (spec.toggle)
+        {
+            auto card = std::make_unique<Card>();
+            card->param = i;
+            card->title = upper (tr (spec.name));
+            card->toggle = std::make_unique<Switch>();
+            card->toggle->on = live > 0.5f;
+            card->toggle->onToggle = [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); };
+            attachParamMenu (*card, *card->toggle, i);
+            addAndMakeVisible (*card->toggle);
+            cards.push_back (std::move (card));
+        }
+        else
+        {
+            const juce::NormalisableRange<double> range (spec.min, spec.max, 0.0, cardValues::knobSkew (spec.min, spec.max, spec.centre));
+            auto* card = addKnobCard (
+                spec.name, range, live, [spec] (double v) { return spec.format ((float) v); },
+                [this, i] (double v) { writeParam (i, v); });
+            card->param = i;
+            card->knob->setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
+            card->menuClick = std::make_unique<RightClick> ([this, i] { showExpressionMenu (i); });
+            card->longPress = std::make_unique<LongPress>();
+            card->longPress->onLongPress = [this, i] (juce::Point<float>) { showExpressionMenu (i); };
+            card->knob->addMouseListener (card->menuClick.get(), false);
+            card->knob->addMouseListener (card->longPress.get(), false);
+        }
+    }
+}
+
+void BlockPanel::attachParamMenu (Card& card, juce::Component& control, int param)
+{
+    if (card.menuClick != nullptr)
+        control.removeMouseListener (card.menuClick.get());
+    card.menuClick = std::make_unique<RightClick> ([this, param] { showExpressionMenu (param); });
+    control.addMouseListener (card.menuClick.get(), true);
+
+    if (card.longPress != nullptr)
+        control.removeMouseListener (card.longPress.get());
+    card.longPress = std::make_unique<LongPress>();
+    card.longPress->onLongPress = [this, param] (juce::Point<float>) { showExpressionMenu (param); };
+    control.addMouseListener (card.longPress.get(), true);
+}
+
+//======================================================================================================
+void BlockPanel::writeParam (int param, double value)
+{
+    auto* block = shownBlock();
+    if (block == nullptr || param < 0 || param >= (int) block->type->params.size() || param >= rig::Block::maxParams)
+        return;
+    const float v = block->type->params[(size_t) param].clamp ((float) value);
+    const auto scene = (size_t) juce::jlimit (0, rig::Block::numScenes - 1, block->sceneIndex());
+    block->liveValues[(size_t) param].store (v);
+    block->sceneValues[scene][(size_t) param].store (v);
+}
+
+void BlockPanel::rememberCaptureKind (int param, int selectedId)
+{
+    auto* block = shownBlock();
+    if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
+        || block->type->params[(size_t) param].id != "captype")
+        return;
+    const auto path = block->getLoadedFile().getFullPathName();
+    if (path.isEmpty())
+        return;
+
+    auto& settings = rig::appSettings();
+    auto kinds = juce::JSON::parse (settings.getValue (rig::settingKeys::namKinds));
+    if (kinds.getDynamicObject() == nullptr)
+        kinds = juce::var (new juce::DynamicObject());
+    if (selectedId >= 2)
+        kinds.getDynamicObject()->setProperty (path, selectedId - 1);
+    else
+        kinds.getDynamicObject()->removeProperty (path);
+    settings.setValue (rig::settingKeys::namKinds, juce::JSON::toString (kinds, true));
+}
+} // namespace ui

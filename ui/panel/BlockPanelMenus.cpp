@@ -1,0 +1,307 @@
+#include "ui/panel/BlockPanel.h"
+
+#include "app/BrevoxProcessor.h"
+#include "rig/model/BlockRegistry.h"
+#include "ui/widgets/RangeEditor.h"
+#include "ui/text/Translation.h"
+
+#include <algorithm>
+
+namespace ui
+{
+namespace
+{
+enum BlockMenuId : int
+{
+    saveId = 1,
+    setDefaultId = 2,
+    restoreDefaultId = 3,
+    factoryDefaultId = 4,
+    showFolderId = 5,
+    removeId = 6,
+    firstPresetId = 100,
+    firstModelId = 200
+};
+
+enum ParamMenuId : int
+{
+    pedalOneId = 1,
+    pedalTwoId = 2,
+    removeBothId = 10,
+    rangeOneId = 20,
+    rangeTwoId = 21,
+    firstFootswitchId = 100
+};
+
+bool onPedal (const rig::Rig& r, int pedal, int uid, const juce::String& paramId)
+{
+    const auto& list = r.expression[(size_t) pedal];
+    return std::any_of (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == paramId; });
+}
+
+bool footswitchInUse (const rig::Rig& r, int row)
+{
+    if (! r.footswitchBlocks (row).empty())
+        return true;
+    const auto& functions = r.footswitchFunctions[(size_t) row];
+    return std::any_of (functions.begin(), functions.end(), [&] (const rig::FootswitchAction& f) { return r.findBlock (f.uid) != nullptr; });
+}
+
+} // namespace
+
+//======================================================================================================
+bool BlockPanel::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const
+{
+    auto* block = shownBlock();
+    if (block == nullptr)
+        return false;
+    target.block = shownBlockRef;
+    target.uid = blockUid;
+    target.folder = BrevoxProcessor::blockPresetFolder (block->type->id);
+    target.presets = target.folder.findChildFiles (juce::File::findFiles, false, "*.json");
+    std::sort (target.presets.begin(), target.presets.end());
+
+    menu.addSectionHeader (tr (block->type->name));
+    menu.addItem (saveId, tr ("Salvar ajustes do bloco..."));
+    juce::PopupMenu load;
+    for (int k = 0; k < target.presets.size() && k < firstModelId - firstPresetId; ++k)
+        if (const auto name = target.presets[k].getFileNameWithoutExtension(); name != "_padrao")
+            load.addItem (firstPresetId + k, name);
+    menu.addSubMenu (tr ("Carregar ajustes"), load, load.getNumItems() > 0);
+    menu.addSeparator();
+    menu.addItem (setDefaultId, tr ("Definir ajustes atuais como padrao"));
+    menu.addItem (restoreDefaultId, tr ("Restaurar padrao"));
+    menu.addItem (factoryDefaultId, tr ("Restaurar padrao de fabrica"));
+
+    const auto& catalogue = rig::BlockRegistry::all();
+    juce::PopupMenu models;
+    for (size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].category == block->type->category)
+            models.addItem (firstModelId + (int) i, tr (catalogue[i].name), true, &catalogue[i] == block->type || catalogue[i].id == block->type->id);
+    if (models.getNumItems() > 1)
+    {
+        menu.addSeparator();
+        menu.addSubMenu (tr ("Trocar modelo"), models);
+    }
+    menu.addSeparator();
+    menu.addItem (showFolderId, tr ("Mostrar pasta de ajustes"));
+    menu.addSeparator();
+    menu.addItem (removeId, tr ("Remover bloco"));
+    return true;
+}
+
+void BlockPanel::showBlockMenu()
+{
+    juce::PopupMenu menu;
+    BlockMenuTarget target;
+    if (! makeBlockMenu (menu, target))
+        return;
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+                        [panel = juce::Component::SafePointer<BlockPanel> (this), target] (int result) {
+                            if (panel != nullptr)
+                                panel->handleBlockMenuResult (result, target);
+                        });
+}
+
+void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& target)
+{
+    if (result <= 0)
+        return;
+    // A preset may have arrived while the menu was open: its blocks reuse the uids, so only the block the
+    // menu was opened for counts.
+    auto* block = liveBlock (target.block, target.uid);
+    if (block == nullptr)
+        return;
+    const int uid = target.uid;
+    switch (result)
+    {
+        case saveId:
+            openSaveDialog (target);
+            return;
+        case setDefaultId:
+            if (processor.saveBlockPreset (uid, "_padrao").isEmpty())
+            {
+                processor.statusText = "Ajustes atuais definidos como padrao deste tipo de bloco.";
+                processor.sendChangeMessage();
+            }
+            return;
+        case restoreDefaultId:
+            processor.resetBlockToDefault (uid, false);
+            return;
+        case factoryDefaultId:
+            processor.resetBlockToDefault (uid, true);
+            return;
+        case showFolderId:
+            target.folder.createDirectory();
+            if (showFolder)
+                showFolder (target.folder);
+            return;
+        case removeId:
+            rig.removeBlock (rig.cellOf (block));
+            clear();
+            return;
+        default:
+            break;
+    }
+    if (result >= firstPresetId && result < firstModelId)
+    {
+        if (const int k = result - firstPresetId; k < target.presets.size())
+            processor.loadBlockPreset (uid, target.presets[k]);
+        return;
+    }
+    const auto& catalogue = rig::BlockRegistry::all();
+    if (result >= firstModelId && result - firstModelId < (int) catalogue.size())
+    {
+        const auto& entry = catalogue[(size_t) (result - firstModelId)];
+        if (entry.id == block->type->id)
+            return;
+        rig.replaceBlock (rig.cellOf (block), entry.id);
+        showBlock (uid);
+    }
+}
+
+void BlockPanel::openSaveDialog (const BlockMenuTarget& target)
+{
+    if (liveBlock (target.block, target.uid) == nullptr)
+        return;
+    saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar ajustes do bloco"), tr ("Nome:"), juce::MessageBoxIconType::NoIcon);
+    saveDialog->addTextEditor ("name", tr ("Meu ajuste"));
+    saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    saveDialogBlock = target.block;
+    saveDialogUid = target.uid;
+    auto* dialog = saveDialog.get();
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([panel = juce::Component::SafePointer<BlockPanel> (this), dialog] (int result) {
+                                     if (panel == nullptr || panel->saveDialog.get() != dialog)
+                                         return;
+                                     // The block may have gone with a preset change while the dialog was open.
+                                     if (result == 1 && panel->liveBlock (panel->saveDialogBlock, panel->saveDialogUid) != nullptr)
+                                         panel->processor.saveBlockPreset (panel->saveDialogUid, dialog->getTextEditorContents ("name"));
+                                     panel->saveDialog.reset();
+                                 }),
+                                 false);
+}
+
+//======================================================================================================
+bool BlockPanel::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const
+{
+    auto* block = shownBlock();
+    if (block == nullptr || param < 0 || param >= (int) block->type->params.size())
+        return false;
+    const auto& spec = block->type->params[(size_t) param];
+    target = { shownBlockRef, blockUid, spec.id, param };
+
+    menu.addSectionHeader (tr (spec.name));
+    juce::PopupMenu rows;
+    for (int r = 0; r < rig::Rig::numFootswitches; ++r)
+    {
+        auto text = "FS " + juce::String (r + 1);
+        if (footswitchInUse (rig, r))
+        {
+            const auto& custom = rig.footswitchNames[(size_t) r];
+            text << "  (" << (custom.isNotEmpty() ? custom : processor.footswitchBlockName (r)) << ")";
+        }
+        rows.addItem (firstFootswitchId + r, text);
+    }
+    menu.addSubMenu (tr ("Atribuir a footswitch"), rows, true);
+    menu.addSeparator();
+    for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
+    {
+        const bool ticked = onPedal (rig, pedal, blockUid, spec.id);
+        const auto number = juce::String (pedal + 1);
+        menu.addItem (pedalOneId + pedal, tr ("Controlar pela Expressao") + " " + number, true, ticked);
+        if (ticked)
+            menu.addItem (rangeOneId + pedal, "   " + tr ("Faixa da Expressao") + " " + number + "...");
+    }
+    menu.addItem (removeBothId, tr ("Remover controle de expressao"));
+    return true;
+}
+
+void BlockPanel::showExpressionMenu (int param)
+{
+    juce::PopupMenu menu;
+    ParamMenuTarget target;
+    if (! makeExpressionMenu (param, menu, target))
+        return;
+    menu.showMenuAsync (juce::PopupMenu::Options(), [panel = juce::Component::SafePointer<BlockPanel> (this), target] (int result) {
+        if (panel != nullptr)
+            panel->handleExpressionMenuResult (result, target);
+    });
+}
+
+void BlockPanel::handleExpressionMenuResult (int result, const ParamMenuTarget& target)
+{
+    if (result <= 0)
+        return;
+    auto* block = liveBlock (target.block, target.uid);
+    if (block == nullptr || block->type->paramIndex (target.paramId) < 0)
+        return;
+    const int uid = target.uid;
+    const auto& id = target.paramId;
+    if (result == pedalOneId || result == pedalTwoId)
+    {
+        const int pedal = result - pedalOneId;
+        if (onPedal (rig, pedal, uid, id))
+            rig.removeExpression (pedal, uid, id);
+        else
+            rig.assignExpression (pedal, uid, id, 0.0f, 1.0f);
+    }
+    else if (result == removeBothId)
+    {
+        rig.removeExpression (0, uid, id);
+        rig.removeExpression (1, uid, id);
+    }
+    else if (result == rangeOneId || result == rangeTwoId)
+    {
+        if (block == shownBlock())
+            editExpressionRange (result - rangeOneId, target.param);
+    }
+    else if (result >= firstFootswitchId && result < firstFootswitchId + rig::Rig::numFootswitches)
+    {
+        processor.pendingFootswitchAssign = { result - firstFootswitchId, uid, id };
+        processor.setFootMode (BrevoxProcessor::stomp);
+        processor.gigViewOpen.store (true);
+        processor.sendChangeMessage();
+    }
+}
+
+void BlockPanel::editExpressionRange (int pedal, int param)
+{
+    auto* block = shownBlock();
+    if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type->params.size())
+        return;
+    const auto id = block->type->params[(size_t) param].id;
+    const auto& list = rig.expression[(size_t) pedal];
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == blockUid && a.param == id; });
+    if (found == list.end())
+        return;
+
+    auto editor = std::make_unique<RangeEditor>();
+    editor->heelSlider.setValue (found->min * 100.0, juce::dontSendNotification);
+    editor->toeSlider.setValue (found->max * 100.0, juce::dontSendNotification);
+    auto* heel = &editor->heelSlider;
+    auto* toe = &editor->toeSlider;
+    const auto store = [panel = juce::Component::SafePointer<BlockPanel> (this), target = shownBlockRef, uid = blockUid, pedal, id, heel, toe] {
+        if (panel == nullptr)
+            return;
+        // Once the block has left the rig (a preset arrived), its uid may name a block of the new preset.
+        if (panel->liveBlock (target, uid) == nullptr)
+        {
+            if (panel->rangeEditorBox != nullptr)
+                panel->rangeEditorBox->dismiss();
+            return;
+        }
+        panel->rig.assignExpression (pedal, uid, id, (float) (heel->getValue() * 0.01), (float) (toe->getValue() * 0.01));
+    };
+    heel->onValueChange = store;
+    toe->onValueChange = store;
+
+    juce::Rectangle<int> area;
+    for (const auto& card : cards)
+        if (card->param == param)
+            area = card->bounds;
+    rangeEditorBlock = shownBlockRef;
+    rangeEditorUid = blockUid;
+    rangeEditorBox = &juce::CallOutBox::launchAsynchronously (std::move (editor), localAreaToGlobal (area), nullptr);
+}
+} // namespace ui

@@ -1,0 +1,472 @@
+#include "ui/setup/AudioSetupScreen.h"
+
+#include "app/BrevoxProcessor.h"
+#include "rig/services/AudioSession.h"
+#include "ui/setup/AudioSetupDrawing.h"
+#include "ui/setup/AudioSetupTexts.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+
+#include <RigAssets.h>
+
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int kBuffers[3] = { 64, 128, 256 };
+
+/** Cuts `row` from the left into equal buttons with 6 between them. */
+template <size_t count>
+void layRow (juce::Rectangle<int> row, const std::array<juce::Component*, count>& buttons)
+{
+    const int width = (row.getWidth() - 6 * ((int) count - 1)) / (int) count;
+    for (auto* button : buttons)
+    {
+        button->setBounds (row.removeFromLeft (width));
+        row.removeFromLeft (6);
+    }
+}
+
+/** Two buttons side by side, 6 apart; the right one takes the odd pixel. */
+void layPair (juce::Rectangle<int> row, juce::Component& left, juce::Component& right)
+{
+    left.setBounds (row.removeFromLeft ((row.getWidth() - 6) / 2));
+    row.removeFromLeft (6);
+    right.setBounds (row);
+}
+
+void setText (juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
+        button.setButtonText (text); // repaints
+}
+
+bool offers (const juce::Array<double>& rates, double rate)
+{
+    for (auto r : rates)
+        if (std::abs (r - rate) < 1.0)
+            return true;
+    return false;
+}
+
+juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& devices)
+{
+    const auto& types = devices.getAvailableDeviceTypes();
+    for (auto* type : types)
+        if (type->getTypeName() == devices.getCurrentAudioDeviceType())
+            return type;
+    return types.isEmpty() ? nullptr : types.getFirst();
+}
+} // namespace
+
+void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
+{
+    if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
+    {
+        session.confirmCurrent();
+        session.lost = false;
+    }
+    session.setupRequested = false;
+    processor.temporaryMute = false;
+    processor.letRingArmed = false;
+    processor.inputMute = false;
+    processor.outputCut = false;
+    processor.sendChangeMessage();
+    if (session.onChange)
+        session.onChange();
+}
+
+AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : processor (p), session (s)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    emblem = juce::ImageCache::getFromMemory (RigAssets::emblem_png, RigAssets::emblem_pngSize);
+
+    muteBadge.onClick = [this] { toggleOutputCut(); };
+    searchButton.onClick = [this] { searchAgain(); };
+    addAndMakeVisible (muteBadge);
+    addAndMakeVisible (searchButton);
+
+    deviceBox.onChange = [this] { chooseDevice(); };
+    inputBox.onChange = [this] { chooseInput(); };
+    outputBox.onChange = [this] { chooseOutput(); };
+    for (auto* box : { &deviceBox, &inputBox, &outputBox })
+    {
+        box->setColour (juce::ComboBox::backgroundColourId, audioSetup::drawing::background);
+        addAndMakeVisible (*box);
+    }
+
+    const juce::String languageNames[3] = { juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"), "English (US)",
+                                            juce::String::fromUTF8 ("Espa\xc3\xb1ol (Espa\xc3\xb1""a)") };
+    for (int i = 0; i < 3; ++i)
+    {
+        rateButtons[(size_t) i].onClick = [this, i] { chooseRate (i); };
+        bufferButtons[(size_t) i].onClick = [this, i] { chooseBuffer (i); };
+        languageButtons[(size_t) i].setButtonText (languageNames[i]);
+        languageButtons[(size_t) i].onClick = [i] { setLanguage (static_cast<Language> (i)); };
+        addAndMakeVisible (rateButtons[(size_t) i]);
+        addAndMakeVisible (bufferButtons[(size_t) i]);
+        addAndMakeVisible (languageButtons[(size_t) i]);
+    }
+
+    letRingButton.onClick = [this] { session.setLetRing (true); };
+    cutButton.onClick = [this] { session.setLetRing (false); };
+    monoButton.onClick = [this] { session.setMono (true); };
+    stereoButton.onClick = [this] { session.setMono (false); };
+    for (auto* button : { &letRingButton, &cutButton, &monoButton, &stereoButton })
+        addAndMakeVisible (*button);
+
+    lineRow.onToggle = [this] (bool on) { session.setConfirmed ("line", on); };
+    directMonitorRow.onToggle = [this] (bool on) { session.setConfirmed ("directMonitor", on); };
+    addAndMakeVisible (lineRow);
+    addAndMakeVisible (directMonitorRow);
+
+    testButton.onClick = [this] { playTestSound(); };
+    playButton.onClick = [this] { confirmAudioSetup (processor, session); };
+    playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
+    playButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
+    addAndMakeVisible (testButton);
+    addAndMakeVisible (playButton);
+
+    addChildComponent (countdown);
+
+    session.onChange = [this] { refreshFromSession(); };
+    refreshTexts();
+}
+
+AudioSetupScreen::~AudioSetupScreen()
+{
+    stopTimer();
+    session.onChange = nullptr;
+}
+
+void AudioSetupScreen::refreshTexts()
+{
+    setText (searchButton, tr ("Procurar de novo"));
+    searchButton.setTooltip (tr ("Procura interfaces de novo (depois de conectar uma)"));
+    for (int i = 0; i < 3; ++i)
+    {
+        setText (rateButtons[(size_t) i], audioSetup::rateCaption (kRates[i]));
+        setText (bufferButtons[(size_t) i], juce::String (kBuffers[i]));
+    }
+    setText (letRingButton, tr ("Deixar soar"));
+    setText (cutButton, tr ("Cortar na hora"));
+    setText (monoButton, tr ("Mono (1 canal)"));
+    setText (stereoButton, tr ("Estereo (2 canais)"));
+    lineRow.title = tr ("Cabo nas saidas de linha (nao nos fones)");
+    lineRow.detail = tr ("Cabos P10 estereo (TRS) das saidas de tras ate a mesa ou um direct box.");
+    directMonitorRow.title = tr ("Direct Monitor da interface desligado");
+    directMonitorRow.detail = tr ("Ligado, ele manda a guitarra sem efeitos junto para a saida.");
+    lineRow.repaint();
+    directMonitorRow.repaint();
+    testButton.setTooltip (tr ("Um acorde tocado pelo preset atual, para ouvir a saida sem tocar"));
+    setText (playButton, tr ("Play"));
+    refreshFromSession(); // sets the test button's caption by its state
+    repaint();
+}
+
+void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index)
+{
+    if (box.isPopupActive())
+        return; // the player is choosing
+
+    bool same = box.getNumItems() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = box.getItemText (i) == items[i];
+    if (! same)
+    {
+        box.clear (juce::dontSendNotification);
+        box.addItemList (items, 1);
+    }
+
+    if (index < 0)
+        box.setSelectedId (0, juce::dontSendNotification);
+    else if (index < items.size())
+        box.setSelectedId (index + 1, juce::dontSendNotification);
+}
+
+void AudioSetupScreen::refreshFromSession()
+{
+    muteBadge.cut = processor.outputCut.load();
+    muteBadge.repaint();
+
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
+
+    const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
+    setComboItems (inputBox, audioSetup::inputLabels (inputNames),
+                   device != nullptr ? device->getActiveInputChannels().findNextSetBit (0) : -1);
+
+    const int outputs = device != nullptr ? device->getOutputChannelNames().size() : 0;
+    setComboItems (outputBox, audioSetup::outputLabels (outputs), session.getSelectedOutputPair());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& rate = rateButtons[(size_t) i];
+        rate.setToggleState (device != nullptr && std::abs (device->getCurrentSampleRate() - kRates[i]) < 1.0,
+                             juce::dontSendNotification);
+        rate.setEnabled (device != nullptr && offers (device->getAvailableSampleRates(), kRates[i]));
+
+        auto& buffer = bufferButtons[(size_t) i];
+        buffer.setToggleState (device != nullptr && device->getCurrentBufferSizeSamples() == kBuffers[i],
+                               juce::dontSendNotification);
+        buffer.setEnabled (device != nullptr && device->getAvailableBufferSizes().contains (kBuffers[i]));
+
+        languageButtons[(size_t) i].setToggleState (static_cast<int> (currentLanguage()) == i, juce::dontSendNotification);
+    }
+
+    const bool letRing = session.getLetRing();
+    letRingButton.setToggleState (letRing, juce::dontSendNotification);
+    cutButton.setToggleState (! letRing, juce::dontSendNotification);
+    const bool mono = session.getMono();
+    monoButton.setToggleState (mono, juce::dontSendNotification);
+    stereoButton.setToggleState (! mono, juce::dontSendNotification);
+
+    for (auto [row, item] : { std::pair { &lineRow, "line" }, std::pair { &directMonitorRow, "directMonitor" } })
+        if (row->confirmed != session.getConfirmed (item))
+        {
+            row->confirmed = ! row->confirmed;
+            row->repaint();
+        }
+
+    const bool testSounding = processor.testSoundRequest.load() || processor.testSoundPlaying.load();
+    setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
+    testButton.setToggleState (testSounding, juce::dontSendNotification);
+
+    if (session.countdownActive)
+    {
+        if (! countdown.isVisible())
+        {
+            countdown.setVisible (true);
+            countdown.toFront (false);
+        }
+        countdown.repaint();
+    }
+    else if (countdown.isVisible())
+    {
+        countdown.setVisible (false);
+    }
+
+    repaint();
+}
+
+void AudioSetupScreen::visibilityChanged()
+{
+    if (isVisible())
+    {
+        refreshFromSession();
+        startTimerHz (15);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void AudioSetupScreen::timerCallback()
+{
+    refreshFromSession();
+}
+
+void AudioSetupScreen::resized()
+{
+    auto content = getLocalBounds().reduced (40, 22);
+
+    headerArea = content.removeFromTop (48);
+    auto header = headerArea;
+    searchButton.setBounds (header.removeFromRight (160).withSizeKeepingCentre (160, 40));
+    header.removeFromRight (10);
+    muteBadge.setBounds (header.removeFromRight (140).withSizeKeepingCentre (140, 40));
+
+    content.removeFromTop (14);
+    deviceCard = content.removeFromTop (62);
+    auto device = deviceCard.reduced (18, 0);
+    device.removeFromLeft (40); // the paint's number circle
+    deviceBox.setBounds (device.removeFromRight (360).withSizeKeepingCentre (360, 38));
+    deviceStatusArea = device.removeFromRight (56).withTrimmedRight (10);
+    deviceTextArea = device.reduced (0, 10);
+
+    content.removeFromTop (14);
+    footerArea = content.removeFromBottom (44);
+    content.removeFromBottom (14);
+    auto footer = footerArea;
+    playButton.setBounds (footer.removeFromRight (130));
+    footer.removeFromRight (10);
+    testButton.setBounds (footer.removeFromRight (160));
+    footerTextArea = footer.withTrimmedRight (16);
+
+    auto left = content.removeFromLeft ((content.getWidth() - 18) / 2);
+    content.removeFromLeft (18);
+    auto right = content;
+
+    signalLossCard = left.removeFromBottom (108);
+    left.removeFromBottom (12);
+    rateCard = left.removeFromBottom (112);
+    left.removeFromBottom (12);
+    ioCard = left;
+
+    languageCard = right.removeFromBottom (100);
+    right.removeFromBottom (12);
+    liveCard = right;
+
+    // Inside a card: 16 and 14 of margin, then the 36 of its header row, which the paint draws.
+    const auto body = [] (juce::Rectangle<int> card) { return card.reduced (16, 14).withTrimmedTop (36); };
+    const auto cut = [] (juce::Rectangle<int>& area, int height, int gapAfter = 0) {
+        auto piece = area.removeFromTop (height);
+        area.removeFromTop (gapAfter);
+        return piece;
+    };
+
+    auto io = body (ioCard);
+    inputLabelArea = cut (io, 16, 5);
+    inputBox.setBounds (cut (io, 36, 12));
+    guitarLevelLabelArea = cut (io, 16, 5);
+    guitarMeterArea = cut (io, 12, 5);
+    guitarHintArea = cut (io, 16, 12);
+    outputLabelArea = cut (io, 16, 5);
+    outputBox.setBounds (cut (io, 36, 12));
+    outputLevelLabelArea = cut (io, 16, 5);
+    outputMeterArea = cut (io, 30, 5);
+    outputHintArea = cut (io, 16);
+
+    auto rates = body (rateCard);
+    auto rateHalf = rates.removeFromLeft ((rates.getWidth() - 14) / 2);
+    rates.removeFromLeft (14);
+    auto bufferHalf = rates;
+    rateLabelArea = cut (rateHalf, 16, 5);
+    bufferLabelArea = cut (bufferHalf, 16, 5);
+    layRow (rateHalf.removeFromTop (36), std::array<juce::Component*, 3> { &rateButtons[0], &rateButtons[1], &rateButtons[2] });
+    layRow (bufferHalf.removeFromTop (36),
+            std::array<juce::Component*, 3> { &bufferButtons[0], &bufferButtons[1], &bufferButtons[2] });
+
+    auto loss = body (signalLossCard);
+    layPair (cut (loss, 36, 8), letRingButton, cutButton);
+    signalLossHintArea = cut (loss, 16);
+
+    auto live = body (liveCard);
+    sendLabelArea = cut (live, 16, 5);
+    layPair (cut (live, 36, 5), monoButton, stereoButton);
+    sendHintArea = cut (live, 32, 8);
+    measuredLabelArea = cut (live, 16, 7);
+    for (size_t i = 0; i < verdictAreas.size(); ++i)
+        verdictAreas[i] = cut (live, 52, i + 1 < verdictAreas.size() ? 7 : 7 + 3);
+    checklistLabelArea = cut (live, 16, 7);
+    lineRow.setBounds (cut (live, 52, 7));
+    directMonitorRow.setBounds (cut (live, 52));
+
+    layRow (body (languageCard).removeFromTop (36),
+            std::array<juce::Component*, 3> { &languageButtons[0], &languageButtons[1], &languageButtons[2] });
+
+    countdown.setBounds (getLocalBounds());
+}
+
+//==============================================================================================================
+void AudioSetupScreen::toggleOutputCut()
+{
+    const bool wasCut = processor.outputCut.load();
+    processor.letRingArmed = false;
+    processor.outputCut = ! wasCut;
+    if (wasCut)
+        processor.inputMute = false; // going live; cutting again leaves the input as it is
+    processor.sendChangeMessage();
+    refreshFromSession();
+}
+
+void AudioSetupScreen::searchAgain()
+{
+    if (auto* type = currentDeviceType (session.deviceManager))
+        type->scanForDevices();
+    session.rebuildChoices();
+    session.lastReconnectMs = 0;
+    session.evaluate();
+    if (session.onChange)
+        session.onChange();
+}
+
+// The boxes' lists can change while a pop-up is open (an interface plugged in meanwhile), and the refresh
+// leaves an open box alone: the chosen entry is found again by its text in the lists as they are now, and
+// a choice that is no longer there does nothing.
+
+void AudioSetupScreen::chooseDevice()
+{
+    const int i = audioSetup::choiceLabels (session.choices).indexOf (deviceBox.getText());
+    if (i < 0 || i == session.getCurrentChoice())
+        return;
+
+    auto& devices = session.deviceManager;
+    const auto chosen = session.choices[(size_t) i];
+    auto setup = devices.getAudioDeviceSetup();
+    setup.outputDeviceName = chosen.outputName;
+    setup.inputDeviceName = chosen.inputName;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    session.apply (setup, true);
+
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    setup = devices.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.clear();
+    if (const int guitar = audioSetup::guitarInputChannel (device->getInputChannelNames()); guitar >= 0)
+        setup.inputChannels.setBit (guitar);
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseInput()
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const int i = audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText());
+    if (i < 0 || i == device->getActiveInputChannels().findNextSetBit (0))
+        return;
+    auto setup = session.deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear();
+    setup.inputChannels.setBit (i);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseOutput()
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const int channels = device->getOutputChannelNames().size();
+    const int i = audioSetup::outputLabels (channels).indexOf (outputBox.getText());
+    if (i < 0 || i == session.getSelectedOutputPair())
+        return;
+    auto setup = session.deviceManager.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (2 * i, channels >= 2 * i + 2 ? 2 : 1, true);
+    session.apply (setup, true);
+}
+
+void AudioSetupScreen::chooseRate (int index)
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || std::abs (device->getCurrentSampleRate() - kRates[index]) <= 1.0)
+        return;
+    session.requestRateAndBuffer (kRates[index], device->getCurrentBufferSizeSamples());
+}
+
+void AudioSetupScreen::chooseBuffer (int index)
+{
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || device->getCurrentBufferSizeSamples() == kBuffers[index])
+        return;
+    session.requestRateAndBuffer (device->getCurrentSampleRate(), kBuffers[index]);
+}
+
+void AudioSetupScreen::playTestSound()
+{
+    processor.testSoundRequest.exchange (true);
+    refreshFromSession();
+}
+} // namespace ui

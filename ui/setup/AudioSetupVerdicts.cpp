@@ -1,0 +1,131 @@
+#include "ui/setup/AudioSetupVerdicts.h"
+
+#include "app/BrevoxProcessor.h"
+#include "ui/setup/AudioSetupTexts.h"
+#include "ui/text/Translation.h"
+
+namespace ui::audioSetup
+{
+juce::Colour levelColour (int level)
+{
+    return level == 0 ? kGreen : level == 1 ? kYellow : kRed;
+}
+
+LevelWord guitarLevel (double p)
+{
+    if (p < -50.0)
+        return { tr ("sem sinal"), kGrey };
+    if (p < -24.0)
+        return { tr ("baixo"), kYellow };
+    if (p <= -9.0)
+        return { tr ("bom"), kGreen };
+    if (p < -0.5)
+        return { tr ("alto"), kYellow };
+    return { "CLIP", kRed };
+}
+
+LevelWord outputLevel (double q)
+{
+    if (q < -45.0)
+        return { tr ("sem sinal"), kGrey };
+    if (q >= -0.1)
+        return { "CLIP", kRed };
+    if (q > -3.0)
+        return { tr ("alto"), kYellow };
+    if (q < -18.0)
+        return { tr ("baixo"), kYellow };
+    return { tr ("bom"), kGreen };
+}
+
+int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history)
+{
+    return history.empty() ? -1 : history.back().second - history.front().second;
+}
+
+AudioSetupScreen::Measured outputLevelVerdict (double p)
+{
+    AudioSetupScreen::Measured m;
+    m.detail = tr ("Picos dos ultimos 10 s:") + " " + dbText (p) + " dBFS" + separator
+             + tr ("alvo -12 a -6, atencao acima de -3");
+    const auto judge = [&m] (int level, const char* title) {
+        m.level = level;
+        m.title = tr (title);
+    };
+    if (p >= -0.1)
+        judge (2, "Saida clipando: abaixe o VOLUME");
+    else if (p > -3.0)
+        judge (1, "Nivel de saida perto do limite");
+    else if (p < -45.0)
+        judge (1, "Sem sinal na saida: toque ou use o Som de teste");
+    else if (p < -18.0)
+        judge (1, "Nivel de saida baixo");
+    else
+        judge (0, "Nivel de saida com folga");
+    return m;
+}
+
+AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load)
+{
+    const int cpu = roundHalfEven (load * 100.0);
+    AudioSetupScreen::Measured m;
+    m.detail = (dropouts >= 0 ? juce::String (dropouts) + " " + tr ("falhas no ultimo minuto")
+                              : tr ("falhas: a interface nao informa"))
+             + separator + "CPU " + juce::String (cpu) + "%";
+    if (dropouts > 3 || cpu >= 95)
+        m = { 2, tr ("Falhas no audio: use um buffer maior"), m.detail };
+    else if (dropouts > 0 || cpu >= 75)
+        m = { 1, tr ("Audio no limite: se estalar, use um buffer maior"), m.detail };
+    else
+        m = { 0, tr ("Audio estavel"), m.detail };
+    return m;
+}
+
+AudioSetupScreen::Measured latencyVerdict (double latencyMs)
+{
+    return { latencyMs > 10.0 ? 1 : 0, tr ("Latencia"),
+             "~" + juce::String (roundHalfEven (latencyMs)) + " ms "
+                 + tr ("informados pela interface + buffer. Atencao acima de ~10 ms.") };
+}
+
+void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts)
+{
+    for (auto& v : verdicts)
+    {
+        v.level = 2;
+        v.detail = tr ("Conecte a interface e toque em Procurar de novo.");
+    }
+    verdicts[0].title = verdicts[1].title = tr ("Sem interface de audio");
+}
+DeviceState deviceState (const rig::AudioSession& session)
+{
+    if (session.lost)
+        return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
+                 tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
+                 kRed };
+    auto* device = session.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return { tr ("Nenhuma interface encontrada"), tr ("Conecte a interface e toque em Procurar de novo."), kRed };
+
+    auto counts = juce::String (device->getInputChannelNames().size()) + " " + tr ("entradas") + separator
+                + juce::String (device->getOutputChannelNames().size()) + " " + tr ("saidas");
+    const int current = session.getCurrentChoice();
+    if (current >= 0 && ! session.choices[(size_t) current].sameDevice)
+        return { tr ("Interface identificada"),
+                 counts + separator + tr ("sem entrada de instrumento: use uma interface de audio"), kYellow };
+    return { tr ("Interface identificada"), counts, kGreen };
+}
+} // namespace ui::audioSetup
+
+namespace ui
+{
+std::array<AudioSetupScreen::Measured, 3> AudioSetupScreen::measure() const
+{
+    std::array<Measured, 3> verdicts { audioSetup::outputLevelVerdict (processor.outputPeakMax10s),
+                                       audioSetup::audioHealthVerdict (audioSetup::dropoutsIn (session.xrunHistory),
+                                                                       processor.processLoad.load()),
+                                       audioSetup::latencyVerdict (session.getLatencyMs()) };
+    if (session.deviceManager.getCurrentAudioDevice() == nullptr)
+        audioSetup::markNoInterface (verdicts);
+    return verdicts;
+}
+} // namespace ui

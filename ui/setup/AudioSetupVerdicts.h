@@ -1,0 +1,51 @@
+#pragma once
+
+#include "rig/services/AudioSession.h"
+#include "ui/setup/AudioSetupScreen.h"
+#include "ui/look/Colours.h"
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+/** The setup screen's judgements of levels, dropouts, load and latency, as plain functions of the figures. */
+namespace ui::audioSetup
+{
+inline const juce::Colour& kGreen = colours::green;
+inline const juce::Colour& kYellow = colours::yellow;
+inline const juce::Colour& kRed = colours::red;
+inline const juce::Colour& kGrey = colours::dim;
+
+/** Green, yellow or red for a verdict's level 0, 1 or anything else. */
+juce::Colour levelColour (int level);
+
+/** A level meter's word ("bom", "CLIP"...) in the colour it is drawn in. */
+struct LevelWord
+{
+    juce::String word;
+    juce::Colour colour;
+};
+/** The guitar's held input peak: a healthy guitar peaks between -24 and -9 dBFS. */
+LevelWord guitarLevel (double heldPeakDb);
+/** The louder held output peak: a healthy output sits between -18 and -3 dBFS. */
+LevelWord outputLevel (double heldPeakDb);
+
+/** Dropouts between the oldest and the newest sample of the history; -1 when it is empty. */
+int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history);
+
+AudioSetupScreen::Measured outputLevelVerdict (double recentPeakDb);
+/** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */
+AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load);
+AudioSetupScreen::Measured latencyVerdict (double latencyMs);
+/** What the device card says of the interface, and its light. */
+struct DeviceState
+{
+    juce::String title, detail;
+    juce::Colour colour;
+};
+/** Lost (whatever is open meanwhile), none open, open without an input of its own, or open and fine. */
+DeviceState deviceState (const rig::AudioSession& session);
+
+/** All three turned red with the reconnect hint, for when no interface is open. */
+void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts);
+} // namespace ui::audioSetup

@@ -1,0 +1,259 @@
+// One footswitch or scene card of the stage view.
+#include "ui/stage/GigViewOverlay.h"
+
+#include "app/BrevoxProcessor.h"
+#include "ui/look/CategoryStyle.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Icons.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/look/Skin.h"
+#include "ui/text/Translation.h"
+
+namespace ui
+{
+namespace
+{
+const juce::Colour amber { RigLookAndFeel::accent };
+const juce::Colour unassigned { 0xff3a3c45 };
+const juce::Colour faintText { colours::faint };
+
+/** Where a card stands and what it shows, worked out once per paint. */
+struct CardLook
+{
+    bool labelled = false;
+    bool on = false;
+    bool functions = false;
+    juce::Colour colour;
+};
+
+CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
+{
+    CardLook look;
+    look.labelled = label.isNotEmpty();
+    if (! look.labelled)
+    {
+        look.colour = unassigned;
+        return look;
+    }
+    if (p.footMode.load() == BrevoxProcessor::scene)
+    {
+        look.colour = amber;
+        look.on = card == juce::jlimit (0, rig::Rig::numScenes - 1, juce::roundToInt (p.snapshotParam->load()));
+        return look;
+    }
+
+    const auto& rig = p.rig;
+    const auto row = (size_t) card;
+    const auto blocks = rig.footswitchBlocks (card);
+    const rig::Block* functionBlock = nullptr;
+    for (const auto& function : rig.footswitchFunctions[row])
+        if ((functionBlock = rig.findBlock (function.uid)) != nullptr)
+            break;
+    const rig::Block* first = blocks.empty() ? functionBlock : blocks.front();
+
+    look.functions = ! rig.footswitchFunctions[row].empty();
+    if (! blocks.empty())
+        look.on = blocks.front()->on.load();
+    else
+        look.on = functionBlock != nullptr && p.footswitchParams[row]->load() > 0.5f;
+
+    // A colour chosen for the footswitch beats the category of its first block.
+    if (const auto chosen = rig.footswitchColours[row]; chosen != 0)
+        look.colour = juce::Colour (chosen);
+    else
+        look.colour = first != nullptr ? categoryAccent ((int) first->type->category) : amber;
+    return look;
+}
+
+juce::String captionOf (const BrevoxProcessor& p, const GigViewOverlay& view, int card, const CardLook& look)
+{
+    const int mode = p.footMode.load();
+    const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + card));
+    if (! look.labelled)
+        return mode == BrevoxProcessor::stomp ? tr (view.editMode ? "toque para configurar" : "sem bloco") : juce::String();
+    if (look.functions)
+    {
+        const auto row = (size_t) card;
+        const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitchFunctions[row].size();
+        return p.footswitchBlockName (card) + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String ((int) count) + " "
+             + tr (count == 1 ? "funcao" : "funcoes");
+    }
+    if (mode == BrevoxProcessor::stomp)
+        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? view.originalName (card) : tr (p.footswitchCategory (card));
+    if (p.rig.sceneNames[(size_t) card].isNotEmpty())
+        return tr ("Cena") + " " + letter;
+    return {};
+}
+
+juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& look)
+{
+    if (look.functions)
+        return upper (p.footswitchStateText (card, look.on));
+    if (p.footMode.load() == BrevoxProcessor::stomp)
+        return tr (look.on ? "LIGADO" : "DESLIGADO");
+    return look.on ? tr ("ATIVA") : juce::String();
+}
+
+/** The two-part switch of a footswitch that sets parameters: what it does off on the left, on on the right. */
+void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const CardLook& look, juce::Rectangle<float> area)
+{
+    g.setColour (colours::background);
+    g.fillRoundedRectangle (area, 10.0f);
+    g.setColour (juce::Colour (0x14ffffff));
+    g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f), 31.0f }, 10.0f, 1.0f);
+
+    const float half = juce::jmax (0.5f * area.getWidth(), 0.0f);
+    const juce::Rectangle<float> segments[] = { area.withWidth (half), area.withTrimmedLeft (half) };
+    const auto& current = segments[look.on ? 1 : 0];
+    const juce::Rectangle<float> lit (current.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (current.getWidth() - 2.0f, 0.0f), 30.0f);
+    g.setGradientFill ({ look.colour.interpolatedWith (juce::Colour (0xff2a2c34), 0.45f), 0.0f, area.getY(),
+                         look.colour.interpolatedWith (juce::Colour (0xff16171c), 0.70f), 0.0f, area.getY() + 32.0f, false });
+    g.fillRoundedRectangle (lit, 9.0f);
+    g.setColour (look.colour);
+    g.drawRoundedRectangle (lit, 9.0f, 1.0f);
+
+    g.setFont (labelFont (10.5f));
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto& s = segments[side];
+        g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : juce::Colour (0xff5c5e68));
+        g.drawFittedText (upper (p.footswitchStateText (card, side == 1)),
+                          juce::Rectangle<float> (s.getX() + 6.0f, area.getY(), juce::jmax (s.getWidth() - 12.0f, 0.0f), 32.0f).toNearestInt(),
+                          juce::Justification::centred, 1, 0.7f);
+    }
+}
+} // namespace
+
+void GigViewOverlay::paintCard (juce::Graphics& g, int index)
+{
+    const auto bounds = cardBounds (index);
+    if (bounds.isEmpty())
+        return;
+    const auto card = bounds.toFloat();
+    const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
+    const auto label = processor.footswitchLabel (index);
+    const auto look = lookOf (processor, index, label);
+    const auto c = look.colour;
+    const bool renaming = renameIndex == index;
+
+    // Frame.
+    if (look.on)
+        skin::glow (g, card, 22.0f, c.withAlpha ((juce::uint8) 0x73), 16.0f);
+    g.setColour (juce::Colour (0x80000000));
+    g.fillRoundedRectangle ({ x + 6.0f, y + 8.0f, juce::jmax (w - 12.0f, 0.0f), h }, 22.0f);
+
+    juce::Colour top (0xff1a1b20), middle (0xff15161a), bottom (0xff111216);
+    if (look.on)
+        top = c.interpolatedWith (juce::Colour (0xff2a2c34), 0.70f), middle = c.interpolatedWith (juce::Colour (0xff16171c), 0.86f), bottom = juce::Colour (0xff0d0e11);
+    else if (look.labelled)
+        top = juce::Colour (0xff2a2c34), middle = juce::Colour (0xff18191e), bottom = juce::Colour (0xff0d0e11);
+    juce::ColourGradient body (top, x, y, bottom, x + w, y + h, false);
+    body.addColour (0.5, middle);
+    g.setGradientFill (body);
+    g.fillRoundedRectangle (card, 22.0f);
+
+    {
+        juce::Graphics::ScopedSaveState sheen (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (juce::Rectangle<float> (x + 2.0f, y + 2.0f, juce::jmax (w - 4.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f)), 20.0f);
+        g.reduceClipRegion (clip);
+        const juce::Point<float> centre (x + 0.25f * w, y - 0.25f * h);
+        g.setGradientFill ({ juce::Colour (0x14ffffff), centre, juce::Colour (0x00ffffff), centre.translated (0.7f * h, 0.0f), true });
+        g.fillRect (card);
+    }
+    g.setColour (juce::Colour (0x1fffffff));
+    g.fillRect (juce::Rectangle<float> (x + 22.0f, y + 1.0f, w - 44.0f, 1.0f));
+
+    const juce::Rectangle<float> outline (x + 1.0f, y + 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
+    if (renaming)
+        g.setColour (amber);
+    else
+        g.setColour (look.on ? c : c.withAlpha ((juce::uint8) (look.labelled ? 0x73 : 0x59)));
+    g.drawRoundedRectangle (outline, 22.0f, renaming || look.on ? 2.0f : 1.5f);
+
+    // Header row: number, lamp, pencil key.
+    const juce::Rectangle<float> inner (x + 18.0f, y + 16.0f, juce::jmax (w - 36.0f, 0.0f), juce::jmax (h - 32.0f, 0.0f));
+    const float iw = inner.getWidth(), rowHeight = juce::jmin (inner.getHeight(), 30.0f);
+    const float bodyTop = inner.getY() + rowHeight, bodyHeight = inner.getHeight() - rowHeight;
+
+    const juce::Font numberFont ("TV Mono", 11.0f, juce::Font::bold);
+    const auto number = "FS " + juce::String (index + 1);
+    g.setColour (colours::dim);
+    g.setFont (numberFont);
+    g.drawText (number, inner.withHeight (rowHeight), juce::Justification::centredLeft, true);
+    skin::led (g, { inner.getX() + iw - 5.0f, inner.getY() + rowHeight / 2.0f }, 10.0f, c, look.on);
+
+    if (editMode && ! renaming && (look.labelled || processor.footMode.load() == BrevoxProcessor::stomp))
+    {
+        skin::raised (g, { inner.getX() + iw - 50.0f, inner.getY(), 30.0f, 30.0f }, 9.0f, false, false, juce::Colours::transparentBlack);
+        drawPencilIcon (g, { inner.getX() + iw - 42.0f, inner.getY() + 8.0f, 14.0f, 14.0f }, colours::amberText, 1.8f);
+    }
+
+    if (renaming)
+    {
+        g.setColour (colours::dim);
+        g.setFont ({ 11.5f, juce::Font::bold });
+        g.drawText (tr ("original:") + " " + originalName (index),
+                    juce::Rectangle<float> (x + 18.0f, (float) renameEditor.getBottom() + 6.0f, w - 36.0f, 18.0f), juce::Justification::centredLeft, true);
+        return;
+    }
+
+    if (look.functions)
+    {
+        const float fw = numberFont.getStringWidthFloat (number);
+        const juce::Rectangle<float> mark (inner.getX() + fw + 8.0f, inner.getY() + rowHeight / 2.0f - 9.0f, 22.0f, 18.0f);
+        g.setColour (juce::Colour (0x12ffffff));
+        g.fillRoundedRectangle (mark, 6.0f);
+        g.setColour (colours::amberText);
+        g.setFont ({ 12.0f, juce::Font::bold });
+        g.drawText (juce::String::fromUTF8 ("\xe2\x87\x84"), mark, juce::Justification::centred, false);
+    }
+
+    // Body: state line at the bottom, name, caption and switch centred above it.
+    const float stateHeight = juce::jmin (bodyHeight, 14.0f);
+    if (look.labelled)
+        if (const auto state = stateLineOf (processor, index, look); state.isNotEmpty())
+        {
+            g.setColour (look.on ? c : faintText);
+            g.setFont (labelFont (10.0f));
+            g.drawText (state, juce::Rectangle<float> (inner.getX(), bodyTop + bodyHeight - stateHeight, iw, stateHeight), juce::Justification::centred, true);
+        }
+
+    const auto captionText = captionOf (processor, *this, index, look);
+    const auto name = look.labelled ? trAuto (label) : tr ("vazio");
+    const float size = w >= 351.0f ? 34.0f : (w >= 261.0f ? 27.0f : 24.0f);
+    const juce::Font nameFont ("TV Title", size, juce::Font::plain);
+    juce::GlyphArrangement layout;
+    layout.addFittedText (nameFont, name, 0.0f, 0.0f, iw - 8.0f, 2.6f * size, juce::Justification::centred, 2, 0.9f);
+    const float nh = layout.getBoundingBox (0, -1, true).getHeight();
+
+    const float available = bodyHeight - stateHeight;
+    const float captionBand = captionText.isNotEmpty() ? 24.0f : 0.0f, switchBand = look.functions ? 44.0f : 0.0f;
+    const float nameTop = bodyTop + available / 2.0f - (nh + captionBand + switchBand) / 2.0f;
+
+    if (look.functions)
+        paintSwitch (g, processor, index, look, { inner.getX() + 2.0f, nameTop + nh + captionBand + 12.0f, iw - 4.0f, 32.0f });
+
+    g.setColour (look.on ? juce::Colours::white : (look.labelled ? juce::Colour (0xd1f2f2f5) : faintText));
+    g.setFont (nameFont);
+    g.drawFittedText (name, juce::Rectangle<float> (inner.getX() + 4.0f, nameTop, iw - 8.0f, nh + 2.0f).toNearestInt(),
+                      juce::Justification::centred, 2, 0.9f);
+
+    if (captionText.isEmpty())
+        return;
+    const juce::Font captionFont (12.0f, juce::Font::bold);
+    const float dot = look.labelled ? 14.0f : 0.0f;
+    const float t = juce::jmin (dot + captionFont.getStringWidthFloat (captionText), iw);
+    auto row = juce::Rectangle<float> (inner.getX() + iw / 2.0f - t / 2.0f, nameTop + nh + 5.0f, t, 18.0f);
+    if (look.labelled)
+    {
+        const float m = juce::jmin (t, 7.0f);
+        g.setColour (c);
+        g.fillEllipse (row.getX() + (m - 7.0f) / 2.0f, row.getY() + 5.5f, 7.0f, 7.0f);
+        row.removeFromLeft (m + juce::jmin (t - m, 7.0f));
+    }
+    g.setColour (juce::Colour (0xe69a9aa3));
+    g.setFont (captionFont);
+    g.drawText (captionText, row, juce::Justification::centredLeft, true);
+}
+} // namespace ui

@@ -1,0 +1,192 @@
+// The stage view's drawing around its content: backdrop, header with wordmark, mode box, bank and tempo read-outs
+// with the beat lamp, the header buttons' faces and the chevron icon.
+#include "ui/stage/GigViewOverlay.h"
+
+#include "app/BrevoxProcessor.h"
+#include "ui/look/Colours.h"
+#include "ui/look/RigLookAndFeel.h"
+#include "ui/look/Skin.h"
+#include "ui/text/Translation.h"
+
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+const juce::Colour amber { RigLookAndFeel::accent };
+const juce::Colour caption { colours::dim };
+
+/** Where the tempo in use stands, in beats: the host's position when it drives the tempo, else counted in
+    samples from the last tap, so the lamp pulses in phase with the player's taps. */
+double beatPosition (const BrevoxProcessor& p)
+{
+    const double hostBeat = p.hostPpq.load();
+    if (p.useHostTempo.load() && p.hostTempoAvailable.load() && p.hostPlaying.load() && hostBeat >= 0.0)
+        return hostBeat;
+    const double rate = p.sampleRate;
+    if (rate <= 0.0)
+        return 0.0;
+    return p.currentBpm.load() * ((double) (p.samplesProcessed.load() - p.tapSample.load()) / rate) / 60.0;
+}
+
+/** Bright on the beat, fading over its first quarter. */
+juce::uint8 lampCoreAlpha (double beat)
+{
+    const double fraction = beat - std::floor (beat);
+    const double pulse = juce::jlimit (0.0, 1.0, 1.0 - 4.0 * fraction);
+    const double a = 0.35 + 0.65 * pulse;
+    return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0 * a));
+}
+
+void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, juce::uint8 coreAlpha)
+{
+    const float scale = size / 8.0f;
+    const auto disc = [&] (float radius, juce::Colour colour, juce::Point<float> at) {
+        g.setColour (colour);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * radius * scale, 2.0f * radius * scale).withCentre (at));
+    };
+    disc (11.2f, juce::Colour (0x2eff453a), centre);
+    disc (7.2f, juce::Colour (0x52ff453a), centre);
+    disc (4.0f, colours::red.withAlpha (coreAlpha), centre);
+    disc (1.44f, juce::Colour (0x8cffffff), centre - juce::Point<float> (0.8f, 0.8f) * scale);
+}
+} // namespace
+
+void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, bool up)
+{
+    const auto c = box.getCentre();
+    const float s = 0.42f * juce::jmin (box.getWidth(), box.getHeight());
+    const float d = up ? 0.45f * s : -0.45f * s;
+    juce::Path chevron;
+    chevron.startNewSubPath (c.x - s, c.y + d);
+    chevron.lineTo (c.x, c.y - d);
+    chevron.lineTo (c.x + s, c.y + d);
+    g.setColour (colour);
+    g.strokePath (chevron, { 2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
+
+//==================================================================================================
+GigViewOverlay::LabelButton::LabelButton (const juce::String& text) : juce::Button (text)
+{
+}
+
+void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> face (1.0f, 2.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f));
+    const bool on = getToggleState();
+    juce::Colour iconColour (0xffffb04a), textColour (0xd9f2f2f5);
+    if (on)
+    {
+        // Toggled on, the face stays amber whatever the pointer does.
+        g.setGradientFill ({ juce::Colour (0xffffbe5c), 1.0f, 2.0f, juce::Colour (0xffff8a00), 1.0f, face.getBottom(), false });
+        g.fillRoundedRectangle (face, 12.0f);
+        g.setColour (juce::Colour (0x66ffffff));
+        g.fillRect (juce::Rectangle<float> (13.0f, 2.5f, w - 26.0f, 1.0f));
+        iconColour = textColour = juce::Colour (0xff1a1006);
+    }
+    else
+    {
+        skin::raised (g, face, 12.0f, highlighted, down, juce::Colours::transparentBlack);
+    }
+
+    // Icon and text are one group centred on the face, never closer than 4 px to its ends.
+    const juce::Font font (12.5f, juce::Font::bold);
+    const float textWidth = std::floor (font.getStringWidthFloat (getButtonText()));
+    const float contentWidth = juce::jmin (textWidth + 26.0f, face.getWidth() - 8.0f);
+    const juce::Rectangle<float> content (1.0f + (face.getWidth() - contentWidth) / 2.0f, 2.0f, contentWidth, face.getHeight());
+    const float iconSize = juce::jmin (contentWidth, 16.0f);
+    if (icon)
+        icon (g, { content.getX() - (16.0f - iconSize) / 2.0f, 2.0f + (face.getHeight() - 16.0f) / 2.0f, 16.0f, 16.0f }, iconColour);
+    const float gap = juce::jmin (contentWidth - iconSize, 8.0f);
+    g.setColour (textColour);
+    g.setFont (font);
+    g.drawText (getButtonText(), content.withTrimmedLeft (iconSize + gap), juce::Justification::centredLeft, false);
+}
+
+//==================================================================================================
+void GigViewOverlay::paint (juce::Graphics& g)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    g.fillAll (juce::Colour (0xff07080a));
+    g.setGradientFill ({ juce::Colour (0xff17181e), W / 2.0f, H / 2.0f, juce::Colour (0xff07080a), W / 2.0f + 0.6f * W, H / 2.0f, true });
+    g.fillRect (getLocalBounds());
+
+    paintHeader (g);
+    paintTempo (g);
+
+    if (processor.footMode.load() == BrevoxProcessor::preset)
+        paintPresetList (g);
+    else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
+        for (int i = 0; i < cardCount(); ++i)
+            paintCard (g, i);
+    if (! stripArea.isEmpty())
+        paintStrip (g);
+}
+
+void GigViewOverlay::paintHeader (juce::Graphics& g)
+{
+    skin::panel (g, headerArea.toFloat(), 0.0f);
+    if (getWidth() > 0)
+    {
+        g.setColour (juce::Colour (0x0fffffff));
+        g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
+    }
+
+    // The product name in two colours on the top line, "GIG VIEW" under it.
+    const auto word = wordmarkArea;
+    const juce::Font title ("TV Title", 18.0f, juce::Font::plain);
+    const int h1 = juce::jmin (word.getHeight() / 2 + 3, word.getHeight());
+    const juce::String first ("Tarv"), second ("olen");
+    g.setFont (title);
+    g.setColour (colours::text);
+    g.drawText (first, word.withHeight (h1), juce::Justification::bottomLeft, true);
+    const int d = (int) title.getStringWidthFloat (first);
+    g.setColour (amber);
+    g.drawText (second, word.withHeight (h1).withTrimmedLeft (juce::jmin (d, word.getWidth())), juce::Justification::bottomLeft, true);
+    g.setFont (labelFont (8.5f));
+    g.drawText ("GIG VIEW", word.withTrimmedTop (h1), juce::Justification::topLeft, true);
+
+    skin::inset (g, modeBox.toFloat(), 12.0f);
+
+    if (processor.footMode.load() != BrevoxProcessor::preset)
+        return;
+    const auto bank = bankBox;
+    skin::inset (g, bank.toFloat(), 12.0f);
+    // The 34 px at either end belong to the arrow buttons.
+    const int textWidth = juce::jmax (bank.getWidth() - 34, 34) - 34;
+    g.setColour (caption);
+    g.setFont (labelFont (8.5f));
+    g.drawText (tr ("BANCO"), bank.getX() + 34, bank.getY() + 4, textWidth, bank.getHeight() / 2 - 4, juce::Justification::centredBottom, true);
+    g.setColour (colours::amberText);
+    g.setFont ({ "TV Mono", 17.0f, juce::Font::bold });
+    g.drawText (juce::String (processor.presetBank + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
+                textWidth, juce::jmax (bank.getHeight() - bank.getHeight() / 2, 3) - 3, juce::Justification::centredTop, true);
+}
+
+void GigViewOverlay::paintTempo (juce::Graphics& g)
+{
+    const float sx = (float) tempoBox.getX() - 14.0f;
+    const float cy = (float) headerArea.getCentreY();
+    juce::ColourGradient separator (juce::Colour (0x00ffffff), sx, cy - 15.0f, juce::Colour (0x00ffffff), sx, cy + 15.0f, false);
+    separator.addColour (0.5, juce::Colour (0x59ffffff));
+    g.setGradientFill (separator);
+    g.fillRect (juce::Rectangle<float> (sx, cy - 15.0f, 1.0f, 30.0f));
+
+    const auto box = tempoBox;
+    skin::inset (g, box.toFloat(), 12.0f);
+    const int x0 = box.getX() + 12, inner = juce::jmax (box.getWidth() - 24, 0);
+    const int lamp = juce::jmin (inner, 8);
+    paintBeatLamp (g, { (float) x0 + (float) lamp / 2.0f, (float) box.getY() + (float) box.getHeight() / 2.0f }, (float) lamp,
+                   lampCoreAlpha (beatPosition (processor)));
+    const int gap = juce::jmin (inner - lamp, 8);
+    const int numberX = x0 + lamp + gap, rest = inner - lamp - gap, numberWidth = juce::jmin (rest, 60);
+    g.setColour (colours::text);
+    g.setFont ({ "TV Mono", 18.0f, juce::Font::bold });
+    g.drawText (juce::String (processor.currentBpm.load(), 1), numberX, box.getY(), numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
+    g.setColour (caption);
+    g.setFont (labelFont (8.5f));
+    g.drawText ("BPM", numberX + numberWidth, box.getY(), rest - numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
+}
+} // namespace ui

@@ -1,0 +1,183 @@
+#include "ui/text/Translation.h"
+
+#include "ui/text/Language.h"
+#include "ui/text/TranslationTable.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ui
+{
+namespace
+{
+/** The table's keys, found by one hash probe on a text's UTF-8 bytes. Built once, on the first translation. */
+struct Tables
+{
+    Tables()
+    {
+        for (const auto rows : { translationTable(), laterTranslations() })
+            for (const auto& row : rows)
+            {
+                const std::string_view key (row.key);
+                rowOfKey.emplace (key, &row); // a key already present keeps its first row
+                longestKey = std::max (longestKey, key.size());
+            }
+    }
+
+    std::unordered_map<std::string_view, const TranslationRow*> rowOfKey;
+    std::size_t longestKey = 0;
+};
+
+const Tables& tables()
+{
+    static const Tables index;
+    return index;
+}
+
+const TranslationRow* rowOf (std::string_view text)
+{
+    const auto& index = tables();
+    if (text.size() > index.longestKey)
+        return nullptr;
+    const auto found = index.rowOfKey.find (text);
+    return found != index.rowOfKey.end() ? found->second : nullptr;
+}
+
+const char* textOf (const TranslationRow& row)
+{
+    switch (currentLanguage())
+    {
+        case Language::english: return row.english;
+        case Language::spanish: return row.spanish;
+        case Language::portuguese: break;
+    }
+    return row.portuguese;
+}
+
+std::string_view bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+std::size_t countCharacters (std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char byte : utf8)
+        if ((static_cast<unsigned char> (byte) & 0xc0) != 0x80)
+            ++count;
+    return count;
+}
+
+bool allDigits (std::string_view text)
+{
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+/**
+    Appends the translation of one line (it holds no line feed). Stored names come from shared preset files,
+    so a line may be a long run of numbered suffixes or message prefixes; they are peeled off here one after
+    another rather than by a call per layer. What is still to translate is line[begin, end): the translated
+    prefixes are already in `out`, and the suffixes from `end` on stay as they are.
+*/
+void appendLine (std::string& out, std::string_view line)
+{
+    static constexpr std::string_view sceneWord ("Cena ");
+    std::size_t begin = 0, end = line.size();
+    // Only peeling a suffix moves `end`, so once the last " +" of the rest is no numbered suffix, none will be.
+    bool mayHaveSuffix = true;
+    while (begin < end)
+    {
+        const auto rest = line.substr (begin, end - begin);
+        if (const auto* row = rowOf (rest))
+        {
+            out += textOf (*row);
+            break;
+        }
+        if (mayHaveSuffix)
+        {
+            const auto plus = rest.rfind (" +");
+            if (plus != std::string_view::npos && plus > 0 && plus + 2 < rest.size() && allDigits (rest.substr (plus + 2)))
+            {
+                end = begin + plus;
+                continue;
+            }
+            mayHaveSuffix = false;
+        }
+        if (rest.size() <= sceneWord.size() + 4 && rest.starts_with (sceneWord) && countCharacters (rest) == 6)
+        {
+            out += textOf (*rowOf ("Cena"));
+            out += rest.substr (sceneWord.size() - 1);
+            break;
+        }
+        const auto colon = rest.find (": ");
+        const auto* prefix = colon != std::string_view::npos && colon > 0 ? rowOf (rest.substr (0, colon + 1)) : nullptr;
+        if (prefix == nullptr)
+        {
+            out += rest;
+            break;
+        }
+        out += textOf (*prefix);
+        out += ' ';
+        begin += colon + 2;
+    }
+    out += line.substr (end);
+}
+} // namespace
+
+juce::String tr (const juce::String& text)
+{
+    const auto* row = rowOf (bytesOf (text));
+    return row != nullptr ? juce::String::fromUTF8 (textOf (*row)) : text;
+}
+
+juce::String trAuto (const juce::String& text)
+{
+    const auto whole = bytesOf (text);
+    // No key holds a line feed, so a key found first is what the line rule would have given.
+    if (const auto* row = rowOf (whole))
+        return juce::String::fromUTF8 (textOf (*row));
+
+    std::string out;
+    out.reserve (whole.size());
+    if (whole.find ('\n') == std::string_view::npos)
+    {
+        appendLine (out, whole);
+    }
+    else
+    {
+        // A line ends at a line feed, a carriage return and line feed, or a carriage return alone.
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+        {
+            if (whole[i] != '\n' && whole[i] != '\r')
+                continue;
+            appendLine (out, whole.substr (lineStart, i - lineStart));
+            out += '\n';
+            if (whole[i] == '\r' && i + 1 < whole.size() && whole[i + 1] == '\n')
+                ++i;
+            lineStart = i + 1;
+        }
+        appendLine (out, whole.substr (lineStart));
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
+}
+
+juce::String upper (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        // What toupper does in the C locale, plus the Latin-1 capitals; toupper itself is undefined past 255.
+        if ((c >= 'a' && c <= 'z') || (c >= 0xe0 && c <= 0xfe && c != 0xf7))
+            c -= 0x20;
+        result += c;
+    }
+    return result;
+}
+} // namespace ui
