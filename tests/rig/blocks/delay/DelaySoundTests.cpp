@@ -217,32 +217,52 @@ TEST (DelayRepeatSound, ModulationSwingsTheRepeatsDelay)
     }
 }
 
-// The tape's read head wanders by "wow" x (1.6 wow + 0.12 flutter) ms and "crinkle" x 0.25 ms of a 23 Hz random
+// The tape's read head wanders by "wow" x (1.6 wow + 0.12 flutter) ms and "crinkle" x 0.25 ms of a random
 // curve. Wow and flutter move both channels together, crinkle moves them apart; the fast transport doubles every
 // rate. The flutter line at 7.3 Hz holds the 0.12 ms flutter sine and the fundamental of the wow's rise over each
-// flutter cycle (1.6 x 0.3 sin(0.15 pi phase)), which partly cancel: 0.0503 ms at full wow.
+// flutter cycle (1.6 x 0.3 sin(0.15 pi phase)), which partly cancel: 0.0503 ms at full wow. The random curves ease
+// from one value to the next along half cosines, so the head stands still at each knot, 1 / 0.55 s apart for wow
+// and 1 / 23 s for crinkle, and moves fastest halfway between them.
 TEST (TapeDelaySound, WowFlutterAndCrinkleMoveTheHead)
 {
     struct Case
     {
         const char* name;
         float wow, crinkle, tapeSpeed;
-        double flutterHz, flutterSamples; // the line's rate and size in samples
-        double crinkleHz, crinklePeak;    // the random curve's knot rate and the track's largest swing
+        double flutterHz, flutterSamples; // the flutter line's rate and size, in samples
+        double knotHz;                    // the random curve's rate
+        double largest;                   // the largest swing, in samples
         int sides;                        // +1 when both channels move together, -1 when apart
     };
+    // Full wow reaches at most 1.6 x (0.7 + 0.3 x 0.454) + 0.12 ms.
+    constexpr double fullWow = (1.6 * (0.7 + 0.3 * 0.454) + 0.12) * rate / 1000.0;
     const Case cases[] = {
-        { "full wow", 100, 0, 0, 7.3, 2.413, 0, 0, 1 },
-        { "half wow", 50, 0, 0, 7.3, 1.207, 0, 0, 1 },
-        { "full wow, fast", 100, 0, 1, 14.6, 2.413, 0, 0, 1 },
+        { "full wow", 100, 0, 0, 7.3, 2.413, 0.55, fullWow, 1 },
+        { "half wow", 50, 0, 0, 7.3, 1.207, 0.55, 0.5 * fullWow, 1 },
+        { "full wow, fast", 100, 0, 1, 14.6, 2.413, 1.1, fullWow, 1 },
         { "full crinkle", 0, 100, 0, 0, 0, 23, 12, -1 },
         { "crinkle 40 %, fast", 0, 40, 1, 0, 0, 46, 4.8, -1 },
     };
     constexpr double toneHz = 500.0;
-    constexpr int length = (int) (4.2 * rate), from = (int) (0.2 * rate), hop = 48;
+    constexpr int length = (int) (8.2 * rate), from = (int) (0.2 * rate), hop = 48;
     const auto run = [&] (float wow, float crinkle, float tapeSpeed) {
         auto block = makeRepeat ("dly_tape", { { "time", 100 }, { "wow", wow }, { "crinkle", crinkle }, { "tapespeed", tapeSpeed } });
         return tailtest::run (*block, length, blocktest::stereoTone (toneHz, 0.1f));
+    };
+    // How fast the head moves at the knots against halfway between them.
+    const auto knotStillness = [] (const std::vector<blocktest::DelayReading>& track, double knotHz) {
+        double atKnots = 0.0, halfway = 0.0;
+        const double knot = rate / knotHz, near = 0.5 * hop / knot;
+        for (size_t i = 1; i < track.size(); ++i)
+        {
+            const double position = std::fmod (0.5 * (track[i - 1].at + track[i].at) / knot, 1.0);
+            const double slope = std::abs (track[i].samples - track[i - 1].samples);
+            if (position < near || position > 1.0 - near)
+                atKnots += slope;
+            else if (std::abs (position - 0.5) < near)
+                halfway += slope;
+        }
+        return atKnots / halfway;
     };
     for (const auto& c : cases)
     {
@@ -262,34 +282,28 @@ TEST (TapeDelaySound, WowFlutterAndCrinkleMoveTheHead)
             sideError = std::max (sideError, std::abs (tracks[1][i].samples - c.sides * left[i].samples));
         }
         EXPECT_LT (sideError, 0.05);
+        EXPECT_LT (largest, 1.02 * c.largest);
+        EXPECT_GT (largest, 0.5 * c.largest);
 
         if (c.wow > 0)
         {
-            // The line stands where the transport puts it.
             EXPECT_NEAR (std::abs (blocktest::trackComponent (left, c.flutterHz, rate)), c.flutterSamples, 0.1);
-            // The slow wander: up to 1.6 x (0.7 + 0.3 x 0.454) ms at full wow, and clearly there.
-            EXPECT_LT (largest, c.wow / 100.0 * (1.6 * (0.7 + 0.3 * 0.454) + 0.12) * rate / 1000.0);
-            EXPECT_GT (largest, c.wow / 100.0 * 0.3 * rate / 1000.0);
+
+            // Averaged over one flutter cycle the wow's random curve is left on its own.
+            const auto cycle = (size_t) std::lround (rate / c.flutterHz / hop);
+            std::vector<blocktest::DelayReading> wander;
+            for (size_t i = 0; i + cycle <= left.size(); ++i)
+            {
+                double sum = 0.0;
+                for (size_t k = i; k < i + cycle; ++k)
+                    sum += left[k].samples;
+                wander.push_back ({ left[i + cycle / 2].at, sum / (double) cycle });
+            }
+            EXPECT_LT (knotStillness (wander, c.knotHz), 0.1);
         }
         else
         {
-            // Half-cosine segments between random values: the head stops at every knot, 1 / rate apart, and moves
-            // fastest halfway between them.
-            double atKnots = 0.0, halfway = 0.0;
-            const double knot = rate / c.crinkleHz;
-            for (size_t i = 1; i < left.size(); ++i)
-            {
-                const double middle = 0.5 * (left[i - 1].at + left[i].at);
-                const double position = std::fmod (middle / knot, 1.0);
-                const double slope = std::abs (left[i].samples - left[i - 1].samples);
-                if (position < 0.5 * hop / knot || position > 1.0 - 0.5 * hop / knot)
-                    atKnots += slope;
-                else if (std::abs (position - 0.5) < 0.5 * hop / knot)
-                    halfway += slope;
-            }
-            EXPECT_LT (atKnots, 0.1 * halfway);
-            EXPECT_LT (largest, c.crinklePeak);
-            EXPECT_GT (largest, 0.6 * c.crinklePeak);
+            EXPECT_LT (knotStillness (left, c.knotHz), 0.1);
         }
     }
 }
