@@ -56,21 +56,24 @@ constexpr int settled = (int) (0.2 * rate);
 } // namespace
 
 // "filter" moves the repeat's band: the repeat of a quiet tone follows the tone low-pass and high-pass at the
-// corners of the filter table, each a Q 0.6 section.
+// corners of the filter table, each a Q 0.6 section. The ping-pong's taps pass their own pair of the same filters.
 TEST (DelayRepeatSound, FilterSetsTheRepeatsBand)
 {
     struct Case
     {
         const char* name;
+        const char* type;
         float filter;
         double lowPassHz, highPassHz;
     };
     const Case cases[] = {
-        { "0 %: open, 20 kHz and 20 Hz", 0, 20000, 20 },
-        { "25 %", 25, 20000 * std::sqrt (0.175), 50 },
-        { "50 %: 3500 Hz and 80 Hz", 50, 3500, 80 },
-        { "65 %: the darkest, 1800 Hz", 65, 1800, 80 },
-        { "100 %: a band from 400 Hz to 5500 Hz", 100, 5500, 400 },
+        { "0 %: open, 20 kHz and 20 Hz", "dly_digital", 0, 20000, 20 },
+        { "25 %", "dly_digital", 25, 20000 * std::sqrt (0.175), 50 },
+        { "50 %: 3500 Hz and 80 Hz", "dly_digital", 50, 3500, 80 },
+        { "65 %: the darkest, 1800 Hz", "dly_digital", 65, 1800, 80 },
+        { "100 %: a band from 400 Hz to 5500 Hz", "dly_digital", 100, 5500, 400 },
+        { "dual, 65 %", "dly_dual", 65, 1800, 80 },
+        { "ping-pong taps, 100 %", "dly_pingpong", 100, 5500, 400 },
     };
     for (const auto& c : cases)
     {
@@ -81,7 +84,7 @@ TEST (DelayRepeatSound, FilterSetsTheRepeatsBand)
             if (hz > 0.45 * rate)
                 continue;
             SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (hz) + " Hz");
-            auto block = makeRepeat ("dly_digital", { { "filter", c.filter } });
+            auto block = makeRepeat (c.type, { { "filter", c.filter } });
             const auto out = tailtest::run (*block, (int) (1.5 * rate), blocktest::stereoTone (hz, 0.01f));
             const double measured = blocktest::componentDb (channel (out, 0), (int) rate, hz, rate) + 40.0;
             EXPECT_NEAR (measured, responseDb (lowPass, hz) + responseDb (highPass, hz), 0.05);
@@ -179,24 +182,28 @@ TEST (DelayRepeatSound, SmearSpreadsEachRepeatOverTheDiffuser)
 }
 
 // "depth" and "speed" sweep the read head: the repeat of a tone lags by the delay time plus depth x 2.5 ms x a
-// sine at "speed", and the right channel's sine runs a quarter cycle ahead of the left's.
+// sine at "speed". The digital delay's right channel runs its own sine a quarter cycle ahead; the dual delay's
+// second line reads at the opposite offset, half a cycle away.
 TEST (DelayRepeatSound, ModulationSwingsTheRepeatsDelay)
 {
     struct Case
     {
+        const char* type;
         float speed, depth;
-        double swingSamples;
+        double swingSamples, rightLeadCycles;
     };
-    const Case cases[] = { { 1, 100, 120 }, { 4, 40, 48 }, { 0.5f, 20, 24 }, { 2, 0, 0 } };
+    const Case cases[] = {
+        { "dly_digital", 1, 100, 120, 0.25 }, { "dly_digital", 4, 40, 48, 0.25 }, { "dly_digital", 0.5f, 20, 24, 0.25 },
+        { "dly_digital", 2, 0, 0, 0 },        { "dly_dual", 2, 50, 60, 0.5 },
+    };
     constexpr double toneHz = 500.0;
     constexpr int length = (int) (4.1 * rate), from = (int) (0.1 * rate), hop = 48;
-    auto still = makeRepeat ("dly_digital", {});
-    set (*still, "depth", 0);
-    const auto stillOut = tailtest::run (*still, length, blocktest::stereoTone (toneHz, 0.1f));
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("speed " + juce::String (c.speed) + " depth " + juce::String (c.depth));
-        auto block = makeRepeat ("dly_digital", { { "speed", c.speed }, { "depth", c.depth } });
+        SCOPED_TRACE (juce::String (c.type) + " speed " + juce::String (c.speed) + " depth " + juce::String (c.depth));
+        auto still = makeRepeat (c.type, { { "depth", 0 } });
+        const auto stillOut = tailtest::run (*still, length, blocktest::stereoTone (toneHz, 0.1f));
+        auto block = makeRepeat (c.type, { { "speed", c.speed }, { "depth", c.depth } });
         const auto out = tailtest::run (*block, length, blocktest::stereoTone (toneHz, 0.1f));
         std::complex<double> swing[2];
         for (int ch = 0; ch < 2; ++ch)
@@ -212,7 +219,8 @@ TEST (DelayRepeatSound, ModulationSwingsTheRepeatsDelay)
         }
         if (c.depth > 0)
         {
-            EXPECT_NEAR (std::arg (swing[1] / swing[0]) / (2.0 * M_PI), 0.25, 0.005);
+            const double lead = std::arg (swing[1] / swing[0]) / (2.0 * M_PI);
+            EXPECT_NEAR (lead - std::floor (lead), c.rightLeadCycles, 0.005);
         }
     }
 }

@@ -233,7 +233,7 @@ TEST (JulietDeluxe, MonoLeavesTheRightPathAlone)
 namespace
 {
 constexpr double vibeRate = 48000.0, toneHz = 500.0;
-constexpr int hop = 48;
+constexpr int tonePeriod = 96, hop = 48;
 
 // At "depth" 60 and "lag" 30 the delay swings by 0.6 x 0.9 x 6.45 ms around 6.45 ms.
 constexpr double centre = 6.45e-3 * vibeRate, swing = 0.6 * 0.9 * centre;
@@ -284,7 +284,8 @@ TEST (JulietDeluxe, WaveShapesTheDelaySwing)
             for (auto& v : expected)
                 v = swing * reference.next (c.shape);
 
-            const double first = centre + expected[(size_t) from + 96];
+            // The first reading stands one tone period into its window.
+            const double first = centre + expected[(size_t) (from + tonePeriod)];
             const auto track = blocktest::trackDifference (blocktest::delayTrack (out, ch, toneHz, vibeRate, from, hop, first),
                                                            blocktest::delayTrack (still, ch, toneHz, vibeRate, from, hop, centre));
             for (const auto& r : track)
