@@ -200,13 +200,7 @@ TEST (TubeAmpBlock, ToneKnobsMoveTheBandAsTheNetworkDoes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        double levels[2];
-        for (int i = 0; i < 2; ++i)
-        {
-            const auto block = makeAmp (c.type);
-            tailtest::set (*block, c.knob, i == 0 ? c.from : c.to);
-            levels[i] = blocktest::sineGainDb (blocktest::monoThrough (*block, hostRate), c.hz, hostRate, 1e-4);
-        }
-        EXPECT_NEAR (levels[1] - levels[0], c.riseDb, 0.1);
+        const auto make = [&] { return makeAmp (c.type); };
+        EXPECT_NEAR (blocktest::riseDb (make, c.knob, c.from, c.to, c.hz, hostRate, 1e-4), c.riseDb, 0.1);
     }
 }

@@ -66,14 +66,8 @@ TEST (CabModelBlock, MicrophoneShelvesMoveTheirBands)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        double levels[2];
-        for (int i = 0; i < 2; ++i)
-        {
-            const auto cab = makeCab (c.type);
-            tailtest::set (*cab, c.param, i == 0 ? c.from : c.to);
-            levels[i] = blocktest::sineGainDb (blocktest::monoThrough (*cab, 48000.0), c.hz, 48000.0, 0.1, 1.0);
-        }
-        EXPECT_NEAR (levels[1] - levels[0], c.expectedRiseDb, 0.02);
+        const auto make = [&] { return makeCab (c.type); };
+        EXPECT_NEAR (blocktest::riseDb (make, c.param, c.from, c.to, c.hz, 48000.0, 0.1, 1.0), c.expectedRiseDb, 0.02);
     }
 }
 
