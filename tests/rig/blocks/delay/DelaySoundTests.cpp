@@ -92,6 +92,48 @@ TEST (DelayRepeatSound, FilterSetsTheRepeatsBand)
     }
 }
 
+// On the tape "age" darkens the repeat, 12000 x (5/24)^age Hz, and "bias" above 25 % darkens it further while
+// below it lifts a 4 kHz shelf by (25 % - bias) x 14 dB and tilts the saturation; "lowend" cuts with two
+// sections at 20 x 20^lowend Hz. The head bump adds 2 dB at 100 Hz and the saturation 1.1 times; on a quiet
+// signal the anti-aliased saturation is the mean of two neighbouring samples, cos(pi f / rate).
+TEST (DelayRepeatSound, TapeAgeBiasAndLowEndColourTheRepeat)
+{
+    struct Case
+    {
+        const char* name;
+        float age, bias, lowEnd;
+        double lowPassHz, highPassHz, shelfDb;
+    };
+    const Case cases[] = {
+        { "fresh tape at the ideal bias", 0, 25, 0, 12000, 20, 0 },
+        { "worn tape, over-biased", 100, 75, 50, 12000 * 5.0 / 24.0 * 0.55, 20 * std::sqrt (20.0), 0 },
+        { "half-worn tape, under-biased", 50, 0, 100, 12000 * std::sqrt (5.0 / 24.0), 400, 3.5 },
+    };
+    for (const auto& c : cases)
+    {
+        const double saturationDb = 20.0 * std::log10 (1.1 * (c.bias < 25 ? 1.0 - std::pow (std::tanh (0.04), 2.0) : 1.0));
+        const auto expectedDb = [&] (double hz) {
+            double db = saturationDb + 20.0 * std::log10 (std::cos (M_PI * hz / rate)) + responseDb (rig::cookbook::lowPass (rate, c.lowPassHz, 0.6), hz)
+                        + responseDb (rig::cookbook::highPass (rate, c.highPassHz, 0.6), hz)
+                        + responseDb (rig::cookbook::peak (rate, 100.0, 1.0, 2.0), hz)
+                        + responseDb (rig::cookbook::highShelf (rate, 4000.0, 0.8, c.shelfDb), hz);
+            if (c.highPassHz > 20.5)
+                db += responseDb (rig::cookbook::highPass (rate, c.highPassHz, 0.55), hz);
+            return db;
+        };
+        // Deep in the low-pass's skirt the saturation's single-precision arithmetic blurs a quiet tone.
+        for (const double hz : { c.highPassHz, 100.0, 1000.0, c.lowPassHz, std::min (1.5 * c.lowPassHz, 6000.0) })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (hz) + " Hz");
+            auto block = makeRepeat ("dly_tape", { { "age", c.age }, { "bias", c.bias }, { "lowend", c.lowEnd },
+                                                   { "wow", 0 }, { "crinkle", 0 } });
+            const auto out = tailtest::run (*block, (int) (1.5 * rate), blocktest::stereoTone (hz, 0.01f));
+            const double measured = blocktest::componentDb (channel (out, 0), (int) rate, hz, rate) + 40.0;
+            EXPECT_NEAR (measured, expectedDb (hz), 0.05);
+        }
+    }
+}
+
 // "grit" drives the saturation: a loud repeat gains odd harmonics as the drive k = 1 + 9 a sqrt(a) rises, at
 // the levels of tanh(k x) / sqrt(k) (0 % is the plain 1.6 tanh(0.625 x)).
 TEST (DelayRepeatSound, GritRaisesTheHarmonicsAndKeepsAliasesLow)
