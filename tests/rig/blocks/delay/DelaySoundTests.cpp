@@ -155,8 +155,8 @@ TEST (DelayRepeatSound, GritRaisesTheHarmonicsAndKeepsAliasesLow)
     }
 
     // A 5 kHz tone at full grit: its harmonics above the Nyquist frequency fold back between the true ones. The
-    // anti-aliased curve keeps the fold-back below 15 kHz (from the 7th to the 23rd harmonic) 33 dB under the
-    // fundamental, 10 dB under what the plain curve sampled as it is gives.
+    // anti-aliased curve keeps what folds below 15 kHz (from the 7th, 9th, 11th, 17th, 19th and 21st harmonics)
+    // 33 dB under the fundamental, 10 dB under what the plain curve sampled as it is gives.
     constexpr double hz = 5000.0;
     const double aliases[] = { 13000, 3000, 7000, 11000, 1000, 9000 };
     const auto worstAliasDb = [&] (const std::vector<float>& signal, int from) {
