@@ -60,6 +60,24 @@ inline double sineGainDb (const MonoProcess& process, double hz, double rate, do
     return componentDb (out, settle, hz, rate) - 20.0 * std::log10 (amplitude);
 }
 
+/**
+    How much louder, in dB, a steady sine of `hz` and `amplitude` comes out of a fresh block from `make` (prepared
+    at `rate`) with the parameter `paramId` at `to` than at `from`.
+*/
+template <typename MakeBlock>
+double riseDb (MakeBlock make, const char* paramId, float from, float to, double hz, double rate, double amplitude,
+               double settleSeconds = 0.5)
+{
+    double levels[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto block = make();
+        block->liveValues[(size_t) block->type->paramIndex (paramId)].store (i == 0 ? from : to);
+        levels[i] = sineGainDb (monoThrough (*block, rate), hz, rate, amplitude, settleSeconds);
+    }
+    return levels[1] - levels[0];
+}
+
 /** Gain in dB of `block` (already prepared at `rate`) for a steady sine fed to both channels, read on channel 0. */
 inline double sineGainDb (rig::Block& block, double hz, double rate = 48000.0)
 {

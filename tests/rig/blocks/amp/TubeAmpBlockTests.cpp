@@ -1,6 +1,7 @@
 #include "rig/blocks/amp/AmpParams.h"
 #include "rig/blocks/amp/TubeAmpBlock.h"
 #include "tests/rig/blocks/NamedParams.h"
+#include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
@@ -169,5 +170,37 @@ TEST (TubeAmpBlock, SilenceSettlesAfterABurst)
         EXPECT_TRUE (clean);
         EXPECT_GT (out.getMagnitude (0, 0, burst), 0.1f);
         EXPECT_LT (out.getMagnitude (0, out.getNumSamples() - 4800, 4800), 1e-6f);
+    }
+}
+
+// A quiet tone through the whole block, with one tone knob moved and the others at their defaults (British
+// treble 6, bass 5; American treble 6, middle 5, bass 4): the change is the passive network's own, as its analog
+// transfer function gives it for the pot positions (bass on its audio taper, the British middle fixed at 0.6),
+// and it leaves the other end of the band alone.
+TEST (TubeAmpBlock, ToneKnobsMoveTheBandAsTheNetworkDoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* knob;
+        float from, to;
+        double hz, riseDb;
+    };
+    const Case cases[] = {
+        { "British treble 0 to 10, 3 kHz", "amp_brit", "treble", 0, 10, 3000, 20.14 },
+        { "British treble 0 to 10, 100 Hz", "amp_brit", "treble", 0, 10, 100, -0.08 },
+        { "British bass 0 to 10, 100 Hz", "amp_brit", "bass", 0, 10, 100, 16.63 },
+        { "British bass 0 to 5, 100 Hz: the taper's 9/99", "amp_brit", "bass", 0, 5, 100, 12.66 },
+        { "American middle 0 to 10, 400 Hz", "amp_twin", "middle", 0, 10, 400, 7.98 },
+        { "American treble 0 to 10, 3 kHz", "amp_twin", "treble", 0, 10, 3000, 21.73 },
+        { "American bass 0 to 10, 100 Hz", "amp_twin", "bass", 0, 10, 100, 10.63 },
+        { "American bass 0 to 10, 3 kHz", "amp_twin", "bass", 0, 10, 3000, -0.05 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto make = [&] { return makeAmp (c.type); };
+        EXPECT_NEAR (blocktest::riseDb (make, c.knob, c.from, c.to, c.hz, hostRate, 1e-4), c.riseDb, 0.1);
     }
 }

@@ -66,14 +66,8 @@ TEST (CabModelBlock, MicrophoneShelvesMoveTheirBands)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        double levels[2];
-        for (int i = 0; i < 2; ++i)
-        {
-            const auto cab = makeCab (c.type);
-            tailtest::set (*cab, c.param, i == 0 ? c.from : c.to);
-            levels[i] = blocktest::sineGainDb (blocktest::monoThrough (*cab, 48000.0), c.hz, 48000.0, 0.1, 1.0);
-        }
-        EXPECT_NEAR (levels[1] - levels[0], c.expectedRiseDb, 0.02);
+        const auto make = [&] { return makeCab (c.type); };
+        EXPECT_NEAR (blocktest::riseDb (make, c.param, c.from, c.to, c.hz, 48000.0, 0.1, 1.0), c.expectedRiseDb, 0.02);
     }
 }
 
@@ -159,4 +153,46 @@ TEST (CabModelBlock, FadesInOnceAfterItsFirstPrepare)
     const auto reference = noiseThrough (*again, 256);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (afterPrepare.getSample (0, i), reference.getSample (0, i)) << i;
+}
+
+// Changing the cabinet changes its voicing: at the same settings the British and American boxes differ by what
+// their tables' filters and trims differ by, a high-pass, six peaks and two low-passes each.
+TEST (CabModelBlock, EachCabinetSoundsAsItsVoicing)
+{
+    struct Voicing
+    {
+        double highPass[2], peaks[6][3], lowPasses[2][2], trimDb;
+    };
+    const Voicing brit { { 72, 0.75 },
+                         { { 98, 3.5, 1.4 }, { 420, -2.5, 0.9 }, { 1200, 1.5, 1.4 }, { 2600, 4.5, 1.8 }, { 3300, -3, 5 }, { 4200, 2, 3 } },
+                         { { 5600, 0.9 }, { 7200, 0.7 } },
+                         -3 };
+    const Voicing twin { { 72, 0.75 },
+                         { { 86, 3, 1.3 }, { 600, -1.5, 0.8 }, { 1500, 0.8, 1.2 }, { 2200, 2.5, 1.2 }, { 3500, 2, 2.5 }, { 4400, -3, 4 } },
+                         { { 6500, 0.8 }, { 8500, 0.7 } },
+                         -2 };
+    constexpr double rate = 48000.0;
+    const auto voicingDb = [&] (const Voicing& v, double hz) {
+        double db = v.trimDb + gainDb (rig::cookbook::highPass (rate, v.highPass[0], v.highPass[1]), hz, rate);
+        for (const auto& p : v.peaks)
+            db += gainDb (rig::cookbook::peak (rate, p[0], p[2], p[1]), hz, rate);
+        for (const auto& l : v.lowPasses)
+            db += gainDb (rig::cookbook::lowPass (rate, l[0], l[1]), hz, rate);
+        return db;
+    };
+    for (const double hz : { 90.0, 200.0, 420.0, 600.0, 1200.0, 2200.0, 2600.0, 3300.0, 4300.0, 6000.0, 9000.0 })
+    {
+        SCOPED_TRACE (hz);
+        double measured[2];
+        const char* types[] = { "cab_brit", "cab_twin" };
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto cab = makeCab (types[i]);
+            tailtest::set (*cab, "mic", 30);
+            tailtest::set (*cab, "dist", 25);
+            tailtest::set (*cab, "lowcut", 70);
+            measured[i] = blocktest::sineGainDb (blocktest::monoThrough (*cab, rate), hz, rate, 0.1, 0.5);
+        }
+        EXPECT_NEAR (measured[0] - measured[1], voicingDb (brit, hz) - voicingDb (twin, hz), 0.05);
+    }
 }

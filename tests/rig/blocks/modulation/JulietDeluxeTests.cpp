@@ -1,4 +1,5 @@
 #include "rig/blocks/modulation/JulietDeluxe.h"
+#include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/modulation/ModulationProbes.h"
 
@@ -227,4 +228,98 @@ TEST (JulietDeluxe, MonoLeavesTheRightPathAlone)
     EXPECT_EQ (vibeOf (*block).modulator (1).phase, rightPhase);
     EXPECT_EQ (vibeOf (*block).path (1).ring.getWriteIndex(), rightWrite);
     EXPECT_NE (vibeOf (*block).modulator (0).phase, leftPhase);
+}
+
+namespace
+{
+constexpr double vibeRate = 48000.0, toneHz = 500.0;
+constexpr int tonePeriod = 96, hop = 48;
+
+// At "depth" 60 and "lag" 30 the delay swings by 0.6 x 0.9 x 6.45 ms around 6.45 ms.
+constexpr double centre = 6.45e-3 * vibeRate, swing = 0.6 * 0.9 * centre;
+
+juce::AudioBuffer<float> vibeOnATone (float depth, float wave, float rateHz, float drift, int length)
+{
+    auto block = makeVibe();
+    set (*block, "depth", depth);
+    set (*block, "lag", 30);
+    set (*block, "dcv", 100);
+    set (*block, "wave", wave);
+    set (*block, "rate", rateHz);
+    set (*block, "drift", drift);
+    return tailtest::run (*block, length, blocktest::stereoTone (toneHz, 0.1f));
+}
+} // namespace
+
+// "wave" picks the modulator's shape, and the wet path's delay draws it: centre + swing x the shape, the right
+// channel a quarter cycle ahead. Each choice is checked against a generator of its own shape, so a swapped or
+// ignored choice misses by tens of samples.
+TEST (JulietDeluxe, WaveShapesTheDelaySwing)
+{
+    struct Case
+    {
+        const char* name;
+        float wave;
+        int shape;
+    };
+    const Case cases[] = {
+        { "Seno", 0, rig::Lfo::sine },
+        { "Triangulo", 1, rig::Lfo::triangle },
+        { "Aleatoria", 2, rig::Lfo::smoothRandom },
+        { "beyond the list: random", 4, rig::Lfo::smoothRandom },
+    };
+    constexpr int length = (int) (3.1 * vibeRate), from = (int) (0.05 * vibeRate);
+    const auto still = vibeOnATone (0, 0, 1, 0, length);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto out = vibeOnATone (60, c.wave, 1, 0, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE (ch);
+            rig::Lfo reference;
+            reference.increment = 1.0 / vibeRate;
+            reference.phase = ch == 0 ? 0.0 : 0.25;
+            std::vector<double> expected ((size_t) length);
+            for (auto& v : expected)
+                v = swing * reference.next (c.shape);
+
+            // The first reading stands one tone period into its window.
+            const double first = centre + expected[(size_t) (from + tonePeriod)];
+            const auto track = blocktest::trackDifference (blocktest::delayTrack (out, ch, toneHz, vibeRate, from, hop, first),
+                                                           blocktest::delayTrack (still, ch, toneHz, vibeRate, from, hop, centre));
+            for (const auto& r : track)
+                ASSERT_NEAR (r.samples, expected[(size_t) r.at], 1.0) << r.at;
+        }
+    }
+}
+
+// "drift" wanders the rate by up to 45 % on a random curve that takes a new goal every 14.3 s from rest, so the
+// wander shows from the second goal on. The rate read from the output follows a reference drift curve.
+TEST (JulietDeluxe, DriftWandersTheRate)
+{
+    constexpr double baseHz = 2.0, fromSeconds = 20.0, toSeconds = 28.5;
+    for (const float drift : { 0.0f, 50.0f, 100.0f })
+    {
+        SCOPED_TRACE (drift);
+        rig::Lfo wander;
+        wander.random.seed = 0x3db841ecu;
+        wander.increment = 0.07 / vibeRate;
+        double cycles = 0.0;
+        for (int n = 0; n < (int) (toSeconds * vibeRate); ++n)
+        {
+            const double hz = baseHz * (1.0 + 0.45 * drift / 100.0 * wander.next (rig::Lfo::smoothRandom));
+            if (n >= (int) (fromSeconds * vibeRate))
+                cycles += hz / vibeRate;
+        }
+        const double expectedHz = cycles / (toSeconds - fromSeconds);
+        if (drift == 100.0f)
+        {
+            EXPECT_LT (expectedHz, 0.9 * baseHz);
+        }
+
+        const auto out = vibeOnATone (60, 0, (float) baseHz, drift, (int) (toSeconds * vibeRate));
+        const auto track = blocktest::delayTrack (out, 0, toneHz, vibeRate, (int) (fromSeconds * vibeRate), hop, centre);
+        EXPECT_NEAR (blocktest::trackRateHz (track, vibeRate), expectedHz, 0.01 * expectedHz);
+    }
 }

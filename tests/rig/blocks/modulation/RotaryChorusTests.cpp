@@ -1,4 +1,5 @@
 #include "rig/blocks/modulation/RotaryChorus.h"
+#include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,28 @@ TEST (RotaryChorus, RoomPausesWhileSwitchedOff)
     const auto tail = tailtest::run (*block, 4800, constant (0.0f));
     // Past the rotors' own 5 ms of memory only the room can sound.
     EXPECT_GT (tail.getRMSLevel (0, 2400, 2400), 1e-3f);
+}
+
+// "speed" turns the rotors: on a steady input only the drum sounds, and its level swings at 0.86 of the horn's
+// rate of 0.4 + 6.6 (speed / 10)^1.5 Hz.
+TEST (RotaryChorus, SpeedSetsTheSwingThatIsHeard)
+{
+    struct Case
+    {
+        float speed;
+        double drumHz;
+    };
+    const Case cases[] = { { 0, 0.344 }, { 5, 0.86 * (0.4 + 6.6 * std::pow (0.5, 1.5)) }, { 10, 6.02 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.speed);
+        auto block = tailtest::makeBlock ("mod_rotary");
+        set (*block, "speed", c.speed);
+        set (*block, "intensity", 10);
+        const auto out = tailtest::run (*block, 480000, constant (0.5f));
+        std::vector<blocktest::DelayReading> level;
+        for (int n = 4800; n < out.getNumSamples(); n += 48)
+            level.push_back ({ n, out.getSample (0, n) });
+        EXPECT_NEAR (blocktest::trackRateHz (level, 48000.0), c.drumHz, 0.01 * c.drumHz);
+    }
 }

@@ -1,4 +1,5 @@
 #include "rig/blocks/modulation/SupremeChorus.h"
+#include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/modulation/ModulationProbes.h"
 
@@ -128,5 +129,51 @@ TEST (SaturatedDelayPath, DelaysBelowTwoSamplesReadAsTwo)
             const auto x = (float) std::sin (n * 0.9);
             ASSERT_EQ (clamped.process (x, delay), reference.process (x, 2.0)) << n;
         }
+    }
+}
+
+// "speed" sets the sweep's rate, 0.1 + 5.9 (speed / 10)^1.6 Hz, and "depth" its width, depth / 10 x 2.8 ms each
+// way: both read from the delay of the wet signal, the right side sweeping against the left.
+TEST (SupremeChorus, SpeedAndDepthSetTheSweep)
+{
+    struct Case
+    {
+        float speed, depth;
+        double hz, swingSamples;
+    };
+    const Case cases[] = {
+        { 5, 5, 0.1 + 5.9 * std::pow (0.5, 1.6), 67.2 },
+        { 10, 2, 6.0, 26.88 },
+        { 2, 10, 0.1 + 5.9 * std::pow (0.2, 1.6), 134.4 },
+    };
+    constexpr double rate = 48000.0, toneHz = 500.0;
+    constexpr int length = (int) (6.0 * rate), from = (int) (0.05 * rate), hop = 48;
+    const auto run = [&] (float speed, float depth) {
+        auto block = tailtest::makeBlock ("mod_supreme");
+        set (*block, "speed", speed);
+        set (*block, "depth", depth);
+        set (*block, "time", 0);
+        set (*block, "dimension", 0);
+        set (*block, "vibrato", 1);
+        return tailtest::run (*block, length, blocktest::stereoTone (toneHz, 0.1f));
+    };
+    const auto still = run (5, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("speed " + juce::String (c.speed) + " depth " + juce::String (c.depth));
+        const auto out = run (c.speed, c.depth);
+        std::vector<blocktest::DelayReading> tracks[2];
+        for (int ch = 0; ch < 2; ++ch)
+            tracks[ch] = blocktest::trackDifference (blocktest::delayTrack (out, ch, toneHz, rate, from, hop, 360),
+                                                     blocktest::delayTrack (still, ch, toneHz, rate, from, hop, 360));
+        double lowest = 1e9, highest = -1e9;
+        for (size_t i = 0; i < tracks[0].size(); ++i)
+        {
+            lowest = std::min (lowest, tracks[0][i].samples);
+            highest = std::max (highest, tracks[0][i].samples);
+            ASSERT_NEAR (tracks[1][i].samples, -tracks[0][i].samples, 0.5) << tracks[0][i].at;
+        }
+        EXPECT_NEAR (0.5 * (highest - lowest), c.swingSamples, 1.0);
+        EXPECT_NEAR (blocktest::trackRateHz (tracks[0], rate), c.hz, 0.01 * c.hz);
     }
 }

@@ -1,9 +1,11 @@
 #include "rig/blocks/reverb/SpringReverb.h"
+#include "rig/dsp/Biquad.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 using tailtest::makeBlock;
 using tailtest::set;
@@ -112,4 +114,124 @@ TEST (SpringReverb, MixZeroPassesTheInputAndPreDelayShiftsTheTank)
     const int direct = firstSound (0);
     EXPECT_NEAR (direct, 2048 + 1618, 20);
     EXPECT_NEAR (firstSound (100), direct + 4800, 3);
+}
+
+namespace
+{
+constexpr double springRate = 48000.0;
+
+// The wet response of one spring to a quiet impulse at `at`, quiet enough that both tanh stages stay linear.
+juce::AudioBuffer<float> oneSpringResponse (std::initializer_list<std::pair<const char*, float>> settings, int length,
+                                            int at = 0)
+{
+    auto block = makeBlock ("rev_spring");
+    set (*block, "springs", 0);
+    set (*block, "mix", 100);
+    set (*block, "predelay", 0);
+    for (const auto& [id, value] : settings)
+        set (*block, id, value);
+    return tailtest::run (*block, length, tailtest::impulse (0.01f, 0.01f, at));
+}
+
+// T60 from the backward-integrated energy of channel 0 band-passed at `hz`, fitted from -5 dB to -35 dB.
+double reverberationSeconds (const juce::AudioBuffer<float>& response, double hz)
+{
+    rig::Biquad band;
+    band.c = rig::cookbook::bandPass (springRate, hz, 1.4);
+    std::vector<double> energy ((size_t) response.getNumSamples());
+    for (int n = 0; n < response.getNumSamples(); ++n)
+    {
+        const double y = band.process (response.getSample (0, n));
+        energy[(size_t) n] = y * y;
+    }
+    for (size_t n = energy.size() - 1; n > 0; --n)
+        energy[n - 1] += energy[n];
+    const auto timeAt = [&] (double db) {
+        size_t n = 0;
+        while (n < energy.size() && 10.0 * std::log10 (energy[n] / energy[0]) > db)
+            ++n;
+        return (double) n / springRate;
+    };
+    return 60.0 / (30.0 / (timeAt (-35.0) - timeAt (-5.0)));
+}
+} // namespace
+
+// "decay" sets each loop's gain so that it falls 60 dB in decay x 1.25 s. Measured at 250 Hz, where the loop
+// low-pass (7 kHz at full tone) takes next to nothing off. The loop gain allows the spring 4 ms beyond its length
+// for the dispersion, which delays 2.5 ms at 250 Hz, so the loop turns a little more often than the gain assumes
+// and the tank rings 5 to 7 % shorter than the figure (measured: 0.58, 1.16, 2.38 and 4.70 s).
+TEST (SpringReverb, DecayTimeFollowsTheKnob)
+{
+    for (const float decay : { 0.5f, 1.0f, 2.0f, 4.0f })
+    {
+        SCOPED_TRACE (decay);
+        const double seconds = 1.25 * decay;
+        const auto response = oneSpringResponse ({ { "decay", decay }, { "tone", 100 }, { "lowend", 100 } },
+                                                 (int) ((seconds + 0.5) * springRate));
+        const double measured = reverberationSeconds (response, 250.0);
+        EXPECT_GT (measured, 0.9 * seconds);
+        EXPECT_LT (measured, seconds);
+    }
+}
+
+// "dwell" drives the transducer: a quiet signal comes out sqrt(drive) louder, drive 0.8, 1.6, 3 and 6 for
+// "Clean", "Combo", "Tube" and "Overdrive"; a loud one is squashed by the tanh.
+TEST (SpringReverb, DwellDrivesTheTransducer)
+{
+    const auto wetLevelDb = [] (float dwell, float level) {
+        auto block = makeBlock ("rev_spring");
+        set (*block, "mix", 100);
+        set (*block, "dwell", dwell);
+        const auto out = tailtest::run (*block, 24000, [level] (int i) {
+            const float x = level * (float) std::sin (2.0 * M_PI * 440.0 * i / springRate);
+            return std::pair<float, float> { x, x };
+        });
+        return 20.0 * std::log10 (out.getRMSLevel (0, 12000, 12000) / level);
+    };
+    struct Case
+    {
+        float dwell;
+        double quietRiseDb;
+    };
+    const Case cases[] = { { 0, 0.0 }, { 1, 3.01 }, { 2, 5.74 }, { 3, 8.75 }, { 5, 8.75 } };
+    const double clean = wetLevelDb (0, 0.001f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dwell);
+        EXPECT_NEAR (wetLevelDb (c.dwell, 0.001f) - clean, c.quietRiseDb, 0.05);
+    }
+    // At full scale the tanh squashes the drive: "Overdrive" leads "Clean" by 2.3 dB instead of 8.75.
+    EXPECT_LT (wetLevelDb (3, 1.0f) - wetLevelDb (0, 1.0f), 3.0);
+}
+
+// "mod" swings each spring's length by mod / 100 x 0.4 % + 0.08 % on a 0.9 Hz sine. An impulse that reaches the
+// read head at the top of the sine arrives later than one that reaches it at the bottom, by twice that swing of
+// 33.7 ms.
+TEST (SpringReverb, ModulationSwingsTheSpringsLength)
+{
+    // The first pass reads about 1700 samples after the impulse; the sine peaks at 13333 and dips at 40000.
+    constexpr int afterImpulse = 1700, top = 13333 - afterImpulse, bottom = 40000 - afterImpulse;
+    const auto lateBy = [] (const juce::AudioBuffer<float>& a, int aAt, const juce::AudioBuffer<float>& b, int bAt) {
+        // The lag of b's first pass behind a's, from the peak of their cross-correlation.
+        const auto correlation = [&] (int lag) {
+            double sum = 0.0;
+            for (int k = 1400; k < 2400; ++k)
+                sum += (double) a.getSample (0, aAt + k) * b.getSample (0, bAt + k + lag);
+            return sum;
+        };
+        int best = -40;
+        for (int lag = -40; lag <= 40; ++lag)
+            if (correlation (lag) > correlation (best))
+                best = lag;
+        const double l = correlation (best - 1), m = correlation (best), r = correlation (best + 1);
+        return best + 0.5 * (l - r) / (l - 2.0 * m + r);
+    };
+    for (const float mod : { 0.0f, 50.0f, 100.0f })
+    {
+        SCOPED_TRACE (mod);
+        const double swing = 33.7e-3 * springRate * (mod / 100.0 * 0.004 + 0.0008);
+        const auto atTop = oneSpringResponse ({ { "mod", mod }, { "decay", 0.5f } }, top + 4000, top);
+        const auto atBottom = oneSpringResponse ({ { "mod", mod }, { "decay", 0.5f } }, bottom + 4000, bottom);
+        EXPECT_NEAR (lateBy (atBottom, bottom, atTop, top), 2.0 * swing, 0.05 * swing + 0.1);
+    }
 }
