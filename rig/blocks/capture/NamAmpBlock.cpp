@@ -138,7 +138,10 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
-    info.expectedSampleRate = model->GetExpectedSampleRate();
+    // A capture that does not say its rate was trained at 48 kHz, the format's convention: played unconverted
+    // at the host rate it would sound louder and brighter on a 96 kHz host than on a 48 kHz one.
+    const double statedRate = model->GetExpectedSampleRate();
+    info.expectedSampleRate = statedRate > 0.0 ? statedRate : unstatedCaptureRate;
     info.hasInputLevel = model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
     info.hasLoudness = model->HasLoudness();

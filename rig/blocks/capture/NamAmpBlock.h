@@ -31,6 +31,9 @@ public:
     int iconVariant() const override;
     void clearFile() override;
 
+    /** The rate a capture is played as when its file does not give one. */
+    static constexpr double unstatedCaptureRate = 48000.0;
+
     /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
         the engine's message); empty while nothing failed since the last load or clear. Message thread. */
     juce::String preparationError() const;
