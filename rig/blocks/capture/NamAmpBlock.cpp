@@ -13,6 +13,9 @@ namespace rig
 {
 namespace
 {
+// Captures are trained at 48 kHz unless their file says otherwise: the format's convention.
+constexpr double unstatedCaptureRate = 48000.0;
+
 /** Runs engine work that may throw; the engine's message when it did, nothing when it did not. Nothing an
     engine throws may leave a block. */
 template <typename Work>
@@ -138,8 +141,8 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
-    // A capture that does not say its rate was trained at 48 kHz, the format's convention: played unconverted
-    // at the host rate it would sound louder and brighter on a 96 kHz host than on a 48 kHz one.
+    // Nearly every capture in circulation gives no rate: played unconverted at the host rate, its level and its
+    // harmonics would change with the host rate.
     const double statedRate = model->GetExpectedSampleRate();
     info.expectedSampleRate = statedRate > 0.0 ? statedRate : unstatedCaptureRate;
     info.hasInputLevel = model->HasInputLevel();

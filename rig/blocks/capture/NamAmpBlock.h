@@ -12,8 +12,9 @@ namespace rig
 {
 /**
     The "nam" block: plays a neural capture of an amp or pedal on the mono sum of its input and writes the
-    result to both channels. Without a capture it passes the mono sum. Parameters: in, level (dB), calib,
-    iface (dBu), norm, captype (0 automatic, else the icon's kind).
+    result to both channels. Without a capture it passes the mono sum. A capture whose file gives no rate
+    plays as one trained at 48 kHz. Parameters: in, level (dB), calib, iface (dBu), norm, captype (0 automatic,
+    else the icon's kind).
 */
 class NamAmpBlock : public Block
 {
@@ -30,9 +31,6 @@ public:
     /** The kind the user chose, else the kind read from the loaded file. */
     int iconVariant() const override;
     void clearFile() override;
-
-    /** The rate a capture is played as when its file does not give one. */
-    static constexpr double unstatedCaptureRate = 48000.0;
 
     /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
         the engine's message); empty while nothing failed since the last load or clear. Message thread. */
