@@ -17,7 +17,7 @@ namespace
 constexpr double toneHz = 100.0;
 constexpr int tonePartials = 6;
 constexpr int measuredHarmonics = 40;
-constexpr double measuredSeconds = 0.5;
+constexpr double measuredSeconds = 0.3;
 // Harmonics this far below the strongest are too quiet to weigh in the balance a player hears.
 constexpr double audibleRangeDb = 30.0;
 constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
@@ -133,7 +133,7 @@ TEST (SameAtEveryRate, Captures)
     for (const char* name : { "standard-a.nam", "standard-b.nam", "lite.nam", "feather.nam", "wide-20.nam", "wide-24.nam" })
     {
         SCOPED_TRACE (name);
-        expectSameAtEveryRate ("nam", testData.getChildFile ("nam").getChildFile (name), 0.3);
+        expectSameAtEveryRate ("nam", testData.getChildFile ("nam").getChildFile (name), 0.2);
     }
 }
 
