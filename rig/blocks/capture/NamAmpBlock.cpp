@@ -13,6 +13,9 @@ namespace rig
 {
 namespace
 {
+// Captures are trained at 48 kHz unless their file says otherwise: the format's convention.
+constexpr double unstatedCaptureRate = 48000.0;
+
 /** Runs engine work that may throw; the engine's message when it did, nothing when it did not. Nothing an
     engine throws may leave a block. */
 template <typename Work>
@@ -138,7 +141,10 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
-    info.expectedSampleRate = model->GetExpectedSampleRate();
+    // Nearly every capture in circulation gives no rate: played unconverted at the host rate, its level and its
+    // harmonics would change with the host rate.
+    const double statedRate = model->GetExpectedSampleRate();
+    info.expectedSampleRate = statedRate > 0.0 ? statedRate : unstatedCaptureRate;
     info.hasInputLevel = model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
     info.hasLoudness = model->HasLoudness();

@@ -12,8 +12,9 @@ namespace rig
 {
 /**
     The "nam" block: plays a neural capture of an amp or pedal on the mono sum of its input and writes the
-    result to both channels. Without a capture it passes the mono sum. Parameters: in, level (dB), calib,
-    iface (dBu), norm, captype (0 automatic, else the icon's kind).
+    result to both channels. Without a capture it passes the mono sum. A capture whose file gives no rate
+    plays as one trained at 48 kHz. Parameters: in, level (dB), calib, iface (dBu), norm, captype (0 automatic,
+    else the icon's kind).
 */
 class NamAmpBlock : public Block
 {

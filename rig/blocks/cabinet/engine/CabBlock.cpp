@@ -49,6 +49,12 @@ namespace
 
     bool sameRate (double a, double b) { return std::abs (a - b) < 0.5; }
 
+    // Rates that are not positive give nothing to convert between.
+    bool converts (double sourceRate, double hostRate)
+    {
+        return sourceRate > 0.0 && hostRate > 0.0 && ! sameRate (sourceRate, hostRate);
+    }
+
     constexpr float silentBelow = 1.0e-4f; // -80 dB: the ends a recording leaves before and after the sound
     constexpr double normalisedEnergy = 0.125;
 
@@ -72,7 +78,7 @@ namespace
 juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
                                                 double hostRate)
 {
-    if (sourceRate <= 0.0 || hostRate <= 0.0 || sameRate (sourceRate, hostRate) || input.getNumChannels() == 0)
+    if (! converts (sourceRate, hostRate) || input.getNumChannels() == 0)
         return input;
 
     const auto table = makeKaiserTable();
@@ -129,25 +135,38 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
     return output;
 }
 
-juce::AudioBuffer<float> CabBlock::trimAndNormalise (const juce::AudioBuffer<float>& response)
+juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
+                                                   double hostRate)
 {
+    // The louder channel's energy is taken from the file's own samples: a conversion keeps the waveform, so it
+    // scales the energy with the response's length, and a response normalised after it would play 3 dB louder
+    // at 96 kHz than at 48. The converted response's gain grows with its length as well, which the rate ratio
+    // takes back, so the response sounds at one level at every host rate.
+    double loudest = 0.0;
+    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+    {
+        const float* samples = source.getReadPointer (ch);
+        double energy = 0.0;
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            energy += (double) samples[i] * samples[i];
+        loudest = std::max (loudest, energy);
+    }
+    const double lengthRatio = converts (sourceRate, hostRate) ? hostRate / sourceRate : 1.0;
+
+    const auto response = convertRate (source, sourceRate, hostRate);
     const int channels = response.getNumChannels();
     int first = response.getNumSamples(), last = -1;
-    double loudest = 0.0;
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* samples = response.getReadPointer (ch);
-        double energy = 0.0;
         for (int i = 0; i < response.getNumSamples(); ++i)
         {
-            energy += (double) samples[i] * samples[i];
             if (std::abs (samples[i]) >= silentBelow)
             {
                 first = std::min (first, i);
                 last = std::max (last, i);
             }
         }
-        loudest = std::max (loudest, energy);
     }
     if (last < first || loudest <= 0.0)
     {
@@ -157,7 +176,7 @@ juce::AudioBuffer<float> CabBlock::trimAndNormalise (const juce::AudioBuffer<flo
     }
 
     juce::AudioBuffer<float> trimmed (channels, last - first + 1);
-    const auto scale = (float) (normalisedEnergy / std::sqrt (loudest));
+    const auto scale = (float) (normalisedEnergy / (std::sqrt (loudest) * lengthRatio));
     for (int ch = 0; ch < channels; ++ch)
     {
         trimmed.copyFrom (ch, 0, response, ch, first, trimmed.getNumSamples());
@@ -218,7 +237,7 @@ bool CabBlock::installForRate (double rate)
     if (source.getNumSamples() == 0 || sameRate (installedRate, rate))
         return false;
 
-    auto response = makeConvolution (trimAndNormalise (convertRate (source, sourceRate, rate)));
+    auto response = makeConvolution (responseToPlay (source, sourceRate, rate));
     installedRate = rate;
 
     // Swapped under the lock so hand-overs keep the order of the loads; the displaced convolutions are freed

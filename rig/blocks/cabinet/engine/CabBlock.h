@@ -14,7 +14,7 @@ namespace rig
     The convolution half of an impulse-response cabinet: keeps the response at its file's rate and plays
     it through the engine's zero-latency partitioned convolution at the host rate, converting it whenever
     either rate changes. The response played has its silent ends trimmed and its louder channel scaled to an
-    energy of 0.125, so files of any loudness sit at one level.
+    energy of 0.125 at the file's own rate, so files of any loudness sit at one level, at every host rate.
 
     Threads: `prepare` and `reset` run on the message thread while nothing is processed, `replaceSource`
     on loader threads, `process` on the audio thread. The response lock serialises every conversion with
@@ -55,9 +55,11 @@ public:
         already or there is no source; true when a response was handed over. */
     bool installForRate (double hostRate);
 
-    /** What the convolution plays for a host-rate response: silent ends trimmed, louder channel at an energy
-        of 0.125; a silent response stays silent. */
-    static juce::AudioBuffer<float> trimAndNormalise (const juce::AudioBuffer<float>& response);
+    /** What the convolution plays at `hostRate` for a response at `sourceRate`: converted, silent ends trimmed,
+        and as loud as the file scaled to an energy of 0.125 (louder channel) at its own rate, whatever the host
+        rate; a silent response stays silent. */
+    static juce::AudioBuffer<float> responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
+                                                    double hostRate);
 
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <utility>
 #include <vector>
 
@@ -124,7 +125,7 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     EXPECT_TRUE (cab.installForRate (96000));
 }
 
-TEST (CabBlockTrimAndNormalise, DropsSilentEndsAndScalesTheLouderChannel)
+TEST (CabBlockResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
 {
     struct Case
     {
@@ -152,7 +153,7 @@ TEST (CabBlockTrimAndNormalise, DropsSilentEndsAndScalesTheLouderChannel)
                 energy += (double) v * v;
             loudest = std::max (loudest, energy);
         }
-        const auto played = rig::CabBlock::trimAndNormalise (response);
+        const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
         ASSERT_EQ (played.getNumSamples(), (int) c.expected[0].size());
         for (size_t ch = 0; ch < c.expected.size(); ++ch)
             for (size_t i = 0; i < c.expected[ch].size(); ++i)
@@ -161,9 +162,47 @@ TEST (CabBlockTrimAndNormalise, DropsSilentEndsAndScalesTheLouderChannel)
 
     juce::AudioBuffer<float> silent (2, 100);
     silent.clear();
-    const auto played = rig::CabBlock::trimAndNormalise (silent);
+    const auto played = rig::CabBlock::responseToPlay (silent, 48000, 96000);
     EXPECT_EQ (played.getNumSamples(), 1);
     EXPECT_EQ (played.getMagnitude (0, 1), 0.0f) << "a silent response plays silence";
+}
+
+// A response converted for another host rate has as many more samples as the rate is higher, so normalising it
+// by its own energy made it 3 dB louder at 96 kHz than at 48 kHz: its gains must be those of the file at its rate.
+TEST (CabBlockResponseToPlay, GainsAreTheFilesAtEveryHostRate)
+{
+    // A cabinet-like response at 48 kHz after a little silence, as recorded: a decaying resonance at 2 kHz over
+    // a short body.
+    constexpr double fileRate = 48000;
+    constexpr int onset = 64;
+    juce::AudioBuffer<float> response (2, onset + 600);
+    response.clear();
+    for (int i = onset; i < response.getNumSamples(); ++i)
+    {
+        const double t = (i - onset) / fileRate;
+        const auto v = (float) (std::exp (-t * 800.0) * (0.6 * std::sin (2.0 * M_PI * 2000.0 * t) + 0.4 * std::exp (-t * 4000.0)));
+        response.setSample (0, i, v);
+        response.setSample (1, i, 0.5f * v);
+    }
+
+    // The response's gain in dB at `hz`, from its samples at `rate`.
+    const auto gainDb = [] (const juce::AudioBuffer<float>& played, int channel, double hz, double rate) {
+        std::complex<double> sum;
+        for (int i = 0; i < played.getNumSamples(); ++i)
+            sum += (double) played.getSample (channel, i) * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+        return 20.0 * std::log10 (std::abs (sum));
+    };
+    const auto atFileRate = rig::CabBlock::responseToPlay (response, fileRate, fileRate);
+    for (const double hostRate : { 44100.0, 96000.0, 192000.0 })
+    {
+        const auto played = rig::CabBlock::responseToPlay (response, fileRate, hostRate);
+        for (const double hz : { 100.0, 1000.0, 2000.0, 8000.0 })
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                SCOPED_TRACE (juce::String (hostRate) + " Hz host, " + juce::String (hz) + " Hz, channel " + juce::String (ch));
+                EXPECT_NEAR (gainDb (played, ch, hz, hostRate), gainDb (atFileRate, ch, hz, fileRate), 0.05);
+            }
+    }
 }
 
 namespace

@@ -287,7 +287,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
         setParam (*block, lowCut, 20.0f);
         setParam (*block, highCut, 20000.0f);
         ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)), "");
-        const auto played = rig::CabBlock::trimAndNormalise (response);
+        const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
 
         const int total = c.length + 4000;
         const auto input = noise (total, 5);

@@ -23,10 +23,11 @@ namespace
 {
 using capture_test::phasorAt;
 
-// How a FakeCapture fails to prepare: from which processing rate on, and with what.
+// How a FakeCapture fails to prepare: from which processing rate or largest buffer on, and with what.
 struct ResetFailure
 {
     double fromRate = std::numeric_limits<double>::infinity();
+    int fromBlock = std::numeric_limits<int>::max();
     bool notAnException = false;
 };
 
@@ -42,7 +43,7 @@ public:
 
     void Reset (double sampleRate, int maxBufferSize) override
     {
-        if (sampleRate >= failure.fromRate)
+        if (sampleRate >= failure.fromRate || maxBufferSize >= failure.fromBlock)
         {
             if (failure.notAnException)
                 throw 42;
@@ -92,6 +93,7 @@ public:
           slimmable (config.value ("slimmable", false)), failResize (config.value ("failResize", false))
     {
         failure.fromRate = config.value ("failResetFrom", failure.fromRate);
+        failure.fromBlock = config.value ("failResetFromBlock", failure.fromBlock);
         failure.notAnException = config.value ("failWithoutException", false);
     }
     std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
@@ -509,11 +511,11 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainPassesAudioAndKeepsThe
 {
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 128);
-    const auto capture = writeCapture ("picky.nam", R"({"failResetFrom": 90000})", R"({"loudness": -10.0, "gear_type": "amp"})");
+    const auto capture = writeCapture ("picky.nam", R"({"failResetFromBlock": 1024})", R"({"loudness": -10.0, "gear_type": "amp"})");
     ASSERT_EQ (block.loadFile (capture), "");
     ASSERT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
-    block.prepare (96000.0, 128);
+    block.prepare (48000.0, 2048);
     EXPECT_EQ (block.preparationError(), "Falha ao preparar a captura: no room for the model");
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
     EXPECT_EQ (block.latencySamples(), 0);
@@ -525,21 +527,22 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainPassesAudioAndKeepsThe
     EXPECT_EQ (block.preparationError(), "");
 }
 
-// A linear capture whose response is a ten-sample delay: played at a rate other than the host's, its response
-// is stretched to that rate and the impulse arrives later.
-TEST_F (NamAmpBlockTest, CaptureWithoutAUsableRatePlaysAtTheHostRate)
+// A linear capture whose response is a ten-sample delay at 48 kHz takes twenty samples on a 96 kHz host: one that
+// gives its rate stretches its response itself; one that gives none is a capture trained at 48 kHz, the format's
+// convention, and reaches that rate through the resampler, whose delay it reports. At 48 kHz both play as they are.
+TEST_F (NamAmpBlockTest, CaptureWithoutARatePlaysAsMadeAt48k)
 {
     struct Case
     {
         const char* name;
         const char* rateKey;
-        int arrival;
+        bool resampled;
     };
     const Case cases[] = {
-        { "no rate", "", 10 },
-        { "made at 48 kHz, played on a 96 kHz host", R"("sample_rate": 48000, )", 20 },
+        { "made at 48 kHz", R"("sample_rate": 48000, )", false },
+        { "no rate", "", true },
         // The engine reads a rate of 0 as "not given" (-1).
-        { "rate 0: not given", R"("sample_rate": 0, )", 10 },
+        { "rate 0: not given", R"("sample_rate": 0, )", true },
     };
     for (const auto& c : cases)
     {
@@ -551,8 +554,12 @@ TEST_F (NamAmpBlockTest, CaptureWithoutAUsableRatePlaysAtTheHostRate)
                               + R"("architecture": "Linear", "config": {"receptive_field": 11, "bias": false},)"
                               + R"( "weights": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]})");
         ASSERT_EQ (block.loadFile (file), "");
-        EXPECT_EQ (block.latencySamples(), 0) << "no resampler";
-        EXPECT_EQ (impulseArrival (block, 96000.0, 64), c.arrival);
+        EXPECT_EQ (block.latencySamples() > 0, c.resampled);
+        EXPECT_NEAR (impulseArrival (block, 96000.0, 64) - block.latencySamples(), 20, 1);
+
+        block.prepare (48000.0, 64);
+        EXPECT_EQ (block.latencySamples(), 0);
+        EXPECT_EQ (impulseArrival (block, 48000.0, 64), 10);
     }
 }
 
@@ -626,18 +633,11 @@ TEST_F (NamAmpBlockTest, OverlappingLoadsLeaveLabelKindAndSoundOfTheSameFile)
 }
 
 //==============================================================================
-// Real captures: the shared ones were trained at 48 kHz without saying so, so a copy that says so is made
-// in the temporary folder to let the block resample them.
+// Real captures: the shared ones were trained at 48 kHz without saying so.
 class RealCaptureTest : public NamAmpBlockTest
 {
 protected:
-    juce::File captureAt48k()
-    {
-        const auto text = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam").loadFileAsString();
-        const auto copy = folder.getChildFile ("standard-a-48k.nam");
-        copy.replaceWithText (text.replaceFirstOccurrenceOf ("{", "{\"sample_rate\": 48000, "));
-        return copy;
-    }
+    static juce::File sharedCapture() { return juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"); }
 
     // Mono sine through the block in host blocks of `maxBlock`; returns channel 0.
     static std::vector<float> playSine (rig::NamAmpBlock& block, double frequency, float amplitude, double rate,
@@ -663,7 +663,7 @@ protected:
 
 TEST_F (RealCaptureTest, PlaysAtEveryHostRate)
 {
-    const auto capture = captureAt48k();
+    const auto capture = sharedCapture();
     struct Case
     {
         const char* name;
@@ -697,7 +697,7 @@ TEST_F (RealCaptureTest, KeepsPitchWhenResampledAt44k)
     constexpr double host = 44100.0, tone = 1000.0;
     rig::NamAmpBlock block (namType());
     block.prepare (host, 128);
-    ASSERT_EQ (block.loadFile (captureAt48k()), "");
+    ASSERT_EQ (block.loadFile (sharedCapture()), "");
     ASSERT_GT (block.latencySamples(), 0);
 
     const auto out = playSine (block, tone, 0.05f, host, (int) (2.5 * host), 128);

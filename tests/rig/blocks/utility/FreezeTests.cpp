@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -218,25 +219,51 @@ TEST (Freeze, MonoFreezesTheAverage)
         EXPECT_NEAR (2.0 * pitchtest::componentAt (held, hz, rate) / (0.5 * (double) held.size()), 0.2, 0.005) << hz;
 }
 
-// The analysis of a press runs over the hop after it, so the first frame sounds at most two hops after the
-// press, and within one when the press comes early in the hop.
-TEST (Freeze, TheFirstFrameFollowsThePressWithinTwoHops)
+// A press's analysis runs in the first half of the first hop whose sixteenth the press has not passed, and the
+// first frame sounds from that hop's end: within one hop of an early press, within two of any. The input stops at
+// the press, so the live signal is silent and whatever sounds after it is the frozen one. Stereo, so that the
+// right channel shows the staggered engine, whose hops run half a hop later.
+TEST (Freeze, TheFirstFrameSoundsAtTheEndOfTheHopItsAnalysisRunsIn)
 {
-    constexpr int hop = 2048;
-    for (const int pressAt : { 0, 64, 128, 192, 1024, 2048 - 64 })
+    for (const double rate : { 48000.0, 96000.0 })
     {
-        SCOPED_TRACE (pressAt);
-        FreezeRun f (48000.0, { { "effect", 100 }, { "dry", 0 } });
-        f.block->on = false;
-        f.block->reset();
-        f.run (4 * hop + pressAt, sineInput (300.0, 48000.0));
-        f.block->on = true;
-        const size_t press = f.left.size();
-        f.run (3 * hop, sineInput (300.0, 48000.0));
-        size_t first = press;
-        while (first < f.left.size() && f.left[first] == 0.0f)
-            ++first;
-        EXPECT_LE (first - press, (size_t) (pressAt < hop / 16 ? hop : 2 * hop));
+        const int hop = rate > 60000.0 ? 4096 : 2048;
+        for (const int pressAt : { 0, hop / 16 - 64, hop / 16, hop / 16 + 64, hop / 2, hop - 64 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, press at " + juce::String (pressAt));
+            FreezeRun f (rate, { { "effect", 100 }, { "dry", 0 }, { "canais", 1 } });
+            f.block->on = false;
+            f.block->reset();
+            const long long press = 4LL * hop + pressAt;
+            const auto chordUntilPress = [&] (long long i) {
+                const auto x = i < press ? 0.3f * (float) (std::sin (2.0 * M_PI * 300.0 * (double) i / rate)
+                                                           + std::sin (2.0 * M_PI * 450.0 * (double) i / rate))
+                                         : 0.0f;
+                return std::pair<float, float> { x, x };
+            };
+            f.run (press, chordUntilPress);
+            f.block->on = true;
+            f.run (3LL * hop, chordUntilPress);
+
+            for (const int channel : { 0, 1 })
+            {
+                SCOPED_TRACE (channel == 0 ? "left" : "right, staggered");
+                const auto& out = channel == 0 ? f.left : f.right;
+                const long long stagger = channel == 0 ? 0 : hop / 2;
+                const long long placeInHop = (press + stagger) % hop;
+                const long long analysisHopStart = press - placeInHop + (placeInHop <= hop / 16 ? 0 : hop);
+                // The frame's first sample is silent: the window starts at 0.
+                const long long firstSound = analysisHopStart + hop + 1;
+                ASSERT_LE (firstSound - press, 2LL * hop + 1);
+                if (placeInHop <= hop / 16)
+                {
+                    EXPECT_LE (firstSound - press, (long long) hop + 1);
+                }
+                EXPECT_TRUE (std::all_of (out.begin() + press, out.begin() + firstSound, [] (float v) { return v == 0.0f; }))
+                    << "nothing before the frame";
+                EXPECT_NE (out[(size_t) firstSound], 0.0f);
+            }
+        }
     }
 }
 
