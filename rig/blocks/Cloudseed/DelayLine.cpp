@@ -4,8 +4,9 @@
 
 namespace Cloudseed
 {
-DelayLine::DelayLine (int sampleRate, int allpassBufferSize, int heldSamples)
-    : diffuser (sampleRate, allpassBufferSize),
+DelayLine::DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples)
+    : delay (delayRingSize),
+      diffuser (sampleRate, allpassBufferSize),
       lowPass ((float) sampleRate)
 {
     feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);

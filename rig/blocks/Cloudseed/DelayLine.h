@@ -21,8 +21,11 @@ public:
     static constexpr int feedbackSize = 2048;
     static constexpr int maxBlock = 1024;
 
-    /** A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`). */
-    DelayLine (int sampleRate, int allpassBufferSize, int heldSamples);
+    /**
+        A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`), its delay ring
+        `delayRingSize` samples long and each of its all-pass rings `allpassBufferSize`.
+    */
+    DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples);
 
     /** Reseeds the line's diffuser (see `AllpassDiffuser::SetSeed`). */
     void SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept;

@@ -1,5 +1,6 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
+#include "rig/blocks/Cloudseed/Lanes.h"
 #include "rig/dsp/CycleSine.h"
 
 #include <algorithm>
@@ -8,96 +9,144 @@
 namespace Cloudseed
 {
 ModulatedAllpass::ModulatedAllpass (int bufferSize)
-    : buffer ((size_t) std::max (bufferSize, minBufferSize), 0.0f),
+    : buffer ((size_t) std::max (bufferSize, shortestBuffer), 0.0f),
       size ((int) buffer.size()),
       writeIndex (size - 1)
 {
 }
 
-void ModulatedAllpass::UpdateReadDelays() noexcept
+void ModulatedAllpass::PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept
 {
     if (amount >= (float) delay)
         amount = (float) (delay - 1);
 
-    phase += rate * (float) updateInterval;
-    if (phase > 1.0f)
-        phase = std::fmod (phase, 1.0f);
-
-    float d = rig::cycleSine (phase) * amount + (float) delay;
-    if (d <= 0.0f)
-        d = 1.0f;
-    // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-    d = std::min (d, (float) (size - 2));
-    delayA = (int) d;
-    delayB = delayA + 1;
-    const float frac = d - (float) delayA;
-    gainA = 1.0f - frac;
-    gainB = frac;
-    samplesSinceUpdate = 0;
+    // The phases follow one another; the read delays from them are independent and computed side by side.
+    float phases[maxUpdatesAtOnce];
+    for (int k = 0; k < updates; ++k)
+    {
+        phase += rate * (float) updateInterval;
+        if (phase > 1.0f)
+            phase = std::fmod (phase, 1.0f);
+        phases[k] = phase;
+    }
+    const auto longest = (float) (size - 2);
+    const float depth = amount, centre = (float) delay;
+    for (int k = 0; k < updates; ++k)
+    {
+        float d = rig::cycleSine (phases[k]) * depth + centre;
+        if (d <= 0.0f)
+            d = 1.0f;
+        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
+        d = std::min (d, longest);
+        const int whole = (int) d;
+        const float frac = d - (float) whole;
+        delays[k] = whole;
+        gainsA[k] = 1.0f - frac;
+        gainsB[k] = frac;
+    }
 }
 
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
-    float* const ring = buffer.data();
-    // Between two updates the read delays stand still: each stretch runs without checking for one.
+    if (interpolationEnabled)
+        ProcessModulated<true> (in, out, count);
+    else
+        ProcessModulated<false> (in, out, count);
+    dirty = true;
+}
+
+template <bool interpolated>
+void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
+{
+    int delays[maxUpdatesAtOnce];
+    float gainsA[maxUpdatesAtOnce], gainsB[maxUpdatesAtOnce];
     for (int i = 0; i < count;)
     {
-        if (samplesSinceUpdate >= updateInterval)
-            UpdateReadDelays();
-        const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
-        samplesSinceUpdate += end - i;
-
-        int readA = writeIndex - delayA;
-        if (readA < 0)
-            readA += size;
-        int readB = writeIndex - delayB;
-        if (readB < 0)
-            readB += size;
-        for (; i < end; ++i)
+        // What is left of the stretch before the next update runs on the read delays already placed.
+        if (samplesSinceUpdate < updateInterval)
         {
-            float r = ring[readA];
-            if (interpolationEnabled)
-                r = r * gainA + ring[readB] * gainB;
-
-            const float v = feedback * r + in[i];
-            ring[writeIndex] = v;
-            out[i] = r - feedback * v;
-
-            if (++writeIndex == size)
-                writeIndex = 0;
-            if (++readA == size)
-                readA = 0;
-            if (++readB == size)
-                readB = 0;
+            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate += end - i;
+            i = end;
+            continue;
+        }
+        const int updates = std::min (maxUpdatesAtOnce, (count - i + updateInterval - 1) / updateInterval);
+        PlaceReadDelays (updates, delays, gainsA, gainsB);
+        for (int k = 0; k < updates; ++k)
+        {
+            const int end = std::min (count, i + updateInterval);
+            delayA = delays[k];
+            gainA = gainsA[k];
+            gainB = gainsB[k];
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate = end - i;
+            i = end;
         }
     }
 }
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
 {
+    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
+    // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
+    samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
+    dirty = true;
+}
+
+template <bool interpolated>
+void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
+{
     float* const ring = buffer.data();
-    const int d = std::clamp (delay, 0, size - 1);
-    int readIndex = writeIndex - d;
-    if (readIndex < 0)
-        readIndex += size;
-    for (int i = 0; i < count; ++i)
+    int readA = writeIndex - back;
+    if (readA < 0)
+        readA += size;
+    int readB = readA - 1;
+    if (readB < 0)
+        readB += size;
+    const auto step = [this] (int& index, int by) {
+        index += by;
+        if (index >= size)
+            index -= size;
+    };
+
+    int i = from;
+    // Reading at least eight samples back, eight samples at once see only what earlier samples wrote, as when
+    // taken singly; a stretch that would cross the ring's end goes singly.
+    if (back >= lanes)
+        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && (! interpolated || readB <= size - lanes);
+             i += lanes)
+        {
+            Float8 r = load8 (ring + readA);
+            if constexpr (interpolated)
+                r = r * gainA + load8 (ring + readB) * gainB;
+            const Float8 v = feedback * r + load8 (in + i);
+            store8 (ring + writeIndex, v);
+            store8 (out + i, r - feedback * v);
+            step (writeIndex, lanes);
+            step (readA, lanes);
+            step (readB, lanes);
+        }
+
+    for (; i < to; ++i)
     {
-        const float r = ring[readIndex];
+        float r = ring[readA];
+        if constexpr (interpolated)
+            r = r * gainA + ring[readB] * gainB;
         const float v = feedback * r + in[i];
         ring[writeIndex] = v;
         out[i] = r - feedback * v;
-
-        if (++writeIndex == size)
-            writeIndex = 0;
-        if (++readIndex == size)
-            readIndex = 0;
+        step (writeIndex, 1);
+        step (readA, 1);
+        step (readB, 1);
     }
-    // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
-    samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    // A ring untouched since it was last cleared is still silent.
+    if (dirty)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    dirty = false;
 }
 } // namespace Cloudseed

@@ -1,5 +1,6 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
+#include "rig/blocks/Cloudseed/Lanes.h"
 #include "rig/dsp/CycleSine.h"
 
 #include <algorithm>
@@ -7,52 +8,109 @@
 
 namespace Cloudseed
 {
-ModulatedDelay::ModulatedDelay() : buffer ((size_t) bufferSize, 0.0f) {}
-
-void ModulatedDelay::UpdateReadPositions() noexcept
+ModulatedDelay::ModulatedDelay (int ringSize)
+    : buffer ((size_t) std::max (ringSize, shortestRing), 0.0f),
+      size ((int) buffer.size())
 {
-    phase += rate * (float) updateInterval;
-    if (phase > 1.0f)
-        phase = std::fmod (phase, 1.0f);
+}
 
-    // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
-    const float d = std::clamp (rig::cycleSine (phase) * amount + (float) delay, 0.0f, (float) (bufferSize - 2));
-    const int whole = (int) d;
-    const float frac = d - (float) whole;
-    gainA = 1.0f - frac;
-    gainB = frac;
-    readA = writeIndex - whole;
-    if (readA < 0)
-        readA += bufferSize;
-    readB = readA - 1;
-    if (readB < 0)
-        readB += bufferSize;
-    samplesSinceUpdate = 0;
+void ModulatedDelay::PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept
+{
+    // The phases follow one another; the read delays from them are independent and computed side by side.
+    float phases[maxUpdatesAtOnce];
+    for (int k = 0; k < updates; ++k)
+    {
+        phase += rate * (float) updateInterval;
+        if (phase > 1.0f)
+            phase = std::fmod (phase, 1.0f);
+        phases[k] = phase;
+    }
+    const auto longest = (float) (size - 2);
+    const float depth = amount, centre = (float) delay;
+    for (int k = 0; k < updates; ++k)
+    {
+        // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
+        const float d = std::clamp (rig::cycleSine (phases[k]) * depth + centre, 0.0f, longest);
+        const int whole = (int) d;
+        const float frac = d - (float) whole;
+        delays[k] = whole;
+        gainsA[k] = 1.0f - frac;
+        gainsB[k] = frac;
+    }
 }
 
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
-    float* const ring = buffer.data();
-    for (int i = 0; i < count; ++i)
+    int delays[maxUpdatesAtOnce];
+    float gainsA[maxUpdatesAtOnce], gainsB[maxUpdatesAtOnce];
+    for (int i = 0; i < count;)
     {
-        if (samplesSinceUpdate >= updateInterval)
-            UpdateReadPositions();
+        // What is left of the stretch before the next update reads from the positions already placed.
+        if (samplesSinceUpdate < updateInterval)
+        {
+            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+            Run (samples, i, end);
+            samplesSinceUpdate += end - i;
+            i = end;
+            continue;
+        }
+        const int updates = std::min (maxUpdatesAtOnce, (count - i + updateInterval - 1) / updateInterval);
+        PlaceReadDelays (updates, delays, gainsA, gainsB);
+        for (int k = 0; k < updates; ++k)
+        {
+            const int end = std::min (count, i + updateInterval);
+            readDelay = delays[k];
+            gainA = gainsA[k];
+            gainB = gainsB[k];
+            readA = writeIndex - readDelay;
+            if (readA < 0)
+                readA += size;
+            readB = readA - 1;
+            if (readB < 0)
+                readB += size;
+            Run (samples, i, end);
+            samplesSinceUpdate = end - i;
+            i = end;
+        }
+    }
+    dirty = true;
+}
 
+void ModulatedDelay::Run (float* samples, int from, int to) noexcept
+{
+    float* const ring = buffer.data();
+    const auto step = [this] (int& index, int by) {
+        index += by;
+        if (index >= size)
+            index -= size;
+    };
+    int i = from;
+    // Eight samples written before any of them is read give what writing and reading each in turn gives,
+    // unless a read reaches round the ring to a place one of the eight overwrites.
+    if (readDelay < size - 2 * lanes)
+        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
+        {
+            store8 (ring + writeIndex, load8 (samples + i));
+            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+            step (writeIndex, lanes);
+            step (readA, lanes);
+            step (readB, lanes);
+        }
+    for (; i < to; ++i)
+    {
         ring[writeIndex] = samples[i];
         samples[i] = ring[readA] * gainA + ring[readB] * gainB;
-
-        if (++writeIndex == bufferSize)
-            writeIndex = 0;
-        if (++readA == bufferSize)
-            readA = 0;
-        if (++readB == bufferSize)
-            readB = 0;
-        ++samplesSinceUpdate;
+        step (writeIndex, 1);
+        step (readA, 1);
+        step (readB, 1);
     }
 }
 
 void ModulatedDelay::ClearBuffers() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    // A ring untouched since it was last cleared is still silent.
+    if (dirty)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    dirty = false;
 }
 } // namespace Cloudseed
