@@ -28,8 +28,13 @@ public:
     void Update();
     /** Filters `count` samples in place. */
     void Process (float* samples, int count) noexcept;
-    /** `first` then `second` in place, in one pass: the two recursions overlap instead of queueing. */
-    static void ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept;
+    /**
+        Signal k in place through `firsts[k]` then `seconds[k]`, for many signals at once, eight side by side
+        and both filters in one pass: the recursions overlap instead of queueing. A null filter leaves its
+        signal as it is.
+    */
+    static void ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, float* const* signals, int signalCount,
+                                 int count) noexcept;
     /** Zeroes the filter's memory; keeps its design. */
     void ClearBuffers() noexcept;
 
@@ -43,6 +48,8 @@ public:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
 private:
+    class Lanes;
+
     float Step (float x) noexcept
     {
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;

@@ -28,7 +28,7 @@ void DelayLine::SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept
     diffuser.SetSeed (seed, crossSeed);
 }
 
-void DelayLine::Process (const float* input, float* late, int count) noexcept
+void DelayLine::Feed (const float* input, float* late, int count) noexcept
 {
     constexpr int mask = feedbackSize - 1;
     float* const line = work.data();
@@ -53,12 +53,12 @@ void DelayLine::Process (const float* input, float* late, int count) noexcept
 
     if (diffuserEnabled)
         diffuser.Process (line, line, count);
-    if (lowShelfEnabled && highShelfEnabled)
-        Biquad::ProcessCascade (lowShelf, highShelf, line, count);
-    else if (lowShelfEnabled)
-        lowShelf.Process (line, count);
-    else if (highShelfEnabled)
-        highShelf.Process (line, count);
+}
+
+void DelayLine::Return (float* late, int count) noexcept
+{
+    constexpr int mask = feedbackSize - 1;
+    float* const line = work.data();
     if (lowPassEnabled)
         lowPass.Process (line, count);
 

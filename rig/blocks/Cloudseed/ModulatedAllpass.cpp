@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cloudseed
 {
@@ -31,18 +32,19 @@ void ModulatedAllpass::PlaceReadDelays (int updates, int* __restrict delays, flo
     }
     const auto longest = (float) (size - 2);
     const float depth = amount, centre = (float) delay;
-    for (int k = 0; k < updates; ++k)
+    for (int k = updates; k % lanes != 0; ++k)
+        phases[k] = 0.0f;
+    for (int k = 0; k < updates; k += lanes)
     {
-        float d = rig::cycleSine (phases[k]) * depth + centre;
-        if (d <= 0.0f)
-            d = 1.0f;
+        Float8 d = cycleSine8 (load8 (phases + k)) * depth + centre;
+        d = select8 (d <= 0.0f, Float8 {} + 1.0f, d);
         // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-        d = std::min (d, longest);
-        const int whole = (int) d;
-        const float frac = d - (float) whole;
-        delays[k] = whole;
-        gainsA[k] = 1.0f - frac;
-        gainsB[k] = frac;
+        d = select8 (d > longest, Float8 {} + longest, d);
+        const Int8 whole = __builtin_convertvector (d, Int8);
+        const Float8 frac = d - __builtin_convertvector (whole, Float8);
+        std::memcpy (delays + k, &whole, sizeof whole);
+        store8 (gainsA + k, 1.0f - frac);
+        store8 (gainsB + k, frac);
     }
 }
 
@@ -140,6 +142,28 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
         step (readA, 1);
         step (readB, 1);
     }
+}
+
+void ModulatedAllpass::Prefetch (int count) const noexcept
+{
+    constexpr int lineFloats = 16; // a 64-byte cache line
+    const float* const ring = buffer.data();
+    const auto touch = [&] (int from, int length, int forWrite) {
+        from %= size;
+        if (from < 0)
+            from += size;
+        for (int k = 0; k < length + lineFloats; k += lineFloats)
+        {
+            const int at = from + k < size ? from + k : from + k - size;
+            if (forWrite)
+                __builtin_prefetch (ring + at, 1);
+            else
+                __builtin_prefetch (ring + at, 0);
+        }
+    };
+    const auto swing = (int) amount + 2;
+    touch (writeIndex, count, 1);
+    touch (writeIndex - delay - swing, count + 2 * swing, 0);
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept

@@ -26,6 +26,9 @@ public:
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
         last cleared is left as it is. */
     void ClearBuffers() noexcept;
+    /** Asks the cache for what the next `count` samples will read and write, so that a stage run before
+        this one hides the wait. */
+    void Prefetch (int count) const noexcept;
 
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
@@ -41,7 +44,7 @@ public:
 
 private:
     // Up to this many updates are placed together.
-    static constexpr int maxUpdatesAtOnce = 32;
+    static constexpr int maxUpdatesAtOnce = 32; // a whole number of lanes
 
     // Advances the modulation through `updates` updates and gives the read delay and gains of each.
     void PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept;

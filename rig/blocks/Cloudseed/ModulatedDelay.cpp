@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cloudseed
 {
@@ -27,15 +28,18 @@ void ModulatedDelay::PlaceReadDelays (int updates, int* __restrict delays, float
     }
     const auto longest = (float) (size - 2);
     const float depth = amount, centre = (float) delay;
-    for (int k = 0; k < updates; ++k)
+    for (int k = updates; k % lanes != 0; ++k)
+        phases[k] = 0.0f;
+    for (int k = 0; k < updates; k += lanes)
     {
         // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
-        const float d = std::clamp (rig::cycleSine (phases[k]) * depth + centre, 0.0f, longest);
-        const int whole = (int) d;
-        const float frac = d - (float) whole;
-        delays[k] = whole;
-        gainsA[k] = 1.0f - frac;
-        gainsB[k] = frac;
+        Float8 d = cycleSine8 (load8 (phases + k)) * depth + centre;
+        d = select8 (d < 0.0f, Float8 {}, select8 (d > longest, Float8 {} + longest, d));
+        const Int8 whole = __builtin_convertvector (d, Int8);
+        const Float8 frac = d - __builtin_convertvector (whole, Float8);
+        std::memcpy (delays + k, &whole, sizeof whole);
+        store8 (gainsA + k, 1.0f - frac);
+        store8 (gainsB + k, frac);
     }
 }
 

@@ -33,7 +33,7 @@ public:
 
 private:
     // Up to this many updates are placed together.
-    static constexpr int maxUpdatesAtOnce = 32;
+    static constexpr int maxUpdatesAtOnce = 32; // a whole number of lanes
 
     // Advances the modulation through `updates` updates and gives the read delay and gains of each.
     void PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept;

@@ -294,8 +294,19 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
             earlyDiffuser.Process (x, x, n);
 
         std::fill (late.begin(), late.begin() + n, 0.0f);
+        std::array<Biquad*, maxLines> lowShelves {}, highShelves {};
+        std::array<float*, maxLines> signals {};
         for (int k = 0; k < lineCount; ++k)
-            lines[(size_t) k].Process (x, late.data(), n);
+        {
+            auto& line = lines[(size_t) k];
+            line.Feed (x, late.data(), n);
+            lowShelves[(size_t) k] = line.lowShelfEnabled ? &line.lowShelf : nullptr;
+            highShelves[(size_t) k] = line.highShelfEnabled ? &line.highShelf : nullptr;
+            signals[(size_t) k] = line.Signal();
+        }
+        Biquad::ProcessCascades (lowShelves.data(), highShelves.data(), signals.data(), lineCount, n);
+        for (int k = 0; k < lineCount; ++k)
+            lines[(size_t) k].Return (late.data(), n);
 
         const float lineNorm = 1.0f / std::sqrt ((float) lineCount);
         for (int i = 0; i < n; ++i)
