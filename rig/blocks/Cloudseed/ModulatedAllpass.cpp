@@ -148,22 +148,18 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
 {
     constexpr int lineFloats = 16; // a 64-byte cache line
     const float* const ring = buffer.data();
-    const auto touch = [&] (int from, int length, int forWrite) {
-        from %= size;
-        if (from < 0)
-            from += size;
-        for (int k = 0; k < length + lineFloats; k += lineFloats)
-        {
-            const int at = from + k < size ? from + k : from + k - size;
-            if (forWrite)
-                __builtin_prefetch (ring + at, 1);
-            else
-                __builtin_prefetch (ring + at, 0);
-        }
-    };
-    const auto swing = (int) amount + 2;
-    touch (writeIndex, count, 1);
-    touch (writeIndex - delay - swing, count + 2 * swing, 0);
+    // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
+    const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
+    int write = writeIndex, read = (writeIndex - back) % size;
+    if (read < 0)
+        read += size;
+    for (int k = 0; k < count + 2 * lineFloats; k += lineFloats)
+    {
+        __builtin_prefetch (ring + write, 1);
+        __builtin_prefetch (ring + read, 0);
+        write = write + lineFloats < size ? write + lineFloats : write + lineFloats - size;
+        read = read + lineFloats < size ? read + lineFloats : read + lineFloats - size;
+    }
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept
