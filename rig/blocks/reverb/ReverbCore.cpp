@@ -293,8 +293,15 @@ void ReverbCore::applySettings() noexcept
 float ReverbCore::Bloom::process (float x, float allpassGain, float feedbackGain) noexcept
 {
     float y = x + feedbackGain * feedbackSample;
+    // Whole-sample delays: the ring's interpolation would only return the sample itself, at four times the reads.
     for (size_t k = 0; k < rings.size(); ++k)
-        y = rings[k].allPass (y, delays[k], allpassGain);
+    {
+        auto& ring = rings[k];
+        const float delayed = ring.at (ring.getWriteIndex() - delays[k]);
+        const float stored = y + allpassGain * delayed;
+        ring.write (stored);
+        y = delayed - allpassGain * stored;
+    }
     feedbackSample = lowPass.process (highPass.process (y));
     return y;
 }
