@@ -1,7 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
 #include "rig/blocks/Cloudseed/Lanes.h"
-#include "rig/dsp/CycleSine.h"
+#include "rig/blocks/Cloudseed/ReadDelays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,38 +16,6 @@ ModulatedAllpass::ModulatedAllpass (int bufferSize)
 {
 }
 
-void ModulatedAllpass::PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept
-{
-    if (amount >= (float) delay)
-        amount = (float) (delay - 1);
-
-    // The phases follow one another; the read delays from them are independent and computed side by side.
-    float phases[maxUpdatesAtOnce];
-    for (int k = 0; k < updates; ++k)
-    {
-        phase += rate * (float) updateInterval;
-        if (phase > 1.0f)
-            phase = std::fmod (phase, 1.0f);
-        phases[k] = phase;
-    }
-    const auto longest = (float) (size - 2);
-    const float depth = amount, centre = (float) delay;
-    for (int k = updates; k % lanes != 0; ++k)
-        phases[k] = 0.0f;
-    for (int k = 0; k < updates; k += lanes)
-    {
-        Float8 d = cycleSine8 (load8 (phases + k)) * depth + centre;
-        d = select8 (d <= 0.0f, Float8 {} + 1.0f, d);
-        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-        d = select8 (d > longest, Float8 {} + longest, d);
-        const Int8 whole = __builtin_convertvector (d, Int8);
-        const Float8 frac = d - __builtin_convertvector (whole, Float8);
-        std::memcpy (delays + k, &whole, sizeof whole);
-        store8 (gainsA + k, 1.0f - frac);
-        store8 (gainsB + k, frac);
-    }
-}
-
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
     if (interpolationEnabled)
@@ -60,8 +28,7 @@ void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) n
 template <bool interpolated>
 void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
 {
-    int delays[maxUpdatesAtOnce];
-    float gainsA[maxUpdatesAtOnce], gainsB[maxUpdatesAtOnce];
+    ReadDelays placed;
     for (int i = 0; i < count;)
     {
         // What is left of the stretch before the next update runs on the read delays already placed.
@@ -73,14 +40,17 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             i = end;
             continue;
         }
-        const int updates = std::min (maxUpdatesAtOnce, (count - i + updateInterval - 1) / updateInterval);
-        PlaceReadDelays (updates, delays, gainsA, gainsB);
+        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
+        if (amount >= (float) delay)
+            amount = (float) (delay - 1);
+        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
+        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
         for (int k = 0; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
-            delayA = delays[k];
-            gainA = gainsA[k];
-            gainB = gainsB[k];
+            delayA = placed.Whole (k);
+            gainA = placed.GainA (k);
+            gainB = placed.GainB (k);
             Run<interpolated> (in, out, i, end, delayA);
             samplesSinceUpdate = end - i;
             i = end;

@@ -43,11 +43,6 @@ public:
     bool modulationEnabled = true;
 
 private:
-    // Up to this many updates are placed together.
-    static constexpr int maxUpdatesAtOnce = 32; // a whole number of lanes
-
-    // Advances the modulation through `updates` updates and gives the read delay and gains of each.
-    void PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept;
     template <bool interpolated>
     void ProcessModulated (const float* in, float* out, int count) noexcept;
     // Samples [from, to) with the reads `back` samples behind the write (and one more when interpolated).

@@ -1,7 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
 #include "rig/blocks/Cloudseed/Lanes.h"
-#include "rig/dsp/CycleSine.h"
+#include "rig/blocks/Cloudseed/ReadDelays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,38 +15,9 @@ ModulatedDelay::ModulatedDelay (int ringSize)
 {
 }
 
-void ModulatedDelay::PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept
-{
-    // The phases follow one another; the read delays from them are independent and computed side by side.
-    float phases[maxUpdatesAtOnce];
-    for (int k = 0; k < updates; ++k)
-    {
-        phase += rate * (float) updateInterval;
-        if (phase > 1.0f)
-            phase = std::fmod (phase, 1.0f);
-        phases[k] = phase;
-    }
-    const auto longest = (float) (size - 2);
-    const float depth = amount, centre = (float) delay;
-    for (int k = updates; k % lanes != 0; ++k)
-        phases[k] = 0.0f;
-    for (int k = 0; k < updates; k += lanes)
-    {
-        // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
-        Float8 d = cycleSine8 (load8 (phases + k)) * depth + centre;
-        d = select8 (d < 0.0f, Float8 {}, select8 (d > longest, Float8 {} + longest, d));
-        const Int8 whole = __builtin_convertvector (d, Int8);
-        const Float8 frac = d - __builtin_convertvector (whole, Float8);
-        std::memcpy (delays + k, &whole, sizeof whole);
-        store8 (gainsA + k, 1.0f - frac);
-        store8 (gainsB + k, frac);
-    }
-}
-
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
-    int delays[maxUpdatesAtOnce];
-    float gainsA[maxUpdatesAtOnce], gainsB[maxUpdatesAtOnce];
+    ReadDelays placed;
     for (int i = 0; i < count;)
     {
         // What is left of the stretch before the next update reads from the positions already placed.
@@ -58,14 +29,15 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
             i = end;
             continue;
         }
-        const int updates = std::min (maxUpdatesAtOnce, (count - i + updateInterval - 1) / updateInterval);
-        PlaceReadDelays (updates, delays, gainsA, gainsB);
+        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
+        // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
+        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 0.0f, (float) (size - 2), updates);
         for (int k = 0; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
-            readDelay = delays[k];
-            gainA = gainsA[k];
-            gainB = gainsB[k];
+            readDelay = placed.Whole (k);
+            gainA = placed.GainA (k);
+            gainB = placed.GainB (k);
             readA = writeIndex - readDelay;
             if (readA < 0)
                 readA += size;

@@ -32,11 +32,6 @@ public:
     float phase = 0.0f;
 
 private:
-    // Up to this many updates are placed together.
-    static constexpr int maxUpdatesAtOnce = 32; // a whole number of lanes
-
-    // Advances the modulation through `updates` updates and gives the read delay and gains of each.
-    void PlaceReadDelays (int updates, int* __restrict delays, float* __restrict gainsA, float* __restrict gainsB) noexcept;
     // Samples [from, to) at the placed read positions.
     void Run (float* samples, int from, int to) noexcept;
 
