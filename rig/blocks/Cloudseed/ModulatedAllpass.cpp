@@ -69,33 +69,37 @@ void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noe
 template <bool interpolated>
 void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
 {
+    // Locals, so that the stores into the ring do not make the compiler reload them.
     float* const ring = buffer.data();
-    int readA = writeIndex - back;
+    const int length = size;
+    const float g = feedback, weightA = gainA, weightB = gainB;
+    int write = writeIndex;
+    int readA = write - back;
     if (readA < 0)
-        readA += size;
+        readA += length;
     int readB = readA - 1;
     if (readB < 0)
-        readB += size;
-    const auto step = [this] (int& index, int by) {
+        readB += length;
+    const auto step = [length] (int& index, int by) {
         index += by;
-        if (index >= size)
-            index -= size;
+        if (index >= length)
+            index -= length;
     };
 
     int i = from;
     // Reading at least eight samples back, eight samples at once see only what earlier samples wrote, as when
     // taken singly; a stretch that would cross the ring's end goes singly.
     if (back >= lanes)
-        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && (! interpolated || readB <= size - lanes);
+        for (; to - i >= lanes && write <= length - lanes && readA <= length - lanes && (! interpolated || readB <= length - lanes);
              i += lanes)
         {
             Float8 r = load8 (ring + readA);
             if constexpr (interpolated)
-                r = r * gainA + load8 (ring + readB) * gainB;
-            const Float8 v = feedback * r + load8 (in + i);
-            store8 (ring + writeIndex, v);
-            store8 (out + i, r - feedback * v);
-            step (writeIndex, lanes);
+                r = r * weightA + load8 (ring + readB) * weightB;
+            const Float8 v = g * r + load8 (in + i);
+            store8 (ring + write, v);
+            store8 (out + i, r - g * v);
+            step (write, lanes);
             step (readA, lanes);
             step (readB, lanes);
         }
@@ -104,14 +108,15 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
     {
         float r = ring[readA];
         if constexpr (interpolated)
-            r = r * gainA + ring[readB] * gainB;
-        const float v = feedback * r + in[i];
-        ring[writeIndex] = v;
-        out[i] = r - feedback * v;
-        step (writeIndex, 1);
+            r = r * weightA + ring[readB] * weightB;
+        const float v = g * r + in[i];
+        ring[write] = v;
+        out[i] = r - g * v;
+        step (write, 1);
         step (readA, 1);
         step (readB, 1);
     }
+    writeIndex = write;
 }
 
 void ModulatedAllpass::Prefetch (int count) const noexcept
