@@ -28,6 +28,7 @@ inline void store8 (float* destination, Float8 v) noexcept
 {
     std::memcpy (destination, &v, sizeof v);
 }
+
 /** Lane by lane `chosen` where `mask` is set (all ones), else `other`. */
 inline Float8 select8 (Int8 mask, Float8 chosen, Float8 other) noexcept
 {
