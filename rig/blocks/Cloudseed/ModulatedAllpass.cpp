@@ -67,6 +67,7 @@ void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noe
 }
 
 template <bool interpolated>
+[[gnu::always_inline]] inline
 void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
 {
     // Locals, so that the stores into the ring do not make the compiler reload them.
