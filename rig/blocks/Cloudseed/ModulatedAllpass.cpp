@@ -16,56 +16,6 @@ ModulatedAllpass::ModulatedAllpass (int bufferSize)
 {
 }
 
-void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
-{
-    if (interpolationEnabled)
-        ProcessModulated<true> (in, out, count);
-    else
-        ProcessModulated<false> (in, out, count);
-    dirty = true;
-}
-
-template <bool interpolated>
-void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
-{
-    ReadDelays placed;
-    for (int i = 0; i < count;)
-    {
-        // What is left of the stretch before the next update runs on the read delays already placed.
-        if (samplesSinceUpdate < updateInterval)
-        {
-            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
-            Run<interpolated> (in, out, i, end, delayA);
-            samplesSinceUpdate += end - i;
-            i = end;
-            continue;
-        }
-        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
-        if (amount >= (float) delay)
-            amount = (float) (delay - 1);
-        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
-        for (int k = 0; k < updates; ++k)
-        {
-            const int end = std::min (count, i + updateInterval);
-            delayA = placed.Whole (k);
-            gainA = placed.GainA (k);
-            gainB = placed.GainB (k);
-            Run<interpolated> (in, out, i, end, delayA);
-            samplesSinceUpdate = end - i;
-            i = end;
-        }
-    }
-}
-
-void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
-{
-    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
-    // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
-    samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
-    dirty = true;
-}
-
 template <bool interpolated>
 [[gnu::always_inline]] inline
 void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
@@ -118,6 +68,56 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
         step (readB, 1);
     }
     writeIndex = write;
+}
+
+void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
+{
+    if (interpolationEnabled)
+        ProcessModulated<true> (in, out, count);
+    else
+        ProcessModulated<false> (in, out, count);
+    dirty = true;
+}
+
+template <bool interpolated>
+void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
+{
+    ReadDelays placed;
+    for (int i = 0; i < count;)
+    {
+        // What is left of the stretch before the next update runs on the read delays already placed.
+        if (samplesSinceUpdate < updateInterval)
+        {
+            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate += end - i;
+            i = end;
+            continue;
+        }
+        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
+        if (amount >= (float) delay)
+            amount = (float) (delay - 1);
+        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
+        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
+        for (int k = 0; k < updates; ++k)
+        {
+            const int end = std::min (count, i + updateInterval);
+            delayA = placed.Whole (k);
+            gainA = placed.GainA (k);
+            gainB = placed.GainB (k);
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate = end - i;
+            i = end;
+        }
+    }
+}
+
+void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
+{
+    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
+    // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
+    samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
+    dirty = true;
 }
 
 void ModulatedAllpass::Prefetch (int count) const noexcept

@@ -15,6 +15,36 @@ ModulatedDelay::ModulatedDelay (int ringSize)
 {
 }
 
+[[gnu::always_inline]] inline void ModulatedDelay::Run (float* samples, int from, int to) noexcept
+{
+    float* const ring = buffer.data();
+    const auto step = [this] (int& index, int by) {
+        index += by;
+        if (index >= size)
+            index -= size;
+    };
+    int i = from;
+    // Eight samples written before any of them is read give what writing and reading each in turn gives,
+    // unless a read reaches round the ring to a place one of the eight overwrites.
+    if (readDelay < size - 2 * lanes)
+        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
+        {
+            store8 (ring + writeIndex, load8 (samples + i));
+            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+            step (writeIndex, lanes);
+            step (readA, lanes);
+            step (readB, lanes);
+        }
+    for (; i < to; ++i)
+    {
+        ring[writeIndex] = samples[i];
+        samples[i] = ring[readA] * gainA + ring[readB] * gainB;
+        step (writeIndex, 1);
+        step (readA, 1);
+        step (readB, 1);
+    }
+}
+
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
     ReadDelays placed;
@@ -50,36 +80,6 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         }
     }
     dirty = true;
-}
-
-void ModulatedDelay::Run (float* samples, int from, int to) noexcept
-{
-    float* const ring = buffer.data();
-    const auto step = [this] (int& index, int by) {
-        index += by;
-        if (index >= size)
-            index -= size;
-    };
-    int i = from;
-    // Eight samples written before any of them is read give what writing and reading each in turn gives,
-    // unless a read reaches round the ring to a place one of the eight overwrites.
-    if (readDelay < size - 2 * lanes)
-        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
-        {
-            store8 (ring + writeIndex, load8 (samples + i));
-            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
-            step (writeIndex, lanes);
-            step (readA, lanes);
-            step (readB, lanes);
-        }
-    for (; i < to; ++i)
-    {
-        ring[writeIndex] = samples[i];
-        samples[i] = ring[readA] * gainA + ring[readB] * gainB;
-        step (writeIndex, 1);
-        step (readA, 1);
-        step (readB, 1);
-    }
 }
 
 void ModulatedDelay::ClearBuffers() noexcept
