@@ -103,13 +103,12 @@ void Biquad::Update()
 void Biquad::Process (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        samples[i] = Step (samples[i]);
+        samples[i] = Step (*this, samples[i]);
 }
 
 // Eight filters' designs and memories, a lane each; lanes without a filter pass their input unchanged.
-class Biquad::Lanes
+struct Biquad::Lanes
 {
-public:
     Lanes (Biquad* const* filters, int used) noexcept
     {
         for (int l = 0; l < used; ++l)
@@ -127,17 +126,6 @@ public:
                 f->x1 = x1[l], f->x2 = x2[l], f->y1 = y1[l], f->y2 = y2[l];
     }
 
-    Float8 Step (Float8 x) noexcept
-    {
-        const Float8 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
-private:
     Float8 b0 = Float8 {} + 1.0f, b1 {}, b2 {}, a1 {}, a2 {};
     Float8 x1 {}, x2 {}, y1 {}, y2 {};
 };
@@ -159,7 +147,7 @@ void Biquad::ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, flo
                 for (int i = 0; i < n; ++i)
                     across[i * lanes + l] = signals[base + l][start + i];
             for (int i = 0; i < n; ++i)
-                store8 (across + i * lanes, second.Step (first.Step (load8 (across + i * lanes))));
+                store8 (across + i * lanes, Step (second, Step (first, load8 (across + i * lanes))));
             for (int l = 0; l < used; ++l)
                 for (int i = 0; i < n; ++i)
                     signals[base + l][start + i] = across[i * lanes + l];
