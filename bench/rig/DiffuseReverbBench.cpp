@@ -101,12 +101,12 @@ BENCHMARK (firstBuffer)
     ->Unit (benchmark::kMicrosecond)
     ->Iterations (20);
 
-// Buffers of signal, then of a ringing tail with a silent input: the cost per sample of each.
+// Buffers of signal, then of a ringing tail with a silent input: the mean, worst and high-percentile buffer.
 void signalAgainstTail (benchmark::State& state)
 {
     auto block = blockOf (state);
     const bool silent = state.range (1) != 0;
-    constexpr int blockSize = 256;
+    const int blockSize = (int) state.range (2);
     block->prepare (hostRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (11);
@@ -118,24 +118,19 @@ void signalAgainstTail (benchmark::State& state)
         block->process (buffer, blockSize, info);
     }
 
-    double total = 0.0;
-    int blocks = 0;
+    bench_support::BlockCosts costs;
     for (auto _ : state)
     {
         if (silent)
             buffer.clear();
         else
             fillNoise (buffer, random);
-        const double start = threadSeconds();
-        block->process (buffer, blockSize, info);
-        total += threadSeconds() - start;
-        ++blocks;
+        costs.time ([&] { block->process (buffer, blockSize, info); });
     }
-    state.counters["ns_per_sample"] = total / blocks / blockSize * 1e9;
-    state.counters["core_pct_mean"] = total / blocks / (blockSize / hostRate) * 100.0;
+    costs.report (state, blockSize, hostRate);
 }
 BENCHMARK (signalAgainstTail)
-    ->ArgNames ({ "type", "silent" })
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numTypes - 1, 1), { 0, 1 } })
+    ->ArgNames ({ "type", "silent", "block" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, numTypes - 1, 1), { 0, 1 }, { 64, 256 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -72,6 +72,8 @@ void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
     for (int s = 0; s < used; ++s)
     {
         auto& stage = stageList[(size_t) s];
+        if (s + 1 < used)
+            stageList[(size_t) s + 1].Prefetch (count);
         if (stage.modulationEnabled)
             stage.ProcessWithMod (source, out, count);
         else

@@ -1,5 +1,8 @@
 #include "rig/blocks/Cloudseed/Biquad.h"
 
+#include "rig/blocks/Cloudseed/Lanes.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Cloudseed
@@ -100,13 +103,58 @@ void Biquad::Update()
 void Biquad::Process (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        samples[i] = Step (samples[i]);
+        samples[i] = Step (*this, samples[i]);
 }
 
-void Biquad::ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept
+// Eight filters' designs and memories, a lane each; lanes without a filter pass their input unchanged.
+struct Biquad::Lanes
 {
-    for (int i = 0; i < count; ++i)
-        samples[i] = second.Step (first.Step (samples[i]));
+    Lanes (Biquad* const* filters, int used) noexcept
+    {
+        for (int l = 0; l < used; ++l)
+            if (const Biquad* f = filters[l])
+            {
+                b0[l] = f->b0, b1[l] = f->b1, b2[l] = f->b2, a1[l] = f->a1, a2[l] = f->a2;
+                x1[l] = f->x1, x2[l] = f->x2, y1[l] = f->y1, y2[l] = f->y2;
+            }
+    }
+
+    void Keep (Biquad* const* filters, int used) const noexcept
+    {
+        for (int l = 0; l < used; ++l)
+            if (Biquad* f = filters[l])
+                f->x1 = x1[l], f->x2 = x2[l], f->y1 = y1[l], f->y2 = y2[l];
+    }
+
+    Float8 b0 = Float8 {} + 1.0f, b1 {}, b2 {}, a1 {}, a2 {};
+    Float8 x1 {}, x2 {}, y1 {}, y2 {};
+};
+
+void Biquad::ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, float* const* signals, int signalCount,
+                              int count) noexcept
+{
+    constexpr int stretch = 64;
+    float across[stretch * lanes]; // sample by sample, the signals side by side
+    for (int base = 0; base < signalCount; base += lanes)
+    {
+        const int used = std::min (lanes, signalCount - base);
+        Lanes first (firsts + base, used), second (seconds + base, used);
+        for (int start = 0; start < count; start += stretch)
+        {
+            const int n = std::min (stretch, count - start);
+            std::fill (across, across + n * lanes, 0.0f);
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < n; ++i)
+                    across[i * lanes + l] = signals[base + l][start + i];
+            for (int i = 0; i < n; ++i)
+                store8 (across + i * lanes, Step (second, Step (first, load8 (across + i * lanes))));
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < n; ++i)
+                    signals[base + l][start + i] = across[i * lanes + l];
+        }
+        first.Keep (firsts + base, used);
+        second.Keep (seconds + base, used);
+    }
 }
 
 void Biquad::ClearBuffers() noexcept

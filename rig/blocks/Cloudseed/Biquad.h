@@ -28,8 +28,13 @@ public:
     void Update();
     /** Filters `count` samples in place. */
     void Process (float* samples, int count) noexcept;
-    /** `first` then `second` in place, in one pass: the two recursions overlap instead of queueing. */
-    static void ProcessCascade (Biquad& first, Biquad& second, float* samples, int count) noexcept;
+    /**
+        Signal k in place through `firsts[k]` then `seconds[k]`, for many signals at once, eight side by side
+        and both filters in one pass: the recursions overlap instead of queueing. A null filter leaves its
+        signal as it is.
+    */
+    static void ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, float* const* signals, int signalCount,
+                                 int count) noexcept;
     /** Zeroes the filter's memory; keeps its design. */
     void ClearBuffers() noexcept;
 
@@ -43,13 +48,18 @@ public:
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
 private:
-    float Step (float x) noexcept
+    struct Lanes;
+
+    // One step of the recursion of `filter`, a single one (float) or eight side by side (lanes of floats).
+    template <typename Sample, typename Filter>
+    static Sample Step (Filter& filter, Sample x) noexcept
     {
-        const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        const Sample y = filter.b0 * x + filter.b1 * filter.x1 + filter.b2 * filter.x2 - filter.a1 * filter.y1
+                         - filter.a2 * filter.y2;
+        filter.x2 = filter.x1;
+        filter.x1 = x;
+        filter.y2 = filter.y1;
+        filter.y1 = y;
         return y;
     }
 

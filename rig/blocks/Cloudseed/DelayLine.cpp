@@ -4,8 +4,9 @@
 
 namespace Cloudseed
 {
-DelayLine::DelayLine (int sampleRate, int allpassBufferSize, int heldSamples)
-    : diffuser (sampleRate, allpassBufferSize),
+DelayLine::DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples)
+    : delay (delayRingSize),
+      diffuser (sampleRate, allpassBufferSize),
       lowPass ((float) sampleRate)
 {
     feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);
@@ -27,22 +28,25 @@ void DelayLine::SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept
     diffuser.SetSeed (seed, crossSeed);
 }
 
-void DelayLine::Process (const float* input, float* late, int count) noexcept
+void DelayLine::Feed (const float* input, float* late, int count) noexcept
 {
     constexpr int mask = feedbackSize - 1;
     float* const line = work.data();
 
-    for (int i = 0; i < count; ++i)
+    // What the ring holds comes back in at most two straight runs; past them the line is fed silence.
+    const int fed = std::min (count, feedbackHeld);
+    for (int i = 0; i < fed;)
     {
-        float fed = 0.0f;
-        if (feedbackHeld > 0)
-        {
-            fed = feedbackRing[(size_t) feedbackRead];
-            feedbackRead = (feedbackRead + 1) & mask;
-            --feedbackHeld;
-        }
-        line[i] = fed * feedback + input[i];
+        const int run = std::min (fed - i, feedbackSize - feedbackRead);
+        const float* const held = feedbackRing.data() + feedbackRead;
+        for (int j = 0; j < run; ++j)
+            line[i + j] = held[j] * feedback + input[i + j];
+        feedbackRead = (feedbackRead + run) & mask;
+        i += run;
     }
+    for (int i = fed; i < count; ++i)
+        line[i] = input[i];
+    feedbackHeld -= fed;
 
     delay.Process (line, count);
 
@@ -52,21 +56,24 @@ void DelayLine::Process (const float* input, float* late, int count) noexcept
 
     if (diffuserEnabled)
         diffuser.Process (line, line, count);
-    if (lowShelfEnabled && highShelfEnabled)
-        Biquad::ProcessCascade (lowShelf, highShelf, line, count);
-    else if (lowShelfEnabled)
-        lowShelf.Process (line, count);
-    else if (highShelfEnabled)
-        highShelf.Process (line, count);
+}
+
+void DelayLine::Return (float* late, int count) noexcept
+{
+    constexpr int mask = feedbackSize - 1;
+    float* const line = work.data();
     if (lowPassEnabled)
         lowPass.Process (line, count);
 
-    for (int i = 0; i < count && feedbackHeld < feedbackSize; ++i)
+    const int kept = std::min (count, feedbackSize - feedbackHeld);
+    for (int i = 0; i < kept;)
     {
-        feedbackRing[(size_t) feedbackWrite] = line[i];
-        feedbackWrite = (feedbackWrite + 1) & mask;
-        ++feedbackHeld;
+        const int run = std::min (kept - i, feedbackSize - feedbackWrite);
+        std::copy (line + i, line + i + run, feedbackRing.data() + feedbackWrite);
+        feedbackWrite = (feedbackWrite + run) & mask;
+        i += run;
     }
+    feedbackHeld += kept;
 
     if (postOutput)
         for (int i = 0; i < count; ++i)

@@ -21,17 +21,25 @@ public:
     static constexpr int feedbackSize = 2048;
     static constexpr int maxBlock = 1024;
 
-    /** A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`). */
-    DelayLine (int sampleRate, int allpassBufferSize, int heldSamples);
+    /**
+        A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`), its delay ring
+        `delayRingSize` samples long and each of its all-pass rings `allpassBufferSize`.
+    */
+    DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples);
 
     /** Reseeds the line's diffuser (see `AllpassDiffuser::SetSeed`). */
     void SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept;
 
     /**
-        Runs `count` samples (at most `maxBlock`) of `input` through the line and adds its output to `late`:
-        the delayed signal, or the fully processed one when `postOutput` is set.
+        The first half of a call of `count` samples (at most `maxBlock`): feedback and `input` through the delay
+        and the diffuser into `Signal`, adding the delayed signal to `late` unless `postOutput` is set. The owner
+        then runs the shelves of every line at once (`Biquad::ProcessCascades`) and calls `Return`.
     */
-    void Process (const float* input, float* late, int count) noexcept;
+    void Feed (const float* input, float* late, int count) noexcept;
+    /** The second half: the low-pass, the feedback ring, and the finished signal into `late` if `postOutput`. */
+    void Return (float* late, int count) noexcept;
+    /** The line's signal between `Feed` and `Return`. */
+    float* Signal() noexcept { return work.data(); }
 
     /**
         Zeroes every part's memory and fills the feedback ring with `heldSamples` zeros, the longest call the

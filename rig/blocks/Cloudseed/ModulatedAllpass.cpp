@@ -1,103 +1,148 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
-#include "rig/dsp/CycleSine.h"
+#include "rig/blocks/Cloudseed/Lanes.h"
+#include "rig/blocks/Cloudseed/ReadDelays.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cloudseed
 {
 ModulatedAllpass::ModulatedAllpass (int bufferSize)
-    : buffer ((size_t) std::max (bufferSize, minBufferSize), 0.0f),
+    : buffer ((size_t) std::max (bufferSize, shortestBuffer), 0.0f),
       size ((int) buffer.size()),
       writeIndex (size - 1)
 {
 }
 
-void ModulatedAllpass::UpdateReadDelays() noexcept
+template <bool interpolated>
+[[gnu::always_inline]] inline
+void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
 {
-    if (amount >= (float) delay)
-        amount = (float) (delay - 1);
+    // Locals, so that the stores into the ring do not make the compiler reload them.
+    float* const ring = buffer.data();
+    const int length = size;
+    const float g = feedback, weightA = gainA, weightB = gainB;
+    int write = writeIndex;
+    int readA = write - back;
+    if (readA < 0)
+        readA += length;
+    int readB = readA - 1;
+    if (readB < 0)
+        readB += length;
+    const auto step = [length] (int& index, int by) {
+        index += by;
+        if (index >= length)
+            index -= length;
+    };
 
-    phase += rate * (float) updateInterval;
-    if (phase > 1.0f)
-        phase = std::fmod (phase, 1.0f);
+    int i = from;
+    // Reading at least eight samples back, eight samples at once see only what earlier samples wrote, as when
+    // taken singly; a stretch that would cross the ring's end goes singly.
+    if (back >= lanes)
+        for (; to - i >= lanes && write <= length - lanes && readA <= length - lanes && (! interpolated || readB <= length - lanes);
+             i += lanes)
+        {
+            Float8 r = load8 (ring + readA);
+            if constexpr (interpolated)
+                r = r * weightA + load8 (ring + readB) * weightB;
+            const Float8 v = g * r + load8 (in + i);
+            store8 (ring + write, v);
+            store8 (out + i, r - g * v);
+            step (write, lanes);
+            step (readA, lanes);
+            step (readB, lanes);
+        }
 
-    float d = rig::cycleSine (phase) * amount + (float) delay;
-    if (d <= 0.0f)
-        d = 1.0f;
-    // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-    d = std::min (d, (float) (size - 2));
-    delayA = (int) d;
-    delayB = delayA + 1;
-    const float frac = d - (float) delayA;
-    gainA = 1.0f - frac;
-    gainB = frac;
-    samplesSinceUpdate = 0;
+    for (; i < to; ++i)
+    {
+        float r = ring[readA];
+        if constexpr (interpolated)
+            r = r * weightA + ring[readB] * weightB;
+        const float v = g * r + in[i];
+        ring[write] = v;
+        out[i] = r - g * v;
+        step (write, 1);
+        step (readA, 1);
+        step (readB, 1);
+    }
+    writeIndex = write;
 }
 
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
-    float* const ring = buffer.data();
-    // Between two updates the read delays stand still: each stretch runs without checking for one.
+    if (interpolationEnabled)
+        ProcessModulated<true> (in, out, count);
+    else
+        ProcessModulated<false> (in, out, count);
+    dirty = true;
+}
+
+template <bool interpolated>
+void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
+{
+    ReadDelays placed;
     for (int i = 0; i < count;)
     {
-        if (samplesSinceUpdate >= updateInterval)
-            UpdateReadDelays();
-        const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
-        samplesSinceUpdate += end - i;
-
-        int readA = writeIndex - delayA;
-        if (readA < 0)
-            readA += size;
-        int readB = writeIndex - delayB;
-        if (readB < 0)
-            readB += size;
-        for (; i < end; ++i)
+        // What is left of the stretch before the next update runs on the read delays already placed.
+        if (samplesSinceUpdate < updateInterval)
         {
-            float r = ring[readA];
-            if (interpolationEnabled)
-                r = r * gainA + ring[readB] * gainB;
-
-            const float v = feedback * r + in[i];
-            ring[writeIndex] = v;
-            out[i] = r - feedback * v;
-
-            if (++writeIndex == size)
-                writeIndex = 0;
-            if (++readA == size)
-                readA = 0;
-            if (++readB == size)
-                readB = 0;
+            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate += end - i;
+            i = end;
+            continue;
+        }
+        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
+        if (amount >= (float) delay)
+            amount = (float) (delay - 1);
+        // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
+        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
+        for (int k = 0; k < updates; ++k)
+        {
+            const int end = std::min (count, i + updateInterval);
+            delayA = placed.Whole (k);
+            gainA = placed.GainA (k);
+            gainB = placed.GainB (k);
+            Run<interpolated> (in, out, i, end, delayA);
+            samplesSinceUpdate = end - i;
+            i = end;
         }
     }
 }
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
 {
-    float* const ring = buffer.data();
-    const int d = std::clamp (delay, 0, size - 1);
-    int readIndex = writeIndex - d;
-    if (readIndex < 0)
-        readIndex += size;
-    for (int i = 0; i < count; ++i)
-    {
-        const float r = ring[readIndex];
-        const float v = feedback * r + in[i];
-        ring[writeIndex] = v;
-        out[i] = r - feedback * v;
-
-        if (++writeIndex == size)
-            writeIndex = 0;
-        if (++readIndex == size)
-            readIndex = 0;
-    }
+    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
     // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
     samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
+    dirty = true;
+}
+
+void ModulatedAllpass::Prefetch (int count) const noexcept
+{
+    constexpr int lineFloats = 16; // a 64-byte cache line
+    const float* const ring = buffer.data();
+    // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
+    const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
+    int write = writeIndex, read = (writeIndex - back) % size;
+    if (read < 0)
+        read += size;
+    for (int k = 0; k < count + 2 * lineFloats; k += lineFloats)
+    {
+        __builtin_prefetch (ring + write, 1);
+        __builtin_prefetch (ring + read, 0);
+        write = write + lineFloats < size ? write + lineFloats : write + lineFloats - size;
+        read = read + lineFloats < size ? read + lineFloats : read + lineFloats - size;
+    }
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    // A ring untouched since it was last cleared is still silent.
+    if (dirty)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    dirty = false;
 }
 } // namespace Cloudseed

@@ -7,13 +7,15 @@ namespace Cloudseed
 /**
     One Schroeder all-pass stage whose delay swings by `amount` samples on a sine of `rate` cycles per
     sample, recomputed every eight samples and read with linear interpolation (or at the nearest whole sample
-    with interpolation off). The ring holds at least 19200 samples; owners at high rates give it more.
+    with interpolation off). The ring holds 19200 samples unless its owner, knowing the delays it will ask
+    for, gives another length.
 */
 class ModulatedAllpass
 {
 public:
     static constexpr int minBufferSize = 19200;
     static constexpr int updateInterval = 8;
+    static constexpr int shortestBuffer = 8;
 
     explicit ModulatedAllpass (int bufferSize = minBufferSize);
 
@@ -21,8 +23,12 @@ public:
     void ProcessWithMod (const float* in, float* out, int count) noexcept;
     /** The fixed path: the whole-sample `delay`, no modulation or interpolation. */
     void ProcessFixed (const float* in, float* out, int count) noexcept;
-    /** Zeroes the stored samples; keeps the positions and the modulation phase. */
+    /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
+        last cleared is left as it is. */
     void ClearBuffers() noexcept;
+    /** Asks the cache for what the next `count` samples will read and write, so that a stage run before
+        this one hides the wait. */
+    void Prefetch (int count) const noexcept;
 
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
@@ -37,14 +43,19 @@ public:
     bool modulationEnabled = true;
 
 private:
-    void UpdateReadDelays() noexcept;
+    template <bool interpolated>
+    void ProcessModulated (const float* in, float* out, int count) noexcept;
+    // Samples [from, to) with the reads `back` samples behind the write (and one more when interpolated).
+    template <bool interpolated>
+    void Run (const float* in, float* out, int from, int to, int back) noexcept;
 
     std::vector<float> buffer;
     int size;
     int writeIndex;
-    int delayA = 0, delayB = 1;
+    int delayA = 0;
     float gainA = 1.0f, gainB = 0.0f;
     // The first modulated sample places the read delays.
     int samplesSinceUpdate = updateInterval;
+    bool dirty = false;
 };
 } // namespace Cloudseed

@@ -1,58 +1,92 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
-#include "rig/dsp/CycleSine.h"
+#include "rig/blocks/Cloudseed/Lanes.h"
+#include "rig/blocks/Cloudseed/ReadDelays.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cloudseed
 {
-ModulatedDelay::ModulatedDelay() : buffer ((size_t) bufferSize, 0.0f) {}
-
-void ModulatedDelay::UpdateReadPositions() noexcept
+ModulatedDelay::ModulatedDelay (int ringSize)
+    : buffer ((size_t) std::max (ringSize, shortestRing), 0.0f),
+      size ((int) buffer.size())
 {
-    phase += rate * (float) updateInterval;
-    if (phase > 1.0f)
-        phase = std::fmod (phase, 1.0f);
+}
 
-    // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
-    const float d = std::clamp (rig::cycleSine (phase) * amount + (float) delay, 0.0f, (float) (bufferSize - 2));
-    const int whole = (int) d;
-    const float frac = d - (float) whole;
-    gainA = 1.0f - frac;
-    gainB = frac;
-    readA = writeIndex - whole;
-    if (readA < 0)
-        readA += bufferSize;
-    readB = readA - 1;
-    if (readB < 0)
-        readB += bufferSize;
-    samplesSinceUpdate = 0;
+[[gnu::always_inline]] inline void ModulatedDelay::Run (float* samples, int from, int to) noexcept
+{
+    float* const ring = buffer.data();
+    const auto step = [this] (int& index, int by) {
+        index += by;
+        if (index >= size)
+            index -= size;
+    };
+    int i = from;
+    // Eight samples written before any of them is read give what writing and reading each in turn gives,
+    // unless a read reaches round the ring to a place one of the eight overwrites.
+    if (readDelay < size - 2 * lanes)
+        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
+        {
+            store8 (ring + writeIndex, load8 (samples + i));
+            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+            step (writeIndex, lanes);
+            step (readA, lanes);
+            step (readB, lanes);
+        }
+    for (; i < to; ++i)
+    {
+        ring[writeIndex] = samples[i];
+        samples[i] = ring[readA] * gainA + ring[readB] * gainB;
+        step (writeIndex, 1);
+        step (readA, 1);
+        step (readB, 1);
+    }
 }
 
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
-    float* const ring = buffer.data();
-    for (int i = 0; i < count; ++i)
+    ReadDelays placed;
+    for (int i = 0; i < count;)
     {
-        if (samplesSinceUpdate >= updateInterval)
-            UpdateReadPositions();
-
-        ring[writeIndex] = samples[i];
-        samples[i] = ring[readA] * gainA + ring[readB] * gainB;
-
-        if (++writeIndex == bufferSize)
-            writeIndex = 0;
-        if (++readA == bufferSize)
-            readA = 0;
-        if (++readB == bufferSize)
-            readB = 0;
-        ++samplesSinceUpdate;
+        // What is left of the stretch before the next update reads from the positions already placed.
+        if (samplesSinceUpdate < updateInterval)
+        {
+            const int end = std::min (count, i + updateInterval - samplesSinceUpdate);
+            Run (samples, i, end);
+            samplesSinceUpdate += end - i;
+            i = end;
+            continue;
+        }
+        const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
+        // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
+        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 0.0f, (float) (size - 2), updates);
+        for (int k = 0; k < updates; ++k)
+        {
+            const int end = std::min (count, i + updateInterval);
+            readDelay = placed.Whole (k);
+            gainA = placed.GainA (k);
+            gainB = placed.GainB (k);
+            readA = writeIndex - readDelay;
+            if (readA < 0)
+                readA += size;
+            readB = readA - 1;
+            if (readB < 0)
+                readB += size;
+            Run (samples, i, end);
+            samplesSinceUpdate = end - i;
+            i = end;
+        }
     }
+    dirty = true;
 }
 
 void ModulatedDelay::ClearBuffers() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    // A ring untouched since it was last cleared is still silent.
+    if (dirty)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    dirty = false;
 }
 } // namespace Cloudseed

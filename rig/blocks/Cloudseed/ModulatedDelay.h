@@ -14,12 +14,15 @@ class ModulatedDelay
 public:
     static constexpr int bufferSize = 192000;
     static constexpr int updateInterval = 8;
+    static constexpr int shortestRing = 16;
 
-    ModulatedDelay();
+    /** A ring of `ringSize` samples: the longest delay plus swing an owner asks for, plus two. */
+    explicit ModulatedDelay (int ringSize = bufferSize);
 
     /** Delays `count` samples in place. */
     void Process (float* samples, int count) noexcept;
-    /** Zeroes the stored samples; keeps the positions and the modulation phase. */
+    /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
+        last cleared is left as it is. */
     void ClearBuffers() noexcept;
 
     int delay = 100;
@@ -29,13 +32,16 @@ public:
     float phase = 0.0f;
 
 private:
-    void UpdateReadPositions() noexcept;
+    // Samples [from, to) at the placed read positions.
+    void Run (float* samples, int from, int to) noexcept;
 
     std::vector<float> buffer;
+    int size;
     int writeIndex = 0;
-    int readA = 0, readB = 0;
+    int readDelay = 0, readA = 0, readB = 0;
     float gainA = 1.0f, gainB = 0.0f;
     // The first sample places the read positions.
     int samplesSinceUpdate = updateInterval;
+    bool dirty = false;
 };
 } // namespace Cloudseed

@@ -7,7 +7,7 @@
 
 namespace Cloudseed
 {
-MultitapDelay::MultitapDelay() : buffer ((size_t) bufferSize, 0.0f)
+MultitapDelay::MultitapDelay (int ringSize) : buffer ((size_t) std::max (ringSize, 1), 0.0f), size ((int) buffer.size())
 {
     SetSeed (seed, crossSeed);
 }
@@ -49,7 +49,7 @@ void MultitapDelay::UpdateTaps() noexcept
         const float position = (float) j + seedValues[(size_t) (3 * j + 2)];
         const float reach = position * step;
         const float fade = tapDecay * std::exp (-3.3f * reach / tapLength) + 1.0f - tapDecay;
-        tapOffset[(size_t) j] = (int) reach % bufferSize;
+        tapOffset[(size_t) j] = (int) reach % size;
         tapWeight[(size_t) j] = sign * level * fade * scale;
     }
 }
@@ -65,17 +65,20 @@ void MultitapDelay::Process (float* samples, int count) noexcept
         {
             int read = writeIndex - tapOffset[(size_t) j];
             if (read < 0)
-                read += bufferSize;
+                read += size;
             y += ring[read] * tapWeight[(size_t) j];
         }
         samples[i] = y;
-        if (++writeIndex == bufferSize)
+        if (++writeIndex == size)
             writeIndex = 0;
     }
+    dirty = dirty || count > 0;
 }
 
 void MultitapDelay::ClearBuffers() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    if (dirty)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    dirty = false;
 }
 } // namespace Cloudseed

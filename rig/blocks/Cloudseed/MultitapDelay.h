@@ -16,7 +16,8 @@ public:
     static constexpr int bufferSize = 384000;
     static constexpr int maxTaps = 256;
 
-    MultitapDelay();
+    /** A ring of `ringSize` samples: the longest tap span an owner sets, plus one. */
+    explicit MultitapDelay (int ringSize = bufferSize);
 
     /** Draws the taps from `seed` blended with its complement by `crossSeed`. */
     void SetSeed (std::int64_t seed, float crossSeed) noexcept;
@@ -29,7 +30,7 @@ public:
 
     /** Replaces each of `count` samples by the sum of its taps. */
     void Process (float* samples, int count) noexcept;
-    /** Zeroes the stored samples. */
+    /** Zeroes the stored samples, unless none was stored since the last time. */
     void ClearBuffers() noexcept;
 
     std::int64_t Seed() const noexcept { return seed; }
@@ -42,7 +43,9 @@ private:
     void UpdateTaps() noexcept;
 
     std::vector<float> buffer;
+    int size;
     int writeIndex = 0;
+    bool dirty = false;
     std::int64_t seed = 0;
     float crossSeed = 0.0f;
     int tapCount = 1;

@@ -27,23 +27,41 @@ namespace
     }
 } // namespace
 
-int ReverbChannel::AllpassBufferSize (int rate) noexcept
+int ReverbChannel::AllpassReach (int rate) noexcept
 {
     // Stage delays of up to 100 ms, swinging by up to 1.15 x 2.5 ms, plus the interpolation's second read.
-    return std::max (ModulatedAllpass::minBufferSize, (int) std::ceil (rate * 0.103) + 2);
+    return (int) std::ceil (rate * 0.103) + 2;
+}
+
+int ReverbChannel::AllpassBufferSize (int rate) noexcept
+{
+    return std::max (ModulatedAllpass::minBufferSize, AllpassReach (rate));
+}
+
+RingSizes RingSizes::Full (int sampleRate) noexcept
+{
+    return { ModulatedDelay::bufferSize, ModulatedDelay::bufferSize, ReverbChannel::AllpassBufferSize (sampleRate),
+             MultitapDelay::bufferSize };
 }
 
 ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLength)
+    : ReverbChannel (rate, channelSide, longestCallLength, RingSizes::Full (rate))
+{
+}
+
+ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLength, const RingSizes& rings)
     : sampleRate (rate),
       side (channelSide),
       longestCall (std::clamp (longestCallLength, 1, maxBlock)),
       lowCut ((float) rate, 20.0f),
       highCut ((float) rate, 20000.0f),
-      earlyDiffuser (rate, AllpassBufferSize (rate))
+      preDelay (rings.preDelay),
+      taps (rings.taps),
+      earlyDiffuser (rate, rings.allpass)
 {
     lines.reserve ((size_t) maxLines);
     for (int i = 0; i < maxLines; ++i)
-        lines.emplace_back (rate, AllpassBufferSize (rate), longestCall);
+        lines.emplace_back (rate, rings.line, rings.allpass, longestCall);
 
     // Every part starts silent, so applying the parameters from zero leaves nothing to clear.
     for (int index = 0; index < Parameter::Count; ++index)
@@ -276,8 +294,19 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
             earlyDiffuser.Process (x, x, n);
 
         std::fill (late.begin(), late.begin() + n, 0.0f);
+        std::array<Biquad*, maxLines> lowShelves {}, highShelves {};
+        std::array<float*, maxLines> signals {};
         for (int k = 0; k < lineCount; ++k)
-            lines[(size_t) k].Process (x, late.data(), n);
+        {
+            auto& line = lines[(size_t) k];
+            line.Feed (x, late.data(), n);
+            lowShelves[(size_t) k] = line.lowShelfEnabled ? &line.lowShelf : nullptr;
+            highShelves[(size_t) k] = line.highShelfEnabled ? &line.highShelf : nullptr;
+            signals[(size_t) k] = line.Signal();
+        }
+        Biquad::ProcessCascades (lowShelves.data(), highShelves.data(), signals.data(), lineCount, n);
+        for (int k = 0; k < lineCount; ++k)
+            lines[(size_t) k].Return (late.data(), n);
 
         const float lineNorm = 1.0f / std::sqrt ((float) lineCount);
         for (int i = 0; i < n; ++i)

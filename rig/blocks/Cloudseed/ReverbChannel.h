@@ -75,12 +75,26 @@ namespace Parameter
 } // namespace Parameter
 
 /**
+    The ring lengths of a channel's parts, in samples. `Full` holds every delay the channel accepts; an owner
+    that keeps to narrower ranges asks for less and saves most of the memory.
+*/
+struct RingSizes
+{
+    int preDelay;
+    int line;
+    int allpass;
+    int taps;
+
+    static RingSizes Full (int sampleRate) noexcept;
+};
+
+/**
     One mono channel of the diffuse reverb: low and high cut, a pre-delay, early echoes, an early all-pass
     diffuser and up to twelve late lines in parallel, mixed as dry, early and late by three levels. Every
     structural quantity comes from seeded sequences, so a seed set always builds the same reverb; the two sides
     of a stereo pair differ through the cross seed.
 
-    Built once by its owner (it holds about six million samples), then driven through `SetParameter` and
+    Built once by its owner (with full rings it holds about six million samples), then driven through `SetParameter` and
     `Process`; neither allocates.
 */
 class ReverbChannel
@@ -94,6 +108,8 @@ public:
         needs afterwards. `longestCall` is the most samples the owner passes to one `Process` (at most 1024).
     */
     ReverbChannel (int sampleRate, ChannelLR side, int longestCall = maxBlock);
+    /** As above, with rings of the given lengths; delays beyond them are held at their ends. */
+    ReverbChannel (int sampleRate, ChannelLR side, int longestCall, const RingSizes& rings);
 
     /** Stores parameter `index` (0 to 44) and applies it. */
     void SetParameter (int index, double value) noexcept;
@@ -109,7 +125,9 @@ public:
     /** Reseeds the late lines' diffusers from the post-diffusion seed. */
     void UpdatePostDiffusion() noexcept;
 
-    /** Each all-pass stage's ring at this rate: the longest stage delay and swing the owner sets, never below 19200. */
+    /** The ring an all-pass stage needs for the longest stage delay and swing the stereo core sets. */
+    static int AllpassReach (int sampleRate) noexcept;
+    /** Each all-pass stage's ring at this rate with full rings: `AllpassReach`, never below 19200. */
     static int AllpassBufferSize (int sampleRate) noexcept;
 
     const OnePoleLowPass& HighCut() const noexcept { return highCut; }

@@ -42,10 +42,30 @@ const ReverbCore::Voicing& ReverbCore::voicingRow (int voicing) noexcept
     return voicing == 4 ? shimmer : voicing == 6 ? sparkle : ambient;
 }
 
-ReverbCore::ChannelPair::ChannelPair (int sampleRate, int longestCall)
-    : left (sampleRate, Cloudseed::ChannelLR::Left, longestCall),
-      right (sampleRate, Cloudseed::ChannelLR::Right, longestCall)
+ReverbCore::ChannelPair::ChannelPair (int sampleRate, int longestCall, const Cloudseed::RingSizes& rings)
+    : left (sampleRate, Cloudseed::ChannelLR::Left, longestCall, rings),
+      right (sampleRate, Cloudseed::ChannelLR::Right, longestCall, rings)
 {
+}
+
+double ReverbCore::lineLengthMs (double size, const Voicing& row) const noexcept
+{
+    // The longest line, one and a half times this length, must fit the lines' delay buffers.
+    const double longest = Cloudseed::ModulatedDelay::bufferSize / rate * 0.65 * 1000.0 / 1.5;
+    return std::clamp (std::min (longest, (clamp01 (size) + 0.5) * row.lineSizeBase), 20.0, 1000.0);
+}
+
+Cloudseed::RingSizes ReverbCore::ringSizes() const noexcept
+{
+    // What the settings can reach, not what the channel accepts: a line is at most one and a half times the
+    // longest line length plus its swing; the taps span at most a second; the channels' own pre-delays stay
+    // at zero, since the core delays both sides before them.
+    double longestLineMs = 0.0;
+    for (const int voicing : { 3, 4, 6 })
+        longestLineMs = std::max (longestLineMs, lineLengthMs (1.0, voicingRow (voicing)));
+    const int line = (int) std::ceil ((1.5 * longestLineMs + maxModDepthMs) * 0.001 * rate) + 8;
+    return { Cloudseed::ModulatedDelay::shortestRing, line, Cloudseed::ReverbChannel::AllpassReach ((int) rate),
+             (int) rate + 2 };
 }
 
 void ReverbCore::prepare (double sampleRate, int maxBlock)
@@ -54,7 +74,8 @@ void ReverbCore::prepare (double sampleRate, int maxBlock)
     blockSize = std::max (maxBlock, 16);
 
     pair.reset(); // free the old pair before building the new one
-    pair = std::make_unique<ChannelPair> ((int) sampleRate, std::min (blockSize, Cloudseed::ReverbChannel::maxBlock));
+    pair = std::make_unique<ChannelPair> ((int) sampleRate, std::min (blockSize, Cloudseed::ReverbChannel::maxBlock),
+                                          ringSizes());
 
     // Fixed seeds, sides fully apart; the channels give no dry signal, the core mixes it.
     setBoth (param::TapSeed, 333);
@@ -182,9 +203,7 @@ void ReverbCore::applySettings() noexcept
 
     if (everything || std::abs (s.size - sentSize) > 1e-4f)
     {
-        // The longest line, one and a half times this length, must fit the lines' delay buffers.
-        const double longest = Cloudseed::ModulatedDelay::bufferSize / rate * 0.65 * 1000.0 / 1.5;
-        setBoth (param::LineLengthMs, std::clamp (std::min (longest, (clamp01 (s.size) + 0.5) * row.lineSizeBase), 20.0, 1000.0));
+        setBoth (param::LineLengthMs, lineLengthMs (s.size, row));
         const double stretch = s.size * 0.8 + 0.6;
         setBoth (param::LateStageDelayMs, std::clamp (stretch * row.lateDelayBase, 10.0, 100.0));
         setBoth (param::EarlyStageDelayMs, std::clamp (stretch * row.earlyDelayBase, 10.0, 100.0));
@@ -274,8 +293,15 @@ void ReverbCore::applySettings() noexcept
 float ReverbCore::Bloom::process (float x, float allpassGain, float feedbackGain) noexcept
 {
     float y = x + feedbackGain * feedbackSample;
+    // Whole-sample delays: the ring's interpolation would only return the sample itself, at four times the reads.
     for (size_t k = 0; k < rings.size(); ++k)
-        y = rings[k].allPass (y, delays[k], allpassGain);
+    {
+        auto& ring = rings[k];
+        const float delayed = ring.at (ring.getWriteIndex() - delays[k]);
+        const float stored = y + allpassGain * delayed;
+        ring.write (stored);
+        y = delayed - allpassGain * stored;
+    }
     feedbackSample = lowPass.process (highPass.process (y));
     return y;
 }

@@ -76,7 +76,7 @@ public:
 private:
     struct ChannelPair
     {
-        ChannelPair (int sampleRate, int longestCall);
+        ChannelPair (int sampleRate, int longestCall, const Cloudseed::RingSizes& rings);
         Cloudseed::ReverbChannel left, right;
     };
 
@@ -95,6 +95,8 @@ private:
     // One voicing's fixed design values.
     struct Voicing;
     static const Voicing& voicingRow (int voicing) noexcept;
+    double lineLengthMs (double size, const Voicing& row) const noexcept;
+    Cloudseed::RingSizes ringSizes() const noexcept;
     void applySettings() noexcept;
     void applyVoicing (const Voicing& row) noexcept;
     void setBoth (int index, double value) noexcept;
