@@ -106,12 +106,14 @@ TEST (MicroOctave, TheSubOctaveOfA440IsA220)
 
 namespace
 {
-// How far the shifter may stray from the plain loop, as a share of the output's peak: -80 dB.
-constexpr double plainLoopTolerance = 1e-4;
+// How far the shifter may stray from the plain loop, as a share of the output's peak: -90 dB. Its arctangent and
+// cosine are within 5e-7 and 3e-7 of the library's; the phases the oscillators add up from them drift apart by a few
+// millionths of a radian over these renderings (some 5e-6 of the peak).
+constexpr double plainLoopTolerance = 3e-5;
 } // namespace
 
 // Octaver and "Chords" settings, with gains fading in and a swept ratio, at several rates: the output is the
-// plain loop's within -80 dB of its peak.
+// plain loop's within -90 dB of its peak.
 TEST (BandShifter, FollowsThePlainLoop)
 {
     struct Case

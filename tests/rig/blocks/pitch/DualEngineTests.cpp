@@ -126,7 +126,7 @@ TEST (DualEngine, MeasuredPitchOfBothEngines)
 }
 
 // "Chords" is the band shifter's first oscillator set at the ratio: over a glide from a fourth down to an octave
-// up it gives the plain loop's output within -80 dB of its peak.
+// up it gives the plain loop's output within -90 dB of its peak, as the band shifter's own test allows.
 TEST (DualEngine, ChordsFollowsThePlainLoop)
 {
     constexpr double rate = 48000.0;
@@ -142,5 +142,5 @@ TEST (DualEngine, ChordsFollowsThePlainLoop)
         out[(size_t) i] = engine.process (input[(size_t) i], ratio, true);
         reference[(size_t) i] = plain.process (input[(size_t) i], (float) ratio, 1.0f, 1.0f, 0.0f);
     }
-    EXPECT_LT (pitchtest::relativeError (out, reference), 1e-4);
+    EXPECT_LT (pitchtest::relativeError (out, reference), 3e-5);
 }
