@@ -69,10 +69,23 @@ std::vector<BandShifter::Band> BandShifter::getBands() const
 
 float BandShifter::process (float x) noexcept
 {
-    using namespace lanes;
     if (bandCount == 0)
         return 0.0f;
+    analyse (x);
+    return moveOscillators (true);
+}
 
+void BandShifter::advance (float x) noexcept
+{
+    if (bandCount == 0)
+        return;
+    analyse (x);
+    moveOscillators (false);
+}
+
+void BandShifter::analyse (float x) noexcept
+{
+    using namespace lanes;
     for (int v = 0; v < vectorCount; ++v)
     {
         const size_t at = (size_t) (v * width);
@@ -97,29 +110,35 @@ float BandShifter::process (float x) noexcept
         const Floats squared = m * m;
         store (&fourth[at + 1], squared * squared);
     }
+}
 
+float BandShifter::moveOscillators (bool sounding) noexcept
+{
+    using namespace lanes;
     const float subScale = subGain * 2.0f, upScale = upGain * 2.0f;
     Floats out {};
     for (int v = 0; v < vectorCount; ++v)
     {
         const size_t at = (size_t) (v * width);
+        const Floats step = load (&phaseStep[at]);
+        const Floats sub = wrapOnce (load (&subPhase[at]) + subRatio * step);
+        const Floats up = wrapOnce (load (&upPhase[at]) + upRatio * step);
+        // An oscillator without gain keeps its phase.
+        if (subGain > 0.0f)
+            store (&subPhase[at], sub);
+        if (upGain > 0.0f)
+            store (&upPhase[at], up);
+        if (! sounding)
+            continue;
+
         const Floats own = load (&fourth[at + 1]);
         const Floats weight = own / (load (&fourth[at]) + own + load (&fourth[at + 2]) + 1e-24f);
         const Ints audible = weight > 1e-4f;
-        const Floats step = load (&phaseStep[at]);
         const Floats m = load (&magnitude[at]);
         if (subGain > 0.0f)
-        {
-            const Floats phase = wrapOnce (load (&subPhase[at]) + subRatio * step);
-            store (&subPhase[at], phase);
-            out += audible ? subScale * weight * m * lanes::cos (phase) : Floats {};
-        }
+            out += audible ? subScale * weight * m * lanes::cos (sub) : Floats {};
         if (upGain > 0.0f)
-        {
-            const Floats phase = wrapOnce (load (&upPhase[at]) + upRatio * step);
-            store (&upPhase[at], phase);
-            out += audible ? upScale * weight * m * lanes::cos (phase) : Floats {};
-        }
+            out += audible ? upScale * weight * m * lanes::cos (up) : Floats {};
     }
     return sum (out);
 }

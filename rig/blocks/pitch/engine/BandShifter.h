@@ -54,6 +54,9 @@ public:
 
     /** One input sample in, the sum of both oscillator sets of every band out. Audio thread; allocates nothing. */
     float process (float x) noexcept;
+    /** As `process` for a sample whose output nobody hears: the bands and phases move on exactly as there, but
+        no sound is made. Audio thread; allocates nothing. */
+    void advance (float x) noexcept;
 
     /** A copy of every band's state; allocates, so not for the audio thread. */
     std::vector<Band> getBands() const;
@@ -61,6 +64,11 @@ public:
     double centreHz (int index) const noexcept;
 
 private:
+    /** Runs every band's resonators on `x` and measures its magnitude and phase step. */
+    void analyse (float x) noexcept;
+    /** Moves the oscillators on by the measured steps and, when `sounding`, returns their weighted sum. */
+    float moveOscillators (bool sounding) noexcept;
+
     // Whole vectors of lanes; the lanes past the last band hold a silent band that never sounds.
     static constexpr int laneCount = (maxBands + lanes::width - 1) / lanes::width * lanes::width;
     using Lanes = std::array<float, laneCount>;

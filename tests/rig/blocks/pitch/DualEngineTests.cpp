@@ -144,3 +144,27 @@ TEST (DualEngine, ChordsFollowsThePlainLoop)
     }
     EXPECT_LT (pitchtest::relativeError (out, reference), 3e-5);
 }
+
+// A shifted copy at level 0 makes no sound, yet the engine moves on as if heard: once the level is up, the output
+// is the one of an engine that made its sound all along, to the bit.
+TEST (DualEngine, AtLevelZeroTheEngineMovesOnAsIfHeard)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600;
+    const auto input = pitchtest::plucks (rate, length);
+    for (const bool chords : { false, true })
+    {
+        SCOPED_TRACE (chords ? "Chords" : "Classic");
+        rig::DualEngine heard, skipped;
+        heard.prepare (rate);
+        skipped.prepare (rate);
+        for (int i = 0; i < length; ++i)
+        {
+            const double ratio = rig::DualEngine::ratioOf (7.0 * i / length);
+            const float level = i < length / 2 ? 0.0f : 1.0f;
+            const float expected = heard.process (input[(size_t) i], ratio, chords);
+            const float out = skipped.processAtLevel (input[(size_t) i], ratio, chords, level);
+            ASSERT_EQ (out, level * expected) << i;
+        }
+    }
+}
