@@ -80,7 +80,7 @@ void chordsEngine (benchmark::State& state)
 BENCHMARK (chordsEngine)->ArgNames ({ "type", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
 
 // The band-shifter blocks buffer by buffer at 48 kHz in 64-sample buffers, mono and stereo: the octaver, and the
-// pitch jump and pitch pedal on "Chords". Their work is the same in every buffer, so the fastest of many runs at
+// pitch jump and pitch pedal on "Chords", the jump also with its shifted copy silent. Their work is the same in every buffer, so the fastest of many runs at
 // each of 64 places in a cycle of input is that buffer's own cost, and the slowest place the worst buffer, free
 // of the preemptions of a loaded machine.
 void bandShifterBuffers (benchmark::State& state)
@@ -97,6 +97,8 @@ void bandShifterBuffers (benchmark::State& state)
         { "pitch_micro", "pitch_micro", { { "canais", channels } } },
         { "pitch_ricochet", "pitch_ricochet Chords", { { "engine", 1.0f }, { "canais", channels } } },
         { "pitch_whammy", "pitch_whammy Chords", { { "engine", 1.0f }, { "canais", channels } } },
+        // A silent shifted copy: the engine moves on without making its sound.
+        { "pitch_ricochet", "pitch_ricochet Chords at mix 0", { { "engine", 1.0f }, { "mix", 0.0f }, { "canais", channels } } },
     };
     const auto& setting = settings[state.range (0)];
     constexpr double rate = 48000.0;
@@ -123,7 +125,7 @@ void bandShifterBuffers (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     });
 }
-BENCHMARK (bandShifterBuffers)->ArgNames ({ "type", "stereo" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (bandShifterBuffers)->ArgNames ({ "type", "stereo" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 // A stereo freeze at 64-sample buffers after a second of signal, so that the first snapshot has something
 // to hold; the two benchmarks below time its buffers.
