@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -19,7 +20,10 @@ double largestError (const std::vector<std::pair<float, float>>& inputs, Fast fa
     {
         Floats a {}, b {};
         for (int i = 0; i < width; ++i)
-            std::tie (a[i], b[i]) = inputs[start + (size_t) i];
+        {
+            a[i] = inputs[start + (size_t) i].first;
+            b[i] = inputs[start + (size_t) i].second;
+        }
         const Floats out = fast (a, b);
         for (int i = 0; i < width; ++i)
             worst = std::max (worst, std::abs ((double) out[i] - (double) exact (a[i], b[i])));
@@ -59,7 +63,10 @@ TEST (LaneTrig, Atan2OnTheAxesIsExact)
     {
         Floats y {}, x {};
         for (int i = 0; i < width; ++i)
-            std::tie (y[i], x[i]) = points[start + (size_t) i];
+        {
+            y[i] = points[start + (size_t) i].first;
+            x[i] = points[start + (size_t) i].second;
+        }
         const Floats out = rig::lanes::atan2 (y, x);
         for (int i = 0; i < width; ++i)
             EXPECT_EQ (out[i], std::atan2 (y[i], x[i])) << y[i] << ", " << x[i];
