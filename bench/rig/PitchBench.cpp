@@ -3,6 +3,7 @@
 // a stereo freeze's snapshot and a +24 semitone splice, at 48 and 96 kHz in 64-sample buffers, against the
 // buffer's duration.
 
+#include "bench/BlockTiming.h"
 #include "bench/BufferCosts.h"
 #include "rig/blocks/utility/engine/SpectralFreeze.h"
 #include "rig/model/Block.h"
@@ -77,6 +78,54 @@ void chordsEngine (benchmark::State& state)
     costs.report (state, blockSize, rate);
 }
 BENCHMARK (chordsEngine)->ArgNames ({ "type", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 256 } })->Unit (benchmark::kMicrosecond);
+
+// The band-shifter blocks buffer by buffer at 48 kHz in 64-sample buffers, mono and stereo: the octaver, and the
+// pitch jump and pitch pedal on "Chords", the jump also with its shifted copy silent. Their work is the same in every buffer, so the fastest of many runs at
+// each of 64 places in a cycle of input is that buffer's own cost, and the slowest place the worst buffer, free
+// of the preemptions of a loaded machine.
+void bandShifterBuffers (benchmark::State& state)
+{
+    struct Setting
+    {
+        const char* id;
+        const char* label;
+        Settings settings;
+    };
+    const bool stereo = state.range (1) != 0;
+    const float channels = stereo ? 1.0f : 0.0f;
+    const Setting settings[] = {
+        { "pitch_micro", "pitch_micro", { { "canais", channels } } },
+        { "pitch_ricochet", "pitch_ricochet Chords", { { "engine", 1.0f }, { "canais", channels } } },
+        { "pitch_whammy", "pitch_whammy Chords", { { "engine", 1.0f }, { "canais", channels } } },
+        // A silent shifted copy: the engine moves on without making its sound.
+        { "pitch_ricochet", "pitch_ricochet Chords at mix 0", { { "engine", 1.0f }, { "mix", 0.0f }, { "canais", channels } } },
+    };
+    const auto& setting = settings[state.range (0)];
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64, cycle = 64;
+    state.SetLabel (std::string (setting.label) + (stereo ? " stereo" : " mono"));
+    auto block = makeBlock (setting.id, rate, blockSize, setting.settings);
+
+    juce::AudioBuffer<float> input (2, blockSize * cycle);
+    Source source;
+    source.fill (input, input.getNumSamples(), rate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const rig::ProcessInfo info { rate, 120.0 };
+    const auto fill = [&] (int position) {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, position * blockSize, blockSize);
+    };
+    for (int position = 0; position < cycle; ++position)
+    {
+        fill (position);
+        block->process (buffer, blockSize, info);
+    }
+    bench_support::timeBlocks (state, blockSize, cycle, rate, fill, [&] {
+        block->process (buffer, blockSize, info);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+BENCHMARK (bandShifterBuffers)->ArgNames ({ "type", "stereo" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 
 // A stereo freeze at 64-sample buffers after a second of signal, so that the first snapshot has something
 // to hold; the two benchmarks below time its buffers.

@@ -73,7 +73,7 @@ void PitchPedal::render (juce::AudioBuffer<float>& buffer, int numSamples, const
         for (int ch = 0; ch < numChannels; ++ch)
         {
             float& x = channels[(size_t) ch][i];
-            x = dryGain * x + wetGain * engines[(size_t) ch].process (x, ratio, chords);
+            x = dryGain * x + engines[(size_t) ch].processAtLevel (x, ratio, chords, wetGain);
         }
     }
 }

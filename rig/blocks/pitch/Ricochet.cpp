@@ -76,14 +76,14 @@ void Ricochet::process (juce::AudioBuffer<float>& buffer, int numSamples, const 
         const float dry = 1.0f - wet;
         if (stereo)
         {
-            left[i] = dry * left[i] + wet * engines[0].process (left[i], ratio, chords);
-            right[i] = dry * right[i] + wet * engines[1].process (right[i], ratio, chords);
+            left[i] = dry * left[i] + engines[0].processAtLevel (left[i], ratio, chords, wet);
+            right[i] = dry * right[i] + engines[1].processAtLevel (right[i], ratio, chords, wet);
         }
         else
         {
-            const float shifted = engines[0].process ((left[i] + right[i]) * 0.5f, ratio, chords);
-            left[i] = dry * left[i] + wet * shifted;
-            right[i] = dry * right[i] + wet * shifted;
+            const float shifted = engines[0].processAtLevel ((left[i] + right[i]) * 0.5f, ratio, chords, wet);
+            left[i] = dry * left[i] + shifted;
+            right[i] = dry * right[i] + shifted;
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "rig/blocks/pitch/engine/BandShifter.h"
 
+#include "rig/blocks/pitch/engine/LaneTrig.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace rig
@@ -14,91 +15,131 @@ namespace
     constexpr double lowestHz = 50.0;
 
     // One correction of 2 pi: the bank stops near 7.2 kHz, so even four times a band's step stays within reach.
-    float wrapOnce (float phase) noexcept
+    lanes::Floats wrapOnce (lanes::Floats phase) noexcept
     {
-        if (phase > pi)
-            return phase - twoPi;
-        if (phase < -pi)
-            return phase + twoPi;
-        return phase;
+        return phase > pi ? phase - twoPi : phase < -pi ? phase + twoPi : phase;
     }
 } // namespace
 
 void BandShifter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    bands.reserve ((size_t) maxBands);
-    bands.clear();
+    poleReal.fill (0.0f);
+    poleImaginary.fill (0.0f);
+    inputGain.fill (0.0f);
+    bandCount = 0;
     const double top = std::min (0.42 * sampleRate, 8000.0);
-    for (double f = lowestHz; f <= top && (int) bands.size() < maxBands; f *= wholeTone)
+    for (double f = lowestHz; f <= top && bandCount < maxBands; f *= wholeTone, ++bandCount)
     {
         // Narrow in the bass, where the partials are close in tones, wider from 480 Hz up.
         const double quality = std::clamp (4.0 / 3.0 * std::log2 (f / 60.0) + 5.0, 5.0, 9.0);
         const auto radius = (float) std::exp (-M_PI * (f / quality) / sampleRate);
         const auto omega = (float) (2.0 * M_PI * f / sampleRate);
-        Band band;
-        band.pole = { radius * std::cos (omega), radius * std::sin (omega) };
-        band.inputGain = 1.0f - radius;
-        bands.push_back (band);
+        const std::complex<float> pole { radius * std::cos (omega), radius * std::sin (omega) };
+        poleReal[(size_t) bandCount] = pole.real();
+        poleImaginary[(size_t) bandCount] = pole.imag();
+        inputGain[(size_t) bandCount] = 1.0f - radius;
     }
+    vectorCount = (bandCount + lanes::width - 1) / lanes::width;
     clear();
 }
 
 void BandShifter::clear() noexcept
 {
-    for (auto& band : bands)
-    {
-        band.first = band.second = {};
-        band.previousAngle = band.magnitude = 0.0f;
-        band.subPhase = band.upPhase = 0.0f;
-    }
+    for (auto* state : { &firstReal, &firstImaginary, &secondReal, &secondImaginary, &previousAngle, &magnitude,
+                         &subPhase, &upPhase })
+        state->fill (0.0f);
+    fourth.fill (0.0f);
 }
 
 double BandShifter::centreHz (int index) const noexcept
 {
-    return std::arg (bands[(size_t) index].pole) * sampleRate / (2.0 * M_PI);
+    return std::atan2 (poleImaginary[(size_t) index], poleReal[(size_t) index]) * sampleRate / (2.0 * M_PI);
+}
+
+std::vector<BandShifter::Band> BandShifter::getBands() const
+{
+    std::vector<Band> bands ((size_t) bandCount);
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = { { poleReal[i], poleImaginary[i] }, { firstReal[i], firstImaginary[i] },
+                     { secondReal[i], secondImaginary[i] }, inputGain[i], previousAngle[i], magnitude[i],
+                     phaseStep[i], subPhase[i], upPhase[i] };
+    return bands;
 }
 
 float BandShifter::process (float x) noexcept
 {
-    const int n = (int) bands.size();
-    if (n == 0)
+    if (bandCount == 0)
         return 0.0f;
+    analyse (x);
+    return moveOscillators (true);
+}
 
-    // Fourth powers of the magnitudes with a silent band on either side of the bank.
-    std::array<float, maxBands + 2> fourth {};
-    for (int i = 0; i < n; ++i)
+void BandShifter::advance (float x) noexcept
+{
+    if (bandCount == 0)
+        return;
+    analyse (x);
+    moveOscillators (false);
+}
+
+void BandShifter::analyse (float x) noexcept
+{
+    using namespace lanes;
+    for (int v = 0; v < vectorCount; ++v)
     {
-        auto& b = bands[(size_t) i];
-        b.first = b.pole * b.first + std::complex<float> (b.inputGain * x, 0.0f);
-        b.second = b.pole * b.second + b.inputGain * b.first;
-        b.magnitude = std::abs (b.second);
-        const float angle = std::atan2 (b.second.imag(), b.second.real());
-        b.phaseStep = wrapOnce (angle - b.previousAngle);
-        b.previousAngle = angle;
-        const float squared = b.magnitude * b.magnitude;
-        fourth[(size_t) i + 1] = squared * squared;
+        const size_t at = (size_t) (v * width);
+        const Floats pr = load (&poleReal[at]), pj = load (&poleImaginary[at]), g = load (&inputGain[at]);
+        const Floats firstRe = load (&firstReal[at]), firstIm = load (&firstImaginary[at]);
+        const Floats secondRe = load (&secondReal[at]), secondIm = load (&secondImaginary[at]);
+        // The complex products as std::complex forms them, the input added to the real part only.
+        const Floats newFirstRe = (pr * firstRe - pj * firstIm) + g * x;
+        const Floats newFirstIm = pr * firstIm + pj * firstRe;
+        const Floats newSecondRe = (pr * secondRe - pj * secondIm) + g * newFirstRe;
+        const Floats newSecondIm = (pr * secondIm + pj * secondRe) + g * newFirstIm;
+        store (&firstReal[at], newFirstRe);
+        store (&firstImaginary[at], newFirstIm);
+        store (&secondReal[at], newSecondRe);
+        store (&secondImaginary[at], newSecondIm);
+
+        const Floats m = lanes::sqrt (newSecondRe * newSecondRe + newSecondIm * newSecondIm);
+        const Floats angle = lanes::atan2 (newSecondIm, newSecondRe);
+        store (&magnitude[at], m);
+        store (&phaseStep[at], wrapOnce (angle - load (&previousAngle[at])));
+        store (&previousAngle[at], angle);
+        const Floats squared = m * m;
+        store (&fourth[at + 1], squared * squared);
     }
+}
 
-    float out = 0.0f;
-    for (int i = 0; i < n; ++i)
+float BandShifter::moveOscillators (bool sounding) noexcept
+{
+    using namespace lanes;
+    const float subScale = subGain * 2.0f, upScale = upGain * 2.0f;
+    Floats out {};
+    for (int v = 0; v < vectorCount; ++v)
     {
-        auto& b = bands[(size_t) i];
-        const float weight = fourth[(size_t) i + 1] / (fourth[(size_t) i] + fourth[(size_t) i + 1] + fourth[(size_t) i + 2] + 1e-24f);
-        const bool audible = weight > 1e-4f;
+        const size_t at = (size_t) (v * width);
+        const Floats step = load (&phaseStep[at]);
+        const Floats sub = wrapOnce (load (&subPhase[at]) + subRatio * step);
+        const Floats up = wrapOnce (load (&upPhase[at]) + upRatio * step);
+        // An oscillator without gain keeps its phase.
         if (subGain > 0.0f)
-        {
-            b.subPhase = wrapOnce (b.subPhase + subRatio * b.phaseStep);
-            if (audible)
-                out += subGain * 2.0f * weight * b.magnitude * std::cos (b.subPhase);
-        }
+            store (&subPhase[at], sub);
         if (upGain > 0.0f)
-        {
-            b.upPhase = wrapOnce (b.upPhase + upRatio * b.phaseStep);
-            if (audible)
-                out += upGain * 2.0f * weight * b.magnitude * std::cos (b.upPhase);
-        }
+            store (&upPhase[at], up);
+        if (! sounding)
+            continue;
+
+        const Floats own = load (&fourth[at + 1]);
+        const Floats weight = own / (load (&fourth[at]) + own + load (&fourth[at + 2]) + 1e-24f);
+        const Ints audible = weight > 1e-4f;
+        const Floats m = load (&magnitude[at]);
+        if (subGain > 0.0f)
+            out += audible ? subScale * weight * m * lanes::cos (sub) : Floats {};
+        if (upGain > 0.0f)
+            out += audible ? upScale * weight * m * lanes::cos (up) : Floats {};
     }
-    return out;
+    return sum (out);
 }
 } // namespace rig

@@ -94,11 +94,28 @@ float DualEngine::processClassic (float x, double newRatio) noexcept
     return out;
 }
 
-float DualEngine::processChords (float x, double newRatio) noexcept
+void DualEngine::tuneChords (double newRatio) noexcept
 {
     ratio = newRatio;
     bandShifter.setRatios ((float) ratio, 1.0f);
     bandShifter.setGains (1.0f, 0.0f);
+}
+
+float DualEngine::processChords (float x, double newRatio) noexcept
+{
+    tuneChords (newRatio);
     return bandShifter.process (x);
+}
+
+float DualEngine::processAtLevel (float x, double newRatio, bool chords, float level) noexcept
+{
+    // Half the band shifter's work is the sound; the delay line's reads cost too little to skip.
+    if (chords && level == 0.0f)
+    {
+        tuneChords (newRatio);
+        bandShifter.advance (x);
+        return 0.0f;
+    }
+    return level * process (x, newRatio, chords);
 }
 } // namespace rig

@@ -37,6 +37,10 @@ public:
         return chords ? processChords (x, ratio) : processClassic (x, ratio);
     }
 
+    /** The engine's output times `level`. At level 0 "Chords" makes no sound and returns 0, but its bands and
+        phases move on exactly as in `process`. Audio thread; allocates nothing. */
+    float processAtLevel (float x, double ratio, bool chords, float level) noexcept;
+
     /** How far behind the newest sample the reader reads. */
     double getReadDistance() const noexcept { return readDistance; }
     /** The distance the reader rests at after a reset: a jump, a search half-width and a margin. */
@@ -47,6 +51,8 @@ public:
     const BandShifter& getBandShifter() const noexcept { return bandShifter; }
 
 private:
+    /** Sets the band shifter's first oscillator set to `newRatio` at full gain, the second silent. */
+    void tuneChords (double newRatio) noexcept;
     /** The ring at `distance` behind the newest sample, linearly interpolated. */
     float readBehind (int newest, double distance) const noexcept;
 

@@ -4,6 +4,7 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,87 @@ TEST (MicroOctave, TheSubOctaveOfA440IsA220)
     std::vector<float> settled (out.getReadPointer (0) + 24000, out.getReadPointer (0) + 72000);
     EXPECT_NEAR (pitchtest::dominantHz (settled, 48000.0), 220.0, 2.2);
     EXPECT_GT (out.getMagnitude (0, 24000, 48000), 0.05f);
+}
+
+namespace
+{
+// How far the shifter may stray from the plain loop, as a share of the output's peak: -90 dB. Its arctangent and
+// cosine are within 5e-7 and 3e-7 of the library's; the phases the oscillators add up from them drift apart by a few
+// millionths of a radian over these renderings (some 5e-6 of the peak).
+constexpr double plainLoopTolerance = 3e-5;
+} // namespace
+
+// Octaver and "Chords" settings, with gains fading in and a swept ratio, at several rates: the output is the
+// plain loop's within -90 dB of its peak.
+TEST (BandShifter, FollowsThePlainLoop)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float subFrom, subTo, upRatio, subGain, upGain;
+    };
+    const Case cases[] = {
+        { "both octaves at 48 kHz", 48000.0, 0.5f, 0.5f, 2.0f, 1.45f, 1.35f },
+        { "octave down alone at 44.1 kHz", 44100.0, 0.5f, 0.5f, 2.0f, 1.45f, 0.0f },
+        { "octave up alone at 96 kHz", 96000.0, 0.5f, 0.5f, 2.0f, 0.0f, 1.35f },
+        { "Chords swept up two octaves at 48 kHz", 48000.0, 1.0f, 4.0f, 1.0f, 1.0f, 0.0f },
+        { "Chords swept down to a quarter at 16 kHz", 16000.0, 1.0f, 0.25f, 1.0f, 1.0f, 0.0f },
+    };
+    constexpr int length = 9600;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = pitchtest::plucks (c.rate, length);
+        rig::BandShifter shifter;
+        shifter.prepare (c.rate);
+        pitchtest::PlainBandShifter plain (c.rate);
+        std::vector<float> out (length), reference (length);
+        for (int i = 0; i < length; ++i)
+        {
+            const float fade = std::min (1.0f, (float) i / 1440.0f);
+            const float subRatio = c.subFrom + (c.subTo - c.subFrom) * (float) i / length;
+            shifter.setRatios (subRatio, c.upRatio);
+            shifter.setGains (fade * c.subGain, fade * c.upGain);
+            out[(size_t) i] = shifter.process (input[(size_t) i]);
+            reference[(size_t) i] = plain.process (input[(size_t) i], subRatio, c.upRatio, fade * c.subGain, fade * c.upGain);
+        }
+        EXPECT_LT (pitchtest::relativeError (out, reference), plainLoopTolerance);
+    }
+}
+
+// The block in stereo, both octaves and the dry level fading in together: each side is its dry part plus the
+// plain loop's octaves.
+TEST (MicroOctave, FollowsThePlainLoop)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600;
+    auto block = tailtest::makeBlock ("pitch_micro", rate, 256);
+    tailtest::set (*block, "dry", 70);
+    tailtest::set (*block, "sub", 100);
+    tailtest::set (*block, "up", 40);
+    tailtest::set (*block, "canais", 1);
+    const auto left = pitchtest::plucks (rate, length);
+    const auto right = pitchtest::plucks (rate, length + 300);
+    const auto out = tailtest::run (*block, length, [&] (int i) { return std::pair { left[(size_t) i], -right[(size_t) i + 300] }; });
+
+    rig::LinearSmoothedGain dry, sub, up;
+    for (auto* level : { &dry, &sub, &up })
+        level->reset (rate, 0.03);
+    dry.setTargetValue (0.7f);
+    sub.setTargetValue (1.0f);
+    up.setTargetValue (0.4f);
+    pitchtest::PlainBandShifter plainLeft (rate), plainRight (rate);
+    std::vector<float> outLeft (length), outRight (length), referenceLeft (length), referenceRight (length);
+    for (int i = 0; i < length; ++i)
+    {
+        const float d = dry.getNextValue(), s = 1.45f * sub.getNextValue(), u = 1.35f * up.getNextValue();
+        const float x = left[(size_t) i], y = -right[(size_t) i + 300];
+        referenceLeft[(size_t) i] = d * x + plainLeft.process (x, 0.5f, 2.0f, s, u);
+        referenceRight[(size_t) i] = d * y + plainRight.process (y, 0.5f, 2.0f, s, u);
+        outLeft[(size_t) i] = out.getSample (0, i);
+        outRight[(size_t) i] = out.getSample (1, i);
+    }
+    EXPECT_LT (pitchtest::relativeError (outLeft, referenceLeft), plainLoopTolerance);
+    EXPECT_LT (pitchtest::relativeError (outRight, referenceRight), plainLoopTolerance);
 }

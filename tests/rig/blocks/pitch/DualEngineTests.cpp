@@ -1,6 +1,7 @@
 #include "rig/blocks/pitch/engine/DualEngine.h"
 #include "rig/blocks/pitch/engine/SpliceSearch.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -122,4 +123,48 @@ TEST (DualEngine, MeasuredPitchOfBothEngines)
             const std::vector<float> settled (out.begin() + 24000, out.end());
             EXPECT_NEAR (pitchtest::dominantHz (settled, rate, 50.0, 1000.0), 220.0 * ratio, 0.01 * 220.0 * ratio);
         }
+}
+
+// "Chords" is the band shifter's first oscillator set at the ratio: over a glide from a fourth down to an octave
+// up it gives the plain loop's output within -90 dB of its peak, as the band shifter's own test allows.
+TEST (DualEngine, ChordsFollowsThePlainLoop)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600;
+    rig::DualEngine engine;
+    engine.prepare (rate);
+    pitchtest::PlainBandShifter plain (rate);
+    const auto input = pitchtest::plucks (rate, length);
+    std::vector<float> out (length), reference (length);
+    for (int i = 0; i < length; ++i)
+    {
+        const double ratio = rig::DualEngine::ratioOf (-5.0 + 17.0 * i / length);
+        out[(size_t) i] = engine.process (input[(size_t) i], ratio, true);
+        reference[(size_t) i] = plain.process (input[(size_t) i], (float) ratio, 1.0f, 1.0f, 0.0f);
+    }
+    EXPECT_LT (pitchtest::relativeError (out, reference), 3e-5);
+}
+
+// A shifted copy at level 0 makes no sound, yet the engine moves on as if heard: once the level is up, the output
+// is the one of an engine that made its sound all along, to the bit.
+TEST (DualEngine, AtLevelZeroTheEngineMovesOnAsIfHeard)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600;
+    const auto input = pitchtest::plucks (rate, length);
+    for (const bool chords : { false, true })
+    {
+        SCOPED_TRACE (chords ? "Chords" : "Classic");
+        rig::DualEngine heard, skipped;
+        heard.prepare (rate);
+        skipped.prepare (rate);
+        for (int i = 0; i < length; ++i)
+        {
+            const double ratio = rig::DualEngine::ratioOf (7.0 * i / length);
+            const float level = i < length / 2 ? 0.0f : 1.0f;
+            const float expected = heard.process (input[(size_t) i], ratio, chords);
+            const float out = skipped.processAtLevel (input[(size_t) i], ratio, chords, level);
+            ASSERT_EQ (out, level * expected) << i;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -36,6 +37,18 @@ inline double dominantHz (const std::vector<float>& x, double rate, double lowHz
             bestLevel = level;
         }
     return best;
+}
+
+/** The largest difference between `out` and `reference`, as a share of the reference's peak. */
+inline double relativeError (const std::vector<float>& out, const std::vector<float>& reference)
+{
+    double peak = 0.0, error = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+    {
+        peak = std::max (peak, (double) std::abs (reference[i]));
+        error = std::max (error, (double) std::abs (out[i] - reference[i]));
+    }
+    return error / peak;
 }
 
 /** `seconds` of a sine of `hz` and `amplitude`, from sample `start` on. */

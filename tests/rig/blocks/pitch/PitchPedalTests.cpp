@@ -1,5 +1,7 @@
 #include "rig/blocks/pitch/PitchPedal.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +111,57 @@ TEST (PitchPedal, PitchGlides)
     EXPECT_GT (asPedal (*block).currentSemitones(), 0.0f);
     runSilence (*block, 1);
     EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
+}
+
+// "Chords" through the block against the plain band shifter: a harmony swept by the pedal, and the deeper detune
+// silent at the heel, then pressed to the toe. Each sample is the dry part plus the plain loop's voice at the
+// smoothed pitch, within -90 dB of the output's peak.
+TEST (PitchPedal, ChordsFollowsThePlainLoop)
+{
+    struct Case
+    {
+        const char* name;
+        float mode, firstPosition, secondPosition, mix;
+        float heel, toe;
+        bool harmony;
+    };
+    const Case cases[] = {
+        { "harmony +5a/+7a swept", 13, 20, 90, 60, 7, 11, true },
+        { "detune fundo pressed from the heel", 20, 0, 100, 80, 0.25f, 0.25f, false },
+    };
+    constexpr int length = 9600, blockSize = 64;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto block = tailtest::makeBlock ("pitch_whammy", rate, blockSize);
+        tailtest::set (*block, "mode", c.mode);
+        tailtest::set (*block, "mix", c.mix);
+        tailtest::set (*block, "engine", 1);
+        const auto input = pitchtest::plucks (rate, length);
+
+        rig::LinearSmoothedGain pitch;
+        pitch.reset (rate, 0.012);
+        pitchtest::PlainBandShifter plain (rate);
+        std::vector<float> out (length), reference (length);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const float position = (start < length / 2 ? c.firstPosition : c.secondPosition) / 100.0f;
+            tailtest::set (*block, "position", 100.0f * position);
+            pitch.setTargetValue (c.harmony ? c.heel + (c.toe - c.heel) * position : c.heel);
+            const float wetGain = c.mix / 100.0f * (c.harmony ? 1.0f : position);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = input[(size_t) (start + i)];
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+                const auto ratio = (float) rig::DualEngine::ratioOf (pitch.getNextValue());
+                reference[(size_t) (start + i)] = x + wetGain * plain.process (x, ratio, 1.0f, 1.0f, 0.0f);
+            }
+            block->process (buffer, blockSize, { rate, 120.0 });
+            for (int i = 0; i < blockSize; ++i)
+                out[(size_t) (start + i)] = buffer.getSample (0, i);
+        }
+        EXPECT_LT (pitchtest::relativeError (out, reference), 3e-5);
+    }
 }
