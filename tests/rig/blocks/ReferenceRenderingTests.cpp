@@ -1,0 +1,36 @@
+#include "tests/rig/blocks/ReferenceRendering.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const float referenceRenderings[] = {
+#include "tests/rig/blocks/ReferenceRenderings.inc"
+};
+} // namespace
+
+// The drives, boosts and amplifiers sound as they did before their loops were reworked: each kept sample within
+// 2e-5 (-94 dB) of the reference rendering. The reworked shaping curves differ from the library's by a few
+// units in the last place, and the drives' gains of up to 70 before a clip carry that to the output.
+TEST (ReferenceRendering, OversampledBlocksMatchTheirEarlierRendering)
+{
+    size_t offset = 0;
+    for (const auto& c : referencetest::cases())
+    {
+        SCOPED_TRACE (referencetest::nameOf (c));
+        const auto series = referencetest::render (c);
+        ASSERT_EQ (series.size(), (size_t) (referencetest::keptChannels (c) * referencetest::keptPerChannel));
+        ASSERT_LE (offset + series.size(), std::size (referenceRenderings));
+        double worst = 0.0, loudest = 0.0;
+        for (size_t i = 0; i < series.size(); ++i)
+        {
+            worst = std::max (worst, (double) std::abs (series[i] - referenceRenderings[offset + i]));
+            loudest = std::max (loudest, (double) std::abs (referenceRenderings[offset + i]));
+        }
+        EXPECT_LT (worst, 2e-5);
+        // A silent reference would pass anything.
+        EXPECT_GT (loudest, 0.05);
+        offset += series.size();
+    }
+    EXPECT_EQ (offset, std::size (referenceRenderings));
+}
