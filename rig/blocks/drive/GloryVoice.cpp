@@ -46,7 +46,8 @@ void GloryVoice::selectHighCut (float hz) noexcept
 
 void GloryVoice::process (int channel, float* samples, int numSamples) noexcept
 {
-    auto& c = channels[(size_t) channel];
+    // A copy keeps the filter states in registers through the loop; written back after it.
+    auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = c.inputHighPass.highPass (samples[i]);
@@ -55,5 +56,6 @@ void GloryVoice::process (int channel, float* samples, int numSamples) noexcept
         const float y = tilt.process (c.toneSplit, u);
         samples[i] = c.highCut2.lowPass (c.highCut1.lowPass (y)) * outputLevel;
     }
+    channels[(size_t) channel] = c;
 }
 } // namespace rig
