@@ -46,13 +46,20 @@ void GloryVoice::selectHighCut (float hz) noexcept
 
 void GloryVoice::process (int channel, float* samples, int numSamples) noexcept
 {
-    // A copy keeps the filter states in registers through the loop; written back after it.
+    // Three passes: the filters before the clip, the clip on its own, the filters after it. The clip's
+    // power is long arithmetic; alone in its loop, many samples of it overlap instead of holding up the
+    // recursive filters. A copy keeps the filter states in registers; written back after the passes.
     auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = c.inputHighPass.highPass (samples[i]);
-        const float v = (x + 1.6f * (x - c.presenceSplit.lowPass (x))) * driveGain;
-        const float u = 1.4f * c.clipSmoothing.lowPass (powerSoftClip (v, 0.55f));
+        samples[i] = (x + 1.6f * (x - c.presenceSplit.lowPass (x))) * driveGain;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = powerSoftClip (samples[i], 0.55f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float u = 1.4f * c.clipSmoothing.lowPass (samples[i]);
         const float y = tilt.process (c.toneSplit, u);
         samples[i] = c.highCut2.lowPass (c.highCut1.lowPass (y)) * outputLevel;
     }
