@@ -6,6 +6,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "bench/BlockTiming.h"
+#include "bench/BufferCosts.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,7 +55,8 @@ rig::Block* blockOfType (BrevoxProcessor& p, const char* type)
 }
 
 // A second of audio first, so the responses loaded in the background are the ones measured; then the share of a
-// core each buffer takes through the whole audio road.
+// core each buffer takes through the whole audio road, in elapsed time and in the audio thread's own CPU time
+// (which a machine busy with other work does not inflate).
 void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, int blockSize)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -72,14 +74,17 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
     }
 
     std::vector<double> seconds;
+    double threadTotal = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         fill();
         state.ResumeTiming();
+        const double threadStart = bench_support::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        threadTotal += bench_support::threadSeconds() - threadStart;
     }
 
     const double bufferSeconds = blockSize / rate;
@@ -94,6 +99,7 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
     state.counters["core_share_p99_pct"] = 100.0 * p99 / bufferSeconds;
     state.counters["core_share_worst_pct"] = 100.0 * worst / bufferSeconds;
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
+    state.counters["thread_cpu_mean_pct"] = 100.0 * threadTotal / (double) std::max<size_t> (1, seconds.size()) / bufferSeconds;
 }
 
 void loadInto (benchmark::State& state, rig::Block* block, const juce::File& file)
