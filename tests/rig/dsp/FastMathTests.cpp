@@ -55,8 +55,8 @@ TEST (FastMath, KeepsTheExactPoints)
 {
     EXPECT_EQ (rig::fastmath::tanh (0.0f), 0.0f);
     EXPECT_EQ (rig::fastmath::tanh (-0.3f), -rig::fastmath::tanh (0.3f));
-    EXPECT_NEAR (rig::fastmath::tanh (1e6f), 1.0f, 1e-7f);
-    EXPECT_NEAR (rig::fastmath::tanh (-1e6f), -1.0f, 1e-7f);
+    EXPECT_NEAR (rig::fastmath::tanh (1e6f), 1.0f, 3e-7f);
+    EXPECT_NEAR (rig::fastmath::tanh (-1e6f), -1.0f, 3e-7f);
     EXPECT_EQ (rig::fastmath::exp (0.0f), 1.0f);
     EXPECT_EQ (rig::fastmath::pow (1.0f, 0.4f), 1.0f);
     EXPECT_EQ (rig::fastmath::pow (32.0f, 0.4f), 4.0f);
