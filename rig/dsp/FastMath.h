@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Branch-free stand-ins for the library's tanh, exp and pow in the oversampled loops. The library's versions are
+// Branch-free stand-ins for the library's tanh and exp in the oversampled loops. The library's versions are
 // calls that branch on the argument's range and cannot be vectorised; these are a few multiply-adds inlined,
 // so a loop of them runs in vector lanes and a loop of recursive filters around them is not held up. Within a
 // few units in the last place of the float result (the tests state the bounds), far below anything audible.
@@ -50,40 +50,4 @@ inline float exp (float x) noexcept
     return mantissa * scale;
 }
 
-/**
-    base^power for a positive, normal base. It works in double precision to about 1e-13, so the float result is
-    the correctly rounded one nearly always, as the library's is: a curve built on it keeps rising where its
-    steps are a few units in the last place.
-*/
-inline float pow (float base, float power) noexcept
-{
-    // ln base: the exponent's share exactly, the mantissa's in [sqrt(1/2), sqrt(2)) as 2 atanh ((m - 1) / (m + 1)).
-    const double b = base;
-    std::int64_t bits;
-    std::memcpy (&bits, &b, sizeof (bits));
-    const std::int64_t shifted = bits - 0x3fe6a09e667f3bcdLL;
-    const double exponent = (double) (shifted >> 52);
-    const std::int64_t mantissaBits = (shifted & 0x000fffffffffffffLL) + 0x3fe6a09e667f3bcdLL;
-    double m;
-    std::memcpy (&m, &mantissaBits, sizeof (m));
-    const double s = (m - 1.0) / (m + 1.0);
-    const double s2 = s * s;
-    double series = 1.0 / 15.0;
-    for (const double oddInverse : { 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 })
-        series = series * s2 + oddInverse;
-    constexpr double ln2 = 0.69314718055994530942;
-    const double y = (double) power * (exponent * ln2 + 2.0 * s * series);
-
-    // e^y: a power of two and the Taylor series of the remainder, |r| <= ln 2 / 2.
-    const double n = std::floor (y * 1.44269504088896340736 + 0.5);
-    const double r = y - n * ln2;
-    double taylor = 1.0 / 479001600.0;
-    for (const double inverseFactorial : { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
-                                           1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
-        taylor = taylor * r + inverseFactorial;
-    const std::int64_t scaleBits = ((std::int64_t) n + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &scaleBits, sizeof (scale));
-    return (float) (taylor * scale);
-}
 } // namespace rig::fastmath

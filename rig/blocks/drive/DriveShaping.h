@@ -1,6 +1,5 @@
 #pragma once
 
-#include "rig/dsp/FastMath.h"
 #include "rig/dsp/OnePole.h"
 
 #include <algorithm>
@@ -13,7 +12,7 @@ namespace rig
 inline float powerSoftClip (float x, float ceiling) noexcept
 {
     const float r = std::abs (x) / ceiling;
-    return x / fastmath::pow (1.0f + r * r * std::sqrt (r), 0.4f);
+    return x / std::pow (1.0f + r * r * std::sqrt (r), 0.4f);
 }
 
 /** The soft clip with its own ceiling for each half, as an asymmetric diode pair would have. */

@@ -39,8 +39,6 @@ TEST (FastMath, StaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
     const Case cases[] = {
         { "tanh near zero", [] (float x) { return rig::fastmath::tanh (x); }, [] (double x) { return std::tanh (x); }, -0.01f, 0.01f, 0.0, 3e-7 },
         { "tanh", [] (float x) { return rig::fastmath::tanh (x); }, [] (double x) { return std::tanh (x); }, -20.0f, 20.0f, 1e-30, 5e-7 },
-        { "pow 0.4, as the soft clip takes it", [] (float x) { return rig::fastmath::pow (x, 0.4f); }, [] (double x) { return std::pow (x, (double) 0.4f); }, 1.0f, 1e7f, 1e-30, 6e-8 },
-        { "pow 0.3", [] (float x) { return rig::fastmath::pow (x, 0.3f); }, [] (double x) { return std::pow (x, (double) 0.3f); }, 1e-6f, 100.0f, 1e-30, 6e-8 },
         { "exp", [] (float x) { return rig::fastmath::exp (x); }, [] (double x) { return std::exp (x); }, -80.0f, 80.0f, 1e-30, 3e-7 },
     };
     for (const auto& c : cases)
@@ -58,7 +56,5 @@ TEST (FastMath, KeepsTheExactPoints)
     EXPECT_NEAR (rig::fastmath::tanh (1e6f), 1.0f, 3e-7f);
     EXPECT_NEAR (rig::fastmath::tanh (-1e6f), -1.0f, 3e-7f);
     EXPECT_EQ (rig::fastmath::exp (0.0f), 1.0f);
-    EXPECT_EQ (rig::fastmath::pow (1.0f, 0.4f), 1.0f);
-    EXPECT_EQ (rig::fastmath::pow (32.0f, 0.4f), 4.0f);
     EXPECT_LT (rig::fastmath::exp (-1000.0f), 1e-37f);
 }
