@@ -10,8 +10,8 @@ namespace rig
     Up- and downsampling by powers of two through cascaded 2x polyphase half-band IIR stages, with the
     allpass designs, latency and integer-latency compensation of JUCE's oversampler at maximum quality:
     the samples come out as JUCE's do. Unlike JUCE's, it runs both channels and both polyphase branches of
-    a stage side by side in the lanes of one vector, which makes it several times cheaper. Amplifiers take
-    one channel at 4x with integer latency, drives two channels at 8x.
+    a stage side by side in the lanes of one vector, which makes it cheaper, most of all in stereo.
+    Amplifiers take one channel at 4x with integer latency, drives two channels at 8x.
 */
 class Oversampler
 {
