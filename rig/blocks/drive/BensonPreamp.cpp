@@ -78,12 +78,14 @@ void BensonPreamp::pre (int channel, float* samples, int numSamples)
 
 void BensonPreamp::shape (int channel, float* samples, int numSamples)
 {
-    // A copy keeps the filter states in registers through the loop; written back after it.
+    // The first stage has no state before it, so it runs in a pass of its own, in vector lanes. A copy keeps
+    // the filter states in registers through the second pass; written back after it.
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = stage (driveGain * samples[i] + firstBias) - firstOffset;
     auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
-        float y = stage (driveGain * samples[i] + firstBias) - firstOffset;
-        y = c.interStageHighPass.highPass (y);
+        float y = c.interStageHighPass.highPass (samples[i]);
         y = (stage (3.5f * y + secondBias) - secondOffset) * 0.8f;
         samples[i] = c.midCut.process (c.smoothing.lowPass (y)) * outputLevel;
     }
