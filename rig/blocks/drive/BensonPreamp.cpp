@@ -78,8 +78,9 @@ void BensonPreamp::pre (int channel, float* samples, int numSamples)
 
 void BensonPreamp::shape (int channel, float* samples, int numSamples)
 {
-    // The first stage has no state before it, so it runs in a pass of its own, in vector lanes. A copy keeps
-    // the filter states in registers through the second pass; written back after it.
+    // The first stage has no state before it, so it runs in a pass of its own, where its arithmetic overlaps
+    // from sample to sample instead of waiting on the filters. A copy keeps the filter states in registers
+    // through the second pass; written back after it.
     for (int i = 0; i < numSamples; ++i)
         samples[i] = stage (driveGain * samples[i] + firstBias) - firstOffset;
     auto c = channels[(size_t) channel];
