@@ -1,11 +1,12 @@
-// Cost of the whole audio road with the starter rig: the standard capture, a 0.5 s or 3.3 s room response, the
-// digital delay and the hall, at 48 kHz for the buffer sizes a player uses; and of the work around it: the
-// tuner's analysis, the test sound and the processor's timer.
+// Cost of the whole audio road with the starter rig (the standard capture, a 0.5 s or 3.3 s room response, the
+// digital delay and the hall) and with a twelve-block gig rig, at 48 kHz for the buffer sizes a player uses; and
+// of the work around it: the tuner's analysis, the test sound and the processor's timer.
 
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
 #include "bench/BlockTiming.h"
+#include "bench/BufferCosts.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -52,22 +54,11 @@ rig::Block* blockOfType (BrevoxProcessor& p, const char* type)
     return nullptr;
 }
 
-void processBlockStarterRig (benchmark::State& state)
+// A second of audio first, so the responses loaded in the background are the ones measured; then the share of a
+// core each buffer takes through the whole audio road, in elapsed time and in the audio thread's own CPU time
+// (which a machine busy with other work does not inflate).
+void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, int blockSize)
 {
-    scratchHome();
-    const juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
-    const int blockSize = (int) state.range (0);
-    BrevoxProcessor processor;
-    processor.prepareToPlay (rate, blockSize);
-    const juce::File data (TARVOLEN_TESTDATA);
-    if (auto* nam = blockOfType (processor, "nam"))
-        if (const auto error = nam->loadFile (data.getChildFile ("nam/standard-a.nam")); error.isNotEmpty())
-            state.SkipWithError (error.toRawUTF8());
-    if (auto* ir = blockOfType (processor, "ir"))
-        if (const auto error = ir->loadFile (roomResponse (state.range (1) != 500)); error.isNotEmpty())
-            state.SkipWithError (error.toRawUTF8());
-    processor.rig.rebuild();
-
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (3);
@@ -76,7 +67,6 @@ void processBlockStarterRig (benchmark::State& state)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (c, i, 0.1f * (random.nextFloat() - 0.5f));
     };
-    // A second of audio first, so the response loaded in the background is the one measured.
     for (int i = 0; i < (int) rate / blockSize; ++i)
     {
         fill();
@@ -84,14 +74,17 @@ void processBlockStarterRig (benchmark::State& state)
     }
 
     std::vector<double> seconds;
+    double threadTotal = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         fill();
         state.ResumeTiming();
+        const double threadStart = bench_support::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        threadTotal += bench_support::threadSeconds() - threadStart;
     }
 
     const double bufferSeconds = blockSize / rate;
@@ -106,12 +99,63 @@ void processBlockStarterRig (benchmark::State& state)
     state.counters["core_share_p99_pct"] = 100.0 * p99 / bufferSeconds;
     state.counters["core_share_worst_pct"] = 100.0 * worst / bufferSeconds;
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
+    state.counters["thread_cpu_mean_pct"] = 100.0 * threadTotal / (double) std::max<size_t> (1, seconds.size()) / bufferSeconds;
+}
+
+void loadInto (benchmark::State& state, rig::Block* block, const juce::File& file)
+{
+    if (block == nullptr)
+        state.SkipWithError ("no block for the file");
+    else if (const auto error = block->loadFile (file); error.isNotEmpty())
+        state.SkipWithError (error.toRawUTF8());
+}
+
+void processBlockStarterRig (benchmark::State& state)
+{
+    scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs a message manager
+    const int blockSize = (int) state.range (0);
+    BrevoxProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    const juce::File data (TARVOLEN_TESTDATA);
+    loadInto (state, blockOfType (processor, "nam"), data.getChildFile ("nam/standard-a.nam"));
+    loadInto (state, blockOfType (processor, "ir"), roomResponse (state.range (1) != 500));
+    processor.rig.rebuild();
+    measureProcessBlock (state, processor, blockSize);
 }
 BENCHMARK (processBlockStarterRig)
     ->ArgNames ({ "block", "ir_ms" })
     ->ArgsProduct ({ { 64, 128 }, { 500, 3300 } })
     ->Iterations (3000)
     ->Unit (benchmark::kMicrosecond);
+
+// A player's gig rig of twelve blocks: a compressor, the octaver, an overdrive, a capture, the British amplifier
+// and cabinet, a second capture and the 3.3 s room on the first path; a chorus, a delay, the shimmer and the
+// hall on the second.
+void processBlockGigRig (benchmark::State& state)
+{
+    scratchHome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int blockSize = (int) state.range (0);
+    BrevoxProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    auto& rig = processor.rig;
+    rig.clear ("Gig");
+    const char* const firstPath[] = { "comp_sp", "pitch_micro", "od_glory", "nam", "amp_brit", "cab_brit", "nam", "ir" };
+    const char* const secondPath[] = { "mod_supreme", "dly_digital", "rev_shimmer", "rev_hall" };
+    std::vector<rig::Block*> blocks;
+    for (int slot = 0; slot < (int) std::size (firstPath); ++slot)
+        blocks.push_back (rig.addBlock ({ 0, 0, slot }, firstPath[slot]));
+    for (int slot = 0; slot < (int) std::size (secondPath); ++slot)
+        blocks.push_back (rig.addBlock ({ 1, 0, slot }, secondPath[slot]));
+    const juce::File data (TARVOLEN_TESTDATA);
+    loadInto (state, blocks[3], data.getChildFile ("nam/standard-a.nam"));
+    loadInto (state, blocks[6], data.getChildFile ("nam/standard-b.nam"));
+    loadInto (state, blocks[7], roomResponse (true));
+    rig.rebuild();
+    measureProcessBlock (state, processor, blockSize);
+}
+BENCHMARK (processBlockGigRig)->ArgName ("block")->Arg (64)->Arg (128)->Iterations (3000)->Unit (benchmark::kMicrosecond);
 
 // The tuner screen's analysis, one call as its 30 Hz timer makes it, on a held low A rich in harmonics.
 void tunerAnalyse (benchmark::State& state)

@@ -41,8 +41,11 @@ struct Biquad
 
     void process (float* samples, int numSamples) noexcept
     {
+        // A copy keeps the states in registers through the loop, where the samples could otherwise alias them.
+        Biquad section = *this;
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = process (samples[i]);
+            samples[i] = section.process (samples[i]);
+        *this = section;
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }

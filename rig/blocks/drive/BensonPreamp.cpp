@@ -2,6 +2,7 @@
 
 #include "rig/blocks/drive/DriveParams.h"
 #include "rig/blocks/drive/DriveShaping.h"
+#include "rig/dsp/FastMath.h"
 
 namespace rig
 {
@@ -12,7 +13,7 @@ namespace
     // tanh above zero; below, an exponential knee that levels off at -0.7.
     float stage (float v) noexcept
     {
-        return v >= 0.0f ? std::tanh (v) : -0.7f * (1.0f - std::exp (v / 0.7f));
+        return v >= 0.0f ? fastmath::tanh (v) : -0.7f * (1.0f - fastmath::exp (v / 0.7f));
     }
 
     constexpr float firstBias = 0.09f, firstOffset = 0.08975779f;   // tanh (0.09)
@@ -77,13 +78,18 @@ void BensonPreamp::pre (int channel, float* samples, int numSamples)
 
 void BensonPreamp::shape (int channel, float* samples, int numSamples)
 {
-    auto& c = channels[(size_t) channel];
+    // The first stage has no state before it, so it runs in a pass of its own, where its arithmetic overlaps
+    // from sample to sample instead of waiting on the filters. A copy keeps the filter states in registers
+    // through the second pass; written back after it.
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = stage (driveGain * samples[i] + firstBias) - firstOffset;
+    auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
-        float y = stage (driveGain * samples[i] + firstBias) - firstOffset;
-        y = c.interStageHighPass.highPass (y);
+        float y = c.interStageHighPass.highPass (samples[i]);
         y = (stage (3.5f * y + secondBias) - secondOffset) * 0.8f;
         samples[i] = c.midCut.process (c.smoothing.lowPass (y)) * outputLevel;
     }
+    channels[(size_t) channel] = c;
 }
 } // namespace rig

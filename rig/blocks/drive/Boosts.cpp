@@ -142,8 +142,12 @@ void Katana::shape (int channel, float* samples, int numSamples)
             samples[i] = cleanLimit (boostGain * samples[i]);
         return;
     }
-    auto& pole = smoothing[(size_t) channel];
+    // The limiter in one pass, which runs in vector lanes, and the recursive smoothing after it.
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = pole.lowPass (highGainLimit (boostGain * samples[i]));
+        samples[i] = highGainLimit (boostGain * samples[i]);
+    auto pole = smoothing[(size_t) channel];
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = pole.lowPass (samples[i]);
+    smoothing[(size_t) channel] = pole;
 }
 } // namespace rig

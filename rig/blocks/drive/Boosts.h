@@ -2,6 +2,7 @@
 
 #include "rig/blocks/drive/DriveBlock.h"
 #include "rig/dsp/Biquad.h"
+#include "rig/dsp/FastMath.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ class SparkMini : public DriveBlock
 public:
     explicit SparkMini (const BlockType& blockType);
 
-    static float limit (float v) noexcept { return 2.2f * std::tanh (v / 2.2f); }
+    static float limit (float v) noexcept { return 2.2f * fastmath::tanh (v / 2.2f); }
     float gain() const noexcept { return boostGain; }
 
 private:
@@ -35,7 +36,7 @@ class EpBooster : public DriveBlock
 public:
     explicit EpBooster (const BlockType& blockType);
 
-    static float limit (float v) noexcept { return 1.8f * std::tanh ((v + 0.07f * v * v) / 1.8f); }
+    static float limit (float v) noexcept { return 1.8f * fastmath::tanh ((v + 0.07f * v * v) / 1.8f); }
     float gain() const noexcept { return boostGain; }
     const Biquad& lowCut() const noexcept { return channels[0].lowCut; }
     const Biquad& trebleShelf() const noexcept { return channels[0].trebleShelf; }
@@ -66,7 +67,7 @@ public:
     /** The positive half limits at 0.9 x 1.25; the negative half earlier and softer, near -0.77. */
     static float limit (float v) noexcept
     {
-        const float y = v >= 0.0f ? 0.9f * std::tanh (v / 0.9f) : 0.55f * std::tanh (v / 0.55f) * (1.0f + 0.12f * std::tanh (-v));
+        const float y = v >= 0.0f ? 0.9f * fastmath::tanh (v / 0.9f) : 0.55f * fastmath::tanh (v / 0.55f) * (1.0f + 0.12f * fastmath::tanh (-v));
         return 1.25f * y;
     }
     float gain() const noexcept { return boostGain; }
@@ -96,11 +97,17 @@ class Katana : public DriveBlock
 public:
     explicit Katana (const BlockType& blockType);
 
-    static float cleanLimit (float v) noexcept { return 2.5f * std::tanh (v / 2.5f); }
-    /** The high-gain stage before its smoothing; the bias is taken out again so silence stays silent. */
+    static float cleanLimit (float v) noexcept { return 2.5f * fastmath::tanh (v / 2.5f); }
+    /**
+        The high-gain stage before its smoothing: 1.3 tanh (2.2 (tanh (0.9 v + 0.05) - tanh 0.05)), the bias
+        taken out again so silence stays silent. The difference is written as the addition theorem gives it,
+        tanh a (1 - tanh^2 b) / (1 + tanh a tanh b), which is exactly zero at zero with any tanh.
+    */
     static float highGainLimit (float v) noexcept
     {
-        return 1.3f * std::tanh (2.2f * (std::tanh (0.9f * v + 0.05f) - 0.049958374f));
+        constexpr float restingTanh = 0.049958374f; // tanh (0.05)
+        const float t = fastmath::tanh (0.9f * v);
+        return 1.3f * fastmath::tanh (2.2f * (t * (1.0f - restingTanh * restingTanh) / (1.0f + t * restingTanh)));
     }
     float gain() const noexcept { return boostGain; }
     bool highGain() const noexcept { return highGainMode; }

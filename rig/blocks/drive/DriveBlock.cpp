@@ -62,9 +62,10 @@ void DriveBlock::render (juce::AudioBuffer<float>& buffer, int numSamples, const
     {
         auto* samples = channels[(size_t) ch];
         post (ch, samples, numSamples);
-        auto& blocker = dcBlockers[(size_t) ch];
+        auto blocker = dcBlockers[(size_t) ch];
         for (int i = 0; i < numSamples; ++i)
             samples[i] = blocker.highPass (samples[i]);
+        dcBlockers[(size_t) ch] = blocker;
     }
 }
 } // namespace rig

@@ -46,14 +46,23 @@ void GloryVoice::selectHighCut (float hz) noexcept
 
 void GloryVoice::process (int channel, float* samples, int numSamples) noexcept
 {
-    auto& c = channels[(size_t) channel];
+    // Three passes: the filters before the clip, the clip on its own, the filters after it. The clip calls the
+    // library's pow; alone in its loop, the calls no longer force the filters' states out of registers around
+    // every sample. A copy keeps those states in registers; written back after the passes.
+    auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = c.inputHighPass.highPass (samples[i]);
-        const float v = (x + 1.6f * (x - c.presenceSplit.lowPass (x))) * driveGain;
-        const float u = 1.4f * c.clipSmoothing.lowPass (powerSoftClip (v, 0.55f));
+        samples[i] = (x + 1.6f * (x - c.presenceSplit.lowPass (x))) * driveGain;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = powerSoftClip (samples[i], 0.55f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float u = 1.4f * c.clipSmoothing.lowPass (samples[i]);
         const float y = tilt.process (c.toneSplit, u);
         samples[i] = c.highCut2.lowPass (c.highCut1.lowPass (y)) * outputLevel;
     }
+    channels[(size_t) channel] = c;
 }
 } // namespace rig

@@ -1,6 +1,7 @@
 #include "rig/blocks/drive/Kilt.h"
 
 #include "rig/blocks/drive/DriveParams.h"
+#include "rig/dsp/FastMath.h"
 
 namespace rig
 {
@@ -66,14 +67,15 @@ void KiltBase::pre (int channel, float* samples, int numSamples)
 
 void KiltBase::shape (int channel, float* samples, int numSamples)
 {
-    auto& c = channels[(size_t) channel];
+    // A copy keeps the filter states in registers through the loop; written back after it.
+    auto c = channels[(size_t) channel];
     const float k = secondStage ? 0.10f : 0.06f;
     const float m = secondStage ? 6.0f : 9.0f;
     const float negativeK = 1.6f * k;
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = c.inputHighPass.highPass (samples[i]);
-        float y = std::tanh (driveGain * x + bias) - biasOffset;
+        float y = fastmath::tanh (driveGain * x + bias) - biasOffset;
         if (secondStage)
             y = powerSoftClip (4.0f * y, 0.6f);
         if (fuzz)
@@ -81,16 +83,17 @@ void KiltBase::shape (int channel, float* samples, int numSamples)
             y *= m;
             if (y >= 0.0f)
             {
-                y = std::tanh (1.8f * (y - k * std::tanh (y / k)));
+                y = fastmath::tanh (1.8f * (y - k * fastmath::tanh (y / k)));
             }
             else
             {
                 const float u = -y;
-                y = -0.75f * std::tanh (1.3f * (u - negativeK * std::tanh (u / negativeK)));
+                y = -0.75f * fastmath::tanh (1.3f * (u - negativeK * fastmath::tanh (u / negativeK)));
             }
             y = c.fuzzSmoothing.lowPass (y);
         }
         samples[i] = tilt.process (c.toneSplit, c.smoothing.lowPass (y)) * outputLevel;
     }
+    channels[(size_t) channel] = c;
 }
 } // namespace rig

@@ -1,5 +1,7 @@
 #include "rig/blocks/drive/MoonVoice.h"
 
+#include "rig/dsp/FastMath.h"
+
 #include <cmath>
 
 namespace rig
@@ -30,5 +32,19 @@ void MoonVoice::setControls (float driveKnob, float driveScale, float ceiling, f
     const float tone = 0.95f * toneKnob / 10.0f + 0.05f;
     toneGain = 1.25f * tone + 0.15f;
     outputLevel = level;
+}
+
+void MoonVoice::process (int channel, float* samples, int numSamples, float dry, float wet) noexcept
+{
+    // A copy keeps the filter states in registers through the loop; written back after it.
+    auto c = channels[(size_t) channel];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const float s = x + clipCeiling * fastmath::tanh ((x - c.clipSplit.lowPass (x)) * driveOverCeiling);
+        const float l = c.toneSplit.lowPass (s);
+        samples[i] = x * dry + wet * (c.smoothing.lowPass (l + toneGain * (s - l)) * outputLevel);
+    }
+    channels[(size_t) channel] = c;
 }
 } // namespace rig

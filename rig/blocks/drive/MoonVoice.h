@@ -26,13 +26,8 @@ public:
     */
     void setControls (float driveKnob, float driveScale, float ceiling, float toneKnob, float level) noexcept;
 
-    float process (int channel, float x) noexcept
-    {
-        auto& c = channels[(size_t) channel];
-        const float s = x + clipCeiling * std::tanh ((x - c.clipSplit.lowPass (x)) * driveOverCeiling);
-        const float l = c.toneSplit.lowPass (s);
-        return c.smoothing.lowPass (l + toneGain * (s - l)) * outputLevel;
-    }
+    /** Replaces each sample x of one channel by `dry` x + `wet` x the voice's output for x. */
+    void process (int channel, float* samples, int numSamples, float dry, float wet) noexcept;
 
     float drive() const noexcept { return driveGain; }
     float ceiling() const noexcept { return clipCeiling; }

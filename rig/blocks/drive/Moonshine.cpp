@@ -32,9 +32,6 @@ void Moonshine::update()
 
 void Moonshine::shape (int channel, float* samples, int numSamples)
 {
-    const float clean = blendShare * cleanLevel;
-    const float driven = 1.0f - 0.6f * blendShare;
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = samples[i] * clean + driven * voice.process (channel, samples[i]);
+    voice.process (channel, samples, numSamples, blendShare * cleanLevel, 1.0f - 0.6f * blendShare);
 }
 } // namespace rig

@@ -75,22 +75,25 @@ void Protein::pre (int channel, float* samples, int numSamples)
 
 void Protein::shape (int channel, float* samples, int numSamples)
 {
-    auto& c = channels[(size_t) channel];
-    const float positiveCeiling = asymOn ? 0.62f : 0.5f;
-    const float negativeCeiling = asymOn ? 0.34f : 0.5f;
-    for (int i = 0; i < numSamples; ++i)
+    // The two drives keep separate states, so running the green one over the whole buffer and then the blue
+    // one is the same as running them sample by sample.
+    if (greenActive)
     {
-        float x = samples[i];
-        if (greenActive)
+        // A copy keeps the filter states in registers through the loop; written back after it.
+        auto c = channels[(size_t) channel];
+        const float positiveCeiling = asymOn ? 0.62f : 0.5f;
+        const float negativeCeiling = asymOn ? 0.34f : 0.5f;
+        for (int i = 0; i < numSamples; ++i)
         {
+            const float x = samples[i];
             const float y = (x - 0.7f * c.bassSplit.lowPass (x)) * greenDriveGain;
             const float u = 1.6f * c.clipSmoothing.lowPass (powerSoftClip (y, positiveCeiling, negativeCeiling));
-            x = greenTilt.process (c.toneSplit, u) * greenOutputLevel;
+            samples[i] = greenTilt.process (c.toneSplit, u) * greenOutputLevel;
         }
-        if (blueActive)
-            x = blueVoice.process (channel, x);
-        samples[i] = x;
+        channels[(size_t) channel] = c;
     }
+    if (blueActive)
+        blueVoice.process (channel, samples, numSamples, 0.0f, 1.0f);
 }
 
 void Protein::post (int channel, float* samples, int numSamples)

@@ -1,6 +1,7 @@
 #include "rig/blocks/drive/Wanderer.h"
 
 #include "rig/blocks/drive/DriveParams.h"
+#include "rig/dsp/FastMath.h"
 
 namespace rig
 {
@@ -62,18 +63,20 @@ void Wanderer::update()
 
 void Wanderer::runChannel2 (int channel, float* samples, int numSamples) noexcept
 {
-    auto& c = second[(size_t) channel];
+    // A copy keeps the filter states in registers through the loop; written back after it.
+    auto c = second[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {
         const float xh = c.inputHighPass.highPass (samples[i]);
         const float v = xh - 0.75f * c.bassSplit.lowPass (xh);
         float s = powerSoftClip (clipGain2 * c.midPeak.process (v), 0.32f, 0.30f);
         if (plus)
-            s = std::tanh (1.8f * s) / 1.8f * 1.6f;
+            s = fastmath::tanh (1.8f * s) / 1.8f * 1.6f;
         const float p = 2.2f * c.clipSmoothing.lowPass (s) + xh * cleanShare2;
         const float low = c.toneSplit.lowPass (p);
         samples[i] = (low + trebleGain2 * (p - low)) * level2;
     }
+    second[(size_t) channel] = c;
 }
 
 void Wanderer::shape (int channel, float* samples, int numSamples)

@@ -51,3 +51,66 @@ TEST (Oversampler, RoundTripDelaysASineByItsReportedLatency)
         EXPECT_LT (worst, c.integerLatency ? 0.01 : 0.05);
     }
 }
+
+// JUCE's oversampler with the same settings is the reference: every sample going up, and coming back down
+// after a nonlinearity, matches it bit for bit, in buffers of changing length and at both users' settings.
+TEST (Oversampler, MatchesJucesOversamplerSampleForSample)
+{
+    struct Case
+    {
+        const char* name;
+        int channels, factorLog2;
+        bool integerLatency;
+    };
+    const Case cases[] = { { "amp 4x mono", 1, 2, true },      { "drive 8x stereo", 2, 3, false },
+                           { "drive 8x mono", 1, 3, false },   { "2x stereo, integer latency", 2, 1, true } };
+    constexpr int maxBlock = 96;
+    const int lengths[] = { 96, 1, 37, 64, 5 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::Oversampler oversampler;
+        oversampler.prepare (c.channels, c.factorLog2, c.integerLatency, maxBlock);
+        juce::dsp::Oversampling<float> reference ((size_t) c.channels, (size_t) c.factorLog2,
+                                                  juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true,
+                                                  c.integerLatency);
+        reference.initProcessing (maxBlock);
+        EXPECT_EQ (oversampler.latencySamples(), (int) std::lround (reference.getLatencyInSamples()));
+
+        juce::AudioBuffer<float> ours (c.channels, maxBlock), theirs (c.channels, maxBlock);
+        juce::Random random (11);
+        int mismatches = 0, position = 0;
+        for (int turn = 0; turn < 60; ++turn)
+        {
+            const int n = lengths[turn % (int) std::size (lengths)];
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    // A decaying tone with noise, then silence long enough for the states to reach the snap level.
+                    const float level = turn < 40 ? 0.8f * std::exp (-0.0005f * (float) position) : 0.0f;
+                    const float x = level * ((float) std::sin (0.03 * (position + i) * (ch + 1)) + 0.3f * (random.nextFloat() - 0.5f));
+                    ours.setSample (ch, i, x);
+                    theirs.setSample (ch, i, x);
+                }
+            position += n;
+
+            const auto up = oversampler.upsample (ours.getArrayOfWritePointers(), c.channels, n);
+            juce::dsp::AudioBlock<float> theirBlock (theirs.getArrayOfWritePointers(), (size_t) c.channels, (size_t) n);
+            auto theirUp = reference.processSamplesUp (theirBlock);
+            ASSERT_EQ (up.getNumSamples(), theirUp.getNumSamples());
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                {
+                    mismatches += up.getSample (ch, (int) i) != theirUp.getSample (ch, (int) i);
+                    up.setSample (ch, (int) i, std::tanh (3.0f * up.getSample (ch, (int) i)));
+                    theirUp.setSample (ch, (int) i, std::tanh (3.0f * theirUp.getSample (ch, (int) i)));
+                }
+            oversampler.downsample (ours.getArrayOfWritePointers(), c.channels, n);
+            reference.processSamplesDown (theirBlock);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    mismatches += ours.getSample (ch, i) != theirs.getSample (ch, i);
+        }
+        EXPECT_EQ (mismatches, 0);
+    }
+}

@@ -1,5 +1,6 @@
 #include "rig/blocks/amp/engine/TubeAmp.h"
 
+#include "rig/dsp/FastMath.h"
 #include "rig/dsp/Gain.h"
 
 #include <algorithm>
@@ -14,30 +15,16 @@ namespace
     constexpr double outputFilterQ = 0.6;
     constexpr double brightShelfSlope = 0.7;
 
-    // The library's tanh goes through expm1 and costs several times an exp; four run per oversampled
-    // sample. Near zero, where 1 - exp(-2|x|) would cancel, the series is exact to float precision.
-    inline float tanhOf (float x) noexcept
-    {
-        const float magnitude = std::abs (x);
-        if (magnitude < 0.03f)
-        {
-            const float xx = x * x;
-            return x * (1.0f - xx * (1.0f / 3.0f - xx * (2.0f / 15.0f)));
-        }
-        const float e = std::exp (-2.0f * magnitude);
-        return std::copysign ((1.0f - e) / (1.0f + e), x);
-    }
-
     // Each triode stage idles at its bias point; what it outputs there is subtracted so that silence stays
     // silence, and the subtraction also turns the stage's polarity round, as a real common-cathode stage does.
     constexpr float stage1Bias = 0.08f, stage2Bias = 0.05f;
-    const float stage1Rest = tanhOf (stage1Bias);
-    const float stage2Rest = tanhOf (stage2Bias);
+    const float stage1Rest = fastmath::tanh (stage1Bias);
+    const float stage2Rest = fastmath::tanh (stage2Bias);
 
     // A triode saturates softly towards its plate ceiling and more gently, and sooner, towards cut-off.
     inline float triode (float v) noexcept
     {
-        return v >= 0.0f ? tanhOf (v) : -0.7f * (1.0f - std::exp (v / 0.7f));
+        return v >= 0.0f ? fastmath::tanh (v) : -0.7f * (1.0f - fastmath::exp (v / 0.7f));
     }
 
     float knob (float value) noexcept { return std::clamp (value / 10.0f, 0.0f, 1.0f); }
@@ -154,27 +141,48 @@ void TubeAmp::runOversampled (float* x, int count) noexcept
     const float feedback = voicing.negativeFeedback;
     const float sag = voicing.sagDepth;
 
+    // Copies keep the states in registers through the loop, where the samples could otherwise alias them;
+    // written back after it.
+    auto coupling1 = stage1Coupling, smoothing1 = stage1Smoothing, coupling2 = stage2Coupling,
+         smoothing2 = stage2Smoothing, cutFilter = cut, blocker = dcBlocker;
+    auto network = stack;
+    auto driveGain = drive, secondGain = secondStage, masterGain = master;
+    float env = envelope, previous = previousOutput;
+
     for (int i = 0; i < count; ++i)
     {
-        float u = stage1Rest - triode (x[i] * drive.getNextValue() + stage1Bias);
-        const float y1 = stage1Smoothing.lowPass (stage1Coupling.highPass (u));
+        float u = stage1Rest - triode (x[i] * driveGain.getNextValue() + stage1Bias);
+        const float y1 = smoothing1.lowPass (coupling1.highPass (u));
 
-        const auto toned = (float) stack.process (y1);
+        const auto toned = (float) network.process (y1);
 
-        u = stage2Rest - triode (toned * secondStage.getNextValue() + stage2Bias);
-        const float y3 = cut.lowPass (stage2Smoothing.lowPass (stage2Coupling.highPass (u)));
+        u = stage2Rest - triode (toned * secondGain.getNextValue() + stage2Bias);
+        const float y3 = cutFilter.lowPass (smoothing2.lowPass (coupling2.highPass (u)));
 
-        const float ceiling = 1.0f - sag * std::min (envelope, 1.0f);
-        const float p = y3 * master.getNextValue() - feedback * previousOutput;
-        const float even = tanhOf (p);
-        const float powered = ceiling * tanhOf ((p + asymmetry * even * even) / ceiling);
+        const float ceiling = 1.0f - sag * std::min (env, 1.0f);
+        const float p = y3 * masterGain.getNextValue() - feedback * previous;
+        const float even = fastmath::tanh (p);
+        const float powered = ceiling * fastmath::tanh ((p + asymmetry * even * even) / ceiling);
 
-        const float o = dcBlocker.highPass (powered);
-        previousOutput = o;
+        const float o = blocker.highPass (powered);
+        previous = o;
         const float level = std::abs (o);
-        const float g = level > envelope ? attack : release;
-        envelope = g * envelope + (1.0f - g) * level;
+        const float g = level > env ? attack : release;
+        env = g * env + (1.0f - g) * level;
         x[i] = o;
     }
+
+    stage1Coupling = coupling1;
+    stage1Smoothing = smoothing1;
+    stage2Coupling = coupling2;
+    stage2Smoothing = smoothing2;
+    cut = cutFilter;
+    dcBlocker = blocker;
+    stack = network;
+    drive = driveGain;
+    secondStage = secondGain;
+    master = masterGain;
+    envelope = env;
+    previousOutput = previous;
 }
 } // namespace rig
