@@ -1,9 +1,9 @@
 #include "app/BrevoxProcessor.h"
 
-#include "app/AppSettings.h"
 #include "app/EditorFactory.h"
-#include "app/UserRoot.h"
 #include "rig/dsp/Gain.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "app/MidiMap.h"
+#include "rig/services/MidiMap.h"
 
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 
 namespace rig
 {
