@@ -238,31 +238,3 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
                 apply();
         });
 }
-
-//======================================================================================================
-void BrevoxProcessor::RigStages::beforePaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::GateSettings settings { owner.gateOn.load (std::memory_order_relaxed),
-                                       owner.gateThreshold.load (std::memory_order_relaxed),
-                                       owner.gateRelease.load (std::memory_order_relaxed),
-                                       owner.gateRange.load (std::memory_order_relaxed) };
-    rig::GateState state { owner.gateEnvelope, owner.gateGain, owner.gateOpen };
-    rig::runInputGate (settings, state, owner.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), numSamples);
-    owner.gateEnvelope = state.envelope;
-    owner.gateGain = state.gain;
-    owner.gateOpen = state.open;
-}
-
-void BrevoxProcessor::RigStages::afterPaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::OutputSettings settings { owner.outRouteL.load (std::memory_order_relaxed),
-                                         owner.outRouteR.load (std::memory_order_relaxed),
-                                         owner.outBalance.load (std::memory_order_relaxed),
-                                         owner.outWidth.load (std::memory_order_relaxed),
-                                         owner.outLevel.load (std::memory_order_relaxed),
-                                         owner.outInvertL.load (std::memory_order_relaxed),
-                                         owner.outInvertR.load (std::memory_order_relaxed),
-                                         owner.outMonoListen.load (std::memory_order_relaxed) };
-    rig::runOutputStage (rig::outputMatrix (settings), owner.lastOutputMatrix, chunk.getWritePointer (0),
-                         chunk.getWritePointer (1), numSamples);
-}

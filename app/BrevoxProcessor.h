@@ -2,8 +2,6 @@
 
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
-#include "rig/model/InputGate.h"
-#include "rig/model/OutputStage.h"
 #include "rig/model/Rig.h"
 #include "rig/services/ExternalFx.h"
 #include "rig/services/MidiMap.h"
@@ -233,15 +231,6 @@ public:
     std::array<QueuedMidi, midiQueueSize> midiQueue {};
 
 private:
-    /** The processor's stages around the rig's two paths, on the rig's own settings and state. */
-    struct RigStages : rig::Rig::ChunkStages
-    {
-        explicit RigStages (rig::Rig& r) : owner (r) {}
-        void beforePaths (juce::AudioBuffer<float>& chunk, int numSamples) override;
-        void afterPaths (juce::AudioBuffer<float>& chunk, int numSamples) override;
-        rig::Rig& owner;
-    };
-
     void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
     void readSettings();
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
@@ -257,8 +246,6 @@ private:
     void completeMidiLearn (const juce::MidiMessage& message);
     /** The block-created callback: the player's default for the block's type, in all six scenes. */
     static void applyUserDefault (rig::Block& block);
-
-    RigStages stages { rig };
 
     /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
     bool startRequestedTestSound() noexcept;
