@@ -37,10 +37,11 @@ juce::String pedalParameterId (int pedal)
 } // namespace
 
 //======================================================================================================
-BrevoxProcessor::BrevoxProcessor()
+BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      settings (settingsFile),
       parameters (*this, nullptr, "Brevox", createLayout()),
       externalFx (rig::userRoot())
 {
@@ -90,7 +91,6 @@ BrevoxProcessor::~BrevoxProcessor()
 
 void BrevoxProcessor::readSettings()
 {
-    auto& settings = rig::appSettings();
     namespace keys = rig::settingKeys;
     midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
     midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
@@ -188,7 +188,7 @@ bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
     if (tv::editorFactory)
-        return tv::editorFactory (*this);
+        return tv::editorFactory (*this, editorHost);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
