@@ -1,9 +1,9 @@
 #include "app/BrevoxProcessor.h"
 
-#include "app/AppSettings.h"
 #include "app/EditorFactory.h"
-#include "app/UserRoot.h"
 #include "rig/dsp/Gain.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <charconv>
 
@@ -37,10 +37,11 @@ juce::String pedalParameterId (int pedal)
 } // namespace
 
 //======================================================================================================
-BrevoxProcessor::BrevoxProcessor()
+BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      settings (settingsFile),
       parameters (*this, nullptr, "Brevox", createLayout()),
       externalFx (rig::userRoot())
 {
@@ -90,7 +91,6 @@ BrevoxProcessor::~BrevoxProcessor()
 
 void BrevoxProcessor::readSettings()
 {
-    auto& settings = rig::appSettings();
     namespace keys = rig::settingKeys;
     midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
     midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
@@ -188,7 +188,7 @@ bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
     if (tv::editorFactory)
-        return tv::editorFactory (*this);
+        return tv::editorFactory (*this, editorHost);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -237,32 +237,4 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (safe != nullptr)
                 apply();
         });
-}
-
-//======================================================================================================
-void BrevoxProcessor::RigStages::beforePaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::GateSettings settings { owner.gateOn.load (std::memory_order_relaxed),
-                                       owner.gateThreshold.load (std::memory_order_relaxed),
-                                       owner.gateRelease.load (std::memory_order_relaxed),
-                                       owner.gateRange.load (std::memory_order_relaxed) };
-    rig::GateState state { owner.gateEnvelope, owner.gateGain, owner.gateOpen };
-    rig::runInputGate (settings, state, owner.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), numSamples);
-    owner.gateEnvelope = state.envelope;
-    owner.gateGain = state.gain;
-    owner.gateOpen = state.open;
-}
-
-void BrevoxProcessor::RigStages::afterPaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::OutputSettings settings { owner.outRouteL.load (std::memory_order_relaxed),
-                                         owner.outRouteR.load (std::memory_order_relaxed),
-                                         owner.outBalance.load (std::memory_order_relaxed),
-                                         owner.outWidth.load (std::memory_order_relaxed),
-                                         owner.outLevel.load (std::memory_order_relaxed),
-                                         owner.outInvertL.load (std::memory_order_relaxed),
-                                         owner.outInvertR.load (std::memory_order_relaxed),
-                                         owner.outMonoListen.load (std::memory_order_relaxed) };
-    rig::runOutputStage (rig::outputMatrix (settings), owner.lastOutputMatrix, chunk.getWritePointer (0),
-                         chunk.getWritePointer (1), numSamples);
 }

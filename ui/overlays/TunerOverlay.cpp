@@ -1,7 +1,7 @@
 #include "ui/overlays/TunerOverlay.h"
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Translation.h"
@@ -60,7 +60,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     muteButton.onClick = [this] {
         const bool mute = muteButton.getToggleState();
         processor.tuner.mute.store (mute);
-        auto& settings = rig::appSettings();
+        auto& settings = processor.settings;
         settings.setValue (rig::settingKeys::tunerMute, mute);
         settings.saveIfNeeded();
     };
@@ -72,7 +72,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     referenceSlider.onValueChange = [this] {
         const double hz = referenceSlider.getValue();
         processor.tuner.referenceHz = (float) hz;
-        auto& settings = rig::appSettings();
+        auto& settings = processor.settings;
         settings.setValue (rig::settingKeys::tunerReference, hz);
         settings.saveIfNeeded();
     };

@@ -1,7 +1,7 @@
 #include "ui/panel/BlockPanel.h"
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AppSettings.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Skin.h"
@@ -263,7 +263,7 @@ void BlockPanel::rememberCaptureKind (int param, int selectedId)
     if (path.isEmpty())
         return;
 
-    auto& settings = rig::appSettings();
+    auto& settings = processor.settings;
     auto kinds = juce::JSON::parse (settings.getValue (rig::settingKeys::namKinds));
     if (kinds.getDynamicObject() == nullptr)
         kinds = juce::var (new juce::DynamicObject());
