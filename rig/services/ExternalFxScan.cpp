@@ -1,6 +1,8 @@
 // The known-plug-in list, the scan that fills it and what the picker is offered of it.
 #include "rig/services/ExternalFx.h"
 
+#include "rig/model/BoundedText.h"
+
 #include <vector>
 
 namespace rig
@@ -63,8 +65,9 @@ void ExternalFx::loadKnownList() const
     const auto folder = dataFolder();
     if (folder == juce::File())
         return;
-    if (const auto xml = juce::parseXML (folder.getChildFile (listFileName)))
-        knownList.recreateFromXml (*xml);
+    if (const auto list = bounded::readText (folder.getChildFile (listFileName)))
+        if (const auto xml = bounded::parseXml (list.text))
+            knownList.recreateFromXml (*xml);
 
     // A plug-in whose creation never came back took the program with it: it is kept out from now on,
     // as the scanner keeps out one that crashed a scan.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "FakePluginFormat.h"
 
 namespace
@@ -90,12 +92,24 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
     EXPECT_FALSE (fx.listReady);
     EXPECT_TRUE (fx.knownListLoaded);
 
-    // A list file that does not parse is no list either.
-    const auto folder = testing_support::testFolder ("-garbled");
-    folder.getChildFile ("Plugins externos").createDirectory();
-    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText ("<KNOWNPLUGINS><PLUGIN name=");
-    rig::ExternalFx garbled (folder);
-    EXPECT_TRUE (garbled.getAvailable().isEmpty());
-    EXPECT_FALSE (garbled.listReady);
+    // A list file that does not parse, nests too deep for the parser or is no file at all is no list either,
+    // and never holds up the program.
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<PLUGIN>";
+    for (const auto* kind : { "garbled", "deep", "fifo" })
+    {
+        SCOPED_TRACE (kind);
+        const auto folder = testing_support::testFolder (juce::String ("-") + kind);
+        folder.getChildFile ("Plugins externos").createDirectory();
+        const auto list = folder.getChildFile ("Plugins externos/lista.xml");
+        if (juce::String (kind) == "fifo")
+            ASSERT_EQ (::mkfifo (list.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            list.replaceWithText (juce::String (kind) == "deep" ? "<KNOWNPLUGINS>" + deep : "<KNOWNPLUGINS><PLUGIN name=");
+        rig::ExternalFx unusable (folder);
+        EXPECT_TRUE (unusable.getAvailable().isEmpty());
+        EXPECT_FALSE (unusable.listReady);
+    }
 }
 } // namespace
