@@ -16,12 +16,7 @@ using HostileFiles = testing_support::UserFolderTest;
 
 juce::String nested (const char* open, const char* close, int levels)
 {
-    juce::String text;
-    for (int i = 0; i < levels; ++i)
-        text << open;
-    for (int i = 0; i < levels; ++i)
-        text << close;
-    return text;
+    return juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels);
 }
 
 const juce::String deepJson = nested ("[", "]", 100000);

@@ -10,14 +10,7 @@ using rig::bounded::Refusal;
 
 namespace
 {
-juce::String repeated (const char* piece, int times)
-{
-    juce::String text;
-    text.preallocateBytes ((size_t) times * std::strlen (piece) + 1);
-    for (int i = 0; i < times; ++i)
-        text << piece;
-    return text;
-}
+juce::String repeated (const char* piece, int times) { return juce::String::repeatedString (piece, times); }
 
 /** A JSON array or XML element nested `levels` deep, as a hostile file would hold it. */
 juce::String deepJson (int levels) { return repeated ("[", levels) + repeated ("]", levels); }

@@ -94,9 +94,7 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
 
     // A list file that does not parse, nests too deep for the parser or is no file at all is no list either,
     // and never holds up the program.
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<PLUGIN>";
+    const auto deep = juce::String::repeatedString ("<PLUGIN>", 100000);
     for (const auto* kind : { "garbled", "deep", "fifo" })
     {
         SCOPED_TRACE (kind);
@@ -111,5 +109,29 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
         EXPECT_TRUE (unusable.getAvailable().isEmpty());
         EXPECT_FALSE (unusable.listReady);
     }
+}
+TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
+{
+    // JUCE's list checks each addition against all before it: a hostile list of 100,000 entries would take
+    // minutes, so what is read stops at 4096 plug-ins; a marker at a few dozen names.
+    const auto folder = testing_support::testFolder();
+    folder.getChildFile ("Plugins externos").createDirectory();
+    std::string list = "<KNOWNPLUGINS>", marker;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto name = ("Effect " + juce::String (i).paddedLeft ('0', 6)).toStdString();
+        list += "<PLUGIN name=\"" + name + "\" format=\"VST3\" manufacturer=\"Maker\" file=\"/vst3/" + name
+              + ".vst3\" uniqueId=\"" + std::to_string (i + 1) + "\" isInstrument=\"0\"/>";
+        marker += "/vst3/" + name + ".vst3\n";
+    }
+    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText (list + "</KNOWNPLUGINS>");
+    folder.getChildFile ("Plugins externos/scan-em-andamento.txt").replaceWithText (marker);
+
+    rig::ExternalFx fx (folder);
+    const auto offered = fx.getAvailable();
+    EXPECT_TRUE (fx.listReady);
+    ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
+    EXPECT_EQ (offered.getFirst().name, "Effect 000064");
+    EXPECT_EQ (offered.getLast().name, "Effect 004095");
 }
 } // namespace
