@@ -1,10 +1,10 @@
 #include "app/BrevoxProcessor.h"
 
-#include "app/AppSettings.h"
 #include "app/EditorFactory.h"
-#include "app/UserRoot.h"
-#include "rig/model/BoundedText.h"
 #include "rig/dsp/Gain.h"
+#include "rig/model/BoundedText.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <charconv>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/InputGate.h"
-#include "app/MidiMap.h"
-#include "app/OutputStage.h"
-#include "app/TestSound.h"
-#include "app/Tuner.h"
+#include "rig/dsp/TestSound.h"
+#include "rig/dsp/Tuner.h"
+#include "rig/model/InputGate.h"
+#include "rig/model/OutputStage.h"
 #include "rig/model/Rig.h"
 #include "rig/services/ExternalFx.h"
+#include "rig/services/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,8 +2,8 @@
 // player's default for a type, "_padrao.json", which new blocks and the reset start from.
 #include "app/BrevoxProcessor.h"
 
-#include "app/SafeFiles.h"
-#include "app/UserRoot.h"
+#include "rig/services/SafeFiles.h"
+#include "rig/services/UserRoot.h"
 
 #include <cmath>
 

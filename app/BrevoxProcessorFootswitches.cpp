@@ -1,7 +1,7 @@
 // The twelve footswitches in their three foot modes, their labels, scene and switch names, and tap tempo.
 #include "app/BrevoxProcessor.h"
 
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
 #include "app/BrevoxProcessor.h"
 
-#include "app/MissingBlockFiles.h"
-#include "app/SafeFiles.h"
-#include "app/UserRoot.h"
+#include "rig/services/MissingBlockFiles.h"
+#include "rig/services/SafeFiles.h"
+#include "rig/services/UserRoot.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "app/TarvolenApp.h"
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
 #include "app/EditorFactory.h"
 #include "app/WindowPlacement.h"
 #include "platform/XdgFolders.h"
+#include "rig/services/AppSettings.h"
 
 #include <iostream>
 

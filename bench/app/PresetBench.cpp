@@ -4,8 +4,8 @@
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
-#include "app/MissingBlockFiles.h"
-#include "app/UserRoot.h"
+#include "rig/services/MissingBlockFiles.h"
+#include "rig/services/UserRoot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // with the capture kinds unknown (every file's head read), known (the kind cache answers), and searching (the
 // folder is scanned for both capture categories and every category is filtered).
 
-#include "app/AppSettings.h"
 #include "bench/app/ScratchHome.h"
+#include "rig/services/AppSettings.h"
 #include "ui/browser/Browser.h"
 #include "ui/look/RigLookAndFeel.h"
 

@@ -2,7 +2,7 @@
 // shared preset. Each must give the usual failure, never a crash (JUCE's parsers recurse) and never a wait.
 #include "UserFolderFixture.h"
 
-#include "app/MidiMap.h"
+#include "rig/services/MidiMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "UserFolderFixture.h"
 
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ProcessorHarness.h"
 
-#include "app/AppSettings.h"
-#include "app/UserRoot.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <gtest/gtest.h>
 

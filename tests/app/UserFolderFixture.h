@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
-#include "app/UserRoot.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ui/browser/Browser.h"
 
-#include "app/AppSettings.h"
-#include "app/UserRoot.h"
 #include "rig/blocks/capture/NamKind.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/BoundedText.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"

@@ -1,6 +1,6 @@
 #include "ui/main/BlockSelection.h"
 
-#include "app/UserRoot.h"
+#include "rig/services/UserRoot.h"
 #include "ui/text/Translation.h"
 
 namespace ui

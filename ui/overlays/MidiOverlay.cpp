@@ -1,7 +1,7 @@
 #include "ui/overlays/MidiOverlay.h"
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MidiMap.h"
+#include "rig/services/MidiMap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

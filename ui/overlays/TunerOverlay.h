@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tuner.h"
+#include "rig/dsp/Tuner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

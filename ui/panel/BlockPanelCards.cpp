@@ -1,8 +1,8 @@
 #include "ui/panel/BlockPanel.h"
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
 #include "rig/model/BoundedText.h"
+#include "rig/services/AppSettings.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Skin.h"

@@ -1,6 +1,6 @@
 #include "ui/text/Language.h"
 
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 #include "tests/support/TempFolder.h"
 
 namespace testing_support

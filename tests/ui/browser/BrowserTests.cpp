@@ -1,5 +1,5 @@
-#include "app/AppSettings.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/services/AppSettings.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/browser/Browser.h"

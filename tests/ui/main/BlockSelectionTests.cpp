@@ -1,5 +1,5 @@
-#include "app/UserRoot.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/services/UserRoot.h"
 #include "ui/main/BlockSelection.h"
 #include "ui/text/Translation.h"
 

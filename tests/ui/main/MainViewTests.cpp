@@ -1,6 +1,6 @@
-#include "app/UserRoot.h"
 #include "platform/MemoryFigures.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/services/UserRoot.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/PaintProbe.h"

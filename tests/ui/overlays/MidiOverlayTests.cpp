@@ -1,5 +1,5 @@
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"

@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/UiHarness.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserRoot.h"
+#include "rig/services/UserRoot.h"
 #include "tests/rig/services/FixtureSupport.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "ui/stage/GigViewStrip.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppSettings.h"
 #include "app/BrevoxProcessor.h"
+#include "rig/services/AppSettings.h"
 #include "rig/services/AudioSession.h"
 #include "tests/rig/services/FakeDeviceType.h"
 

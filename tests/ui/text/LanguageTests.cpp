@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 #include "ui/text/Language.h"
 
 #include <gtest/gtest.h>

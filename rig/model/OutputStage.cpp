@@ -1,4 +1,4 @@
-#include "app/OutputStage.h"
+#include "rig/model/OutputStage.h"
 
 #include "rig/dsp/Gain.h"
 

@@ -1,4 +1,4 @@
-#include "app/Tuner.h"
+#include "rig/dsp/Tuner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "app/UserRoot.h"
+#include "rig/services/UserRoot.h"
 
-#include "app/AppSettings.h"
 #include "platform/XdgFolders.h"
+#include "rig/services/AppSettings.h"
 
 namespace rig
 {

@@ -1,4 +1,4 @@
-#include "app/InputGate.h"
+#include "rig/model/InputGate.h"
 
 #include "rig/dsp/Gain.h"
 

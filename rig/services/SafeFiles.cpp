@@ -1,4 +1,4 @@
-#include "app/SafeFiles.h"
+#include "rig/services/SafeFiles.h"
 
 #include "rig/model/BoundedText.h"
 

@@ -1,5 +1,5 @@
-#include "app/InputGate.h"
-#include "app/OutputStage.h"
+#include "rig/model/InputGate.h"
+#include "rig/model/OutputStage.h"
 
 #include <gtest/gtest.h>
 

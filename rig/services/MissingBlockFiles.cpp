@@ -1,4 +1,4 @@
-#include "app/MissingBlockFiles.h"
+#include "rig/services/MissingBlockFiles.h"
 
 #include "rig/model/BlockRegistry.h"
 

@@ -1,6 +1,6 @@
-#include "app/AppSettings.h"
-#include "app/UserRoot.h"
 #include "platform/XdgFolders.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/UserRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/AppSettings.h"
-#include "app/MidiMap.h"
+#include "rig/services/AppSettings.h"
+#include "rig/services/MidiMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/MidiMap.h"
+#include "rig/services/MidiMap.h"
 
-#include "app/AppSettings.h"
 #include "rig/model/BoundedText.h"
+#include "rig/services/AppSettings.h"
 
 namespace rig
 {

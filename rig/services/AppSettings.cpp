@@ -1,7 +1,7 @@
-#include "app/AppSettings.h"
+#include "rig/services/AppSettings.h"
 
-#include "app/UserRoot.h"
 #include "platform/XdgFolders.h"
+#include "rig/services/UserRoot.h"
 
 namespace rig
 {

@@ -1,4 +1,4 @@
-#include "app/Tuner.h"
+#include "rig/dsp/Tuner.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "app/TestSound.h"
+#include "rig/dsp/TestSound.h"
 
 #include <cmath>
 

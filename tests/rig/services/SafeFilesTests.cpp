@@ -1,6 +1,5 @@
-#include "UserFolderFixture.h"
-
-#include "app/SafeFiles.h"
+#include "rig/services/SafeFiles.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include <gtest/gtest.h>
 
