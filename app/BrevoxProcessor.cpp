@@ -50,10 +50,11 @@ bool stateNestingWithin (const void* data, int sizeInBytes)
 } // namespace
 
 //======================================================================================================
-BrevoxProcessor::BrevoxProcessor()
+BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      settings (settingsFile),
       parameters (*this, nullptr, "Brevox", createLayout()),
       externalFx (rig::userRoot())
 {
@@ -103,7 +104,6 @@ BrevoxProcessor::~BrevoxProcessor()
 
 void BrevoxProcessor::readSettings()
 {
-    auto& settings = rig::appSettings();
     namespace keys = rig::settingKeys;
     midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
     midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
@@ -201,7 +201,7 @@ bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
     if (tv::editorFactory)
-        return tv::editorFactory (*this);
+        return tv::editorFactory (*this, editorHost);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -252,32 +252,4 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (safe != nullptr)
                 apply();
         });
-}
-
-//======================================================================================================
-void BrevoxProcessor::RigStages::beforePaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::GateSettings settings { owner.gateOn.load (std::memory_order_relaxed),
-                                       owner.gateThreshold.load (std::memory_order_relaxed),
-                                       owner.gateRelease.load (std::memory_order_relaxed),
-                                       owner.gateRange.load (std::memory_order_relaxed) };
-    rig::GateState state { owner.gateEnvelope, owner.gateGain, owner.gateOpen };
-    rig::runInputGate (settings, state, owner.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), numSamples);
-    owner.gateEnvelope = state.envelope;
-    owner.gateGain = state.gain;
-    owner.gateOpen = state.open;
-}
-
-void BrevoxProcessor::RigStages::afterPaths (juce::AudioBuffer<float>& chunk, int numSamples)
-{
-    const rig::OutputSettings settings { owner.outRouteL.load (std::memory_order_relaxed),
-                                         owner.outRouteR.load (std::memory_order_relaxed),
-                                         owner.outBalance.load (std::memory_order_relaxed),
-                                         owner.outWidth.load (std::memory_order_relaxed),
-                                         owner.outLevel.load (std::memory_order_relaxed),
-                                         owner.outInvertL.load (std::memory_order_relaxed),
-                                         owner.outInvertR.load (std::memory_order_relaxed),
-                                         owner.outMonoListen.load (std::memory_order_relaxed) };
-    rig::runOutputStage (rig::outputMatrix (settings), owner.lastOutputMatrix, chunk.getWritePointer (0),
-                         chunk.getWritePointer (1), numSamples);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/EditorHost.h"
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
-#include "rig/model/InputGate.h"
-#include "rig/model/OutputStage.h"
 #include "rig/model/Rig.h"
+#include "rig/services/AppSettings.h"
 #include "rig/services/ExternalFx.h"
 #include "rig/services/MidiMap.h"
 
@@ -45,7 +45,9 @@ public:
     enum Meter : int { rawInputMeter = 0, inputMeter = 1, outputLeftMeter = 2, outputRightMeter = 3, numMeters = 4 };
     static constexpr int historySlots = 10;
 
-    BrevoxProcessor();
+    /** A processor on a settings file: the MIDI map, the foot mode, the tuner and the mono output are read from
+        it here and written back to it on change. The application hands it its own settings file. */
+    explicit BrevoxProcessor (juce::PropertiesFile& settings = rig::appSettings());
     ~BrevoxProcessor() override;
 
     const juce::String getName() const override { return "Tarvolen"; }
@@ -57,7 +59,12 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    /** A new editor from the application's editor factory, lent `editorHost`; JUCE's generic editor when no
+        factory is installed. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
+    /** What the application lends the editors it asks for: set by the application object while its audio
+        session lives, empty otherwise. Message thread. */
+    tv::EditorHost editorHost;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -167,6 +174,7 @@ public:
     static juce::String gainText (float valueDb, int maximumLength);
 
     //==================================================================================================
+    juce::PropertiesFile& settings;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> gigViewOpen { false };
     std::atomic<bool> temporaryMute { false };
@@ -233,15 +241,6 @@ public:
     std::array<QueuedMidi, midiQueueSize> midiQueue {};
 
 private:
-    /** The processor's stages around the rig's two paths, on the rig's own settings and state. */
-    struct RigStages : rig::Rig::ChunkStages
-    {
-        explicit RigStages (rig::Rig& r) : owner (r) {}
-        void beforePaths (juce::AudioBuffer<float>& chunk, int numSamples) override;
-        void afterPaths (juce::AudioBuffer<float>& chunk, int numSamples) override;
-        rig::Rig& owner;
-    };
-
     void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
     void readSettings();
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
@@ -257,8 +256,6 @@ private:
     void completeMidiLearn (const juce::MidiMessage& message);
     /** The block-created callback: the player's default for the block's type, in all six scenes. */
     static void applyUserDefault (rig::Block& block);
-
-    RigStages stages { rig };
 
     /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
     bool startRequestedTestSound() noexcept;

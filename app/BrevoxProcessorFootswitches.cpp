@@ -110,7 +110,7 @@ void BrevoxProcessor::setFootMode (FootMode mode)
 {
     const int stored = juce::jlimit ((int) stomp, (int) preset, (int) mode);
     footMode.store (stored);
-    rig::appSettings().setValue (rig::settingKeys::footMode, stored);
+    settings.setValue (rig::settingKeys::footMode, stored);
     if (stored == preset)
         if (const int index = getCurrentPresetIndex(); index >= 0)
             presetBank = index / presetsPerBank;

@@ -44,7 +44,7 @@ void BrevoxProcessor::startMidiLearn (rig::MidiAction action, int index)
 
 bool BrevoxProcessor::saveMidiMap()
 {
-    midiMapUnsaved = ! midiMap.save();
+    midiMapUnsaved = ! midiMap.save (settings);
     return ! midiMapUnsaved;
 }
 

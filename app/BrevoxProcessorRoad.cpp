@@ -219,7 +219,7 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         controls.pedals[pedal] = pedalParams[pedal]->load (std::memory_order_relaxed);
     const auto info = readTempo();
 
-    rig.runSection (buffer, n, controls, info, &stages);
+    rig.runSection (buffer, n, controls, info);
 
     applyRamp (outputGainRamp, buffer, n);
 

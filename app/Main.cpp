@@ -3,16 +3,19 @@
 #include "app/BrevoxProcessor.h"
 #include "app/EditorFactory.h"
 #include "app/TarvolenApp.h"
+#include "rig/services/AppSettings.h"
 #include "ui/RigEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new BrevoxProcessor();
+    return new BrevoxProcessor (rig::appSettings());
 }
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
-    tv::editorFactory = [] (BrevoxProcessor& processor) -> juce::AudioProcessorEditor* { return new RigEditor (processor); };
+    tv::editorFactory = [] (BrevoxProcessor& processor, const tv::EditorHost& host) -> juce::AudioProcessorEditor* {
+        return new RigEditor (processor, host);
+    };
     return new tv::TarvolenApp();
 }

@@ -100,9 +100,8 @@ void TarvolenApp::initialise (const juce::String&)
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
     session = std::make_unique<rig::AudioSession> (h->deviceManager, rig::AudioSession::ProcessorLink::of (*processor),
-                                                   rig::appSettings(), [h] { h->saveAudioDeviceState(); });
-    rig::audioSession = session.get();
-    rig::showAudioSettings = [this] { openHolderSettings(); };
+                                                   processor->settings, [h] { h->saveAudioDeviceState(); });
+    processor->editorHost = { session.get(), [this] { openHolderSettings(); } };
 
     showEditor();
 }
@@ -111,7 +110,7 @@ void TarvolenApp::createMainWindow()
 {
     // The window builds the holder and asks for the editor in its constructor, before the session exists;
     // the real editor, which builds its setup screen only when there is a session, comes in showEditor.
-    auto factory = std::exchange (editorFactory, [] (BrevoxProcessor& p) -> juce::AudioProcessorEditor* {
+    auto factory = std::exchange (editorFactory, [] (BrevoxProcessor& p, const EditorHost&) -> juce::AudioProcessorEditor* {
         return new StandInEditor (p);
     });
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
@@ -166,11 +165,12 @@ void TarvolenApp::openHolderSettings()
 void TarvolenApp::shutdown()
 {
     quitSignals.reset();
-    rig::showAudioSettings = nullptr;
     // The views go first, while the session and the processor they read still exist.
     if (mainWindow != nullptr)
         mainWindow->clearContentComponent();
-    rig::audioSession = nullptr;
+    if (auto* h = holder())
+        if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
+            p->editorHost = {};
     session.reset();
     mainWindow.reset();
     appProperties.saveIfNeeded();

@@ -19,7 +19,7 @@ void setDesktopLookAndFeel (juce::LookAndFeel* lookAndFeel)
 }
 } // namespace
 
-RigEditor::RigEditor (BrevoxProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h) : juce::AudioProcessorEditor (p), processor (p), host (std::move (h))
 {
     // The views measure their texts from construction on, so the fonts must resolve to ours before any exists.
     setDesktopLookAndFeel (&lookAndFeel.get());
@@ -27,9 +27,9 @@ RigEditor::RigEditor (BrevoxProcessor& p) : juce::AudioProcessorEditor (p), proc
     setLookAndFeel (&lookAndFeel.get());
 
     buildMainView();
-    if (rig::audioSession != nullptr)
+    if (host.audioSession != nullptr)
     {
-        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor, *rig::audioSession);
+        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor, *host.audioSession);
         addChildComponent (*setupScreen);
     }
 
@@ -65,7 +65,7 @@ RigEditor::~RigEditor()
 void RigEditor::buildMainView()
 {
     mainView.reset();
-    mainView = std::make_unique<ui::MainView> (processor);
+    mainView = std::make_unique<ui::MainView> (processor, host);
     mainView->onOpenAudioSetup = [this] { openAudioSetup(); };
     addAndMakeVisible (*mainView);
     mainView->toBack();
@@ -92,9 +92,9 @@ void RigEditor::timerCallback()
 
 void RigEditor::applyShowRule()
 {
-    if (setupScreen == nullptr || rig::audioSession == nullptr)
+    if (setupScreen == nullptr || host.audioSession == nullptr)
         return;
-    const bool setupWanted = rig::audioSession->setupRequested;
+    const bool setupWanted = host.audioSession->setupRequested;
     if (setupScreen->isVisible() != setupWanted)
     {
         setupScreen->setVisible (setupWanted);
@@ -106,7 +106,7 @@ void RigEditor::applyShowRule()
 
 void RigEditor::openAudioSetup()
 {
-    if (auto* session = rig::audioSession)
+    if (auto* session = host.audioSession)
     {
         session->setupRequested = true;
         if (session->onChange)

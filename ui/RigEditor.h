@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorHost.h"
 #include "ui/look/RigLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,7 @@ class MainView;
 
 /**
     The processor's editor and the whole content of the main window (1320 x 870): it holds the main view
-    and, when the program runs with an audio session, the audio setup screen in front of it, which it shows
+    and, when the application lends it an audio session, the audio setup screen in front of it, which it shows
     exactly while the session asks for it. It installs the shared look and feel on itself and as the Desktop
     default, and rebuilds the main view whole after every change of the interface language. Message thread.
 */
@@ -25,7 +26,7 @@ class RigEditor : public juce::AudioProcessorEditor,
                   private juce::FocusChangeListener
 {
 public:
-    explicit RigEditor (BrevoxProcessor& processor);
+    explicit RigEditor (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~RigEditor() override;
 
     /** Deletes the main view and builds a new one behind the setup screen. */
@@ -44,6 +45,7 @@ private:
     void rebuildAfterLanguageChange();
 
     BrevoxProcessor& processor;
+    const tv::EditorHost host;
     juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
     std::unique_ptr<ui::MainView> mainView;
     std::unique_ptr<ui::AudioSetupScreen> setupScreen;

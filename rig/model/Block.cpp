@@ -6,6 +6,12 @@
 
 namespace rig
 {
+// The type's factory lives beside the block it makes, so the type's own file needs nothing of Block.
+std::unique_ptr<Block> BlockType::create() const
+{
+    return factory ? factory (*this) : nullptr;
+}
+
 Block::Block (const BlockType& blockType) : type (&blockType)
 {
     const auto numParams = (int) blockType.params.size();

@@ -1,7 +1,5 @@
 #include "rig/model/BlockType.h"
 
-#include "rig/model/Block.h"
-
 namespace rig
 {
 juce::String categoryName (Category category)
@@ -14,11 +12,6 @@ juce::String categoryName (Category category)
     if (index < 0 || index >= (int) std::size (titles))
         return {};
     return titles[index];
-}
-
-std::unique_ptr<Block> BlockType::create() const
-{
-    return factory ? factory (*this) : nullptr;
 }
 
 int BlockType::paramIndex (const juce::String& paramId) const

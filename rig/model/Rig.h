@@ -1,6 +1,8 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/InputGate.h"
+#include "rig/model/OutputStage.h"
 #include "rig/model/RigSettings.h"
 
 #include <array>
@@ -90,16 +92,6 @@ public:
         int scene = 0;
     };
 
-    /** The processor's own stages around the paths, run once per chunk inside the rig section. */
-    struct ChunkStages
-    {
-        virtual ~ChunkStages() = default;
-        /** The input gate: before path 0. */
-        virtual void beforePaths (juce::AudioBuffer<float>& chunk, int numSamples) = 0;
-        /** The output stage: after path 1. */
-        virtual void afterPaths (juce::AudioBuffer<float>& chunk, int numSamples) = 0;
-    };
-
     Rig();
     ~Rig();
 
@@ -159,11 +151,11 @@ public:
 
     /**
         The audio thread's rig section for one buffer: scene change, footswitch and pedal changes, then
-        both paths in chunks of at most `blockSize` samples, with the processor's stages around them.
-        Holds `lock` throughout; allocates nothing.
+        both paths in chunks of at most `blockSize` samples, each chunk through the input gate before path 0
+        and the output stage after path 1. Holds `lock` throughout; allocates nothing.
     */
     void runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
-                     const ProcessInfo& info, ChunkStages* stages = nullptr);
+                     const ProcessInfo& info);
 
     //==================================================================================================
     // Files and presets (message thread)
@@ -215,12 +207,6 @@ public:
     std::atomic<bool> outInvertR { rigSetting::outInvertR.defaultOn() };
     std::atomic<bool> outMonoListen { false };
 
-    // Running state of the processor's input gate and output stage; audio thread only.
-    float gateEnvelope = 0.0f;
-    float gateGain = 1.0f;
-    bool gateOpen = true;
-    std::array<float, 4> lastOutputMatrix { 1.0f, 0.0f, 0.0f, 1.0f };
-
     std::unique_ptr<Runtime> runtime;
     juce::SpinLock lock;
     std::atomic<int> scene { 0 };
@@ -239,6 +225,14 @@ public:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
 private:
+    /** The gate and output settings as they stand, read once per chunk; audio thread. */
+    GateSettings gateSettings() const noexcept;
+    OutputSettings outputSettings() const noexcept;
+
+    // What the input gate and the output stage carry from chunk to chunk; audio thread only, never reset.
+    GateState gateState;
+    OutputMatrix lastOutputMatrix = identityOutputMatrix;
+
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     /** A new block of the type with the next uid, linked to `scene` and prepared; null for an unknown type. */
     std::shared_ptr<Block> createBlock (const juce::String& typeId);

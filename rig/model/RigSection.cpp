@@ -42,8 +42,22 @@ namespace
     }
 } // namespace
 
+GateSettings Rig::gateSettings() const noexcept
+{
+    return { gateOn.load (std::memory_order_relaxed), gateThreshold.load (std::memory_order_relaxed),
+             gateRelease.load (std::memory_order_relaxed), gateRange.load (std::memory_order_relaxed) };
+}
+
+OutputSettings Rig::outputSettings() const noexcept
+{
+    return { outRouteL.load (std::memory_order_relaxed),  outRouteR.load (std::memory_order_relaxed),
+             outBalance.load (std::memory_order_relaxed), outWidth.load (std::memory_order_relaxed),
+             outLevel.load (std::memory_order_relaxed),   outInvertL.load (std::memory_order_relaxed),
+             outInvertR.load (std::memory_order_relaxed), outMonoListen.load (std::memory_order_relaxed) };
+}
+
 void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
-                      const ProcessInfo& info, ChunkStages* stages)
+                      const ProcessInfo& info)
 {
     const ScopedSpinLock sectionLock (lock);
     auto* rt = runtime.get();
@@ -112,12 +126,11 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
     {
         const int length = std::min (chunkLimit, numSamples - start);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, length);
-        if (stages != nullptr)
-            stages->beforePaths (chunk, length);
+        runInputGate (gateSettings(), gateState, sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
         rt->runPath (rt->paths[0], chunk, length, info);
         rt->runPath (rt->paths[1], chunk, length, info);
-        if (stages != nullptr)
-            stages->afterPaths (chunk, length);
+        runOutputStage (outputMatrix (outputSettings()), lastOutputMatrix, chunk.getWritePointer (0),
+                        chunk.getWritePointer (1), length);
     }
 }
 } // namespace rig

@@ -1,6 +1,7 @@
 #include "rig/services/AppSettings.h"
 
 #include "platform/XdgFolders.h"
+#include "rig/services/EarlierProductNames.h"
 #include "rig/services/UserRoot.h"
 
 namespace rig

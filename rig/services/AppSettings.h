@@ -13,13 +13,6 @@ namespace rig
 */
 juce::PropertiesFile& appSettings();
 
-/** The names the application was published under before, oldest first; their files are taken over. */
-inline const juce::StringArray& earlierProductNames()
-{
-    static const juce::StringArray names { "Velloran Studio", "Brevox" };
-    return names;
-}
-
 /** The settings options for a product name, built the same way for the current and the earlier names. */
 juce::PropertiesFile::Options settingsOptions (const juce::String& productName);
 

@@ -162,10 +162,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioSession)
 };
-
-/** The one session of the standalone application; null outside it and after shutdown. */
-inline AudioSession* audioSession = nullptr;
-
-/** Opens the standalone holder's audio and MIDI settings dialog; empty outside the application. */
-inline std::function<void()> showAudioSettings;
 } // namespace rig

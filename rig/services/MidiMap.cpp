@@ -1,7 +1,7 @@
 #include "rig/services/MidiMap.h"
 
 #include "rig/model/BoundedText.h"
-#include "rig/services/AppSettings.h"
+#include "rig/services/SettingKeys.h"
 
 namespace rig
 {
@@ -115,7 +115,7 @@ void MidiMap::learn (const MidiBinding& binding)
     bindings.push_back (binding);
 }
 
-bool MidiMap::save() const
+bool MidiMap::save (juce::PropertiesFile& settings) const
 {
     juce::Array<juce::var> stored;
     for (const auto& b : bindings)
@@ -129,7 +129,6 @@ bool MidiMap::save() const
         object->setProperty ("latch", b.latch);
         stored.add (juce::var (object));
     }
-    auto& settings = appSettings();
     settings.setValue (settingKeys::midiMap, juce::JSON::toString (juce::var (stored), true));
     settings.setValue (settingKeys::midiPcSelectsPreset, pcSelectsPreset);
     return settings.saveIfNeeded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <vector>
 
@@ -80,6 +81,6 @@ struct MidiMap
 
     /** Writes the bindings and the program-change flag to the settings file at once; false when the file
         could not be written, so the map would be gone at the next start. Message thread. */
-    bool save() const;
+    bool save (juce::PropertiesFile& settings) const;
 };
 } // namespace rig

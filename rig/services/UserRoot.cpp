@@ -1,7 +1,7 @@
 #include "rig/services/UserRoot.h"
 
 #include "platform/XdgFolders.h"
-#include "rig/services/AppSettings.h"
+#include "rig/services/EarlierProductNames.h"
 
 namespace rig
 {

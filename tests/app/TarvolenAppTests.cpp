@@ -34,7 +34,7 @@ public:
 
 void useEditorsOfSize (int width, int height)
 {
-    tv::editorFactory = [width, height] (BrevoxProcessor& p) -> juce::AudioProcessorEditor* {
+    tv::editorFactory = [width, height] (BrevoxProcessor& p, const tv::EditorHost&) -> juce::AudioProcessorEditor* {
         return new SizedEditor (p, width, height);
     };
 }
@@ -77,14 +77,15 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
         EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
 
     ASSERT_NE (app.session, nullptr);
-    EXPECT_EQ (rig::audioSession, app.session.get());
+    auto& host = dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).editorHost;
+    EXPECT_EQ (host.audioSession, app.session.get());
     EXPECT_TRUE (app.session->setupRequested);
     EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
     EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).outputCut) << "silent until confirmed";
 
     // The holder's dialog: a device switch while it is up is the player's.
-    ASSERT_TRUE (rig::showAudioSettings);
-    rig::showAudioSettings();
+    ASSERT_TRUE (host.showAudioSettings);
+    host.showAudioSettings();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_TRUE (app.session->playerChoosing);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -92,8 +93,7 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
 
     auto* settings = app.appProperties.getUserSettings();
     app.shutdown();
-    EXPECT_EQ (rig::audioSession, nullptr);
-    EXPECT_FALSE (rig::showAudioSettings);
+    EXPECT_EQ (app.session, nullptr);
     EXPECT_EQ (app.mainWindow, nullptr);
     EXPECT_TRUE (settings->containsKey ("windowX"));
     EXPECT_TRUE (settings->getFile().existsAsFile());
@@ -167,6 +167,6 @@ TEST (TarvolenAppQuit, TermSignalWithADialogOpenSavesClosesAndQuits100MsLater)
     ASSERT_TRUE (pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 100u);
     app.shutdown();
-    EXPECT_EQ (rig::audioSession, nullptr);
+    EXPECT_EQ (app.session, nullptr);
 }
 } // namespace

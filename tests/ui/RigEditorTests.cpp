@@ -34,7 +34,7 @@ bool isRigLookAndFeel (juce::LookAndFeel& lf) { return dynamic_cast<ui::RigLookA
 TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
 {
     SessionWithProcessor app;
-    RigEditor editor (app.processor);
+    RigEditor editor (app.processor, app.host());
     auto* setup = setupScreenOf (editor);
     auto* main = mainViewOf (editor);
     ASSERT_NE (setup, nullptr);
@@ -92,7 +92,7 @@ TEST (RigEditor, SetupScreenTakesTheFocusFromTheWindowThatShowsIt)
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     SessionWithProcessor app;
-    RigEditor editor (app.processor);
+    RigEditor editor (app.processor, app.host());
     // Like the standalone window: built hidden around the editor, then shown. The window wants the focus itself.
     juce::DocumentWindow window ("Tarvolen", juce::Colours::black, 0);
     window.setContentNonOwned (&editor, true);
@@ -110,7 +110,7 @@ TEST (RigEditor, SetupScreenTakesTheFocusFromTheWindowThatShowsIt)
 TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
 {
     SessionWithProcessor app;
-    RigEditor editor (app.processor);
+    RigEditor editor (app.processor, app.host());
     juce::Component::SafePointer<ui::MainView> before (mainViewOf (editor));
     const auto first = ui::currentLanguage() == ui::Language::english ? ui::Language::portuguese : ui::Language::english;
 
@@ -168,7 +168,7 @@ TEST (RigEditor, SnapshotsOfBothViews)
 {
     SessionWithProcessor app;
     app.processor.statusText = "Preset carregado: Novo preset";
-    RigEditor editor (app.processor);
+    RigEditor editor (app.processor, app.host());
     const auto save = [&] (const juce::String& name) {
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
         EXPECT_EQ (image.getWidth(), 1320);

@@ -47,7 +47,7 @@ float meterFraction (float levelDb)
     return 1.0f;
 }
 
-LevelStrip::LevelStrip (BrevoxProcessor& p, Kind k) : processor (p), kind (k)
+LevelStrip::LevelStrip (BrevoxProcessor& p, Kind k, rig::AudioSession* s) : processor (p), kind (k), session (s)
 {
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -88,7 +88,6 @@ std::vector<LevelStrip::Bar> LevelStrip::bars() const
 
 juce::String LevelStrip::routingText() const
 {
-    auto* session = rig::audioSession;
     auto* device = session != nullptr ? session->deviceManager.getCurrentAudioDevice() : nullptr;
     juce::String text;
     if (device == nullptr)

@@ -7,6 +7,11 @@
 
 class BrevoxProcessor;
 
+namespace rig
+{
+class AudioSession;
+} // namespace rig
+
 namespace ui
 {
 /** Fraction of a vertical meter's height for a level in dB: piecewise linear through -60, -48, -36, -24, -18,
@@ -38,7 +43,8 @@ public:
         bool clip = false;
     };
 
-    LevelStrip (BrevoxProcessor& processor, Kind kind);
+    /** A strip of the processor's meters; `session`, when the application has one, names the channels. */
+    LevelStrip (BrevoxProcessor& processor, Kind kind, rig::AudioSession* session = nullptr);
     ~LevelStrip() override;
 
     /** The meters the next paint shows. */
@@ -53,6 +59,7 @@ public:
 
     BrevoxProcessor& processor;
     const Kind kind;
+    rig::AudioSession* const session;
     juce::Slider gainKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment;
     juce::Rectangle<int> meterArea;

@@ -102,12 +102,13 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 }
 
 //======================================================================================================
-MainView::MainView (BrevoxProcessor& p)
+MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : processor (p),
+      host (std::move (h)),
       grid (p),
       blockPanel (p),
-      inputStrip (p, LevelStrip::input),
-      outputStrip (p, LevelStrip::output),
+      inputStrip (p, LevelStrip::input, host.audioSession),
+      outputStrip (p, LevelStrip::output, host.audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
@@ -166,7 +167,7 @@ MainView::MainView (BrevoxProcessor& p)
                                                                   &optionsButton, &statusButton, &tapButton, &hostTempoButton })
         addAndMakeVisible (button);
 
-    statusButton.setVisible (rig::audioSession != nullptr);
+    statusButton.setVisible (host.audioSession != nullptr);
     hostTempoButton.setClickingTogglesState (true);
     hostTempoButton.setVisible (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone);
 
@@ -460,7 +461,7 @@ juce::String MainView::deviceDetail (double sampleRate, int bufferSize, double l
 
 void MainView::updateStatus()
 {
-    auto* session = rig::audioSession;
+    auto* session = host.audioSession;
     if (session == nullptr)
         return;
     juce::String title, detail;
@@ -538,7 +539,7 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
     menu.addItem (2, tr ("Abrir..."));
     menu.addItem (3, tr ("Salvar como..."));
     menu.addItem (4, tr ("Mostrar pasta de presets"));
-    if (rig::showAudioSettings)
+    if (host.showAudioSettings)
     {
         menu.addSeparator();
         menu.addItem (5, tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
@@ -576,8 +577,8 @@ void MainView::presetMenuResult (int result, const juce::Array<juce::File>& show
         case 3: savePresetAs(); return;
         case 4: revealFolder (BrevoxProcessor::presetFolder()); return;
         case 5:
-            if (rig::showAudioSettings)
-                rig::showAudioSettings();
+            if (host.showAudioSettings)
+                host.showAudioSettings();
             return;
         default: break;
     }
@@ -603,9 +604,9 @@ void MainView::newPreset()
 juce::PopupMenu MainView::buildOptionsMenu() const
 {
     juce::PopupMenu menu;
-    if (onOpenAudioSetup && rig::audioSession != nullptr)
+    if (onOpenAudioSetup && host.audioSession != nullptr)
         menu.addItem (1, tr ("Configuracoes do Audio..."));
-    if (rig::showAudioSettings)
+    if (host.showAudioSettings)
         menu.addItem (2, tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
     menu.addItem (3, tr ("MIDI: pedaleira, troca de preset, tap tempo"));
     menu.addItem (4, tr ("Mostrar pasta de presets"));
@@ -637,8 +638,8 @@ void MainView::optionsMenuResult (int result)
                 onOpenAudioSetup();
             break;
         case 2:
-            if (rig::showAudioSettings)
-                rig::showAudioSettings();
+            if (host.showAudioSettings)
+                host.showAudioSettings();
             break;
         case 3: showMidiScreen(); break;
         case 4: revealFolder (BrevoxProcessor::presetFolder()); break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorHost.h"
 #include "rig/model/Rig.h"
 #include "ui/panel/BlockPanel.h"
 #include "ui/browser/Browser.h"
@@ -47,7 +48,8 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
-    explicit MainView (BrevoxProcessor& processor);
+    /** The view of the processor, with the audio status and the audio menus of what the host lends. */
+    explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 
     void mouseDown (const juce::MouseEvent&) override {}
@@ -117,6 +119,7 @@ public:
     //==================================================================================================
     std::function<void()> onOpenAudioSetup;
     BrevoxProcessor& processor;
+    const tv::EditorHost host;
     juce::Image logo;
     Browser browser;
     GridView grid;

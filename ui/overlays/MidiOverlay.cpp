@@ -191,7 +191,7 @@ void MidiOverlay::refresh()
 
     // A map that could not be written would be gone at the next start: that outweighs the last message.
     if (processor.midiMapUnsaved)
-        statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + rig::appSettings().getFile().getFullPathName(),
+        statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + processor.settings.getFile().getFullPathName(),
                              juce::dontSendNotification);
     else if (processor.lastMidiText.isEmpty())
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);

@@ -60,7 +60,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     muteButton.onClick = [this] {
         const bool mute = muteButton.getToggleState();
         processor.tuner.mute.store (mute);
-        auto& settings = rig::appSettings();
+        auto& settings = processor.settings;
         settings.setValue (rig::settingKeys::tunerMute, mute);
         settings.saveIfNeeded();
     };
@@ -72,7 +72,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     referenceSlider.onValueChange = [this] {
         const double hz = referenceSlider.getValue();
         processor.tuner.referenceHz = (float) hz;
-        auto& settings = rig::appSettings();
+        auto& settings = processor.settings;
         settings.setValue (rig::settingKeys::tunerReference, hz);
         settings.saveIfNeeded();
     };

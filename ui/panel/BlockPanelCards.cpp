@@ -264,7 +264,7 @@ void BlockPanel::rememberCaptureKind (int param, int selectedId)
     if (path.isEmpty())
         return;
 
-    auto& settings = rig::appSettings();
+    auto& settings = processor.settings;
     auto kinds = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
     if (kinds.getDynamicObject() == nullptr)
         kinds = juce::var (new juce::DynamicObject());

@@ -478,29 +478,18 @@ TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
     EXPECT_NEAR (block->value (1), 70.1f, 1.0e-3f);
 }
 
-TEST (RigSection, LongBuffersRunInChunksThroughBothPaths)
+TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
 {
-    struct Recorder : rig::Rig::ChunkStages
-    {
-        void beforePaths (juce::AudioBuffer<float>& chunk, int n) override
-        {
-            sizes.push_back (n);
-            EXPECT_EQ (chunk.getNumSamples(), n);
-            chunk.applyGain (0, n, 2.0f); // the gate's place: before path 0
-        }
-        void afterPaths (juce::AudioBuffer<float>&, int n) override { sizes.push_back (-n); }
-        std::vector<int> sizes;
-    };
     RigHarness h (512);
     auto* first = h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* second = h.rig.addBlock ({ 1, 0, 0 }, "test_gain");
     for (int i = 0; i < 1000; ++i)
         h.buffer.setSample (0, i, (float) i);
+    // Twice the level at the output: ramped in across the first chunk, whole from the second on.
+    h.rig.outLevel = 20.0f * std::log10 (2.0f);
     testcat::callLog().size = 0;
-    Recorder stages;
-    h.rig.runSection (h.buffer, 1000, h.controls, h.info, &stages);
+    h.rig.runSection (h.buffer, 1000, h.controls, h.info);
 
-    EXPECT_EQ (stages.sizes, (std::vector<int> { 512, -512, 488, -488 }));
     const auto& log = testcat::callLog();
     ASSERT_EQ (log.size, 4);
     const int expected[4][2] = { { first->uid, 512 }, { second->uid, 512 }, { first->uid, 488 }, { second->uid, 488 } };
@@ -509,5 +498,5 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPaths)
         EXPECT_EQ (log.entries[(size_t) i].uid, expected[i][0]);
         EXPECT_EQ (log.entries[(size_t) i].numSamples, expected[i][1]);
     }
-    EXPECT_EQ (h.out (0, 999), 999.0f * 4.0f);
+    EXPECT_NEAR (h.out (0, 999), 999.0f * 4.0f, 1.0e-2f);
 }

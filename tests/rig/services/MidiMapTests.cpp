@@ -101,7 +101,7 @@ TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
     MidiMap map;
     map.pcSelectsPreset = false;
     map.bindings = { { 6, 1, 0, 2, 11, true }, { 2, 0, 2, 0, 7, false } };
-    map.save();
+    map.save (rig::appSettings());
 
     auto& settings = rig::appSettings();
     const auto stored = settings.getValue (rig::settingKeys::midiMap);
@@ -129,17 +129,17 @@ TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
     const auto file = settings.getFile();
     MidiMap map;
     map.bindings = { { 0, 0, 0, 0, 35, false } };
-    EXPECT_TRUE (map.save());
+    EXPECT_TRUE (map.save (rig::appSettings()));
 
     // A folder in the file's place stops the write for every user, root included.
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
     map.bindings.push_back ({ 4, 0, 0, 0, 44, false });
-    EXPECT_FALSE (map.save());
-    EXPECT_FALSE (map.save()) << "still unwritten, though the value in memory did not change";
+    EXPECT_FALSE (map.save (rig::appSettings()));
+    EXPECT_FALSE (map.save (rig::appSettings())) << "still unwritten, though the value in memory did not change";
 
     ASSERT_TRUE (file.deleteRecursively());
-    EXPECT_TRUE (map.save());
+    EXPECT_TRUE (map.save (rig::appSettings()));
     const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
     EXPECT_EQ (MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
     settings.clear();

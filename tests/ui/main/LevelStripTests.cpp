@@ -171,7 +171,7 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     setup.outputChannels.clear();
     setup.outputChannels.setRange (2, 2, true);
     app.devices.setAudioDeviceSetup (setup, true);
-    ui::LevelStrip input (app.processor, ui::LevelStrip::input), output (app.processor, ui::LevelStrip::output);
+    ui::LevelStrip input (app.processor, ui::LevelStrip::input, &app.session), output (app.processor, ui::LevelStrip::output, &app.session);
     EXPECT_EQ (input.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
     EXPECT_EQ (output.routingText(), outputs + " 3/4");

@@ -65,13 +65,13 @@ std::vector<int> idsOf (const std::vector<MenuItem>& items)
 
 struct View : ui::MainView
 {
-    explicit View (BrevoxProcessor& p) : ui::MainView (p) { setSize (1320, 870); }
+    explicit View (BrevoxProcessor& p, tv::EditorHost lent = {}) : ui::MainView (p, std::move (lent)) { setSize (1320, 870); }
 };
 
 TEST (MainView, HeaderAndBodyLayout)
 {
     SessionWithProcessor app;
-    View view (app.processor);
+    View view (app.processor, app.host());
     // As in the application, where the host-tempo key never shows.
     view.hostTempoButton.setVisible (false);
     view.resized();
@@ -135,7 +135,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     ui::setLanguage (before);
 
     SessionWithProcessor app;
-    View view (app.processor);
+    View view (app.processor, app.host());
     EXPECT_EQ (view.statusButton.title, ui::tr ("Sem interface de audio"));
     EXPECT_EQ (view.statusButton.detail, ui::tr ("Toque para configurar"));
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
@@ -272,9 +272,8 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     EXPECT_FALSE (items.back().sub[0].ticked);
     EXPECT_TRUE (items.back().sub[1].ticked);
 
-    rig::showAudioSettings = [] {};
-    EXPECT_EQ (idsOf (itemsOf (view.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
-    rig::showAudioSettings = nullptr;
+    View withDialog (processor, { nullptr, [] {} });
+    EXPECT_EQ (idsOf (itemsOf (withDialog.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
     // The folder changes while the menu is open: the result still names what the menu showed.
     ASSERT_TRUE (processor.savePreset (presets.file ("0 first")).isEmpty());
@@ -338,15 +337,13 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
     }
     {
         SessionWithProcessor app;
-        View view (app.processor);
-        rig::showAudioSettings = [] {};
+        View view (app.processor, { &app.session, [] {} });
         EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 2, 3, 4, 0 }));
         int opened = 0;
         view.onOpenAudioSetup = [&] { ++opened; };
         EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 1, 2, 3, 4, 0 }));
         view.optionsMenuResult (1);
         EXPECT_EQ (opened, 1);
-        rig::showAudioSettings = nullptr;
     }
     ui::setLanguage (before);
 }
@@ -480,7 +477,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth)
 {
     SessionWithProcessor app;
-    View view (app.processor);
+    View view (app.processor, app.host());
     const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
 
     app.processor.gigViewOpen = true;

@@ -58,7 +58,7 @@ struct EditorWindow
 
     const testing_support::IgnoredXErrors ignoredXErrors;
     SessionWithProcessor app;
-    RigEditor editor { app.processor };
+    RigEditor editor { app.processor, app.host() };
     juce::DocumentWindow window { "Tarvolen", juce::Colours::black, 0 };
 };
 

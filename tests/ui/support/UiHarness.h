@@ -9,17 +9,14 @@
 
 namespace testing_support
 {
-/** The processor and, as in the standalone application, the audio session published in rig::audioSession,
-    on a first run: the fake device type chosen with no interface open, the output cut, nothing confirmed. */
+/** The processor and, as in the standalone application, the audio session lent to the views (`host`), on a
+    first run: the fake device type chosen with no interface open, the output cut, nothing confirmed. */
 struct SessionWithProcessor
 {
-    SessionWithProcessor() { rig::audioSession = &session; }
+    ~SessionWithProcessor() { devices.closeAudioDevice(); }
 
-    ~SessionWithProcessor()
-    {
-        rig::audioSession = nullptr;
-        devices.closeAudioDevice();
-    }
+    /** What the application lends the editor and its views: this session, and no holder's dialog. */
+    tv::EditorHost host() { return { &session, {} }; }
 
     /** Opens an interface of the fake type at that rate and buffer size. */
     void open (const juce::String& name, double rate = 48000.0, int buffer = 128)
