@@ -2,6 +2,7 @@
 
 #include "app/EditorFactory.h"
 #include "rig/dsp/Gain.h"
+#include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
 
@@ -33,6 +34,18 @@ juce::String footswitchParameterId (int row)
 juce::String pedalParameterId (int pedal)
 {
     return "exp" + juce::String (pedal + 1);
+}
+
+/** Whether the saved state's XML, in `copyXmlToBinary`'s layout, nests shallowly enough for JUCE's recursive
+    parser: the holder keeps the state in a settings file any program can write. */
+bool stateNestingWithin (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 xmlMagic = 0x21324356;
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlMagic)
+        return true; // not XML: getXmlFromBinary refuses it
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* text = static_cast<const char*> (data) + 8;
+    return rig::bounded::xmlNestingWithin (juce::String::fromUTF8 (text, juce::jlimit (0, sizeInBytes - 8, length)));
 }
 } // namespace
 
@@ -207,6 +220,8 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! stateNestingWithin (data, sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
         return;
@@ -218,7 +233,7 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
             break;
         }
 
-    const auto rigJson = juce::JSON::parse (xml->getStringAttribute ("rig"));
+    const auto rigJson = rig::bounded::parseJson (xml->getStringAttribute ("rig"));
     const auto presetPath = xml->getStringAttribute ("presetFile");
     const auto presetFile = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File();
 

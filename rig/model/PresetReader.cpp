@@ -91,9 +91,18 @@ namespace
         return readInt (object, setting.key, setting.defaultChoice());
     }
 
+    /** A text value as written: a string, a number or a switch. An object or list has no text of its own (JUCE
+        would give its address, which must never reach a name or a warning). */
+    std::optional<juce::String> textOf (const juce::var& value)
+    {
+        if (value.isString() || value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+            return value.toString();
+        return std::nullopt;
+    }
+
     juce::String readString (const juce::var& object, const char* key, const juce::String& def = {})
     {
-        return hasKey (object, key) ? object[key].toString() : def;
+        return hasKey (object, key) ? textOf (object[key]).value_or (def) : def;
     }
 
     bool isNonEmptyArray (const juce::var& value) { return value.isArray() && value.size() > 0; }
@@ -456,16 +465,16 @@ juce::String Rig::fromJson (const juce::var& preset)
             footswitchMomentary[(size_t) f] = (bool) momentary[f];
     if (const auto& colours = preset["footswitchColours"]; colours.isArray())
         for (int f = 0; f < numFootswitches && f < colours.size(); ++f)
-            footswitchColours[(size_t) f] = parseColour (colours[f].toString());
+            footswitchColours[(size_t) f] = parseColour (textOf (colours[f]).value_or (juce::String()));
     if (const auto& names = preset["footswitchNames"]; names.isArray())
         for (int f = 0; f < numFootswitches && f < names.size(); ++f)
-            footswitchNames[(size_t) f] = names[f].toString();
+            footswitchNames[(size_t) f] = textOf (names[f]).value_or (juce::String());
 
     for (auto& sceneName : sceneNames)
         sceneName = {};
     if (const auto& scenes = preset["scenes"]; scenes.isArray())
         for (int s = 0; s < numScenes && s < scenes.size(); ++s)
-            sceneNames[(size_t) s] = scenes[s].toString();
+            sceneNames[(size_t) s] = textOf (scenes[s]).value_or (juce::String());
 
     fsSynced.store (false);
     rebuild();

@@ -1,5 +1,7 @@
 #include "rig/services/ExternalFx.h"
 
+#include "rig/model/BoundedText.h"
+
 #include <chrono>
 
 namespace rig
@@ -66,7 +68,7 @@ juce::MemoryBlock decodeState (const juce::String& text)
 juce::PluginDescription descriptionFromEntry (const juce::var& entry)
 {
     juce::PluginDescription description;
-    if (const auto xml = juce::parseXML (entry["plugin"].toString()))
+    if (const auto xml = bounded::parseXml (entry["plugin"].toString()))
         description.loadFromXml (*xml);
     if (description.name.isEmpty())
         description.name = entry["name"].toString();

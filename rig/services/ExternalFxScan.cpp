@@ -1,6 +1,10 @@
 // The known-plug-in list, the scan that fills it and what the picker is offered of it.
 #include "rig/services/ExternalFx.h"
 
+#include "rig/model/BoundedText.h"
+
+#include <map>
+#include <set>
 #include <vector>
 
 namespace rig
@@ -17,9 +21,49 @@ bool isOwnPlugin (const juce::PluginDescription& description)
         && (description.manufacturerName == "Tarvolen" || description.manufacturerName == "Osric Delamar");
 }
 
-bool sameNameAndMaker (const juce::PluginDescription& a, const juce::PluginDescription& b)
+/** More plug-ins than any machine holds: a list file beyond it is someone else's, and JUCE's list checks
+    every addition against every entry before it. */
+constexpr int maxListedEntries = 4096;
+/** The scan marker names the plug-in being scanned or created: a handful of lines at the most. */
+constexpr int maxMarkerLines = 64;
+
+/** The list file's plug-ins and blacklisted ids, at most `maxListedEntries` of each, as an element JUCE's
+    list reads; null when the file is unreadable or no list. Linear in the file's size. */
+std::unique_ptr<juce::XmlElement> readListFile (const juce::File& file)
 {
-    return a.name.equalsIgnoreCase (b.name) && a.manufacturerName.equalsIgnoreCase (b.manufacturerName);
+    const auto text = bounded::readText (file);
+    if (! text)
+        return nullptr;
+    const auto xml = bounded::parseXml (text.text);
+    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
+        return nullptr;
+    std::vector<const juce::XmlElement*> kept;
+    int plugins = 0, blacklisted = 0;
+    for (const auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (++(child->hasTagName ("BLACKLISTED") ? blacklisted : plugins) <= maxListedEntries)
+            kept.push_back (child);
+    // Prepending from the end builds the copy in order without walking the list for each child.
+    auto list = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+    for (auto child = kept.rbegin(); child != kept.rend(); ++child)
+        list->prependChildElement (new juce::XmlElement (**child));
+    return list;
+}
+
+/** The marker's distinct lines, at most `maxMarkerLines` of them. */
+juce::StringArray readMarkerLines (const juce::File& marker)
+{
+    juce::StringArray lines;
+    if (const auto text = bounded::readText (marker))
+        for (const auto& line : juce::StringArray::fromLines (text.text))
+            if (line.isNotEmpty() && ! lines.contains (line) && lines.size() < maxMarkerLines)
+                lines.add (line);
+    return lines;
+}
+
+/** A plug-in's name and maker as the picker tells plug-ins apart. */
+juce::String nameAndMakerKey (const juce::PluginDescription& description)
+{
+    return description.name.toLowerCase() + "\n" + description.manufacturerName.toLowerCase();
 }
 
 struct FamilyRow
@@ -63,15 +107,17 @@ void ExternalFx::loadKnownList() const
     const auto folder = dataFolder();
     if (folder == juce::File())
         return;
-    if (const auto xml = juce::parseXML (folder.getChildFile (listFileName)))
+    if (const auto xml = readListFile (folder.getChildFile (listFileName)))
         knownList.recreateFromXml (*xml);
 
     // A plug-in whose creation never came back took the program with it: it is kept out from now on,
     // as the scanner keeps out one that crashed a scan.
-    juce::PluginDirectoryScanner::applyBlacklistingsFromDeadMansPedal (knownList, markerFile());
-    const auto blacklist = knownList.getBlacklistedFiles();
+    for (const auto& line : readMarkerLines (markerFile()))
+        knownList.addToBlacklist (line);
+    const auto blacklistStrings = knownList.getBlacklistedFiles();
+    const std::set<juce::String> blacklist (blacklistStrings.begin(), blacklistStrings.end());
     for (const auto& type : knownList.getTypes())
-        if (blacklist.contains (type.fileOrIdentifier))
+        if (blacklist.count (type.fileOrIdentifier) != 0)
             knownList.removeType (type);
 
     listReady = listReady || knownList.getNumTypes() > 0;
@@ -81,16 +127,16 @@ juce::Array<juce::PluginDescription> ExternalFx::getAvailable() const
 {
     loadKnownList();
     juce::Array<juce::PluginDescription> offered;
+    std::map<juce::String, int> offeredIndex; // by name and maker
     for (const auto& description : knownList.getTypes())
     {
         if (description.isInstrument || isOwnPlugin (description))
             continue;
-        const auto same = std::find_if (offered.begin(), offered.end(),
-                                        [&] (const auto& kept) { return sameNameAndMaker (kept, description); });
-        if (same == offered.end())
+        const auto [same, added] = offeredIndex.try_emplace (nameAndMakerKey (description), offered.size());
+        if (added)
             offered.add (description);
         else if (description.pluginFormatName == "AudioUnit")
-            *same = description;
+            offered.getReference (same->second) = description;
     }
     std::sort (offered.begin(), offered.end(), [] (const auto& a, const auto& b) {
         const int byName = a.name.compareNatural (b.name, false);

@@ -1,5 +1,6 @@
 #include "rig/services/MidiMap.h"
 
+#include "rig/model/BoundedText.h"
 #include "rig/services/SettingKeys.h"
 
 namespace rig
@@ -46,7 +47,7 @@ juce::String MidiBinding::describeMessage() const
 std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
 {
     std::vector<MidiBinding> result;
-    const auto parsed = juce::JSON::parse (storedJson);
+    const auto parsed = bounded::parseJson (storedJson);
     const auto* elements = parsed.getArray();
     if (elements == nullptr)
         return result;

@@ -1,5 +1,7 @@
 #include "rig/services/SafeFiles.h"
 
+#include "rig/model/BoundedText.h"
+
 #include <cstdio>
 
 namespace rig
@@ -35,8 +37,7 @@ juce::String legalFileStem (const juce::String& name)
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    return juce::JSON::parse (file.loadFileAsString());
+    const auto read = bounded::readText (file);
+    return read ? bounded::parseJson (read.text) : juce::var();
 }
 } // namespace rig

@@ -18,7 +18,8 @@ bool writeTextFile (const juce::File& target, const juce::String& text);
 */
 juce::String legalFileStem (const juce::String& name);
 
-/** The file's text parsed as JSON; void when it cannot be read or parsed. */
+/** The file's text parsed as JSON; void when it cannot be read or parsed, when it is not a regular file (a FIFO
+    is never waited on) or when it is larger or nests deeper than any file the program writes. */
 juce::var readJsonFile (const juce::File& file);
 
 /** Whether two files are the same one to the player: full paths equal ignoring case. */

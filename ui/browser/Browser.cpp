@@ -2,6 +2,7 @@
 
 #include "rig/blocks/capture/NamKind.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
 #include "ui/look/CategoryStyle.h"
@@ -34,7 +35,7 @@ juce::String categoryTitle (rig::Category c) { return tr (rig::categoryName (c))
 /** The capture kinds the player chose per file ("namKinds"); anything that is not a JSON object holds none. */
 juce::var storedCaptureKinds()
 {
-    const auto parsed = juce::JSON::parse (rig::appSettings().getValue (rig::settingKeys::namKinds));
+    const auto parsed = rig::bounded::parseJson (rig::appSettings().getValue (rig::settingKeys::namKinds));
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/panel/BlockPanel.h"
 
 #include "app/BrevoxProcessor.h"
+#include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
@@ -264,7 +265,7 @@ void BlockPanel::rememberCaptureKind (int param, int selectedId)
         return;
 
     auto& settings = processor.settings;
-    auto kinds = juce::JSON::parse (settings.getValue (rig::settingKeys::namKinds));
+    auto kinds = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
     if (kinds.getDynamicObject() == nullptr)
         kinds = juce::var (new juce::DynamicObject());
     if (selectedId >= 2)

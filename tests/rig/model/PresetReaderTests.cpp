@@ -361,6 +361,21 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
     EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), good);
 }
 
+TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
+{
+    rig::Rig rig;
+    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": {\"path\": \"/x\"}}",
+                                                    ", \"name\": [1], \"scenes\": [{}, 7, \"Solo\"],"
+                                                    " \"footswitchNames\": [[\"x\"]], \"footswitchColours\": [{}]"));
+    EXPECT_EQ (warnings, "") << "an object is no file to look for";
+    EXPECT_EQ (rig.name, "Preset");
+    EXPECT_EQ (rig.sceneNames[0], "");
+    EXPECT_EQ (rig.sceneNames[1], "7");
+    EXPECT_EQ (rig.sceneNames[2], "Solo");
+    EXPECT_EQ (rig.footswitchNames[0], "");
+    EXPECT_EQ (rig.footswitchColours[0], 0u);
+}
+
 TEST (PresetReader, FootswitchAndExpressionForms)
 {
     rig::Rig rig;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "FakePluginFormat.h"
 
 namespace
@@ -90,12 +92,46 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
     EXPECT_FALSE (fx.listReady);
     EXPECT_TRUE (fx.knownListLoaded);
 
-    // A list file that does not parse is no list either.
-    const auto folder = testing_support::testFolder ("-garbled");
+    // A list file that does not parse, nests too deep for the parser or is no file at all is no list either,
+    // and never holds up the program.
+    const auto deep = juce::String::repeatedString ("<PLUGIN>", 100000);
+    for (const auto* kind : { "garbled", "deep", "fifo" })
+    {
+        SCOPED_TRACE (kind);
+        const auto folder = testing_support::testFolder (juce::String ("-") + kind);
+        folder.getChildFile ("Plugins externos").createDirectory();
+        const auto list = folder.getChildFile ("Plugins externos/lista.xml");
+        if (juce::String (kind) == "fifo")
+            ASSERT_EQ (::mkfifo (list.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            list.replaceWithText (juce::String (kind) == "deep" ? "<KNOWNPLUGINS>" + deep : "<KNOWNPLUGINS><PLUGIN name=");
+        rig::ExternalFx unusable (folder);
+        EXPECT_TRUE (unusable.getAvailable().isEmpty());
+        EXPECT_FALSE (unusable.listReady);
+    }
+}
+TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
+{
+    // JUCE's list checks each addition against all before it: a hostile list of 100,000 entries would take
+    // minutes, so what is read stops at 4096 plug-ins; a marker at a few dozen names.
+    const auto folder = testing_support::testFolder();
     folder.getChildFile ("Plugins externos").createDirectory();
-    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText ("<KNOWNPLUGINS><PLUGIN name=");
-    rig::ExternalFx garbled (folder);
-    EXPECT_TRUE (garbled.getAvailable().isEmpty());
-    EXPECT_FALSE (garbled.listReady);
+    std::string list = "<KNOWNPLUGINS>", marker;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto name = ("Effect " + juce::String (i).paddedLeft ('0', 6)).toStdString();
+        list += "<PLUGIN name=\"" + name + "\" format=\"VST3\" manufacturer=\"Maker\" file=\"/vst3/" + name
+              + ".vst3\" uniqueId=\"" + std::to_string (i + 1) + "\" isInstrument=\"0\"/>";
+        marker += "/vst3/" + name + ".vst3\n";
+    }
+    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText (list + "</KNOWNPLUGINS>");
+    folder.getChildFile ("Plugins externos/scan-em-andamento.txt").replaceWithText (marker);
+
+    rig::ExternalFx fx (folder);
+    const auto offered = fx.getAvailable();
+    EXPECT_TRUE (fx.listReady);
+    ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
+    EXPECT_EQ (offered.getFirst().name, "Effect 000064");
+    EXPECT_EQ (offered.getLast().name, "Effect 004095");
 }
 } // namespace

@@ -1,0 +1,184 @@
+#include "rig/model/BoundedText.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rig::bounded
+{
+namespace
+{
+/** Closes the descriptor on every way out. */
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+};
+} // namespace
+
+Text readText (const juce::File& file, juce::int64 maxBytes)
+{
+    // Non-blocking: opening a FIFO for reading otherwise waits for a writer that never comes.
+    Descriptor in { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
+    if (in.fd < 0)
+        return { {}, errno == ENOENT || errno == ENOTDIR ? Refusal::missing : Refusal::unreadable };
+    struct stat status {};
+    if (::fstat (in.fd, &status) != 0)
+        return { {}, Refusal::unreadable };
+    if (! S_ISREG (status.st_mode))
+        return { {}, Refusal::notAFile };
+    if ((juce::int64) status.st_size > maxBytes)
+        return { {}, Refusal::tooLarge };
+
+    // The size can change between fstat and the reads: never read past the limit whatever the file does.
+    juce::MemoryBlock bytes ((size_t) status.st_size + 1);
+    size_t filled = 0;
+    for (;;)
+    {
+        if ((juce::int64) filled > maxBytes)
+            return { {}, Refusal::tooLarge };
+        if (filled == bytes.getSize())
+            bytes.ensureSize (std::min<size_t> (bytes.getSize() * 2, (size_t) maxBytes + 1));
+        const auto got = ::read (in.fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return { {}, Refusal::unreadable };
+        if (got == 0)
+            break;
+        filled += (size_t) got;
+    }
+    juce::MemoryInputStream stream (bytes.getData(), filled, false);
+    return { stream.readEntireStreamAsString(), Refusal::none };
+}
+
+bool jsonNestingWithin (juce::StringRef json, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (auto p = json.text; ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+    return true;
+}
+
+namespace
+{
+/** Moves `p` just past the next `end`, or to the end of the text. */
+void skipPast (juce::String::CharPointerType& p, const char* end)
+{
+    const auto found = p.indexOf (juce::CharPointer_ASCII (end));
+    if (found < 0)
+    {
+        p = p.findTerminatingNull();
+        return;
+    }
+    p += found + (int) std::strlen (end);
+}
+
+bool startsWith (juce::String::CharPointerType p, const char* prefix)
+{
+    return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+}
+} // namespace
+
+bool xmlNestingWithin (juce::StringRef xml, int maxDepth)
+{
+    int depth = 0;
+    auto p = xml.text;
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (startsWith (p, "<!--"))
+        {
+            skipPast (p, "-->");
+            continue;
+        }
+        if (startsWith (p, "<![CDATA["))
+        {
+            skipPast (p, "]]>");
+            continue;
+        }
+        const auto next = p[1];
+        if (next == '?' || next == '!')
+        {
+            skipPast (p, ">");
+            continue;
+        }
+        const bool closing = next == '/';
+        // Up to the tag's '>' outside quoted attribute values, remembering whether it closes itself.
+        juce::juce_wchar quote = 0, last = 0;
+        for (++p; ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                last = c;
+        }
+        if (! p.isEmpty())
+            ++p;
+        if (closing)
+            --depth;
+        else if (last != '/' && ++depth > maxDepth)
+            return false;
+    }
+    return true;
+}
+
+juce::var parseJson (const juce::String& json)
+{
+    return jsonNestingWithin (json) ? juce::JSON::parse (json) : juce::var();
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml)
+{
+    return xmlNestingWithin (xml) ? juce::parseXML (xml) : nullptr;
+}
+} // namespace rig::bounded

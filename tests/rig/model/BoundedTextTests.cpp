@@ -1,0 +1,101 @@
+#include "rig/model/BoundedText.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using rig::bounded::Refusal;
+
+namespace
+{
+juce::String repeated (const char* piece, int times) { return juce::String::repeatedString (piece, times); }
+
+/** A JSON array or XML element nested `levels` deep, as a hostile file would hold it. */
+juce::String deepJson (int levels) { return repeated ("[", levels) + repeated ("]", levels); }
+juce::String deepXml (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
+} // namespace
+
+TEST (BoundedText, ReadsRegularFilesAndRefusesWhatCouldHoldOrFloodTheReader)
+{
+    testcat::TempFolder temp ("bounded");
+    const auto text = temp.folder.getChildFile ("preset.json");
+    text.replaceWithText ("{\"name\": \"Clean\"}");
+    const auto bom = temp.folder.getChildFile ("bom.json");
+    bom.replaceWithText ("{\"name\": \"Caf\xc3\xa9\"}", false, true); // with a UTF-8 byte-order mark
+    const auto large = temp.folder.getChildFile ("large.json");
+    large.replaceWithText (repeated ("x", 2000));
+    const auto fifo = temp.folder.getChildFile ("fifo.json");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        Refusal expected;
+    } cases[] = {
+        { "regular file", text, Refusal::none },
+        { "byte-order mark", bom, Refusal::none },
+        { "missing", temp.folder.getChildFile ("missing.json"), Refusal::missing },
+        { "inside a missing folder", temp.folder.getChildFile ("none/missing.json"), Refusal::missing },
+        { "folder", temp.folder, Refusal::notAFile },
+        { "FIFO with no writer", fifo, Refusal::notAFile },
+        { "device", juce::File ("/dev/zero"), Refusal::notAFile },
+        { "over the limit", large, Refusal::tooLarge },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = rig::bounded::readText (c.file, 1000);
+        EXPECT_EQ (read.refusal, c.expected);
+        if (c.expected == Refusal::none)
+            EXPECT_EQ (read.text, c.file.loadFileAsString());
+        else
+            EXPECT_TRUE (read.text.isEmpty());
+    }
+}
+
+TEST (BoundedText, NestingChecksCountOnlyStructure)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool json; // else XML
+        int maxDepth;
+        bool within;
+    } cases[] = {
+        { "preset-like JSON", "{\"paths\": [[{\"params\": {\"mix\": 0.5}}]]}", true, 5, true },
+        { "one level too deep", "{\"paths\": [[{\"params\": {\"mix\": [1]}}]]}", true, 5, false },
+        { "brackets inside strings", "[\"[[[[[[\", \"{{{{{\\\"[[[[\"]", true, 1, true },
+        { "escaped backslash ends the string", "[\"\\\\\", [[1]]]", true, 2, false },
+        { "100,000 levels of JSON", deepJson (100000), true, rig::bounded::maxNesting, false },
+        { "plug-in list", "<?xml version=\"1.0\"?><KNOWNPLUGINS><PLUGIN name=\"a/b > c\"/><PLUGIN name=\"d\"/>"
+                          "</KNOWNPLUGINS>", false, 1, true },
+        { "comments, CDATA and declarations", "<!DOCTYPE x><a><!-- <b><c> --><![CDATA[<d><e>]]><f/></a>", false, 1, true },
+        { "closing and opening siblings", repeated ("<a></a>", 1000), false, 1, true },
+        { "one element too deep", "<a><b><c/></b></a>", false, 1, false },
+        { "100,000 levels of XML", deepXml (100000), false, rig::bounded::maxNesting, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.json ? rig::bounded::jsonNestingWithin (c.text, c.maxDepth)
+                          : rig::bounded::xmlNestingWithin (c.text, c.maxDepth),
+                   c.within);
+    }
+}
+
+TEST (BoundedText, ParsersRefuseDeepTextAndParseTheRestAsBefore)
+{
+    // Without the check, JUCE's recursive parsers run off the end of the stack on these.
+    EXPECT_TRUE (rig::bounded::parseJson (deepJson (100000)).isVoid());
+    EXPECT_EQ (rig::bounded::parseXml (deepXml (100000)), nullptr);
+
+    const juce::String json = "{\"name\": \"Clean\", \"paths\": [[1, 2], [3]]}";
+    EXPECT_EQ (juce::JSON::toString (rig::bounded::parseJson (json)), juce::JSON::toString (juce::JSON::parse (json)));
+    const auto xml = rig::bounded::parseXml ("<LIST><PLUGIN name=\"Gain\"/></LIST>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("PLUGIN")->getStringAttribute ("name"), "Gain");
+}
