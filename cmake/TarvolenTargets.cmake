@@ -36,10 +36,23 @@ function(tarvolen_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
 endfunction()
 
+# Precompiles JUCE's headers (and the further HEADERS given) for a target of several files. Parsing JUCE is most
+# of each file's compile time. Clang reads a precompiled header lazily, so each file pays only for what it uses;
+# g++ maps the whole image in for every file, which costs about what it saves, so the g++ flavour goes without.
+function(tarvolen_precompile target)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  get_target_property(_sources ${target} SOURCES)
+  list(LENGTH _sources _count)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _count GREATER_EQUAL 3)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h ${P_HEADERS})
+  endif()
+endfunction()
+
 # A static library of one layer; sources are given relative to the calling directory.
 function(tarvolen_add_library target)
   add_library(${target} STATIC ${ARGN})
   tarvolen_configure_target(${target})
+  tarvolen_precompile(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -66,6 +79,7 @@ function(tarvolen_add_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   tarvolen_configure_target(${target})
+  tarvolen_precompile(${target} HEADERS <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
@@ -104,7 +118,8 @@ function(tarvolen_add_fuzzer target)
     COMMAND ${CMAKE_COMMAND} -E env JACK_NO_START_SERVER=1
             $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -rss_limit_mb=4096
             -print_final_stats=1 ${_corpus})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus)
+  # A cost of its seconds starts it ahead of the short tests of a first run, so that it never runs last alone.
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus COST ${F_SECONDS})
   add_test(NAME ${target}_corpus_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${_corpus})
   set_tests_properties(${target}_corpus_dir PROPERTIES FIXTURES_SETUP ${target}_corpus)
 endfunction()

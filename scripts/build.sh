@@ -18,12 +18,14 @@ case "$flavour" in
   release)
     options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
   sanitize)
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+    # Optimised lightly, with line tables only: the sanitizers' reports name the function and line, which is all
+    # they read of the debug information, and full information would double the compile and link time.
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
              "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON -DTARVOLEN_BENCH=OFF) ;;
   tsan)
-    # Optimised lightly and with line information, as for sanitize; JUCE is instrumented here too (TarvolenJuce.cmake).
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+    # Optimised lightly and with line tables, as for sanitize; JUCE is instrumented here too (TarvolenJuce.cmake).
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
              -DTARVOLEN_SANITIZE=thread -DTARVOLEN_FUZZ=OFF -DTARVOLEN_BENCH=OFF)
     [ $# -gt 0 ] || set -- tarvolen_thread_tests ;;
