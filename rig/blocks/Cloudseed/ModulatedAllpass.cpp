@@ -119,7 +119,9 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             const int length = size;
             const float g = feedback;
             int write = writeIndex;
-            for (; k < updates && count - i >= lanes && write <= length - lanes; ++k)
+            // Writes of the first `clear` updates all end at or before the ring's end.
+            const int clear = std::min ({ updates, (count - i) / lanes, (length - write) / lanes });
+            for (; k < clear; ++k)
             {
                 const int back = placed.Whole (k);
                 int readA = write - back;
@@ -129,11 +131,9 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
                     break;
                 Eight<interpolated> (ring, write, readA, readA - 1, in + i, out + i, g, placed.GainA (k), placed.GainB (k));
                 write += lanes;
-                if (write >= length)
-                    write -= length;
                 i += lanes;
             }
-            writeIndex = write;
+            writeIndex = write < length ? write : 0;
             if (k > 0)
             {
                 delayA = placed.Whole (k - 1);
