@@ -15,6 +15,17 @@ ModulatedDelay::ModulatedDelay (int ringSize)
 {
 }
 
+namespace
+{
+// Eight samples at once into the ring at `write`, out from the straight stretches at `readA` and `readB`.
+[[gnu::always_inline]] inline void Eight (float* ring, int write, int readA, int readB, float* samples, float gainA,
+                                          float gainB) noexcept
+{
+    store8 (ring + write, load8 (samples));
+    store8 (samples, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+}
+} // namespace
+
 [[gnu::always_inline]] inline void ModulatedDelay::Run (float* samples, int from, int to) noexcept
 {
     float* const ring = buffer.data();
@@ -29,8 +40,7 @@ ModulatedDelay::ModulatedDelay (int ringSize)
     if (readDelay < size - 2 * lanes)
         for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
         {
-            store8 (ring + writeIndex, load8 (samples + i));
-            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+            Eight (ring, writeIndex, readA, readB, samples + i, gainA, gainB);
             step (writeIndex, lanes);
             step (readA, lanes);
             step (readB, lanes);
@@ -62,7 +72,43 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
         // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
         placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 0.0f, (float) (size - 2), updates);
-        for (int k = 0; k < updates; ++k)
+        int k = 0;
+        {
+            // Whole updates whose write ends before the ring's end and whose reads stay clear of it take one
+            // step of eight each, the ring position held in a register across them.
+            static_assert (updateInterval == lanes);
+            float* const ring = buffer.data();
+            const int length = size;
+            int write = writeIndex;
+            const int clear = std::min ({ updates, (count - i) / lanes, (length - write) / lanes });
+            for (; k < clear; ++k)
+            {
+                const int back = placed.Whole (k);
+                int a = write - back;
+                if (a < 0)
+                    a += length;
+                if (back >= length - 2 * lanes || a < 1 || a > length - lanes)
+                    break;
+                Eight (ring, write, a, a - 1, samples + i, placed.GainA (k), placed.GainB (k));
+                write += lanes;
+                i += lanes;
+            }
+            writeIndex = write < length ? write : 0;
+            if (k > 0)
+            {
+                readDelay = placed.Whole (k - 1);
+                gainA = placed.GainA (k - 1);
+                gainB = placed.GainB (k - 1);
+                readA = writeIndex - readDelay;
+                if (readA < 0)
+                    readA += size;
+                readB = readA - 1;
+                if (readB < 0)
+                    readB += size;
+                samplesSinceUpdate = updateInterval;
+            }
+        }
+        for (; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
             readDelay = placed.Whole (k);
