@@ -110,37 +110,22 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             amount = (float) (delay - 1);
         // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
         placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
-        int k = 0;
+        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
+        // register across them.
+        static_assert (updateInterval == lanes);
+        float* const ring = buffer.data();
+        const float g = feedback;
+        int write = writeIndex;
+        int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+            Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
+        });
+        writeIndex = write;
+        if (k > 0)
         {
-            // Whole updates whose reads and write stay clear of the ring's end take one step of eight each,
-            // with the ring position kept in a register across them.
-            static_assert (updateInterval == lanes);
-            float* const ring = buffer.data();
-            const int length = size;
-            const float g = feedback;
-            int write = writeIndex;
-            // Writes of the first `clear` updates all end at or before the ring's end.
-            const int clear = std::min ({ updates, (count - i) / lanes, (length - write) / lanes });
-            for (; k < clear; ++k)
-            {
-                const int back = placed.Whole (k);
-                int readA = write - back;
-                if (readA < 0)
-                    readA += length;
-                if (back < lanes || readA < 1 || readA > length - lanes)
-                    break;
-                Eight<interpolated> (ring, write, readA, readA - 1, in + i, out + i, g, placed.GainA (k), placed.GainB (k));
-                write += lanes;
-                i += lanes;
-            }
-            writeIndex = write < length ? write : 0;
-            if (k > 0)
-            {
-                delayA = placed.Whole (k - 1);
-                gainA = placed.GainA (k - 1);
-                gainB = placed.GainB (k - 1);
-                samplesSinceUpdate = updateInterval;
-            }
+            delayA = placed.Whole (k - 1);
+            gainA = placed.GainA (k - 1);
+            gainB = placed.GainB (k - 1);
+            samplesSinceUpdate = updateInterval;
         }
         for (; k < updates; ++k)
         {

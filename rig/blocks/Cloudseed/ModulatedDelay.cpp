@@ -72,41 +72,27 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
         // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
         placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 0.0f, (float) (size - 2), updates);
-        int k = 0;
+        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
+        // register across them; a read reaching round the ring to the eight written goes singly.
+        static_assert (updateInterval == lanes);
+        float* const ring = buffer.data();
+        int write = writeIndex;
+        int k = placed.RunStraight (updates, write, size, i, count, 0, size - 2 * lanes, [ring, samples, &placed] (int update, int at, int read, int from) {
+            Eight (ring, at, read, read - 1, samples + from, placed.GainA (update), placed.GainB (update));
+        });
+        writeIndex = write;
+        if (k > 0)
         {
-            // Whole updates whose write ends before the ring's end and whose reads stay clear of it take one
-            // step of eight each, the ring position held in a register across them.
-            static_assert (updateInterval == lanes);
-            float* const ring = buffer.data();
-            const int length = size;
-            int write = writeIndex;
-            const int clear = std::min ({ updates, (count - i) / lanes, (length - write) / lanes });
-            for (; k < clear; ++k)
-            {
-                const int back = placed.Whole (k);
-                int a = write - back;
-                if (a < 0)
-                    a += length;
-                if (back >= length - 2 * lanes || a < 1 || a > length - lanes)
-                    break;
-                Eight (ring, write, a, a - 1, samples + i, placed.GainA (k), placed.GainB (k));
-                write += lanes;
-                i += lanes;
-            }
-            writeIndex = write < length ? write : 0;
-            if (k > 0)
-            {
-                readDelay = placed.Whole (k - 1);
-                gainA = placed.GainA (k - 1);
-                gainB = placed.GainB (k - 1);
-                readA = writeIndex - readDelay;
-                if (readA < 0)
-                    readA += size;
-                readB = readA - 1;
-                if (readB < 0)
-                    readB += size;
-                samplesSinceUpdate = updateInterval;
-            }
+            readDelay = placed.Whole (k - 1);
+            gainA = placed.GainA (k - 1);
+            gainB = placed.GainB (k - 1);
+            readA = writeIndex - readDelay;
+            if (readA < 0)
+                readA += size;
+            readB = readA - 1;
+            if (readB < 0)
+                readB += size;
+            samplesSinceUpdate = updateInterval;
         }
         for (; k < updates; ++k)
         {
