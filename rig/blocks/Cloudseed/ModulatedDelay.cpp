@@ -55,6 +55,19 @@ namespace
     }
 }
 
+void ModulatedDelay::ReadFrom (const ReadDelays& placed, int update) noexcept
+{
+    readDelay = placed.Whole (update);
+    gainA = placed.GainA (update);
+    gainB = placed.GainB (update);
+    readA = writeIndex - readDelay;
+    if (readA < 0)
+        readA += size;
+    readB = readA - 1;
+    if (readB < 0)
+        readB += size;
+}
+
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
     ReadDelays placed;
@@ -83,29 +96,13 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         writeIndex = write;
         if (k > 0)
         {
-            readDelay = placed.Whole (k - 1);
-            gainA = placed.GainA (k - 1);
-            gainB = placed.GainB (k - 1);
-            readA = writeIndex - readDelay;
-            if (readA < 0)
-                readA += size;
-            readB = readA - 1;
-            if (readB < 0)
-                readB += size;
+            ReadFrom (placed, k - 1);
             samplesSinceUpdate = updateInterval;
         }
         for (; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
-            readDelay = placed.Whole (k);
-            gainA = placed.GainA (k);
-            gainB = placed.GainB (k);
-            readA = writeIndex - readDelay;
-            if (readA < 0)
-                readA += size;
-            readB = readA - 1;
-            if (readB < 0)
-                readB += size;
+            ReadFrom (placed, k);
             Run (samples, i, end);
             samplesSinceUpdate = end - i;
             i = end;
