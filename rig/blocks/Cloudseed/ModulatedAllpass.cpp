@@ -16,6 +16,22 @@ ModulatedAllpass::ModulatedAllpass (int bufferSize)
 {
 }
 
+namespace
+{
+// Eight samples at once, reading a straight stretch at `readA` (and `readB`) and writing one at `write`.
+template <bool interpolated>
+[[gnu::always_inline]] inline void Eight (float* ring, int write, int readA, int readB, const float* in, float* out,
+                                          float g, float weightA, float weightB) noexcept
+{
+    Float8 r = load8 (ring + readA);
+    if constexpr (interpolated)
+        r = r * weightA + load8 (ring + readB) * weightB;
+    const Float8 v = g * r + load8 (in);
+    store8 (ring + write, v);
+    store8 (out, r - g * v);
+}
+} // namespace
+
 template <bool interpolated>
 [[gnu::always_inline]] inline
 void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int back) noexcept
@@ -44,12 +60,7 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
         for (; to - i >= lanes && write <= length - lanes && readA <= length - lanes && (! interpolated || readB <= length - lanes);
              i += lanes)
         {
-            Float8 r = load8 (ring + readA);
-            if constexpr (interpolated)
-                r = r * weightA + load8 (ring + readB) * weightB;
-            const Float8 v = g * r + load8 (in + i);
-            store8 (ring + write, v);
-            store8 (out + i, r - g * v);
+            Eight<interpolated> (ring, write, readA, readB, in + i, out + i, g, weightA, weightB);
             step (write, lanes);
             step (readA, lanes);
             step (readB, lanes);
@@ -99,7 +110,24 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             amount = (float) (delay - 1);
         // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
         placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
-        for (int k = 0; k < updates; ++k)
+        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
+        // register across them.
+        static_assert (updateInterval == lanes);
+        float* const ring = buffer.data();
+        const float g = feedback;
+        int write = writeIndex;
+        int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+            Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
+        });
+        writeIndex = write;
+        if (k > 0)
+        {
+            delayA = placed.Whole (k - 1);
+            gainA = placed.GainA (k - 1);
+            gainB = placed.GainB (k - 1);
+            samplesSinceUpdate = updateInterval;
+        }
+        for (; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
             delayA = placed.Whole (k);

@@ -15,6 +15,17 @@ ModulatedDelay::ModulatedDelay (int ringSize)
 {
 }
 
+namespace
+{
+// Eight samples at once into the ring at `write`, out from the straight stretches at `readA` and `readB`.
+[[gnu::always_inline]] inline void Eight (float* ring, int write, int readA, int readB, float* samples, float gainA,
+                                          float gainB) noexcept
+{
+    store8 (ring + write, load8 (samples));
+    store8 (samples, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+}
+} // namespace
+
 [[gnu::always_inline]] inline void ModulatedDelay::Run (float* samples, int from, int to) noexcept
 {
     float* const ring = buffer.data();
@@ -29,8 +40,7 @@ ModulatedDelay::ModulatedDelay (int ringSize)
     if (readDelay < size - 2 * lanes)
         for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
         {
-            store8 (ring + writeIndex, load8 (samples + i));
-            store8 (samples + i, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+            Eight (ring, writeIndex, readA, readB, samples + i, gainA, gainB);
             step (writeIndex, lanes);
             step (readA, lanes);
             step (readB, lanes);
@@ -43,6 +53,19 @@ ModulatedDelay::ModulatedDelay (int ringSize)
         step (readA, 1);
         step (readB, 1);
     }
+}
+
+void ModulatedDelay::ReadFrom (const ReadDelays& placed, int update) noexcept
+{
+    readDelay = placed.Whole (update);
+    gainA = placed.GainA (update);
+    gainB = placed.GainB (update);
+    readA = writeIndex - readDelay;
+    if (readA < 0)
+        readA += size;
+    readB = readA - 1;
+    if (readB < 0)
+        readB += size;
 }
 
 void ModulatedDelay::Process (float* samples, int count) noexcept
@@ -62,18 +85,24 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
         // Held inside the ring whatever the owner asks, so a read never leaves the buffer.
         placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 0.0f, (float) (size - 2), updates);
-        for (int k = 0; k < updates; ++k)
+        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
+        // register across them; a read reaching round the ring to the eight written goes singly.
+        static_assert (updateInterval == lanes);
+        float* const ring = buffer.data();
+        int write = writeIndex;
+        int k = placed.RunStraight (updates, write, size, i, count, 0, size - 2 * lanes, [ring, samples, &placed] (int update, int at, int read, int from) {
+            Eight (ring, at, read, read - 1, samples + from, placed.GainA (update), placed.GainB (update));
+        });
+        writeIndex = write;
+        if (k > 0)
+        {
+            ReadFrom (placed, k - 1);
+            samplesSinceUpdate = updateInterval;
+        }
+        for (; k < updates; ++k)
         {
             const int end = std::min (count, i + updateInterval);
-            readDelay = placed.Whole (k);
-            gainA = placed.GainA (k);
-            gainB = placed.GainB (k);
-            readA = writeIndex - readDelay;
-            if (readA < 0)
-                readA += size;
-            readB = readA - 1;
-            if (readB < 0)
-                readB += size;
+            ReadFrom (placed, k);
             Run (samples, i, end);
             samplesSinceUpdate = end - i;
             i = end;

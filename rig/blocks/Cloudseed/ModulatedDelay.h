@@ -4,6 +4,8 @@
 
 namespace Cloudseed
 {
+class ReadDelays;
+
 /**
     A delay line whose length swings around `delay` by `amount` samples on a sine of `rate` cycles per
     sample, read with linear interpolation. The read positions are recomputed every eight samples, so a new
@@ -34,6 +36,8 @@ public:
 private:
     // Samples [from, to) at the placed read positions.
     void Run (float* samples, int from, int to) noexcept;
+    // Reads from here on at placed update `update`'s delay and gains.
+    void ReadFrom (const ReadDelays& placed, int update) noexcept;
 
     std::vector<float> buffer;
     int size;

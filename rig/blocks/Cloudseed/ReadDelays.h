@@ -2,6 +2,7 @@
 
 #include "rig/blocks/Cloudseed/Lanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,6 +47,38 @@ public:
             store8 (gainsA + k, 1.0f - frac);
             store8 (gainsB + k, frac);
         }
+    }
+
+    /**
+        Runs the first of `updates` placed updates that go eight samples at once in straight stretches of a
+        ring of `length`: each a whole update of eight samples from `sample` (of `count`), its write of eight
+        at `write` ending at or before the ring's end, its delay in [`shortest`, `beyond`), its read at the
+        whole delay and the one a sample further back both straight. Calls `eight (update, write, read,
+        sample)` for each, moving `write` (wrapped) and `sample` on by eight; returns how many it ran.
+    */
+    template <typename Eight>
+    [[gnu::always_inline]] int RunStraight (int updates, int& write, int length, int& sample, int count, int shortest, int beyond,
+                     Eight eight) const noexcept
+    {
+        // Writes of the first `clear` updates all end at or before the ring's end.
+        const int clear = std::min ({ updates, (count - sample) / lanes, (length - write) / lanes });
+        int k = 0;
+        for (; k < clear; ++k)
+        {
+            const int back = wholes[k];
+            int read = write - back;
+            if (read < 0)
+                read += length;
+            // One unsigned comparison each for the delay's range and the read's.
+            if ((unsigned) (back - shortest) >= (unsigned) (beyond - shortest) || (unsigned) (read - 1) > (unsigned) (length - lanes - 1))
+                break;
+            eight (k, write, read, sample);
+            write += lanes;
+            sample += lanes;
+        }
+        if (write == length)
+            write = 0;
+        return k;
     }
 
     int Whole (int update) const noexcept { return wholes[update]; }

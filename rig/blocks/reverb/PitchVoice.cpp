@@ -1,7 +1,8 @@
 #include "rig/blocks/reverb/PitchVoice.h"
 
-#include <juce_core/juce_core.h>
+#include "rig/dsp/CycleSine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rig
@@ -40,9 +41,12 @@ float PitchVoice::process (float x) noexcept
 
     const float first = tap (newest - (phase * window + 2.0));
     const float second = tap (newest - (otherPhase * window + 2.0));
-    const auto fadeFirst = (float) std::sin (juce::MathConstants<double>::pi * phase);
-    const auto fadeSecond = (float) std::sin (juce::MathConstants<double>::pi * otherPhase);
-    const float out = fadeFirst * fadeFirst * first + fadeSecond * fadeSecond * second;
+    // Half a sweep apart, the second tap's window sin^2 (pi (phase + 1/2)) = cos^2 (pi phase) is what the
+    // first's leaves of one: a single sine, taken over the nearer quarter of its half cycle.
+    const double nearer = phase > 0.5 ? 1.0 - phase : phase;
+    const float sine = quarterCycleSine ((float) (0.5 * nearer));
+    const float fadeFirst = sine * sine;
+    const float out = fadeFirst * first + (1.0f - fadeFirst) * second;
 
     phase -= (ratio - 1.0) / window;
     if (phase < 0.0)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace Cloudseed;
@@ -215,6 +217,49 @@ TEST (CloudseedModulatedAllpass, RingsHoldTheLongestStageAtEveryRate)
         EXPECT_EQ (x[(size_t) longest - 1], 0.0f);
     }
     EXPECT_EQ (ReverbChannel::AllpassBufferSize (48000), ModulatedAllpass::minBufferSize);
+}
+
+// Calls of 64 samples take whole updates eight samples at once; calls of a few samples take every sample
+// singly. Small rings wrap every few calls, and swings down to a few samples bring the reads near the writes.
+TEST (CloudseedModulated, EightSamplesAtOnceMatchTheSamplesTakenSingly)
+{
+    struct Case
+    {
+        int ring, delay;
+        float amount;
+    };
+    for (const Case c : { Case { 83, 30, 25.0f }, Case { 200, 12, 9.0f }, Case { 1021, 400, 40.0f } })
+    {
+        SCOPED_TRACE (c.ring);
+        std::vector<float> x (4096);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (float) std::sin (0.37 * (double) i) * (float) std::cos (0.011 * (double) i);
+
+        const auto run = [&] (auto process, int call) {
+            auto y = x;
+            for (int start = 0; start < (int) y.size(); start += call)
+                process (y.data() + start, std::min (call, (int) y.size() - start));
+            return y;
+        };
+        const auto allpass = [&] (int call) {
+            ModulatedAllpass stage (c.ring);
+            stage.delay = c.delay;
+            stage.amount = c.amount;
+            stage.rate = 0.0007f;
+            stage.feedback = 0.6f;
+            return run ([&] (float* y, int n) { stage.ProcessWithMod (y, y, n); }, call);
+        };
+        const auto delay = [&] (int call) {
+            ModulatedDelay line (c.ring);
+            line.delay = c.delay;
+            line.amount = c.amount;
+            line.rate = 0.0007f;
+            return run ([&] (float* y, int n) { line.Process (y, n); }, call);
+        };
+        for (const auto& [together, singly] : { std::pair { allpass (64), allpass (3) }, std::pair { delay (64), delay (3) } })
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_NEAR (together[i], singly[i], 1e-6f) << i;
+    }
 }
 
 TEST (CloudseedAllpassDiffuser, StagesSpreadOverTheDelayAndNoneActsAsOne)
