@@ -26,16 +26,6 @@ juce::String serialiseDouble (double value)
     return juce::String (text, (size_t) (written.ptr - text));
 }
 
-juce::String footswitchParameterId (int row)
-{
-    return "fs" + juce::String (row + 1);
-}
-
-juce::String pedalParameterId (int pedal)
-{
-    return "exp" + juce::String (pedal + 1);
-}
-
 /** Whether the saved state's XML, in `copyXmlToBinary`'s layout, nests shallowly enough for JUCE's recursive
     parser: the holder keeps the state in a settings file any program can write. */
 bool stateNestingWithin (const void* data, int sizeInBytes)
@@ -58,23 +48,13 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
       parameters (*this, nullptr, "Brevox", createLayout()),
       externalFx (rig::userRoot())
 {
-    inGainParam = parameters.getRawParameterValue ("in_gain");
-    outGainParam = parameters.getRawParameterValue ("out_gain");
-    snapshotParam = parameters.getRawParameterValue ("snapshot");
-    for (int row = 0; row < numFootswitches; ++row)
-        footswitchParams[(size_t) row] = parameters.getRawParameterValue (footswitchParameterId (row));
-    for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
-        pedalParams[(size_t) pedal] = parameters.getRawParameterValue (pedalParameterId (pedal));
-
     rig.onLatencyChanged = [this] {
         setLatencySamples (rig.latency.load());
         sendChangeMessage();
     };
-    rig.onStatus = [this] (const juce::String& text) {
-        statusText = text;
-        sendChangeMessage();
-    };
-    rig.onBlockCreated = [] (rig::Block& block) { applyUserDefault (block); };
+    rig.onStatus = [this] (const juce::String& text) { status.show (text); };
+    rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
+    presets.onRigReplaced = [this] { pendingFootswitchAssign = {}; };
 
     readSettings();
 
@@ -89,7 +69,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     externalFx.updateEnabled();
     externalFx.onChange = [this] { sendChangeMessage(); };
 
-    buildStarterRig();
+    presets.buildStarterRig();
     startTimer (5);
 }
 
@@ -100,6 +80,7 @@ BrevoxProcessor::~BrevoxProcessor()
     rig.onStatus = nullptr;
     rig.onBlockCreated = nullptr;
     externalFx.onChange = nullptr;
+    presets.onRigReplaced = nullptr;
 }
 
 void BrevoxProcessor::readSettings()
@@ -114,7 +95,7 @@ void BrevoxProcessor::readSettings()
 
     // A data folder the first start could not take over is the one thing the player must hear about.
     if (const auto error = rig::userRootTakeOverError(); error.isNotEmpty())
-        statusText = error;
+        status.show (error);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayout()
@@ -130,10 +111,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayou
     layout.add (std::make_unique<juce::AudioParameterChoice> (parameterId ("snapshot"), "Snapshot",
                                                               juce::StringArray { "A", "B", "C", "D", "E", "F" }, 0));
     for (int row = 0; row < numFootswitches; ++row)
-        layout.add (std::make_unique<juce::AudioParameterBool> (parameterId (footswitchParameterId (row)),
+        layout.add (std::make_unique<juce::AudioParameterBool> (parameterId (tv::ControlParameters::footswitchParameterId (row)),
                                                                 "Footswitch " + juce::String (row + 1), true));
     for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (parameterId (pedalParameterId (pedal)),
+        layout.add (std::make_unique<juce::AudioParameterFloat> (parameterId (tv::ControlParameters::pedalParameterId (pedal)),
                                                                  "Expressao " + juce::String (pedal + 1),
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f), 0.0f));
     return layout;
@@ -145,30 +126,14 @@ juce::String BrevoxProcessor::gainText (float valueDb, int)
 }
 
 //======================================================================================================
-void BrevoxProcessor::buildStarterRig()
-{
-    rig.clear ("Novo preset");
-    pendingFootswitchAssign = {}; // its block uid belonged to the rig just cleared
-
-    rig.gateOn = true;
-    rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
-    rig.addBlock ({ 0, 0, 1 }, "ir");
-    rig.addBlock ({ 1, 0, 0 }, "dly_digital");
-    rig.addBlock ({ 1, 0, 1 }, "rev_hall");
-}
-
-//======================================================================================================
 void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
 
-    const auto gainFrom = [] (const std::atomic<float>* param) {
-        return rig::dbToGain (param != nullptr ? param->load() : 0.0f);
-    };
     inputGainRamp.reset (newSampleRate, 0.03);
     outputGainRamp.reset (newSampleRate, 0.03);
-    inputGainRamp.setCurrentAndTargetValue (gainFrom (inGainParam));
-    outputGainRamp.setCurrentAndTargetValue (gainFrom (outGainParam));
+    inputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.inputGainDb()));
+    outputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.outputGainDb()));
 
     tuner.prepare (newSampleRate);
     testSound.prepare (newSampleRate);
@@ -211,8 +176,8 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
     juce::XmlElement state (stateTag);
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
-    state.setAttribute ("rig", juce::JSON::toString (presetJson(), true));
-    state.setAttribute ("presetFile", currentPresetFile.getFullPathName());
+    state.setAttribute ("rig", juce::JSON::toString (presets.presetJson(), true));
+    state.setAttribute ("presetFile", presets.getCurrentPresetFile().getFullPathName());
     state.setAttribute ("manualBpm", serialiseDouble (manualBpm.load()));
     state.setAttribute ("useHostTempo", useHostTempo.load() ? 1 : 0);
     copyXmlToBinary (state, dest);
@@ -240,11 +205,7 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
     manualBpm.store (juce::jlimit (30.0, 300.0, xml->getDoubleAttribute ("manualBpm", 120.0)));
     useHostTempo.store (xml->getBoolAttribute ("useHostTempo", true));
 
-    const auto apply = [this, rigJson, presetFile] {
-        if (rigJson.isObject())
-            applyRigJson (rigJson);
-        currentPresetFile = presetFile;
-    };
+    const auto apply = [this, rigJson, presetFile] { presets.restore (rigJson, presetFile); };
     if (juce::MessageManager::existsAndIsCurrentThread())
         apply();
     else

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/EditorHost.h"
+#include "app/presets/BlockPresets.h"
+#include "app/presets/PresetLibrary.h"
+#include "app/processor/ControlParameters.h"
+#include "app/processor/StatusLine.h"
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
@@ -25,8 +29,8 @@ struct QueuedMidi
 };
 
 /**
-    The application's one audio processor: it owns the rig, the external plug-in host, the MIDI map, the
-    tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
+    The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
+    the MIDI map, the tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
     MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public:
     the views, the audio session and the processor's own operations read and write them directly. Atomic
     members are shared with the audio thread; the rest belong to the message thread or, once prepared, to
@@ -88,48 +92,8 @@ public:
     template <typename Handle>
     void takeQueuedMidi (Handle&& handle);
 
-    /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
-    void buildStarterRig();
-    /** The rig as preset JSON with the footswitch states, as preset files and the saved state hold it. */
-    juce::var presetJson() const;
-    /** Applies a parsed preset object: finds moved block files in the user folder, rebuilds the rig, restores
-        the footswitch states and the scene, and shows the warnings. Message thread. */
-    void applyRigJson (const juce::var& preset);
-
     //==================================================================================================
-    // Presets, footswitches, block presets and MIDI control; message thread.
-
-    static constexpr int presetsPerBank = 8;
-
-    /** A preset's display name as last read from its file. */
-    struct PresetName
-    {
-        juce::int64 modified = 0;
-        juce::String name;
-    };
-
-    /** The user folder's "Presets", created when missing. */
-    static juce::File presetFolder();
-    /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
-    juce::Array<juce::File> getPresetList() const;
-    /** Reads and applies a preset file; empty on success, else the failure text, which also goes to the status. */
-    juce::String loadPreset (const juce::File& file);
-    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
-    juce::String savePreset (const juce::File& file);
-    /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
-        there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
-        success; else the failure text, which also goes to the status, and the file and the rig's name stay as
-        they were. */
-    juce::String renamePreset (const juce::File& file, const juce::String& name);
-    void stepPreset (int delta);
-    void selectPresetIndex (int index);
-    int getCurrentPresetIndex() const;
-    void stepPresetBank (int delta);
-    /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
-    static juce::String presetCode (int index);
-    juce::String presetDisplayName (int index) const;
-    /** Whether a parsed value can be applied as a preset: an object with "paths". */
-    static bool isPresetObject (const juce::var& preset);
+    // Footswitches and MIDI control; message thread.
 
     void setFootswitch (int row, bool on);
     void pressFootswitch (int row);
@@ -144,21 +108,12 @@ public:
     void setFootswitchName (int row, const juce::String& name);
     void setSceneName (int scene, const juce::String& name);
 
-    static juce::File blockPresetFolder (const juce::String& typeId);
-    juce::String saveBlockPreset (int blockUid, const juce::String& name);
-    juce::String loadBlockPreset (int blockUid, const juce::File& file);
-    void resetBlockToDefault (int blockUid, bool factory);
-
     void startMidiLearn (rig::MidiAction action, int index);
     /** Saves the MIDI map and notes whether the file was written, in `midiMapUnsaved`. */
     bool saveMidiMap();
     /** One queued MIDI message with its time in seconds on the processor's sample clock. */
     void handleMidi (const juce::MidiMessage& message, double timeSeconds);
 
-    int presetBank = 0;
-    mutable juce::Array<juce::File> presetList;
-    mutable std::map<juce::String, PresetName> presetNames;
-    mutable juce::uint32 presetListTime = 0;
     std::vector<double> tapTimes;
     std::atomic<std::int64_t> tapSample { 0 };
     bool midiLearning = false;
@@ -176,28 +131,22 @@ public:
     //==================================================================================================
     juce::PropertiesFile& settings;
     juce::AudioProcessorValueTreeState parameters;
+    tv::ControlParameters controls { parameters };
+    tv::StatusLine status { *this };
     std::atomic<bool> gigViewOpen { false };
     std::atomic<bool> temporaryMute { false };
     rig::Tuner tuner;
     rig::MidiMap midiMap;
     rig::Rig rig;
     rig::ExternalFx externalFx;
+    tv::PresetLibrary presets { rig, externalFx, controls, status };
+    tv::BlockPresets blockPresets { rig, status };
     struct PendingFootswitchAssign
     {
         int row = -1;
         int uid = -1;
         juce::String param;
     } pendingFootswitchAssign;
-    juce::File currentPresetFile;
-    juce::String statusText;
-    int presetChangeCount = 0;
-
-    // Raw parameter values, read by the audio thread without locking.
-    std::atomic<float>* inGainParam = nullptr;
-    std::atomic<float>* outGainParam = nullptr;
-    std::atomic<float>* snapshotParam = nullptr;
-    std::array<std::atomic<float>*, numFootswitches> footswitchParams {};
-    std::array<std::atomic<float>*, rig::Rig::numPedals> pedalParams {};
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
@@ -247,15 +196,10 @@ private:
     void runLetRingWatchdog (int numSamples, float level) noexcept;
     rig::ProcessInfo readTempo() noexcept;
 
-    const juce::Array<juce::File>& refreshedPresetList() const;
-    juce::String reportFailure (const juce::String& text);
     void selectScene (int scene);
-    void setPlainParameter (const juce::String& id, float plainValue);
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);
-    /** The block-created callback: the player's default for the block's type, in all six scenes. */
-    static void applyUserDefault (rig::Block& block);
 
     /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
     bool startRequestedTestSound() noexcept;

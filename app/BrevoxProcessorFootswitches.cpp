@@ -60,7 +60,7 @@ void BrevoxProcessor::setFootswitch (int row, bool on)
         if (index >= 0)
             block->liveValues[(size_t) index].store (block->type->params[(size_t) index].clamp (value));
     }
-    setPlainParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
+    controls.setFootswitch (row, on);
     sendChangeMessage();
 }
 
@@ -71,12 +71,12 @@ void BrevoxProcessor::pressFootswitch (int row)
     switch (footMode.load())
     {
         case preset:
-            if (row < presetsPerBank)
-                selectPresetIndex (row + presetsPerBank * presetBank);
+            if (row < tv::PresetLibrary::presetsPerBank)
+                presets.selectPresetIndex (row + tv::PresetLibrary::presetsPerBank * presets.getPresetBank());
             else if (row == 8 || row == 9)
-                stepPreset (row == 8 ? -1 : 1);
+                presets.stepPreset (row == 8 ? -1 : 1);
             else
-                stepPresetBank (row == 10 ? -1 : 1);
+                presets.stepPresetBank (row == 10 ? -1 : 1);
             return;
         case scene:
             if (row < rig::Rig::numScenes)
@@ -91,7 +91,7 @@ void BrevoxProcessor::pressFootswitch (int row)
         return;
     }
     const auto blocks = rig.footswitchBlocks (row);
-    const bool isOn = blocks.empty() ? footswitchParams[(size_t) row]->load() > 0.5f : blocks.front()->on.load();
+    const bool isOn = blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load();
     setFootswitch (row, ! isOn);
 }
 
@@ -103,7 +103,7 @@ void BrevoxProcessor::releaseFootswitch (int row)
 
 void BrevoxProcessor::selectScene (int sceneIndex)
 {
-    setPlainParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, sceneIndex));
+    controls.selectScene (sceneIndex);
 }
 
 void BrevoxProcessor::setFootMode (FootMode mode)
@@ -112,8 +112,7 @@ void BrevoxProcessor::setFootMode (FootMode mode)
     footMode.store (stored);
     settings.setValue (rig::settingKeys::footMode, stored);
     if (stored == preset)
-        if (const int index = getCurrentPresetIndex(); index >= 0)
-            presetBank = index / presetsPerBank;
+        presets.showCurrentBank();
     sendChangeMessage();
 }
 
@@ -209,7 +208,9 @@ juce::String BrevoxProcessor::footswitchLabel (int row) const
     switch (footMode.load())
     {
         case preset:
-            return row >= 0 && row < presetsPerBank ? presetDisplayName (row + presetsPerBank * presetBank) : juce::String();
+            return row >= 0 && row < tv::PresetLibrary::presetsPerBank
+                     ? presets.presetDisplayName (row + tv::PresetLibrary::presetsPerBank * presets.getPresetBank())
+                     : juce::String();
         case scene:
             return row >= 0 && row < rig::Rig::numScenes ? rig.sceneName (row) : juce::String();
         default:

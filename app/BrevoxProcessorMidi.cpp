@@ -76,7 +76,7 @@ void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeS
     for (const auto& hit : hits)
         dispatchMidiHit (hit, timeSeconds);
     if (hits.empty() && message.isProgramChange() && midiMap.pcSelectsPreset)
-        selectPresetIndex (message.getProgramChangeNumber());
+        presets.selectPresetIndex (message.getProgramChangeNumber());
     sendChangeMessage();
 }
 
@@ -109,8 +109,7 @@ void BrevoxProcessor::completeMidiLearn (const juce::MidiMessage& message)
     midiMap.learn (binding);
     saveMidiMap();
     midiLearning = false;
-    statusText = "MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage();
-    sendChangeMessage();
+    status.show ("MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage());
 }
 
 void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)
@@ -136,10 +135,10 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             selectScene (hit.index);
             break;
         case rig::nextPresetAction:
-            stepPreset (1);
+            presets.stepPreset (1);
             break;
         case rig::previousPresetAction:
-            stepPreset (-1);
+            presets.stepPreset (-1);
             break;
         case rig::tapTempoAction:
             tapTempo (tapTimeOfMessage (timeSeconds));
@@ -148,7 +147,7 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             tuner.open.store (hit.latch ? level : ! tuner.open.load());
             break;
         case rig::expressionAction:
-            setPlainParameter ("exp" + juce::String (hit.index + 1), hit.value);
+            controls.setPedal (hit.index, hit.value);
             break;
         case rig::allBlocksOnAction:
             for (auto* block : rig.allBlocks())

@@ -203,23 +203,17 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (1, 0, n);
     }
 
-    inputGainRamp.setTargetValue (rig::dbToGain (inGainParam->load (std::memory_order_relaxed)));
-    outputGainRamp.setTargetValue (rig::dbToGain (outGainParam->load (std::memory_order_relaxed)));
+    inputGainRamp.setTargetValue (rig::dbToGain (controls.inputGainDb()));
+    outputGainRamp.setTargetValue (rig::dbToGain (controls.outputGainDb()));
     applyRamp (inputGainRamp, buffer, n);
 
     feedTuner (buffer, n);
 
     raisePeak (inputPeak, peakOf (buffer, n));
 
-    rig::Rig::Controls controls;
-    controls.scene = juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::lround (snapshotParam->load (std::memory_order_relaxed)));
-    for (size_t row = 0; row < controls.footswitches.size(); ++row)
-        controls.footswitches[row] = footswitchParams[row]->load (std::memory_order_relaxed) > 0.5f;
-    for (size_t pedal = 0; pedal < controls.pedals.size(); ++pedal)
-        controls.pedals[pedal] = pedalParams[pedal]->load (std::memory_order_relaxed);
     const auto info = readTempo();
 
-    rig.runSection (buffer, n, controls, info);
+    rig.runSection (buffer, n, controls.controls(), info);
 
     applyRamp (outputGainRamp, buffer, n);
 

@@ -25,7 +25,7 @@ void fillCaptureFolder()
 /** The starter rig with its capture pointing at a file that is nowhere. */
 juce::var presetWithMissingCapture (const BrevoxProcessor& processor)
 {
-    auto preset = processor.presetJson();
+    auto preset = processor.presets.presetJson();
     preset["paths"][0]["blocks"][0].getDynamicObject()->setProperty ("file", "/Volumes/Gone/Lost capture.nam");
     return preset;
 }
@@ -36,11 +36,11 @@ void loadPresetWithMissingCapture (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     fillCaptureFolder();
     BrevoxProcessor processor;
-    const auto file = BrevoxProcessor::presetFolder().getChildFile ("Moved.json");
+    const auto file = tv::PresetLibrary::presetFolder().getChildFile ("Moved.json");
     file.replaceWithText (juce::JSON::toString (presetWithMissingCapture (processor)));
 
     for (auto _ : state)
-        if (processor.loadPreset (file).isNotEmpty())
+        if (processor.presets.loadPreset (file).isNotEmpty())
             state.SkipWithError ("the preset did not load");
 }
 BENCHMARK (loadPresetWithMissingCapture)->Unit (benchmark::kMillisecond);
@@ -66,16 +66,16 @@ void displayNamesOfAHundredPresets (benchmark::State& state)
     BrevoxProcessor processor;
     for (int i = 0; i < 100; ++i)
     {
-        auto preset = processor.presetJson();
+        auto preset = processor.presets.presetJson();
         preset.getDynamicObject()->setProperty ("name", "Preset " + juce::String (i));
-        BrevoxProcessor::presetFolder().getChildFile ("names-" + juce::String (i).paddedLeft ('0', 3) + ".json")
+        tv::PresetLibrary::presetFolder().getChildFile ("names-" + juce::String (i).paddedLeft ('0', 3) + ".json")
             .replaceWithText (juce::JSON::toString (preset));
     }
-    processor.presetListTime = 0;
+    processor.presets.rereadPresetList();
 
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize (processor.presetDisplayName (i));
+            benchmark::DoNotOptimize (processor.presets.presetDisplayName (i));
     state.SetItemsProcessed (state.iterations() * 100);
 }
 BENCHMARK (displayNamesOfAHundredPresets)->Unit (benchmark::kMicrosecond);

@@ -28,7 +28,7 @@ void gigViewPaint (benchmark::State& state)
         processor.rig.footswitchColours[1] = 0xffa78bfa;
         processor.rig.setFootswitchFunctions (2, {}, { { blocks[3]->uid, "mix", 15.0f, 40.0f } });
         for (int i = 0; i < 12; ++i)
-            processor.savePreset (BrevoxProcessor::presetFolder().getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 2) + ".json"));
+            processor.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 2) + ".json"));
         processor.setFootMode (static_cast<BrevoxProcessor::FootMode> (state.range (0)));
 
         ui::GigViewOverlay view (processor);

@@ -97,7 +97,7 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
 TEST_F (Footswitches, SceneAndPresetModes)
 {
     writePresets (16);
-    const auto list = p.getPresetList();
+    const auto list = p.presets.getPresetList();
 
     p.footMode = BrevoxProcessor::scene;
     p.pressFootswitch (2);
@@ -105,29 +105,29 @@ TEST_F (Footswitches, SceneAndPresetModes)
     p.pressFootswitch (6);
     p.pressFootswitch (11);
     EXPECT_EQ (parameter ("snapshot"), 2.0f) << "switches 7 to 12 select no scene";
-    EXPECT_EQ (p.presetChangeCount, 0);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
 
     p.setFootMode (BrevoxProcessor::preset);
-    p.presetBank = 1;
+    p.presets.stepPresetBank (1 - p.presets.getPresetBank());
     p.pressFootswitch (6);
-    EXPECT_EQ (p.currentPresetFile, list[14]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
     p.pressFootswitch (9);
-    EXPECT_EQ (p.currentPresetFile, list[15]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[15]);
     p.pressFootswitch (8);
-    EXPECT_EQ (p.currentPresetFile, list[14]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
     p.pressFootswitch (11);
-    EXPECT_EQ (p.presetBank, 2);
+    EXPECT_EQ (p.presets.getPresetBank(), 2);
     p.pressFootswitch (10);
-    EXPECT_EQ (p.presetBank, 1);
+    EXPECT_EQ (p.presets.getPresetBank(), 1);
     p.pressFootswitch (12);
     p.pressFootswitch (-1);
-    EXPECT_EQ (p.currentPresetFile, list[14]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
 
     // Entering preset mode shows the current preset's bank; the mode is kept in the settings at once.
-    p.presetBank = 0;
+    p.presets.stepPresetBank (0 - p.presets.getPresetBank());
     p.setFootMode (BrevoxProcessor::stomp);
     p.setFootMode (BrevoxProcessor::preset);
-    EXPECT_EQ (p.presetBank, 1);
+    EXPECT_EQ (p.presets.getPresetBank(), 1);
     EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::footMode), 2);
 }
 
@@ -168,7 +168,7 @@ TEST_F (Footswitches, LabelsByFootMode)
 
     writePresets (9);
     p.footMode = BrevoxProcessor::preset;
-    p.presetBank = 1;
+    p.presets.stepPresetBank (1 - p.presets.getPresetBank());
     EXPECT_EQ (p.footswitchLabel (0), "P08");
     EXPECT_EQ (p.footswitchLabel (1), "");
     EXPECT_EQ (p.footswitchLabel (8), "");

@@ -31,26 +31,26 @@ void makeFifo (const juce::File& file)
 
 TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
 {
-    const auto current = BrevoxProcessor::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.savePreset (current), "");
+    const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
+    ASSERT_EQ (p.presets.savePreset (current), "");
     const auto deep = writePreset ("deep.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
-    const auto fifo = BrevoxProcessor::presetFolder().getChildFile ("fifo.json");
+    const auto fifo = tv::PresetLibrary::presetFolder().getChildFile ("fifo.json");
     makeFifo (fifo);
 
     for (const auto& file : { deep, fifo })
     {
         SCOPED_TRACE (file.getFileName());
-        EXPECT_EQ (p.loadPreset (file), "Nao foi possivel ler o preset.");
+        EXPECT_EQ (p.presets.loadPreset (file), "Nao foi possivel ler o preset.");
         EXPECT_EQ (p.rig.name, "Current");
-        EXPECT_EQ (p.currentPresetFile, current);
+        EXPECT_EQ (p.presets.getCurrentPresetFile(), current);
     }
     // Listing the presets reads their names: neither file holds it up.
-    EXPECT_EQ (p.presetDisplayName (p.getPresetList().indexOf (fifo)), "fifo");
+    EXPECT_EQ (p.presets.presetDisplayName (p.presets.getPresetList().indexOf (fifo)), "fifo");
 }
 
 TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
 {
-    const auto folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+    const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
     const auto userDefault = folder.getChildFile ("_padrao.json");
     for (const bool asFifo : { false, true })
     {
@@ -66,7 +66,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         ASSERT_NE (delay, nullptr);
         const int time = delay->type->paramIndex ("time");
         EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
-        EXPECT_EQ (fresh.loadBlockPreset (delay->uid, userDefault), "Arquivo invalido.");
+        EXPECT_EQ (fresh.blockPresets.loadBlockPreset (delay->uid, userDefault), "Arquivo invalido.");
     }
 }
 

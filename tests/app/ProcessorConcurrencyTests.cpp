@@ -61,9 +61,9 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         r.gateThreshold = (float) (-70 + i % 30);
         r.outWidth = (float) (i % 200);
         if (i % 20 == 0)
-            h.processor->applyRigJson (h.processor->presetJson());
+            h.processor->presets.applyRigJson (h.processor->presets.presetJson());
         if (i % 50 == 0)
-            h.processor->buildStarterRig();
+            h.processor->presets.buildStarterRig();
     }
     while (buffers.load() < 50)
         std::this_thread::yield();

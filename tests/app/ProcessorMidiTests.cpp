@@ -57,7 +57,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     const auto& learned = p.midiMap.bindings[1];
     EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
                  && learned.number == 20 && ! learned.latch);
-    EXPECT_EQ (p.statusText, "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
+    EXPECT_EQ (p.status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
     EXPECT_TRUE (delay.on.load()) << "the learned message does nothing else";
     EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
 
@@ -69,7 +69,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     p.startMidiLearn (rig::nextPresetAction, 0);
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
     EXPECT_EQ (p.midiMap.bindings.back().kind, 1);
-    EXPECT_EQ (p.statusText, "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
+    EXPECT_EQ (p.status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
 }
 
 TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
@@ -197,21 +197,21 @@ TEST_F (ProcessorMidi, FootModeByLevelOrInTurn)
 TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
 {
     writePresets (6);
-    const auto list = p.getPresetList();
+    const auto list = p.presets.getPresetList();
     send (juce::MidiMessage::programChange (1, 4));
-    EXPECT_EQ (p.currentPresetFile, list[4]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[4]);
 
     send (juce::MidiMessage::programChange (1, 40));
-    EXPECT_EQ (p.currentPresetFile, list[4]) << "no such preset";
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[4]) << "no such preset";
 
     bind ({ { 3, 0, 2, 0, 1, false }, { 1, 3, 2, 0, 1, false } });
     send (juce::MidiMessage::programChange (1, 1));
-    EXPECT_EQ (p.currentPresetFile, list[3]) << "the binding steps back instead";
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
     EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
 
     p.midiMap.pcSelectsPreset = false;
     send (juce::MidiMessage::programChange (1, 0));
-    EXPECT_EQ (p.currentPresetFile, list[3]);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]);
 }
 
 TEST_F (ProcessorMidi, MidiTapsJoinScreenTapsByHowLongAgoTheyArrived)

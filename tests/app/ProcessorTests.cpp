@@ -328,7 +328,7 @@ TEST (ProcessorState, RoundTrip)
     source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
     source.manualBpm = 87.25;
     source.useHostTempo = false;
-    source.currentPresetFile = juce::File ("/tmp/presets/Clean.json");
+    source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
     source.rig.name = "Saved rig";
     source.rig.gateThreshold = -42.0f;
     source.rig.removeBlock ({ 1, 0, 1 });
@@ -351,7 +351,7 @@ TEST (ProcessorState, RoundTrip)
     EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
     EXPECT_EQ (restored.manualBpm.load(), 87.25);
     EXPECT_FALSE (restored.useHostTempo.load());
-    EXPECT_EQ (restored.currentPresetFile, juce::File ("/tmp/presets/Clean.json"));
+    EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
     EXPECT_EQ (restored.rig.name, "Saved rig");
     EXPECT_EQ (restored.rig.gateThreshold.load(), -42.0f);
     EXPECT_EQ (restored.rig.allBlocks().size(), 3u);
@@ -374,14 +374,14 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     ASSERT_TRUE (captures.getChildFile ("amp1.nam").create());
 
     BrevoxProcessor p;
-    auto preset = p.presetJson();
+    auto preset = p.presets.presetJson();
     auto* blocks = preset["paths"][0]["blocks"].getArray();
     ASSERT_NE (blocks, nullptr);
     ASSERT_GE (blocks->size(), 2);
     (*blocks)[0].getDynamicObject()->setProperty ("file", "C:\\Old\\lead amp.NAM");
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
-    p.applyRigJson (preset);
+    p.presets.applyRigJson (preset);
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }

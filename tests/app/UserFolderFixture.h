@@ -21,13 +21,13 @@ struct UserFolderTest : ::testing::Test
     {
         for (const auto* sub : { "Presets", "Presets de bloco" })
             rig::userRoot().getChildFile (sub).deleteRecursively();
-        BrevoxProcessor::presetFolder();
+        tv::PresetLibrary::presetFolder();
     }
 
     /** A preset file in the preset folder, written as given. */
     static juce::File writePreset (const juce::String& fileName, const juce::String& json)
     {
-        const auto file = BrevoxProcessor::presetFolder().getChildFile (fileName);
+        const auto file = tv::PresetLibrary::presetFolder().getChildFile (fileName);
         file.replaceWithText (json);
         return file;
     }

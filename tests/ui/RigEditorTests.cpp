@@ -167,7 +167,7 @@ TEST (RigEditor, LastEditorResetsTheDesktopLookAndFeel)
 TEST (RigEditor, SnapshotsOfBothViews)
 {
     SessionWithProcessor app;
-    app.processor.statusText = "Preset carregado: Novo preset";
+    app.processor.status.show ("Preset carregado: Novo preset");
     RigEditor editor (app.processor, app.host());
     const auto save = [&] (const juce::String& name) {
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds());

@@ -177,7 +177,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
 
     processor.addChangeListener (this);
     refreshPresetList();
-    lastPresetCounter = processor.presetChangeCount;
+    lastPresetCounter = processor.presets.getPresetChangeCount();
     updateStatus();
     selectDefaultBlock();
     startTimerHz (20);
@@ -299,9 +299,9 @@ void MainView::paint (juce::Graphics& g)
 juce::String MainView::currentPresetCode() const
 {
     for (int i = 0; i < presetList.size(); ++i)
-        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (processor.currentPresetFile.getFullPathName())
-            && processor.currentPresetFile != juce::File())
-            return BrevoxProcessor::presetCode (i);
+        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (processor.presets.getCurrentPresetFile().getFullPathName())
+            && processor.presets.getCurrentPresetFile() != juce::File())
+            return tv::PresetLibrary::presetCode (i);
     return "--";
 }
 
@@ -336,7 +336,7 @@ void MainView::paintPresetBox (juce::Graphics& g)
 
 int MainView::shownScene() const
 {
-    const float raw = processor.snapshotParam != nullptr ? processor.snapshotParam->load() : 0.0f;
+    const float raw = processor.controls.rawScene();
     return std::isfinite (raw) ? juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw)) : 0;
 }
 
@@ -390,9 +390,9 @@ void MainView::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, cons
 
 void MainView::timerCallback()
 {
-    if (processor.presetChangeCount != lastPresetCounter)
+    if (processor.presets.getPresetChangeCount() != lastPresetCounter)
     {
-        lastPresetCounter = processor.presetChangeCount;
+        lastPresetCounter = processor.presets.getPresetChangeCount();
         refreshPresetList();
         // The preset replaced the blocks a drag or a selection held.
         grid.cancelDrag();
@@ -517,9 +517,9 @@ void MainView::mouseUp (const juce::MouseEvent& e)
         return;
     const auto p = e.getPosition();
     if (prevZone.contains (p))
-        processor.stepPreset (-1);
+        processor.presets.stepPreset (-1);
     else if (nextZone.contains (p))
-        processor.stepPreset (1);
+        processor.presets.stepPreset (1);
     else if (presetBox.contains (p))
         showPresetMenu();
 }
@@ -529,7 +529,7 @@ void MainView::mouseUp (const juce::MouseEvent& e)
 
 void MainView::refreshPresetList()
 {
-    presetList = processor.getPresetList();
+    presetList = processor.presets.getPresetList();
 }
 
 juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown) const
@@ -547,7 +547,7 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
     if (! shown.isEmpty())
     {
         juce::PopupMenu presets;
-        const auto current = processor.currentPresetFile.getFullPathName();
+        const auto current = processor.presets.getCurrentPresetFile().getFullPathName();
         for (int i = 0; i < shown.size(); ++i)
             presets.addItem (100 + i, shown.getReference (i).getFileNameWithoutExtension(), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
@@ -575,7 +575,7 @@ void MainView::presetMenuResult (int result, const juce::Array<juce::File>& show
         case 1: newPreset(); return;
         case 2: openPreset(); return;
         case 3: savePresetAs(); return;
-        case 4: revealFolder (BrevoxProcessor::presetFolder()); return;
+        case 4: revealFolder (tv::PresetLibrary::presetFolder()); return;
         case 5:
             if (host.showAudioSettings)
                 host.showAudioSettings();
@@ -583,19 +583,12 @@ void MainView::presetMenuResult (int result, const juce::Array<juce::File>& show
         default: break;
     }
     if (result >= 100 && result - 100 < shown.size())
-        processor.loadPreset (shown.getReference (result - 100));
+        processor.presets.loadPreset (shown.getReference (result - 100));
 }
 
 void MainView::newPreset()
 {
-    processor.buildStarterRig();
-    processor.externalFx.fromJson (juce::var());
-    processor.currentPresetFile = juce::File();
-    ++processor.presetChangeCount;
-    if (auto* snapshot = processor.parameters.getParameter ("snapshot"))
-        snapshot->setValueNotifyingHost (snapshot->convertTo0to1 (0.0f));
-    processor.statusText.clear();
-    processor.sendChangeMessage();
+    processor.presets.newPreset();
 }
 
 //======================================================================================================
@@ -642,7 +635,7 @@ void MainView::optionsMenuResult (int result)
                 host.showAudioSettings();
             break;
         case 3: showMidiScreen(); break;
-        case 4: revealFolder (BrevoxProcessor::presetFolder()); break;
+        case 4: revealFolder (tv::PresetLibrary::presetFolder()); break;
         case 10:
         case 11:
         case 12: setLanguage ((Language) (result - 10)); break;
@@ -655,8 +648,8 @@ void MainView::optionsMenuResult (int result)
 
 void MainView::save()
 {
-    if (processor.currentPresetFile != juce::File())
-        processor.savePreset (processor.currentPresetFile);
+    if (processor.presets.getCurrentPresetFile() != juce::File())
+        processor.presets.savePreset (processor.presets.getCurrentPresetFile());
     else
         savePresetAs();
 }
@@ -687,7 +680,7 @@ void MainView::saveDialogFinished (int result)
     if (result != 1 || name.isEmpty())
         return;
 
-    const auto file = BrevoxProcessor::presetFolder().getChildFile (name + ".json");
+    const auto file = tv::PresetLibrary::presetFolder().getChildFile (name + ".json");
     if (! file.existsAsFile())
     {
         saveAs (file);
@@ -718,14 +711,14 @@ void MainView::overwriteAnswered (int result, const juce::File& file)
 
 void MainView::saveAs (const juce::File& file)
 {
-    processor.savePreset (file);
+    processor.presets.savePreset (file);
     refreshPresetList();
     repaint();
 }
 
 void MainView::openPreset()
 {
-    chooser = std::make_unique<juce::FileChooser> (tr ("Abrir preset"), BrevoxProcessor::presetFolder(), "*.json");
+    chooser = std::make_unique<juce::FileChooser> (tr ("Abrir preset"), tv::PresetLibrary::presetFolder(), "*.json");
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safe = juce::Component::SafePointer<MainView> (this)] (const juce::FileChooser& fc) {
                               if (auto* view = safe.getComponent())
@@ -736,7 +729,7 @@ void MainView::openPreset()
 void MainView::presetChosen (const juce::File& file)
 {
     if (file != juce::File() && file.existsAsFile())
-        processor.loadPreset (file);
+        processor.presets.loadPreset (file);
 }
 
 //======================================================================================================

@@ -353,9 +353,9 @@ void BlockPanel::updateChips()
 //======================================================================================================
 juce::String BlockPanel::footerText() const
 {
-    if (processor.statusText.isEmpty())
+    if (processor.status.text().isEmpty())
         return tr ("Segure um knob para ligar ao pedal de expressao");
-    auto lines = juce::StringArray::fromLines (trAuto (processor.statusText));
+    auto lines = juce::StringArray::fromLines (trAuto (processor.status.text()));
     lines.removeEmptyStrings();
     return lines.joinIntoString (dot());
 }

@@ -57,7 +57,7 @@ bool BlockPanel::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) 
         return false;
     target.block = shownBlockRef;
     target.uid = blockUid;
-    target.folder = BrevoxProcessor::blockPresetFolder (block->type->id);
+    target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
     target.presets = target.folder.findChildFiles (juce::File::findFiles, false, "*.json");
     std::sort (target.presets.begin(), target.presets.end());
 
@@ -119,17 +119,13 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
             openSaveDialog (target);
             return;
         case setDefaultId:
-            if (processor.saveBlockPreset (uid, "_padrao").isEmpty())
-            {
-                processor.statusText = "Ajustes atuais definidos como padrao deste tipo de bloco.";
-                processor.sendChangeMessage();
-            }
+            processor.blockPresets.saveAsUserDefault (uid);
             return;
         case restoreDefaultId:
-            processor.resetBlockToDefault (uid, false);
+            processor.blockPresets.resetBlockToDefault (uid, false);
             return;
         case factoryDefaultId:
-            processor.resetBlockToDefault (uid, true);
+            processor.blockPresets.resetBlockToDefault (uid, true);
             return;
         case showFolderId:
             target.folder.createDirectory();
@@ -146,7 +142,7 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
     if (result >= firstPresetId && result < firstModelId)
     {
         if (const int k = result - firstPresetId; k < target.presets.size())
-            processor.loadBlockPreset (uid, target.presets[k]);
+            processor.blockPresets.loadBlockPreset (uid, target.presets[k]);
         return;
     }
     const auto& catalogue = rig::BlockRegistry::all();
@@ -176,7 +172,7 @@ void BlockPanel::openSaveDialog (const BlockMenuTarget& target)
                                          return;
                                      // The block may have gone with a preset change while the dialog was open.
                                      if (result == 1 && panel->liveBlock (panel->saveDialogBlock, panel->saveDialogUid) != nullptr)
-                                         panel->processor.saveBlockPreset (panel->saveDialogUid, dialog->getTextEditorContents ("name"));
+                                         panel->processor.blockPresets.saveBlockPreset (panel->saveDialogUid, dialog->getTextEditorContents ("name"));
                                      panel->saveDialog.reset();
                                  }),
                                  false);

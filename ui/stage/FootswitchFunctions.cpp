@@ -39,7 +39,7 @@ bool stateToReapply (const BrevoxProcessor& processor, int fs)
     const auto blocks = processor.rig.footswitchBlocks (fs);
     if (! blocks.empty())
         return blocks.front()->on.load();
-    return processor.footswitchParams[(size_t) fs]->load() > 0.5f;
+    return processor.controls.footswitchOn (fs);
 }
 
 juce::StringArray valueLabels (const rig::ParamSpec* spec)

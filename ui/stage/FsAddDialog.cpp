@@ -127,7 +127,7 @@ FsAddDialog::~FsAddDialog() = default;
 //==================================================================================================
 bool FsAddDialog::isCurrent() const
 {
-    return processor.presetChangeCount == openedPresetCount;
+    return processor.presets.getPresetChangeCount() == openedPresetCount;
 }
 
 void FsAddDialog::closeIfPresetChanged()
@@ -178,7 +178,7 @@ juce::StringArray FsAddDialog::currentLabels() const
 void FsAddDialog::open (int footswitch, int uid, const juce::String& param)
 {
     fs = juce::jlimit (0, rig::Rig::numFootswitches - 1, footswitch);
-    openedPresetCount = processor.presetChangeCount;
+    openedPresetCount = processor.presets.getPresetChangeCount();
     blockUids.clear();
     blockTypes.clear();
     for (const auto* block : processor.rig.allBlocks())

@@ -118,12 +118,12 @@ FsEditorDialog::~FsEditorDialog() = default;
 //==================================================================================================
 bool FsEditorDialog::isCurrent() const
 {
-    return processor.presetChangeCount == openedPresetCount && fs >= 0 && fs < rig::Rig::numFootswitches;
+    return processor.presets.getPresetChangeCount() == openedPresetCount && fs >= 0 && fs < rig::Rig::numFootswitches;
 }
 
 void FsEditorDialog::closeIfPresetChanged()
 {
-    if (isVisible() && processor.presetChangeCount != openedPresetCount)
+    if (isVisible() && processor.presets.getPresetChangeCount() != openedPresetCount)
         close();
 }
 
@@ -137,7 +137,7 @@ void FsEditorDialog::close()
 void FsEditorDialog::open (int footswitch)
 {
     fs = juce::jlimit (0, rig::Rig::numFootswitches - 1, footswitch);
-    openedPresetCount = processor.presetChangeCount;
+    openedPresetCount = processor.presets.getPresetChangeCount();
     nameEditor.setText (processor.rig.footswitchNames[(size_t) fs], juce::dontSendNotification);
     refresh();
     setVisible (true);

@@ -38,7 +38,7 @@ CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
     if (p.footMode.load() == BrevoxProcessor::scene)
     {
         look.colour = amber;
-        look.on = card == juce::jlimit (0, rig::Rig::numScenes - 1, juce::roundToInt (p.snapshotParam->load()));
+        look.on = card == juce::jlimit (0, rig::Rig::numScenes - 1, juce::roundToInt (p.controls.rawScene()));
         return look;
     }
 
@@ -55,7 +55,7 @@ CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
     if (! blocks.empty())
         look.on = blocks.front()->on.load();
     else
-        look.on = functionBlock != nullptr && p.footswitchParams[row]->load() > 0.5f;
+        look.on = functionBlock != nullptr && p.controls.footswitchOn ((int) row);
 
     // A colour chosen for the footswitch beats the category of its first block.
     if (const auto chosen = rig.footswitchColours[row]; chosen != 0)

@@ -96,11 +96,11 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
         button->accent = juce::Colour (amber);
     nextPresetButton.onClick = [this] {
         cancelRename();
-        processor.stepPreset (1);
+        processor.presets.stepPreset (1);
     };
     previousPresetButton.onClick = [this] {
         cancelRename();
-        processor.stepPreset (-1);
+        processor.presets.stepPreset (-1);
     };
     tunerButton.onClick = [this] {
         processor.tuner.open.store (true);
@@ -297,11 +297,11 @@ void GigViewOverlay::refreshButtons()
 void GigViewOverlay::stepBank (int delta)
 {
     // To the first preset of the neighbouring bank when there is one; otherwise only the bank moves, wrapping.
-    const int first = BrevoxProcessor::presetsPerBank * (processor.presetBank + delta);
-    if (first >= 0 && first < processor.getPresetList().size())
-        processor.selectPresetIndex (first);
+    const int first = tv::PresetLibrary::presetsPerBank * (processor.presets.getPresetBank() + delta);
+    if (first >= 0 && first < processor.presets.getPresetList().size())
+        processor.presets.selectPresetIndex (first);
     else
-        processor.stepPresetBank (delta);
+        processor.presets.stepPresetBank (delta);
 }
 
 void GigViewOverlay::visibilityChanged()
@@ -395,27 +395,27 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
 
 void GigViewOverlay::clickPresetRow (juce::Point<int> p)
 {
-    const int c = processor.getCurrentPresetIndex();
-    const auto exists = [this] (int index) { return index < processor.getPresetList().size(); };
+    const int c = processor.presets.getCurrentPresetIndex();
+    const auto exists = [this] (int index) { return index < processor.presets.getPresetList().size(); };
     if (nextPreset2Area.contains (p))
     {
         if (c >= -2 && exists (c + 2))
-            processor.selectPresetIndex (c + 2);
+            processor.presets.selectPresetIndex (c + 2);
     }
     else if (nextPresetArea.contains (p))
     {
         if (c >= -1 && exists (c + 1))
-            processor.selectPresetIndex (c + 1);
+            processor.presets.selectPresetIndex (c + 1);
     }
     else if (previousPresetArea.contains (p))
     {
         if (c > 0 && exists (c - 1))
-            processor.selectPresetIndex (c - 1);
+            processor.presets.selectPresetIndex (c - 1);
     }
     else if (previousPreset2Area.contains (p))
     {
         if (c > 1 && exists (c - 2))
-            processor.selectPresetIndex (c - 2);
+            processor.presets.selectPresetIndex (c - 2);
     }
     else if (currentPresetArea.contains (p) && editMode)
     {

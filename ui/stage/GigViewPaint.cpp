@@ -161,7 +161,7 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     g.drawText (tr ("BANCO"), bank.getX() + 34, bank.getY() + 4, textWidth, bank.getHeight() / 2 - 4, juce::Justification::centredBottom, true);
     g.setColour (colours::amberText);
     g.setFont ({ "TV Mono", 17.0f, juce::Font::bold });
-    g.drawText (juce::String (processor.presetBank + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
+    g.drawText (juce::String (processor.presets.getPresetBank() + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
                 textWidth, juce::jmax (bank.getHeight() - bank.getHeight() / 2, 3) - 3, juce::Justification::centredTop, true);
 }
 

@@ -11,8 +11,8 @@ namespace ui
 {
 void GigViewOverlay::paintPresetList (juce::Graphics& g)
 {
-    const int cur = processor.getCurrentPresetIndex();
-    const int count = processor.getPresetList().size();
+    const int cur = processor.presets.getCurrentPresetIndex();
+    const int count = processor.presets.getPresetList().size();
 
     const auto paintRow = [&] (juce::Rectangle<int> row, int index, bool near) {
         const auto area = row.toFloat();
@@ -31,8 +31,8 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
         const float size = near ? 32.0f : 22.0f;
         const juce::Colour codeColour (near ? 0xff55575f : 0xff34363d);
         const bool exists = index < count;
-        const auto name = exists ? trAuto (processor.presetDisplayName (index)) : tr ("vazio");
-        const auto code = BrevoxProcessor::presetCode (index);
+        const auto name = exists ? trAuto (processor.presets.presetDisplayName (index)) : tr ("vazio");
+        const auto code = tv::PresetLibrary::presetCode (index);
         const juce::Font codeFont ("TV Mono", 0.66f * size, juce::Font::bold);
         const juce::Font nameFont (size, exists ? juce::Font::bold : juce::Font::italic);
 
@@ -69,7 +69,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
     if (renameIndex == presetRename)
         return;
 
-    const auto code = BrevoxProcessor::presetCode (cur);
+    const auto code = tv::PresetLibrary::presetCode (cur);
     const auto name = trAuto (processor.rig.name);
     const juce::Font codeFont ("TV Mono", 44.0f, juce::Font::bold);
     float size = 96.0f;

@@ -42,7 +42,7 @@ void GigViewOverlay::beginRename (int target)
         return;
 
     renameIndex = target;
-    renameTarget = { mode, processor.presetChangeCount, processor.currentPresetFile };
+    renameTarget = { mode, processor.presets.getPresetChangeCount(), processor.presets.getCurrentPresetFile() };
     renameEditor.setText (trAuto (initial), juce::dontSendNotification);
     renameEditor.setInputRestrictions (target == presetRename ? presetNameLimit : cardNameLimit);
     renameEditor.setVisible (true);
@@ -59,8 +59,8 @@ void GigViewOverlay::beginRename (int target)
 bool GigViewOverlay::renameTargetChanged() const
 {
     return renameIndex != noRename
-        && (processor.footMode.load() != renameTarget.footMode || processor.presetChangeCount != renameTarget.presetChangeCount
-            || processor.currentPresetFile != renameTarget.presetFile);
+        && (processor.footMode.load() != renameTarget.footMode || processor.presets.getPresetChangeCount() != renameTarget.presetChangeCount
+            || processor.presets.getCurrentPresetFile() != renameTarget.presetFile);
 }
 
 void GigViewOverlay::commitRename()
@@ -80,7 +80,7 @@ void GigViewOverlay::commitRename()
     {
         const auto name = typed.substring (0, presetNameLimit).trim();
         if (name.isNotEmpty())
-            if (const auto error = processor.renamePreset (renameTarget.presetFile, name); error.isNotEmpty())
+            if (const auto error = processor.presets.renamePreset (renameTarget.presetFile, name); error.isNotEmpty())
                 juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                                   .withIconType (juce::MessageBoxIconType::WarningIcon)
                                                   .withTitle (tr ("Renomear"))

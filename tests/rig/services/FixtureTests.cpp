@@ -127,11 +127,11 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     testing_support::setGain (*fx.slots[2].instance, 3.0f);
     fx.slots[2].bypass = true;
 
-    const auto preset = first.processor->presetJson();
+    const auto preset = first.processor->presets.presetJson();
     ASSERT_EQ (preset["externalFx"].size(), 4);
     EXPECT_TRUE (preset["externalFx"][1].isVoid());
     auto* kept = fx.slots[0].instance.get();
-    first.processor->applyRigJson (preset);
+    first.processor->presets.applyRigJson (preset);
     EXPECT_EQ (fx.slots[0].instance.get(), kept);
 
     juce::MemoryBlock saved;

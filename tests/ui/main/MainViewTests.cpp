@@ -27,10 +27,10 @@ struct PresetFiles
     }
     ~PresetFiles()
     {
-        for (const auto& f : BrevoxProcessor::presetFolder().findChildFiles (juce::File::findFiles, false, prefix + "*"))
+        for (const auto& f : tv::PresetLibrary::presetFolder().findChildFiles (juce::File::findFiles, false, prefix + "*"))
             f.deleteFile();
     }
-    juce::File file (const juce::String& name) const { return BrevoxProcessor::presetFolder().getChildFile (prefix + name + ".json"); }
+    juce::File file (const juce::String& name) const { return tv::PresetLibrary::presetFolder().getChildFile (prefix + name + ".json"); }
     juce::String prefix;
 };
 
@@ -188,16 +188,16 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.savePreset (presets.file ("Um")).isEmpty());
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Um")).isEmpty());
     View view (processor);
     view.refreshPresetList();
     const int index = view.presetList.indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (view.currentPresetCode(), BrevoxProcessor::presetCode (index));
+    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (index));
 
-    processor.currentPresetFile = juce::File (presets.file ("Um").getFullPathName().toUpperCase());
-    EXPECT_EQ (view.currentPresetCode(), BrevoxProcessor::presetCode (index)) << "ignoring case";
-    processor.currentPresetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json");
+    processor.presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
+    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (index)) << "ignoring case";
+    processor.presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
     EXPECT_EQ (view.currentPresetCode(), "--");
 
     struct Case
@@ -207,7 +207,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     };
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
-        *processor.snapshotParam = c.raw;
+        *processor.parameters.getRawParameterValue ("snapshot") = c.raw;
         EXPECT_EQ (view.shownScene(), c.scene) << c.raw;
     }
 }
@@ -257,11 +257,11 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.savePreset (presets.file ("A")).isEmpty());
-    ASSERT_TRUE (processor.savePreset (presets.file ("B")).isEmpty());
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("A")).isEmpty());
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("B")).isEmpty());
     View view (processor);
     const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
-    processor.currentPresetFile = juce::File (presets.file ("B").getFullPathName().toUpperCase());
+    processor.presets.restore ({}, juce::File (presets.file ("B").getFullPathName().toUpperCase()));
 
     auto items = itemsOf (view.buildPresetMenu (shown));
     EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
@@ -276,16 +276,16 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     EXPECT_EQ (idsOf (itemsOf (withDialog.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
     // The folder changes while the menu is open: the result still names what the menu showed.
-    ASSERT_TRUE (processor.savePreset (presets.file ("0 first")).isEmpty());
-    processor.presetListTime = 0;
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("0 first")).isEmpty());
+    processor.presets.rereadPresetList();
     view.refreshPresetList();
-    processor.currentPresetFile = juce::File();
+    processor.presets.restore ({}, juce::File());
     view.presetMenuResult (101, shown);
-    EXPECT_EQ (processor.currentPresetFile, presets.file ("B"));
-    const int loads = processor.presetChangeCount;
+    EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("B"));
+    const int loads = processor.presets.getPresetChangeCount();
     for (const int ignored : { 0, -1, 102, 99 })
         view.presetMenuResult (ignored, shown);
-    EXPECT_EQ (processor.presetChangeCount, loads);
+    EXPECT_EQ (processor.presets.getPresetChangeCount(), loads);
 }
 
 TEST (MainView, NewPresetLeavesNoFileAndSceneA)
@@ -293,16 +293,16 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     PresetFiles presets;
     BrevoxProcessor processor;
     processor.rig.name = "Outro";
-    ASSERT_TRUE (processor.savePreset (presets.file ("Outro")).isEmpty());
-    *processor.snapshotParam = 3.0f;
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Outro")).isEmpty());
+    processor.controls.selectScene (3);
     View view (processor);
-    const int before = processor.presetChangeCount;
+    const int before = processor.presets.getPresetChangeCount();
 
     view.presetMenuResult (1, {});
-    EXPECT_EQ (processor.currentPresetFile, juce::File());
-    EXPECT_EQ (processor.presetChangeCount, before + 1);
+    EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.rig.name, "Novo preset");
-    EXPECT_TRUE (processor.statusText.isEmpty());
+    EXPECT_TRUE (processor.status.text().isEmpty());
     EXPECT_EQ (view.currentPresetCode(), "--");
     EXPECT_EQ (view.shownScene(), 0);
 }
@@ -352,7 +352,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.savePreset (presets.file ("Casa")).isEmpty());
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Casa")).isEmpty());
     View view (processor);
     processor.rig.addBlock ({ 1, 0, 5 }, "dly_digital");
     view.save();
@@ -362,9 +362,9 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     // A file that cannot be written: its text reaches the block panel's footer.
     const auto blocker = presets.file ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
-    processor.currentPresetFile = blocker.getChildFile ("Preso.json");
+    processor.presets.restore ({}, blocker.getChildFile ("Preso.json"));
     view.save();
-    EXPECT_TRUE (processor.statusText.startsWith ("Nao foi possivel salvar: "));
+    EXPECT_TRUE (processor.status.text().startsWith ("Nao foi possivel salvar: "));
     EXPECT_TRUE (view.blockPanel.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
@@ -373,17 +373,17 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
     PresetFiles presets;
     BrevoxProcessor processor;
     processor.rig.name = "Aberto";
-    ASSERT_TRUE (processor.savePreset (presets.file ("Aberto")).isEmpty());
-    processor.currentPresetFile = juce::File();
+    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Aberto")).isEmpty());
+    processor.presets.restore ({}, juce::File());
     View view (processor);
-    const int before = processor.presetChangeCount;
+    const int before = processor.presets.getPresetChangeCount();
     view.presetChosen (juce::File());
-    view.presetChosen (BrevoxProcessor::presetFolder());
+    view.presetChosen (tv::PresetLibrary::presetFolder());
     view.presetChosen (presets.file ("missing"));
-    EXPECT_EQ (processor.presetChangeCount, before);
+    EXPECT_EQ (processor.presets.getPresetChangeCount(), before);
     view.presetChosen (presets.file ("Aberto"));
-    EXPECT_EQ (processor.currentPresetFile, presets.file ("Aberto"));
-    EXPECT_EQ (processor.presetChangeCount, before + 1);
+    EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("Aberto"));
+    EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
 
     // The save-as question quotes the legal name.
     EXPECT_EQ (ui::MainView::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
@@ -467,7 +467,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 
     // A preset arrives: the selection starts again from the default block.
     view.newPreset();
-    ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presetChangeCount; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
     EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
     EXPECT_FALSE (view.blockPanel.emptySlotSelected);

@@ -129,7 +129,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     EditorWindow app;
     auto& view = app.view();
     const auto name = "Teste " + juce::String ((juce::int64) getpid());
-    const auto file = BrevoxProcessor::presetFolder().getChildFile (name + ".json");
+    const auto file = tv::PresetLibrary::presetFolder().getChildFile (name + ".json");
     file.deleteFile();
 
     // A new rig has no file: the save key asks for a name, offering the rig's.
@@ -145,13 +145,13 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     field->setText ("   ");
     view.saveDialog->exitModalState (1);
     EXPECT_TRUE (pumpUntil ([&] { return view.saveDialog == nullptr; }, 2000));
-    EXPECT_EQ (app.processor.currentPresetFile, juce::File());
+    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
 
     view.savePresetAs();
     view.saveDialog->getTextEditor ("name")->setText (name);
     view.saveDialog->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
-    EXPECT_EQ (app.processor.currentPresetFile, file);
+    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
     EXPECT_EQ (app.processor.rig.name, name);
     const auto saved = file.loadFileAsString();
 
@@ -194,6 +194,6 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     ASSERT_NE (box, nullptr);
     box->exitModalState (0);
     pumpFor (100);
-    EXPECT_EQ (app.processor.currentPresetFile, juce::File());
+    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
 }
 } // namespace

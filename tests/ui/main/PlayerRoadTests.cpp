@@ -133,7 +133,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const testing_support::IgnoredXErrors ignoredXErrors;
     const juce::File captures (juce::String (TARVOLEN_TESTDATA) + "/nam");
     rig::appSettings().setValue (rig::settingKeys::namFolder, captures.getFullPathName());
-    const auto presetFile = BrevoxProcessor::presetFolder().getChildFile ("Teste.json");
+    const auto presetFile = tv::PresetLibrary::presetFolder().getChildFile ("Teste.json");
     presetFile.deleteFile();
 
     BrevoxProcessor processor;
@@ -174,7 +174,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
     auto* capture = rigRef.slots[0][0][0].get();
-    ASSERT_TRUE (pumpUntil ([&] { return capture->getLoadedFile() == captureFile; }, 10000)) << processor.statusText;
+    ASSERT_TRUE (pumpUntil ([&] { return capture->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
     keepPicture (editor, "road-2-capture-loaded");
 
     // 3. A knob of the tape delay, turned upwards.
@@ -232,7 +232,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     }
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.slots[0][0][2] == nullptr; }, 3000));
-    EXPECT_EQ (processor.currentPresetFile, juce::File());
+    EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
     EXPECT_EQ (view.currentPresetCode(), "--");
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
@@ -257,14 +257,14 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
         chosen = press (*submenu, juce::KeyPress (juce::KeyPress::returnKey));
     }
     ASSERT_TRUE (chosen);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.currentPresetFile == presetFile; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.presets.getCurrentPresetFile() == presetFile; }, 3000));
 
     ASSERT_NE (rigRef.slots[0][0][2], nullptr);
     EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
     EXPECT_FLOAT_EQ (rigRef.slots[0][0][2]->value (param), turned);
     auto* reopened = rigRef.slots[0][0][0].get();
     ASSERT_NE (reopened, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return reopened->getLoadedFile() == captureFile; }, 10000)) << processor.statusText;
+    EXPECT_TRUE (pumpUntil ([&] { return reopened->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
     pumpFor (120);
     keepPicture (editor, "road-6-reopened");
 

@@ -89,7 +89,7 @@ TEST_F (BlockMenu, ItemsAndTheModelSubmenu)
 
 TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
 {
-    const auto folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+    const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
     ASSERT_TRUE (folder.createDirectory());
     folder.getChildFile ("_padrao.json").replaceWithText ("{}");
     const auto onlyDefault = open (delay());
@@ -120,7 +120,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     juce::File shown;
     panel.showFolder = [&] (const juce::File& folder) { shown = folder; };
     panel.handleBlockMenuResult (5, target);
-    EXPECT_EQ (shown, BrevoxProcessor::blockPresetFolder ("dly_digital"));
+    EXPECT_EQ (shown, tv::BlockPresets::blockPresetFolder ("dly_digital"));
     EXPECT_TRUE (shown.isDirectory());
 
     const int mix = block.type->paramIndex ("mix");

@@ -252,7 +252,7 @@ TEST_F (BlockPage, SwitchPaintsItsThumbAndLamp)
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (panel.footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
-    p.statusText = "Preset salvo: Clean\nArquivo nao encontrado: /x.nam";
+    p.status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 
@@ -287,7 +287,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu2;
     ASSERT_TRUE (panel.makeExpressionMenu (lastParam, menu2, paramMenu));
 
-    p.applyRigJson (presetReusingUid (uid, "util_volume"));
+    p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
     ASSERT_EQ (fresh->type->id, "util_volume");
@@ -309,7 +309,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_EQ (p.rig.expression[0].size() + p.rig.expression[1].size(), 0u);
     EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
     EXPECT_FALSE (p.gigViewOpen.load());
-    EXPECT_FALSE (juce::File (BrevoxProcessor::blockPresetFolder ("util_volume")).exists());
+    EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
     EXPECT_TRUE (pumpUntil ([&] { return panel.blockUid < 0; }, 1000));
@@ -321,25 +321,25 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     auto& block = delay();
     panel.showBlock (block.uid);
     // A file where the type's folder should be: the save cannot be written, whoever runs the test.
-    const auto folder = BrevoxProcessor::blockPresetFolder (block.type->id);
+    const auto folder = tv::BlockPresets::blockPresetFolder (block.type->id);
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    const auto failure = p.saveBlockPreset (block.uid, "Clean");
+    const auto failure = p.blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
-    EXPECT_EQ (p.statusText, failure);
+    EXPECT_EQ (p.status.text(), failure);
     EXPECT_EQ (panel.footerText(), ui::trAuto (failure));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanel::BlockMenuTarget target;
     juce::PopupMenu menu;
     ASSERT_TRUE (panel.makeBlockMenu (menu, target));
-    p.statusText.clear();
+    p.status.show ({});
     panel.handleBlockMenuResult (2, target);
-    EXPECT_TRUE (p.statusText.startsWith ("Nao foi possivel salvar: "));
+    EXPECT_TRUE (p.status.text().startsWith ("Nao foi possivel salvar: "));
     folder.deleteFile();
     panel.handleBlockMenuResult (2, target);
-    EXPECT_EQ (p.statusText, "Ajustes atuais definidos como padrao deste tipo de bloco.");
+    EXPECT_EQ (p.status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
     EXPECT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 }
 } // namespace

@@ -206,7 +206,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     EXPECT_FLOAT_EQ (p.rig.expression[0][0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
-    p.applyRigJson (presetReusingUid (uid, "util_volume"));
+    p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return panel.rangeEditorBox == nullptr; }, 2000));
     EXPECT_TRUE (p.rig.expression[0].empty());
 }
@@ -218,7 +218,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     ui::BlockPanel::BlockMenuTarget target;
     juce::PopupMenu menu;
     ASSERT_TRUE (panel.makeBlockMenu (menu, target));
-    const auto folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+    const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     // Left as it is, the name is the default one.
     panel.handleBlockMenuResult (1, target);
@@ -244,15 +244,15 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (pumpUntil ([&] { return panel.saveDialog == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
-    EXPECT_EQ (p.statusText, "Ajustes do bloco salvos: Clean Amb");
+    EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
     panel.handleBlockMenuResult (1, target);
     ASSERT_NE (panel.saveDialog, nullptr);
-    p.applyRigJson (presetReusingUid (block.uid, "util_volume"));
+    p.presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return panel.saveDialog == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
-    EXPECT_FALSE (BrevoxProcessor::blockPresetFolder ("util_volume").exists());
+    EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
 }
 
 TEST_F (PanelOnScreen, OtherPages)
@@ -268,7 +268,7 @@ TEST_F (PanelOnScreen, OtherPages)
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);
     keepPicture (panel, "block-panel-merge.png");
-    p.statusText = "Nao foi possivel salvar: /sem/permissao/Clean.json";
+    p.status.show ("Nao foi possivel salvar: /sem/permissao/Clean.json");
     p.sendSynchronousChangeMessage();
     panel.showBlock (capture().uid);
     keepPicture (panel, "block-panel-capture-with-status.png");

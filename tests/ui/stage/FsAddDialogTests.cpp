@@ -154,7 +154,7 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
     EXPECT_TRUE (actions (0).empty());
 
     dialog.open (0, block (2).uid, {});
-    ASSERT_EQ (p.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
     EXPECT_EQ (dialog.summary(), juce::String());
     dialog.add();
     EXPECT_TRUE (uids (0).empty());

@@ -153,7 +153,7 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     ASSERT_EQ (dialog.rows.size(), 1u);
     auto* remove = dialog.removeButtons[0];
 
-    ASSERT_EQ (p.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
+    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -47,10 +47,14 @@ TEST_F (GigViewDrawing, WordmarkAndBankReadOut)
 
     setMode (BrevoxProcessor::preset);
     const struct { int bank; const char* number; } banks[] = { { 0, "01" }, { 9, "10" }, { 99, "100" } };
+    // The bank readout goes as far as the presets do: fill 99 banks so that bank 100 is there to show.
+    for (int i = 0; i < 99 * tv::PresetLibrary::presetsPerBank; ++i)
+        tv::PresetLibrary::presetFolder().getChildFile ("Filler " + juce::String (i).paddedLeft ('0', 3) + ".json").replaceWithText ("{}");
+    p.presets.rereadPresetList();
     for (const auto& b : banks)
     {
         SCOPED_TRACE (b.bank);
-        p.presetBank = b.bank;
+        p.presets.stepPresetBank (b.bank - p.presets.getPresetBank());
         const auto picture = paintView();
         EXPECT_EQ (picture.textIn (view->bankBox), drawn (ui::tr ("BANCO")) + b.number);
         const auto digits = picture.glyphsIn (view->bankBox.withTrimmedTop (22));
@@ -281,10 +285,10 @@ TEST_F (GigViewDrawing, PresetListAroundTheCurrentPreset)
     const auto empty = drawn (ui::tr ("vazio"));
     const auto start = juce::String::fromUTF8 ("\xe2\x80\x94") + drawn (ui::upper (ui::tr ("inicio da lista"))) + juce::String::fromUTF8 ("\xe2\x80\x94");
 
-    ASSERT_EQ (p.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
     EXPECT_EQ (rows (paintView()), (juce::StringArray { "01CPreset2", "01BPreset1", "01APreset0", start, "" }));
 
-    ASSERT_EQ (p.loadPreset (files[2]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[2]), juce::String());
     auto picture = paintView();
     EXPECT_EQ (rows (picture), (juce::StringArray { "01E" + empty, "01D" + empty, "01CPreset2", "01BPreset1", "01APreset0" }));
     const auto beyond = picture.glyphsIn (view->nextPresetArea);
@@ -293,8 +297,8 @@ TEST_F (GigViewDrawing, PresetListAroundTheCurrentPreset)
 
     for (const auto& file : files)
         file.deleteFile();
-    p.presetListTime = 0;
-    p.currentPresetFile = juce::File();
+    p.presets.rereadPresetList();
+    p.presets.restore ({}, juce::File());
     EXPECT_EQ (rows (paintView()), (juce::StringArray { "01B" + empty, "01A" + empty, "--Preset2", "", "" }));
 }
 

@@ -167,11 +167,11 @@ struct GigViewTest : UserFolderTest
         std::vector<juce::File> files;
         for (int i = 0; i < count; ++i)
         {
-            files.push_back (BrevoxProcessor::presetFolder().getChildFile ("Preset " + juce::String (i) + ".json"));
+            files.push_back (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i) + ".json"));
             p.rig.name.clear();
-            EXPECT_EQ (p.savePreset (files.back()), juce::String());
+            EXPECT_EQ (p.presets.savePreset (files.back()), juce::String());
         }
-        p.presetListTime = 0;
+        p.presets.rereadPresetList();
         return files;
     }
 };

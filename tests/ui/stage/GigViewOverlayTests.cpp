@@ -140,43 +140,43 @@ TEST_F (GigViewLayout, PresetRowsLoadOnlyPresetsThatExist)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.name);
-        ASSERT_EQ (p.loadPreset (files[2]), juce::String());
+        ASSERT_EQ (p.presets.loadPreset (files[2]), juce::String());
         click (((*view).*(r.row)).getCentre());
-        EXPECT_EQ (p.getCurrentPresetIndex(), r.loaded);
+        EXPECT_EQ (p.presets.getCurrentPresetIndex(), r.loaded);
         EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
     }
 
     // Without a current preset the two upper rows load presets 1 and 0.
-    p.currentPresetFile = juce::File();
+    p.presets.restore ({}, juce::File());
     click (view->nextPreset2Area.getCentre());
-    EXPECT_EQ (p.getCurrentPresetIndex(), 1);
-    p.currentPresetFile = juce::File();
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 1);
+    p.presets.restore ({}, juce::File());
     click (view->nextPresetArea.getCentre());
-    EXPECT_EQ (p.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 0);
 }
 
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 {
     const auto files = savePresets (10);
     setMode (BrevoxProcessor::preset);
-    ASSERT_EQ (p.loadPreset (files[3]), juce::String());
-    const int loads = p.presetChangeCount;
+    ASSERT_EQ (p.presets.loadPreset (files[3]), juce::String());
+    const int loads = p.presets.getPresetChangeCount();
 
     view->bankUpButton.onClick();
-    EXPECT_EQ (p.getCurrentPresetIndex(), 8);
-    EXPECT_EQ (p.presetBank, 1);
-    EXPECT_EQ (p.presetChangeCount, loads + 1);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 8);
+    EXPECT_EQ (p.presets.getPresetBank(), 1);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
 
     view->bankUpButton.onClick(); // the last bank: only the bank moves
-    EXPECT_EQ (p.presetBank, 0);
-    EXPECT_EQ (p.presetChangeCount, loads + 1);
-    EXPECT_EQ (p.getCurrentPresetIndex(), 8);
+    EXPECT_EQ (p.presets.getPresetBank(), 0);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 8);
 
     view->bankDownButton.onClick(); // wraps to the last bank, loads nothing
-    EXPECT_EQ (p.presetBank, 1);
-    EXPECT_EQ (p.presetChangeCount, loads + 1);
+    EXPECT_EQ (p.presets.getPresetBank(), 1);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
     view->bankDownButton.onClick();
-    EXPECT_EQ (p.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 0);
 }
 
 TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)

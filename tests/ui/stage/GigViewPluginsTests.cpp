@@ -108,7 +108,7 @@ TEST_F (GigViewPlugins, DialogsCloseOnAPresetLoadAndWithTheView)
     view->setVisible (true);
     view->fsEditor.open (0);
     view->fsAdd.open (0, -1, {});
-    ASSERT_EQ (p.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
     view->refreshButtons(); // the next tick
     EXPECT_FALSE (view->fsEditor.isVisible());
     EXPECT_FALSE (view->fsAdd.isVisible());

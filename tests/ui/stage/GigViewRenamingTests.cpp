@@ -148,14 +148,13 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
 TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
 {
     const auto files = savePresets (3);
-    ASSERT_EQ (p.loadPreset (files[1]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
     const auto before = bytesOf (files[1]);
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
     p.rig.sceneNames[4] = "Nao salvo";
     block (2).on = false;
-    p.getPresetList();
-    ASSERT_NE (p.presetListTime, 0u);
+    p.presets.getPresetList();
 
     setMode (BrevoxProcessor::preset);
     view->renameButton.onClick();
@@ -166,11 +165,13 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     EXPECT_EQ (p.rig.name, name);
     EXPECT_EQ (bytesOf (files[1]), withName (before, "Preset 1", name));
     EXPECT_EQ (bytesOf (files[0]), otherBefore);
-    EXPECT_EQ (p.presetListTime, 0u) << "the list is read again";
-    EXPECT_EQ (BrevoxProcessor::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3)
+    EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3)
         << "nothing left beside the presets";
     const auto reread = juce::JSON::parse (files[1]);
     EXPECT_EQ (reread["name"].toString(), name);
+
+    tv::PresetLibrary::presetFolder().getChildFile ("Preset 9.json").replaceWithText ("{}");
+    EXPECT_EQ (p.presets.getPresetList().size(), 4) << "the list is read again";
 }
 
 TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
@@ -178,19 +179,19 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
     const auto files = savePresets (3);
     const struct { const char* name; BrevoxProcessor::FootMode mode; int target; std::function<void (BrevoxProcessor&)> change; } cases[] = {
         { "preset, a bank button loads another", BrevoxProcessor::preset, GigViewOverlay::presetRename,
-          [&] (BrevoxProcessor& q) { q.selectPresetIndex (2); } },
-        { "preset, MIDI steps the preset", BrevoxProcessor::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.stepPreset (1); } },
+          [&] (BrevoxProcessor& q) { q.presets.selectPresetIndex (2); } },
+        { "preset, MIDI steps the preset", BrevoxProcessor::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.presets.stepPreset (1); } },
         { "preset, MIDI switches the foot mode", BrevoxProcessor::preset, GigViewOverlay::presetRename,
           [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
         { "scene, a preset-mode footswitch loads one", BrevoxProcessor::scene, 1,
           [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::preset); q.pressFootswitch (2); q.setFootMode (BrevoxProcessor::scene); } },
         { "scene, the foot mode turns to stomp", BrevoxProcessor::scene, 0, [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
-        { "footswitch, the main view opens a preset", BrevoxProcessor::stomp, 0, [&] (BrevoxProcessor& q) { q.loadPreset (files[0]); } },
+        { "footswitch, the main view opens a preset", BrevoxProcessor::stomp, 0, [&] (BrevoxProcessor& q) { q.presets.loadPreset (files[0]); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_EQ (p.loadPreset (files[1]), juce::String());
+        ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
         p.rig.assignFootswitch (0, block (2).uid);
         setMode (c.mode);
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
@@ -231,7 +232,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         SCOPED_TRACE (c.name);
         if (c.contents != nullptr)
             file.replaceWithText (c.contents);
-        ASSERT_TRUE (p.currentPresetFile == file);
+        ASSERT_TRUE (p.presets.getCurrentPresetFile() == file);
         const auto before = bytesOf (file);
         const auto rigName = p.rig.name;
 
@@ -243,8 +244,8 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         }
         EXPECT_EQ (bytesOf (file), before);
         EXPECT_EQ (p.rig.name, rigName);
-        EXPECT_EQ (p.statusText, c.message);
-        EXPECT_EQ (BrevoxProcessor::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+        EXPECT_EQ (p.status.text(), c.message);
+        EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
         juce::AlertWindow* alert = nullptr;
         EXPECT_TRUE (testcat::pumpUntil ([&] {

@@ -19,7 +19,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     const auto files = savePresets (3);
-    ASSERT_EQ (p.loadPreset (files[1]), juce::String());
+    ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
     p.rig.assignFootswitch (0, block (2).uid);
     p.rig.assignFootswitch (1, block (0).uid);
@@ -63,7 +63,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     view->modeButtons[1].triggerClick();
     testcat::pumpUntil ([&] { return p.footMode.load() == BrevoxProcessor::scene; }, 1000);
     clickAt (view->cardBounds (1).getCentre());
-    EXPECT_EQ (juce::roundToInt (p.snapshotParam->load()), 1);
+    EXPECT_EQ (juce::roundToInt (p.controls.rawScene()), 1);
     shoot ("scene");
 
     view->renameButton.onClick();

@@ -1,4 +1,4 @@
-#include "UserFolderFixture.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ struct BlockPresetsOnADelay : BlockPresets
     rig::Block& delay = *p.rig.slots[1][0][0];
     const int time = delay.type->paramIndex ("time");
     const int mix = delay.type->paramIndex ("mix");
-    juce::File folder = BrevoxProcessor::blockPresetFolder ("dly_digital");
+    juce::File folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     void setEverywhere (int param, float value)
     {
@@ -25,8 +25,8 @@ struct BlockPresetsOnADelay : BlockPresets
 TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParameterOrder)
 {
     delay.liveValues[(size_t) time] = 321.5f;
-    EXPECT_EQ (p.saveBlockPreset (delay.uid, "  Slap back  "), "");
-    EXPECT_EQ (p.statusText, "Ajustes do bloco salvos: Slap back");
+    EXPECT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "  Slap back  "), "");
+    EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Slap back");
 
     const auto file = folder.getChildFile ("Slap back.json");
     ASSERT_TRUE (file.existsAsFile());
@@ -55,32 +55,32 @@ TEST_F (BlockPresetsOnADelay, NothingToSaveWritesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        p.statusText = {};
-        EXPECT_EQ (p.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
-        EXPECT_EQ (p.statusText, "Nada para salvar.");
+        p.status.show ({});
+        EXPECT_EQ (p.blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
+        EXPECT_EQ (p.status.text(), "Nada para salvar.");
     }
     EXPECT_EQ (rig::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     EXPECT_FALSE (folder.exists());
 
     // A name with separators stays in the type's folder.
-    EXPECT_EQ (p.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
+    EXPECT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
     EXPECT_TRUE (folder.getChildFile ("Presetsevil.json").existsAsFile());
 }
 
 TEST_F (BlockPresetsOnADelay, AFailedWriteKeepsTheOldFileAndSaysWhy)
 {
-    ASSERT_EQ (p.saveBlockPreset (delay.uid, "Kept"), "");
+    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "Kept"), "");
     const auto file = folder.getChildFile ("Kept.json");
     const auto saved = file.loadFileAsString();
     setEverywhere (time, 900.0f);
-    p.statusText = "before";
+    p.status.show ("before");
     juce::String result;
     {
         const FileSizeLimit fullDisk (32);
-        result = p.saveBlockPreset (delay.uid, "Kept");
+        result = p.blockPresets.saveBlockPreset (delay.uid, "Kept");
     }
     EXPECT_EQ (result, "Nao foi possivel salvar: " + file.getFullPathName());
-    EXPECT_EQ (p.statusText, result);
+    EXPECT_EQ (p.status.text(), result);
     EXPECT_EQ (file.loadFileAsString(), saved);
 }
 
@@ -93,7 +93,7 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
     folder.createDirectory();
     file.replaceWithText ("{\"time\": 99999, \"mix\": -5, \"unknown\": 3, \"repeats\": \"not a number\"}");
 
-    EXPECT_EQ (p.loadBlockPreset (delay.uid, file), "");
+    EXPECT_EQ (p.blockPresets.loadBlockPreset (delay.uid, file), "");
     EXPECT_EQ (delay.value (time), 2500.0f);
     EXPECT_EQ (delay.value (mix), 0.0f);
     for (int s = 0; s < 6; ++s)
@@ -103,11 +103,11 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
         EXPECT_EQ (delay.sceneValues[(size_t) s][(size_t) mix].load(), s == 2 ? 0.0f : 40.0f);
     }
 
-    EXPECT_EQ (p.loadBlockPreset (999, file), "") << "no block, nothing to do";
+    EXPECT_EQ (p.blockPresets.loadBlockPreset (999, file), "") << "no block, nothing to do";
 
     file.replaceWithText ("[1, 2, 3]");
-    EXPECT_EQ (p.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
-    EXPECT_EQ (p.statusText, "Arquivo invalido.");
+    EXPECT_EQ (p.blockPresets.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
+    EXPECT_EQ (p.status.text(), "Arquivo invalido.");
     EXPECT_EQ (delay.value (time), 2500.0f);
 }
 
@@ -115,7 +115,7 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 {
     setEverywhere (mix, 77.0f);
     setEverywhere (time, 600.0f);
-    ASSERT_EQ (p.saveBlockPreset (delay.uid, "From delay"), "");
+    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "From delay"), "");
 
     auto& hall = *p.rig.slots[1][0][1];
     const int hallMix = hall.type->paramIndex ("mix");
@@ -123,7 +123,7 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
     ASSERT_GE (hallMix, 0);
     ASSERT_LT (hall.type->paramIndex ("time"), 0);
     const float decayBefore = hall.value (decay);
-    EXPECT_EQ (p.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
+    EXPECT_EQ (p.blockPresets.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
     EXPECT_EQ (hall.value (hallMix), 77.0f);
     EXPECT_EQ (hall.value (decay), decayBefore);
 }
@@ -131,7 +131,7 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFactoryResetIgnoresIt)
 {
     setEverywhere (time, 700.0f);
-    ASSERT_EQ (p.saveBlockPreset (delay.uid, "_padrao"), "");
+    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "_padrao"), "");
     ASSERT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 
     p.rig.scene = 4;
@@ -145,10 +145,10 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     added->liveValues[(size_t) time] = 100.0f;
     for (auto& scene : added->sceneValues)
         scene[(size_t) time] = 100.0f;
-    p.resetBlockToDefault (added->uid, false);
+    p.blockPresets.resetBlockToDefault (added->uid, false);
     EXPECT_EQ (added->value (time), 700.0f);
 
-    p.resetBlockToDefault (added->uid, true);
+    p.blockPresets.resetBlockToDefault (added->uid, true);
     const float catalogueDefault = added->type->params[(size_t) time].def;
     EXPECT_EQ (added->value (time), catalogueDefault);
     EXPECT_EQ (added->sceneValues[4][(size_t) time].load(), catalogueDefault);
@@ -159,7 +159,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     auto* plain = p.rig.addBlock ({ 0, 1, 4 }, "dly_digital");
     EXPECT_EQ (plain->value (time), catalogueDefault);
     plain->liveValues[(size_t) time] = 1234.0f;
-    p.resetBlockToDefault (plain->uid, false);
+    p.blockPresets.resetBlockToDefault (plain->uid, false);
     EXPECT_EQ (plain->value (time), 1234.0f);
 }
 } // namespace

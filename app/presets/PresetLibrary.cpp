@@ -1,10 +1,12 @@
 // Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
-#include "app/BrevoxProcessor.h"
+#include "app/presets/PresetLibrary.h"
 
 #include "rig/services/MissingBlockFiles.h"
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
+namespace tv
+{
 namespace
 {
 constexpr juce::uint32 presetListLifetimeMs = 1000;
@@ -18,7 +20,12 @@ int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 }
 } // namespace
 
-juce::var BrevoxProcessor::presetJson() const
+PresetLibrary::PresetLibrary (rig::Rig& r, rig::ExternalFx& fx, ControlParameters& c, StatusLine& s)
+    : rig (r), externalFx (fx), controls (c), status (s)
+{
+}
+
+juce::var PresetLibrary::presetJson() const
 {
     auto preset = rig.toJson();
     // The plug-in slots are left out when the host has none.
@@ -26,23 +33,23 @@ juce::var BrevoxProcessor::presetJson() const
         if (auto* object = preset.getDynamicObject())
             object->setProperty ("externalFx", plugins);
     juce::Array<juce::var> footswitchOn;
-    for (int row = 0; row < numFootswitches; ++row)
+    for (int row = 0; row < rig::Rig::numFootswitches; ++row)
     {
         const auto blocks = rig.footswitchBlocks (row);
-        footswitchOn.add (blocks.empty() ? footswitchParams[(size_t) row]->load() > 0.5f : blocks.front()->on.load());
+        footswitchOn.add (blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load());
     }
     if (auto* object = preset.getDynamicObject())
         object->setProperty ("footswitchOn", footswitchOn);
     return preset;
 }
 
-bool BrevoxProcessor::isPresetObject (const juce::var& preset)
+bool PresetLibrary::isPresetObject (const juce::var& preset)
 {
     const auto* object = preset.getDynamicObject();
     return object != nullptr && object->hasProperty ("paths");
 }
 
-void BrevoxProcessor::applyRigJson (const juce::var& preset)
+void PresetLibrary::applyRigJson (const juce::var& preset)
 {
     // Anything else is not ours: applying only its plug-ins and switches would half-change the rig.
     if (! isPresetObject (preset))
@@ -53,43 +60,68 @@ void BrevoxProcessor::applyRigJson (const juce::var& preset)
     const auto warnings = rig.fromJson (preset);
 
     const auto* stored = preset["footswitchOn"].getArray();
-    for (int row = 0; row < numFootswitches; ++row)
+    for (int row = 0; row < rig::Rig::numFootswitches; ++row)
     {
         if (! rig.footswitchBlocks (row).empty())
             continue;
-        const bool on = stored != nullptr && row < stored->size() && (bool) (*stored)[row];
-        setPlainParameter ("fs" + juce::String (row + 1), on ? 1.0f : 0.0f);
+        controls.setFootswitch (row, stored != nullptr && row < stored->size() && (bool) (*stored)[row]);
     }
-    setPlainParameter ("snapshot", (float) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
+    controls.selectScene (rig.scene.load());
 
-    // Block uids start again with every rig: a request left for the old one could name another block now.
-    pendingFootswitchAssign = {};
-    statusText = warnings;
-    sendChangeMessage();
+    rigReplaced();
+    status.show (warnings);
 }
 
-void BrevoxProcessor::setPlainParameter (const juce::String& id, float plainValue)
+void PresetLibrary::restore (const juce::var& preset, const juce::File& file)
 {
-    if (auto* param = parameters.getParameter (id))
-        param->setValueNotifyingHost (parameters.getParameterRange (id).convertTo0to1 (plainValue));
+    if (preset.isObject())
+        applyRigJson (preset);
+    currentPresetFile = file;
 }
 
-juce::String BrevoxProcessor::reportFailure (const juce::String& text)
+void PresetLibrary::rigReplaced()
 {
-    statusText = text;
-    sendChangeMessage();
+    if (onRigReplaced)
+        onRigReplaced();
+}
+
+void PresetLibrary::buildStarterRig()
+{
+    rig.clear ("Novo preset");
+    rigReplaced();
+
+    rig.gateOn = true;
+    rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
+    rig.addBlock ({ 0, 0, 1 }, "ir");
+    rig.addBlock ({ 1, 0, 0 }, "dly_digital");
+    rig.addBlock ({ 1, 0, 1 }, "rev_hall");
+}
+
+void PresetLibrary::newPreset()
+{
+    buildStarterRig();
+    externalFx.fromJson (juce::var());
+    currentPresetFile = juce::File();
+    ++presetChangeCount;
+    controls.selectScene (0);
+    status.show ({});
+}
+
+juce::String PresetLibrary::reportFailure (const juce::String& text)
+{
+    status.show (text);
     return text;
 }
 
 //======================================================================================================
-juce::File BrevoxProcessor::presetFolder()
+juce::File PresetLibrary::presetFolder()
 {
     const auto folder = rig::userRoot().getChildFile ("Presets");
     folder.createDirectory();
     return folder;
 }
 
-const juce::Array<juce::File>& BrevoxProcessor::refreshedPresetList() const
+const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
 {
     const auto now = juce::Time::getMillisecondCounter();
     if (presetListTime != 0 && now - presetListTime <= presetListLifetimeMs)
@@ -106,17 +138,23 @@ const juce::Array<juce::File>& BrevoxProcessor::refreshedPresetList() const
     return presetList;
 }
 
-juce::Array<juce::File> BrevoxProcessor::getPresetList() const
+juce::Array<juce::File> PresetLibrary::getPresetList() const
 {
     return refreshedPresetList();
 }
 
-int BrevoxProcessor::getCurrentPresetIndex() const
+int PresetLibrary::getCurrentPresetIndex() const
 {
     return indexOf (refreshedPresetList(), currentPresetFile);
 }
 
-juce::String BrevoxProcessor::loadPreset (const juce::File& file)
+void PresetLibrary::showCurrentBank()
+{
+    if (const int index = getCurrentPresetIndex(); index >= 0)
+        presetBank = index / presetsPerBank;
+}
+
+juce::String PresetLibrary::loadPreset (const juce::File& file)
 {
     const auto preset = rig::readJsonFile (file);
     if (preset.getDynamicObject() == nullptr)
@@ -126,14 +164,13 @@ juce::String BrevoxProcessor::loadPreset (const juce::File& file)
 
     applyRigJson (preset);
     currentPresetFile = file;
-    if (const int index = getCurrentPresetIndex(); index >= 0)
-        presetBank = index / presetsPerBank;
+    showCurrentBank();
     ++presetChangeCount;
-    sendChangeMessage();
+    status.changed();
     return {};
 }
 
-juce::String BrevoxProcessor::savePreset (const juce::File& file)
+juce::String PresetLibrary::savePreset (const juce::File& file)
 {
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
@@ -147,12 +184,11 @@ juce::String BrevoxProcessor::savePreset (const juce::File& file)
     rig.name = name;
     currentPresetFile = file;
     presetListTime = 0;
-    statusText = "Preset salvo: " + file.getFileName();
-    sendChangeMessage();
+    status.show ("Preset salvo: " + file.getFileName());
     return {};
 }
 
-juce::String BrevoxProcessor::renamePreset (const juce::File& file, const juce::String& name)
+juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::String& name)
 {
     if (file.existsAsFile())
     {
@@ -165,11 +201,11 @@ juce::String BrevoxProcessor::renamePreset (const juce::File& file, const juce::
         presetListTime = 0;
     }
     rig.name = name;
-    sendChangeMessage();
+    status.changed();
     return {};
 }
 
-void BrevoxProcessor::stepPreset (int delta)
+void PresetLibrary::stepPreset (int delta)
 {
     const auto list = getPresetList();
     const int count = list.size();
@@ -180,21 +216,21 @@ void BrevoxProcessor::stepPreset (int delta)
     loadPreset (list[target]);
 }
 
-void BrevoxProcessor::selectPresetIndex (int index)
+void PresetLibrary::selectPresetIndex (int index)
 {
     const auto list = getPresetList();
     if (index >= 0 && index < list.size())
         loadPreset (list[index]);
 }
 
-void BrevoxProcessor::stepPresetBank (int delta)
+void PresetLibrary::stepPresetBank (int delta)
 {
     const int banks = refreshedPresetList().size() / presetsPerBank + 1;
     presetBank = ((presetBank + delta) % banks + banks) % banks;
-    sendChangeMessage();
+    status.changed();
 }
 
-juce::String BrevoxProcessor::presetCode (int index)
+juce::String PresetLibrary::presetCode (int index)
 {
     if (index < 0)
         return "--";
@@ -202,7 +238,7 @@ juce::String BrevoxProcessor::presetCode (int index)
          + juce::String::charToString ((juce::juce_wchar) ('A' + index % presetsPerBank));
 }
 
-juce::String BrevoxProcessor::presetDisplayName (int index) const
+juce::String PresetLibrary::presetDisplayName (int index) const
 {
     const auto& list = refreshedPresetList();
     if (index < 0 || index >= list.size())
@@ -220,3 +256,4 @@ juce::String BrevoxProcessor::presetDisplayName (int index) const
     }
     return cached.name;
 }
+} // namespace tv

@@ -1,19 +1,21 @@
 // Block presets: one block's knob settings kept in a file per name, one folder per block type, and the
 // player's default for a type, "_padrao.json", which new blocks and the reset start from.
-#include "app/BrevoxProcessor.h"
+#include "app/presets/BlockPresets.h"
 
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
 #include <cmath>
 
+namespace tv
+{
 namespace
 {
 const juce::String userDefaultName = "_padrao";
 
 juce::File userDefaultFile (const juce::String& typeId)
 {
-    return BrevoxProcessor::blockPresetFolder (typeId).getChildFile (userDefaultName + ".json");
+    return BlockPresets::blockPresetFolder (typeId).getChildFile (userDefaultName + ".json");
 }
 
 /**
@@ -45,12 +47,22 @@ size_t currentSceneOf (const rig::Block& block)
 }
 } // namespace
 
-juce::File BrevoxProcessor::blockPresetFolder (const juce::String& typeId)
+BlockPresets::BlockPresets (rig::Rig& r, StatusLine& s) : rig (r), status (s)
+{
+}
+
+juce::File BlockPresets::blockPresetFolder (const juce::String& typeId)
 {
     return rig::userRoot().getChildFile ("Presets de bloco").getChildFile (typeId);
 }
 
-juce::String BrevoxProcessor::saveBlockPreset (int blockUid, const juce::String& name)
+juce::String BlockPresets::reportFailure (const juce::String& text)
+{
+    status.show (text);
+    return text;
+}
+
+juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
 {
     const auto* block = rig.findBlock (blockUid);
     const auto trimmed = name.trim();
@@ -69,12 +81,17 @@ juce::String BrevoxProcessor::saveBlockPreset (int blockUid, const juce::String&
     if (! rig::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
         return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
 
-    statusText = "Ajustes do bloco salvos: " + trimmed;
-    sendChangeMessage();
+    status.show ("Ajustes do bloco salvos: " + trimmed);
     return {};
 }
 
-juce::String BrevoxProcessor::loadBlockPreset (int blockUid, const juce::File& file)
+void BlockPresets::saveAsUserDefault (int blockUid)
+{
+    if (saveBlockPreset (blockUid, userDefaultName).isEmpty())
+        status.show ("Ajustes atuais definidos como padrao deste tipo de bloco.");
+}
+
+juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
 {
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)
@@ -89,11 +106,11 @@ juce::String BrevoxProcessor::loadBlockPreset (int blockUid, const juce::File& f
         block->liveValues[i].store (value);
         block->sceneValues[scene][i].store (value);
     });
-    sendChangeMessage();
+    status.changed();
     return {};
 }
 
-void BrevoxProcessor::resetBlockToDefault (int blockUid, bool factory)
+void BlockPresets::resetBlockToDefault (int blockUid, bool factory)
 {
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)
@@ -110,10 +127,10 @@ void BrevoxProcessor::resetBlockToDefault (int blockUid, bool factory)
         block->liveValues[i].store (spec.clamp (spec.def));
         block->sceneValues[scene][i].store (spec.clamp (spec.def));
     }
-    sendChangeMessage();
+    status.changed();
 }
 
-void BrevoxProcessor::applyUserDefault (rig::Block& block)
+void BlockPresets::applyUserDefault (rig::Block& block)
 {
     const auto userDefault = userDefaultFile (block.type->id);
     if (! userDefault.existsAsFile())
@@ -127,3 +144,4 @@ void BrevoxProcessor::applyUserDefault (rig::Block& block)
         block.liveValues[i].store (block.sceneValues[scene][i].load());
     block.on.store (block.sceneOn[scene].load());
 }
+} // namespace tv

@@ -1,4 +1,4 @@
-#include "UserFolderFixture.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,18 @@ TEST (PresetCode, BankNumberAndLetter)
     struct Case { int index; const char* code; };
     const Case cases[] = { { 0, "01A" }, { 7, "01H" }, { 8, "02A" }, { 9, "02B" }, { 15, "02H" }, { 800, "101A" }, { -1, "--" } };
     for (const auto& c : cases)
-        EXPECT_EQ (BrevoxProcessor::presetCode (c.index), juce::String (c.code)) << c.index;
+        EXPECT_EQ (tv::PresetLibrary::presetCode (c.index), juce::String (c.code)) << c.index;
 }
 
 TEST_F (PresetLibrary, AnEmptyFolderHasNothingToStepTo)
 {
-    p.stepPreset (1);
-    p.stepPreset (-1);
-    p.selectPresetIndex (0);
-    p.stepPresetBank (1);
-    EXPECT_EQ (p.presetChangeCount, 0);
-    EXPECT_EQ (p.getCurrentPresetIndex(), -1);
-    EXPECT_EQ (p.presetBank, 0);
+    p.presets.stepPreset (1);
+    p.presets.stepPreset (-1);
+    p.presets.selectPresetIndex (0);
+    p.presets.stepPresetBank (1);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1);
+    EXPECT_EQ (p.presets.getPresetBank(), 0);
     EXPECT_EQ (p.rig.name, "Novo preset");
 }
 
@@ -33,60 +33,60 @@ TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterAS
     writePreset ("A.JSON", "{}");
     writePreset ("c.txt", "{}");
     writePreset (".hidden.json", "{}");
-    BrevoxProcessor::presetFolder().getChildFile ("folder.json").createDirectory();
+    tv::PresetLibrary::presetFolder().getChildFile ("folder.json").createDirectory();
 
     juce::StringArray names;
-    for (const auto& f : p.getPresetList())
+    for (const auto& f : p.presets.getPresetList())
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString (","), ".hidden.json,A.JSON,b.json");
 
     writePreset ("a2.json", "{}");
-    EXPECT_EQ (p.getPresetList().size(), 3) << "the list is kept for a second";
-    ASSERT_EQ (p.savePreset (BrevoxProcessor::presetFolder().getChildFile ("z.json")), "");
-    EXPECT_EQ (p.getPresetList().size(), 5) << "a save makes the next request read the folder";
+    EXPECT_EQ (p.presets.getPresetList().size(), 3) << "the list is kept for a second";
+    ASSERT_EQ (p.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("z.json")), "");
+    EXPECT_EQ (p.presets.getPresetList().size(), 5) << "a save makes the next request read the folder";
 }
 
 TEST_F (PresetLibrary, BanksOfEightWrapAroundOneBankMoreThanTheFullOnes)
 {
     writePresets (16);
-    p.presetBank = 2;
-    p.stepPresetBank (1);
-    EXPECT_EQ (p.presetBank, 0);
-    p.stepPresetBank (-1);
-    EXPECT_EQ (p.presetBank, 2);
-    p.stepPresetBank (-1);
-    EXPECT_EQ (p.presetBank, 1);
+    p.presets.stepPresetBank (2 - p.presets.getPresetBank());
+    p.presets.stepPresetBank (1);
+    EXPECT_EQ (p.presets.getPresetBank(), 0);
+    p.presets.stepPresetBank (-1);
+    EXPECT_EQ (p.presets.getPresetBank(), 2);
+    p.presets.stepPresetBank (-1);
+    EXPECT_EQ (p.presets.getPresetBank(), 1);
 }
 
 TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListed)
 {
     writePresets (10);
-    const auto list = p.getPresetList();
+    const auto list = p.presets.getPresetList();
 
-    p.currentPresetFile = juce::File ("/elsewhere/mine.json");
-    p.stepPreset (1);
-    EXPECT_EQ (p.currentPresetFile, list[0]);
+    p.presets.restore ({}, juce::File ("/elsewhere/mine.json"));
+    p.presets.stepPreset (1);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[0]);
     EXPECT_EQ (p.rig.name, "P00");
 
-    p.currentPresetFile = juce::File();
-    p.stepPreset (-1);
-    EXPECT_EQ (p.currentPresetFile, list[9]);
-    EXPECT_EQ (p.presetBank, 1) << "a load moves to its preset's bank";
-    p.stepPreset (1);
-    EXPECT_EQ (p.currentPresetFile, list[0]);
-    EXPECT_EQ (p.presetBank, 0);
-    p.stepPreset (-1);
-    EXPECT_EQ (p.currentPresetFile, list[9]);
+    p.presets.restore ({}, juce::File());
+    p.presets.stepPreset (-1);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[9]);
+    EXPECT_EQ (p.presets.getPresetBank(), 1) << "a load moves to its preset's bank";
+    p.presets.stepPreset (1);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[0]);
+    EXPECT_EQ (p.presets.getPresetBank(), 0);
+    p.presets.stepPreset (-1);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[9]);
 
-    p.currentPresetFile = juce::File (list[4].getFullPathName().toUpperCase());
-    EXPECT_EQ (p.getCurrentPresetIndex(), 4) << "the same file ignoring case";
+    p.presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 4) << "the same file ignoring case";
 
-    const int loads = p.presetChangeCount;
-    p.selectPresetIndex (10);
-    p.selectPresetIndex (-1);
-    EXPECT_EQ (p.presetChangeCount, loads) << "indices outside the list load nothing";
-    p.selectPresetIndex (7);
-    EXPECT_EQ (p.currentPresetFile, list[7]);
+    const int loads = p.presets.getPresetChangeCount();
+    p.presets.selectPresetIndex (10);
+    p.presets.selectPresetIndex (-1);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), loads) << "indices outside the list load nothing";
+    p.presets.selectPresetIndex (7);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[7]);
 }
 
 TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
@@ -96,23 +96,23 @@ TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
     const juce::Time stamp (2021, 5, 1, 12, 0);
     unnamed.setLastModificationTime (stamp);
     writePreset ("c.json", "not json");
-    EXPECT_EQ (p.presetDisplayName (0), "Crunch");
-    EXPECT_EQ (p.presetDisplayName (1), "b");
-    EXPECT_EQ (p.presetDisplayName (2), "c");
-    EXPECT_EQ (p.presetDisplayName (3), "");
-    EXPECT_EQ (p.presetDisplayName (-1), "");
+    EXPECT_EQ (p.presets.presetDisplayName (0), "Crunch");
+    EXPECT_EQ (p.presets.presetDisplayName (1), "b");
+    EXPECT_EQ (p.presets.presetDisplayName (2), "c");
+    EXPECT_EQ (p.presets.presetDisplayName (3), "");
+    EXPECT_EQ (p.presets.presetDisplayName (-1), "");
 
     // A changed file is read again; one whose time stayed is not.
     unnamed.replaceWithText ("{\"name\": \"Never read\", \"paths\": []}");
     unnamed.setLastModificationTime (stamp);
-    EXPECT_EQ (p.presetDisplayName (1), "b");
+    EXPECT_EQ (p.presets.presetDisplayName (1), "b");
     named.replaceWithText ("{\"name\": \"Lead\", \"paths\": []}");
     named.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0));
-    EXPECT_EQ (p.presetDisplayName (0), "Lead");
+    EXPECT_EQ (p.presets.presetDisplayName (0), "Lead");
 
-    ASSERT_EQ (p.loadPreset (named), "");
+    ASSERT_EQ (p.presets.loadPreset (named), "");
     p.rig.name = "Renamed on stage";
-    EXPECT_EQ (p.presetDisplayName (0), "Renamed on stage");
+    EXPECT_EQ (p.presets.presetDisplayName (0), "Renamed on stage");
 }
 
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
@@ -126,11 +126,11 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     r.slots[1][0][0]->sceneValues[4][0].store (123.456f);
     p.setFootswitch (3, true);
 
-    const auto first = BrevoxProcessor::presetFolder().getChildFile ("First Take.json");
-    EXPECT_EQ (p.savePreset (first), "");
-    EXPECT_EQ (p.statusText, "Preset salvo: First Take.json");
+    const auto first = tv::PresetLibrary::presetFolder().getChildFile ("First Take.json");
+    EXPECT_EQ (p.presets.savePreset (first), "");
+    EXPECT_EQ (p.status.text(), "Preset salvo: First Take.json");
     EXPECT_EQ (r.name, "First Take") << "a new file names the rig";
-    EXPECT_EQ (p.currentPresetFile, first);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), first);
 
     const auto text = first.loadFileAsString();
     juce::MemoryBlock before, after;
@@ -140,27 +140,27 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     EXPECT_NE ((juce::uint8) text[0], 0xef) << "no byte-order mark";
 
     BrevoxProcessor reloaded;
-    ASSERT_EQ (reloaded.loadPreset (first), "");
-    EXPECT_EQ (reloaded.presetChangeCount, 1);
+    ASSERT_EQ (reloaded.presets.loadPreset (first), "");
+    EXPECT_EQ (reloaded.presets.getPresetChangeCount(), 1);
     EXPECT_EQ (reloaded.parameters.getRawParameterValue ("fs4")->load(), 1.0f);
     reloaded.rig.name = "Kept";
-    ASSERT_EQ (reloaded.savePreset (first), "");
+    ASSERT_EQ (reloaded.presets.savePreset (first), "");
     EXPECT_EQ (reloaded.rig.name, "Kept") << "saving over the current file keeps the rig's name";
 
     reloaded.rig.name = "First Take";
-    ASSERT_EQ (reloaded.savePreset (first), "");
+    ASSERT_EQ (reloaded.presets.savePreset (first), "");
     first.loadFileAsData (after);
     EXPECT_EQ (before, after);
 }
 
 TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
 {
-    const auto kept = BrevoxProcessor::presetFolder().getChildFile ("Kept.json");
-    ASSERT_EQ (p.savePreset (kept), "");
+    const auto kept = tv::PresetLibrary::presetFolder().getChildFile ("Kept.json");
+    ASSERT_EQ (p.presets.savePreset (kept), "");
     const auto saved = kept.loadFileAsString();
     p.rig.removeBlock ({ 1, 0, 1 });
 
-    const auto other = BrevoxProcessor::presetFolder().getChildFile ("Other.json");
+    const auto other = tv::PresetLibrary::presetFolder().getChildFile ("Other.json");
     other.replaceWithText ("{\"name\": \"Other\", \"paths\": []}");
     for (const auto& target : { kept, other })
     {
@@ -168,12 +168,12 @@ TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
         juce::String result;
         {
             const FileSizeLimit fullDisk (256);
-            result = p.savePreset (target);
+            result = p.presets.savePreset (target);
         }
         EXPECT_EQ (result, "Nao foi possivel salvar: " + target.getFullPathName());
-        EXPECT_EQ (p.statusText, result);
+        EXPECT_EQ (p.status.text(), result);
         EXPECT_EQ (p.rig.name, "Kept") << "the rig takes a new name only with a written file";
-        EXPECT_EQ (p.currentPresetFile, kept);
+        EXPECT_EQ (p.presets.getCurrentPresetFile(), kept);
     }
     EXPECT_EQ (kept.loadFileAsString(), saved);
     EXPECT_EQ (other.loadFileAsString(), "{\"name\": \"Other\", \"paths\": []}");
@@ -188,24 +188,24 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
         { "an object without paths", "{\"name\": \"Foreign\", \"footswitchOn\": [false, false, false], \"snapshot\": 3}",
           "Preset invalido." },
     };
-    const auto current = BrevoxProcessor::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.savePreset (current), "");
+    const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
+    ASSERT_EQ (p.presets.savePreset (current), "");
     setPlainParameter ("fs1", 1.0f);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = writePreset ("bad.json", c.text);
-        EXPECT_EQ (p.loadPreset (file), c.status);
-        EXPECT_EQ (p.statusText, c.status);
+        EXPECT_EQ (p.presets.loadPreset (file), c.status);
+        EXPECT_EQ (p.status.text(), c.status);
         EXPECT_EQ (p.rig.name, "Current");
         EXPECT_EQ (p.rig.allBlocks().size(), 4u);
-        EXPECT_EQ (p.currentPresetFile, current) << "the next save must not overwrite the foreign file";
-        EXPECT_EQ (p.presetChangeCount, 0);
+        EXPECT_EQ (p.presets.getCurrentPresetFile(), current) << "the next save must not overwrite the foreign file";
+        EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
         EXPECT_EQ (parameter ("fs1"), 1.0f);
         EXPECT_EQ (parameter ("snapshot"), 0.0f);
     }
-    EXPECT_EQ (p.loadPreset (BrevoxProcessor::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
+    EXPECT_EQ (p.presets.loadPreset (tv::PresetLibrary::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
 
     // The saved state ignores such an object as well.
     juce::XmlElement state ("BrevoxState");
@@ -221,14 +221,14 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 {
     auto& r = p.rig;
     r.assignFootswitch (0, r.slots[1][0][0]->uid);
-    auto preset = p.presetJson();
+    auto preset = p.presets.presetJson();
     r.slots[1][0][0]->on = false;
     preset.getDynamicObject()->removeProperty ("footswitchOn");
     const auto without = writePreset ("without.json", juce::JSON::toString (preset));
 
     for (int row = 1; row <= 12; ++row)
         setPlainParameter ("fs" + juce::String (row), 1.0f);
-    ASSERT_EQ (p.loadPreset (without), "");
+    ASSERT_EQ (p.presets.loadPreset (without), "");
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
     EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
@@ -238,21 +238,39 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     for (int row = 0; row < 12; ++row)
         on.add (row == 5);
     preset.getDynamicObject()->setProperty ("footswitchOn", on);
-    ASSERT_EQ (p.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
+    ASSERT_EQ (p.presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
     EXPECT_EQ (parameter ("fs6"), 1.0f);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
 }
 
+TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsAChange)
+{
+    p.rig.name = "Outro";
+    ASSERT_EQ (p.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")), "");
+    p.rig.removeBlock ({ 1, 0, 1 });
+    setPlainParameter ("snapshot", 3.0f);
+    const int before = p.presets.getPresetChangeCount();
+
+    p.presets.newPreset();
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (p.presets.getPresetChangeCount(), before + 1);
+    EXPECT_EQ (p.rig.name, "Novo preset");
+    ASSERT_NE (p.rig.slots[1][0][1], nullptr);
+    EXPECT_EQ (p.rig.slots[1][0][1]->type->id, "rev_hall");
+    EXPECT_EQ (parameter ("snapshot"), 0.0f);
+    EXPECT_TRUE (p.status.text().isEmpty());
+}
+
 TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
-    const auto file = BrevoxProcessor::presetFolder().getChildFile ("x.json");
-    ASSERT_EQ (p.savePreset (file), "");
+    const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
+    ASSERT_EQ (p.presets.savePreset (file), "");
     p.pendingFootswitchAssign = { 2, p.rig.slots[0][0][0]->uid, "gain" };
-    ASSERT_EQ (p.loadPreset (file), "");
+    ASSERT_EQ (p.presets.loadPreset (file), "");
     EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
 
     p.pendingFootswitchAssign = { 2, 1, "" };
-    p.buildStarterRig();
+    p.presets.buildStarterRig();
     EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
     EXPECT_EQ (p.pendingFootswitchAssign.uid, -1);
 }
@@ -267,7 +285,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinksAndLoad)
     ASSERT_TRUE (data.getChildFile ("nam").createSymbolicLink (root.getChildFile ("Capturas/shared"), true));
     ASSERT_TRUE (data.getChildFile ("ir").createSymbolicLink (root.getChildFile ("IRs/shared"), true));
 
-    auto preset = p.presetJson();
+    auto preset = p.presets.presetJson();
     auto* blocks = preset["paths"][0]["blocks"].getArray();
     ASSERT_NE (blocks, nullptr);
     ASSERT_EQ (blocks->size(), 2);
@@ -275,8 +293,8 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinksAndLoad)
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/Volumes/Old/IRs/room-stereo-48k-24bit.wav");
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
-    ASSERT_EQ (p.loadPreset (file), "");
-    EXPECT_EQ (p.statusText, "");
+    ASSERT_EQ (p.presets.loadPreset (file), "");
+    EXPECT_EQ (p.status.text(), "");
     auto* capture = p.rig.slots[0][0][0].get();
     auto* response = p.rig.slots[0][0][1].get();
     ASSERT_NE (capture, nullptr);
@@ -291,7 +309,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinksAndLoad)
     EXPECT_EQ (capture->getLoadedFile(), root.getChildFile ("Capturas/shared/standard-a.nam"));
     EXPECT_EQ (response->getLoadedFile(), root.getChildFile ("IRs/shared/room-stereo-48k-24bit.wav"));
     EXPECT_EQ (capture->getFileLabel(), "standard-a");
-    EXPECT_EQ (p.statusText, "") << "both loads reported success";
+    EXPECT_EQ (p.status.text(), "") << "both loads reported success";
     EXPECT_EQ (file.loadFileAsString(), juce::JSON::toString (preset)) << "the preset file itself is not rewritten";
 }
 } // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/processor/ControlParameters.h"
+#include "app/processor/StatusLine.h"
+#include "rig/model/Rig.h"
+#include "rig/services/ExternalFx.h"
+
+#include <functional>
+#include <map>
+
+namespace tv
+{
+/**
+    The player's presets: the rig as a preset object and back, the ".json" files of the user folder's
+    "Presets" in banks of eight, their codes and display names, loading, saving, renaming, stepping and a new
+    preset. It knows which file the rig came from and counts the presets applied, so a view can tell that the
+    rig it was showing has gone. Message thread.
+*/
+class PresetLibrary
+{
+public:
+    static constexpr int presetsPerBank = 8;
+
+    PresetLibrary (rig::Rig& rig, rig::ExternalFx& externalFx, ControlParameters& controls, StatusLine& status);
+
+    /** Called whenever the rig is replaced: block uids start again with every rig. */
+    std::function<void()> onRigReplaced;
+
+    /** The user folder's "Presets", created when missing. */
+    static juce::File presetFolder();
+    /** Whether a parsed value can be applied as a preset: an object with "paths". */
+    static bool isPresetObject (const juce::var& preset);
+    /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
+    static juce::String presetCode (int index);
+
+    /** The rig as preset JSON with the footswitch states, as preset files and the saved state hold it. */
+    juce::var presetJson() const;
+    /** Applies a parsed preset object: finds moved block files in the user folder, rebuilds the rig, restores
+        the footswitch states and the scene, and shows the warnings. */
+    void applyRigJson (const juce::var& preset);
+    /** The saved state: applies the rig when it is a preset object, then takes the file it came from. */
+    void restore (const juce::var& preset, const juce::File& file);
+    /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
+    void buildStarterRig();
+    /** Starts over: the starter rig without plug-ins, no preset file, scene A and no status; counts as a
+        preset change. */
+    void newPreset();
+
+    /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
+    juce::Array<juce::File> getPresetList() const;
+    /** Reads and applies a preset file; empty on success, else the failure text, which also goes to the status. */
+    juce::String loadPreset (const juce::File& file);
+    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
+    juce::String savePreset (const juce::File& file);
+    /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
+        there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
+        success; else the failure text, which also goes to the status, and the file and the rig's name stay as
+        they were. */
+    juce::String renamePreset (const juce::File& file, const juce::String& name);
+    void stepPreset (int delta);
+    void selectPresetIndex (int index);
+    int getCurrentPresetIndex() const;
+    void stepPresetBank (int delta);
+    /** Shows the bank of the current preset, when it is in the list. */
+    void showCurrentBank();
+    juce::String presetDisplayName (int index) const;
+
+    int getPresetBank() const { return presetBank; }
+    const juce::File& getCurrentPresetFile() const { return currentPresetFile; }
+    /** How many presets have been applied or started since the processor was built. */
+    int getPresetChangeCount() const { return presetChangeCount; }
+    /** The next look at the list reads the folder again, whatever its age. */
+    void rereadPresetList() { presetListTime = 0; }
+
+private:
+    /** A preset's display name as last read from its file. */
+    struct PresetName
+    {
+        juce::int64 modified = 0;
+        juce::String name;
+    };
+
+    const juce::Array<juce::File>& refreshedPresetList() const;
+    juce::String reportFailure (const juce::String& text);
+    void rigReplaced();
+
+    rig::Rig& rig;
+    rig::ExternalFx& externalFx;
+    ControlParameters& controls;
+    StatusLine& status;
+
+    int presetBank = 0;
+    mutable juce::Array<juce::File> presetList;
+    mutable std::map<juce::String, PresetName> presetNames;
+    mutable juce::uint32 presetListTime = 0;
+    juce::File currentPresetFile;
+    int presetChangeCount = 0;
+};
+} // namespace tv
