@@ -84,12 +84,18 @@ play="1165 826"; light="103 115"; badge="1258 187"
 if [ "$stage" = jack ]; then
   wait_for "the setup screen with the interface identified" $play $yellow $light $green
   cp "$HOME/shot.png" "$artefacts/setup-screen-on-jack.png"
-  xdotool mousemove $((left + 1215)) $((top + 826)) click 1
-  # The main view replaces the screen: Play's yellow and the device card's light are gone.
+  # The main view replaces the screen: Play's yellow and the device card's light are gone. On a loaded machine
+  # a sanitized build can let a click land before the window takes input: the click is given again, at most
+  # three times, while the screen is still there.
   gone=""
-  for _ in $(seq 120); do
-    look && ! alike "$(colour_at 1165 826)" $yellow && ! alike "$(colour_at 103 115)" $green && { gone=1; break; }
-    sleep 0.5
+  for _click in 1 2 3; do
+    locate
+    xdotool mousemove $((left + 1215)) $((top + 826)) click 1
+    for _ in $(seq 40); do
+      look && ! alike "$(colour_at 1165 826)" $yellow && ! alike "$(colour_at 103 115)" $green && { gone=1; break; }
+      sleep 0.5
+    done
+    [ -n "$gone" ] && break
   done
   [ -n "$gone" ] || fail "the setup screen stayed after the click on Play"
   cp "$HOME/shot.png" "$artefacts/main-view-after-play.png"
