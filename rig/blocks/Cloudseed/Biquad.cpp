@@ -1,12 +1,17 @@
 #include "rig/blocks/Cloudseed/Biquad.h"
 
-#include "rig/blocks/Cloudseed/Lanes.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Cloudseed
 {
+using rig::dsp::Floats;
+using rig::dsp::lanes;
+using rig::dsp::load;
+using rig::dsp::store;
+
 namespace
 {
     constexpr double pi = 3.14159265358979323846;
@@ -126,8 +131,8 @@ struct Biquad::Lanes
                 f->x1 = x1[l], f->x2 = x2[l], f->y1 = y1[l], f->y2 = y2[l];
     }
 
-    Float8 b0 = Float8 {} + 1.0f, b1 {}, b2 {}, a1 {}, a2 {};
-    Float8 x1 {}, x2 {}, y1 {}, y2 {};
+    Floats b0 = Floats {} + 1.0f, b1 {}, b2 {}, a1 {}, a2 {};
+    Floats x1 {}, x2 {}, y1 {}, y2 {};
 };
 
 void Biquad::ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, float* const* signals, int signalCount,
@@ -147,7 +152,7 @@ void Biquad::ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, flo
                 for (int i = 0; i < n; ++i)
                     across[i * lanes + l] = signals[base + l][start + i];
             for (int i = 0; i < n; ++i)
-                store8 (across + i * lanes, Step (second, Step (first, load8 (across + i * lanes))));
+                store (across + i * lanes, Step (second, Step (first, load (across + i * lanes))));
             for (int l = 0; l < used; ++l)
                 for (int i = 0; i < n; ++i)
                     signals[base + l][start + i] = across[i * lanes + l];

@@ -1,7 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
-#include "rig/blocks/Cloudseed/Lanes.h"
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,11 @@
 
 namespace Cloudseed
 {
+using rig::dsp::Floats;
+using rig::dsp::lanes;
+using rig::dsp::load;
+using rig::dsp::store;
+
 ModulatedAllpass::ModulatedAllpass (int bufferSize)
     : buffer ((size_t) std::max (bufferSize, shortestBuffer), 0.0f),
       size ((int) buffer.size()),
@@ -23,12 +28,12 @@ template <bool interpolated>
 [[gnu::always_inline]] inline void Eight (float* ring, int write, int readA, int readB, const float* in, float* out,
                                           float g, float weightA, float weightB) noexcept
 {
-    Float8 r = load8 (ring + readA);
+    Floats r = load (ring + readA);
     if constexpr (interpolated)
-        r = r * weightA + load8 (ring + readB) * weightB;
-    const Float8 v = g * r + load8 (in);
-    store8 (ring + write, v);
-    store8 (out, r - g * v);
+        r = r * weightA + load (ring + readB) * weightB;
+    const Floats v = g * r + load (in);
+    store (ring + write, v);
+    store (out, r - g * v);
 }
 } // namespace
 

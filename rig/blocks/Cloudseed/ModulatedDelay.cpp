@@ -1,7 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
-#include "rig/blocks/Cloudseed/Lanes.h"
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,10 @@
 
 namespace Cloudseed
 {
+using rig::dsp::lanes;
+using rig::dsp::load;
+using rig::dsp::store;
+
 ModulatedDelay::ModulatedDelay (int ringSize)
     : buffer ((size_t) std::max (ringSize, shortestRing), 0.0f),
       size ((int) buffer.size())
@@ -21,8 +25,8 @@ namespace
 [[gnu::always_inline]] inline void Eight (float* ring, int write, int readA, int readB, float* samples, float gainA,
                                           float gainB) noexcept
 {
-    store8 (ring + write, load8 (samples));
-    store8 (samples, load8 (ring + readA) * gainA + load8 (ring + readB) * gainB);
+    store (ring + write, load (samples));
+    store (samples, load (ring + readA) * gainA + load (ring + readB) * gainB);
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/Cloudseed/Lanes.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,10 @@ namespace Cloudseed
 */
 class ReadDelays
 {
+    using Floats = rig::dsp::Floats;
+    using Ints = rig::dsp::Ints;
+    static constexpr int lanes = rig::dsp::lanes;
+
 public:
     /** Most updates placed at once: a whole number of lanes. */
     static constexpr int most = 32;
@@ -38,14 +42,14 @@ public:
             phases[k] = 0.0f;
         for (int k = 0; k < updates; k += lanes)
         {
-            Float8 d = cycleSine8 (load8 (phases + k)) * depth + centre;
-            d = select8 (d <= 0.0f, Float8 {} + atZero, d);
-            d = select8 (d > longest, Float8 {} + longest, d);
-            const Int8 whole = __builtin_convertvector (d, Int8);
-            const Float8 frac = d - __builtin_convertvector (whole, Float8);
+            Floats d = rig::dsp::cycleSine (rig::dsp::load (phases + k)) * depth + centre;
+            d = d <= 0.0f ? rig::dsp::broadcast (atZero) : d;
+            d = d > longest ? rig::dsp::broadcast (longest) : d;
+            const Ints whole = __builtin_convertvector (d, Ints);
+            const Floats frac = d - __builtin_convertvector (whole, Floats);
             std::memcpy (wholes + k, &whole, sizeof whole);
-            store8 (gainsA + k, 1.0f - frac);
-            store8 (gainsB + k, frac);
+            rig::dsp::store (gainsA + k, 1.0f - frac);
+            rig::dsp::store (gainsB + k, frac);
         }
     }
 

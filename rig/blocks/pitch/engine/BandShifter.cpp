@@ -15,7 +15,7 @@ namespace
     constexpr double lowestHz = 50.0;
 
     // One correction of 2 pi: the bank stops near 7.2 kHz, so even four times a band's step stays within reach.
-    lanes::Floats wrapOnce (lanes::Floats phase) noexcept
+    dsp::Floats wrapOnce (dsp::Floats phase) noexcept
     {
         return phase > pi ? phase - twoPi : phase < -pi ? phase + twoPi : phase;
     }
@@ -40,7 +40,7 @@ void BandShifter::prepare (double newSampleRate)
         poleImaginary[(size_t) bandCount] = pole.imag();
         inputGain[(size_t) bandCount] = 1.0f - radius;
     }
-    vectorCount = (bandCount + lanes::width - 1) / lanes::width;
+    vectorCount = (bandCount + dsp::lanes - 1) / dsp::lanes;
     clear();
 }
 
@@ -85,10 +85,10 @@ void BandShifter::advance (float x) noexcept
 
 void BandShifter::analyse (float x) noexcept
 {
-    using namespace lanes;
+    using namespace dsp;
     for (int v = 0; v < vectorCount; ++v)
     {
-        const size_t at = (size_t) (v * width);
+        const size_t at = (size_t) (v * lanes);
         const Floats pr = load (&poleReal[at]), pj = load (&poleImaginary[at]), g = load (&inputGain[at]);
         const Floats firstRe = load (&firstReal[at]), firstIm = load (&firstImaginary[at]);
         const Floats secondRe = load (&secondReal[at]), secondIm = load (&secondImaginary[at]);
@@ -102,8 +102,8 @@ void BandShifter::analyse (float x) noexcept
         store (&secondReal[at], newSecondRe);
         store (&secondImaginary[at], newSecondIm);
 
-        const Floats m = lanes::sqrt (newSecondRe * newSecondRe + newSecondIm * newSecondIm);
-        const Floats angle = lanes::atan2 (newSecondIm, newSecondRe);
+        const Floats m = dsp::sqrt (newSecondRe * newSecondRe + newSecondIm * newSecondIm);
+        const Floats angle = laneAtan2 (newSecondIm, newSecondRe);
         store (&magnitude[at], m);
         store (&phaseStep[at], wrapOnce (angle - load (&previousAngle[at])));
         store (&previousAngle[at], angle);
@@ -114,12 +114,12 @@ void BandShifter::analyse (float x) noexcept
 
 float BandShifter::moveOscillators (bool sounding) noexcept
 {
-    using namespace lanes;
+    using namespace dsp;
     const float subScale = subGain * 2.0f, upScale = upGain * 2.0f;
     Floats out {};
     for (int v = 0; v < vectorCount; ++v)
     {
-        const size_t at = (size_t) (v * width);
+        const size_t at = (size_t) (v * lanes);
         const Floats step = load (&phaseStep[at]);
         const Floats sub = wrapOnce (load (&subPhase[at]) + subRatio * step);
         const Floats up = wrapOnce (load (&upPhase[at]) + upRatio * step);
@@ -136,9 +136,9 @@ float BandShifter::moveOscillators (bool sounding) noexcept
         const Ints audible = weight > 1e-4f;
         const Floats m = load (&magnitude[at]);
         if (subGain > 0.0f)
-            out += audible ? subScale * weight * m * lanes::cos (sub) : Floats {};
+            out += audible ? subScale * weight * m * laneCos (sub) : Floats {};
         if (upGain > 0.0f)
-            out += audible ? upScale * weight * m * lanes::cos (up) : Floats {};
+            out += audible ? upScale * weight * m * laneCos (up) : Floats {};
     }
     return sum (out);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/pitch/engine/FloatLanes.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <array>
 #include <complex>
@@ -70,7 +70,7 @@ private:
     float moveOscillators (bool sounding) noexcept;
 
     // Whole vectors of lanes; the lanes past the last band hold a silent band that never sounds.
-    static constexpr int laneCount = (maxBands + lanes::width - 1) / lanes::width * lanes::width;
+    static constexpr int laneCount = (maxBands + dsp::lanes - 1) / dsp::lanes * dsp::lanes;
     using Lanes = std::array<float, laneCount>;
 
     int bandCount = 0;

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "rig/blocks/pitch/engine/FloatLanes.h"
+#include "rig/dsp/FloatLanes.h"
 
-namespace rig::lanes
+namespace rig
 {
 /**
     atan2 per lane, within 5e-7 radians (two float steps at pi) of the library's, and the library's own floats
     on the axes, signed zeros included, so that a band at rest or on its first sample steps as it would there.
 */
-inline Floats atan2 (Floats y, Floats x) noexcept
+inline dsp::Floats laneAtan2 (dsp::Floats y, dsp::Floats x) noexcept
 {
+    using namespace dsp;
     constexpr float quarterTurn = 1.57079632679490f, halfTurn = 3.14159265358979f, eighthTurn = 0.785398163397448f;
     const Floats ax = abs (x), ay = abs (y);
     const Floats smaller = min (ax, ay), larger = max (ax, ay);
@@ -27,8 +28,9 @@ inline Floats atan2 (Floats y, Floats x) noexcept
 }
 
 /** The cosine per lane, within 3e-7 of the library's, for any angle of a few turns either way. */
-inline Floats cos (Floats phase) noexcept
+inline dsp::Floats laneCos (dsp::Floats phase) noexcept
 {
+    using namespace dsp;
     constexpr float turnsPerRadian = 0.159154943091895f;
     // A whole turn in two parts, the first exact in few bits, so that taking whole turns off loses nothing.
     constexpr float turnHigh = 6.28125f, turnLow = 0.00193530717958647692f;
@@ -46,4 +48,4 @@ inline Floats cos (Floats phase) noexcept
     const Floats c = 1.0f + z * (-0.5f + z * (4.16666666667e-2f + z * (-1.38888888889e-3f + z * (2.48015873016e-5f + z * (-2.75573192240e-7f + z * 2.08767569879e-9f)))));
     return far ? -c : c;
 }
-} // namespace rig::lanes
+} // namespace rig

@@ -8,8 +8,8 @@
 
 namespace
 {
-using rig::lanes::Floats;
-using rig::lanes::width;
+using rig::dsp::Floats;
+constexpr int width = rig::dsp::lanes;
 
 /** Runs `fast` over `inputs` a vector at a time and returns the largest difference from `exact`, lane by lane. */
 template <typename Fast, typename Exact>
@@ -43,7 +43,7 @@ TEST (LaneTrig, Atan2WithinAFewFloatStepsOfTheLibrary)
             const double angle = -M_PI + 2.0 * M_PI * (k + 0.5) / 100000.0;
             points.emplace_back ((float) (radius * std::sin (angle)), (float) (radius * std::cos (angle)));
         }
-    EXPECT_LT (largestError (points, [] (Floats y, Floats x) { return rig::lanes::atan2 (y, x); },
+    EXPECT_LT (largestError (points, [] (Floats y, Floats x) { return rig::laneAtan2 (y, x); },
                              [] (float y, float x) { return std::atan2 (y, x); }),
                5e-7);
 }
@@ -67,7 +67,7 @@ TEST (LaneTrig, Atan2OnTheAxesIsExact)
             y[i] = points[start + (size_t) i].first;
             x[i] = points[start + (size_t) i].second;
         }
-        const Floats out = rig::lanes::atan2 (y, x);
+        const Floats out = rig::laneAtan2 (y, x);
         for (int i = 0; i < width; ++i)
             EXPECT_EQ (out[i], std::atan2 (y[i], x[i])) << y[i] << ", " << x[i];
     }
@@ -80,7 +80,7 @@ TEST (LaneTrig, CosineWithinAFewFloatStepsOfTheLibrary)
     std::vector<std::pair<float, float>> phases;
     for (int k = 0; k < 1000000; ++k)
         phases.emplace_back ((float) (-4.0 * M_PI + 8.0 * M_PI * (k + 0.5) / 1000000.0), 0.0f);
-    EXPECT_LT (largestError (phases, [] (Floats phase, Floats) { return rig::lanes::cos (phase); },
+    EXPECT_LT (largestError (phases, [] (Floats phase, Floats) { return rig::laneCos (phase); },
                              [] (float phase, float) { return std::cos (phase); }),
                3e-7);
 }

@@ -1,22 +1,16 @@
-#include "rig/blocks/Cloudseed/Lanes.h"
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/dsp/CycleSine.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Cloudseed;
 
-// The modulation placed eight updates at a time must be the one placed singly: the same sines, the same
-// wrapped phases, the same whole delays and gains.
-TEST (CloudseedLanes, SinesAndReadDelaysMatchTheSingleSampleForms)
+// The modulation placed eight updates at a time must be the one placed singly: the same wrapped phases, the
+// same whole delays and gains.
+TEST (CloudseedReadDelays, MatchTheSingleSampleForms)
 {
-    const float phases[] = { 0.0f, 0.1f, 0.2499999f, 0.25f, 0.3f, 0.5f, 0.74f, 0.75f, 0.9999999f, 1.0f, -0.3f, 2.6f, 0.0625f, 0.49f, 0.51f, 0.875f };
-    for (int k = 0; k < 16; k += lanes)
-    {
-        Float8 sines = cycleSine8 (load8 (phases + k));
-        for (int l = 0; l < lanes; ++l)
-            EXPECT_EQ (sines[l], rig::cycleSine (phases[k + l])) << phases[k + l];
-    }
-
     struct Case
     {
         const char* name;
