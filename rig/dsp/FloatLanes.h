@@ -49,6 +49,19 @@ inline Floats copySign (Floats magnitude, Floats sign) noexcept
 /** Whether each lane's sign bit is set, so -0 counts as negative. */
 inline Ints signBit (Floats v) noexcept { return (Ints) v < 0; }
 
+/** One bit per lane, set where `mask` is set, lane 0 the lowest. */
+inline int laneBits (Ints mask) noexcept
+{
+#if defined(__AVX__)
+    return _mm256_movemask_ps ((__m256) mask);
+#else
+    int bits = 0;
+    for (int i = 0; i < lanes; ++i)
+        bits |= (mask[i] < 0 ? 1 : 0) << i;
+    return bits;
+#endif
+}
+
 /** The correctly rounded square root of each lane. */
 inline Floats sqrt (Floats v) noexcept
 {
@@ -58,6 +71,44 @@ inline Floats sqrt (Floats v) noexcept
     for (int i = 0; i < lanes; ++i)
         v[i] = __builtin_sqrtf (v[i]);
     return v;
+#endif
+}
+
+/**
+    Rows and columns swapped: afterwards `rows[i][j]` holds what `rows[j][i]` held. Eight signals loaded a
+    stretch of eight samples each become eight samples of the signals side by side, and back.
+*/
+inline void transpose (Floats (&rows)[lanes]) noexcept
+{
+#if defined(__AVX__)
+    __m256 r[lanes], t[lanes];
+    for (int i = 0; i < lanes; ++i)
+        r[i] = (__m256) rows[i];
+    for (int i = 0; i < lanes; i += 2)
+    {
+        t[i] = _mm256_unpacklo_ps (r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps (r[i], r[i + 1]);
+    }
+    for (int i = 0; i < lanes; i += 4)
+    {
+        r[i] = _mm256_shuffle_ps (t[i], t[i + 2], 0x44);
+        r[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], 0xee);
+        r[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], 0x44);
+        r[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], 0xee);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        rows[i] = (Floats) _mm256_permute2f128_ps (r[i], r[i + 4], 0x20);
+        rows[i + 4] = (Floats) _mm256_permute2f128_ps (r[i], r[i + 4], 0x31);
+    }
+#else
+    for (int i = 0; i < lanes; ++i)
+        for (int j = i + 1; j < lanes; ++j)
+        {
+            const float kept = rows[i][j];
+            rows[i][j] = rows[j][i];
+            rows[j][i] = kept;
+        }
 #endif
 }
 

@@ -11,6 +11,7 @@ using rig::dsp::Floats;
 using rig::dsp::lanes;
 using rig::dsp::load;
 using rig::dsp::store;
+using rig::dsp::transpose;
 
 namespace
 {
@@ -138,24 +139,38 @@ struct Biquad::Lanes
 void Biquad::ProcessCascades (Biquad* const* firsts, Biquad* const* seconds, float* const* signals, int signalCount,
                               int count) noexcept
 {
-    constexpr int stretch = 64;
-    float across[stretch * lanes]; // sample by sample, the signals side by side
     for (int base = 0; base < signalCount; base += lanes)
     {
         const int used = std::min (lanes, signalCount - base);
         Lanes first (firsts + base, used), second (seconds + base, used);
-        for (int start = 0; start < count; start += stretch)
+        // Up to eight samples of eight signals at a time, turned so that each vector holds one sample of
+        // every signal; lanes without a signal carry silence.
+        const auto eight = [&] (Floats (&block)[lanes], int samples) {
+            transpose (block);
+            for (int i = 0; i < samples; ++i)
+                block[i] = Step (second, Step (first, block[i]));
+            transpose (block);
+        };
+        int start = 0;
+        for (; start + lanes <= count; start += lanes)
         {
-            const int n = std::min (stretch, count - start);
-            std::fill (across, across + n * lanes, 0.0f);
+            Floats block[lanes] {};
             for (int l = 0; l < used; ++l)
-                for (int i = 0; i < n; ++i)
-                    across[i * lanes + l] = signals[base + l][start + i];
-            for (int i = 0; i < n; ++i)
-                store (across + i * lanes, Step (second, Step (first, load (across + i * lanes))));
+                block[l] = load (signals[base + l] + start);
+            eight (block, lanes);
             for (int l = 0; l < used; ++l)
-                for (int i = 0; i < n; ++i)
-                    signals[base + l][start + i] = across[i * lanes + l];
+                store (signals[base + l] + start, block[l]);
+        }
+        if (const int rest = count - start; rest > 0)
+        {
+            Floats block[lanes] {};
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < rest; ++i)
+                    block[l][i] = signals[base + l][start + i];
+            eight (block, rest);
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < rest; ++i)
+                    signals[base + l][start + i] = block[l][i];
         }
         first.Keep (firsts + base, used);
         second.Keep (seconds + base, used);

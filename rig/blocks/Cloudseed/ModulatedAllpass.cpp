@@ -162,7 +162,18 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     int write = writeIndex, read = (writeIndex - back) % size;
     if (read < 0)
         read += size;
-    for (int k = 0; k < count + 2 * lineFloats; k += lineFloats)
+    const int span = count + 2 * lineFloats;
+    // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.
+    if (write <= size - span && read <= size - span)
+    {
+        for (int k = 0; k < span; k += lineFloats)
+        {
+            __builtin_prefetch (ring + write + k, 1);
+            __builtin_prefetch (ring + read + k, 0);
+        }
+        return;
+    }
+    for (int k = 0; k < span; k += lineFloats)
     {
         __builtin_prefetch (ring + write, 1);
         __builtin_prefetch (ring + read, 0);

@@ -31,13 +31,16 @@ public:
     void Place (float& phase, float step, float depth, float centre, float atZero, float longest, int updates) noexcept
     {
         float phases[most];
+        // A local phase stays in a register; the owner's would be stored and reloaded every step.
+        float at = phase;
         for (int k = 0; k < updates; ++k)
         {
-            phase += step;
-            if (phase > 1.0f)
-                phase = std::fmod (phase, 1.0f);
-            phases[k] = phase;
+            at += step;
+            if (at > 1.0f)
+                at = std::fmod (at, 1.0f);
+            phases[k] = at;
         }
+        phase = at;
         for (int k = updates; k % lanes != 0; ++k)
             phases[k] = 0.0f;
         for (int k = 0; k < updates; k += lanes)
@@ -64,21 +67,34 @@ public:
     [[gnu::always_inline]] int RunStraight (int updates, int& write, int length, int& sample, int count, int shortest, int beyond,
                      Eight eight) const noexcept
     {
+        using UInts = unsigned __attribute__ ((vector_size (sizeof (Ints))));
         // Writes of the first `clear` updates all end at or before the ring's end.
         const int clear = std::min ({ updates, (count - sample) / lanes, (length - write) / lanes });
+        const Ints ahead = { 0, 1, 2, 3, 4, 5, 6, 7 };
+        static_assert (lanes == 8);
+        // The reads of eight updates are placed and checked side by side; the run stops at the first that
+        // is not straight.
         int k = 0;
-        for (; k < clear; ++k)
+        while (k < clear)
         {
-            const int back = wholes[k];
-            int read = write - back;
-            if (read < 0)
-                read += length;
+            Ints back;
+            std::memcpy (&back, wholes + k, sizeof back);
+            Ints read = write + ahead * lanes - back;
+            read = read < 0 ? read + length : read;
             // One unsigned comparison each for the delay's range and the read's.
-            if ((unsigned) (back - shortest) >= (unsigned) (beyond - shortest) || (unsigned) (read - 1) > (unsigned) (length - lanes - 1))
+            const Ints outside = ((UInts) (back - shortest) >= (UInts {} + (unsigned) (beyond - shortest)))
+                                 | ((UInts) (read - 1) > (UInts {} + (unsigned) (length - lanes - 1)))
+                                 | (ahead >= clear - k);
+            const int run = __builtin_ctz ((unsigned) rig::dsp::laneBits (outside) | (1u << lanes));
+            for (int j = 0; j < run; ++j)
+            {
+                eight (k + j, write, read[j], sample);
+                write += lanes;
+                sample += lanes;
+            }
+            k += run;
+            if (run < lanes)
                 break;
-            eight (k, write, read, sample);
-            write += lanes;
-            sample += lanes;
         }
         if (write == length)
             write = 0;
