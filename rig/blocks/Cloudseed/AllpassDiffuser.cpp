@@ -82,6 +82,22 @@ void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
     }
 }
 
+void AllpassDiffuser::Skip (int count) noexcept
+{
+    const int used = std::clamp (stages, 1, maxStages);
+    for (int s = 0; s < used; ++s)
+        stageList[(size_t) s].Skip (count);
+}
+
+int AllpassDiffuser::Reach() const noexcept
+{
+    const int used = std::clamp (stages, 1, maxStages);
+    int reach = 0;
+    for (int s = 0; s < used; ++s)
+        reach += stageList[(size_t) s].Reach();
+    return reach;
+}
+
 void AllpassDiffuser::ClearBuffers() noexcept
 {
     for (auto& stage : stageList)

@@ -40,6 +40,11 @@ public:
 
     /** Runs `in` through the used stages into `out` (the two may be the same array). */
     void Process (const float* in, float* out, int count) noexcept;
+    /** Moves the used stages' modulation on by `count` samples as processing silence would (see
+        `ModulatedAllpass::Skip`). */
+    void Skip (int count) noexcept;
+    /** The longest time a sample takes through the used stages, in samples. */
+    int Reach() const noexcept;
     /** Zeroes every stage's ring. */
     void ClearBuffers() noexcept;
 

@@ -80,6 +80,18 @@ void DelayLine::Return (float* late, int count) noexcept
             late[i] += line[i];
 }
 
+void DelayLine::Skip (int count) noexcept
+{
+    delay.Skip (count);
+    if (diffuserEnabled)
+        diffuser.Skip (count);
+}
+
+int DelayLine::Reach() const noexcept
+{
+    return delay.Reach() + (diffuserEnabled ? diffuser.Reach() : 0);
+}
+
 void DelayLine::ClearBuffers (int heldSamples) noexcept
 {
     delay.ClearBuffers();

@@ -38,6 +38,10 @@ public:
     void Feed (const float* input, float* late, int count) noexcept;
     /** The second half: the low-pass, the feedback ring, and the finished signal into `late` if `postOutput`. */
     void Return (float* late, int count) noexcept;
+    /** Moves the modulation on by `count` samples as processing silence would; the rings stay as they are. */
+    void Skip (int count) noexcept;
+    /** The longest time a sample takes through the delay and the diffuser, in samples. */
+    int Reach() const noexcept;
     /** The line's signal between `Feed` and `Return`. */
     float* Signal() noexcept { return work.data(); }
 

@@ -153,6 +153,19 @@ void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noe
     dirty = true;
 }
 
+void ModulatedAllpass::Skip (int count) noexcept
+{
+    if (modulationEnabled)
+        ReadDelays::Skip (phase, rate * (float) updateInterval, samplesSinceUpdate, count);
+    else
+        samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
+}
+
+int ModulatedAllpass::Reach() const noexcept
+{
+    return std::min (delay + (modulationEnabled ? (int) std::ceil (amount) : 0) + 1, size);
+}
+
 void ModulatedAllpass::Prefetch (int count) const noexcept
 {
     constexpr int lineFloats = 16; // a 64-byte cache line

@@ -23,6 +23,13 @@ public:
     void ProcessWithMod (const float* in, float* out, int count) noexcept;
     /** The fixed path: the whole-sample `delay`, no modulation or interpolation. */
     void ProcessFixed (const float* in, float* out, int count) noexcept;
+    /**
+        Moves the modulation on by `count` samples as processing silence would. The ring stays as it is: what
+        it holds after the silence is what it held before, a tail below hearing, read from where it was left.
+    */
+    void Skip (int count) noexcept;
+    /** How far back this stage reads at most, in samples. */
+    int Reach() const noexcept;
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
         last cleared is left as it is. */
     void ClearBuffers() noexcept;

@@ -115,6 +115,16 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
     dirty = true;
 }
 
+void ModulatedDelay::Skip (int count) noexcept
+{
+    ReadDelays::Skip (phase, rate * (float) updateInterval, samplesSinceUpdate, count);
+}
+
+int ModulatedDelay::Reach() const noexcept
+{
+    return std::min (delay + (int) std::ceil (amount) + 1, size);
+}
+
 void ModulatedDelay::ClearBuffers() noexcept
 {
     // A ring untouched since it was last cleared is still silent.

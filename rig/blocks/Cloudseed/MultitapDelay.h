@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     /** Zeroes the stored samples, unless none was stored since the last time. */
     void ClearBuffers() noexcept;
 
+    /** How far back the furthest tap reads, in samples. */
+    int Reach() const noexcept { return std::min ((int) tapLength + 1, size); }
     std::int64_t Seed() const noexcept { return seed; }
     float CrossSeed() const noexcept { return crossSeed; }
     const std::vector<float>& Samples() const noexcept { return buffer; }

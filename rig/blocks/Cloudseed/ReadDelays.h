@@ -101,6 +101,32 @@ public:
         return k;
     }
 
+    /**
+        Moves a modulator that updates every eight samples on by `count` samples without placing any read:
+        `phase` takes the steps of `step` that `Place` would give it over them, and `samplesSinceUpdate` (up to
+        eight) follows. A channel resting in silence keeps its modulation where running would have brought it.
+    */
+    static void Skip (float& phase, float step, int& samplesSinceUpdate, int count) noexcept
+    {
+        float at = phase;
+        for (int i = 0; i < count;)
+        {
+            if (samplesSinceUpdate < lanes)
+            {
+                const int run = std::min (count - i, lanes - samplesSinceUpdate);
+                samplesSinceUpdate += run;
+                i += run;
+                continue;
+            }
+            at += step;
+            if (at > 1.0f)
+                at = std::fmod (at, 1.0f);
+            samplesSinceUpdate = std::min (count - i, lanes);
+            i += samplesSinceUpdate;
+        }
+        phase = at;
+    }
+
     int Whole (int update) const noexcept { return wholes[update]; }
     float GainA (int update) const noexcept { return gainsA[update]; }
     float GainB (int update) const noexcept { return gainsB[update]; }

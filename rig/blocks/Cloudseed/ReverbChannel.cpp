@@ -258,6 +258,7 @@ void ReverbChannel::UpdatePostDiffusion() noexcept
 
 void ReverbChannel::ClearBuffers() noexcept
 {
+    resting = true;
     lowCut.ClearBuffers();
     highCut.ClearBuffers();
     preDelay.ClearBuffers();
@@ -283,9 +284,29 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
         if (highCutOn)
             highCut.Process (x, n);
         // Below about -90 dBFS nothing enters, so a silent input lets the tail settle on exact zeros.
+        bool silent = true;
         for (int i = 0; i < n; ++i)
+        {
             if (x[i] * x[i] < 1e-9f)
                 x[i] = 0.0f;
+            silent = silent && x[i] == 0.0f;
+        }
+        if (! silent)
+        {
+            resting = false;
+            quietSamples = 0;
+        }
+        if (resting)
+        {
+            preDelay.Skip (n);
+            if (earlyDiffusionOn)
+                earlyDiffuser.Skip (n);
+            for (int k = 0; k < lineCount; ++k)
+                lines[(size_t) k].Skip (n);
+            for (int i = 0; i < n; ++i)
+                output[i] = dryGain * input[i];
+            continue;
+        }
 
         preDelay.Process (x, n);
         if (tapsOn)
@@ -311,6 +332,26 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
         const float lineNorm = 1.0f / std::sqrt ((float) lineCount);
         for (int i = 0; i < n; ++i)
             output[i] = dryGain * input[i] + earlyGain * x[i] + lateGain * (late[(size_t) i] * lineNorm);
+        if (silent)
+            WatchTail (n);
     }
+}
+
+void ReverbChannel::WatchTail (int count) noexcept
+{
+    float loudest = 0.0f;
+    for (int i = 0; i < count; ++i)
+        loudest = std::max ({ loudest, std::abs (work[(size_t) i]), std::abs (late[(size_t) i]) });
+    quietSamples = loudest < restingLevel ? quietSamples + count : 0;
+    resting = restingLevel > 0.0f && quietSamples >= Reach();
+}
+
+int ReverbChannel::Reach() const noexcept
+{
+    int longestLine = 0;
+    for (int k = 0; k < lineCount; ++k)
+        longestLine = std::max (longestLine, lines[(size_t) k].Reach());
+    return preDelay.Reach() + (tapsOn ? taps.Reach() : 0) + (earlyDiffusionOn ? earlyDiffuser.Reach() : 0)
+           + longestLine + longestCall;
 }
 } // namespace Cloudseed

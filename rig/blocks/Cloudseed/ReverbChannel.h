@@ -118,6 +118,15 @@ public:
     /** Processes `count` samples from `in` into `out`; the two may be the same array. */
     void Process (const float* in, float* out, int count) noexcept;
 
+    /**
+        Below this level (an amplitude; 0 never rests) a channel whose input has gone silent, and whose early
+        and late signals have stayed under it for as long as a sample takes through it, rests: it passes only
+        its dry signal and moves its modulation on, until input returns.
+    */
+    void SetRestingLevel (float level) noexcept { restingLevel = level; }
+    /** Whether the channel rests (see `SetRestingLevel`). */
+    bool Resting() const noexcept { return resting; }
+
     /** Silences every filter, delay, diffuser and line; positions, phases and parameters stay. */
     void ClearBuffers() noexcept;
     /** Recomputes the late lines' lengths, modulation and feedback from the parameters. */
@@ -140,6 +149,10 @@ private:
     static constexpr int lineSeedCount = 4 * maxLines;
 
     void ApplyParameter (int index, double value) noexcept;
+    // The longest time a sample takes from the input to the output or round a line, in samples.
+    int Reach() const noexcept;
+    // Counts the quiet samples of a call whose input `x` was silent, and rests once they cover the reach.
+    void WatchTail (int count) noexcept;
 
     const int sampleRate;
     const ChannelLR side;
@@ -167,5 +180,13 @@ private:
 
     std::array<float, maxBlock> work {};
     std::array<float, maxBlock> late {};
+
+    // -120 dBFS, well below the input's floor: what a rest leaves out, or leaves in the rings to come out later,
+    // lies far below hearing.
+    float restingLevel = 1e-6f;
+    // Samples since the input or the early or late signal last reached the resting level.
+    int quietSamples = 0;
+    // Cleared, every part holds silence: nothing to run until input comes.
+    bool resting = true;
 };
 } // namespace Cloudseed

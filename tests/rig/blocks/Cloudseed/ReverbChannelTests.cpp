@@ -265,3 +265,40 @@ TEST (ReverbChannel, TailDoesNotDependOnHowCallsAreCut)
     EXPECT_EQ (y, reference);
     EXPECT_TRUE (holdsSignal (reference));
 }
+
+// A channel resting in a silent tail leaves out only what lies below its resting level: against one that never
+// rests, a burst, its whole tail and a burst after the rest play the same within the reference renderings'
+// rounding, 2e-6 (-114 dBFS). The rest comes some seconds into the tail, as the diffusers ring on.
+TEST (ReverbChannel, RestingLeavesOutOnlyWhatLiesBelowItsLevel)
+{
+    ReverbChannel resting (rate, ChannelLR::Left, 256), running (rate, ChannelLR::Left, 256);
+    for (auto* channel : { &resting, &running })
+    {
+        voice (*channel);
+        channel->SetParameter (P::LineDecaySeconds, 0.5);
+    }
+    running.SetRestingLevel (0.0f);
+
+    std::vector<float> x ((size_t) (14 * rate), 0.0f);
+    const auto burst = noise (4800, 5);
+    for (const int at : { 0, 12 * rate })
+        std::copy (burst.begin(), burst.end(), x.begin() + at);
+    auto restingOut = x, runningOut = x;
+    bool rested = false;
+    // Calls of an odd length, so that rests begin and end between the modulation's updates.
+    for (int start = 0; start < (int) x.size(); start += 333)
+    {
+        const int n = std::min (333, (int) x.size() - start);
+        resting.Process (restingOut.data() + start, restingOut.data() + start, n);
+        running.Process (runningOut.data() + start, runningOut.data() + start, n);
+        rested = rested || resting.Resting();
+        ASSERT_FALSE (running.Resting());
+    }
+    EXPECT_TRUE (rested);
+    EXPECT_FALSE (resting.Resting());
+    float worst = 0.0f;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (restingOut[i] - runningOut[i]));
+    EXPECT_LT (worst, 2e-6f);
+    EXPECT_TRUE (holdsSignal (std::vector<float> (restingOut.begin() + 12 * rate, restingOut.end())));
+}
