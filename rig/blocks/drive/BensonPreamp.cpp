@@ -2,7 +2,7 @@
 
 #include "rig/blocks/drive/DriveParams.h"
 #include "rig/blocks/drive/DriveShaping.h"
-#include "rig/dsp/FastMath.h"
+#include "rig/dsp/TriodeCurve.h"
 
 namespace rig
 {
@@ -10,14 +10,6 @@ using namespace driveParam::benson;
 
 namespace
 {
-    // tanh above zero; below, an exponential knee that levels off at -0.7. Both are worked out and one is
-    // picked, so a loop of stages runs in vector lanes.
-    forcedinline float stage (float v) noexcept
-    {
-        const float knee = -0.7f * (1.0f - fastmath::lanewise::exp (v / 0.7f));
-        return fastmath::select (v >= 0.0f, fastmath::lanewise::tanh (v), knee);
-    }
-
     constexpr float firstBias = 0.09f, firstOffset = 0.08975779f;   // tanh (0.09)
     constexpr float secondBias = 0.05f, secondOffset = 0.049958374f; // tanh (0.05)
 } // namespace
@@ -85,12 +77,12 @@ void BensonPreamp::shape (int channel, float* samples, int numSamples)
     // through the passes; written back after them.
     const float gain = driveGain;
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = stage (gain * samples[i] + firstBias) - firstOffset;
+        samples[i] = lanewise::triodeCurve (gain * samples[i] + firstBias) - firstOffset;
     auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
         samples[i] = 3.5f * c.interStageHighPass.highPass (samples[i]) + secondBias;
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = (stage (samples[i]) - secondOffset) * 0.8f;
+        samples[i] = (lanewise::triodeCurve (samples[i]) - secondOffset) * 0.8f;
     for (int i = 0; i < numSamples; ++i)
         samples[i] = c.midCut.process (c.smoothing.lowPass (samples[i])) * outputLevel;
     channels[(size_t) channel] = c;

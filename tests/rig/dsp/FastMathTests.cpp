@@ -1,4 +1,5 @@
 #include "rig/dsp/FastMath.h"
+#include "rig/dsp/TriodeCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,11 @@ TEST (FastMath, LanewiseCurvesAreThePlainOnes)
             ASSERT_EQ (rig::fastmath::lanewise::tanh (x), std::copysign (1.0f, x)) << x;
             ASSERT_NEAR (rig::fastmath::tanh (x), std::copysign (1.0f, x), 3e-7f) << x;
         }
+    }
+    for (int i = -31600; i <= 31600; ++i)
+    {
+        const float v = (float) i * 2.5e-4f;
+        ASSERT_EQ (rig::lanewise::triodeCurve (v), rig::triodeCurve (v)) << v;
     }
     // Where the plain exp's rounding of half-way points decides its power of two.
     for (int n = -120; n <= 120; ++n)
