@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Stand-ins for the library's tanh, exp and square root in the oversampled loops. The library's versions are
+// Stand-ins for the library's tanh, exp and 1 / sqrt in the oversampled loops. The library's versions are
 // calls that branch on the argument's range and cannot be vectorised; these are a few multiply-adds inlined,
 // so a loop of recursive filters around them is not held up, and a loop of them alone runs in vector lanes.
 // Within a few units in the last place of the float result (the tests state the bounds), far below anything
@@ -54,7 +54,8 @@ namespace detail
         return c * p / q;
     }
 
-    /** e^x for x in the float range, given n = floor (x log2 e + 1/2): 2^n in the exponent bits, a polynomial for the rest. */
+    /** e^x for x in the float range, given n = floor (x log2 e + 1/2): 2^n in the exponent bits, a polynomial
+        for the rest. */
     inline float expWithin (float x, float n) noexcept
     {
         // ln 2 in two parts, so the reduced argument keeps its precision.
