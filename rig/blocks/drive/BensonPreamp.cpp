@@ -2,7 +2,7 @@
 
 #include "rig/blocks/drive/DriveParams.h"
 #include "rig/blocks/drive/DriveShaping.h"
-#include "rig/dsp/FastMath.h"
+#include "rig/dsp/TriodeCurve.h"
 
 namespace rig
 {
@@ -10,12 +10,6 @@ using namespace driveParam::benson;
 
 namespace
 {
-    // tanh above zero; below, an exponential knee that levels off at -0.7.
-    float stage (float v) noexcept
-    {
-        return v >= 0.0f ? fastmath::tanh (v) : -0.7f * (1.0f - fastmath::exp (v / 0.7f));
-    }
-
     constexpr float firstBias = 0.09f, firstOffset = 0.08975779f;   // tanh (0.09)
     constexpr float secondBias = 0.05f, secondOffset = 0.049958374f; // tanh (0.05)
 } // namespace
@@ -78,18 +72,19 @@ void BensonPreamp::pre (int channel, float* samples, int numSamples)
 
 void BensonPreamp::shape (int channel, float* samples, int numSamples)
 {
-    // The first stage has no state before it, so it runs in a pass of its own, where its arithmetic overlaps
-    // from sample to sample instead of waiting on the filters. A copy keeps the filter states in registers
-    // through the second pass; written back after it.
+    // The stages have no state, so each runs in a pass of its own, in vector lanes, and the filters'
+    // recurrences between and after them are not held up by them. A copy keeps the filter states in registers
+    // through the passes; written back after them.
+    const float gain = driveGain;
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = stage (driveGain * samples[i] + firstBias) - firstOffset;
+        samples[i] = lanewise::triodeCurve (gain * samples[i] + firstBias) - firstOffset;
     auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
-    {
-        float y = c.interStageHighPass.highPass (samples[i]);
-        y = (stage (3.5f * y + secondBias) - secondOffset) * 0.8f;
-        samples[i] = c.midCut.process (c.smoothing.lowPass (y)) * outputLevel;
-    }
+        samples[i] = 3.5f * c.interStageHighPass.highPass (samples[i]) + secondBias;
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = (lanewise::triodeCurve (samples[i]) - secondOffset) * 0.8f;
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = c.midCut.process (c.smoothing.lowPass (samples[i])) * outputLevel;
     channels[(size_t) channel] = c;
 }
 } // namespace rig

@@ -46,9 +46,9 @@ void GloryVoice::selectHighCut (float hz) noexcept
 
 void GloryVoice::process (int channel, float* samples, int numSamples) noexcept
 {
-    // Three passes: the filters before the clip, the clip on its own, the filters after it. The clip calls the
-    // library's pow; alone in its loop, the calls no longer force the filters' states out of registers around
-    // every sample. A copy keeps those states in registers; written back after the passes.
+    // Three passes: the filters before the clip, the clip on its own, the filters after it. The clip has no
+    // state, so alone in its loop it runs in vector lanes, and the filters' recurrences are not held up by it.
+    // A copy keeps those states in registers; written back after the passes.
     auto c = channels[(size_t) channel];
     for (int i = 0; i < numSamples; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include "rig/blocks/dynamics/CompressorParams.h"
 #include "rig/blocks/dynamics/CompressorMath.h"
+#include "rig/dsp/FastMath.h"
 #include "rig/dsp/Gain.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace
     // Per sample, whatever the rate: the gain recovers over about 2000 samples.
     constexpr float recovery = 0.9995f;
     constexpr float saturation = 0.9f;
+    // 10^(dB / 20) is e^(dB ln 10 / 20).
+    constexpr float dbToNaturalLog = 0.115129254649702f;
 
     float slopeOf (int setting) { return 1.0f - 1.0f / ratio[(size_t) setting]; }
 } // namespace
@@ -73,7 +76,7 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
         follow (envelope, detected, detected > envelope ? attackC : releaseC);
 
         const float reductionDb = softKneeReductionDb (envelopeDb (envelope) - threshold, slope, kneeDb);
-        const float target = std::pow (10.0f, reductionDb / 20.0f);
+        const float target = fastmath::exp (reductionDb * dbToNaturalLog);
         if (target < gain)
             gain = target;
         else
@@ -82,7 +85,7 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float x = channels[ch][i];
-            const float y = std::tanh (saturation * gain * x * drive) / saturation;
+            const float y = fastmath::tanh (saturation * gain * x * drive) / saturation;
             const float w = lowPass[(size_t) ch].process (y);
             channels[ch][i] = (x * (1.0f - blend) + blend * w) * outputGain;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/dsp/Biquad.h"
+#include "rig/dsp/FastMath.h"
 #include "rig/dsp/FracDelay.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct SaturatedDelayPath
     {
         const float delayed = ring.read (std::max (2.0, delaySamples));
         ring.write (x);
-        return secondLowPass.process (firstLowPass.process (1.25f * std::tanh (0.8f * delayed)));
+        return secondLowPass.process (firstLowPass.process (1.25f * fastmath::tanh (0.8f * delayed)));
     }
 };
 } // namespace rig

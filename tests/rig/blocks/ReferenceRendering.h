@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// The oversampled blocks rendered over a few settings, a sine and a pluck, in buffers of changing length, and
-// thinned to every `keepEvery`th sample: what a rework of their inner loops must reproduce.
+// The oversampled blocks, the squeeze compressor and the choruses rendered over a few settings, a sine and a
+// pluck, in buffers of changing length, and thinned to every `keepEvery`th sample: what a rework of their inner
+// loops must reproduce.
 namespace referencetest
 {
 constexpr double sampleRate = 48000.0;
@@ -87,6 +88,11 @@ inline const std::vector<Case>& cases()
         { "amp_twin", "defaults", {}, Feed::sineBothSides },
         { "amp_twin", "defaults", {}, Feed::pluckBothSides },
         { "amp_twin", "loud, scooped", { { "volume", 9 }, { "bright", 0 }, { "middle", 2 }, { "bass", 8 }, { "master", 10 } }, Feed::sineBothSides },
+        { "comp_sp", "defaults", {}, Feed::stereoSineAndPluck },
+        { "comp_sp", "hi, slow, all wet", { { "comp", 2 }, { "attack", 1 }, { "blend", 100 }, { "volume", 7 } }, Feed::monoPluck },
+        { "mod_supreme", "defaults", {}, Feed::stereoSineAndPluck },
+        { "mod_supreme", "vibrato, fast, deep", { { "vibrato", 1 }, { "speed", 9 }, { "depth", 10 } }, Feed::stereoSineAndPluck },
+        { "mod_juliet", "defaults", {}, Feed::stereoSineAndPluck },
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "rig/dsp/FastMath.h"
 #include "rig/dsp/Gain.h"
+#include "rig/dsp/TriodeCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,6 @@ namespace
     constexpr float stage1Bias = 0.08f, stage2Bias = 0.05f;
     const float stage1Rest = fastmath::tanh (stage1Bias);
     const float stage2Rest = fastmath::tanh (stage2Bias);
-
-    // A triode saturates softly towards its plate ceiling and more gently, and sooner, towards cut-off.
-    inline float triode (float v) noexcept
-    {
-        return v >= 0.0f ? fastmath::tanh (v) : -0.7f * (1.0f - fastmath::exp (v / 0.7f));
-    }
 
     float knob (float value) noexcept { return std::clamp (value / 10.0f, 0.0f, 1.0f); }
 } // namespace
@@ -151,12 +146,12 @@ void TubeAmp::runOversampled (float* x, int count) noexcept
 
     for (int i = 0; i < count; ++i)
     {
-        float u = stage1Rest - triode (x[i] * driveGain.getNextValue() + stage1Bias);
+        float u = stage1Rest - triodeCurve (x[i] * driveGain.getNextValue() + stage1Bias);
         const float y1 = smoothing1.lowPass (coupling1.highPass (u));
 
         const auto toned = (float) network.process (y1);
 
-        u = stage2Rest - triode (toned * secondGain.getNextValue() + stage2Bias);
+        u = stage2Rest - triodeCurve (toned * secondGain.getNextValue() + stage2Bias);
         const float y3 = cutFilter.lowPass (smoothing2.lowPass (coupling2.highPass (u)));
 
         const float ceiling = 1.0f - sag * std::min (env, 1.0f);

@@ -24,6 +24,29 @@ TEST (DriveShaping, SoftClipIsLinearWhenSmallAndLeansOnItsCeilings)
     }
 }
 
+// The curve without the library's pow: against the exact curve in double precision, within 3e-7 of the value
+// (a few units in the last place; the library's own float pow comes to 2.5e-7), on both sides of the knee.
+TEST (DriveShaping, SoftClipStaysWithinAFewUnitsInTheLastPlaceOfTheExactCurve)
+{
+    for (const float ceiling : { 0.55f, 0.3f, 0.62f })
+    {
+        SCOPED_TRACE (ceiling);
+        double worst = 0.0;
+        for (int i = -400000; i <= 400000; ++i)
+        {
+            // Dense around the knee, reaching far into the flat part.
+            const float x = (float) i * 2.5e-6f * (1.0f + std::abs ((float) i) * 2.5e-4f);
+            const double r = std::abs ((double) x) / ceiling;
+            const double exact = x / std::pow (1.0 + std::pow (r, 2.5), 0.4);
+            if (exact != 0.0)
+                worst = std::max (worst, std::abs (rig::powerSoftClip (x, ceiling) - exact) / std::abs (exact));
+        }
+        EXPECT_LT (worst, 3e-7);
+    }
+    EXPECT_EQ (rig::powerSoftClip (0.0f, 0.5f), 0.0f);
+    EXPECT_NEAR (rig::powerSoftClip (1e30f, 0.5f), 0.5f, 1e-6f);
+}
+
 TEST (DriveShaping, LevelLawAndKnobTone)
 {
     struct Case
