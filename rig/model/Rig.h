@@ -158,7 +158,7 @@ public:
                      const ProcessInfo& info);
 
     //==================================================================================================
-    // Files and presets (message thread)
+    // Files (message thread); presets are read and written by PresetReader.h and PresetWriter.h
 
     /**
         Loads a file into a block of the grid on a background thread; the message thread then rebuilds and
@@ -167,11 +167,6 @@ public:
         text names the file that plays now. A thread that cannot start is reported at once.
     */
     void loadBlockFile (Block* block, const juce::File& file);
-
-    /** The whole rig as a preset object. */
-    juce::var toJson() const;
-    /** Replaces the rig's content with a preset; returns the warnings, or "Preset invalido." (rig untouched). */
-    juce::String fromJson (const juce::var& preset);
 
     /** Starts a background thread; replaceable so that a failure to start can be exercised. */
     std::function<bool (std::function<void()>)> startThread;
