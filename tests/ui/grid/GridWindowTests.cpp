@@ -1,5 +1,6 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/PresetWriter.h"
+#include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/support/TempFolder.h"
