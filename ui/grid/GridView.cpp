@@ -16,9 +16,9 @@ namespace ui
 {
 namespace
 {
-const juce::Colour signalLine { 0xff5a5d68 };
-const juce::Colour accent { RigLookAndFeel::accent };
-const juce::Colour inputLed { 0xff4ade80 };
+using colours::signalLine;
+using colours::accent;
+const juce::Colour& inputLed = colours::ledGreen;
 
 // Vertical units of one row, before scaling.
 constexpr float mainUnits = 118.0f;
@@ -545,9 +545,9 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
     if (on)
         skin::glow (g, body, r, c.withMultipliedAlpha ((isSelected ? 0.75f : 0.4f) * a), (isSelected ? 0.3f : 0.2f) * side);
 
-    juce::ColourGradient bodyFill (juce::Colour (0xff30323a).withMultipliedAlpha (a), body.getTopLeft(),
-                                   juce::Colour (0xff0c0d10).withMultipliedAlpha (a), body.getBottomRight(), false);
-    bodyFill.addColour (0.48, juce::Colour (0xff1a1b20).withMultipliedAlpha (a));
+    juce::ColourGradient bodyFill (colours::tileTop.withMultipliedAlpha (a), body.getTopLeft(),
+                                   colours::tileBottom.withMultipliedAlpha (a), body.getBottomRight(), false);
+    bodyFill.addColour (0.48, colours::tileMiddle.withMultipliedAlpha (a));
     g.setGradientFill (bodyFill);
     g.fillRoundedRectangle (body, r);
     if (isSelected)
