@@ -38,7 +38,4 @@ LayerArrayParams parse_layer_array_json (const nlohmann::json& layer, size_t ind
 
 /** Reads the config of a plain WaveNet. */
 WaveNetConfig parse_config_json (const nlohmann::json& config, double expected_sample_rate);
-
-/** The registered parser: chooses the slimmable, the A2 fast or the plain WaveNet. */
-std::unique_ptr<ModelConfig> create_config (const nlohmann::json& config, double expected_sample_rate);
 } // namespace nam::wavenet

@@ -1,6 +1,8 @@
 // Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
 #include "app/presets/PresetLibrary.h"
 
+#include "rig/model/PresetReader.h"
+#include "rig/model/PresetWriter.h"
 #include "rig/services/MissingBlockFiles.h"
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
@@ -27,7 +29,7 @@ PresetLibrary::PresetLibrary (rig::Rig& r, rig::ExternalFx& fx, ControlParameter
 
 juce::var PresetLibrary::presetJson() const
 {
-    auto preset = rig.toJson();
+    auto preset = rig::writePreset (rig);
     // The plug-in slots are left out when the host has none.
     if (const auto plugins = externalFx.toJson(); ! plugins.isVoid())
         if (auto* object = preset.getDynamicObject())
@@ -57,7 +59,7 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
 
     rig::relinkMissingBlockFiles (preset, rig::userRoot());
     externalFx.fromJson (preset["externalFx"]);
-    const auto warnings = rig.fromJson (preset);
+    const auto warnings = rig::readPreset (rig, preset);
 
     const auto* stored = preset["footswitchOn"].getArray();
     for (int row = 0; row < rig::Rig::numFootswitches; ++row)

@@ -1,3 +1,4 @@
+#include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
 
 #include <benchmark/benchmark.h>

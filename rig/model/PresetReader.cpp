@@ -1,8 +1,9 @@
+#include "rig/model/PresetReader.h"
+
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LegacyMap.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/model/PresetUids.h"
-#include "rig/model/Rig.h"
 
 #include <cfloat>
 #include <climits>
@@ -386,46 +387,46 @@ namespace
     }
 } // namespace
 
-juce::String Rig::fromJson (const juce::var& preset)
+juce::String readPreset (Rig& rig, const juce::var& preset)
 {
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
         return "Preset invalido.";
 
-    for (auto& path : slots)
+    for (auto& path : rig.slots)
         for (auto& lane : path)
             for (auto& block : lane)
                 block.reset();
 
-    name = readString (preset, "name", "Preset");
+    rig.name = readString (preset, "name", "Preset");
 
     const auto& input = preset["input"];
-    gateOn.store (readSwitch (input, rigSetting::gateOn));
-    gateThreshold.store (readSetting (input, rigSetting::gateThreshold));
-    gateRelease.store (readSetting (input, rigSetting::gateRelease));
-    gateRange.store (readSetting (input, rigSetting::gateRange));
+    rig.gateOn.store (readSwitch (input, rigSetting::gateOn));
+    rig.gateThreshold.store (readSetting (input, rigSetting::gateThreshold));
+    rig.gateRelease.store (readSetting (input, rigSetting::gateRelease));
+    rig.gateRange.store (readSetting (input, rigSetting::gateRange));
 
     const auto& output = preset["output"];
-    outRouteL.store (readChoice (output, rigSetting::outRouteL));
-    outRouteR.store (readChoice (output, rigSetting::outRouteR));
-    outBalance.store (readSetting (output, rigSetting::outBalance));
-    outWidth.store (readSetting (output, rigSetting::outWidth));
-    outLevel.store (readSetting (output, rigSetting::outLevel));
-    outInvertL.store (readSwitch (output, rigSetting::outInvertL));
-    outInvertR.store (readSwitch (output, rigSetting::outInvertR));
+    rig.outRouteL.store (readChoice (output, rigSetting::outRouteL));
+    rig.outRouteR.store (readChoice (output, rigSetting::outRouteR));
+    rig.outBalance.store (readSetting (output, rigSetting::outBalance));
+    rig.outWidth.store (readSetting (output, rigSetting::outWidth));
+    rig.outLevel.store (readSetting (output, rigSetting::outLevel));
+    rig.outInvertL.store (readSwitch (output, rigSetting::outInvertL));
+    rig.outInvertR.store (readSwitch (output, rigSetting::outInvertR));
 
-    const int current = juce::jlimit (0, numScenes - 1, readInt (preset, "snapshot", 0));
-    scene.store (current);
-    nextUid = 1;
+    const int current = juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
+    rig.scene.store (current);
+    rig.nextUid = 1;
 
-    PresetReader reader (*this, current);
+    PresetReader reader (rig, current);
     if (const auto& paths = preset["paths"]; paths.isArray())
     {
-        for (int p = 0; p < numPaths && p < paths.size(); ++p)
+        for (int p = 0; p < Rig::numPaths && p < paths.size(); ++p)
         {
             const auto& path = paths[p];
-            split[(size_t) p] = readInt (path, "split", -1);
-            merge[(size_t) p] = readInt (path, "merge", -1);
-            auto& m = mix[(size_t) p];
+            rig.split[(size_t) p] = readInt (path, "split", -1);
+            rig.merge[(size_t) p] = readInt (path, "merge", -1);
+            auto& m = rig.mix[(size_t) p];
             m.levelA.store (readSetting (path, rigSetting::levelA));
             m.levelB.store (readSetting (path, rigSetting::levelB));
             m.panA.store (readSetting (path, rigSetting::panA));
@@ -447,39 +448,39 @@ juce::String Rig::fromJson (const juce::var& preset)
     // The assignments are read twice: first only to learn every uid they name, so that the blocks the
     // preset left without a usable uid are numbered above all of them; then to store them with the uids
     // their blocks ended up with.
-    readAssignments (*this, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
+    readAssignments (rig, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
         reader.uids.note (uid);
         return std::nullopt;
     });
-    nextUid = reader.uids.finish (nextUid);
-    readAssignments (*this, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
+    rig.nextUid = reader.uids.finish (rig.nextUid);
+    readAssignments (rig, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
-    for (int f = 0; f < numFootswitches; ++f)
+    for (int f = 0; f < Rig::numFootswitches; ++f)
     {
-        footswitchMomentary[(size_t) f] = false;
-        footswitchColours[(size_t) f] = 0;
-        footswitchNames[(size_t) f] = {};
+        rig.footswitchMomentary[(size_t) f] = false;
+        rig.footswitchColours[(size_t) f] = 0;
+        rig.footswitchNames[(size_t) f] = {};
     }
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
-        for (int f = 0; f < numFootswitches && f < momentary.size(); ++f)
-            footswitchMomentary[(size_t) f] = (bool) momentary[f];
+        for (int f = 0; f < Rig::numFootswitches && f < momentary.size(); ++f)
+            rig.footswitchMomentary[(size_t) f] = (bool) momentary[f];
     if (const auto& colours = preset["footswitchColours"]; colours.isArray())
-        for (int f = 0; f < numFootswitches && f < colours.size(); ++f)
-            footswitchColours[(size_t) f] = parseColour (textOf (colours[f]).value_or (juce::String()));
+        for (int f = 0; f < Rig::numFootswitches && f < colours.size(); ++f)
+            rig.footswitchColours[(size_t) f] = parseColour (textOf (colours[f]).value_or (juce::String()));
     if (const auto& names = preset["footswitchNames"]; names.isArray())
-        for (int f = 0; f < numFootswitches && f < names.size(); ++f)
-            footswitchNames[(size_t) f] = textOf (names[f]).value_or (juce::String());
+        for (int f = 0; f < Rig::numFootswitches && f < names.size(); ++f)
+            rig.footswitchNames[(size_t) f] = textOf (names[f]).value_or (juce::String());
 
-    for (auto& sceneName : sceneNames)
+    for (auto& sceneName : rig.sceneNames)
         sceneName = {};
     if (const auto& scenes = preset["scenes"]; scenes.isArray())
-        for (int s = 0; s < numScenes && s < scenes.size(); ++s)
-            sceneNames[(size_t) s] = textOf (scenes[s]).value_or (juce::String());
+        for (int s = 0; s < Rig::numScenes && s < scenes.size(); ++s)
+            rig.sceneNames[(size_t) s] = textOf (scenes[s]).value_or (juce::String());
 
-    fsSynced.store (false);
-    rebuild();
+    rig.fsSynced.store (false);
+    rig.rebuild();
     for (const auto& load : reader.pending)
-        loadBlockFile (load.block, load.file);
+        rig.loadBlockFile (load.block, load.file);
     return reader.warnings.joinIntoString ("\n");
 }
 } // namespace rig

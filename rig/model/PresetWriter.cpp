@@ -1,4 +1,4 @@
-#include "rig/model/Rig.h"
+#include "rig/model/PresetWriter.h"
 
 namespace rig
 {
@@ -36,22 +36,22 @@ namespace
     }
 } // namespace
 
-juce::var Rig::toJson() const
+juce::var writePreset (const Rig& rig)
 {
     auto* root = new juce::DynamicObject();
     juce::var result (root);
     root->setProperty ("format", "Tarvolen preset");
     root->setProperty ("version", 2);
-    root->setProperty ("name", name);
-    root->setProperty ("snapshot", scene.load());
+    root->setProperty ("name", rig.name);
+    root->setProperty ("snapshot", rig.scene.load());
 
     juce::Array<juce::var> paths;
-    for (int p = 0; p < numPaths; ++p)
+    for (int p = 0; p < Rig::numPaths; ++p)
     {
-        const auto& m = mix[(size_t) p];
+        const auto& m = rig.mix[(size_t) p];
         auto* path = new juce::DynamicObject();
-        path->setProperty ("split", split[(size_t) p]);
-        path->setProperty ("merge", merge[(size_t) p]);
+        path->setProperty ("split", rig.split[(size_t) p]);
+        path->setProperty ("merge", rig.merge[(size_t) p]);
         path->setProperty (rigSetting::levelA.key, number (m.levelA.load()));
         path->setProperty (rigSetting::levelB.key, number (m.levelB.load()));
         path->setProperty (rigSetting::panA.key, number (m.panA.load()));
@@ -65,9 +65,9 @@ juce::var Rig::toJson() const
         path->setProperty (rigSetting::crossover.key, number (m.crossover.load()));
 
         juce::Array<juce::var> blocks;
-        for (int lane = 0; lane < numLanes; ++lane)
-            for (int slot = 0; slot < numSlots; ++slot)
-                if (const auto& block = slots[p][lane][slot])
+        for (int lane = 0; lane < Rig::numLanes; ++lane)
+            for (int slot = 0; slot < Rig::numSlots; ++slot)
+                if (const auto& block = rig.slots[p][lane][slot])
                     blocks.add (writeBlock (*block, lane, slot));
         path->setProperty ("blocks", blocks);
         paths.add (juce::var (path));
@@ -76,16 +76,16 @@ juce::var Rig::toJson() const
 
     juce::Array<juce::var> footswitch, names, functions, momentary, colours;
     bool anyExtras = false;
-    for (int f = 0; f < numFootswitches; ++f)
+    for (int f = 0; f < Rig::numFootswitches; ++f)
     {
         juce::Array<juce::var> uids;
-        for (const int uid : footswitchUids[(size_t) f])
+        for (const int uid : rig.footswitchUids[(size_t) f])
             uids.add (uid);
         footswitch.add (uids);
-        names.add (footswitchNames[(size_t) f]);
+        names.add (rig.footswitchNames[(size_t) f]);
 
         juce::Array<juce::var> actions;
-        for (const auto& action : footswitchFunctions[(size_t) f])
+        for (const auto& action : rig.footswitchFunctions[(size_t) f])
         {
             auto* object = new juce::DynamicObject();
             object->setProperty ("uid", action.uid);
@@ -95,9 +95,9 @@ juce::var Rig::toJson() const
             actions.add (juce::var (object));
         }
         functions.add (actions);
-        momentary.add (footswitchMomentary[(size_t) f]);
-        colours.add (juce::String::toHexString (footswitchColours[(size_t) f]));
-        anyExtras = anyExtras || ! actions.isEmpty() || footswitchMomentary[(size_t) f] || footswitchColours[(size_t) f] != 0;
+        momentary.add (rig.footswitchMomentary[(size_t) f]);
+        colours.add (juce::String::toHexString (rig.footswitchColours[(size_t) f]));
+        anyExtras = anyExtras || ! actions.isEmpty() || rig.footswitchMomentary[(size_t) f] || rig.footswitchColours[(size_t) f] != 0;
     }
     root->setProperty ("footswitch", footswitch);
     root->setProperty ("footswitchNames", names);
@@ -110,7 +110,7 @@ juce::var Rig::toJson() const
     }
 
     juce::Array<juce::var> pedals;
-    for (const auto& assigns : expression)
+    for (const auto& assigns : rig.expression)
     {
         juce::Array<juce::var> list;
         for (const auto& assign : assigns)
@@ -127,25 +127,25 @@ juce::var Rig::toJson() const
     root->setProperty ("expression", pedals);
 
     juce::Array<juce::var> scenes;
-    for (const auto& sceneName : sceneNames)
+    for (const auto& sceneName : rig.sceneNames)
         scenes.add (sceneName);
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    input->setProperty (rigSetting::gateOn.key, gateOn.load());
-    input->setProperty (rigSetting::gateThreshold.key, number (gateThreshold.load()));
-    input->setProperty (rigSetting::gateRelease.key, number (gateRelease.load()));
-    input->setProperty (rigSetting::gateRange.key, number (gateRange.load()));
+    input->setProperty (rigSetting::gateOn.key, rig.gateOn.load());
+    input->setProperty (rigSetting::gateThreshold.key, number (rig.gateThreshold.load()));
+    input->setProperty (rigSetting::gateRelease.key, number (rig.gateRelease.load()));
+    input->setProperty (rigSetting::gateRange.key, number (rig.gateRange.load()));
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    output->setProperty (rigSetting::outRouteL.key, outRouteL.load());
-    output->setProperty (rigSetting::outRouteR.key, outRouteR.load());
-    output->setProperty (rigSetting::outBalance.key, number (outBalance.load()));
-    output->setProperty (rigSetting::outWidth.key, number (outWidth.load()));
-    output->setProperty (rigSetting::outLevel.key, number (outLevel.load()));
-    output->setProperty (rigSetting::outInvertL.key, outInvertL.load());
-    output->setProperty (rigSetting::outInvertR.key, outInvertR.load());
+    output->setProperty (rigSetting::outRouteL.key, rig.outRouteL.load());
+    output->setProperty (rigSetting::outRouteR.key, rig.outRouteR.load());
+    output->setProperty (rigSetting::outBalance.key, number (rig.outBalance.load()));
+    output->setProperty (rigSetting::outWidth.key, number (rig.outWidth.load()));
+    output->setProperty (rigSetting::outLevel.key, number (rig.outLevel.load()));
+    output->setProperty (rigSetting::outInvertL.key, rig.outInvertL.load());
+    output->setProperty (rigSetting::outInvertR.key, rig.outInvertR.load());
     root->setProperty ("output", juce::var (output));
     return result;
 }

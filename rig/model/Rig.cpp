@@ -2,6 +2,7 @@
 
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/RigRuntime.h"
+#include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
 #include <system_error>
@@ -391,5 +392,94 @@ void Rig::removeExpression (int pedal, int uid, const juce::String& param)
                                    [&] (const ExpressionAssign& a) { return a.uid == uid && a.param == param; }),
                    assigns.end());
     rebuild();
+}
+
+//======================================================================================================
+void Rig::rebuild()
+{
+    auto next = std::make_unique<RigRuntime>();
+    next->sampleRate = sampleRate;
+    const int bufferSize = std::max (blockSize, 1);
+    next->laneB.setSize (2, bufferSize);
+    next->dry.setSize (2, bufferSize);
+    next->laneB.clear();
+    next->dry.clear();
+
+    int total = 0;
+    for (int p = 0; p < numPaths; ++p)
+    {
+        auto& path = next->paths[(size_t) p];
+        path.mix = &mix[(size_t) p];
+        getParallelRegion (p, path.start, path.end);
+
+        int serial = 0, laneA = 0, laneBLatency = 0;
+        for (int k = 0; k < numSlots; ++k)
+        {
+            const bool inside = path.start >= 0 && path.start <= k && k < path.end;
+            if (const auto& block = slots[p][0][k])
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.a[(size_t) k] = block.get();
+                (inside ? laneA : serial) += block->latencySamples();
+            }
+            if (const auto& block = slots[p][1][k]; inside && block != nullptr)
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.b[(size_t) k] = block.get();
+                laneBLatency += block->latencySamples();
+            }
+        }
+        if (path.start >= 0)
+        {
+            const int longest = std::max (laneA, laneBLatency);
+            path.delayA.setup (longest - laneA, bufferSize);
+            path.delayB.setup (longest - laneBLatency, bufferSize);
+            serial += longest;
+        }
+        path.latency = serial;
+        total += serial;
+    }
+
+    for (int f = 0; f < numFootswitches; ++f)
+    {
+        next->fsBlocks[(size_t) f] = footswitchBlocks (f);
+        for (const auto& action : footswitchFunctions[(size_t) f])
+        {
+            auto* block = findBlock (action.uid);
+            if (block == nullptr)
+                continue;
+            const int index = action.param.isEmpty() ? -1 : block->type->paramIndex (action.param);
+            if (action.param.isNotEmpty() && index < 0)
+                continue;
+            next->fsRuns[(size_t) f].push_back ({ block, index, action.off, action.on });
+        }
+    }
+
+    for (int e = 0; e < numPedals; ++e)
+    {
+        for (const auto& assign : expression[(size_t) e])
+        {
+            auto* block = findBlock (assign.uid);
+            if (block == nullptr || block->type->params.empty())
+                continue;
+            const int index = block->type->paramIndex (assign.param);
+            if (index < 0)
+                continue;
+            next->exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
+        }
+    }
+
+    {
+        const ScopedSpinLock swapLock (lock);
+        std::swap (runtime, next);
+    }
+    // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
+    next.reset();
+
+    latency.store (total);
+    if (onLatencyChanged)
+        onLatencyChanged();
 }
 } // namespace rig

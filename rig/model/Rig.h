@@ -3,7 +3,9 @@
 #include "rig/model/Block.h"
 #include "rig/model/InputGate.h"
 #include "rig/model/OutputStage.h"
+#include "rig/model/PathMix.h"
 #include "rig/model/RigSettings.h"
+#include "rig/model/RigShape.h"
 
 #include <array>
 #include <atomic>
@@ -14,6 +16,8 @@
 
 namespace rig
 {
+struct RigRuntime;
+
 /** A grid position: path 0 or 1, lane 0 (main) or 1 (parallel), slot 0 to 7. */
 struct Cell
 {
@@ -52,38 +56,12 @@ struct ExpressionAssign
     footswitches, expression pedals and the input and output settings.
 
     Everything here is edited on the message thread. Every structural edit ends in `rebuild`, which compiles
-    an immutable `Runtime` and swaps it in under `lock`; the audio thread only ever runs that snapshot
+    an immutable `RigRuntime` and swaps it in under `lock`; the audio thread only ever runs that snapshot
     (`runSection`), so it never sees the grid itself.
 */
-class Rig
+class Rig : public RigShape
 {
 public:
-    static constexpr int numPaths = 2;
-    static constexpr int numLanes = 2;
-    static constexpr int numSlots = 8;
-    static constexpr int numScenes = Block::numScenes;
-    static constexpr int numFootswitches = 12;
-    static constexpr int numPedals = 2;
-
-    /** Split and merge settings of one path's parallel region, read live by the audio thread. */
-    struct PathMix
-    {
-        std::atomic<float> levelA { rigSetting::levelA.def };
-        std::atomic<float> levelB { rigSetting::levelB.def };
-        std::atomic<float> panA { rigSetting::panA.def };
-        std::atomic<float> panB { rigSetting::panB.def };
-        std::atomic<bool> phaseB { rigSetting::phaseB.defaultOn() };
-        std::atomic<bool> muteA { rigSetting::muteA.defaultOn() };
-        std::atomic<bool> muteB { rigSetting::muteB.defaultOn() };
-        std::atomic<int> splitType { rigSetting::splitType.defaultChoice() };
-        std::atomic<float> balance { rigSetting::splitBalance.def };
-        std::atomic<bool> toB { rigSetting::toB.defaultOn() };
-        std::atomic<float> crossover { rigSetting::crossover.def };
-    };
-
-    /** The immutable snapshot the audio thread runs (RigRuntime.h). */
-    struct Runtime;
-
     /** The player's controls for one buffer, read by the processor before it enters the rig section. */
     struct Controls
     {
@@ -158,7 +136,7 @@ public:
                      const ProcessInfo& info);
 
     //==================================================================================================
-    // Files and presets (message thread)
+    // Files (message thread); presets are read and written by PresetReader.h and PresetWriter.h
 
     /**
         Loads a file into a block of the grid on a background thread; the message thread then rebuilds and
@@ -167,11 +145,6 @@ public:
         text names the file that plays now. A thread that cannot start is reported at once.
     */
     void loadBlockFile (Block* block, const juce::File& file);
-
-    /** The whole rig as a preset object. */
-    juce::var toJson() const;
-    /** Replaces the rig's content with a preset; returns the warnings, or "Preset invalido." (rig untouched). */
-    juce::String fromJson (const juce::var& preset);
 
     /** Starts a background thread; replaceable so that a failure to start can be exercised. */
     std::function<bool (std::function<void()>)> startThread;
@@ -207,7 +180,7 @@ public:
     std::atomic<bool> outInvertR { rigSetting::outInvertR.defaultOn() };
     std::atomic<bool> outMonoListen { false };
 
-    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<RigRuntime> runtime;
     juce::SpinLock lock;
     std::atomic<int> scene { 0 };
     std::atomic<int> latency { 0 };

@@ -26,14 +26,14 @@ namespace
 } // namespace
 
 //======================================================================================================
-void Rig::Runtime::LaneDelay::setup (int delaySamples, int blockSize)
+void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
 {
     delay = std::max (delaySamples, 0);
     for (auto& ring : rings)
         ring.setSize (delay > 0 ? blockSize + delay + 1 : 1);
 }
 
-void Rig::Runtime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void RigRuntime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -48,96 +48,7 @@ void Rig::Runtime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int num
 }
 
 //======================================================================================================
-void Rig::rebuild()
-{
-    auto next = std::make_unique<Runtime>();
-    next->sampleRate = sampleRate;
-    const int bufferSize = std::max (blockSize, 1);
-    next->laneB.setSize (2, bufferSize);
-    next->dry.setSize (2, bufferSize);
-    next->laneB.clear();
-    next->dry.clear();
-
-    int total = 0;
-    for (int p = 0; p < numPaths; ++p)
-    {
-        auto& path = next->paths[(size_t) p];
-        path.mix = &mix[(size_t) p];
-        getParallelRegion (p, path.start, path.end);
-
-        int serial = 0, laneA = 0, laneBLatency = 0;
-        for (int k = 0; k < numSlots; ++k)
-        {
-            const bool inside = path.start >= 0 && path.start <= k && k < path.end;
-            if (const auto& block = slots[p][0][k])
-            {
-                next->keepAlive.push_back (block);
-                next->all.push_back (block.get());
-                path.a[(size_t) k] = block.get();
-                (inside ? laneA : serial) += block->latencySamples();
-            }
-            if (const auto& block = slots[p][1][k]; inside && block != nullptr)
-            {
-                next->keepAlive.push_back (block);
-                next->all.push_back (block.get());
-                path.b[(size_t) k] = block.get();
-                laneBLatency += block->latencySamples();
-            }
-        }
-        if (path.start >= 0)
-        {
-            const int longest = std::max (laneA, laneBLatency);
-            path.delayA.setup (longest - laneA, bufferSize);
-            path.delayB.setup (longest - laneBLatency, bufferSize);
-            serial += longest;
-        }
-        path.latency = serial;
-        total += serial;
-    }
-
-    for (int f = 0; f < numFootswitches; ++f)
-    {
-        next->fsBlocks[(size_t) f] = footswitchBlocks (f);
-        for (const auto& action : footswitchFunctions[(size_t) f])
-        {
-            auto* block = findBlock (action.uid);
-            if (block == nullptr)
-                continue;
-            const int index = action.param.isEmpty() ? -1 : block->type->paramIndex (action.param);
-            if (action.param.isNotEmpty() && index < 0)
-                continue;
-            next->fsRuns[(size_t) f].push_back ({ block, index, action.off, action.on });
-        }
-    }
-
-    for (int e = 0; e < numPedals; ++e)
-    {
-        for (const auto& assign : expression[(size_t) e])
-        {
-            auto* block = findBlock (assign.uid);
-            if (block == nullptr || block->type->params.empty())
-                continue;
-            const int index = block->type->paramIndex (assign.param);
-            if (index < 0)
-                continue;
-            next->exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
-        }
-    }
-
-    {
-        const ScopedSpinLock swapLock (lock);
-        std::swap (runtime, next);
-    }
-    // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
-    next.reset();
-
-    latency.store (total);
-    if (onLatencyChanged)
-        onLatencyChanged();
-}
-
-//======================================================================================================
-void Rig::Runtime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
+void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
 {
     for (int k = 0; k < numSlots; ++k)
     {
@@ -153,7 +64,7 @@ void Rig::Runtime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int nu
     }
 }
 
-void Rig::Runtime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const auto& settings = *path.mix;
     const int type = settings.splitType.load (std::memory_order_relaxed);
@@ -201,7 +112,7 @@ void Rig::Runtime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int
     path.lastSplit = { gainA, gainB };
 }
 
-void Rig::Runtime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     if (path.delayA.delay > 0)
         path.delayA.process (buffer, numSamples);
@@ -227,7 +138,7 @@ void Rig::Runtime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int
     path.lastMerge = gains;
 }
 
-void Rig::Runtime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
+void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
 {
     const bool isOn = block->on.load (std::memory_order_relaxed);
     const float target = isOn ? 1.0f : 0.0f;

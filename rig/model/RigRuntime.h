@@ -2,8 +2,13 @@
 
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/FracDelay.h"
-#include "rig/model/Rig.h"
-#include "rig/model/ScopedSpinLock.h"
+#include "rig/model/Block.h"
+#include "rig/model/PathMix.h"
+#include "rig/model/RigShape.h"
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace rig
 {
@@ -12,7 +17,7 @@ namespace rig
     never changes afterwards, except for the running state the audio thread keeps in it (filters, the
     previous buffer's gains, lane delays, `fsPending`), which starts fresh with every snapshot.
 */
-struct Rig::Runtime
+struct RigRuntime : RigShape
 {
     /** Delays one lane so that both lanes of a region meet in time. */
     struct LaneDelay

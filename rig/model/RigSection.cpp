@@ -1,4 +1,7 @@
+#include "rig/model/Rig.h"
+
 #include "rig/model/RigRuntime.h"
+#include "rig/model/ScopedSpinLock.h"
 
 #include <cmath>
 
@@ -16,7 +19,7 @@ namespace
                                                 std::memory_order_relaxed);
     }
 
-    void applyRun (const Rig::Runtime::FsRun& run, bool footswitchOn, int scene) noexcept
+    void applyRun (const RigRuntime::FsRun& run, bool footswitchOn, int scene) noexcept
     {
         const float v = footswitchOn ? run.on : run.off;
         if (run.param >= 0)
@@ -28,7 +31,7 @@ namespace
         run.block->sceneOn[(size_t) scene].store (v > 0.5f, std::memory_order_relaxed);
     }
 
-    void applyPedal (const Rig::Runtime::Exp& exp, float position) noexcept
+    void applyPedal (const RigRuntime::Exp& exp, float position) noexcept
     {
         const float p = exp.min + (exp.max - exp.min) * position;
         if (! std::isfinite (p) || exp.param < 0 || exp.param >= (int) exp.block->type->params.size())

@@ -3,6 +3,7 @@
 
 #include "nam/get_dsp.h"
 #include "nam/wavenet_config.h"
+#include "nam/wavenet_dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -287,7 +287,7 @@ void Browser::paint (juce::Graphics& g)
         return;
     g.setColour (colours::line);
     g.fillRect (stripArea.withHeight (1));
-    g.setColour (juce::Colour (RigLookAndFeel::accent));
+    g.setColour (colours::accent);
     g.setFont (juce::Font (10.5f, juce::Font::bold));
     g.drawText (tr ("Atualizar"), refreshButton, juce::Justification::centredRight, true);
     if (! folderButton.isEmpty())
@@ -350,7 +350,7 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
     const bool marked = isMarked (item);
     if (marked)
     {
-        g.setColour (juce::Colour (0xff24262d));
+        g.setColour (colours::rowLit);
         g.fillRoundedRectangle (juce::Rectangle<float> (2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f), 5.0f);
     }
 

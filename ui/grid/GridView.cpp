@@ -1,6 +1,7 @@
 #include "ui/grid/GridView.h"
 
 #include "app/BrevoxProcessor.h"
+#include "rig/model/BlockRegistry.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Glyphs.h"
@@ -9,13 +10,15 @@
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
 
+#include <algorithm>
+
 namespace ui
 {
 namespace
 {
-const juce::Colour signalLine { 0xff5a5d68 };
-const juce::Colour accent { RigLookAndFeel::accent };
-const juce::Colour inputLed { 0xff4ade80 };
+using colours::signalLine;
+using colours::accent;
+const juce::Colour& inputLed = colours::ledGreen;
 
 // Vertical units of one row, before scaling.
 constexpr float mainUnits = 118.0f;
@@ -542,9 +545,9 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
     if (on)
         skin::glow (g, body, r, c.withMultipliedAlpha ((isSelected ? 0.75f : 0.4f) * a), (isSelected ? 0.3f : 0.2f) * side);
 
-    juce::ColourGradient bodyFill (juce::Colour (0xff30323a).withMultipliedAlpha (a), body.getTopLeft(),
-                                   juce::Colour (0xff0c0d10).withMultipliedAlpha (a), body.getBottomRight(), false);
-    bodyFill.addColour (0.48, juce::Colour (0xff1a1b20).withMultipliedAlpha (a));
+    juce::ColourGradient bodyFill (colours::tileTop.withMultipliedAlpha (a), body.getTopLeft(),
+                                   colours::tileBottom.withMultipliedAlpha (a), body.getBottomRight(), false);
+    bodyFill.addColour (0.48, colours::tileMiddle.withMultipliedAlpha (a));
     g.setGradientFill (bodyFill);
     g.fillRoundedRectangle (body, r);
     if (isSelected)
@@ -633,5 +636,135 @@ void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, b
         g.drawText (tr ("adicionar"), juce::Rectangle<float> (centre.x - slotWidth / 2.0f, area.getBottom() + 5.0f, slotWidth, 18.0f),
                     juce::Justification::centred);
     }
+}
+
+//======================================================================================================
+juce::Rectangle<int> GridView::menuArea (rig::Cell cell) const
+{
+    const float x = slotCentre (cell.slot);
+    juce::Rectangle<float> square;
+    if (cell.lane == 0)
+        square = juce::Rectangle<float> (tileSize, tileSize).withCentre ({ x, mainTop[cell.path] + 10.0f * scale + tileSize / 2.0f });
+    else if (laneOpen (cell.path))
+        square = juce::Rectangle<float> (parallelTileSize, parallelTileSize)
+                     .withCentre ({ x, parallelTop[cell.path] + 4.0f * scale + parallelTileSize / 2.0f });
+    else
+        square = juce::Rectangle<float> (26.0f, 26.0f).withCentre ({ x, parallelTop[cell.path] + parallelHeight[cell.path] / 2.0f });
+    return localAreaToGlobal (square).toNearestInt();
+}
+
+void GridView::showAddMenu (rig::Cell cell)
+{
+    if (! cell.isValid())
+        return;
+    const MenuTarget target { cell, {} };
+    buildAddMenu (cell).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (menuArea (cell)),
+                                       [grid = juce::Component::SafePointer<GridView> (this), target] (int result) {
+                                           if (grid != nullptr)
+                                               grid->addMenuResult (result, target);
+                                       });
+}
+
+void GridView::showBlockMenu (rig::Cell cell)
+{
+    const auto block = blockAt (cell);
+    if (block == nullptr)
+        return;
+    const MenuTarget target { cell, block };
+    buildBlockMenu (*rig, cell).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (menuArea (cell)),
+                                               [grid = juce::Component::SafePointer<GridView> (this), target] (int result) {
+                                                   if (grid != nullptr)
+                                                       grid->blockMenuResult (result, target);
+                                               });
+}
+
+void GridView::addMenuResult (int result, const MenuTarget& target)
+{
+    const auto& types = rig::BlockRegistry::all();
+    if (result <= 0 || result > (int) types.size() || ! target.cell.isValid())
+        return;
+    // A preset loaded while the menu was open may have put a block here: it stays.
+    if (blockAt (target.cell) != nullptr)
+    {
+        repaint();
+        return;
+    }
+    if (rig->addBlock (target.cell, types[(size_t) result - 1].id) != nullptr)
+        choose (target.cell);
+}
+
+void GridView::blockMenuResult (int result, const MenuTarget& target)
+{
+    if (result <= 0)
+        return;
+    // Uids start again in every preset: only the very block the menu was opened on, still at its cell, counts.
+    const auto block = target.block.lock();
+    const auto cell = target.cell;
+    if (block == nullptr || blockAt (cell) != block)
+    {
+        repaint();
+        return;
+    }
+    const int uid = block->uid;
+    namespace item = blockMenuItem;
+    const auto& types = rig::BlockRegistry::all();
+
+    if (result == item::toggle)
+    {
+        toggleInCurrentScene (*rig, *block);
+    }
+    else if (result == item::duplicate)
+    {
+        if (const auto to = duplicateTarget (*rig, cell); to.isValid())
+            rig->duplicateBlock (cell, to);
+    }
+    else if (result == item::otherLane)
+    {
+        const auto to = otherLane (cell);
+        rig->exchangeCells (cell, to);
+        choose (to);
+    }
+    else if (result >= item::firstFootswitch && result < item::firstFootswitch + rig::Rig::numFootswitches)
+    {
+        const int f = result - item::firstFootswitch;
+        const auto& uids = rig->footswitchUids[(size_t) f];
+        if (std::find (uids.begin(), uids.end(), uid) != uids.end())
+            rig->removeFromFootswitch (f, uid);
+        else
+            rig->assignFootswitch (f, uid);
+    }
+    else if (result == item::leaveFootswitches)
+    {
+        for (int f = 0; f < rig::Rig::numFootswitches; ++f)
+            rig->removeFromFootswitch (f, uid);
+    }
+    else if (result >= item::firstModel && result < item::firstModel + (int) types.size())
+    {
+        const auto& type = types[(size_t) (result - item::firstModel)];
+        if (type.id != block->type->id)
+        {
+            rig->replaceBlock (cell, type.id);
+            choose (cell);
+        }
+    }
+    else if (result == item::learnMidi)
+    {
+        const int f = learnFootswitch (*rig, uid);
+        if (f < 0)
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "MIDI",
+                                                    tr ("Os 12 footswitches deste preset ja estao ocupados. Libere um deles primeiro."));
+            return;
+        }
+        rig->assignFootswitch (f, uid);
+        if (onLearnFootswitch)
+            onLearnFootswitch (f);
+    }
+    else if (result == item::remove)
+    {
+        rig->removeBlock (cell);
+        choose (cell);
+    }
+    repaint();
 }
 } // namespace ui

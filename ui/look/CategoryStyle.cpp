@@ -1,6 +1,7 @@
 #include "ui/look/CategoryStyle.h"
 
 #include "rig/model/Block.h"
+#include "ui/look/Colours.h"
 
 #include <array>
 
@@ -15,22 +16,23 @@ struct CategoryLook
 };
 
 constexpr std::array<CategoryLook, 12> kCategories { {
-    { 0xfff2483e, "amp" },         // amplifiers
-    { 0xfff2483e, "cap_default" }, // NAM amplifiers
-    { 0xff4cd964, "dyn" },         // compressor
-    { 0xff36d9e0, "delay" },       // delay
-    { 0xff2f6bff, "eq" },          // equalisation
-    { 0xff6a5cff, "cab" },         // cabinets
-    { 0xff6a5cff, "ir" },          // impulse response
-    { 0xff9a86f0, "mod" },         // modulation
-    { 0xffff8a1c, "drive" },       // overdrive
-    { 0xfff5c400, "pitch" },       // pitch
-    { 0xff5fe3b6, "reverb" },      // reverb
-    { 0xff8e8e93, "util" },        // utilities
+    { colours::categoryArgb::amp, "amp" },         // amplifiers
+    { colours::categoryArgb::amp, "cap_default" }, // NAM amplifiers
+    { colours::categoryArgb::dynamics, "dyn" },         // compressor
+    { colours::categoryArgb::delay, "delay" },       // delay
+    { colours::categoryArgb::eq, "eq" },          // equalisation
+    { colours::categoryArgb::cabinet, "cab" },         // cabinets
+    { colours::categoryArgb::cabinet, "ir" },          // impulse response
+    { colours::categoryArgb::modulation, "mod" },         // modulation
+    { colours::categoryArgb::drive, "drive" },       // overdrive
+    { colours::categoryArgb::pitch, "pitch" },       // pitch
+    { colours::categoryArgb::reverb, "reverb" },      // reverb
+    { colours::categoryArgb::utility, "util" },        // utilities
 } };
 
 constexpr std::array<const char*, 4> kNamGlyphs { "cap_default", "cap_amp", "cap_combo", "cap_pedal" };
-constexpr std::array<juce::uint32, 4> kNamColours { 0xffe5e5ea, 0xfff2483e, 0xff6a5cff, 0xffff8a1c };
+constexpr std::array<juce::uint32, 4> kNamColours { colours::categoryArgb::plainCapture, colours::categoryArgb::amp,
+                                                          colours::categoryArgb::cabinet, colours::categoryArgb::drive };
 
 const CategoryLook& lookOf (int category)
 {

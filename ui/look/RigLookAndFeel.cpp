@@ -1,5 +1,6 @@
 #include "ui/look/RigLookAndFeel.h"
 
+#include "ui/look/Colours.h"
 #include "ui/look/Marks.h"
 #include "ui/look/Skin.h"
 
@@ -38,7 +39,7 @@ bool isLightButton (const juce::Button& button)
 
 bool hasAmberOnColour (const juce::Button& button)
 {
-    return button.findColour (juce::TextButton::buttonOnColourId) == juce::Colour (RigLookAndFeel::accent);
+    return button.findColour (juce::TextButton::buttonOnColourId) == colours::accent;
 }
 
 juce::PathStrokeType roundStroke (float width)
@@ -46,39 +47,39 @@ juce::PathStrokeType roundStroke (float width)
     return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
-const std::pair<int, juce::uint32> colourTable[] = {
-    { juce::ResizableWindow::backgroundColourId, 0xff0b0c0f },
-    { juce::Slider::rotarySliderFillColourId, 0xffff8a1c },
-    { juce::Slider::textBoxTextColourId, 0xfff2f2f5 },
-    { juce::Slider::textBoxOutlineColourId, 0x00000000 },
-    { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
-    { juce::Label::textColourId, 0xfff2f2f5 },
-    { juce::TextButton::buttonColourId, 0xff24262d },
-    { juce::TextButton::buttonOnColourId, 0xffff9f1f },
-    { juce::TextButton::textColourOffId, 0xfff2f2f5 },
-    { juce::TextButton::textColourOnId, 0xffffb04a },
-    { juce::ComboBox::backgroundColourId, 0xff24262d },
-    { juce::ComboBox::outlineColourId, 0xff26272e },
-    { juce::ComboBox::textColourId, 0xfff2f2f5 },
-    { juce::ComboBox::arrowColourId, 0xff9a9aa3 },
-    { juce::PopupMenu::backgroundColourId, 0xff17181d },
-    { juce::PopupMenu::highlightedBackgroundColourId, 0xff2a2c34 },
-    { juce::PopupMenu::highlightedTextColourId, 0xfff2f2f5 },
-    { juce::PopupMenu::textColourId, 0xfff2f2f5 },
-    { juce::PopupMenu::headerTextColourId, 0xff9a9aa3 },
-    { juce::ListBox::backgroundColourId, 0xff121317 },
-    { juce::ScrollBar::thumbColourId, 0xff4d4f58 },
-    { juce::TextEditor::backgroundColourId, 0xff07080a },
-    { juce::TextEditor::outlineColourId, 0x0fffffff },
-    { juce::TextEditor::focusedOutlineColourId, 0xffff9f1f },
-    { juce::TextEditor::textColourId, 0xfff2f2f5 },
-    { juce::TextEditor::highlightColourId, 0x59ff9f1f },
-    { juce::CaretComponent::caretColourId, 0xffffb04a },
-    { juce::AlertWindow::backgroundColourId, 0xff15161b },
-    { juce::AlertWindow::textColourId, 0xfff2f2f5 },
-    { juce::AlertWindow::outlineColourId, 0xff26272e },
-    { juce::TooltipWindow::backgroundColourId, 0xff24262d },
-    { juce::TooltipWindow::textColourId, 0xfff2f2f5 },
+const std::pair<int, juce::Colour> colourTable[] = {
+    { juce::ResizableWindow::backgroundColourId, colours::background },
+    { juce::Slider::rotarySliderFillColourId, colours::orange },
+    { juce::Slider::textBoxTextColourId, colours::text },
+    { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
+    { juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack },
+    { juce::Label::textColourId, colours::text },
+    { juce::TextButton::buttonColourId, colours::control },
+    { juce::TextButton::buttonOnColourId, colours::accent },
+    { juce::TextButton::textColourOffId, colours::text },
+    { juce::TextButton::textColourOnId, colours::amberText },
+    { juce::ComboBox::backgroundColourId, colours::control },
+    { juce::ComboBox::outlineColourId, colours::line },
+    { juce::ComboBox::textColourId, colours::text },
+    { juce::ComboBox::arrowColourId, colours::dim },
+    { juce::PopupMenu::backgroundColourId, colours::menuFace },
+    { juce::PopupMenu::highlightedBackgroundColourId, colours::menuHighlight },
+    { juce::PopupMenu::highlightedTextColourId, colours::text },
+    { juce::PopupMenu::textColourId, colours::text },
+    { juce::PopupMenu::headerTextColourId, colours::dim },
+    { juce::ListBox::backgroundColourId, colours::panel },
+    { juce::ScrollBar::thumbColourId, colours::faint },
+    { juce::TextEditor::backgroundColourId, colours::insetTop },
+    { juce::TextEditor::outlineColourId, colours::hairline },
+    { juce::TextEditor::focusedOutlineColourId, colours::accent },
+    { juce::TextEditor::textColourId, colours::text },
+    { juce::TextEditor::highlightColourId, colours::selection },
+    { juce::CaretComponent::caretColourId, colours::amberText },
+    { juce::AlertWindow::backgroundColourId, colours::dialogFace },
+    { juce::AlertWindow::textColourId, colours::text },
+    { juce::AlertWindow::outlineColourId, colours::line },
+    { juce::TooltipWindow::backgroundColourId, colours::control },
+    { juce::TooltipWindow::textColourId, colours::text },
 };
 } // namespace
 
@@ -90,8 +91,8 @@ RigLookAndFeel::RigLookAndFeel()
       monoMedium (embeddedFace (RigAssets::JetBrainsMono_500Medium_ttf, RigAssets::JetBrainsMono_500Medium_ttfSize)),
       monoBold (embeddedFace (RigAssets::JetBrainsMono_700Bold_ttf, RigAssets::JetBrainsMono_700Bold_ttfSize))
 {
-    for (const auto& [id, argb] : colourTable)
-        setColour (id, juce::Colour (argb));
+    for (const auto& [id, colour] : colourTable)
+        setColour (id, colour);
 }
 
 RigLookAndFeel::~RigLookAndFeel() = default;
@@ -127,17 +128,17 @@ void RigLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
 
     if (! isLightButton (button) && (! on || hasAmberOnColour (button)))
     {
-        skin::raised (g, body, radius, highlighted, down, on ? juce::Colour (accent) : juce::Colours::transparentBlack);
+        skin::raised (g, body, radius, highlighted, down, on ? colours::accent : juce::Colours::transparentBlack);
         return;
     }
 
     const auto base = button.findColour (on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
-    g.setColour (juce::Colour (0x59000000));
+    g.setColour (colours::raisedShadow);
     g.fillRoundedRectangle (body.translated (0.0f, 2.0f), radius);
     g.setGradientFill ({ base.brighter (highlighted ? 0.25f : 0.15f), 1.0f, 2.0f,
                          base.darker (down ? 0.3f : 0.1f), 1.0f, h - 2.0f, false });
     g.fillRoundedRectangle (body, radius);
-    g.setColour (juce::Colour (0x59ffffff));
+    g.setColour (colours::buttonGloss);
     g.fillRect (juce::Rectangle<float> (radius + 1.0f, 2.5f, body.getWidth() - 2.0f * radius, 1.0f));
 }
 
@@ -150,9 +151,9 @@ void RigLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
 {
     auto colour = button.findColour (juce::TextButton::textColourOffId);
     if (isLightButton (button))
-        colour = juce::Colour (0xff1a1006);
+        colour = colours::onAmber;
     else if (button.getToggleState())
-        colour = juce::Colour (hasAmberOnColour (button) ? 0xffffb04a : 0xff1a1006);
+        colour = hasAmberOnColour (button) ? colours::amberText : colours::onAmber;
     if (! button.isEnabled())
         colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (0.4f * (float) colour.getAlpha())));
 
@@ -186,14 +187,14 @@ void RigLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int he
 {
     if (! editor.hasKeyboardFocus (true) || editor.isReadOnly() || ! editor.isEnabled())
         return;
-    g.setColour (juce::Colour (accent));
+    g.setColour (colours::accent);
     g.drawRoundedRectangle ({ 1.0f, 1.0f, (float) juce::jmax (0, width - 2), (float) juce::jmax (0, height - 2) }, 8.0f, 1.6f);
 }
 
 void RigLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
-    g.setColour (juce::Colour (0x0fffffff));
+    g.setColour (colours::hairline);
     g.drawRect (0, 0, width, height, 1);
 }
 
@@ -228,8 +229,8 @@ void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         g.setColour (colour);
         g.strokePath (arc, roundStroke (strokeWidth));
     };
-    strokeArc (endAngle, juce::Colour (0xff07080a), line + 1.5f);
-    strokeArc (endAngle, juce::Colour (0xff26282f), 0.6f * line);
+    strokeArc (endAngle, colours::insetTop, line + 1.5f);
+    strokeArc (endAngle, colours::knobTrack, 0.6f * line);
     if (sliderPos > 0.001f)
     {
         strokeArc (valueAngle, fill.withAlpha ((juce::uint8) 0x38), 2.4f * line);
@@ -239,25 +240,25 @@ void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     const float knob = arcRadius - 1.3f * line;
     const juce::Rectangle<float> square (centre.x - knob, centre.y - knob, 2.0f * knob, 2.0f * knob);
     const float shadowSize = juce::jmax (0.0f, 2.1f * knob);
-    g.setColour (juce::Colour (0x8c000000));
+    g.setColour (colours::knobShadow);
     g.fillEllipse (square.getX() - 0.05f * knob, square.getY() + 0.07f * knob, shadowSize, shadowSize);
 
-    g.setGradientFill ({ juce::Colour (0xff7a7d88), 0.0f, square.getY(), juce::Colour (0xff0d0e11), 0.0f, square.getBottom(), false });
+    g.setGradientFill ({ colours::knobRimTop, 0.0f, square.getY(), colours::knobRimBottom, 0.0f, square.getBottom(), false });
     g.fillEllipse (square);
 
     const float inset = juce::jmax (0.08f * knob, 1.0f);
     const float capSize = juce::jmax (0.0f, 2.0f * knob - 2.0f * inset);
     const juce::Rectangle<float> cap (square.getX() + inset, square.getY() + inset, capSize, capSize);
-    juce::ColourGradient capGradient (juce::Colour (0xff5b5e69), cap.getX() + 0.38f * capSize, cap.getY() + 0.30f * capSize,
-                                      juce::Colour (0xff121317), cap.getRight(), cap.getBottom(), true);
-    capGradient.addColour (0.45, juce::Colour (0xff2b2d35));
+    juce::ColourGradient capGradient (colours::knobCapLight, cap.getX() + 0.38f * capSize, cap.getY() + 0.30f * capSize,
+                                      colours::knobCapEdge, cap.getRight(), cap.getBottom(), true);
+    capGradient.addColour (0.45, colours::knobCapMiddle);
     g.setGradientFill (capGradient);
     g.fillEllipse (cap);
 
     const auto pointAt = [&] (float radius) {
         return juce::Point<float> (centre.x + radius * std::sin (valueAngle), centre.y - radius * std::cos (valueAngle));
     };
-    g.setColour (juce::Colour (slider.isEnabled() ? 0xf2ffffff : 0x66ffffff));
+    g.setColour (slider.isEnabled() ? colours::knobPointer : colours::knobPointerDisabled);
     g.drawLine ({ pointAt (0.18f * 0.82f * knob), pointAt (0.82f * knob) }, juce::jmax (0.11f * knob, 1.6f));
 }
 } // namespace ui

@@ -40,7 +40,6 @@ public:
                            float startAngle, float endAngle, juce::Slider&) override;
 
     /** The amber of toggled controls. */
-    static constexpr juce::uint32 accent = 0xffff9f1f;
 
 private:
     juce::Typeface::Ptr sansMedium, sansBold, sansExtraBold, monoMedium, monoBold;

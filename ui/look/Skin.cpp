@@ -1,5 +1,7 @@
 #include "ui/look/Skin.h"
 
+#include "ui/look/Colours.h"
+
 namespace ui::skin
 {
 namespace
@@ -25,7 +27,7 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> r, float by)
 
 void inset (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    fillVertical (g, r, radius, juce::Colour (0xff07080a), juce::Colour (0xff0d0e11));
+    fillVertical (g, r, radius, colours::insetTop, colours::insetBottom);
 
     if (const float shadowDepth = juce::jmin (0.4f * r.getHeight(), 7.0f); shadowDepth > 0.0f)
     {
@@ -33,32 +35,32 @@ void inset (juce::Graphics& g, juce::Rectangle<float> r, float radius)
         juce::Path well;
         well.addRoundedRectangle (r, radius);
         g.reduceClipRegion (well);
-        g.setGradientFill ({ juce::Colour (0xbf000000), r.getX(), r.getY(),
-                             juce::Colour (0x00000000), r.getX(), r.getY() + shadowDepth, false });
+        g.setGradientFill ({ colours::insetShadow, r.getX(), r.getY(),
+                             juce::Colours::transparentBlack, r.getX(), r.getY() + shadowDepth, false });
         g.fillRect (r);
     }
 
-    g.setColour (juce::Colour (0x0bffffff));
+    g.setColour (colours::insetRim);
     g.drawRoundedRectangle (shrunk (r, 0.5f), radius, 1.0f);
-    g.setColour (juce::Colour (0x08ffffff));
+    g.setColour (colours::insetLip);
     g.fillRect (juce::Rectangle<float> (r.getX() + radius, r.getBottom(), r.getWidth() - 2.0f * radius, 1.0f));
 }
 
 void raised (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool hover, bool pressed, juce::Colour accent)
 {
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
-    g.setColour (juce::Colour (0x59000000));
+    g.setColour (colours::raisedShadow);
     g.fillRoundedRectangle ({ x - 0.5f, y + 1.5f, juce::jmax (0.0f, w + 1.0f), juce::jmax (0.0f, h + 1.0f) }, radius);
 
-    auto top = juce::Colour (hover ? 0xff3d3f46 : 0xff2a2c34);
-    auto bottom = juce::Colour (hover ? 0xff2b2c32 : 0xff1b1c22);
+    auto top = hover ? colours::raisedHoverTop : colours::raisedTop;
+    auto bottom = hover ? colours::raisedHoverBottom : colours::raisedBottom;
     if (pressed)
         std::swap (top, bottom);
     fillVertical (g, r, radius, top, bottom);
 
-    g.setColour (juce::Colour (pressed ? 0x08ffffff : 0x1affffff));
+    g.setColour (pressed ? colours::raisedPressedSheen : colours::raisedSheen);
     g.fillRect (juce::Rectangle<float> (x + 0.8f * radius, y + 0.5f, w - 1.6f * radius, 1.0f));
-    g.setColour (juce::Colour (0x73000000));
+    g.setColour (colours::raisedBaseLine);
     g.fillRect (juce::Rectangle<float> (x + 0.8f * radius, y + h - 1.0f, w - 1.6f * radius, 1.0f));
 
     if (accent.getAlpha() > 0)
@@ -72,12 +74,12 @@ void raised (juce::Graphics& g, juce::Rectangle<float> r, float radius, bool hov
 
 void panel (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    g.setGradientFill ({ juce::Colour (0xff15161b), r.getX(), r.getY(), juce::Colour (0xff0f1014), r.getX(), r.getBottom(), false });
+    g.setGradientFill ({ colours::panelTop, r.getX(), r.getY(), colours::panelBottom, r.getX(), r.getBottom(), false });
     if (radius > 0.0f)
         g.fillRoundedRectangle (r, radius);
     else
         g.fillRect (r);
-    g.setColour (juce::Colour (0x0dffffff));
+    g.setColour (colours::panelSheen);
     g.fillRect (juce::Rectangle<float> (r.getX() + radius, r.getY(), r.getWidth() - 2.0f * radius, 1.0f));
 }
 
@@ -95,9 +97,9 @@ void glow (juce::Graphics& g, juce::Rectangle<float> r, float radius, juce::Colo
 
 void dialogPanel (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    glow (g, r, 20.0f, juce::Colour (0x99000000), 24.0f);
+    glow (g, r, 20.0f, colours::dialogShadow, 24.0f);
     panel (g, r, 20.0f);
-    g.setColour (juce::Colour (0x14ffffff));
+    g.setColour (colours::rim);
     g.drawRoundedRectangle (r.reduced (0.5f), 20.0f, 1.0f);
 }
 
@@ -106,9 +108,9 @@ void led (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour
     const juce::Rectangle<float> core (centre.x - size / 2.0f, centre.y - size / 2.0f, size, size);
     if (! on)
     {
-        g.setColour (juce::Colour (0xff2a2b31));
+        g.setColour (colours::ledOff);
         g.fillEllipse (core);
-        g.setColour (juce::Colour (0x99000000));
+        g.setColour (colours::ledOffRim);
         g.drawEllipse (core, 0.8f);
         return;
     }
@@ -118,18 +120,18 @@ void led (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour
     g.fillEllipse (core.expanded (0.4f * size));
     g.setColour (colour);
     g.fillEllipse (core);
-    g.setColour (juce::Colour (0x8cffffff));
+    g.setColour (colours::ledSpark);
     g.fillEllipse (core.getX() + 0.22f * size, core.getY() + 0.22f * size, 0.36f * size, 0.36f * size);
 }
 
 void card (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    g.setColour (juce::Colour (0x4c000000));
+    g.setColour (colours::cardShadow);
     g.fillRoundedRectangle (r.translated (0.0f, 4.0f), radius);
-    fillVertical (g, r, radius, juce::Colour (0xff191a20), juce::Colour (0xff121318));
-    g.setColour (juce::Colour (0x0affffff));
+    fillVertical (g, r, radius, colours::cardTop, colours::cardBottom);
+    g.setColour (colours::cardRim);
     g.drawRoundedRectangle (shrunk (r, 0.5f), radius, 1.0f);
-    g.setColour (juce::Colour (0x0fffffff));
+    g.setColour (colours::hairline);
     g.fillRect (juce::Rectangle<float> (r.getX() + radius, r.getY() + 0.5f, r.getWidth() - 2.0f * radius, 1.0f));
 }
 } // namespace ui::skin

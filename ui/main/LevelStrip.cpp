@@ -16,7 +16,7 @@ namespace ui
 namespace
 {
 using meterColours::amber, meterColours::green, meterColours::red, meterColours::yellowGreen;
-const juce::Colour edge { 0x0fffffff };
+const juce::Colour& edge = colours::hairline;
 constexpr float columnWidth = 10.0f;
 
 juce::Colour segmentColour (float centre)
@@ -144,7 +144,7 @@ void LevelStrip::paint (juce::Graphics& g)
     g.setFont (labelFont (9.5f));
     g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), head.removeFromTop (std::min (inner.getHeight(), 16)),
                 juce::Justification::centred, true);
-    g.setColour (juce::Colour (0xff76777e));
+    g.setColour (colours::hint);
     g.setFont (monoFont (9.5f, false));
     g.drawText (routingText(), head.removeFromTop (std::min (head.getHeight(), 14)), juce::Justification::centred, true);
 
@@ -198,7 +198,7 @@ void LevelStrip::paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<in
 
     if (const float held = meterFraction (bar.peak); held > 0.0f)
     {
-        g.setColour (bar.peak >= -0.5f ? red : juce::Colour (0xd9ffffff));
+        g.setColour (bar.peak >= -0.5f ? red : colours::peakHold);
         g.fillRect (x, bottom - columnHeight * held - 1.0f, columnWidth, 2.0f);
     }
 

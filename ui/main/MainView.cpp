@@ -47,7 +47,7 @@ void paintLight (juce::Graphics& g, float x, float y, juce::Colour colour, float
     g.fillEllipse (x - 3.2f, y - 3.2f, 14.4f, 14.4f);
     g.setColour (colour.withAlpha (coreAlpha));
     g.fillEllipse (x, y, 8.0f, 8.0f);
-    g.setColour (juce::Colour (0x8cffffff));
+    g.setColour (colours::ledSpark);
     g.fillEllipse (x + 1.76f, y + 1.76f, 2.88f, 2.88f);
 }
 
@@ -84,7 +84,7 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
     skin::inset (g, bounds, 12.0f);
     if (highlighted || down)
     {
-        g.setColour (juce::Colour (down ? 0x0fffffffu : 0x08ffffffu));
+        g.setColour (down ? colours::pressedWash : colours::hoverWash);
         g.fillRoundedRectangle (bounds, 12.0f);
     }
 
@@ -118,7 +118,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       gigView (p)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
-        key->accent = juce::Colour (RigLookAndFeel::accent);
+        key->accent = colours::accent;
     logo = juce::ImageCache::getFromMemory (RigAssets::header_logo2x_png, RigAssets::header_logo2x_pngSize);
 
     for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip })
@@ -264,7 +264,7 @@ void MainView::paint (juce::Graphics& g)
     skin::panel (g, headerArea.toFloat(), 0.0f);
     if (getWidth() > 0)
     {
-        g.setColour (juce::Colour (0x0fffffff));
+        g.setColour (colours::hairline);
         g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
     }
 
@@ -282,7 +282,7 @@ void MainView::paint (juce::Graphics& g)
             continue;
         juce::ColourGradient fade (juce::Colours::white.withAlpha (0.0f), (float) x, (float) (cy - 15),
                                    juce::Colours::white.withAlpha (0.0f), (float) x, (float) (cy + 15), false);
-        fade.addColour (0.5, juce::Colour (0x59ffffff));
+        fade.addColour (0.5, colours::separator);
         g.setGradientFill (fade);
         g.fillRect (x, cy - 15, 1, 30);
     }

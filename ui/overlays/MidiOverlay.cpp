@@ -13,7 +13,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour amber { RigLookAndFeel::accent };
+const juce::Colour& amber = colours::accent;
 
 constexpr int rowHeight = 40;
 

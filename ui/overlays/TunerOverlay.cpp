@@ -13,7 +13,7 @@ namespace ui
 namespace
 {
 using colours::green;
-const juce::Colour orange { 0xffff9f0a };
+const juce::Colour& orange = colours::nearlyInTune;
 
 constexpr float strobePeriod = 28.0f;
 constexpr float strobeBarWidth = 14.0f;

@@ -130,7 +130,7 @@ void BlockPanel::clear()
     subheading.clear();
     description.clear();
     chips.clear();
-    accent = juce::Colour (RigLookAndFeel::accent);
+    accent = colours::accent;
     repaint();
 }
 
@@ -382,12 +382,12 @@ void BlockPanel::paint (juce::Graphics& g)
     g.fillAll (colours::background);
     const int headerH = juce::jmin (getHeight(), headerHeightMax);
     skin::panel (g, juce::Rectangle<int> (0, 0, getWidth(), headerH).toFloat(), 0.0f);
-    g.setColour (juce::Colour (0x0fffffff));
+    g.setColour (colours::hairline);
     g.fillRect (0, headerH - 1, getWidth(), 1);
 
     if (blockUid < 0 && regionPath < 0 && ! regionMode)
     {
-        g.setColour (juce::Colour (0xff6a6c73));
+        g.setColour (colours::panelNote);
         g.setFont (juce::Font (13.0f));
         const auto hint = emptySlotSelected
                               ? tr ("Posicao vazia selecionada: escolha um bloco na Biblioteca a esquerda (ou duplo clique na posicao).")
@@ -404,7 +404,7 @@ void BlockPanel::paint (juce::Graphics& g)
     // The footer also carries what the processor reports (saved, failed, rig warnings): otherwise a failed
     // block-preset save would look done.
     shownFooter = footerText();
-    g.setColour (juce::Colour (0xff6a6c73));
+    g.setColour (colours::panelNote);
     g.setFont (juce::Font (11.0f));
     g.drawText (shownFooter, footerArea(), juce::Justification::centredLeft, true);
 }

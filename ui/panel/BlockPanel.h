@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/look/Colours.h"
 #include "ui/widgets/LongPress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -169,7 +170,7 @@ public:
     juce::Rectangle<int> startCardBounds, endCardBounds;
     juce::String heading, subheading, description;
     juce::StringArray chips;
-    juce::Colour accent { 0xffff9f1f };
+    juce::Colour accent { colours::accent };
     /** The open range editor's call-out box, while there is one. */
     juce::Component::SafePointer<juce::CallOutBox> rangeEditorBox;
     std::weak_ptr<rig::Block> rangeEditorBlock;

@@ -93,24 +93,24 @@ void BlockPanel::Switch::paint (juce::Graphics& g)
     skin::inset (g, { x0, y0, 20.0f, th }, 10.0f);
     if (on)
     {
-        g.setColour (juce::Colour (0x38ff8a1c));
+        g.setColour (colours::orange.withAlpha ((juce::uint8) 0x38));
         g.fillRoundedRectangle (x0 + 2.0f, y0 + 2.0f, 16.0f, juce::jmax (th - 4.0f, 0.0f), 8.0f);
     }
 
     const juce::Point<float> centre (x0 + 10.0f, on ? y0 + 10.0f : y0 + th - 10.0f);
     const auto thumb = juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre);
-    g.setColour (juce::Colour (0x80000000));
+    g.setColour (colours::thumbShadow);
     g.fillEllipse (thumb.translated (0.0f, 1.5f));
-    g.setGradientFill ({ juce::Colour (0xff6a6d78), 0.0f, thumb.getY(), juce::Colour (0xff1e1f25), 0.0f, thumb.getBottom(), false });
+    g.setGradientFill ({ colours::thumbTop, 0.0f, thumb.getY(), colours::thumbBottom, 0.0f, thumb.getBottom(), false });
     g.fillEllipse (thumb);
     if (on)
     {
-        for (const auto& [diameter, colour] : { std::pair { 14.0f, 0x2eff8a1cu }, std::pair { 9.0f, 0x52ff8a1cu }, std::pair { 5.0f, 0xffff8a1cu } })
+        for (const auto& [diameter, alpha] : { std::pair { 14.0f, 0x2e }, std::pair { 9.0f, 0x52 }, std::pair { 5.0f, 0xff } })
         {
-            g.setColour (juce::Colour (colour));
+            g.setColour (colours::orange.withAlpha ((juce::uint8) alpha));
             g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
         }
-        g.setColour (juce::Colour (0x8cffffff));
+        g.setColour (colours::ledSpark);
         g.fillEllipse (juce::Rectangle<float> (1.8f, 1.8f).withCentre (centre.translated (-0.5f, -0.5f)));
     }
 
@@ -131,7 +131,7 @@ BlockPanel::Card* BlockPanel::addKnobCard (const juce::String& name, juce::Norma
     card->title = upper (tr (name));
     card->knob = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     card->knob->setNormalisableRange (range);
-    card->knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffff8a1c));
+    card->knob->setColour (juce::Slider::rotarySliderFillColourId, colours::orange);
     card->knob->setValue (value, juce::dontSendNotification);
     card->knob->setPopupMenuEnabled (false);
 

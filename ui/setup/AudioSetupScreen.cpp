@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AudioSession.h"
+#include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/text/Language.h"
@@ -127,7 +128,7 @@ AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : 
     testButton.onClick = [this] { playTestSound(); };
     playButton.onClick = [this] { confirmAudioSetup (processor, session); };
     playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
-    playButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
+    playButton.setColour (juce::TextButton::textColourOffId, colours::onAttention);
     addAndMakeVisible (testButton);
     addAndMakeVisible (playButton);
 

@@ -1,3 +1,4 @@
+#include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupScreen.h"
 
 #include "app/BrevoxProcessor.h"
@@ -59,15 +60,15 @@ void AudioSetupScreen::ConfirmRow::paint (juce::Graphics& g)
 void AudioSetupScreen::MuteBadge::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const auto body = getLocalBounds().toFloat().withTrimmedRight (1.0f).withTrimmedBottom (1.0f).translated (0.5f, 0.5f);
-    const auto fill = cut ? (highlighted ? 0xff3a2c00 : 0xff2a1f00) : (highlighted ? 0xff24262d : 0xff17181d);
-    g.setColour (juce::Colour (fill));
+    const auto& fill = cut ? (highlighted ? colours::cutHover : colours::cutFace) : (highlighted ? colours::rowLit : colours::well);
+    g.setColour (fill);
     g.fillRoundedRectangle (body, 10.0f);
     g.setColour (cut ? attention : line);
     g.drawRoundedRectangle (body, 10.0f, 1.0f);
 
     auto content = getLocalBounds().reduced (14, 0);
     const auto dot = content.removeFromLeft (8).withSizeKeepingCentre (8, 8).toFloat();
-    g.setColour (cut ? attention : juce::Colour (0xff636366));
+    g.setColour (cut ? attention : colours::dotOff);
     g.fillEllipse (dot);
     content.removeFromLeft (8);
     g.setFont (font (13.0f, true));
@@ -77,7 +78,7 @@ void AudioSetupScreen::MuteBadge::paintButton (juce::Graphics& g, bool highlight
 
 void AudioSetupScreen::Countdown::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xc7000000));
+    g.fillAll (colours::countdownBackdrop);
     if (owner == nullptr)
         return;
     const auto& session = owner->session;

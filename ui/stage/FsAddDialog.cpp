@@ -15,7 +15,7 @@ namespace
 {
 constexpr int choiceHeight = 34, choiceLine = 40, choiceGap = 6;
 const juce::Colour caption { colours::dim };
-const juce::Colour rowText { 0xffc7c7cf };
+using colours::rowText;
 
 juce::Font choiceFont()
 {
@@ -114,7 +114,7 @@ FsAddDialog::FsAddDialog (BrevoxProcessor& p) : processor (p)
 
     cancelButton.setButtonText (tr ("Cancelar"));
     cancelButton.onClick = [this] { close(); };
-    addButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
+    addButton.setColour (juce::TextButton::buttonColourId, colours::accent);
     addButton.onClick = [this] { add(); };
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
     closeButton.onClick = [this] { close(); };
@@ -393,7 +393,7 @@ void FsAddDialog::resized()
 
 void FsAddDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbc040507));
+    g.fillAll (colours::dialogBackdrop);
     skin::dialogPanel (g, panelArea.toFloat());
     const juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (panelArea.getWidth() - 48, 0),
                                       juce::jmax (panelArea.getHeight() - 44, 0));

@@ -72,7 +72,7 @@ FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
     addButton.setButtonText ("+  " + tr ("Adicionar funcao (ligar/desligar um bloco ou mudar um parametro)"));
     clearButton.setButtonText (tr ("Limpar pedal"));
     doneButton.setButtonText (tr ("Pronto"));
-    doneButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
+    doneButton.setColour (juce::TextButton::buttonColourId, colours::accent);
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
 
     toggleButton.onClick = [this] {
@@ -168,7 +168,7 @@ void FsEditorDialog::refresh()
     }
 
     nameEditor.setTextToShowWhenEmpty (footswitch::hasAssignment (processor, fs) ? processor.footswitchBlockName (fs) : tr ("Nome no pedal"),
-                                       juce::Colour (0xff7f8187));
+                                       colours::placeholder);
     const bool held = isCurrent() && processor.rig.footswitchMomentary[(size_t) fs];
     colourChoice (toggleButton, ! held);
     colourChoice (holdButton, held);
@@ -362,7 +362,7 @@ void FsEditorDialog::resized()
 //==================================================================================================
 void FsEditorDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbc040507));
+    g.fillAll (colours::dialogBackdrop);
     const auto panel = panelArea.toFloat();
     skin::dialogPanel (g, panel);
 
@@ -412,7 +412,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
 
     const auto buttons = inner.withTop (juce::jmax (inner.getY(), inner.getBottom() - 40));
     const int noteWidth = inner.getWidth() - juce::jmin (inner.getWidth(), 262);
-    g.setColour (juce::Colour (0xff6b6d78));
+    g.setColour (colours::caption);
     g.setFont ({ 11.0f, juce::Font::bold });
     g.drawFittedText (tr ("Salvo no preset. Ao trocar de preset o pedal volta ao estado salvo.") + "\n" + tr ("Tambem funciona pela pedaleira MIDI")
                           + " (FS " + juce::String (fs + 1) + ").",
@@ -439,14 +439,14 @@ void FsEditorDialog::paintRow (juce::Graphics& g, int index) const
     g.setColour (colours::text);
     g.setFont (name);
     g.drawText (blockText, label.removeFromLeft ((int) name.getStringWidthFloat (blockText) + 8), juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (0xff76777e));
+    g.setColour (colours::hint);
     g.drawText (juce::String::fromUTF8 ("\xe2\x80\xba"), label.removeFromLeft (14), juce::Justification::centredLeft, true);
     const auto* spec = row.param.isEmpty() ? nullptr : footswitch::findParam (*block, row.param);
-    g.setColour (juce::Colour (0xffc7c7cf));
+    g.setColour (colours::rowText);
     g.setFont ({ 13.5f, juce::Font::plain });
     g.drawText (spec != nullptr ? tr (spec->name) : tr ("Liga / desliga"), label, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (0xff76777e));
+    g.setColour (colours::hint);
     g.setFont ({ 15.0f, juce::Font::bold });
     g.drawText (juce::String::fromUTF8 ("\xe2\x86\x92"), columns.arrow.withY (r.getY() + 10).withHeight (juce::jmax (r.getHeight() - 20, 0)),
                 juce::Justification::centred, false);

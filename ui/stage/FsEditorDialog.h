@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/Colours.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -37,7 +39,7 @@ public:
         const rig::BlockType* type = nullptr;
     };
 
-    static constexpr std::array<juce::uint32, 6> swatches { 0, 0xffff8a1c, 0xff36d9e0, 0xff5fe3b6, 0xffa78bfa, 0xfff2483e };
+    static constexpr std::array<juce::uint32, 6> swatches = colours::footswitchSwatches;
 
     explicit FsEditorDialog (BrevoxProcessor& processor);
     ~FsEditorDialog() override;

@@ -13,8 +13,8 @@ namespace ui
 {
 namespace
 {
-const juce::Colour amber { RigLookAndFeel::accent };
-const juce::Colour unassigned { 0xff3a3c45 };
+const juce::Colour& amber = colours::accent;
+const juce::Colour& unassigned = colours::footUnassigned;
 const juce::Colour faintText { colours::faint };
 
 /** Where a card stands and what it shows, worked out once per paint. */
@@ -99,15 +99,15 @@ void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const C
 {
     g.setColour (colours::background);
     g.fillRoundedRectangle (area, 10.0f);
-    g.setColour (juce::Colour (0x14ffffff));
+    g.setColour (colours::rim);
     g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f), 31.0f }, 10.0f, 1.0f);
 
     const float half = juce::jmax (0.5f * area.getWidth(), 0.0f);
     const juce::Rectangle<float> segments[] = { area.withWidth (half), area.withTrimmedLeft (half) };
     const auto& current = segments[look.on ? 1 : 0];
     const juce::Rectangle<float> lit (current.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (current.getWidth() - 2.0f, 0.0f), 30.0f);
-    g.setGradientFill ({ look.colour.interpolatedWith (juce::Colour (0xff2a2c34), 0.45f), 0.0f, area.getY(),
-                         look.colour.interpolatedWith (juce::Colour (0xff16171c), 0.70f), 0.0f, area.getY() + 32.0f, false });
+    g.setGradientFill ({ look.colour.interpolatedWith (colours::raisedTop, 0.45f), 0.0f, area.getY(),
+                         look.colour.interpolatedWith (colours::footMiddle, 0.70f), 0.0f, area.getY() + 32.0f, false });
     g.fillRoundedRectangle (lit, 9.0f);
     g.setColour (look.colour);
     g.drawRoundedRectangle (lit, 9.0f, 1.0f);
@@ -116,7 +116,7 @@ void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const C
     for (int side = 0; side < 2; ++side)
     {
         const auto& s = segments[side];
-        g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : juce::Colour (0xff5c5e68));
+        g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : colours::muted);
         g.drawFittedText (upper (p.footswitchStateText (card, side == 1)),
                           juce::Rectangle<float> (s.getX() + 6.0f, area.getY(), juce::jmax (s.getWidth() - 12.0f, 0.0f), 32.0f).toNearestInt(),
                           juce::Justification::centred, 1, 0.7f);
@@ -139,14 +139,14 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     // Frame.
     if (look.on)
         skin::glow (g, card, 22.0f, c.withAlpha ((juce::uint8) 0x73), 16.0f);
-    g.setColour (juce::Colour (0x80000000));
+    g.setColour (colours::footShadow);
     g.fillRoundedRectangle ({ x + 6.0f, y + 8.0f, juce::jmax (w - 12.0f, 0.0f), h }, 22.0f);
 
-    juce::Colour top (0xff1a1b20), middle (0xff15161a), bottom (0xff111216);
+    juce::Colour top (colours::footIdleTop), middle (colours::footIdleMiddle), bottom (colours::footIdleBottom);
     if (look.on)
-        top = c.interpolatedWith (juce::Colour (0xff2a2c34), 0.70f), middle = c.interpolatedWith (juce::Colour (0xff16171c), 0.86f), bottom = juce::Colour (0xff0d0e11);
+        top = c.interpolatedWith (colours::raisedTop, 0.70f), middle = c.interpolatedWith (colours::footMiddle, 0.86f), bottom = colours::footBottom;
     else if (look.labelled)
-        top = juce::Colour (0xff2a2c34), middle = juce::Colour (0xff18191e), bottom = juce::Colour (0xff0d0e11);
+        top = colours::raisedTop, middle = colours::footLabelledMiddle, bottom = colours::footBottom;
     juce::ColourGradient body (top, x, y, bottom, x + w, y + h, false);
     body.addColour (0.5, middle);
     g.setGradientFill (body);
@@ -158,10 +158,10 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         clip.addRoundedRectangle (juce::Rectangle<float> (x + 2.0f, y + 2.0f, juce::jmax (w - 4.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f)), 20.0f);
         g.reduceClipRegion (clip);
         const juce::Point<float> centre (x + 0.25f * w, y - 0.25f * h);
-        g.setGradientFill ({ juce::Colour (0x14ffffff), centre, juce::Colour (0x00ffffff), centre.translated (0.7f * h, 0.0f), true });
+        g.setGradientFill ({ colours::footShine, centre, juce::Colours::transparentWhite, centre.translated (0.7f * h, 0.0f), true });
         g.fillRect (card);
     }
-    g.setColour (juce::Colour (0x1fffffff));
+    g.setColour (colours::footTopLine);
     g.fillRect (juce::Rectangle<float> (x + 22.0f, y + 1.0f, w - 44.0f, 1.0f));
 
     const juce::Rectangle<float> outline (x + 1.0f, y + 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
@@ -202,7 +202,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     {
         const float fw = numberFont.getStringWidthFloat (number);
         const juce::Rectangle<float> mark (inner.getX() + fw + 8.0f, inner.getY() + rowHeight / 2.0f - 9.0f, 22.0f, 18.0f);
-        g.setColour (juce::Colour (0x12ffffff));
+        g.setColour (colours::footMark);
         g.fillRoundedRectangle (mark, 6.0f);
         g.setColour (colours::amberText);
         g.setFont ({ 12.0f, juce::Font::bold });
@@ -234,7 +234,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     if (look.functions)
         paintSwitch (g, processor, index, look, { inner.getX() + 2.0f, nameTop + nh + captionBand + 12.0f, iw - 4.0f, 32.0f });
 
-    g.setColour (look.on ? juce::Colours::white : (look.labelled ? juce::Colour (0xd1f2f2f5) : faintText));
+    g.setColour (look.on ? juce::Colours::white : (look.labelled ? colours::footLabel : faintText));
     g.setFont (nameFont);
     g.drawFittedText (name, juce::Rectangle<float> (inner.getX() + 4.0f, nameTop, iw - 8.0f, nh + 2.0f).toNearestInt(),
                       juce::Justification::centred, 2, 0.9f);
@@ -252,7 +252,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         g.fillEllipse (row.getX() + (m - 7.0f) / 2.0f, row.getY() + 5.5f, 7.0f, 7.0f);
         row.removeFromLeft (m + juce::jmin (t - m, 7.0f));
     }
-    g.setColour (juce::Colour (0xe69a9aa3));
+    g.setColour (colours::footCaption);
     g.setFont (captionFont);
     g.drawText (captionText, row, juce::Justification::centredLeft, true);
 }

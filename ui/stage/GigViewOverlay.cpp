@@ -11,7 +11,7 @@ namespace ui
 {
 namespace
 {
-constexpr juce::uint32 amber = RigLookAndFeel::accent;
+const juce::Colour& amber = colours::accent;
 constexpr int cardGap = 20;
 
 /** Hands out widths from what is left of a row, so items shrink on a narrow view. */

@@ -14,7 +14,7 @@ namespace ui
 {
 namespace
 {
-const juce::Colour amber { RigLookAndFeel::accent };
+const juce::Colour& amber = colours::accent;
 const juce::Colour caption { colours::dim };
 
 /** Where the tempo in use stands, in beats: the host's position when it drives the tempo, else counted in
@@ -46,10 +46,10 @@ void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, ju
         g.setColour (colour);
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius * scale, 2.0f * radius * scale).withCentre (at));
     };
-    disc (11.2f, juce::Colour (0x2eff453a), centre);
-    disc (7.2f, juce::Colour (0x52ff453a), centre);
+    disc (11.2f, colours::red.withAlpha ((juce::uint8) 0x2e), centre);
+    disc (7.2f, colours::red.withAlpha ((juce::uint8) 0x52), centre);
     disc (4.0f, colours::red.withAlpha (coreAlpha), centre);
-    disc (1.44f, juce::Colour (0x8cffffff), centre - juce::Point<float> (0.8f, 0.8f) * scale);
+    disc (1.44f, colours::ledSpark, centre - juce::Point<float> (0.8f, 0.8f) * scale);
 }
 } // namespace
 
@@ -76,15 +76,15 @@ void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlight
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> face (1.0f, 2.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f));
     const bool on = getToggleState();
-    juce::Colour iconColour (0xffffb04a), textColour (0xd9f2f2f5);
+    juce::Colour iconColour (colours::amberText), textColour (colours::headerButtonText);
     if (on)
     {
         // Toggled on, the face stays amber whatever the pointer does.
-        g.setGradientFill ({ juce::Colour (0xffffbe5c), 1.0f, 2.0f, juce::Colour (0xffff8a00), 1.0f, face.getBottom(), false });
+        g.setGradientFill ({ colours::litTop, 1.0f, 2.0f, colours::litBottom, 1.0f, face.getBottom(), false });
         g.fillRoundedRectangle (face, 12.0f);
-        g.setColour (juce::Colour (0x66ffffff));
+        g.setColour (colours::litSheen);
         g.fillRect (juce::Rectangle<float> (13.0f, 2.5f, w - 26.0f, 1.0f));
-        iconColour = textColour = juce::Colour (0xff1a1006);
+        iconColour = textColour = colours::onAmber;
     }
     else
     {
@@ -109,8 +109,8 @@ void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlight
 void GigViewOverlay::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    g.fillAll (juce::Colour (0xff07080a));
-    g.setGradientFill ({ juce::Colour (0xff17181e), W / 2.0f, H / 2.0f, juce::Colour (0xff07080a), W / 2.0f + 0.6f * W, H / 2.0f, true });
+    g.fillAll (colours::stageEdge);
+    g.setGradientFill ({ colours::stageGlow, W / 2.0f, H / 2.0f, colours::stageEdge, W / 2.0f + 0.6f * W, H / 2.0f, true });
     g.fillRect (getLocalBounds());
 
     paintHeader (g);
@@ -130,7 +130,7 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     skin::panel (g, headerArea.toFloat(), 0.0f);
     if (getWidth() > 0)
     {
-        g.setColour (juce::Colour (0x0fffffff));
+        g.setColour (colours::hairline);
         g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
     }
 
@@ -169,8 +169,8 @@ void GigViewOverlay::paintTempo (juce::Graphics& g)
 {
     const float sx = (float) tempoBox.getX() - 14.0f;
     const float cy = (float) headerArea.getCentreY();
-    juce::ColourGradient separator (juce::Colour (0x00ffffff), sx, cy - 15.0f, juce::Colour (0x00ffffff), sx, cy + 15.0f, false);
-    separator.addColour (0.5, juce::Colour (0x59ffffff));
+    juce::ColourGradient separator (juce::Colours::transparentWhite, sx, cy - 15.0f, juce::Colours::transparentWhite, sx, cy + 15.0f, false);
+    separator.addColour (0.5, colours::separator);
     g.setGradientFill (separator);
     g.fillRect (juce::Rectangle<float> (sx, cy - 15.0f, 1.0f, 30.0f));
 

@@ -21,7 +21,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
             // Only the near row under the first preset marks the start of the list.
             if (index == -1 && near && cur >= 0)
             {
-                g.setColour (juce::Colour (0xff3f414a));
+                g.setColour (colours::listStart);
                 g.setFont (labelFont (12.0f));
                 g.drawText (juce::String::fromUTF8 ("\xe2\x80\x94 ") + upper (tr ("inicio da lista")) + juce::String::fromUTF8 (" \xe2\x80\x94"),
                             area, juce::Justification::centred, true);
@@ -29,7 +29,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
             return;
         }
         const float size = near ? 32.0f : 22.0f;
-        const juce::Colour codeColour (near ? 0xff55575f : 0xff34363d);
+        const juce::Colour codeColour (near ? colours::neighbourCode : colours::distantCode);
         const bool exists = index < count;
         const auto name = exists ? trAuto (processor.presets.presetDisplayName (index)) : tr ("vazio");
         const auto code = tv::PresetLibrary::presetCode (index);
@@ -42,7 +42,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
         g.setColour (codeColour);
         g.setFont (codeFont);
         g.drawText (code, area.withX (x0).withWidth (cw), juce::Justification::centredLeft, false);
-        g.setColour (exists ? juce::Colour (near ? 0xff6b6d78 : 0xff3c3e46) : codeColour);
+        g.setColour (exists ? (near ? colours::neighbourName : colours::distantName) : codeColour);
         g.setFont (nameFont);
         g.drawText (name, area.withX (x0 + cw + 16.0f).withWidth (juce::jmax (nw, 0.0f)), juce::Justification::centredLeft, true);
     };
@@ -55,12 +55,12 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
 
     const auto b = currentPresetArea.toFloat();
     const auto centre = b.getCentre();
-    g.setGradientFill ({ juce::Colour (0x17ff9f1f), centre, juce::Colour (0x00000000), centre.translated (0.45f * b.getWidth(), 0.0f), true });
+    g.setGradientFill ({ colours::accent.withAlpha ((juce::uint8) 0x17), centre, juce::Colours::transparentBlack, centre.translated (0.45f * b.getWidth(), 0.0f), true });
     g.fillRect (juce::Rectangle<float> (b.getX(), b.getY() - 80.0f, b.getWidth(), juce::jmax (b.getHeight() + 160.0f, 0.0f)));
     for (const float lineY : { b.getY() - 14.0f, b.getBottom() + 14.0f })
     {
-        juce::ColourGradient hairline (juce::Colour (0x00ffffff), centre.x - 330.0f, lineY, juce::Colour (0x00ffffff), centre.x + 330.0f, lineY, false);
-        hairline.addColour (0.5, juce::Colour (0x1affffff));
+        juce::ColourGradient hairline (juce::Colours::transparentWhite, centre.x - 330.0f, lineY, juce::Colours::transparentWhite, centre.x + 330.0f, lineY, false);
+        hairline.addColour (0.5, colours::presetHairline);
         g.setGradientFill (hairline);
         g.fillRect (juce::Rectangle<float> (centre.x - 330.0f, lineY, 660.0f, 1.0f));
     }

@@ -14,9 +14,9 @@ namespace ui::strip
 namespace
 {
 const juce::Colour caption { colours::dim };
-const juce::Colour amber { RigLookAndFeel::accent };
-const juce::Colour green { 0xff4ade80 };
-const juce::Colour slotText { 0xff7d7e88 };
+const juce::Colour& amber = colours::accent;
+const juce::Colour& green = colours::ledGreen;
+using colours::slotText;
 
 void textAt (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Colour colour, const juce::Font& font,
              juce::Justification justification)
@@ -44,10 +44,10 @@ juce::Colour segmentColour (float db)
     if (db > -3.0f)
         return colours::red;
     if (db > -9.0f)
-        return juce::Colour (0xffffb020);
+        return meterColours::amber;
     if (db > -18.0f)
-        return juce::Colour (0xffd9f02a);
-    return juce::Colour (0xff22c55e);
+        return meterColours::yellowGreen;
+    return meterColours::green;
 }
 
 /** The title line of an input or output panel; the content area under it comes back. */
@@ -58,7 +58,7 @@ juce::Rectangle<int> panelTitle (juce::Graphics& g, juce::Rectangle<int> box, co
     const int lh = juce::jmin (16, ch);
     const juce::Rectangle<int> line (box.getX() + 14, box.getY() + 12, cw, lh);
     text (g, upper (tr (left)), line, caption, labelFont (9.5f), juce::Justification::centredLeft);
-    text (g, upper (tr (right)), line, juce::Colour (0xff76777e), monoFont (10.0f, false), juce::Justification::centredRight);
+    text (g, upper (tr (right)), line, colours::hint, monoFont (10.0f, false), juce::Justification::centredRight);
     return { line.getX(), line.getBottom(), cw, ch - lh };
 }
 
@@ -66,7 +66,7 @@ void paintInput (juce::Graphics& g, juce::Rectangle<int> box, const BrevoxProces
 {
     const auto content = panelTitle (g, box, "ENTRADA", "da interface");
     const int rem = content.getHeight(), sh = juce::jmin (16, rem);
-    text (g, tr ("guitarra na interface"), content.withTrimmedTop (rem - sh), juce::Colour (0xff5c5e68), juce::Font (10.5f, juce::Font::bold),
+    text (g, tr ("guitarra na interface"), content.withTrimmedTop (rem - sh), colours::muted, juce::Font (10.5f, juce::Font::bold),
           juce::Justification::centredLeft);
     const int top = content.getY() + (rem - sh - 34) / 2;
     const auto m = (size_t) BrevoxProcessor::rawInputMeter;
@@ -94,7 +94,7 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
 
     const int rest = h.getWidth() - tw, sub = juce::jmin (230, rest), x0 = h.getRight() - sub;
     text (g, tr ("depois do Tarvolen") + juce::String::fromUTF8 (" \xc2\xb7 ") + tr ("salvos no preset"),
-          { h.getX() + tw, h.getY(), rest - sub, h.getHeight() }, juce::Colour (0xff6b6d78), { 10.5f, juce::Font::bold },
+          { h.getX() + tw, h.getY(), rest - sub, h.getHeight() }, colours::caption, { 10.5f, juce::Font::bold },
           juce::Justification::centredLeft);
 
     const auto font = monoFont (10.5f, false);
@@ -117,11 +117,11 @@ void paintEmptySlot (juce::Graphics& g, juce::Rectangle<int> r, int number)
                                  (float) juce::jmax (0, r.getHeight() - 2), 14.0f);
     const float dashes[] = { 5.0f, 4.0f };
     juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createDashedStroke (dashed, outline, dashes, 2);
-    g.setColour (juce::Colour (0x29ffffff));
+    g.setColour (colours::emptySlotDash);
     g.fillPath (dashed);
 
     text (g, juce::String (number), juce::Rectangle<int> { r.getX() + 12, r.getY() + 9, juce::jmax (0, r.getWidth() - 24), juce::jmax (0, r.getHeight() - 18) },
-          juce::Colour (0xff5c5e68), monoFont (10.0f, false), juce::Justification::topLeft);
+          colours::muted, monoFont (10.0f, false), juce::Justification::topLeft);
     const auto f = r.toFloat();
     textAt (g, "+", { f.getX(), f.getY(), f.getWidth(), juce::jmax (0.0f, 0.52f * f.getHeight()) }, slotText, { 22.0f, juce::Font::plain },
           juce::Justification::centredBottom);
@@ -135,21 +135,21 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     const auto f = r.toFloat();
     if (active)
         skin::glow (g, f, 14.0f, amber.withAlpha ((juce::uint8) 0x2e), 8.0f);
-    juce::ColourGradient fill (juce::Colour (0xff2a2c34), f.getTopLeft(), juce::Colour (0xff111216), f.getBottomRight(), false);
-    fill.addColour (0.55, juce::Colour (0xff1a1b20));
+    juce::ColourGradient fill (colours::raisedTop, f.getTopLeft(), colours::slotBottom, f.getBottomRight(), false);
+    fill.addColour (0.55, colours::slotMiddle);
     g.setGradientFill (fill);
     g.fillRoundedRectangle (f, 14.0f);
-    g.setColour (juce::Colour (0x1affffff));
+    g.setColour (colours::raisedSheen);
     g.fillRect (juce::Rectangle<float> (f.getX() + 14.0f, f.getY() + 1.0f, f.getWidth() - 28.0f, 1.0f));
 
     const juce::Rectangle<float> edge (f.getX() + 0.75f, f.getY() + 0.75f, juce::jmax (0.0f, f.getWidth() - 1.5f), juce::jmax (0.0f, f.getHeight() - 1.5f));
-    g.setColour (juce::Colour (active ? 0x99ff9f1f : info.missing ? 0x99ff453a : 0x14ffffff));
+    g.setColour (active ? colours::accent.withAlpha ((juce::uint8) 0x99) : info.missing ? colours::red.withAlpha ((juce::uint8) 0x99) : colours::rim);
     g.drawRoundedRectangle (edge, 14.0f, active ? 1.5f : 1.0f);
 
     const juce::Rectangle<int> c (r.getX() + 12, r.getY() + 10, juce::jmax (0, r.getWidth() - 24), juce::jmax (0, r.getHeight() - 20));
     const int hh = juce::jmin (16, c.getHeight());
     const int nw = juce::jmin (12, c.getWidth());
-    text (g, juce::String (number), juce::Rectangle<int> { c.getX(), c.getY(), nw, hh }, juce::Colour (0xff6b6d78), monoFont (10.0f, false), juce::Justification::centredLeft);
+    text (g, juce::String (number), juce::Rectangle<int> { c.getX(), c.getY(), nw, hh }, colours::caption, monoFont (10.0f, false), juce::Justification::centredLeft);
 
     const auto badgeFont = monoFont (9.0f, true);
     const int gap = juce::jmin (6, c.getWidth() - nw);
@@ -157,7 +157,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     const float bw = juce::jmax (30.0f, badgeFont.getStringWidthFloat (info.format) + 10.0f);
     const float aw = juce::jmin ((float) (c.getWidth() - nw - gap), bw);
     const juce::Rectangle<float> badge ((float) xb + (aw - bw) / 2.0f, (float) c.getY() + (float) (hh - 15) / 2.0f, bw, 15.0f);
-    g.setColour (juce::Colour (0x0fffffff));
+    g.setColour (colours::badge);
     g.fillRoundedRectangle (badge, 5.0f);
     textAt (g, info.format, badge, caption, badgeFont, juce::Justification::centred);
 
@@ -177,7 +177,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     else
         text (g, info.maker, bottom, slotText, small, juce::Justification::centredLeft);
 
-    text (g, info.name, juce::Rectangle<int> { c.getX(), c.getY() + hh, c.getWidth(), ch2 - ln }, juce::Colour (active ? 0xfff2f2f5 : 0xff8d8d97),
+    text (g, info.name, juce::Rectangle<int> { c.getX(), c.getY() + hh, c.getWidth(), ch2 - ln }, active ? colours::text : colours::slotNameOff,
           { "TV Title", 15.5f, juce::Font::plain }, juce::Justification::centredLeft);
 }
 } // namespace
@@ -185,9 +185,9 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
 void paint (juce::Graphics& g, const Areas& areas, const BrevoxProcessor& processor)
 {
     const auto s = areas.strip.toFloat();
-    g.setGradientFill ({ juce::Colour (0xff121318), 0.0f, s.getY(), juce::Colour (0xff0d0e12), 0.0f, s.getBottom(), false });
+    g.setGradientFill ({ colours::stripTop, 0.0f, s.getY(), colours::stripBottom, 0.0f, s.getBottom(), false });
     g.fillRect (s);
-    g.setColour (juce::Colour (0x12ffffff));
+    g.setColour (colours::stripTopLine);
     g.fillRect (juce::Rectangle<float> (s.getX(), s.getY(), s.getWidth(), 1.0f));
 
     const auto& host = processor.externalFx;
@@ -217,7 +217,7 @@ void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
 
     const juce::Rectangle<float> bar ((float) (area.getX() + columns.label), (float) area.getY() + (float) ((area.getHeight() - 12) / 2),
                                       (float) columns.bar, 12.0f);
-    g.setColour (juce::Colour (0xff07080a));
+    g.setColour (colours::insetTop);
     g.fillRoundedRectangle (bar, 3.0f);
     const float bw = (float) columns.bar;
     if (columns.bar >= 3)
@@ -232,7 +232,7 @@ void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
     }
     if (holdDb > -59.0f)
     {
-        g.setColour (juce::Colour (0xd9ffffff));
+        g.setColour (colours::peakHold);
         g.fillRect (juce::Rectangle<float> (bar.getX() + juce::jlimit (0.0f, 1.0f, (holdDb + 60.0f) / 60.0f) * bw - 1.0f, bar.getY(), 2.0f, 12.0f));
     }
     text (g, meterValueText (levelDb), area.withTrimmedLeft (area.getWidth() - columns.value), colours::amberText, monoFont (12.0f, true),
@@ -247,7 +247,7 @@ void meterTicks (juce::Graphics& g, juce::Rectangle<int> area)
     {
         const float x = (float) (area.getX() + columns.label) + (float) (12 * k * columns.bar) / 60.0f;
         const auto justification = k == 0 ? juce::Justification::centredLeft : k == 5 ? juce::Justification::centredRight : juce::Justification::centred;
-        textAt (g, labels[k], { x - 14.0f, (float) area.getY(), 28.0f, 14.0f }, juce::Colour (0xff5c5e68), monoFont (8.5f, false), justification);
+        textAt (g, labels[k], { x - 14.0f, (float) area.getY(), 28.0f, 14.0f }, colours::muted, monoFont (8.5f, false), justification);
     }
 }
 
@@ -281,7 +281,7 @@ double activeLatencySamples (const rig::ExternalFx& host)
 
 juce::Colour loadColour (float percent)
 {
-    return percent > 60.0f ? colours::red : percent > 35.0f ? juce::Colour (0xffffb020) : green;
+    return percent > 60.0f ? colours::red : percent > 35.0f ? meterColours::amber : green;
 }
 
 juce::String meterValueText (float levelDb)

@@ -28,7 +28,7 @@ juce::Font badgeFont()
 /** A format label in its small rounded badge. */
 void paintBadge (juce::Graphics& g, const juce::String& label, juce::Rectangle<float> badge)
 {
-    g.setColour (juce::Colour (0x0fffffff));
+    g.setColour (colours::badge);
     g.fillRoundedRectangle (badge, 5.0f);
     g.setColour (caption);
     g.setFont (badgeFont());
@@ -67,7 +67,7 @@ PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), proc
     pluginList.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (pluginList);
 
-    searchEditor.setTextToShowWhenEmpty (tr ("Buscar plugin..."), juce::Colour (0xff7f8187));
+    searchEditor.setTextToShowWhenEmpty (tr ("Buscar plugin..."), colours::placeholder);
     searchEditor.setFont ({ 13.0f, juce::Font::plain });
     searchEditor.setIndents (12, 0);
     searchEditor.setJustification (juce::Justification::centredLeft);
@@ -84,7 +84,7 @@ PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), proc
         startTimerHz (10);
         refresh();
     };
-    placeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (RigLookAndFeel::accent));
+    placeButton.setColour (juce::TextButton::buttonColourId, colours::accent);
     placeButton.onClick = [this] { place(); };
     for (auto* button : { &closeButton, &rescanButton, &placeButton })
         addAndMakeVisible (button);
@@ -246,13 +246,13 @@ void PluginPicker::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 
     const int c = juce::jmax (0, rw - 28), a = juce::jmin (44, c), m = c - a;
     const int t = juce::jmin (100, m), k = juce::jmin (140, m - t), n = m - t - k;
-    g.setColour (juce::Colour (selected ? 0xffffffff : 0xffd6d6dd));
+    g.setColour (selected ? colours::brightText : colours::listName);
     g.setFont ({ 13.5f, juce::Font::bold });
     g.drawText (d.name, 18, 1, n, rh, juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (0xff85858f));
+    g.setColour (colours::listMaker);
     g.setFont ({ 12.5f, juce::Font::bold });
     g.drawText (d.manufacturerName, 18 + n, 1, k, rh, juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (0xff6b6d78));
+    g.setColour (colours::caption);
     g.setFont ({ 12.0f, juce::Font::plain });
     g.drawText (tr (rig::ExternalFx::familyOf (d)), 18 + m - t, 1, t, rh, juce::Justification::centredLeft, true);
 
@@ -337,7 +337,7 @@ juce::String PluginPicker::slotLine() const
 
 void PluginPicker::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xb8040507));
+    g.fillAll (colours::pickerBackdrop);
     const PickerLayout l (getWidth(), getHeight());
     const auto panel = panelArea.toFloat();
     skin::dialogPanel (g, panel);
@@ -373,7 +373,7 @@ void PluginPicker::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (juce::Colour (0xff6b6d78));
+    g.setColour (colours::caption);
     g.setFont ({ 11.0f, juce::Font::bold });
     g.drawFittedText (tr ("Plugins AU e VST3 instalados neste Mac. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo)."),
                       { l.x, l.top + l.ih - l.h3, l.iw - juce::jmin (338, l.iw), l.h3 }, juce::Justification::centredLeft, 2);

@@ -19,7 +19,7 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     skin::raised (g, body, juce::jmin (0.28f * body.getHeight(), 12.0f), highlighted, down,
                   on ? accent : juce::Colours::transparentBlack);
 
-    const auto iconColour = on ? colours::towardsWhite (accent, 4, 5) : juce::Colour (down ? 0xff9a9aa3 : 0xffe6e6ea);
+    const auto iconColour = on ? colours::towardsWhite (accent, 4, 5) : (down ? colours::dim : colours::icon);
     const auto iconBox = body.reduced (0.25f * body.getHeight()).translated (0.0f, down ? 1.0f : 0.0f);
     if (painter)
         painter (g, iconBox, iconColour);

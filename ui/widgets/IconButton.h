@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/Colours.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,7 +22,7 @@ public:
     IconButton (const juce::String& name, Painter painter);
     ~IconButton() override;
 
-    juce::Colour accent { 0xffff9f1f };
+    juce::Colour accent { colours::accent };
     Painter painter;
 
 protected:

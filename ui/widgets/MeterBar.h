@@ -6,15 +6,6 @@
 
 namespace ui
 {
-/** The segment colours of every level meter: this bar, the level strips' LED columns and the usage bars. */
-namespace meterColours
-{
-    inline const juce::Colour green { 0xff22c55e };
-    inline const juce::Colour yellowGreen { 0xffd9f02a };
-    inline const juce::Colour amber { 0xffffb020 };
-    using colours::red;
-} // namespace meterColours
-
 /** A horizontal level bar on a linear -60..0 dB scale: green to -18 dB, yellow-green to -6 dB, amber to -0.05 dB,
     red above. The peak and the flag are part of the shape callers share with the level strips; the bar ignores
     them. */

@@ -41,9 +41,9 @@ void PickList::selectedRowsChanged (int lastRowSelected)
 
 void paintChosenRow (juce::Graphics& g, juce::Rectangle<float> row, float corner)
 {
-    g.setGradientFill ({ juce::Colour (0x38ff8a1c), row.getX(), 0.0f, juce::Colour (0x0cff8a1c), row.getRight(), 0.0f, false });
+    g.setGradientFill ({ colours::orange.withAlpha ((juce::uint8) 0x38), row.getX(), 0.0f, colours::orange.withAlpha ((juce::uint8) 0x0c), row.getRight(), 0.0f, false });
     g.fillRoundedRectangle (row, corner);
-    g.setColour (juce::Colour (0x59ff8a1c));
+    g.setColour (colours::orange.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (row.reduced (0.5f), corner, 1.0f);
 }
 

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P (EveryTailType, TailTypes, testing::ValuesIn (tailTypes
 TEST (TailBlocks, SwitchedOffDelayRingsOutInTheRig)
 {
     constexpr int blockSize = 256;
-    rig::Rig::Runtime runtime;
+    rig::RigRuntime runtime;
     runtime.sampleRate = 48000.0;
     runtime.dry.setSize (2, blockSize);
 

@@ -3,6 +3,7 @@
 // default.
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LegacyMap.h"
+#include "rig/model/PresetReader.h"
 #include "rig/model/Rig.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
     {
         SCOPED_TRACE (std::string (c.oldType) + " subtype " + std::to_string (c.subtype));
         rig::Rig rig;
-        const auto warnings = rig.fromJson (parse (juce::String (R"({"paths": [{"blocks": [{"type": ")") + c.oldType
+        const auto warnings = rig::readPreset (rig, parse (juce::String (R"({"paths": [{"blocks": [{"type": ")") + c.oldType
                                                    + R"(", "uid": 4, "col": 3, "on": [false, true], "params": {"type": [)"
                                                    + juce::String (c.subtype) + "], " + oldParams + "}}]}]}"));
         const auto* block = rig.slots[0][0][3].get();

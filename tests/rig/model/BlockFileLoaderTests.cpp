@@ -1,3 +1,5 @@
+#include "rig/model/PresetWriter.h"
+#include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/TestCatalogue.h"
@@ -128,7 +130,7 @@ TEST_F (BlockFileLoader, TheNewestRequestWinsWhateverFinishesLast)
     pumpFor (100);
     EXPECT_EQ (reports->statuses.size(), 1); // A's result is dropped
     EXPECT_EQ (block->getLoadedFile(), second);
-    EXPECT_EQ (rig->toJson()["paths"][0]["blocks"][0]["file"].toString(), second.getFullPathName());
+    EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(), second.getFullPathName());
 }
 
 TEST_F (BlockFileLoader, AFailedNewestRequestSaysWhichOlderFileGotIn)

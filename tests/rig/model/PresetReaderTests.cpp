@@ -1,3 +1,5 @@
+#include "rig/model/PresetReader.h"
+#include "rig/model/PresetWriter.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
@@ -39,7 +41,7 @@ TEST (PresetReader, RejectsWhatIsNotAPresetAndChangesNothing)
     rig.assignFootswitch (0, 1);
     for (const auto& preset : { juce::var (5), parse ("[1, 2]"), parse ("{\"name\": \"x\"}"), juce::var() })
     {
-        EXPECT_EQ (rig.fromJson (preset), "Preset invalido.");
+        EXPECT_EQ (rig::readPreset (rig, preset), "Preset invalido.");
         EXPECT_EQ (rig.name, "Mine");
         EXPECT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
@@ -57,7 +59,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     rig.footswitchColours[2] = 5;
     rig.sceneNames[1] = "Solo";
 
-    EXPECT_EQ (rig.fromJson (parse ("{\"paths\": []}")), "");
+    EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
     EXPECT_TRUE (rig.allBlocks().empty());
     EXPECT_EQ (rig.name, "Preset");
     EXPECT_FALSE (rig.gateOn.load());
@@ -85,7 +87,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
     {
         SCOPED_TRACE (c.snapshot);
         rig::Rig rig;
-        rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"on\": [true, false, false, true, true, false],"
+        rig::readPreset (rig, withBlocks ("{\"type\": \"test_gain\", \"on\": [true, false, false, true, true, false],"
                                   " \"params\": {\"gain\": [0, 0.5, 1, 1.5, 2, 2.5]}}",
                                   ", \"snapshot\": " + juce::String (c.snapshot)));
         EXPECT_EQ (rig.scene.load(), c.scene);
@@ -101,7 +103,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
 TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
 {
     rig::Rig rig;
-    EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"on\": [false, true],"
+    EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_gain\", \"on\": [false, true],"
                                          " \"params\": {\"gain\": [2, 3.5], \"bright\": [1.5], \"mix\": [-20, 500],"
                                          " \"nonsense\": [1], \"mode\": []}}")),
                "");
@@ -124,7 +126,7 @@ TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
 TEST (PresetReader, BadCellsAndTakenCellsAreSkippedSilently)
 {
     rig::Rig rig;
-    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"row\": 1, \"col\": 2, \"uid\": 4},"
+    const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"test_plain\", \"row\": 1, \"col\": 2, \"uid\": 4},"
                                                     "{\"type\": \"test_gain\", \"row\": 1, \"col\": 2},"
                                                     "{\"type\": \"test_gain\", \"row\": 2},"
                                                     "{\"type\": \"test_gain\", \"col\": 8},"
@@ -137,7 +139,7 @@ TEST (PresetReader, BadCellsAndTakenCellsAreSkippedSilently)
 TEST (PresetReader, KeptUidsRaiseTheCounter)
 {
     rig::Rig rig;
-    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 5}, {\"type\": \"test_plain\", \"col\": 1, \"uid\": 3}"));
+    rig::readPreset (rig, withBlocks ("{\"type\": \"test_plain\", \"uid\": 5}, {\"type\": \"test_plain\", \"col\": 1, \"uid\": 3}"));
     EXPECT_EQ (at (rig, 0, 0, 0)->uid, 5);
     EXPECT_EQ (at (rig, 0, 0, 1)->uid, 3);
     EXPECT_EQ (rig.addBlock ({ 1, 0, 0 }, "test_plain")->uid, 7);
@@ -182,7 +184,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
                          + (c.blockUids[slot] != nullptr ? juce::String (", \"uid\": ") + c.blockUids[slot] : juce::String())
                          + "}");
         rig::Rig rig;
-        rig.fromJson (withBlocks (entries.joinIntoString (","), juce::String (", ") + c.assignments));
+        rig::readPreset (rig, withBlocks (entries.joinIntoString (","), juce::String (", ") + c.assignments));
 
         std::vector<int> uids;
         for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
@@ -208,7 +210,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
 TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)
 {
     rig::Rig rig;
-    rig.fromJson (withBlocks ("{\"type\": \"test_plain\", \"uid\": 2}",
+    rig::readPreset (rig, withBlocks ("{\"type\": \"test_plain\", \"uid\": 2}",
                               ", \"footswitch\": [[2, 9], [1073741825]],"
                               " \"footswitchFunctions\": [[], [{\"uid\": 12, \"param\": \"mix\"}]],"
                               " \"expression\": [[{\"uid\": 15, \"param\": \"mix\"}, {\"uid\": 4000000000, \"param\": \"mix\"}]]"));
@@ -232,7 +234,7 @@ TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
     {
         SCOPED_TRACE (c.subtype);
         rig::Rig rig;
-        const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"delay\", \"uid\": 6, \"col\": 2, \"on\": [false],"
+        const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"delay\", \"uid\": 6, \"col\": 2, \"on\": [false],"
                                                         " \"params\": {\"type\": [" + juce::String (c.subtype) + "],"
                                                         " \"time\": [700, 800], \"feedback\": [250], \"mix\": \"loud\", \"tone\": [3]}}"));
         EXPECT_EQ (warnings, "");
@@ -274,7 +276,7 @@ TEST (PresetReader, OldDrivesAndTremolosTakeTheirFixedValues)
     {
         SCOPED_TRACE (juce::String (c.oldType) + " " + juce::String (c.subtype));
         rig::Rig rig;
-        rig.fromJson (withBlocks (juce::String ("{\"type\": \"") + c.oldType + "\", \"params\": {\"type\": ["
+        rig::readPreset (rig, withBlocks (juce::String ("{\"type\": \"") + c.oldType + "\", \"params\": {\"type\": ["
                                   + juce::String (c.subtype) + "], \"rate\": [6]}}"));
         auto* block = at (rig, 0, 0, 0);
         ASSERT_NE (block, nullptr);
@@ -287,7 +289,7 @@ TEST (PresetReader, OldDrivesAndTremolosTakeTheirFixedValues)
 TEST (PresetReader, WarningsForRemovedAndUnknownBlocksInReadingOrder)
 {
     rig::Rig rig;
-    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"wah\"}, {\"type\": \"xyz\", \"col\": 1},"
+    const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"wah\"}, {\"type\": \"xyz\", \"col\": 1},"
                                                     "{\"type\": \"comp\", \"col\": 2}, {\"type\": \"Delay\", \"col\": 3},"
                                                     "{\"type\": \"gate\", \"col\": 4}"));
     EXPECT_EQ (warnings, "Efeito removido nesta versao (posicao vazia): Wah\n"
@@ -323,7 +325,7 @@ TEST (PresetReader, OldGateSetsTheInputGate)
         if (c.on.isNotEmpty())
             entry << ", \"on\": " << c.on;
         entry << "}";
-        EXPECT_EQ (rig.fromJson (withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
+        EXPECT_EQ (rig::readPreset (rig, withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
         EXPECT_EQ (rig.gateOn.load(), c.gateOn);
         EXPECT_EQ (rig.gateThreshold.load(), c.threshold);
         EXPECT_EQ (rig.gateRelease.load(), c.release);
@@ -346,7 +348,7 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
         SCOPED_TRACE (path);
         rig::Rig rig;
         const auto escaped = juce::JSON::toString (path);
-        EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")),
+        EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")),
                    "Arquivo nao encontrado: " + path);
         ASSERT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_EQ (at (rig, 0, 0, 0)->getRequestedFile(), juce::File());
@@ -355,7 +357,7 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
     rig::Rig rig;
     juce::StringArray statuses;
     rig.onStatus = [&] (const juce::String& text) { statuses.add (text); };
-    EXPECT_EQ (rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": " + juce::JSON::toString (good.getFullPathName()) + "}")), "");
+    EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + juce::JSON::toString (good.getFullPathName()) + "}")), "");
     ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
     EXPECT_EQ (statuses[0], "");
     EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), good);
@@ -364,7 +366,7 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
 TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
 {
     rig::Rig rig;
-    const auto warnings = rig.fromJson (withBlocks ("{\"type\": \"test_file\", \"file\": {\"path\": \"/x\"}}",
+    const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": {\"path\": \"/x\"}}",
                                                     ", \"name\": [1], \"scenes\": [{}, 7, \"Solo\"],"
                                                     " \"footswitchNames\": [[\"x\"]], \"footswitchColours\": [{}]"));
     EXPECT_EQ (warnings, "") << "an object is no file to look for";
@@ -379,7 +381,7 @@ TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
 TEST (PresetReader, FootswitchAndExpressionForms)
 {
     rig::Rig rig;
-    rig.fromJson (parse (R"({"paths": [], "footswitch": [3, [4, 5], -1, [-2, 4, 4], 7.9, "8"],
+    rig::readPreset (rig, parse (R"({"paths": [], "footswitch": [3, [4, 5], -1, [-2, 4, 4], 7.9, "8"],
         "expression": [{"uid": 2, "param": "mix"}, [{"param": "mix"}, {"uid": -1}, {"uid": 3, "param": "time", "min": 0.8, "max": 0.2}], [{"uid": 9}]],
         "footswitchFunctions": [[{"param": "mix", "on": 1}], "nope", [], [{"uid": 4, "off": 0.5}]],
         "footswitchMomentary": [true, 0, 1],
@@ -450,7 +452,7 @@ TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
     root->setProperty ("snapshot", std::nan (""));
 
     rig::Rig rig;
-    EXPECT_EQ (rig.fromJson (preset), "");
+    EXPECT_EQ (rig::readPreset (rig, preset), "");
     const auto& mix = rig.mix[0];
     EXPECT_EQ (mix.levelA.load(), 0.0f);
     EXPECT_EQ (mix.levelB.load(), -100.0f);
@@ -481,7 +483,7 @@ TEST (PresetReader, NewPresetTakesTheControlsAsTheirBaseline)
     h.run (64);
     h.controls.footswitches[0] = true;
     h.controls.pedals[0] = 0.3f;
-    h.rig.fromJson (withBlocks ("{\"type\": \"test_gain\", \"uid\": 1}",
+    rig::readPreset (h.rig, withBlocks ("{\"type\": \"test_gain\", \"uid\": 1}",
                                 ", \"footswitch\": [[1]], \"footswitchFunctions\": [[{\"uid\": 1, \"param\": \"gain\", \"off\": 1, \"on\": 3}]],"
                                 " \"expression\": [[{\"uid\": 1, \"param\": \"mix\"}]]"));
     auto* block = at (h.rig, 0, 0, 0);
@@ -547,11 +549,11 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     original.outLevel = -6.5f;
     original.outInvertR = true;
 
-    const auto written = juce::JSON::toString (original.toJson());
+    const auto written = juce::JSON::toString (rig::writePreset (original));
     rig::Rig copy;
     bool loaded = false;
     copy.onStatus = [&] (const juce::String& text) { loaded = text.isEmpty(); };
-    EXPECT_EQ (copy.fromJson (juce::JSON::parse (written)), "");
+    EXPECT_EQ (rig::readPreset (copy, juce::JSON::parse (written)), "");
     ASSERT_TRUE (testcat::pumpUntil ([&] { return loaded; }));
-    EXPECT_EQ (juce::JSON::toString (copy.toJson()), written);
+    EXPECT_EQ (juce::JSON::toString (rig::writePreset (copy)), written);
 }

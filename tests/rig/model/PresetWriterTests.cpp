@@ -1,3 +1,4 @@
+#include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ juce::StringArray keysOf (const juce::var& object)
 TEST (PresetWriter, NewRigWritesEveryKeyInOrderAndNoConditionalOnes)
 {
     rig::Rig rig;
-    const auto preset = rig.toJson();
+    const auto preset = rig::writePreset (rig);
     EXPECT_EQ (keysOf (preset), juce::StringArray ({ "format", "version", "name", "snapshot", "paths", "footswitch",
                                                      "footswitchNames", "expression", "scenes", "input", "output" }));
     EXPECT_EQ (preset["format"].toString(), "Tarvolen preset");
@@ -64,7 +65,7 @@ TEST (PresetWriter, OneColourBringsAllThreeConditionalKeys)
 {
     rig::Rig rig;
     rig.footswitchColours[3] = 0xff36d9e0;
-    const auto preset = rig.toJson();
+    const auto preset = rig::writePreset (rig);
     EXPECT_EQ (keysOf (preset), juce::StringArray ({ "format", "version", "name", "snapshot", "paths", "footswitch",
                                                      "footswitchNames", "footswitchFunctions", "footswitchMomentary",
                                                      "footswitchColours", "expression", "scenes", "input", "output" }));
@@ -76,7 +77,7 @@ TEST (PresetWriter, OneColourBringsAllThreeConditionalKeys)
         EXPECT_EQ (preset["footswitchFunctions"][f].size(), 0);
     }
     rig.footswitchColours[3] = 255;
-    EXPECT_EQ (rig.toJson()["footswitchColours"][3].toString(), "ff");
+    EXPECT_EQ (rig::writePreset (rig)["footswitchColours"][3].toString(), "ff");
 }
 
 TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
@@ -91,7 +92,7 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     rig.footswitchFunctions[0] = { { 77, "mix", 0.25f, 0.75f } };
     rig.assignExpression (1, parallel->uid, "freq", 0.1f, 0.9f);
 
-    const auto preset = rig.toJson();
+    const auto preset = rig::writePreset (rig);
     EXPECT_EQ ((int) preset["snapshot"], 2);
     EXPECT_EQ (preset["paths"][0]["blocks"].size(), 0);
     const auto& blocks = preset["paths"][1]["blocks"];
@@ -120,7 +121,7 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     EXPECT_EQ ((double) assign["min"], (double) 0.1f);
 
     main->setLoadedFile (juce::File ("/captures/Amp Crunch.nam"));
-    const auto withFile = rig.toJson()["paths"][1]["blocks"][0];
+    const auto withFile = rig::writePreset (rig)["paths"][1]["blocks"][0];
     EXPECT_EQ (keysOf (withFile), juce::StringArray ({ "type", "uid", "row", "col", "file", "on", "params" }));
     EXPECT_EQ (withFile["file"].toString(), "/captures/Amp Crunch.nam");
 }

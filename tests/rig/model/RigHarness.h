@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
 
 namespace testcat

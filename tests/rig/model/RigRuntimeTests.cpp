@@ -1,3 +1,4 @@
+#include "rig/model/Rig.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 
@@ -81,13 +82,13 @@ TEST (RigRebuild, LaneDelayRingIsThePowerOfTwoAboveBlockAndDelay)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.blockSize << " + " << c.delay);
-        rig::Rig::Runtime::LaneDelay lane;
+        rig::RigRuntime::LaneDelay lane;
         lane.setup (c.delay, c.blockSize);
         for (const auto& ring : lane.rings)
             EXPECT_EQ (ring.size(), c.ring);
         EXPECT_EQ (lane.delay, std::max (c.delay, 0));
     }
-    rig::Rig::Runtime::LaneDelay lane;
+    rig::RigRuntime::LaneDelay lane;
     lane.setup (100, 512);
     lane.setup (0, 512);
     EXPECT_EQ (lane.rings[0].size(), 1);
@@ -215,7 +216,7 @@ TEST (RigPaths, SplitAndMergeGainsOnceSettled)
     struct Case
     {
         const char* name;
-        std::function<void (rig::Rig::PathMix&)> set;
+        std::function<void (rig::PathMix&)> set;
         float left, right;
     };
     const Case cases[] = {

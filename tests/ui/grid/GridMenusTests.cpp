@@ -1,4 +1,5 @@
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/PresetWriter.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/grid/GridHarness.h"
@@ -18,7 +19,7 @@ namespace item = ui::blockMenuItem;
 
 ui::MenuTarget targetOf (GridHarness& h, Cell cell) { return { cell, h.at (cell) }; }
 
-juce::String rigText (rig::Rig& rig) { return juce::JSON::toString (rig.toJson()); }
+juce::String rigText (rig::Rig& rig) { return juce::JSON::toString (rig::writePreset (rig)); }
 
 TEST (GridMenus, AddMenuListsTheCategoriesInTheLanguagesAlphabeticalOrder)
 {

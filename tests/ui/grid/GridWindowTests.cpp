@@ -1,4 +1,6 @@
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/PresetWriter.h"
+#include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/support/TempFolder.h"
@@ -166,7 +168,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     EXPECT_TRUE (pumpUntil ([] { return GridWindow::menus().empty(); }));
 
     // Ctrl-click counts as a right click here too; Escape leaves everything as it was.
-    const auto before = juce::JSON::toString (w.rig().toJson());
+    const auto before = juce::JSON::toString (rig::writePreset (w.rig()));
     w.takeFocus();
     w.click (w.tileCentre ({ 1, 0, 0 }), ctrlLeftButton);
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
@@ -176,7 +178,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     w.shoot ("block-menu");
     w.key (juce::KeyPress::escapeKey);
     EXPECT_TRUE (pumpUntil ([] { return GridWindow::menus().empty(); }));
-    EXPECT_EQ (juce::JSON::toString (w.rig().toJson()), before);
+    EXPECT_EQ (juce::JSON::toString (rig::writePreset (w.rig())), before);
     EXPECT_EQ (w.grid.selected, (Cell { 1, 0, 0 }));
 
     // The first item of the block menu switches it off.
@@ -277,10 +279,10 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     w.drag (from.translated (20.0f, 0.0f));
     ASSERT_TRUE (w.grid.dragging);
     ASSERT_TRUE (w.processor.presets.loadPreset (file).isEmpty()); // a footswitch or MIDI loads the same preset again
-    const auto loaded = juce::JSON::toString (w.rig().toJson());
+    const auto loaded = juce::JSON::toString (rig::writePreset (w.rig()));
     w.drag (w.tileCentre ({ 1, 0, 5 }));
     w.release (w.tileCentre ({ 1, 0, 5 }));
-    EXPECT_EQ (juce::JSON::toString (w.rig().toJson()), loaded);
+    EXPECT_EQ (juce::JSON::toString (rig::writePreset (w.rig())), loaded);
     EXPECT_EQ (w.at ({ 1, 0, 5 }), nullptr);
 
     // The main view ends a drag when a preset comes in.
@@ -347,7 +349,7 @@ TEST (GridWindow, LearnWithEveryFootswitchTakenOnlyTellsWhy)
     GridWindow w;
     for (int f = 0; f < 12; ++f)
         w.rig().assignFootswitch (f, w.at ({ 0, 0, f % 2 })->uid);
-    const auto before = juce::JSON::toString (w.rig().toJson());
+    const auto before = juce::JSON::toString (rig::writePreset (w.rig()));
 
     w.grid.blockMenuResult (ui::blockMenuItem::learnMidi, { { 1, 0, 0 }, w.at ({ 1, 0, 0 }) });
     juce::AlertWindow* alert = nullptr;
@@ -361,7 +363,7 @@ TEST (GridWindow, LearnWithEveryFootswitchTakenOnlyTellsWhy)
     EXPECT_EQ (alert->getName(), "MIDI");
     EXPECT_EQ (alert->getDescription(), "MIDI. " + ui::tr ("Os 12 footswitches deste preset ja estao ocupados. Libere um deles primeiro."));
     EXPECT_TRUE (w.learned.empty());
-    EXPECT_EQ (juce::JSON::toString (w.rig().toJson()), before);
+    EXPECT_EQ (juce::JSON::toString (rig::writePreset (w.rig())), before);
     alert->exitModalState (0);
     pumpFor (50);
 }

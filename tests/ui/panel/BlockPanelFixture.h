@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/model/PresetWriter.h"
 #include "tests/app/UserFolderFixture.h"
 #include "ui/panel/BlockPanel.h"
 
@@ -31,7 +32,7 @@ struct BlockPanelTest : UserFolderTest
         rig::Rig other;
         other.nextUid = uid;
         other.addBlock ({ 1, 0, 0 }, typeId);
-        return other.toJson();
+        return rig::writePreset (other);
     }
 
     ui::BlockPanel panel { p };

@@ -1,3 +1,4 @@
+#include "rig/model/PresetWriter.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "ui/text/Translation.h"
@@ -82,7 +83,7 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     auto& mono = *panel.cards[7]->toggle;
     mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (p.rig.outMonoListen.load());
-    EXPECT_FALSE (juce::JSON::toString (p.rig.toJson()).containsIgnoreCase ("mono"));
+    EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.rig)).containsIgnoreCase ("mono"));
 
     // The page shows the values the rig had when it was built.
     p.rig.outWidth.store (45.0f);

@@ -183,7 +183,7 @@ TEST (Ricochet, RicochetGestures)
 // Through the rig's slot runner: switched off, the block keeps running and glides back over "return".
 TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
 {
-    rig::Rig::Runtime runtime;
+    rig::RigRuntime runtime;
     runtime.sampleRate = rate;
     runtime.dry.setSize (2, blockSize);
     auto block = makeJump ({ { "time", 0.05f }, { "return", 0.2f } });

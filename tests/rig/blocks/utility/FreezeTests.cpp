@@ -281,7 +281,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         SCOPED_TRACE (c.mode);
         constexpr double rate = 48000.0;
         constexpr int blockSize = 64;
-        rig::Rig::Runtime runtime;
+        rig::RigRuntime runtime;
         runtime.sampleRate = rate;
         runtime.dry.setSize (2, blockSize);
         FreezeRun f (rate, { { "mode", c.mode } });

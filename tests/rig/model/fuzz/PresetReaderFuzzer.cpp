@@ -2,6 +2,8 @@
 // Odd first bytes hand the rest over as JSON text; even ones build a preset object from a dictionary of the
 // format's own keys and ids, so that the fuzzer reaches deep into the reader instead of the JSON parser.
 
+#include "rig/model/PresetReader.h"
+#include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -109,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     auto& rig = theRig();
-    rig.fromJson (preset);
-    juce::JSON::toString (rig.toJson());
+    rig::readPreset (rig, preset);
+    juce::JSON::toString (rig::writePreset (rig));
 
     juce::AudioBuffer<float> buffer (2, 100);
     buffer.clear();
