@@ -1,4 +1,4 @@
-#include "UserFolderFixture.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include "rig/services/AppSettings.h"
 
