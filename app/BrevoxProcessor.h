@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/EditorHost.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/footswitches/Tempo.h"
 #include "app/presets/BlockPresets.h"
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
+#include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
@@ -41,10 +44,7 @@ class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::Timer
 {
 public:
-    enum FootMode : int { stomp = 0, scene = 1, preset = 2 };
-
     static constexpr int midiQueueSize = 512;
-    static constexpr int numFootswitches = rig::Rig::numFootswitches;
     /** The meters, in the order of `meterLevel`, `meterHold` and `meterHoldTime`. */
     enum Meter : int { rawInputMeter = 0, inputMeter = 1, outputLeftMeter = 2, outputRightMeter = 3, numMeters = 4 };
     static constexpr int historySlots = 10;
@@ -93,20 +93,7 @@ public:
     void takeQueuedMidi (Handle&& handle);
 
     //==================================================================================================
-    // Footswitches and MIDI control; message thread.
-
-    void setFootswitch (int row, bool on);
-    void pressFootswitch (int row);
-    void releaseFootswitch (int row);
-    void setFootMode (FootMode mode);
-    /** One tempo tap at a time in seconds on the high-resolution counter; negative means now. */
-    void tapTempo (double timeSeconds);
-    juce::String footswitchBlockName (int row) const;
-    juce::String footswitchCategory (int row) const;
-    juce::String footswitchStateText (int row, bool on) const;
-    juce::String footswitchLabel (int row) const;
-    void setFootswitchName (int row, const juce::String& name);
-    void setSceneName (int scene, const juce::String& name);
+    // MIDI control; message thread.
 
     void startMidiLearn (rig::MidiAction action, int index);
     /** Saves the MIDI map and notes whether the file was written, in `midiMapUnsaved`. */
@@ -114,8 +101,6 @@ public:
     /** One queued MIDI message with its time in seconds on the processor's sample clock. */
     void handleMidi (const juce::MidiMessage& message, double timeSeconds);
 
-    std::vector<double> tapTimes;
-    std::atomic<std::int64_t> tapSample { 0 };
     bool midiLearning = false;
     int midiLearnAction = rig::footswitchAction;
     int midiLearnIndex = 0;
@@ -133,7 +118,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     tv::ControlParameters controls { parameters };
     tv::StatusLine status { *this };
-    std::atomic<bool> gigViewOpen { false };
     std::atomic<bool> temporaryMute { false };
     rig::Tuner tuner;
     rig::MidiMap midiMap;
@@ -141,12 +125,9 @@ public:
     rig::ExternalFx externalFx;
     tv::PresetLibrary presets { rig, externalFx, controls, status };
     tv::BlockPresets blockPresets { rig, status };
-    struct PendingFootswitchAssign
-    {
-        int row = -1;
-        int uid = -1;
-        juce::String param;
-    } pendingFootswitchAssign;
+    tv::SampleClock clock;
+    tv::Tempo tempo { clock };
+    tv::Footswitches footswitches { settings, rig, controls, presets, tempo, status };
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
@@ -177,15 +158,6 @@ public:
     int historyIndex = 0;
     juce::uint32 historySlotTime = 0;
 
-    std::atomic<int> footMode { stomp };
-    double sampleRate = 48000.0;
-    std::atomic<double> manualBpm { 120.0 };
-    std::atomic<double> currentBpm { 120.0 };
-    std::atomic<double> hostPpq { -1.0 };
-    std::atomic<bool> useHostTempo { true };
-    std::atomic<bool> hostTempoAvailable { false };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<std::int64_t> samplesProcessed { 0 };
     juce::AbstractFifo midiFifo { midiQueueSize };
     std::array<QueuedMidi, midiQueueSize> midiQueue {};
 
@@ -194,9 +166,7 @@ private:
     void readSettings();
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
     void runLetRingWatchdog (int numSamples, float level) noexcept;
-    rig::ProcessInfo readTempo() noexcept;
 
-    void selectScene (int scene);
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);

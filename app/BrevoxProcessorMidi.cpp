@@ -58,9 +58,9 @@ void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeS
         if (midiLearning)
             return;
         for (const auto& hit : midiMap.match (message))
-            if (hit.action == rig::footswitchAction && hit.release && footMode.load() == stomp && hit.index >= 0
-                && hit.index < numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
-                setFootswitch (hit.index, false);
+            if (hit.action == rig::footswitchAction && hit.release && footswitches.getFootMode() == tv::Footswitches::stomp
+                && hit.index >= 0 && hit.index < tv::Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
+                footswitches.setFootswitch (hit.index, false);
         return;
     }
     if (! isControlMessage (message))
@@ -120,19 +120,19 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
         case rig::footswitchAction:
         {
             const int row = hit.index;
-            const bool stompMode = footMode.load() == stomp;
-            if (stompMode && row >= 0 && row < numFootswitches && rig.footswitchMomentary[(size_t) row])
-                setFootswitch (row, level && ! hit.release);
+            const bool stompMode = footswitches.getFootMode() == tv::Footswitches::stomp;
+            if (stompMode && row >= 0 && row < tv::Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) row])
+                footswitches.setFootswitch (row, level && ! hit.release);
             else if (hit.release)
                 break;
             else if (hit.latch && stompMode)
-                setFootswitch (row, level);
+                footswitches.setFootswitch (row, level);
             else if (! hit.latch || level)
-                pressFootswitch (row);
+                footswitches.pressFootswitch (row);
             break;
         }
         case rig::sceneAction:
-            selectScene (hit.index);
+            footswitches.selectScene (hit.index);
             break;
         case rig::nextPresetAction:
             presets.stepPreset (1);
@@ -141,7 +141,7 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             presets.stepPreset (-1);
             break;
         case rig::tapTempoAction:
-            tapTempo (tapTimeOfMessage (timeSeconds));
+            footswitches.tapTempo (tapTimeOfMessage (timeSeconds));
             break;
         case rig::tunerAction:
             tuner.open.store (hit.latch ? level : ! tuner.open.load());
@@ -157,13 +157,14 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             }
             break;
         case rig::sceneByValueAction:
-            selectScene (controlSteps (hit.value));
+            footswitches.selectScene (controlSteps (hit.value));
             break;
         case rig::stageViewAction:
-            gigViewOpen.store (hit.latch ? level : ! gigViewOpen.load());
+            footswitches.showStageView (hit.latch ? level : ! footswitches.isStageViewOpen());
             break;
         case rig::footModeAction:
-            setFootMode ((FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value)) : (footMode.load() + 1) % 3));
+            footswitches.setFootMode ((tv::Footswitches::FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value))
+                                                                              : (footswitches.getFootMode() + 1) % 3));
             break;
         default:
             break;
@@ -175,8 +176,8 @@ double BrevoxProcessor::tapTimeOfMessage (double messageSeconds) const
     // Screen taps run on the high-resolution counter and MIDI times on the sample clock; a MIDI tap is put
     // on the counter by how long ago it arrived, so taps from both can make one series.
     const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    if (sampleRate <= 0.0)
+    if (clock.rate() <= 0.0)
         return now;
-    const double clockNow = (double) samplesProcessed.load() / sampleRate;
+    const double clockNow = (double) clock.samples() / clock.rate();
     return now - juce::jmax (0.0, clockNow - messageSeconds);
 }

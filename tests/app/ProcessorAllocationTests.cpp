@@ -51,7 +51,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (testSoundBuffers, 5000); // 5.5 s of every 1000 buffers of 128 samples: the test sound played
-    EXPECT_GT (h.processor->samplesProcessed.load(), 0);
+    EXPECT_GT (h.processor->clock.samples(), 0);
 }
 // The tuner screen's analysis sizes its buffers on its first call and reuses them after.
 TEST (TunerAnalysis, AllocatesNothingOnceSized)

@@ -1,4 +1,4 @@
-#include "UserFolderFixture.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include "rig/services/AppSettings.h"
 
@@ -120,7 +120,7 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
     EXPECT_FALSE (hall.on.load());
 
     // In scene mode a latch acts only from its middle up, as a press.
-    p.footMode = BrevoxProcessor::scene;
+    p.footswitches.setFootMode (tv::Footswitches::scene);
     p.midiMap.bindings[1].index = 3;
     cc (21, 10);
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
@@ -158,9 +158,9 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     cc (5, 63);
     EXPECT_FALSE (p.tuner.open.load());
     cc (6, 64);
-    EXPECT_TRUE (p.gigViewOpen.load());
+    EXPECT_TRUE (p.footswitches.isStageViewOpen());
     cc (6, 63);
-    EXPECT_FALSE (p.gigViewOpen.load());
+    EXPECT_FALSE (p.footswitches.isStageViewOpen());
 
     p.rig.scene = 2;
     for (auto* block : p.rig.allBlocks())
@@ -185,12 +185,12 @@ TEST_F (ProcessorMidi, FootModeByLevelOrInTurn)
     for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 }, Case { 127, 2 } })
     {
         cc (1, c.value);
-        EXPECT_EQ (p.footMode.load(), c.mode) << "control value " << c.value;
+        EXPECT_EQ (p.footswitches.getFootMode(), c.mode) << "control value " << c.value;
     }
     for (int expected : { 0, 1, 2, 0 })
     {
         cc (2, 127);
-        EXPECT_EQ (p.footMode.load(), expected);
+        EXPECT_EQ (p.footswitches.getFootMode(), expected);
     }
 }
 
@@ -218,12 +218,13 @@ TEST_F (ProcessorMidi, MidiTapsJoinScreenTapsByHowLongAgoTheyArrived)
 {
     bind ({ { 4, 0, 0, 0, 64, false } });
     p.prepareToPlay (48000.0, 128);
-    p.samplesProcessed = 48000 * 10;
+    p.clock.advance (48000 * 10);
+    p.tempo.restore (99.0, true);
 
-    // A pedal tap that arrived half a second ago, then a tap on the screen now.
+    // A pedal tap that arrived half a second ago, then a tap on the screen now: one series of two taps.
     p.handleMidi (juce::MidiMessage::controllerEvent (1, 64, 127), 9.5);
-    p.tapTempo (-1.0);
-    EXPECT_NEAR (p.manualBpm.load(), 120.0, 1.0);
-    ASSERT_EQ (p.tapTimes.size(), 2u);
+    p.footswitches.tapTempo (-1.0);
+    EXPECT_NEAR (p.tempo.getManualBpm(), 120.0, 1.0);
+    EXPECT_FALSE (p.tempo.usesHostTempo());
 }
 } // namespace

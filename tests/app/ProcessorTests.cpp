@@ -22,7 +22,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.clear();
     {
         BrevoxProcessor p;
-        EXPECT_EQ (p.footMode.load(), BrevoxProcessor::stomp);
+        EXPECT_EQ (p.footswitches.getFootMode(), tv::Footswitches::stomp);
         EXPECT_EQ (p.tuner.referenceHz, 440.0f);
         EXPECT_TRUE (p.tuner.mute.load());
         EXPECT_FALSE (p.monoOutput.load());
@@ -32,9 +32,9 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
 
     struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
     const Case cases[] = {
-        { "foot mode above the range", keys::footMode, 5, BrevoxProcessor::preset, 0 },
-        { "foot mode below the range", keys::footMode, -1, BrevoxProcessor::stomp, 0 },
-        { "scene mode as stored", keys::footMode, 1, BrevoxProcessor::scene, 0 },
+        { "foot mode above the range", keys::footMode, 5, tv::Footswitches::preset, 0 },
+        { "foot mode below the range", keys::footMode, -1, tv::Footswitches::stomp, 0 },
+        { "scene mode as stored", keys::footMode, 1, tv::Footswitches::scene, 0 },
         { "an array with one empty object", keys::midiMap, "[{}]", 0, 1 },
         { "a single object", keys::midiMap, "{\"action\": 3}", 0, 0 },
         { "text that is not JSON", keys::midiMap, "not json", 0, 0 },
@@ -45,7 +45,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         settings.clear();
         settings.setValue (c.key, c.stored);
         BrevoxProcessor p;
-        EXPECT_EQ (p.footMode.load(), c.footMode);
+        EXPECT_EQ (p.footswitches.getFootMode(), c.footMode);
         ASSERT_EQ (p.midiMap.bindings.size(), c.bindings);
         for (const auto& b : p.midiMap.bindings)
             EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
@@ -310,13 +310,13 @@ TEST (ProcessorState, TempoIsClampedAndTheTagMatchedIgnoringCase)
     {
         SCOPED_TRACE (c.name);
         BrevoxProcessor p;
-        p.manualBpm = 111.0;
+        p.tempo.restore (111.0, true);
         juce::StringPairArray attributes;
         if (c.bpm != nullptr)
             attributes.set ("manualBpm", c.bpm);
         const auto data = stateWith (c.tag, attributes);
         p.setStateInformation (data.getData(), (int) data.getSize());
-        EXPECT_EQ (p.manualBpm.load(), c.expected);
+        EXPECT_EQ (p.tempo.getManualBpm(), c.expected);
     }
 }
 
@@ -326,8 +326,7 @@ TEST (ProcessorState, RoundTrip)
     source.parameters.getParameter ("in_gain")->setValueNotifyingHost (source.parameters.getParameterRange ("in_gain").convertTo0to1 (3.5f));
     source.parameters.getParameter ("snapshot")->setValueNotifyingHost (source.parameters.getParameterRange ("snapshot").convertTo0to1 (2.0f));
     source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
-    source.manualBpm = 87.25;
-    source.useHostTempo = false;
+    source.tempo.restore (87.25, false);
     source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
     source.rig.name = "Saved rig";
     source.rig.gateThreshold = -42.0f;
@@ -349,8 +348,8 @@ TEST (ProcessorState, RoundTrip)
     BrevoxProcessor restored;
     restored.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
-    EXPECT_EQ (restored.manualBpm.load(), 87.25);
-    EXPECT_FALSE (restored.useHostTempo.load());
+    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
+    EXPECT_FALSE (restored.tempo.usesHostTempo());
     EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
     EXPECT_EQ (restored.rig.name, "Saved rig");
     EXPECT_EQ (restored.rig.gateThreshold.load(), -42.0f);
@@ -364,7 +363,7 @@ TEST (ProcessorState, RoundTrip)
     const char garbage[] = "not a state";
     restored.setStateInformation (garbage, (int) sizeof (garbage));
     EXPECT_EQ (restored.rig.name, "Saved rig");
-    EXPECT_EQ (restored.manualBpm.load(), 87.25);
+    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
 }
 
 TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
@@ -427,13 +426,13 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         ProcessorHarness h;
         FakePlayHead playHead;
         h.processor->setPlayHead (&playHead);
-        h.processor->manualBpm = 96.0;
-        h.processor->useHostTempo = c.useHost;
+        auto& tempo = h.processor->tempo;
+        tempo.restore (96.0, c.useHost);
         h.run (0.0f);
-        EXPECT_EQ (h.processor->currentBpm.load(), c.bpm);
-        EXPECT_EQ (h.processor->hostTempoAvailable.load(), c.available);
-        EXPECT_EQ (h.processor->hostPpq.load(), 8.0);
-        EXPECT_TRUE (h.processor->hostPlaying.load());
+        EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
+        EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
+        EXPECT_EQ (tempo.getHostPpq(), 8.0);
+        EXPECT_TRUE (tempo.isHostPlaying());
     }
 }
 

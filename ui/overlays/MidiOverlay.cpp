@@ -21,7 +21,7 @@ constexpr int rowHeight = 40;
 std::vector<std::pair<rig::MidiAction, int>> rowActions()
 {
     std::vector<std::pair<rig::MidiAction, int>> actions;
-    for (int i = 0; i < BrevoxProcessor::numFootswitches; ++i)
+    for (int i = 0; i < rig::Rig::numFootswitches; ++i)
         actions.emplace_back (rig::footswitchAction, i);
     for (int i = 0; i < rig::Rig::numScenes; ++i)
         actions.emplace_back (rig::sceneAction, i);

@@ -16,6 +16,11 @@ class Block;
 class Rig;
 } // namespace rig
 
+namespace tv
+{
+class Footswitches;
+} // namespace tv
+
 namespace ui
 {
 /**
@@ -152,6 +157,7 @@ public:
 
     BrevoxProcessor& processor;
     rig::Rig& rig;
+    tv::Footswitches& footswitches;
     int blockUid = -1;
     std::weak_ptr<rig::Block> shownBlockRef;
     int regionPath = -1;

@@ -6,34 +6,10 @@
 
 namespace
 {
-using Footswitches = testing_support::UserFolderTest;
-
-TEST_F (Footswitches, TapTempoFromTheMeanOfTheLastIntervals)
+struct Footswitches : testing_support::UserFolderTest
 {
-    struct Case { const char* name; std::vector<double> taps; double bpm; };
-    const Case cases[] = {
-        { "steady half seconds", { 0.0, 0.5, 1.0, 1.5 }, 120.0 },
-        { "only the last five taps count", { 0.0, 2.0, 2.25, 2.5, 2.75, 3.0 }, 240.0 },
-        { "too fast is held at 300", { 0.0, 0.1, 0.2 }, 300.0 },
-        { "a gap over two seconds starts a new series", { 0.0, 0.5, 3.0 }, 120.0 },
-        { "the new series sets the tempo with its second tap", { 0.0, 0.5, 3.0, 3.4 }, 150.0 },
-        { "a tap not after the last one starts again", { 5.0, 5.5, 5.5, 6.5 }, 60.0 },
-        { "a gap of exactly two seconds still counts", { 0.0, 2.0 }, 30.0 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        p.tapTimes.clear();
-        p.manualBpm = 99.0;
-        p.useHostTempo = true;
-        p.samplesProcessed = 4800;
-        for (double t : c.taps)
-            p.tapTempo (t);
-        EXPECT_NEAR (p.manualBpm.load(), c.bpm, 1e-9);
-        EXPECT_FALSE (p.useHostTempo.load());
-        EXPECT_EQ (p.tapSample.load(), 4800);
-    }
-}
+    tv::Footswitches& f = p.footswitches;
+};
 
 TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 {
@@ -45,27 +21,27 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
     r.footswitchMomentary[1] = true;
     r.scene = 3;
 
-    p.pressFootswitch (0);
+    f.pressFootswitch (0);
     EXPECT_FALSE (delay->on.load());
     EXPECT_FALSE (delay->sceneOn[3].load()) << "the current scene keeps the state";
     EXPECT_TRUE (delay->sceneOn[0].load());
     EXPECT_EQ (parameter ("fs1"), 0.0f);
-    p.releaseFootswitch (0);
+    f.releaseFootswitch (0);
     EXPECT_FALSE (delay->on.load()) << "a toggle row ignores the release";
-    p.pressFootswitch (0);
+    f.pressFootswitch (0);
     EXPECT_TRUE (delay->on.load());
 
     hall->on = false;
-    p.pressFootswitch (1);
+    f.pressFootswitch (1);
     EXPECT_TRUE (hall->on.load());
-    p.pressFootswitch (1);
+    f.pressFootswitch (1);
     EXPECT_TRUE (hall->on.load()) << "a momentary row is on while held";
-    p.releaseFootswitch (1);
+    f.releaseFootswitch (1);
     EXPECT_FALSE (hall->on.load());
 
-    p.footMode = BrevoxProcessor::scene;
+    f.setFootMode (tv::Footswitches::scene);
     hall->on = true;
-    p.releaseFootswitch (1);
+    f.releaseFootswitch (1);
     EXPECT_TRUE (hall->on.load()) << "releases count only in stomp mode";
 }
 
@@ -81,13 +57,13 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
                                        { 999, "", 0.0f, 1.0f } });
     setPlainParameter ("fs5", 0.0f);
 
-    p.pressFootswitch (4);
+    f.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 1.0f);
     EXPECT_EQ (delay->value (repeats), 100.0f) << "held in the parameter's range";
     EXPECT_EQ (delay->sceneValues[0][(size_t) repeats].load(), 35.0f) << "scene values stay for the next scene change";
     EXPECT_TRUE (hall->on.load());
 
-    p.pressFootswitch (4);
+    f.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
     EXPECT_EQ (delay->value (repeats), 10.0f);
     EXPECT_FALSE (hall->on.load());
@@ -99,34 +75,34 @@ TEST_F (Footswitches, SceneAndPresetModes)
     writePresets (16);
     const auto list = p.presets.getPresetList();
 
-    p.footMode = BrevoxProcessor::scene;
-    p.pressFootswitch (2);
+    f.setFootMode (tv::Footswitches::scene);
+    f.pressFootswitch (2);
     EXPECT_EQ (parameter ("snapshot"), 2.0f);
-    p.pressFootswitch (6);
-    p.pressFootswitch (11);
+    f.pressFootswitch (6);
+    f.pressFootswitch (11);
     EXPECT_EQ (parameter ("snapshot"), 2.0f) << "switches 7 to 12 select no scene";
     EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
 
-    p.setFootMode (BrevoxProcessor::preset);
+    f.setFootMode (tv::Footswitches::preset);
     p.presets.stepPresetBank (1 - p.presets.getPresetBank());
-    p.pressFootswitch (6);
+    f.pressFootswitch (6);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
-    p.pressFootswitch (9);
+    f.pressFootswitch (9);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[15]);
-    p.pressFootswitch (8);
+    f.pressFootswitch (8);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
-    p.pressFootswitch (11);
+    f.pressFootswitch (11);
     EXPECT_EQ (p.presets.getPresetBank(), 2);
-    p.pressFootswitch (10);
+    f.pressFootswitch (10);
     EXPECT_EQ (p.presets.getPresetBank(), 1);
-    p.pressFootswitch (12);
-    p.pressFootswitch (-1);
+    f.pressFootswitch (12);
+    f.pressFootswitch (-1);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
 
     // Entering preset mode shows the current preset's bank; the mode is kept in the settings at once.
     p.presets.stepPresetBank (0 - p.presets.getPresetBank());
-    p.setFootMode (BrevoxProcessor::stomp);
-    p.setFootMode (BrevoxProcessor::preset);
+    f.setFootMode (tv::Footswitches::stomp);
+    f.setFootMode (tv::Footswitches::preset);
     EXPECT_EQ (p.presets.getPresetBank(), 1);
     EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::footMode), 2);
 }
@@ -145,45 +121,105 @@ TEST_F (Footswitches, LabelsByFootMode)
     r.setFootswitchFunctions (3, {}, { { 999, "", 0.0f, 1.0f } });
     r.sceneNames[1] = "Solo";
 
-    EXPECT_EQ (p.footswitchLabel (0), "Lead +1");
-    EXPECT_EQ (p.footswitchCategory (0), "Amplificadores NAM");
-    EXPECT_EQ (p.footswitchStateText (0, true), "Lead + Hall");
-    EXPECT_EQ (p.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
-    EXPECT_EQ (p.footswitchBlockName (1), "Digital Delay");
-    EXPECT_EQ (p.footswitchCategory (1), "Delay");
-    EXPECT_EQ (p.footswitchLabel (2), juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94"))
+    EXPECT_EQ (f.footswitchLabel (0), "Lead +1");
+    EXPECT_EQ (f.footswitchCategory (0), "Amplificadores NAM");
+    EXPECT_EQ (f.footswitchStateText (0, true), "Lead + Hall");
+    EXPECT_EQ (f.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
+    EXPECT_EQ (f.footswitchBlockName (1), "Digital Delay");
+    EXPECT_EQ (f.footswitchCategory (1), "Delay");
+    EXPECT_EQ (f.footswitchLabel (2), juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94"))
         << "a state with nothing to show";
-    EXPECT_EQ (p.footswitchLabel (3), "") << "functions of blocks that are gone";
-    EXPECT_EQ (p.footswitchLabel (12), "");
+    EXPECT_EQ (f.footswitchLabel (3), "") << "functions of blocks that are gone";
+    EXPECT_EQ (f.footswitchLabel (12), "");
 
-    p.setFootswitchName (1, "  Long repeats with a name longer than thirty-two  ");
-    EXPECT_EQ (p.footswitchLabel (1), "Long repeats with a name longer ");
-    p.setFootswitchName (1, "   ");
-    EXPECT_EQ (p.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
+    f.setFootswitchName (1, "  Long repeats with a name longer than thirty-two  ");
+    EXPECT_EQ (f.footswitchLabel (1), "Long repeats with a name longer ");
+    f.setFootswitchName (1, "   ");
+    EXPECT_EQ (f.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
 
-    p.footMode = BrevoxProcessor::scene;
-    EXPECT_EQ (p.footswitchLabel (0), "Cena A");
-    EXPECT_EQ (p.footswitchLabel (1), "Solo");
-    EXPECT_EQ (p.footswitchLabel (6), "");
+    f.setFootMode (tv::Footswitches::scene);
+    EXPECT_EQ (f.footswitchLabel (0), "Cena A");
+    EXPECT_EQ (f.footswitchLabel (1), "Solo");
+    EXPECT_EQ (f.footswitchLabel (6), "");
 
     writePresets (9);
-    p.footMode = BrevoxProcessor::preset;
+    f.setFootMode (tv::Footswitches::preset);
     p.presets.stepPresetBank (1 - p.presets.getPresetBank());
-    EXPECT_EQ (p.footswitchLabel (0), "P08");
-    EXPECT_EQ (p.footswitchLabel (1), "");
-    EXPECT_EQ (p.footswitchLabel (8), "");
+    EXPECT_EQ (f.footswitchLabel (0), "P08");
+    EXPECT_EQ (f.footswitchLabel (1), "");
+    EXPECT_EQ (f.footswitchLabel (8), "");
 }
 
 TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)
 {
     const auto fortyWithAccents = juce::String::fromUTF8 ("\xc3\x81") + juce::String::repeatedString ("x", 39);
-    p.setSceneName (2, "  " + fortyWithAccents + " ");
+    f.setSceneName (2, "  " + fortyWithAccents + " ");
     EXPECT_EQ (p.rig.sceneNames[2], fortyWithAccents.substring (0, 32));
     EXPECT_EQ (p.rig.sceneNames[2].length(), 32);
-    p.setSceneName (6, "ignored");
-    p.setSceneName (-1, "ignored");
-    p.setFootswitchName (12, "ignored");
+    f.setSceneName (6, "ignored");
+    f.setSceneName (-1, "ignored");
+    f.setFootswitchName (12, "ignored");
     for (const auto& name : p.rig.footswitchNames)
         EXPECT_TRUE (name.isEmpty());
+}
+
+TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased)
+{
+    auto& r = p.rig;
+    auto* delay = r.slots[1][0][0].get();
+    auto* hall = r.slots[1][0][1].get();
+    r.assignFootswitch (4, delay->uid);
+    f.setFootswitch (4, true);
+    EXPECT_TRUE (f.hasAssignment (4));
+    EXPECT_FALSE (f.hasAssignment (5));
+    EXPECT_FALSE (f.hasAssignment (12));
+
+    // The state is read before the edit: on, so the new block is switched on with it.
+    hall->on = false;
+    f.setFootswitchFunctions (4, { delay->uid, hall->uid }, {});
+    EXPECT_EQ (r.footswitchUids[4], (std::vector<int> { delay->uid, hall->uid }));
+    EXPECT_TRUE (hall->on.load());
+    EXPECT_EQ (parameter ("fs5"), 1.0f);
+
+    // A row that switched nothing goes off whatever its parameter said.
+    f.setFootswitch (5, true);
+    f.setFootswitchFunctions (5, {}, { { hall->uid, "", 0.0f, 1.0f } });
+    EXPECT_EQ (parameter ("fs6"), 0.0f);
+    EXPECT_FALSE (hall->on.load());
+
+    f.setMomentary (4, true);
+    EXPECT_TRUE (r.footswitchMomentary[4]);
+    EXPECT_FALSE (delay->on.load()) << "released at once";
+    f.setMomentary (4, false);
+    EXPECT_FALSE (r.footswitchMomentary[4]);
+
+    f.setFootswitchColour (4, 0xff36d9e0);
+    EXPECT_EQ (r.footswitchColours[4], 0xff36d9e0u);
+    f.setFootswitch (4, true);
+    f.clearFootswitch (4);
+    EXPECT_TRUE (r.footswitchUids[4].empty());
+    EXPECT_EQ (r.footswitchColours[4], 0u);
+    EXPECT_EQ (parameter ("fs5"), 0.0f);
+}
+
+TEST_F (Footswitches, AnAssignmentRequestOpensTheStageViewInStompModeAndIsTakenOnce)
+{
+    f.setFootMode (tv::Footswitches::preset);
+    EXPECT_FALSE (f.isStageViewOpen());
+    f.requestAssign (2, 7, "mix");
+    EXPECT_EQ (f.getFootMode(), tv::Footswitches::stomp);
+    EXPECT_TRUE (f.isStageViewOpen());
+
+    const auto taken = f.takePendingAssign();
+    EXPECT_EQ (taken.row, 2);
+    EXPECT_EQ (taken.uid, 7);
+    EXPECT_EQ (taken.param, "mix");
+    EXPECT_EQ (f.takePendingAssign().row, -1);
+
+    f.requestAssign (3, 8, {});
+    f.forgetPendingAssign();
+    EXPECT_EQ (f.takePendingAssign().uid, -1);
+    f.showStageView (false);
+    EXPECT_FALSE (f.isStageViewOpen());
 }
 } // namespace
