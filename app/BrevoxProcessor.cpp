@@ -86,8 +86,6 @@ BrevoxProcessor::~BrevoxProcessor()
 void BrevoxProcessor::readSettings()
 {
     namespace keys = rig::settingKeys;
-    midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
-    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
     tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
     tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
     monoOutput.store (settings.getBoolValue (keys::monoOutput, false));

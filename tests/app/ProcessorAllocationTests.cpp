@@ -38,7 +38,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
                 h.midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + m % 8, m), m % h.block);
         // The message thread's timer drains the queue now and then; here it is emptied every 2000 buffers.
         if (b % 2000 == 0)
-            h.processor->midiFifo.finishedRead (h.processor->midiFifo.getNumReady());
+            h.processor->midiControl.takeQueuedMidi ([] (const juce::MidiMessage&, double) {});
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < h.block; ++i)

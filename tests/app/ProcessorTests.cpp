@@ -26,8 +26,8 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         EXPECT_EQ (p.tuner.referenceHz, 440.0f);
         EXPECT_TRUE (p.tuner.mute.load());
         EXPECT_FALSE (p.monoOutput.load());
-        EXPECT_TRUE (p.midiMap.pcSelectsPreset);
-        EXPECT_TRUE (p.midiMap.bindings.empty());
+        EXPECT_TRUE (p.midiControl.getMidiMap().pcSelectsPreset);
+        EXPECT_TRUE (p.midiControl.getMidiMap().bindings.empty());
     }
 
     struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
@@ -46,8 +46,9 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         settings.setValue (c.key, c.stored);
         BrevoxProcessor p;
         EXPECT_EQ (p.footswitches.getFootMode(), c.footMode);
-        ASSERT_EQ (p.midiMap.bindings.size(), c.bindings);
-        for (const auto& b : p.midiMap.bindings)
+        const auto& bindings = p.midiControl.getMidiMap().bindings;
+        ASSERT_EQ (bindings.size(), c.bindings);
+        for (const auto& b : bindings)
             EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
     }
 
@@ -58,13 +59,14 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.setValue (keys::monoOutput, true);
     settings.setValue (keys::midiPcSelectsPreset, false);
     BrevoxProcessor p;
-    ASSERT_EQ (p.midiMap.bindings.size(), 1u);
-    const auto& b = p.midiMap.bindings[0];
+    const auto& map = p.midiControl.getMidiMap();
+    ASSERT_EQ (map.bindings.size(), 1u);
+    const auto& b = map.bindings[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
     EXPECT_EQ (p.tuner.referenceHz, 432.5f);
     EXPECT_FALSE (p.tuner.mute.load());
     EXPECT_TRUE (p.monoOutput.load());
-    EXPECT_FALSE (p.midiMap.pcSelectsPreset);
+    EXPECT_FALSE (map.pcSelectsPreset);
     settings.clear();
 }
 
@@ -142,51 +144,6 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.rig.sampleRate, 44100.0);
     EXPECT_EQ (p.testSoundBuffer.size(), 128u);
     EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
-}
-
-TEST (ProcessorRoad, MidiQueueDropsClockAndSensingAndOverflow)
-{
-    ProcessorHarness h;
-    h.buffer.setSize (2, h.block);
-    h.buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage (0xF8), 0);
-    midi.addEvent (juce::MidiMessage (0xFE), 1);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 5);
-    const juce::uint8 sysex[] = { 0xF0, 0x7E, 0x01, 0xF7 };
-    midi.addEvent (sysex, 4, 6);
-    midi.addEvent (juce::MidiMessage::programChange (2, 3), 10);
-    h.processor->processBlock (h.buffer, midi); // first buffer: the counter stood at 0
-    EXPECT_TRUE (midi.isEmpty());
-
-    auto& fifo = h.processor->midiFifo;
-    ASSERT_EQ (fifo.getNumReady(), 2);
-    const auto& first = h.processor->midiQueue[0];
-    EXPECT_EQ (first.size, 3);
-    EXPECT_EQ (first.bytes[0], 0xB0);
-    EXPECT_EQ (first.bytes[2], 100);
-    EXPECT_DOUBLE_EQ (first.time, 5.0 / 48000.0);
-    EXPECT_EQ (h.processor->midiQueue[1].size, 2);
-    EXPECT_DOUBLE_EQ (h.processor->midiQueue[1].time, 10.0 / 48000.0);
-
-    for (int i = 0; i < 600; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), i % h.block);
-    h.processor->processBlock (h.buffer, midi);
-    EXPECT_EQ (fifo.getNumReady(), 511);
-
-    fifo.finishedRead (3); // the message thread takes three
-    midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 2, (juce::uint8) 1), 1);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 3, (juce::uint8) 1), 2);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 4, (juce::uint8) 1), 3);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 1), 4);
-    h.processor->processBlock (h.buffer, midi);
-    EXPECT_EQ (fifo.getNumReady(), 511);
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (511, start1, size1, start2, size2);
-    const auto& last = h.processor->midiQueue[(size_t) (size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1)];
-    EXPECT_EQ (last.bytes[1], 3); // notes 4 and 5 were dropped with the full queue
-    EXPECT_DOUBLE_EQ (last.time, (2.0 * h.block + 2.0) / 48000.0);
 }
 
 TEST (ProcessorRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)

@@ -114,7 +114,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
       tunerOverlay (p),
-      midiOverlay (p),
+      midiOverlay (p.midiControl),
       gigView (p)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
@@ -131,7 +131,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
     grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
     grid.onLearnFootswitch = [this] (int row) {
-        processor.startMidiLearn (rig::footswitchAction, row);
+        processor.midiControl.startMidiLearn (rig::footswitchAction, row);
         showMidiScreen();
     };
     blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
@@ -396,7 +396,7 @@ void MainView::timerCallback()
     }
 
     tunerButton.setToggleState (processor.tuner.open.load(), juce::dontSendNotification);
-    midiButton.setToggleState (processor.midiLearning, juce::dontSendNotification);
+    midiButton.setToggleState (processor.midiControl.isMidiLearning(), juce::dontSendNotification);
     const auto& tempo = processor.tempo;
     hostTempoButton.setToggleState (tempo.usesHostTempo(), juce::dontSendNotification);
     const auto hostText = tempo.usesHostTempo() && ! tempo.isHostTempoAvailable() ? "DAW?" : "DAW";

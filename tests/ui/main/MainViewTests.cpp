@@ -494,8 +494,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     view.midiOverlay.setVisible (false);
     view.grid.onLearnFootswitch (4);
     EXPECT_TRUE (view.midiOverlay.isVisible());
-    EXPECT_TRUE (app.processor.midiLearning);
-    EXPECT_EQ (app.processor.midiLearnIndex, 4);
+    EXPECT_TRUE (app.processor.midiControl.isMidiLearning (rig::footswitchAction, 4));
 
     view.midiOverlay.setVisible (false);
     view.optionsMenuResult (3);
