@@ -54,7 +54,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     };
     rig.onStatus = [this] (const juce::String& text) { status.show (text); };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
-    presets.onRigReplaced = [this] { pendingFootswitchAssign = {}; };
+    presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
 
     readSettings();
 
@@ -86,9 +86,6 @@ BrevoxProcessor::~BrevoxProcessor()
 void BrevoxProcessor::readSettings()
 {
     namespace keys = rig::settingKeys;
-    midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
-    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
-    footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (keys::footMode, stomp)));
     tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
     tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
     monoOutput.store (settings.getBoolValue (keys::monoOutput, false));
@@ -110,7 +107,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayou
     layout.add (gain ("out_gain", "Saida", -60.0f, 12.0f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (parameterId ("snapshot"), "Snapshot",
                                                               juce::StringArray { "A", "B", "C", "D", "E", "F" }, 0));
-    for (int row = 0; row < numFootswitches; ++row)
+    for (int row = 0; row < rig::Rig::numFootswitches; ++row)
         layout.add (std::make_unique<juce::AudioParameterBool> (parameterId (tv::ControlParameters::footswitchParameterId (row)),
                                                                 "Footswitch " + juce::String (row + 1), true));
     for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
@@ -128,7 +125,7 @@ juce::String BrevoxProcessor::gainText (float valueDb, int)
 //======================================================================================================
 void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
+    clock.prepare (newSampleRate);
 
     inputGainRamp.reset (newSampleRate, 0.03);
     outputGainRamp.reset (newSampleRate, 0.03);
@@ -178,8 +175,8 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
         state.addChildElement (tree.release());
     state.setAttribute ("rig", juce::JSON::toString (presets.presetJson(), true));
     state.setAttribute ("presetFile", presets.getCurrentPresetFile().getFullPathName());
-    state.setAttribute ("manualBpm", serialiseDouble (manualBpm.load()));
-    state.setAttribute ("useHostTempo", useHostTempo.load() ? 1 : 0);
+    state.setAttribute ("manualBpm", serialiseDouble (tempo.getManualBpm()));
+    state.setAttribute ("useHostTempo", tempo.usesHostTempo() ? 1 : 0);
     copyXmlToBinary (state, dest);
 }
 
@@ -202,8 +199,7 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto presetPath = xml->getStringAttribute ("presetFile");
     const auto presetFile = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File();
 
-    manualBpm.store (juce::jlimit (30.0, 300.0, xml->getDoubleAttribute ("manualBpm", 120.0)));
-    useHostTempo.store (xml->getBoolAttribute ("useHostTempo", true));
+    tempo.restore (xml->getDoubleAttribute ("manualBpm", 120.0), xml->getBoolAttribute ("useHostTempo", true));
 
     const auto apply = [this, rigJson, presetFile] { presets.restore (rigJson, presetFile); };
     if (juce::MessageManager::existsAndIsCurrentThread())

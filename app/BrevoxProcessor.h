@@ -1,16 +1,19 @@
 #pragma once
 
 #include "app/EditorHost.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/footswitches/Tempo.h"
+#include "app/midi/MidiControl.h"
 #include "app/presets/BlockPresets.h"
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
+#include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/ExternalFx.h"
-#include "rig/services/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,31 +23,19 @@
 #include <map>
 #include <vector>
 
-/** One incoming MIDI message handed from the audio thread to the message thread. */
-struct QueuedMidi
-{
-    std::uint8_t bytes[4] {};
-    int size = 0;
-    double time = 0.0; // seconds since the processor was created, counted in processed samples
-};
-
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
-    the MIDI map, the tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
-    MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public:
-    the views, the audio session and the processor's own operations read and write them directly. Atomic
-    members are shared with the audio thread; the rest belong to the message thread or, once prepared, to
-    the audio thread.
+    the footswitches with the tempo, MIDI control, the tuner, the test sound and the parameter tree, and runs the
+    audio road; its 5 ms timer hands the queued MIDI to MIDI control and turns the audio road's peaks into meter
+    readings. Members are public: the views, the audio session and the processor's own operations read and write
+    them directly. Atomic members are shared with the audio thread; the rest belong to the message thread or,
+    once prepared, to the audio thread.
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
                         public juce::Timer
 {
 public:
-    enum FootMode : int { stomp = 0, scene = 1, preset = 2 };
-
-    static constexpr int midiQueueSize = 512;
-    static constexpr int numFootswitches = rig::Rig::numFootswitches;
     /** The meters, in the order of `meterLevel`, `meterHold` and `meterHoldTime`. */
     enum Meter : int { rawInputMeter = 0, inputMeter = 1, outputLeftMeter = 2, outputRightMeter = 3, numMeters = 4 };
     static constexpr int historySlots = 10;
@@ -81,48 +72,10 @@ public:
     /** Every tick drains the MIDI queue; every sixth one updates the meters. Message thread. */
     void timerCallback() override;
 
-    /** Hands every queued MIDI message to `handleMidi`, oldest first. Message thread. */
-    void drainMidi();
     /** One meter update from the peaks the audio road left since the last one. Message thread. */
     void updateMeters();
     /** The same at millisecond-counter time `now`. */
     void updateMeters (juce::uint32 now);
-    /** Calls `handle` (message, time in seconds) for every queued MIDI message in arrival order, then frees
-        all of their entries at once. Message thread. */
-    template <typename Handle>
-    void takeQueuedMidi (Handle&& handle);
-
-    //==================================================================================================
-    // Footswitches and MIDI control; message thread.
-
-    void setFootswitch (int row, bool on);
-    void pressFootswitch (int row);
-    void releaseFootswitch (int row);
-    void setFootMode (FootMode mode);
-    /** One tempo tap at a time in seconds on the high-resolution counter; negative means now. */
-    void tapTempo (double timeSeconds);
-    juce::String footswitchBlockName (int row) const;
-    juce::String footswitchCategory (int row) const;
-    juce::String footswitchStateText (int row, bool on) const;
-    juce::String footswitchLabel (int row) const;
-    void setFootswitchName (int row, const juce::String& name);
-    void setSceneName (int scene, const juce::String& name);
-
-    void startMidiLearn (rig::MidiAction action, int index);
-    /** Saves the MIDI map and notes whether the file was written, in `midiMapUnsaved`. */
-    bool saveMidiMap();
-    /** One queued MIDI message with its time in seconds on the processor's sample clock. */
-    void handleMidi (const juce::MidiMessage& message, double timeSeconds);
-
-    std::vector<double> tapTimes;
-    std::atomic<std::int64_t> tapSample { 0 };
-    bool midiLearning = false;
-    int midiLearnAction = rig::footswitchAction;
-    int midiLearnIndex = 0;
-    juce::String lastMidiText;
-    /** The last save of the MIDI map failed: it lives only in memory until a save succeeds. */
-    bool midiMapUnsaved = false;
-    //==================================================================================================
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
     /** The gain parameters' text: one decimal place, then " dB". */
@@ -133,20 +86,16 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     tv::ControlParameters controls { parameters };
     tv::StatusLine status { *this };
-    std::atomic<bool> gigViewOpen { false };
     std::atomic<bool> temporaryMute { false };
     rig::Tuner tuner;
-    rig::MidiMap midiMap;
     rig::Rig rig;
     rig::ExternalFx externalFx;
     tv::PresetLibrary presets { rig, externalFx, controls, status };
     tv::BlockPresets blockPresets { rig, status };
-    struct PendingFootswitchAssign
-    {
-        int row = -1;
-        int uid = -1;
-        juce::String param;
-    } pendingFootswitchAssign;
+    tv::SampleClock clock;
+    tv::Tempo tempo { clock };
+    tv::Footswitches footswitches { settings, rig, controls, presets, tempo, status };
+    tv::MidiControl midiControl { settings, footswitches, presets, controls, rig, tuner, clock, status };
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
@@ -177,29 +126,10 @@ public:
     int historyIndex = 0;
     juce::uint32 historySlotTime = 0;
 
-    std::atomic<int> footMode { stomp };
-    double sampleRate = 48000.0;
-    std::atomic<double> manualBpm { 120.0 };
-    std::atomic<double> currentBpm { 120.0 };
-    std::atomic<double> hostPpq { -1.0 };
-    std::atomic<bool> useHostTempo { true };
-    std::atomic<bool> hostTempoAvailable { false };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<std::int64_t> samplesProcessed { 0 };
-    juce::AbstractFifo midiFifo { midiQueueSize };
-    std::array<QueuedMidi, midiQueueSize> midiQueue {};
-
 private:
-    void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
     void readSettings();
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
     void runLetRingWatchdog (int numSamples, float level) noexcept;
-    rig::ProcessInfo readTempo() noexcept;
-
-    void selectScene (int scene);
-    double tapTimeOfMessage (double messageSeconds) const;
-    void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
-    void completeMidiLearn (const juce::MidiMessage& message);
 
     /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
     bool startRequestedTestSound() noexcept;
@@ -210,20 +140,3 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)
 };
-
-template <typename Handle>
-void BrevoxProcessor::takeQueuedMidi (Handle&& handle)
-{
-    const int ready = midiFifo.getNumReady();
-    if (ready == 0)
-        return;
-    int start1, size1, start2, size2;
-    midiFifo.prepareToRead (ready, start1, size1, start2, size2);
-    for (const auto& [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
-        for (int i = start; i < start + size; ++i)
-        {
-            const auto& entry = midiQueue[(size_t) i];
-            handle (juce::MidiMessage (entry.bytes, entry.size, entry.time), entry.time);
-        }
-    midiFifo.finishedRead (size1 + size2);
-}

@@ -44,27 +44,6 @@ void applyRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplica
 }
 } // namespace
 
-void BrevoxProcessor::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept
-{
-    for (const auto metadata : midi)
-    {
-        const int size = metadata.numBytes;
-        const auto* data = metadata.data;
-        if (size < 1 || size > 3 || data[0] == 0xF8 || data[0] == 0xFE)
-            continue;
-        if (midiFifo.getFreeSpace() < 1)
-            break; // the rest of this buffer is lost with it: a partial burst out of order would mislead
-        int start1, size1, start2, size2;
-        midiFifo.prepareToWrite (1, start1, size1, start2, size2);
-        auto& entry = midiQueue[(size_t) start1];
-        std::copy (data, data + size, entry.bytes);
-        entry.size = size;
-        entry.time = (double) (metadata.samplePosition + samplesBefore) / sampleRate;
-        midiFifo.finishedWrite (1);
-    }
-    midi.clear();
-}
-
 bool BrevoxProcessor::startRequestedTestSound() noexcept
 {
     if (testSoundRequest.exchange (false))
@@ -103,36 +82,6 @@ void BrevoxProcessor::feedTuner (const juce::AudioBuffer<float>& buffer, int num
     tuner.writeIndex.store (write, std::memory_order_release);
 }
 
-rig::ProcessInfo BrevoxProcessor::readTempo() noexcept
-{
-    double bpm = manualBpm.load (std::memory_order_relaxed);
-    std::optional<juce::AudioPlayHead::PositionInfo> position;
-    if (auto* playHead = getPlayHead())
-        if (auto reported = playHead->getPosition())
-            position = *reported;
-
-    if (position.has_value())
-    {
-        const auto hostBpm = position->getBpm();
-        const bool available = hostBpm.hasValue() && wrapperType != wrapperType_Standalone;
-        const auto ppq = position->getPpqPosition();
-        const double ppqValue = ppq.hasValue() ? *ppq : -1.0;
-        hostTempoAvailable.store (available, std::memory_order_relaxed);
-        hostPpq.store (ppqValue, std::memory_order_relaxed);
-        hostPlaying.store (ppqValue >= 0.0 && position->getIsPlaying(), std::memory_order_relaxed);
-        if (available && useHostTempo.load (std::memory_order_relaxed))
-            bpm = *hostBpm;
-    }
-    else
-    {
-        hostTempoAvailable.store (false, std::memory_order_relaxed);
-        hostPlaying.store (false, std::memory_order_relaxed);
-        hostPpq.store (-1.0, std::memory_order_relaxed);
-    }
-    currentBpm.store (bpm, std::memory_order_relaxed);
-    return { sampleRate, bpm };
-}
-
 void BrevoxProcessor::runLetRingWatchdog (int numSamples, float level) noexcept
 {
     if (! letRingArmed.load (std::memory_order_relaxed))
@@ -144,6 +93,7 @@ void BrevoxProcessor::runLetRingWatchdog (int numSamples, float level) noexcept
     }
     letRingElapsed += numSamples;
     letRingQuiet = level < 0.0003f ? letRingQuiet + numSamples : 0;
+    const double sampleRate = clock.rate();
     if (letRingQuiet > (std::int64_t) (0.5 * sampleRate) || letRingElapsed > (std::int64_t) (20.0 * sampleRate))
     {
         outputCut.store (true);
@@ -164,8 +114,8 @@ void BrevoxProcessor::applyMuteFade (juce::AudioBuffer<float>& buffer, int numSa
         buffer.clear (1, 0, numSamples);
         return;
     }
-    const float up = 1.0f / (0.3f * (float) sampleRate);
-    const float down = 1.0f / (0.01f * (float) sampleRate);
+    const float up = 1.0f / (0.3f * (float) clock.rate());
+    const float down = 1.0f / (0.01f * (float) clock.rate());
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     for (int i = 0; i < numSamples; ++i)
@@ -182,9 +132,9 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const juce::ScopedNoDenormals noDenormals;
     const auto started = std::chrono::steady_clock::now();
     const int n = buffer.getNumSamples();
-    const auto samplesBefore = samplesProcessed.fetch_add (n);
+    const auto samplesBefore = clock.advance (n);
 
-    captureMidi (midi, samplesBefore);
+    midiControl.captureMidi (midi, samplesBefore);
 
     if (buffer.getNumChannels() < 2 || n == 0)
         return;
@@ -211,7 +161,8 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     raisePeak (inputPeak, peakOf (buffer, n));
 
-    const auto info = readTempo();
+    const double sampleRate = clock.rate();
+    const rig::ProcessInfo info { sampleRate, tempo.readTempo (getPlayHead(), wrapperType == wrapperType_Standalone) };
 
     rig.runSection (buffer, n, controls.controls(), info);
 

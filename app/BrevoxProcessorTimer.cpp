@@ -17,17 +17,12 @@ constexpr juce::uint32 historySlotMs = 1000;
 
 void BrevoxProcessor::timerCallback()
 {
-    drainMidi();
+    midiControl.drainMidi();
     if (meterTick++ >= ticksPerMeterUpdate - 1)
     {
         meterTick = 0;
         updateMeters();
     }
-}
-
-void BrevoxProcessor::drainMidi()
-{
-    takeQueuedMidi ([this] (const juce::MidiMessage& message, double time) { handleMidi (message, time); });
 }
 
 void BrevoxProcessor::updateMeters()

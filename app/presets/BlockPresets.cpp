@@ -101,11 +101,7 @@ juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file
         return reportFailure ("Arquivo invalido.");
 
     // Only the scene the player is on takes the values; the other scenes keep theirs.
-    const auto scene = currentSceneOf (*block);
-    forEachStoredValue (*block->type, stored, [block, scene] (size_t i, float value) {
-        block->liveValues[i].store (value);
-        block->sceneValues[scene][i].store (value);
-    });
+    forEachStoredValue (*block->type, stored, [block] (size_t i, float value) { block->setLiveAndSceneValue ((int) i, value); });
     status.changed();
     return {};
 }
@@ -120,13 +116,8 @@ void BlockPresets::resetBlockToDefault (int blockUid, bool factory)
         loadBlockPreset (blockUid, userDefault);
         return;
     }
-    const auto scene = currentSceneOf (*block);
     for (size_t i = 0; i < block->type->params.size(); ++i)
-    {
-        const auto& spec = block->type->params[i];
-        block->liveValues[i].store (spec.clamp (spec.def));
-        block->sceneValues[scene][i].store (spec.clamp (spec.def));
-    }
+        block->setLiveAndSceneValue ((int) i, block->type->params[i].def);
     status.changed();
 }
 

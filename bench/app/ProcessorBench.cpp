@@ -211,12 +211,12 @@ void drainMidiAndUpdateMeters (benchmark::State& state)
     {
         state.PauseTiming();
         buffer.clear();
-        for (int i = 0; i < BrevoxProcessor::midiQueueSize - 1; ++i)
+        for (int i = 0; i < tv::MidiQueue::midiQueueSize - 1; ++i)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 128, 64), i);
         processor.processBlock (buffer, midi);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        processor.drainMidi();
+        processor.midiControl.drainMidi();
         processor.updateMeters();
         total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         ++ticks;

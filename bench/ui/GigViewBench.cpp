@@ -29,7 +29,7 @@ void gigViewPaint (benchmark::State& state)
         processor.rig.setFootswitchFunctions (2, {}, { { blocks[3]->uid, "mix", 15.0f, 40.0f } });
         for (int i = 0; i < 12; ++i)
             processor.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 2) + ".json"));
-        processor.setFootMode (static_cast<BrevoxProcessor::FootMode> (state.range (0)));
+        processor.footswitches.setFootMode (static_cast<tv::Footswitches::FootMode> (state.range (0)));
 
         ui::GigViewOverlay view (processor);
         view.setSize (1320, 870);

@@ -26,6 +26,32 @@ Block::Block (const BlockType& blockType) : type (&blockType)
         sceneIsOn.store (true, std::memory_order_relaxed);
 }
 
+void Block::setLiveValue (int index, float value) noexcept
+{
+    if (isParameter (index))
+        liveValues[(size_t) index].store (heldToRange (index, value), std::memory_order_relaxed);
+}
+
+void Block::setLiveAndSceneValue (int index, float value) noexcept
+{
+    if (! isParameter (index))
+        return;
+    const float held = heldToRange (index, value);
+    liveValues[(size_t) index].store (held, std::memory_order_relaxed);
+    sceneValues[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())][(size_t) index].store (held, std::memory_order_relaxed);
+}
+
+bool Block::isParameter (int index) const noexcept
+{
+    return index >= 0 && index < (int) type->params.size() && index < maxParams;
+}
+
+float Block::heldToRange (int index, float value) const noexcept
+{
+    const auto& spec = type->params[(size_t) index];
+    return std::isfinite (value) ? spec.clamp (value) : spec.def;
+}
+
 void Block::applyScene (int scene) noexcept
 {
     const auto& values = sceneValues[(size_t) scene];

@@ -58,6 +58,12 @@ public:
 
     /** The live value of parameter `index`. */
     float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
+    /** Writes parameter `index`'s live value held to its range, the default for a value that is not a number;
+        an index that names no parameter writes nothing. The one way a value reaches a block, whoever sends it:
+        a card, a footswitch, a pedal. Relaxed atomics only: safe on the audio thread. */
+    void setLiveValue (int index, float value) noexcept;
+    /** The same, and the value is kept in the scene the rig is on, as an edit on a card is. */
+    void setLiveAndSceneValue (int index, float value) noexcept;
     /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
     void applyScene (int scene) noexcept;
     /** The scene the rig is on now; scene 0 before the rig has placed the block. */
@@ -78,6 +84,10 @@ public:
     /** Held by a background load around `loadFile`, so that loads of one block never overlap. */
     std::mutex fileLoadMutex;
     const std::atomic<int>* currentScene = nullptr;
+
+private:
+    bool isParameter (int index) const noexcept;
+    float heldToRange (int index, float value) const noexcept;
 };
 
 /** A block that renders in mono or stereo by its "canais" parameter. */

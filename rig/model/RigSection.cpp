@@ -9,22 +9,12 @@ namespace rig
 {
 namespace
 {
-    /** Writes a live value clamped to its parameter's range; a value that is not a number writes the default. */
-    void setLive (Block& block, int index, float value) noexcept
-    {
-        if (index < 0 || index >= (int) block.type->params.size() || index >= Block::maxParams)
-            return;
-        const auto& spec = block.type->params[(size_t) index];
-        block.liveValues[(size_t) index].store (std::isfinite (value) ? spec.clamp (value) : spec.def,
-                                                std::memory_order_relaxed);
-    }
-
     void applyRun (const RigRuntime::FsRun& run, bool footswitchOn, int scene) noexcept
     {
         const float v = footswitchOn ? run.on : run.off;
         if (run.param >= 0)
         {
-            setLive (*run.block, run.param, v);
+            run.block->setLiveValue (run.param, v);
             return;
         }
         run.block->on.store (v > 0.5f, std::memory_order_relaxed);
@@ -41,7 +31,7 @@ namespace
         // The parameter's own skewed travel, without snapping, so a stepped choice moves continuously.
         const float q = (normalised == 0.0f || range.skew == 1.0f) ? normalised
                                                                    : std::pow (normalised, 1.0f / range.skew);
-        setLive (*exp.block, exp.param, range.start + (range.end - range.start) * q);
+        exp.block->setLiveValue (exp.param, range.start + (range.end - range.start) * q);
     }
 } // namespace
 

@@ -38,7 +38,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
                 h.midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + m % 8, m), m % h.block);
         // The message thread's timer drains the queue now and then; here it is emptied every 2000 buffers.
         if (b % 2000 == 0)
-            h.processor->midiFifo.finishedRead (h.processor->midiFifo.getNumReady());
+            h.processor->midiControl.takeQueuedMidi ([] (const juce::MidiMessage&, double) {});
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < h.block; ++i)
@@ -51,7 +51,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (testSoundBuffers, 5000); // 5.5 s of every 1000 buffers of 128 samples: the test sound played
-    EXPECT_GT (h.processor->samplesProcessed.load(), 0);
+    EXPECT_GT (h.processor->clock.samples(), 0);
 }
 // The tuner screen's analysis sizes its buffers on its first call and reuses them after.
 TEST (TunerAnalysis, AllocatesNothingOnceSized)

@@ -22,19 +22,19 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.clear();
     {
         BrevoxProcessor p;
-        EXPECT_EQ (p.footMode.load(), BrevoxProcessor::stomp);
+        EXPECT_EQ (p.footswitches.getFootMode(), tv::Footswitches::stomp);
         EXPECT_EQ (p.tuner.referenceHz, 440.0f);
         EXPECT_TRUE (p.tuner.mute.load());
         EXPECT_FALSE (p.monoOutput.load());
-        EXPECT_TRUE (p.midiMap.pcSelectsPreset);
-        EXPECT_TRUE (p.midiMap.bindings.empty());
+        EXPECT_TRUE (p.midiControl.getMidiMap().pcSelectsPreset);
+        EXPECT_TRUE (p.midiControl.getMidiMap().bindings.empty());
     }
 
     struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
     const Case cases[] = {
-        { "foot mode above the range", keys::footMode, 5, BrevoxProcessor::preset, 0 },
-        { "foot mode below the range", keys::footMode, -1, BrevoxProcessor::stomp, 0 },
-        { "scene mode as stored", keys::footMode, 1, BrevoxProcessor::scene, 0 },
+        { "foot mode above the range", keys::footMode, 5, tv::Footswitches::preset, 0 },
+        { "foot mode below the range", keys::footMode, -1, tv::Footswitches::stomp, 0 },
+        { "scene mode as stored", keys::footMode, 1, tv::Footswitches::scene, 0 },
         { "an array with one empty object", keys::midiMap, "[{}]", 0, 1 },
         { "a single object", keys::midiMap, "{\"action\": 3}", 0, 0 },
         { "text that is not JSON", keys::midiMap, "not json", 0, 0 },
@@ -45,9 +45,10 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         settings.clear();
         settings.setValue (c.key, c.stored);
         BrevoxProcessor p;
-        EXPECT_EQ (p.footMode.load(), c.footMode);
-        ASSERT_EQ (p.midiMap.bindings.size(), c.bindings);
-        for (const auto& b : p.midiMap.bindings)
+        EXPECT_EQ (p.footswitches.getFootMode(), c.footMode);
+        const auto& bindings = p.midiControl.getMidiMap().bindings;
+        ASSERT_EQ (bindings.size(), c.bindings);
+        for (const auto& b : bindings)
             EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
     }
 
@@ -58,13 +59,14 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.setValue (keys::monoOutput, true);
     settings.setValue (keys::midiPcSelectsPreset, false);
     BrevoxProcessor p;
-    ASSERT_EQ (p.midiMap.bindings.size(), 1u);
-    const auto& b = p.midiMap.bindings[0];
+    const auto& map = p.midiControl.getMidiMap();
+    ASSERT_EQ (map.bindings.size(), 1u);
+    const auto& b = map.bindings[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
     EXPECT_EQ (p.tuner.referenceHz, 432.5f);
     EXPECT_FALSE (p.tuner.mute.load());
     EXPECT_TRUE (p.monoOutput.load());
-    EXPECT_FALSE (p.midiMap.pcSelectsPreset);
+    EXPECT_FALSE (map.pcSelectsPreset);
     settings.clear();
 }
 
@@ -142,51 +144,6 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.rig.sampleRate, 44100.0);
     EXPECT_EQ (p.testSoundBuffer.size(), 128u);
     EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
-}
-
-TEST (ProcessorRoad, MidiQueueDropsClockAndSensingAndOverflow)
-{
-    ProcessorHarness h;
-    h.buffer.setSize (2, h.block);
-    h.buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage (0xF8), 0);
-    midi.addEvent (juce::MidiMessage (0xFE), 1);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 5);
-    const juce::uint8 sysex[] = { 0xF0, 0x7E, 0x01, 0xF7 };
-    midi.addEvent (sysex, 4, 6);
-    midi.addEvent (juce::MidiMessage::programChange (2, 3), 10);
-    h.processor->processBlock (h.buffer, midi); // first buffer: the counter stood at 0
-    EXPECT_TRUE (midi.isEmpty());
-
-    auto& fifo = h.processor->midiFifo;
-    ASSERT_EQ (fifo.getNumReady(), 2);
-    const auto& first = h.processor->midiQueue[0];
-    EXPECT_EQ (first.size, 3);
-    EXPECT_EQ (first.bytes[0], 0xB0);
-    EXPECT_EQ (first.bytes[2], 100);
-    EXPECT_DOUBLE_EQ (first.time, 5.0 / 48000.0);
-    EXPECT_EQ (h.processor->midiQueue[1].size, 2);
-    EXPECT_DOUBLE_EQ (h.processor->midiQueue[1].time, 10.0 / 48000.0);
-
-    for (int i = 0; i < 600; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), i % h.block);
-    h.processor->processBlock (h.buffer, midi);
-    EXPECT_EQ (fifo.getNumReady(), 511);
-
-    fifo.finishedRead (3); // the message thread takes three
-    midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 2, (juce::uint8) 1), 1);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 3, (juce::uint8) 1), 2);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 4, (juce::uint8) 1), 3);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 1), 4);
-    h.processor->processBlock (h.buffer, midi);
-    EXPECT_EQ (fifo.getNumReady(), 511);
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (511, start1, size1, start2, size2);
-    const auto& last = h.processor->midiQueue[(size_t) (size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1)];
-    EXPECT_EQ (last.bytes[1], 3); // notes 4 and 5 were dropped with the full queue
-    EXPECT_DOUBLE_EQ (last.time, (2.0 * h.block + 2.0) / 48000.0);
 }
 
 TEST (ProcessorRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
@@ -310,13 +267,13 @@ TEST (ProcessorState, TempoIsClampedAndTheTagMatchedIgnoringCase)
     {
         SCOPED_TRACE (c.name);
         BrevoxProcessor p;
-        p.manualBpm = 111.0;
+        p.tempo.restore (111.0, true);
         juce::StringPairArray attributes;
         if (c.bpm != nullptr)
             attributes.set ("manualBpm", c.bpm);
         const auto data = stateWith (c.tag, attributes);
         p.setStateInformation (data.getData(), (int) data.getSize());
-        EXPECT_EQ (p.manualBpm.load(), c.expected);
+        EXPECT_EQ (p.tempo.getManualBpm(), c.expected);
     }
 }
 
@@ -326,8 +283,7 @@ TEST (ProcessorState, RoundTrip)
     source.parameters.getParameter ("in_gain")->setValueNotifyingHost (source.parameters.getParameterRange ("in_gain").convertTo0to1 (3.5f));
     source.parameters.getParameter ("snapshot")->setValueNotifyingHost (source.parameters.getParameterRange ("snapshot").convertTo0to1 (2.0f));
     source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
-    source.manualBpm = 87.25;
-    source.useHostTempo = false;
+    source.tempo.restore (87.25, false);
     source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
     source.rig.name = "Saved rig";
     source.rig.gateThreshold = -42.0f;
@@ -349,8 +305,8 @@ TEST (ProcessorState, RoundTrip)
     BrevoxProcessor restored;
     restored.setStateInformation (data.getData(), (int) data.getSize());
     EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
-    EXPECT_EQ (restored.manualBpm.load(), 87.25);
-    EXPECT_FALSE (restored.useHostTempo.load());
+    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
+    EXPECT_FALSE (restored.tempo.usesHostTempo());
     EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
     EXPECT_EQ (restored.rig.name, "Saved rig");
     EXPECT_EQ (restored.rig.gateThreshold.load(), -42.0f);
@@ -364,7 +320,7 @@ TEST (ProcessorState, RoundTrip)
     const char garbage[] = "not a state";
     restored.setStateInformation (garbage, (int) sizeof (garbage));
     EXPECT_EQ (restored.rig.name, "Saved rig");
-    EXPECT_EQ (restored.manualBpm.load(), 87.25);
+    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
 }
 
 TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
@@ -427,13 +383,13 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         ProcessorHarness h;
         FakePlayHead playHead;
         h.processor->setPlayHead (&playHead);
-        h.processor->manualBpm = 96.0;
-        h.processor->useHostTempo = c.useHost;
+        auto& tempo = h.processor->tempo;
+        tempo.restore (96.0, c.useHost);
         h.run (0.0f);
-        EXPECT_EQ (h.processor->currentBpm.load(), c.bpm);
-        EXPECT_EQ (h.processor->hostTempoAvailable.load(), c.available);
-        EXPECT_EQ (h.processor->hostPpq.load(), 8.0);
-        EXPECT_TRUE (h.processor->hostPlaying.load());
+        EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
+        EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
+        EXPECT_EQ (tempo.getHostPpq(), 8.0);
+        EXPECT_TRUE (tempo.isHostPlaying());
     }
 }
 

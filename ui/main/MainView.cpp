@@ -114,7 +114,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
       tunerOverlay (p),
-      midiOverlay (p),
+      midiOverlay (p.midiControl),
       gigView (p)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
@@ -131,7 +131,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
     grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
     grid.onLearnFootswitch = [this] (int row) {
-        processor.startMidiLearn (rig::footswitchAction, row);
+        processor.midiControl.startMidiLearn (rig::footswitchAction, row);
         showMidiScreen();
     };
     blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
@@ -147,8 +147,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     midiButton.onClick = [this] { showMidiScreen(); };
     gigButton.setTooltip (tr ("Gig View: footswitches, cenas e presets em tela cheia"));
     gigButton.onClick = [this] {
-        processor.gigViewOpen = ! processor.gigViewOpen.load();
-        processor.sendChangeMessage();
+        processor.footswitches.showStageView (! processor.footswitches.isStageViewOpen());
     };
     optionsButton.setTooltip (tr ("Opcoes e ajustes"));
     optionsButton.onClick = [this] { showOptionsMenu(); };
@@ -159,10 +158,10 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     };
     tapButton.setButtonText ("TAP");
     tapButton.setTooltip (tr ("Toque no ritmo (ou mapeie um botao MIDI). Delays/tremolo sincronizados seguem esse tempo."));
-    tapButton.onClick = [this] { processor.tapTempo (-1.0); };
+    tapButton.onClick = [this] { processor.footswitches.tapTempo (-1.0); };
     hostTempoButton.setButtonText ("DAW");
     hostTempoButton.setTooltip (tr ("Ligado: segue o tempo do DAW quando houver. Desligado: usa o TAP."));
-    hostTempoButton.onClick = [this] { processor.useHostTempo = hostTempoButton.getToggleState(); };
+    hostTempoButton.onClick = [this] { processor.tempo.setUseHostTempo (hostTempoButton.getToggleState()); };
     for (auto* button : std::initializer_list<juce::Component*> { &saveButton, &tunerButton, &midiButton, &gigButton,
                                                                   &optionsButton, &statusButton, &tapButton, &hostTempoButton })
         addAndMakeVisible (button);
@@ -346,19 +345,14 @@ void MainView::paintTempoBox (juce::Graphics& g)
     auto inner = tempoBox.withTrimmedLeft (12);
     const auto lightCell = inner.removeFromLeft (8);
 
-    double beats;
-    if (processor.useHostTempo && processor.hostTempoAvailable && processor.hostPlaying)
-        beats = processor.hostPpq.load();
-    else
-        beats = (double) (processor.samplesProcessed.load() - processor.tapSample.load()) / processor.sampleRate
-              * processor.currentBpm.load() / 60.0;
+    const double beats = processor.tempo.beatPosition();
     const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
     paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, 0.35f + 0.65f * pulse);
 
     inner.removeFromLeft (std::min (inner.getWidth(), 8));
     g.setColour (colours::text);
     g.setFont (monoFont (18.0f, true));
-    g.drawText (juce::String (processor.currentBpm.load(), 1), inner.removeFromLeft (std::min (inner.getWidth(), 60)),
+    g.drawText (juce::String (processor.tempo.getCurrentBpm(), 1), inner.removeFromLeft (std::min (inner.getWidth(), 60)),
                 juce::Justification::centredLeft, false);
     g.setColour (colours::dim);
     g.setFont (labelFont (8.5f));
@@ -402,12 +396,13 @@ void MainView::timerCallback()
     }
 
     tunerButton.setToggleState (processor.tuner.open.load(), juce::dontSendNotification);
-    midiButton.setToggleState (processor.midiLearning, juce::dontSendNotification);
-    hostTempoButton.setToggleState (processor.useHostTempo.load(), juce::dontSendNotification);
-    const auto hostText = processor.useHostTempo && ! processor.hostTempoAvailable ? "DAW?" : "DAW";
+    midiButton.setToggleState (processor.midiControl.isMidiLearning(), juce::dontSendNotification);
+    const auto& tempo = processor.tempo;
+    hostTempoButton.setToggleState (tempo.usesHostTempo(), juce::dontSendNotification);
+    const auto hostText = tempo.usesHostTempo() && ! tempo.isHostTempoAvailable() ? "DAW?" : "DAW";
     if (hostTempoButton.getButtonText() != hostText)
         hostTempoButton.setButtonText (hostText);
-    gigButton.setToggleState (processor.gigViewOpen.load(), juce::dontSendNotification);
+    gigButton.setToggleState (processor.footswitches.isStageViewOpen(), juce::dontSendNotification);
 
     updateStatus();
     if (tickCount++ >= 9)
@@ -429,7 +424,7 @@ void MainView::readMemory()
 
 void MainView::followOverlayFlags()
 {
-    const bool gigOpen = processor.gigViewOpen.load();
+    const bool gigOpen = processor.footswitches.isStageViewOpen();
     const bool tunerOpen = processor.tuner.open.load();
     if (gigView.isVisible() != gigOpen)
         gigView.setVisible (gigOpen);

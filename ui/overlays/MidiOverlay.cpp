@@ -1,6 +1,6 @@
 #include "ui/overlays/MidiOverlay.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/midi/MidiControl.h"
 #include "rig/services/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
@@ -21,7 +21,7 @@ constexpr int rowHeight = 40;
 std::vector<std::pair<rig::MidiAction, int>> rowActions()
 {
     std::vector<std::pair<rig::MidiAction, int>> actions;
-    for (int i = 0; i < BrevoxProcessor::numFootswitches; ++i)
+    for (int i = 0; i < rig::Rig::numFootswitches; ++i)
         actions.emplace_back (rig::footswitchAction, i);
     for (int i = 0; i < rig::Rig::numScenes; ++i)
         actions.emplace_back (rig::sceneAction, i);
@@ -72,7 +72,7 @@ void MidiOverlay::Row::resized()
 }
 
 //======================================================================================================
-MidiOverlay::MidiOverlay (BrevoxProcessor& p) : processor (p)
+MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m)
 {
     closeButton.setButtonText (tr ("Fechar"));
     defaultMapButton.setButtonText (tr ("Carregar mapa padrao de pedaleira"));
@@ -91,10 +91,9 @@ MidiOverlay::MidiOverlay (BrevoxProcessor& p) : processor (p)
     statusLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     addAndMakeVisible (statusLabel);
 
-    pcToggle.setToggleState (processor.midiMap.pcSelectsPreset, juce::dontSendNotification);
+    pcToggle.setToggleState (midiControl.getMidiMap().pcSelectsPreset, juce::dontSendNotification);
     pcToggle.onClick = [this] {
-        processor.midiMap.pcSelectsPreset = pcToggle.getToggleState();
-        processor.saveMidiMap();
+        midiControl.editMidiMap ([on = pcToggle.getToggleState()] (rig::MidiMap& map) { map.pcSelectsPreset = on; });
         refresh();
     };
     addAndMakeVisible (pcToggle);
@@ -166,12 +165,12 @@ void MidiOverlay::timerCallback()
 
 bool MidiOverlay::isLearning (const Row& row) const
 {
-    return processor.midiLearning && processor.midiLearnAction == row.action && processor.midiLearnIndex == row.index;
+    return midiControl.isMidiLearning (row.action, row.index);
 }
 
 void MidiOverlay::refresh()
 {
-    const auto& bindings = processor.midiMap.bindings;
+    const auto& bindings = midiControl.getMidiMap().bindings;
     for (auto& row : rows)
     {
         const auto found = std::find_if (bindings.begin(), bindings.end(), [&row] (const rig::MidiBinding& b) { return belongsTo (b, *row); });
@@ -190,59 +189,58 @@ void MidiOverlay::refresh()
     }
 
     // A map that could not be written would be gone at the next start: that outweighs the last message.
-    if (processor.midiMapUnsaved)
-        statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + processor.settings.getFile().getFullPathName(),
+    const bool unsaved = midiControl.isMidiMapUnsaved();
+    const auto& lastMidiText = midiControl.getLastMidiText();
+    if (unsaved)
+        statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + midiControl.midiMapFile().getFullPathName(),
                              juce::dontSendNotification);
-    else if (processor.lastMidiText.isEmpty())
+    else if (lastMidiText.isEmpty())
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
     else
-        statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (processor.lastMidiText), juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, processor.midiMapUnsaved ? colours::red : amber);
+        statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (lastMidiText), juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, unsaved ? colours::red : amber);
 }
 
 void MidiOverlay::learnClicked (const Row& row)
 {
     if (isLearning (row))
-    {
-        processor.midiLearning = false;
-        processor.sendChangeMessage();
-    }
+        midiControl.stopMidiLearn();
     else
-    {
-        processor.startMidiLearn (row.action, row.index);
-    }
+        midiControl.startMidiLearn (row.action, row.index);
     refresh();
 }
 
 void MidiOverlay::clearClicked (const Row& row)
 {
-    std::erase_if (processor.midiMap.bindings, [&row] (const rig::MidiBinding& b) { return belongsTo (b, row); });
-    processor.saveMidiMap();
+    midiControl.editMidiMap ([&row] (rig::MidiMap& map) {
+        std::erase_if (map.bindings, [&row] (const rig::MidiBinding& b) { return belongsTo (b, row); });
+    });
     refresh();
 }
 
 void MidiOverlay::latchClicked (const Row& row)
 {
-    for (auto& binding : processor.midiMap.bindings)
-        if (belongsTo (binding, row))
-            binding.latch = row.latchToggle.getToggleState();
-    processor.saveMidiMap();
+    midiControl.editMidiMap ([&row] (rig::MidiMap& map) {
+        for (auto& binding : map.bindings)
+            if (belongsTo (binding, row))
+                binding.latch = row.latchToggle.getToggleState();
+    });
     refresh();
 }
 
 void MidiOverlay::loadDefaultMap()
 {
-    processor.midiMap.bindings = defaultPedalboardMap();
-    processor.midiMap.pcSelectsPreset = true;
-    processor.saveMidiMap();
+    midiControl.editMidiMap ([] (rig::MidiMap& map) {
+        map.bindings = defaultPedalboardMap();
+        map.pcSelectsPreset = true;
+    });
     pcToggle.setToggleState (true, juce::dontSendNotification);
     refresh();
 }
 
 void MidiOverlay::close()
 {
-    processor.midiLearning = false;
-    processor.sendChangeMessage();
+    midiControl.stopMidiLearn();
     setVisible (false);
 }
 

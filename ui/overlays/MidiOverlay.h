@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
-class BrevoxProcessor;
+namespace tv
+{
+class MidiControl;
+} // namespace tv
 
 namespace ui
 {
@@ -15,8 +18,8 @@ namespace ui
     The MIDI screen: a full-window panel over the main view with one row per controllable action, showing
     the bound message with learn, clear and, for switch-like actions on a controller, a latch toggle. It
     loads the default pedalboard map, switches preset selection by program change and shows the last
-    message received, or that the map could not be saved. It edits the processor's map and saves it after
-    every change; learning itself runs in the processor. Built hidden; its owner shows it and it hides
+    message received, or that the map could not be saved. It edits the map through MIDI control, which saves it
+    after every change and runs the learning itself. Built hidden; its owner shows it and it hides
     itself with "Fechar". Its 10 Hz refresh runs for its whole life, hidden or not. Message thread.
 */
 class MidiOverlay : public juce::Component,
@@ -46,7 +49,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Row)
     };
 
-    explicit MidiOverlay (BrevoxProcessor& processor);
+    explicit MidiOverlay (tv::MidiControl& midiControl);
     ~MidiOverlay() override;
 
     void paint (juce::Graphics& g) override;
@@ -58,7 +61,7 @@ public:
         foot mode and both pedals, all on controllers on any channel. */
     static std::vector<rig::MidiBinding> defaultPedalboardMap();
 
-    BrevoxProcessor& processor;
+    tv::MidiControl& midiControl;
     juce::Viewport viewport;
     juce::Component rowsContainer;
     std::vector<std::unique_ptr<Row>> rows;

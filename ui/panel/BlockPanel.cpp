@@ -63,7 +63,7 @@ void setOnButtonText (juce::TextButton& button, bool on)
 } // namespace
 
 //======================================================================================================
-BlockPanel::BlockPanel (BrevoxProcessor& p) : processor (p), rig (p.rig)
+BlockPanel::BlockPanel (BrevoxProcessor& p) : processor (p), rig (p.rig), footswitches (p.footswitches)
 {
     showFolder = [] (const juce::File& folder) { revealFolder (folder); };
 

@@ -17,6 +17,11 @@ class Block;
 class Rig;
 } // namespace rig
 
+namespace tv
+{
+class Footswitches;
+} // namespace tv
+
 namespace ui
 {
 /**
@@ -153,6 +158,7 @@ public:
 
     BrevoxProcessor& processor;
     rig::Rig& rig;
+    tv::Footswitches& footswitches;
     int blockUid = -1;
     std::weak_ptr<rig::Block> shownBlockRef;
     int regionPath = -1;

@@ -245,13 +245,8 @@ void BlockPanel::attachParamMenu (Card& card, juce::Component& control, int para
 //======================================================================================================
 void BlockPanel::writeParam (int param, double value)
 {
-    auto* block = shownBlock();
-    if (block == nullptr || param < 0 || param >= (int) block->type->params.size() || param >= rig::Block::maxParams)
-        return;
-    const float v = block->type->params[(size_t) param].clamp ((float) value);
-    const auto scene = (size_t) juce::jlimit (0, rig::Block::numScenes - 1, block->sceneIndex());
-    block->liveValues[(size_t) param].store (v);
-    block->sceneValues[scene][(size_t) param].store (v);
+    if (auto* block = shownBlock())
+        block->setLiveAndSceneValue (param, (float) value);
 }
 
 void BlockPanel::rememberCaptureKind (int param, int selectedId)

@@ -195,7 +195,7 @@ bool BlockPanel::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenu
         if (footswitchInUse (rig, r))
         {
             const auto& custom = rig.footswitchNames[(size_t) r];
-            text << "  (" << (custom.isNotEmpty() ? custom : processor.footswitchBlockName (r)) << ")";
+            text << "  (" << (custom.isNotEmpty() ? custom : footswitches.footswitchBlockName (r)) << ")";
         }
         rows.addItem (firstFootswitchId + r, text);
     }
@@ -254,10 +254,7 @@ void BlockPanel::handleExpressionMenuResult (int result, const ParamMenuTarget& 
     }
     else if (result >= firstFootswitchId && result < firstFootswitchId + rig::Rig::numFootswitches)
     {
-        processor.pendingFootswitchAssign = { result - firstFootswitchId, uid, id };
-        processor.setFootMode (BrevoxProcessor::stomp);
-        processor.gigViewOpen.store (true);
-        processor.sendChangeMessage();
+        footswitches.requestAssign (result - firstFootswitchId, uid, id);
     }
 }
 

@@ -1,45 +1,14 @@
 #include "ui/stage/FootswitchFunctions.h"
 
-#include "app/BrevoxProcessor.h"
+#include "rig/model/Block.h"
 #include "ui/text/Translation.h"
 
 namespace ui::footswitch
 {
-namespace
-{
-bool isFootswitch (int fs)
-{
-    return fs >= 0 && fs < rig::Rig::numFootswitches;
-}
-} // namespace
-
 juce::String blockLabel (const rig::Block& block)
 {
     const auto file = block.getFileLabel();
     return file.isNotEmpty() ? file : block.type->name;
-}
-
-bool hasAssignment (const BrevoxProcessor& processor, int fs)
-{
-    if (! isFootswitch (fs))
-        return false;
-    const auto& rig = processor.rig;
-    if (! rig.footswitchBlocks (fs).empty())
-        return true;
-    for (const auto& function : rig.footswitchFunctions[(size_t) fs])
-        if (rig.findBlock (function.uid) != nullptr)
-            return true;
-    return false;
-}
-
-bool stateToReapply (const BrevoxProcessor& processor, int fs)
-{
-    if (! hasAssignment (processor, fs))
-        return false;
-    const auto blocks = processor.rig.footswitchBlocks (fs);
-    if (! blocks.empty())
-        return blocks.front()->on.load();
-    return processor.controls.footswitchOn (fs);
 }
 
 juce::StringArray valueLabels (const rig::ParamSpec* spec)

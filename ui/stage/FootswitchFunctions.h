@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class Block;
@@ -11,20 +9,12 @@ struct ParamSpec;
 } // namespace rig
 
 /**
-    The rules the two footswitch dialogs share: what a function's values read as, whether a footswitch has
-    anything to switch, and which state it is put back in after its functions change. Message thread.
+    The rules the two footswitch dialogs share: what a function's values read as. Message thread.
 */
 namespace ui::footswitch
 {
 /** The block's loaded file name without extension, else its type's display name. */
 juce::String blockLabel (const rig::Block& block);
-
-/** Whether footswitch `fs` switches an existing block or has a function naming one; false outside 0..11. */
-bool hasAssignment (const BrevoxProcessor& processor, int fs);
-
-/** The state footswitch `fs` is re-applied in after its functions change, read before they do: the first
-    assigned block's on flag, else its "fs" parameter; off when nothing was assigned. */
-bool stateToReapply (const BrevoxProcessor& processor, int fs);
 
 /** The labels of a function's values: "Desligado" and "Ligado" for a block's on state (no parameter) or a
     toggle, the translated choices of a choice parameter, none for a continuous one. */

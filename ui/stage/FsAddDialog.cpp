@@ -1,6 +1,6 @@
 #include "ui/stage/FsAddDialog.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/widgets/ChoiceButton.h"
 #include "ui/look/Colours.h"
@@ -51,7 +51,8 @@ void flowChoices (juce::Viewport& view, const juce::OwnedArray<juce::TextButton>
 
 } // namespace
 
-FsAddDialog::FsAddDialog (BrevoxProcessor& p) : processor (p)
+FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::PresetLibrary& p)
+    : footswitches (f), rig (r), presets (p)
 {
     blockList.numRows = [this] { return (int) blockUids.size(); };
     blockList.paintRow = [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) {
@@ -127,7 +128,7 @@ FsAddDialog::~FsAddDialog() = default;
 //==================================================================================================
 bool FsAddDialog::isCurrent() const
 {
-    return processor.presets.getPresetChangeCount() == openedPresetCount;
+    return presets.getPresetChangeCount() == openedPresetCount;
 }
 
 void FsAddDialog::closeIfPresetChanged()
@@ -147,7 +148,7 @@ rig::Block* FsAddDialog::listedBlock (int row) const
 {
     if (! isCurrent() || row < 0 || row >= (int) blockUids.size() || row >= (int) blockTypes.size())
         return nullptr;
-    auto* block = processor.rig.findBlock (blockUids[(size_t) row]);
+    auto* block = rig.findBlock (blockUids[(size_t) row]);
     return block != nullptr && block->type == blockTypes[(size_t) row] ? block : nullptr;
 }
 
@@ -178,10 +179,10 @@ juce::StringArray FsAddDialog::currentLabels() const
 void FsAddDialog::open (int footswitch, int uid, const juce::String& param)
 {
     fs = juce::jlimit (0, rig::Rig::numFootswitches - 1, footswitch);
-    openedPresetCount = processor.presets.getPresetChangeCount();
+    openedPresetCount = presets.getPresetChangeCount();
     blockUids.clear();
     blockTypes.clear();
-    for (const auto* block : processor.rig.allBlocks())
+    for (const auto* block : rig.allBlocks())
     {
         blockUids.push_back (block->uid);
         blockTypes.push_back (block->type);
@@ -326,9 +327,8 @@ void FsAddDialog::add()
     if (paramIndex > 0 && spec == nullptr)
         return;
 
-    const bool state = footswitch::stateToReapply (processor, fs);
-    auto uids = processor.rig.footswitchUids[(size_t) fs];
-    auto actions = processor.rig.footswitchFunctions[(size_t) fs];
+    auto uids = rig.footswitchUids[(size_t) fs];
+    auto actions = rig.footswitchFunctions[(size_t) fs];
     const int uid = block->uid;
     const juce::String paramId = spec != nullptr ? spec->id : juce::String();
     if (paramId.isEmpty())
@@ -340,8 +340,7 @@ void FsAddDialog::add()
         actions.push_back ({ uid, paramId, offValue, onValue });
     else
         uids.push_back (uid);
-    processor.rig.setFootswitchFunctions (fs, std::move (uids), std::move (actions));
-    processor.setFootswitch (fs, state);
+    footswitches.setFootswitchFunctions (fs, std::move (uids), std::move (actions));
 
     close();
     if (onAdded)

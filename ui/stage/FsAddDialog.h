@@ -7,14 +7,19 @@
 #include <functional>
 #include <vector>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class Block;
+class Rig;
 struct BlockType;
 struct ParamSpec;
 } // namespace rig
+
+namespace tv
+{
+class Footswitches;
+class PresetLibrary;
+} // namespace tv
 
 namespace ui
 {
@@ -29,7 +34,8 @@ namespace ui
 class FsAddDialog : public juce::Component
 {
 public:
-    explicit FsAddDialog (BrevoxProcessor& processor);
+    /** A dialog that reads the rig and the preset it is on and writes through the footswitches. */
+    FsAddDialog (tv::Footswitches& footswitches, const rig::Rig& rig, const tv::PresetLibrary& presets);
     ~FsAddDialog() override;
 
     /** Called after a function was added. */
@@ -79,7 +85,9 @@ private:
     void close();
     bool isCurrent() const;
 
-    BrevoxProcessor& processor;
+    tv::Footswitches& footswitches;
+    const rig::Rig& rig;
+    const tv::PresetLibrary& presets;
     std::vector<const rig::BlockType*> blockTypes; // the listed blocks' types, by row
     int openedPresetCount = 0;
 

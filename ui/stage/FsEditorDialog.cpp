@@ -1,6 +1,6 @@
 #include "ui/stage/FsEditorDialog.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/widgets/ChoiceButton.h"
 #include "ui/look/Colours.h"
@@ -56,7 +56,8 @@ private:
 };
 
 //==================================================================================================
-FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
+FsEditorDialog::FsEditorDialog (tv::Footswitches& f, const rig::Rig& r, const tv::PresetLibrary& p)
+    : footswitches (f), rig (r), presets (p)
 {
     nameEditor.setFont ({ 14.0f, juce::Font::bold });
     nameEditor.setIndents (12, 0);
@@ -64,7 +65,7 @@ FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
     nameEditor.setInputRestrictions (32);
     nameEditor.onTextChange = [this] {
         if (isCurrent())
-            processor.setFootswitchName (fs, nameEditor.getText());
+            footswitches.setFootswitchName (fs, nameEditor.getText());
     };
 
     toggleButton.setButtonText (upper (tr ("Alterna")));
@@ -78,14 +79,13 @@ FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
     toggleButton.onClick = [this] {
         if (! isCurrent())
             return;
-        processor.rig.footswitchMomentary[(size_t) fs] = false;
+        footswitches.setMomentary (fs, false);
         refresh();
     };
     holdButton.onClick = [this] {
         if (! isCurrent())
             return;
-        processor.rig.footswitchMomentary[(size_t) fs] = true;
-        processor.setFootswitch (fs, false);
+        footswitches.setMomentary (fs, true);
         refresh();
     };
     addButton.onClick = [this] {
@@ -95,8 +95,7 @@ FsEditorDialog::FsEditorDialog (BrevoxProcessor& p) : processor (p)
     clearButton.onClick = [this] {
         if (! isCurrent())
             return;
-        processor.rig.assignFootswitch (fs, -1);
-        processor.setFootswitch (fs, false);
+        footswitches.clearFootswitch (fs);
         refresh();
     };
     doneButton.onClick = [this] { close(); };
@@ -118,12 +117,12 @@ FsEditorDialog::~FsEditorDialog() = default;
 //==================================================================================================
 bool FsEditorDialog::isCurrent() const
 {
-    return processor.presets.getPresetChangeCount() == openedPresetCount && fs >= 0 && fs < rig::Rig::numFootswitches;
+    return presets.getPresetChangeCount() == openedPresetCount && fs >= 0 && fs < rig::Rig::numFootswitches;
 }
 
 void FsEditorDialog::closeIfPresetChanged()
 {
-    if (isVisible() && processor.presets.getPresetChangeCount() != openedPresetCount)
+    if (isVisible() && presets.getPresetChangeCount() != openedPresetCount)
         close();
 }
 
@@ -137,8 +136,8 @@ void FsEditorDialog::close()
 void FsEditorDialog::open (int footswitch)
 {
     fs = juce::jlimit (0, rig::Rig::numFootswitches - 1, footswitch);
-    openedPresetCount = processor.presets.getPresetChangeCount();
-    nameEditor.setText (processor.rig.footswitchNames[(size_t) fs], juce::dontSendNotification);
+    openedPresetCount = presets.getPresetChangeCount();
+    nameEditor.setText (rig.footswitchNames[(size_t) fs], juce::dontSendNotification);
     refresh();
     setVisible (true);
     toFront (true);
@@ -146,7 +145,7 @@ void FsEditorDialog::open (int footswitch)
 
 const rig::Block* FsEditorDialog::blockOf (const Row& row) const
 {
-    const auto* block = processor.rig.findBlock (row.uid);
+    const auto* block = rig.findBlock (row.uid);
     return block != nullptr && block->type == row.type ? block : nullptr;
 }
 
@@ -155,8 +154,7 @@ void FsEditorDialog::refresh()
     rows.clear();
     if (isCurrent())
     {
-        const auto& rig = processor.rig;
-        const auto typeOf = [&rig] (int uid) -> const rig::BlockType* {
+        const auto typeOf = [this] (int uid) -> const rig::BlockType* {
             const auto* block = rig.findBlock (uid);
             return block != nullptr ? block->type : nullptr;
         };
@@ -167,9 +165,9 @@ void FsEditorDialog::refresh()
         rows.erase (std::remove_if (rows.begin(), rows.end(), [] (const Row& row) { return row.type == nullptr; }), rows.end());
     }
 
-    nameEditor.setTextToShowWhenEmpty (footswitch::hasAssignment (processor, fs) ? processor.footswitchBlockName (fs) : tr ("Nome no pedal"),
+    nameEditor.setTextToShowWhenEmpty (footswitches.hasAssignment (fs) ? footswitches.footswitchBlockName (fs) : tr ("Nome no pedal"),
                                        colours::placeholder);
-    const bool held = isCurrent() && processor.rig.footswitchMomentary[(size_t) fs];
+    const bool held = isCurrent() && rig.footswitchMomentary[(size_t) fs];
     colourChoice (toggleButton, ! held);
     colourChoice (holdButton, held);
 
@@ -273,7 +271,6 @@ void FsEditorDialog::commit()
 {
     if (! isCurrent())
         return;
-    const bool state = footswitch::stateToReapply (processor, fs);
     std::vector<int> uids;
     std::vector<rig::FootswitchAction> actions;
     for (const auto& row : rows)
@@ -284,8 +281,7 @@ void FsEditorDialog::commit()
         else if (std::find (uids.begin(), uids.end(), row.uid) == uids.end())
             uids.push_back (row.uid);
     }
-    processor.rig.setFootswitchFunctions (fs, std::move (uids), std::move (actions));
-    processor.setFootswitch (fs, state);
+    footswitches.setFootswitchFunctions (fs, std::move (uids), std::move (actions));
     refresh();
 }
 
@@ -298,8 +294,7 @@ void FsEditorDialog::mouseUp (const juce::MouseEvent& event)
         {
             if (isCurrent())
             {
-                processor.rig.footswitchColours[(size_t) fs] = swatches[k];
-                processor.sendChangeMessage();
+                footswitches.setFootswitchColour (fs, swatches[k]);
             }
             repaint();
             return;
@@ -379,7 +374,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
     skin::inset (g, modeArea.toFloat(), 10.0f);
     skin::inset (g, colourArea.toFloat(), 10.0f);
 
-    const auto current = isCurrent() ? processor.rig.footswitchColours[(size_t) fs] : 0u;
+    const auto current = isCurrent() ? rig.footswitchColours[(size_t) fs] : 0u;
     for (size_t k = 0; k < swatchAreas.size(); ++k)
     {
         const auto square = swatchAreas[k].toFloat();

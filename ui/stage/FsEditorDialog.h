@@ -8,13 +8,18 @@
 #include <functional>
 #include <vector>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class Block;
+class Rig;
 struct BlockType;
 } // namespace rig
+
+namespace tv
+{
+class Footswitches;
+class PresetLibrary;
+} // namespace tv
 
 namespace ui
 {
@@ -41,7 +46,8 @@ public:
 
     static constexpr std::array<juce::uint32, 6> swatches = colours::footswitchSwatches;
 
-    explicit FsEditorDialog (BrevoxProcessor& processor);
+    /** A dialog that reads the rig and the preset it is on and writes through the footswitches. */
+    FsEditorDialog (tv::Footswitches& footswitches, const rig::Rig& rig, const tv::PresetLibrary& presets);
     ~FsEditorDialog() override;
 
     /** Asks the owner to open the add-function dialog for this footswitch. */
@@ -89,7 +95,9 @@ private:
     void removeRow (int index);
     void paintRow (juce::Graphics& g, int index) const;
 
-    BrevoxProcessor& processor;
+    tv::Footswitches& footswitches;
+    const rig::Rig& rig;
+    const tv::PresetLibrary& presets;
     RowsContent* content = nullptr; // owned by `rowsView`
     int openedPresetCount = 0;
 

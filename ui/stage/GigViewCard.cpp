@@ -35,7 +35,7 @@ CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
         look.colour = unassigned;
         return look;
     }
-    if (p.footMode.load() == BrevoxProcessor::scene)
+    if (p.footswitches.getFootMode() == tv::Footswitches::scene)
     {
         look.colour = amber;
         look.on = card == juce::jlimit (0, rig::Rig::numScenes - 1, juce::roundToInt (p.controls.rawScene()));
@@ -67,19 +67,19 @@ CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
 
 juce::String captionOf (const BrevoxProcessor& p, const GigViewOverlay& view, int card, const CardLook& look)
 {
-    const int mode = p.footMode.load();
+    const int mode = p.footswitches.getFootMode();
     const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + card));
     if (! look.labelled)
-        return mode == BrevoxProcessor::stomp ? tr (view.editMode ? "toque para configurar" : "sem bloco") : juce::String();
+        return mode == tv::Footswitches::stomp ? tr (view.editMode ? "toque para configurar" : "sem bloco") : juce::String();
     if (look.functions)
     {
         const auto row = (size_t) card;
         const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitchFunctions[row].size();
-        return p.footswitchBlockName (card) + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String ((int) count) + " "
+        return p.footswitches.footswitchBlockName (card) + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String ((int) count) + " "
              + tr (count == 1 ? "funcao" : "funcoes");
     }
-    if (mode == BrevoxProcessor::stomp)
-        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? view.originalName (card) : tr (p.footswitchCategory (card));
+    if (mode == tv::Footswitches::stomp)
+        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? view.originalName (card) : tr (p.footswitches.footswitchCategory (card));
     if (p.rig.sceneNames[(size_t) card].isNotEmpty())
         return tr ("Cena") + " " + letter;
     return {};
@@ -88,8 +88,8 @@ juce::String captionOf (const BrevoxProcessor& p, const GigViewOverlay& view, in
 juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& look)
 {
     if (look.functions)
-        return upper (p.footswitchStateText (card, look.on));
-    if (p.footMode.load() == BrevoxProcessor::stomp)
+        return upper (p.footswitches.footswitchStateText (card, look.on));
+    if (p.footswitches.getFootMode() == tv::Footswitches::stomp)
         return tr (look.on ? "LIGADO" : "DESLIGADO");
     return look.on ? tr ("ATIVA") : juce::String();
 }
@@ -117,7 +117,7 @@ void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const C
     {
         const auto& s = segments[side];
         g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : colours::muted);
-        g.drawFittedText (upper (p.footswitchStateText (card, side == 1)),
+        g.drawFittedText (upper (p.footswitches.footswitchStateText (card, side == 1)),
                           juce::Rectangle<float> (s.getX() + 6.0f, area.getY(), juce::jmax (s.getWidth() - 12.0f, 0.0f), 32.0f).toNearestInt(),
                           juce::Justification::centred, 1, 0.7f);
     }
@@ -131,7 +131,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         return;
     const auto card = bounds.toFloat();
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
-    const auto label = processor.footswitchLabel (index);
+    const auto label = footswitches.footswitchLabel (index);
     const auto look = lookOf (processor, index, label);
     const auto c = look.colour;
     const bool renaming = renameIndex == index;
@@ -183,7 +183,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     g.drawText (number, inner.withHeight (rowHeight), juce::Justification::centredLeft, true);
     skin::led (g, { inner.getX() + iw - 5.0f, inner.getY() + rowHeight / 2.0f }, 10.0f, c, look.on);
 
-    if (editMode && ! renaming && (look.labelled || processor.footMode.load() == BrevoxProcessor::stomp))
+    if (editMode && ! renaming && (look.labelled || footswitches.getFootMode() == tv::Footswitches::stomp))
     {
         skin::raised (g, { inner.getX() + iw - 50.0f, inner.getY(), 30.0f, 30.0f }, 9.0f, false, false, juce::Colours::transparentBlack);
         drawPencilIcon (g, { inner.getX() + iw - 42.0f, inner.getY() + 8.0f, 14.0f, 14.0f }, colours::amberText, 1.8f);

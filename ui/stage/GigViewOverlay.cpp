@@ -33,9 +33,11 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
       previousPresetButton ("previous preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, false); }),
       tunerButton ("tuner", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       picker (p),
-      fsEditor (p),
-      fsAdd (p),
-      processor (p)
+      fsEditor (p.footswitches, p.rig, p.presets),
+      fsAdd (p.footswitches, p.rig, p.presets),
+      processor (p),
+      footswitches (p.footswitches),
+      tempo (p.tempo)
 {
     const char* modeNames[] = { "STOMP", "CENA", "PRESET" };
     for (int k = 0; k < (int) modeButtons.size(); ++k)
@@ -45,7 +47,7 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
         button.setColour (juce::TextButton::textColourOffId, colours::dim);
         button.onClick = [this, k] {
             cancelRename();
-            processor.setFootMode (static_cast<BrevoxProcessor::FootMode> (k));
+            footswitches.setFootMode (static_cast<tv::Footswitches::FootMode> (k));
             refreshButtons();
             repaint();
         };
@@ -54,7 +56,7 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     renameButton.setTooltip (tr ("Renomear blocos, cenas e o preset (o nome fica salvo no preset)"));
     renameButton.icon = [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); };
     renameButton.onClick = [this] {
-        if (processor.footMode.load() == BrevoxProcessor::preset)
+        if (footswitches.getFootMode() == tv::Footswitches::preset)
         {
             if (renameIndex != presetRename)
             {
@@ -81,11 +83,10 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
         cancelRename();
         refreshButtons();
         repaint();
-        processor.gigViewOpen.store (false);
-        processor.sendChangeMessage();
+        footswitches.showStageView (false);
     };
 
-    tapButton.onClick = [this] { processor.tapTempo (-1.0); };
+    tapButton.onClick = [this] { footswitches.tapTempo (-1.0); };
     bankDownButton.onClick = [this] { stepBank (-1); };
     bankUpButton.onClick = [this] { stepBank (1); };
 
@@ -148,10 +149,10 @@ GigViewOverlay::~GigViewOverlay()
 //==================================================================================================
 int GigViewOverlay::cardCount() const
 {
-    switch (processor.footMode.load())
+    switch (footswitches.getFootMode())
     {
-        case BrevoxProcessor::stomp: return 12;
-        case BrevoxProcessor::scene: return 6;
+        case tv::Footswitches::stomp: return 12;
+        case tv::Footswitches::scene: return 6;
         default: return 0;
     }
 }
@@ -269,17 +270,17 @@ void GigViewOverlay::resized()
 //==================================================================================================
 void GigViewOverlay::refreshButtons()
 {
-    const int mode = processor.footMode.load();
+    const int mode = footswitches.getFootMode();
     for (int k = 0; k < (int) modeButtons.size(); ++k)
         modeButtons[(size_t) k].setToggleState (mode == k, juce::dontSendNotification);
 
-    const bool presetMode = mode == BrevoxProcessor::preset;
+    const bool presetMode = mode == tv::Footswitches::preset;
     for (juce::Component* button : std::initializer_list<juce::Component*> { &bankDownButton, &bankUpButton, &nextPresetButton, &previousPresetButton })
         button->setVisible (presetMode);
 
     const bool on = presetMode ? renameIndex == presetRename : editMode;
     renameButton.setToggleState (on, juce::dontSendNotification);
-    const bool stompMode = mode == BrevoxProcessor::stomp;
+    const bool stompMode = mode == tv::Footswitches::stomp;
     renameButton.setButtonText (tr (stompMode ? (on ? "Editando" : "Editar") : (on ? "Renomeando" : "Renomear")));
 
     // A preset loaded under the footswitch dialogs (by MIDI or a footswitch) is another rig.
@@ -335,7 +336,7 @@ void GigViewOverlay::mouseDown (const juce::MouseEvent& event)
         pressStrip (event);
         return;
     }
-    if (processor.footMode.load() == BrevoxProcessor::preset || editMode || renameIndex != noRename)
+    if (footswitches.getFootMode() == tv::Footswitches::preset || editMode || renameIndex != noRename)
         return;
     const int card = cardAt (event.getPosition());
     if (card < 0)
@@ -343,7 +344,7 @@ void GigViewOverlay::mouseDown (const juce::MouseEvent& event)
     // One card is held at a time: a second press lets the first go, so that neither can stick.
     releaseHeldCard();
     heldCard = card;
-    processor.pressFootswitch (card);
+    footswitches.pressFootswitch (card);
     repaint();
 }
 
@@ -353,7 +354,7 @@ void GigViewOverlay::releaseHeldCard()
         return;
     const int card = heldCard;
     heldCard = -1;
-    processor.releaseFootswitch (card);
+    footswitches.releaseFootswitch (card);
     repaint();
 }
 
@@ -371,7 +372,7 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
         releaseStrip (event);
         return;
     }
-    if (processor.footMode.load() == BrevoxProcessor::preset)
+    if (footswitches.getFootMode() == tv::Footswitches::preset)
     {
         if (renameIndex == noRename)
             clickPresetRow (p);
@@ -387,9 +388,9 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
     }
     if (renameIndex != noRename)
         commitRename();
-    else if (editMode && processor.footMode.load() == BrevoxProcessor::scene)
+    else if (editMode && footswitches.getFootMode() == tv::Footswitches::scene)
         beginRename (card);
-    else if (editMode && processor.footMode.load() == BrevoxProcessor::stomp)
+    else if (editMode && footswitches.getFootMode() == tv::Footswitches::stomp)
         fsEditor.open (card);
 }
 

@@ -11,14 +11,20 @@
 
 class BrevoxProcessor;
 
+namespace tv
+{
+class Footswitches;
+class Tempo;
+} // namespace tv
+
 namespace ui
 {
 /** Strokes an open chevron pointing up or down, centred in `box`. */
 void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, bool up);
 
 /**
-    The stage view: the whole-window performance screen the main view shows while the processor's
-    `gigViewOpen` is set. Its header switches the foot mode and holds tempo, tap, bank, tuner, the edit and
+    The stage view: the whole-window performance screen the main view shows while the footswitches'
+    stage view is open. Its header switches the foot mode and holds tempo, tap, bank, tuner, the edit and
     rename toggle and the way back to the editor; below it the footswitches as cards (stomp mode), the six
     scenes as cards (scene mode) or the preset list (preset mode); along the bottom, when the program runs
     standalone, the band of the external plug-in strip. A click on a card presses and releases its footswitch
@@ -136,6 +142,8 @@ private:
     void takePendingAssignment();
 
     BrevoxProcessor& processor;
+    tv::Footswitches& footswitches;
+    const tv::Tempo& tempo;
     int heldCard = -1;
     RenameTarget renameTarget;
 

@@ -17,19 +17,6 @@ namespace
 const juce::Colour& amber = colours::accent;
 const juce::Colour caption { colours::dim };
 
-/** Where the tempo in use stands, in beats: the host's position when it drives the tempo, else counted in
-    samples from the last tap, so the lamp pulses in phase with the player's taps. */
-double beatPosition (const BrevoxProcessor& p)
-{
-    const double hostBeat = p.hostPpq.load();
-    if (p.useHostTempo.load() && p.hostTempoAvailable.load() && p.hostPlaying.load() && hostBeat >= 0.0)
-        return hostBeat;
-    const double rate = p.sampleRate;
-    if (rate <= 0.0)
-        return 0.0;
-    return p.currentBpm.load() * ((double) (p.samplesProcessed.load() - p.tapSample.load()) / rate) / 60.0;
-}
-
 /** Bright on the beat, fading over its first quarter. */
 juce::uint8 lampCoreAlpha (double beat)
 {
@@ -116,7 +103,7 @@ void GigViewOverlay::paint (juce::Graphics& g)
     paintHeader (g);
     paintTempo (g);
 
-    if (processor.footMode.load() == BrevoxProcessor::preset)
+    if (footswitches.getFootMode() == tv::Footswitches::preset)
         paintPresetList (g);
     else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
         for (int i = 0; i < cardCount(); ++i)
@@ -150,7 +137,7 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
 
     skin::inset (g, modeBox.toFloat(), 12.0f);
 
-    if (processor.footMode.load() != BrevoxProcessor::preset)
+    if (footswitches.getFootMode() != tv::Footswitches::preset)
         return;
     const auto bank = bankBox;
     skin::inset (g, bank.toFloat(), 12.0f);
@@ -179,12 +166,12 @@ void GigViewOverlay::paintTempo (juce::Graphics& g)
     const int x0 = box.getX() + 12, inner = juce::jmax (box.getWidth() - 24, 0);
     const int lamp = juce::jmin (inner, 8);
     paintBeatLamp (g, { (float) x0 + (float) lamp / 2.0f, (float) box.getY() + (float) box.getHeight() / 2.0f }, (float) lamp,
-                   lampCoreAlpha (beatPosition (processor)));
+                   lampCoreAlpha (tempo.beatPosition()));
     const int gap = juce::jmin (inner - lamp, 8);
     const int numberX = x0 + lamp + gap, rest = inner - lamp - gap, numberWidth = juce::jmin (rest, 60);
     g.setColour (colours::text);
     g.setFont ({ "TV Mono", 18.0f, juce::Font::bold });
-    g.drawText (juce::String (processor.currentBpm.load(), 1), numberX, box.getY(), numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
+    g.drawText (juce::String (tempo.getCurrentBpm(), 1), numberX, box.getY(), numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
     g.setColour (caption);
     g.setFont (labelFont (8.5f));
     g.drawText ("BPM", numberX + numberWidth, box.getY(), rest - numberWidth, box.getHeight(), juce::Justification::centredLeft, true);

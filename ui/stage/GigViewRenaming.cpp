@@ -20,24 +20,24 @@ juce::String sceneDefaultName (int scene)
 
 juce::String GigViewOverlay::originalName (int card) const
 {
-    if (processor.footMode.load() != BrevoxProcessor::stomp)
+    if (footswitches.getFootMode() != tv::Footswitches::stomp)
         return sceneDefaultName (card);
-    const auto name = tr (processor.footswitchBlockName (card));
-    const auto category = processor.footswitchCategory (card);
+    const auto name = tr (footswitches.footswitchBlockName (card));
+    const auto category = footswitches.footswitchCategory (card);
     return category.isEmpty() ? name : name + juce::String::fromUTF8 (" \xc2\xb7 ") + tr (category);
 }
 
 void GigViewOverlay::beginRename (int target)
 {
-    const int mode = processor.footMode.load();
+    const int mode = footswitches.getFootMode();
     juce::String initial;
     if (target == presetRename)
         initial = processor.rig.name;
-    else if (mode == BrevoxProcessor::scene && target >= 0 && target < rig::Rig::numScenes)
+    else if (mode == tv::Footswitches::scene && target >= 0 && target < rig::Rig::numScenes)
         initial = processor.rig.sceneName (target);
-    else if (mode == BrevoxProcessor::stomp && target >= 0 && target < rig::Rig::numFootswitches
+    else if (mode == tv::Footswitches::stomp && target >= 0 && target < rig::Rig::numFootswitches
              && ! processor.rig.footswitchBlocks (target).empty())
-        initial = processor.footswitchLabel (target);
+        initial = footswitches.footswitchLabel (target);
     else
         return;
 
@@ -59,7 +59,7 @@ void GigViewOverlay::beginRename (int target)
 bool GigViewOverlay::renameTargetChanged() const
 {
     return renameIndex != noRename
-        && (processor.footMode.load() != renameTarget.footMode || processor.presets.getPresetChangeCount() != renameTarget.presetChangeCount
+        && (footswitches.getFootMode() != renameTarget.footMode || processor.presets.getPresetChangeCount() != renameTarget.presetChangeCount
             || processor.presets.getCurrentPresetFile() != renameTarget.presetFile);
 }
 
@@ -88,14 +88,14 @@ void GigViewOverlay::commitRename()
                                                   .withButton ("OK"),
                                               nullptr);
     }
-    else if (renameTarget.footMode == BrevoxProcessor::scene)
+    else if (renameTarget.footMode == tv::Footswitches::scene)
     {
         // The default name is stored empty, so the scene keeps following the interface language.
-        processor.setSceneName (index, typed == sceneDefaultName (index) ? juce::String() : typed);
+        footswitches.setSceneName (index, typed == sceneDefaultName (index) ? juce::String() : typed);
     }
-    else if (renameTarget.footMode == BrevoxProcessor::stomp)
+    else if (renameTarget.footMode == tv::Footswitches::stomp)
     {
-        processor.setFootswitchName (index, typed == trAuto (processor.footswitchBlockName (index)) ? juce::String() : typed);
+        footswitches.setFootswitchName (index, typed == trAuto (footswitches.footswitchBlockName (index)) ? juce::String() : typed);
     }
     cancelRename();
 }
@@ -104,10 +104,10 @@ void GigViewOverlay::restoreOriginalName()
 {
     if (renameIndex >= 0 && ! renameTargetChanged())
     {
-        if (renameTarget.footMode == BrevoxProcessor::stomp)
-            processor.setFootswitchName (renameIndex, {});
+        if (renameTarget.footMode == tv::Footswitches::stomp)
+            footswitches.setFootswitchName (renameIndex, {});
         else
-            processor.setSceneName (renameIndex, {});
+            footswitches.setSceneName (renameIndex, {});
     }
     cancelRename();
 }

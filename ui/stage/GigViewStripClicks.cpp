@@ -57,7 +57,7 @@ void GigViewOverlay::releaseStrip (const juce::MouseEvent& event)
 
 void GigViewOverlay::takePendingAssignment()
 {
-    const auto pending = std::exchange (processor.pendingFootswitchAssign, {});
+    const auto pending = footswitches.takePendingAssign();
     if (pending.row < 0)
         return;
     editMode = true;

@@ -124,7 +124,7 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     r.footswitchMomentary[3] = true;
     r.sceneNames[2] = juce::String::fromUTF8 ("Sol\xc3\xb3");
     r.slots[1][0][0]->sceneValues[4][0].store (123.456f);
-    p.setFootswitch (3, true);
+    p.footswitches.setFootswitch (3, true);
 
     const auto first = tv::PresetLibrary::presetFolder().getChildFile ("First Take.json");
     EXPECT_EQ (p.presets.savePreset (first), "");
@@ -265,14 +265,15 @@ TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
     const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
     ASSERT_EQ (p.presets.savePreset (file), "");
-    p.pendingFootswitchAssign = { 2, p.rig.slots[0][0][0]->uid, "gain" };
+    p.footswitches.requestAssign (2, p.rig.slots[0][0][0]->uid, "gain");
     ASSERT_EQ (p.presets.loadPreset (file), "");
-    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
+    EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
 
-    p.pendingFootswitchAssign = { 2, 1, "" };
+    p.footswitches.requestAssign (2, 1, "");
     p.presets.buildStarterRig();
-    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
-    EXPECT_EQ (p.pendingFootswitchAssign.uid, -1);
+    const auto pending = p.footswitches.takePendingAssign();
+    EXPECT_EQ (pending.row, -1);
+    EXPECT_EQ (pending.uid, -1);
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 // Records the mode it was asked for and doubles channel 0, or clears the buffer when asked to.
@@ -74,6 +76,45 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
     EXPECT_EQ (block.uid, 0);
     EXPECT_EQ (block.sceneIndex(), 0);
     EXPECT_EQ (block.type, type);
+}
+
+TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
+{
+    auto type = fxType (false); // mix: 0..100, default 50
+    RecordingFx block (type);
+    std::atomic<int> scene { 2 };
+    block.currentScene = &scene;
+
+    struct Case { const char* name; float written; float expected; };
+    const Case cases[] = {
+        { "inside the range", 30.0f, 30.0f },
+        { "above it", 250.0f, 100.0f },
+        { "below it", -4.0f, 0.0f },
+        { "not a number", std::numeric_limits<float>::quiet_NaN(), 50.0f },
+        { "infinite", std::numeric_limits<float>::infinity(), 50.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        block.setLiveAndSceneValue (0, 75.0f);
+        block.setLiveValue (0, c.written);
+        EXPECT_EQ (block.value (0), c.expected);
+        EXPECT_EQ (block.sceneValues[2][0].load(), 75.0f) << "a live write leaves the scene alone";
+
+        block.setLiveAndSceneValue (0, c.written);
+        EXPECT_EQ (block.value (0), c.expected);
+        EXPECT_EQ (block.sceneValues[2][0].load(), c.expected);
+        EXPECT_EQ (block.sceneValues[1][0].load(), 50.0f) << "only the scene the rig is on";
+    }
+
+    // An index that names no parameter of the type writes nothing, not even the unused slots.
+    for (int index : { -1, 1, rig::Block::maxParams })
+    {
+        block.setLiveValue (index, 1.0f);
+        block.setLiveAndSceneValue (index, 1.0f);
+    }
+    EXPECT_EQ (block.value (1), 0.0f);
+    EXPECT_EQ (block.sceneValues[2][1].load(), 0.0f);
 }
 
 TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)

@@ -480,7 +480,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     View view (app.processor, app.host());
     const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
 
-    app.processor.gigViewOpen = true;
+    app.processor.footswitches.showStageView (true);
     app.processor.tuner.open = true;
     ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() && view.tunerOverlay.isVisible(); }, 2000));
     EXPECT_EQ (view.gigView.getBounds(), view.getLocalBounds());
@@ -494,14 +494,13 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     view.midiOverlay.setVisible (false);
     view.grid.onLearnFootswitch (4);
     EXPECT_TRUE (view.midiOverlay.isVisible());
-    EXPECT_TRUE (app.processor.midiLearning);
-    EXPECT_EQ (app.processor.midiLearnIndex, 4);
+    EXPECT_TRUE (app.processor.midiControl.isMidiLearning (rig::footswitchAction, 4));
 
     view.midiOverlay.setVisible (false);
     view.optionsMenuResult (3);
     EXPECT_TRUE (view.midiOverlay.isVisible());
 
     app.processor.tuner.open = false;
-    app.processor.gigViewOpen = false;
+    app.processor.footswitches.showStageView (false);
     ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
 }

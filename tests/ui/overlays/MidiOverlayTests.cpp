@@ -55,7 +55,7 @@ struct MidiOverlayTest : ::testing::Test
 
     std::unique_ptr<ui::MidiOverlay> open()
     {
-        auto screen = std::make_unique<ui::MidiOverlay> (processor);
+        auto screen = std::make_unique<ui::MidiOverlay> (processor.midiControl);
         screen->setSize (editorWidth, editorHeight);
         return screen;
     }
@@ -87,6 +87,12 @@ struct MidiOverlayTest : ::testing::Test
     }
 
     static juce::Colour textColour (juce::Label& label) { return label.findColour (juce::Label::textColourId); }
+
+    /** Replaces the map's bindings as an edit of the screen would, saved at once. */
+    void setBindings (std::vector<MidiBinding> bindings)
+    {
+        processor.midiControl.editMidiMap ([&bindings] (rig::MidiMap& map) { map.bindings = bindings; });
+    }
 };
 
 /** A Portuguese text as the screen shows it, accents included. */
@@ -128,7 +134,7 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
     for (size_t i = 0; i < o.rows.size(); ++i)
         EXPECT_EQ (o.rows[i]->getBounds(), juce::Rectangle<int> (0, 40 * (int) i, 828, 40)) << i;
 
-    processor.midiMap.bindings = { { rig::footswitchAction, 0, rig::controlChangeKind, 0, 35, false } };
+    setBindings ({ { rig::footswitchAction, 0, rig::controlChangeKind, 0, 35, false } });
     o.refresh();
     const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } rowChildren[] = {
         { "label", row (0).actionLabel, { 8, 4, 190, 32 } },
@@ -208,13 +214,13 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
 
 TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeOn)
 {
-    processor.midiMap.bindings = { { rig::sceneAction, 0, rig::controlChangeKind, 0, 20, false },
+    setBindings ({ { rig::sceneAction, 0, rig::controlChangeKind, 0, 20, false },
                                    { rig::previousPresetAction, 0, rig::noteKind, 0, 60, false },
-                                   { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } };
-    processor.midiMap.pcSelectsPreset = false;
+                                   { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } });
+    processor.midiControl.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
     overlay = open();
     EXPECT_FALSE (overlay->pcToggle.getToggleState());
-    processor.startMidiLearn (rig::tapTempoAction, 0);
+    processor.midiControl.startMidiLearn (rig::tapTempoAction, 0);
 
     click (overlay->defaultMapButton);
     const MidiBinding expected[] = {
@@ -224,7 +230,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         { 8, 0, 0, 0, 43, false }, { 4, 0, 0, 0, 44, false }, { 5, 0, 0, 0, 45, true },   { 9, 0, 0, 0, 46, true },
         { 10, 0, 0, 0, 47, true }, { 6, 0, 0, 0, 1, false },  { 6, 1, 0, 0, 2, false },
     };
-    const auto& bindings = processor.midiMap.bindings;
+    const auto& bindings = processor.midiControl.getMidiMap().bindings;
     const auto saved = savedBindings();
     ASSERT_EQ (bindings.size(), 19u);
     ASSERT_EQ (saved.size(), 19u);
@@ -234,11 +240,11 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         EXPECT_TRUE (same (bindings[i], expected[i]));
         EXPECT_TRUE (same (saved[i], expected[i]));
     }
-    EXPECT_TRUE (processor.midiMap.pcSelectsPreset);
+    EXPECT_TRUE (processor.midiControl.getMidiMap().pcSelectsPreset);
     EXPECT_TRUE (overlay->pcToggle.getToggleState());
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_TRUE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, false));
-    EXPECT_TRUE (processor.midiLearning) << "learning goes on";
+    EXPECT_TRUE (processor.midiControl.isMidiLearning()) << "learning goes on";
 
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 35  canal: todos");
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
@@ -265,7 +271,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
 {
     overlay->setVisible (true);
     click (row (footswitch1Row).learnButton);
-    EXPECT_TRUE (processor.midiLearning);
+    EXPECT_TRUE (processor.midiControl.isMidiLearning());
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), amber);
     EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Cancelar");
@@ -274,7 +280,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
     // The audio thread queues it, the processor's timer learns it, the screen's timer shows it.
     receive (juce::MidiMessage::controllerEvent (3, 20, 127));
     EXPECT_TRUE (testcat::pumpUntil ([&] { return row (footswitch1Row).messageLabel.getText() == "CC 20  canal: todos"; }, 2000));
-    EXPECT_FALSE (processor.midiLearning);
+    EXPECT_FALSE (processor.midiControl.isMidiLearning());
     EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 20 = 127  (canal 3)"));
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
     EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Aprender");
@@ -293,11 +299,10 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
 TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
 {
     click (row (4).learnButton);
-    ASSERT_TRUE (processor.midiLearning);
+    ASSERT_TRUE (processor.midiControl.isMidiLearning());
     click (row (2).learnButton);
-    EXPECT_TRUE (processor.midiLearning);
-    EXPECT_EQ (processor.midiLearnAction, rig::footswitchAction);
-    EXPECT_EQ (processor.midiLearnIndex, 2);
+    EXPECT_TRUE (processor.midiControl.isMidiLearning());
+    EXPECT_TRUE (processor.midiControl.isMidiLearning (rig::footswitchAction, 2));
     EXPECT_EQ (row (4).messageLabel.getText(), "--");
     EXPECT_EQ (row (4).learnButton.getButtonText(), "Aprender");
     EXPECT_EQ (row (2).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
@@ -305,7 +310,7 @@ TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
     testcat::pumpFor (30);
     const int before = changes.count;
     click (row (2).learnButton);
-    EXPECT_FALSE (processor.midiLearning);
+    EXPECT_FALSE (processor.midiControl.isMidiLearning());
     EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count > before; }, 1000));
     EXPECT_EQ (row (2).learnButton.getButtonText(), "Aprender");
     EXPECT_FALSE (row (2).learnButton.getToggleState());
@@ -326,7 +331,7 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatch)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.midiMap.bindings = { c.binding };
+        setBindings ({ c.binding });
         overlay->refresh();
         auto& r = row (c.row);
         EXPECT_EQ (r.messageLabel.getText(), ui::trAuto (c.binding.describeMessage()));
@@ -338,13 +343,13 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatch)
 
 TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 {
-    processor.midiMap.bindings = { { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false }, { 0, 0, 1, 0, 60, false } };
+    setBindings ({ { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false }, { 0, 0, 1, 0, 60, false } });
     overlay->refresh();
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 20  canal: todos");
     ASSERT_TRUE (row (footswitch1Row).latchToggle.isVisible());
 
     click (row (footswitch1Row).latchToggle);
-    const auto& bindings = processor.midiMap.bindings;
+    const auto& bindings = processor.midiControl.getMidiMap().bindings;
     ASSERT_EQ (bindings.size(), 3u);
     EXPECT_TRUE (bindings[0].latch && bindings[2].latch);
     EXPECT_FALSE (bindings[1].latch);
@@ -368,7 +373,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
 {
     click (overlay->pcToggle);
-    EXPECT_FALSE (processor.midiMap.pcSelectsPreset);
+    EXPECT_FALSE (processor.midiControl.getMidiMap().pcSelectsPreset);
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
     testcat::pumpFor (30);
@@ -381,12 +386,12 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
     {
         SCOPED_TRACE (learning ? "while learning" : "while idle");
         if (learning)
-            processor.startMidiLearn (rig::sceneAction, 3);
+            processor.midiControl.startMidiLearn (rig::sceneAction, 3);
         testcat::pumpFor (30);
         const int before = changes.count;
         overlay->setVisible (true);
         click (overlay->closeButton);
-        EXPECT_FALSE (processor.midiLearning);
+        EXPECT_FALSE (processor.midiControl.isMidiLearning());
         EXPECT_FALSE (overlay->isVisible());
         EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 1000));
     }
@@ -394,8 +399,8 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
 
 TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
 {
-    processor.lastMidiText = "CC 7 = 1  (canal 1)";
-    processor.midiMap.bindings = { { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false } };
+    processor.midiControl.handleMidi (juce::MidiMessage::controllerEvent (1, 7, 1), 0.0);
+    setBindings ({ { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false } });
     overlay->refresh();
     EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
 
@@ -406,18 +411,18 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     const auto failure = juce::String::fromUTF8 ("Não foi possível salvar o mapa MIDI: ") + file.getFullPathName();
 
     click (row (footswitch1Row).clearButton);
-    EXPECT_EQ (processor.midiMap.bindings.size(), 1u) << "the edit stands in memory";
+    EXPECT_EQ (processor.midiControl.getMidiMap().bindings.size(), 1u) << "the edit stands in memory";
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
     EXPECT_EQ (textColour (overlay->statusLabel), failureRed);
 
     // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
     receive (juce::MidiMessage::controllerEvent (1, 9, 100));
     testcat::pumpFor (250);
-    EXPECT_EQ (processor.lastMidiText, "CC 9 = 100  (canal 1)");
+    EXPECT_EQ (processor.midiControl.getLastMidiText(), "CC 9 = 100  (canal 1)");
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
-    processor.startMidiLearn (rig::tapTempoAction, 0);
+    processor.midiControl.startMidiLearn (rig::tapTempoAction, 0);
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.midiLearning; }, 2000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.midiControl.isMidiLearning(); }, 2000));
     testcat::pumpFor (150);
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
 
@@ -444,7 +449,7 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
     overlay->setVisible (true);
     testing_support::OnScreen window (*overlay, 1240, 870);
     window.click (overlay->defaultMapButton.getBounds().getCentre());
-    EXPECT_EQ (processor.midiMap.bindings.size(), 19u);
+    EXPECT_EQ (processor.midiControl.getMidiMap().bindings.size(), 19u);
 
     // Row 1's message in the primary text colour, where its label stands on the screen.
     const auto message = row (footswitch1Row).messageLabel.getScreenBounds() - window.getScreenPosition();

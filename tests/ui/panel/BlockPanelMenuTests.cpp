@@ -220,7 +220,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     const auto rows = itemsOf (*find (items, ui::tr ("Atribuir a footswitch"))->subMenu);
     ASSERT_EQ (rows.size(), 12u);
     EXPECT_EQ (rows[0].text, "FS 1");
-    EXPECT_EQ (rows[1].text, "FS 2  (" + p.footswitchBlockName (1) + ")");
+    EXPECT_EQ (rows[1].text, "FS 2  (" + p.footswitches.footswitchBlockName (1) + ")");
     EXPECT_EQ (rows[2].text, "FS 3  (Solo)");
     EXPECT_EQ (rows[3].text, "FS 4");
     for (int r = 0; r < 12; ++r)
@@ -230,13 +230,14 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
         EXPECT_FALSE (rows[(size_t) r].ticked);
     }
 
-    p.setFootMode (BrevoxProcessor::scene);
+    p.footswitches.setFootMode (tv::Footswitches::scene);
     panel.handleExpressionMenuResult (102, target);
-    EXPECT_EQ (p.pendingFootswitchAssign.row, 2);
-    EXPECT_EQ (p.pendingFootswitchAssign.uid, delay().uid);
-    EXPECT_EQ (p.pendingFootswitchAssign.param, "mix");
-    EXPECT_EQ (p.footMode.load(), (int) BrevoxProcessor::stomp);
-    EXPECT_TRUE (p.gigViewOpen.load());
+    EXPECT_EQ (p.footswitches.getFootMode(), (int) tv::Footswitches::stomp);
+    EXPECT_TRUE (p.footswitches.isStageViewOpen());
+    const auto pending = p.footswitches.takePendingAssign();
+    EXPECT_EQ (pending.row, 2);
+    EXPECT_EQ (pending.uid, delay().uid);
+    EXPECT_EQ (pending.param, "mix");
 }
 
 TEST (RangeEditor, LaysOutTwoRows)

@@ -307,8 +307,8 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_TRUE (fresh->on.load());
     EXPECT_EQ (p.rig.findBlock (uid), fresh);
     EXPECT_EQ (p.rig.expression[0].size() + p.rig.expression[1].size(), 0u);
-    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
-    EXPECT_FALSE (p.gigViewOpen.load());
+    EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
+    EXPECT_FALSE (p.footswitches.isStageViewOpen());
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.

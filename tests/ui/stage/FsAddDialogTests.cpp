@@ -27,7 +27,7 @@ struct FsAdd : testing_support::GigViewTest
 
     int paramRow (int n, const juce::String& id) const { return block (n).type->paramIndex (id) + 1; }
 
-    ui::FsAddDialog dialog { p };
+    ui::FsAddDialog dialog { p.footswitches, p.rig, p.presets };
 };
 
 TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
@@ -104,7 +104,7 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     EXPECT_EQ (actions (0).size(), 2u);
 
     // A footswitch with nothing assigned is put in its off state.
-    p.setFootswitch (7, true);
+    p.footswitches.setFootswitch (7, true);
     int added = 0;
     dialog.onAdded = [&] { ++added; };
     dialog.open (7, hall, {});

@@ -18,7 +18,7 @@ struct FsEditor : testing_support::GigViewTest
     const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitchFunctions[(size_t) fs]; }
     bool footswitchOn (int fs) const { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
 
-    FsEditorDialog dialog { p };
+    FsEditorDialog dialog { p.footswitches, p.rig, p.presets };
 };
 
 TEST_F (FsEditor, EmptyFootswitch)
@@ -96,7 +96,7 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
 {
     const int delay = block (2).uid;
     p.rig.assignFootswitch (4, delay);
-    p.setFootswitch (4, true);
+    p.footswitches.setFootswitch (4, true);
     dialog.open (4);
     dialog.removeButtons[0]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -105,14 +105,14 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     EXPECT_TRUE (footswitchOn (4)); // what it was before the commit
 
     // Nothing assigned before: off.
-    p.setFootswitch (5, true);
+    p.footswitches.setFootswitch (5, true);
     dialog.open (5);
     dialog.commit();
     EXPECT_FALSE (footswitchOn (5));
 
     // Held: the pedal goes off at once; "Limpar pedal" empties it.
     p.rig.assignFootswitch (6, delay);
-    p.setFootswitch (6, true);
+    p.footswitches.setFootswitch (6, true);
     dialog.open (6);
     dialog.holdButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -45,7 +45,7 @@ TEST_F (GigViewDrawing, WordmarkAndBankReadOut)
     EXPECT_GT (wordmark[8].origin.y, 38.0f);  // "GIG VIEW" starts there
     EXPECT_EQ (header.textIn (view->bankBox), "") << "nothing in the bank box outside preset mode";
 
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     const struct { int bank; const char* number; } banks[] = { { 0, "01" }, { 9, "10" }, { 99, "100" } };
     // The bank readout goes as far as the presets do: fill 99 banks so that bank 100 is there to show.
     for (int i = 0; i < 99 * tv::PresetLibrary::presetsPerBank; ++i)
@@ -66,10 +66,11 @@ TEST_F (GigViewDrawing, WordmarkAndBankReadOut)
 
 TEST_F (GigViewDrawing, BeatLampFollowsTheLastTap)
 {
-    p.sampleRate = 48000.0;
-    p.currentBpm = 120.0;
-    p.useHostTempo = false;
-    p.tapSample = 1000;
+    p.clock.prepare (48000.0);
+    p.tempo.restore (120.0, false);
+    p.tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
+    p.clock.advance ((int) (1000 - p.clock.samples()));
+    p.footswitches.tapTempo (-1.0); // the beat starts at sample 1000
     const struct { std::int64_t samples; juce::uint8 coreAlpha; } moments[] = {
         { 1000 + 48000, 255 },       // one second after the tap: beat 2, full
         { 1000 + 48000 + 3000, 172 }, // an eighth of a beat later: a = 0.675
@@ -78,7 +79,7 @@ TEST_F (GigViewDrawing, BeatLampFollowsTheLastTap)
     for (const auto& m : moments)
     {
         SCOPED_TRACE (m.coreAlpha);
-        p.samplesProcessed = m.samples;
+        p.clock.advance ((int) (m.samples - p.clock.samples()));
         const auto picture = paintView();
         EXPECT_TRUE (picture.filledWith (juce::Colour (0xffff453a).withAlpha (m.coreAlpha)));
         EXPECT_TRUE (picture.filledWith (juce::Colour (0x2eff453a)));
@@ -130,10 +131,10 @@ TEST_F (GigViewDrawing, LabelButtonKeepsItsIconAndTextInsideItsFace)
 
 TEST_F (GigViewDrawing, NameSizeFollowsTheCardWidth)
 {
-    const struct { int width; BrevoxProcessor::FootMode mode; int cardWidth; float size; } cases[] = {
-        { 1320, BrevoxProcessor::stomp, 195, 24.0f },
-        { 1320, BrevoxProcessor::scene, 410, 34.0f },
-        { 988, BrevoxProcessor::scene, 300, 27.0f },
+    const struct { int width; tv::Footswitches::FootMode mode; int cardWidth; float size; } cases[] = {
+        { 1320, tv::Footswitches::stomp, 195, 24.0f },
+        { 1320, tv::Footswitches::scene, 410, 34.0f },
+        { 988, tv::Footswitches::scene, 300, 27.0f },
     };
     for (const auto& c : cases)
     {
@@ -205,7 +206,7 @@ TEST_F (GigViewDrawing, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
         EXPECT_EQ (name[0].colour, on ? juce::Colours::white : juce::Colour (0xd1f2f2f5));
         EXPECT_EQ (picture.filledWith (juce::Colour (0x7336d9e0)), ! on) << "the outline of a labelled card that is off";
         // Its name is "off ⇄ on"; the functions mark and the caption count its one function.
-        EXPECT_EQ (textOf (name), drawn (p.footswitchStateText (1, false) + arrows + p.footswitchStateText (1, true)));
+        EXPECT_EQ (textOf (name), drawn (p.footswitches.footswitchStateText (1, false) + arrows + p.footswitches.footswitchStateText (1, true)));
         const auto text = picture.textIn (card);
         EXPECT_TRUE (text.startsWith ("FS2" + arrows)) << text;
         EXPECT_TRUE (text.contains (drawn (delay.type->name + juce::String::fromUTF8 (" \xc2\xb7 1 ") + ui::tr ("funcao")))) << text;
@@ -257,7 +258,7 @@ TEST_F (GigViewDrawing, SwapArrowsAreDrawnInTheFacesThatLackThem)
 TEST_F (GigViewDrawing, SceneCards)
 {
     p.rig.sceneNames[2] = "Solo";
-    setMode (BrevoxProcessor::scene);
+    setMode (tv::Footswitches::scene);
     setPlainParameter ("snapshot", 1.0f);
     const auto picture = paintView();
     for (int scene = 0; scene < 6; ++scene)
@@ -276,7 +277,7 @@ TEST_F (GigViewDrawing, SceneCards)
 TEST_F (GigViewDrawing, PresetListAroundTheCurrentPreset)
 {
     const auto files = savePresets (3);
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     const auto rows = [&] (const Picture& picture) {
         return juce::StringArray { picture.textIn (view->nextPreset2Area), picture.textIn (view->nextPresetArea),
                                    picture.textIn (view->currentPresetArea.expanded (0, 20)), picture.textIn (view->previousPresetArea),
@@ -304,7 +305,7 @@ TEST_F (GigViewDrawing, PresetListAroundTheCurrentPreset)
 
 TEST_F (GigViewDrawing, CurrentPresetNameShrinksUntilItFits)
 {
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     const float room = (float) view->currentPresetArea.getWidth() - 260.0f;
     const auto sizeOf = [&] (const juce::String& name) {
         p.rig.name = name;

@@ -139,9 +139,9 @@ struct GigViewTest : UserFolderTest
         return made;
     }
 
-    void setMode (BrevoxProcessor::FootMode mode)
+    void setMode (tv::Footswitches::FootMode mode)
     {
-        p.setFootMode (mode);
+        p.footswitches.setFootMode (mode);
         view->refreshButtons();
     }
 

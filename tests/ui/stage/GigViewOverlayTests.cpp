@@ -29,14 +29,14 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     EXPECT_EQ (view->slotAreas[0], juce::Rectangle<int> (310, 758, 153, 96));
     EXPECT_EQ (view->slotOpenAreas[3].getTopLeft(), view->slotAreas[3].getBottomRight() - juce::Point<int> (32, 30));
 
-    const struct { BrevoxProcessor::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
-        { BrevoxProcessor::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
-        { BrevoxProcessor::stomp, 6, { 24, 88, 195, 298 } },   // FS 7, upper row
-        { BrevoxProcessor::stomp, 11, { 1099, 88, 195, 298 } },
-        { BrevoxProcessor::scene, 0, { 24, 406, 410, 298 } },  // scene A
-        { BrevoxProcessor::scene, 3, { 24, 88, 410, 298 } },   // scene D
-        { BrevoxProcessor::scene, 6, {} },
-        { BrevoxProcessor::preset, 0, {} },
+    const struct { tv::Footswitches::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
+        { tv::Footswitches::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
+        { tv::Footswitches::stomp, 6, { 24, 88, 195, 298 } },   // FS 7, upper row
+        { tv::Footswitches::stomp, 11, { 1099, 88, 195, 298 } },
+        { tv::Footswitches::scene, 0, { 24, 406, 410, 298 } },  // scene A
+        { tv::Footswitches::scene, 3, { 24, 88, 410, 298 } },   // scene D
+        { tv::Footswitches::scene, 6, {} },
+        { tv::Footswitches::preset, 0, {} },
     };
     for (const auto& c : cards)
     {
@@ -70,7 +70,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     view->editMode = false;
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
-    setMode (BrevoxProcessor::scene);
+    setMode (tv::Footswitches::scene);
     view->beginRename (1);
     view->renameEditor.setText ("Verso");
     clickCard (3);
@@ -99,7 +99,7 @@ TEST_F (GigViewLayout, MomentaryFootswitchIsLetGoWhereverThePointerWent)
     const auto momentary = [&] {
         p.rig.assignFootswitch (0, delay.uid);
         p.rig.footswitchMomentary[0] = true;
-        p.setFootswitch (0, false);
+        p.footswitches.setFootswitch (0, false);
     };
     momentary();
     const auto card = view->cardBounds (0);
@@ -129,7 +129,7 @@ TEST_F (GigViewLayout, MomentaryFootswitchIsLetGoWhereverThePointerWent)
 TEST_F (GigViewLayout, PresetRowsLoadOnlyPresetsThatExist)
 {
     const auto files = savePresets (3);
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     const struct { const char* name; juce::Rectangle<int> GigViewOverlay::*row; int loaded; } rows[] = {
         { "two up", &GigViewOverlay::nextPreset2Area, 2 },
         { "one up", &GigViewOverlay::nextPresetArea, 2 },
@@ -158,7 +158,7 @@ TEST_F (GigViewLayout, PresetRowsLoadOnlyPresetsThatExist)
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 {
     const auto files = savePresets (10);
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     ASSERT_EQ (p.presets.loadPreset (files[3]), juce::String());
     const int loads = p.presets.getPresetChangeCount();
 
@@ -181,19 +181,19 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 
 TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
 {
-    const struct { BrevoxProcessor::FootMode mode; const char* off; const char* on; } modes[] = {
-        { BrevoxProcessor::stomp, "Editar", "Editando" },
-        { BrevoxProcessor::scene, "Renomear", "Renomeando" },
-        { BrevoxProcessor::preset, "Renomear", "Renomeando" },
+    const struct { tv::Footswitches::FootMode mode; const char* off; const char* on; } modes[] = {
+        { tv::Footswitches::stomp, "Editar", "Editando" },
+        { tv::Footswitches::scene, "Renomear", "Renomeando" },
+        { tv::Footswitches::preset, "Renomear", "Renomeando" },
     };
     for (const auto& m : modes)
     {
         SCOPED_TRACE (m.mode);
         view->modeButtons[(size_t) m.mode].onClick();
-        EXPECT_EQ (p.footMode.load(), m.mode);
+        EXPECT_EQ (p.footswitches.getFootMode(), m.mode);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ (view->modeButtons[(size_t) k].getToggleState(), k == m.mode);
-        const bool presetMode = m.mode == BrevoxProcessor::preset;
+        const bool presetMode = m.mode == tv::Footswitches::preset;
         for (auto* button : std::initializer_list<juce::Component*> { &view->bankUpButton, &view->bankDownButton, &view->nextPresetButton, &view->previousPresetButton })
             EXPECT_EQ (button->isVisible(), presetMode);
         EXPECT_EQ (view->renameButton.getButtonText(), ui::tr (m.off));
@@ -219,27 +219,27 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
 
     view->tunerButton.onClick();
     EXPECT_TRUE (p.tuner.open.load());
-    p.gigViewOpen = true;
+    p.footswitches.showStageView (true);
     view->editorButton.onClick();
-    EXPECT_FALSE (p.gigViewOpen.load());
+    EXPECT_FALSE (p.footswitches.isStageViewOpen());
     EXPECT_FALSE (view->editMode);
     EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
 }
 
 TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
 {
-    setMode (BrevoxProcessor::scene);
+    setMode (tv::Footswitches::scene);
     view->setVisible (true);
     view->editMode = true;
     view->beginRename (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
-    p.setFootMode (BrevoxProcessor::stomp);
+    p.footswitches.setFootMode (tv::Footswitches::stomp);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return view->modeButtons[0].getToggleState(); }, 1000));
     EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
-    EXPECT_EQ (view->lastFootMode, BrevoxProcessor::stomp);
+    EXPECT_EQ (view->lastFootMode, tv::Footswitches::stomp);
 
     view->setVisible (false);
-    p.setFootMode (BrevoxProcessor::preset);
+    p.footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
     EXPECT_TRUE (view->modeButtons[0].getToggleState());
     EXPECT_TRUE (view->editMode) << "edit mode survives hiding";

@@ -78,11 +78,12 @@ TEST_F (GigViewPlugins, PendingAssignmentOpensBothDialogs)
 {
     view->renameButton.onClick(); // editing is off until the assignment turns it on
     view->renameButton.onClick();
-    p.pendingFootswitchAssign = { 5, block (3).uid, "mix" };
+    p.footswitches.requestAssign (5, block (3).uid, "mix");
     view->refreshButtons();
-    EXPECT_EQ (p.pendingFootswitchAssign.row, -1);
-    EXPECT_EQ (p.pendingFootswitchAssign.uid, -1);
-    EXPECT_TRUE (p.pendingFootswitchAssign.param.isEmpty());
+    const auto left = p.footswitches.takePendingAssign();
+    EXPECT_EQ (left.row, -1);
+    EXPECT_EQ (left.uid, -1);
+    EXPECT_TRUE (left.param.isEmpty());
     EXPECT_TRUE (view->editMode);
     ASSERT_TRUE (view->fsEditor.isVisible());
     EXPECT_EQ (view->fsEditor.fs, 5);
@@ -96,9 +97,9 @@ TEST_F (GigViewPlugins, PendingAssignmentOpensBothDialogs)
 
     // A request with no footswitch is taken and forgotten.
     view->fsAdd.setVisible (false);
-    p.pendingFootswitchAssign = { -1, block (3).uid, "mix" };
+    p.footswitches.requestAssign (-1, block (3).uid, "mix");
     view->refreshButtons();
-    EXPECT_EQ (p.pendingFootswitchAssign.uid, -1);
+    EXPECT_EQ (p.footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (view->fsAdd.isVisible());
 }
 

@@ -39,7 +39,7 @@ void type (GigViewOverlay& view, const juce::String& text)
 
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 {
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     view->renameButton.onClick();
     ASSERT_EQ (view->renameIndex, GigViewOverlay::presetRename);
     EXPECT_EQ (view->renameEditor.getText(), ui::trAuto ("Novo preset"));
@@ -57,7 +57,7 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     view->renameEditor.onReturnKey();
     EXPECT_EQ (p.rig.name, "Solo limpo") << "a blank name changes nothing";
 
-    setMode (BrevoxProcessor::scene);
+    setMode (tv::Footswitches::scene);
     view->beginRename (3);
     EXPECT_TRUE (view->originalNameButton.isVisible());
     type (*view, juce::String::repeatedString ("b", 50));
@@ -69,7 +69,7 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 
 TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
 {
-    setMode (BrevoxProcessor::scene);
+    setMode (tv::Footswitches::scene);
     const struct { const char* name; int card; juce::String typed; juce::String stored; } cases[] = {
         { "the default name", 1, ui::tr ("Cena") + " B", "" },
         { "empty", 1, "", "" },
@@ -95,7 +95,7 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
-    setMode (BrevoxProcessor::stomp);
+    setMode (tv::Footswitches::stomp);
     p.rig.assignFootswitch (0, block (2).uid);
     p.rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
     view->beginRename (1);
@@ -107,7 +107,7 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     EXPECT_EQ (p.rig.footswitchNames[0], "Eco");
     view->beginRename (0);
     EXPECT_EQ (view->renameEditor.getText(), "Eco");
-    type (*view, ui::trAuto (p.footswitchBlockName (0)));
+    type (*view, ui::trAuto (p.footswitches.footswitchBlockName (0)));
     view->commitRename();
     EXPECT_EQ (p.rig.footswitchNames[0], "");
 }
@@ -119,7 +119,7 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
     {
         SCOPED_TRACE (c.cardWidth);
         view = makeView (true, c.viewWidth, 870);
-        setMode (BrevoxProcessor::scene);
+        setMode (tv::Footswitches::scene);
         view->beginRename (4);
         const auto card = view->cardBounds (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
@@ -156,7 +156,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     block (2).on = false;
     p.presets.getPresetList();
 
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     view->renameButton.onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
     view->saveNameButton.onClick();
@@ -177,16 +177,16 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
 TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
 {
     const auto files = savePresets (3);
-    const struct { const char* name; BrevoxProcessor::FootMode mode; int target; std::function<void (BrevoxProcessor&)> change; } cases[] = {
-        { "preset, a bank button loads another", BrevoxProcessor::preset, GigViewOverlay::presetRename,
+    const struct { const char* name; tv::Footswitches::FootMode mode; int target; std::function<void (BrevoxProcessor&)> change; } cases[] = {
+        { "preset, a bank button loads another", tv::Footswitches::preset, GigViewOverlay::presetRename,
           [&] (BrevoxProcessor& q) { q.presets.selectPresetIndex (2); } },
-        { "preset, MIDI steps the preset", BrevoxProcessor::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.presets.stepPreset (1); } },
-        { "preset, MIDI switches the foot mode", BrevoxProcessor::preset, GigViewOverlay::presetRename,
-          [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
-        { "scene, a preset-mode footswitch loads one", BrevoxProcessor::scene, 1,
-          [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::preset); q.pressFootswitch (2); q.setFootMode (BrevoxProcessor::scene); } },
-        { "scene, the foot mode turns to stomp", BrevoxProcessor::scene, 0, [] (BrevoxProcessor& q) { q.setFootMode (BrevoxProcessor::stomp); } },
-        { "footswitch, the main view opens a preset", BrevoxProcessor::stomp, 0, [&] (BrevoxProcessor& q) { q.presets.loadPreset (files[0]); } },
+        { "preset, MIDI steps the preset", tv::Footswitches::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.presets.stepPreset (1); } },
+        { "preset, MIDI switches the foot mode", tv::Footswitches::preset, GigViewOverlay::presetRename,
+          [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::stomp); } },
+        { "scene, a preset-mode footswitch loads one", tv::Footswitches::scene, 1,
+          [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::preset); q.footswitches.pressFootswitch (2); q.footswitches.setFootMode (tv::Footswitches::scene); } },
+        { "scene, the foot mode turns to stomp", tv::Footswitches::scene, 0, [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::stomp); } },
+        { "footswitch, the main view opens a preset", tv::Footswitches::stomp, 0, [&] (BrevoxProcessor& q) { q.presets.loadPreset (files[0]); } },
     };
     for (const auto& c : cases)
     {
@@ -221,7 +221,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
     const testing_support::IgnoredXErrors ignoredXErrors;
     const auto files = savePresets (1);
     const auto file = files[0];
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
 
     const struct { const char* name; const char* contents; rlim_t sizeLimit; juce::String message; } cases[] = {
         { "the disk is full", nullptr, 16, "Nao foi possivel salvar: " + file.getFullPathName() },

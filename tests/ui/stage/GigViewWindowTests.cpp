@@ -28,11 +28,10 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     p.rig.assignFootswitch (6, block (1).uid);
     p.rig.sceneNames[2] = "Solo";
     block (2).on = false;
-    p.sampleRate = 48000.0;
-    p.currentBpm = 120.0;
-    p.useHostTempo = false;
-    p.tapSample = 0;
-    p.samplesProcessed = 48000;
+    p.clock.prepare (48000.0);
+    p.tempo.restore (120.0, false);
+    p.tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
+    p.clock.advance (48000);
 
     view->setTopLeftPosition (0, 0);
     view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
@@ -55,13 +54,13 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         testing_support::saveTestArtefact (shown, "gig-view-" + name + ".png");
     };
 
-    setMode (BrevoxProcessor::stomp);
+    setMode (tv::Footswitches::stomp);
     clickAt (view->cardBounds (0).getCentre()); // the delay comes on and glows
     EXPECT_TRUE (block (2).on.load());
     shoot ("stomp");
 
     view->modeButtons[1].triggerClick();
-    testcat::pumpUntil ([&] { return p.footMode.load() == BrevoxProcessor::scene; }, 1000);
+    testcat::pumpUntil ([&] { return p.footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
     clickAt (view->cardBounds (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.controls.rawScene()), 1);
     shoot ("scene");
@@ -75,7 +74,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     view->renameEditor.onEscapeKey();
     view->renameButton.onClick();
 
-    setMode (BrevoxProcessor::preset);
+    setMode (tv::Footswitches::preset);
     shoot ("preset");
 
     view->removeFromDesktop();

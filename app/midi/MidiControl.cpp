@@ -1,8 +1,12 @@
 // MIDI control: the last-message text, MIDI learn and the dispatch of matched bindings.
-#include "app/BrevoxProcessor.h"
+#include "app/midi/MidiControl.h"
+
+#include "rig/services/AppSettings.h"
 
 #include <cmath>
 
+namespace tv
+{
 namespace
 {
 bool isNoteRelease (const juce::MidiMessage& m)
@@ -34,21 +38,50 @@ int controlSteps (float value)
 }
 } // namespace
 
-void BrevoxProcessor::startMidiLearn (rig::MidiAction action, int index)
+MidiControl::MidiControl (juce::PropertiesFile& settingsFile, Footswitches& f, PresetLibrary& p, ControlParameters& c,
+                          rig::Rig& r, rig::Tuner& t, const SampleClock& k, StatusLine& s)
+    : settings (settingsFile), footswitches (f), presets (p), controls (c), rig (r), tuner (t), clock (k), status (s)
+{
+    midiMap.pcSelectsPreset = settings.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true);
+    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (rig::settingKeys::midiMap));
+}
+
+void MidiControl::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept
+{
+    queue.captureMidi (midi, samplesBefore, clock.rate());
+}
+
+void MidiControl::drainMidi()
+{
+    takeQueuedMidi ([this] (const juce::MidiMessage& message, double time) { handleMidi (message, time); });
+}
+
+void MidiControl::startMidiLearn (rig::MidiAction action, int index)
 {
     midiLearning = true;
     midiLearnAction = action;
     midiLearnIndex = index;
-    sendChangeMessage();
+    status.changed();
 }
 
-bool BrevoxProcessor::saveMidiMap()
+void MidiControl::stopMidiLearn()
+{
+    midiLearning = false;
+    status.changed();
+}
+
+bool MidiControl::isMidiLearning (int action, int index) const
+{
+    return midiLearning && midiLearnAction == action && midiLearnIndex == index;
+}
+
+bool MidiControl::saveMidiMap()
 {
     midiMapUnsaved = ! midiMap.save (settings);
     return ! midiMapUnsaved;
 }
 
-void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeSeconds)
+void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSeconds)
 {
     if (isControlMessage (message))
         lastMidiText = describeIncoming (message);
@@ -58,9 +91,9 @@ void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeS
         if (midiLearning)
             return;
         for (const auto& hit : midiMap.match (message))
-            if (hit.action == rig::footswitchAction && hit.release && footMode.load() == stomp && hit.index >= 0
-                && hit.index < numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
-                setFootswitch (hit.index, false);
+            if (hit.action == rig::footswitchAction && hit.release && footswitches.getFootMode() == Footswitches::stomp
+                && hit.index >= 0 && hit.index < Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
+                footswitches.setFootswitch (hit.index, false);
         return;
     }
     if (! isControlMessage (message))
@@ -77,10 +110,10 @@ void BrevoxProcessor::handleMidi (const juce::MidiMessage& message, double timeS
         dispatchMidiHit (hit, timeSeconds);
     if (hits.empty() && message.isProgramChange() && midiMap.pcSelectsPreset)
         presets.selectPresetIndex (message.getProgramChangeNumber());
-    sendChangeMessage();
+    status.changed();
 }
 
-void BrevoxProcessor::completeMidiLearn (const juce::MidiMessage& message)
+void MidiControl::completeMidiLearn (const juce::MidiMessage& message)
 {
     // A controller coming back to rest would learn the wrong move; a pedal at heel is a real position.
     if (message.isController() && message.getControllerValue() == 0 && midiLearnAction != rig::expressionAction)
@@ -112,7 +145,7 @@ void BrevoxProcessor::completeMidiLearn (const juce::MidiMessage& message)
     status.show ("MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage());
 }
 
-void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)
+void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)
 {
     const bool level = hit.value >= 0.5f;
     switch (hit.action)
@@ -120,19 +153,19 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
         case rig::footswitchAction:
         {
             const int row = hit.index;
-            const bool stompMode = footMode.load() == stomp;
-            if (stompMode && row >= 0 && row < numFootswitches && rig.footswitchMomentary[(size_t) row])
-                setFootswitch (row, level && ! hit.release);
+            const bool stompMode = footswitches.getFootMode() == Footswitches::stomp;
+            if (stompMode && row >= 0 && row < Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) row])
+                footswitches.setFootswitch (row, level && ! hit.release);
             else if (hit.release)
                 break;
             else if (hit.latch && stompMode)
-                setFootswitch (row, level);
+                footswitches.setFootswitch (row, level);
             else if (! hit.latch || level)
-                pressFootswitch (row);
+                footswitches.pressFootswitch (row);
             break;
         }
         case rig::sceneAction:
-            selectScene (hit.index);
+            footswitches.selectScene (hit.index);
             break;
         case rig::nextPresetAction:
             presets.stepPreset (1);
@@ -141,7 +174,7 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             presets.stepPreset (-1);
             break;
         case rig::tapTempoAction:
-            tapTempo (tapTimeOfMessage (timeSeconds));
+            footswitches.tapTempo (tapTimeOfMessage (timeSeconds));
             break;
         case rig::tunerAction:
             tuner.open.store (hit.latch ? level : ! tuner.open.load());
@@ -157,26 +190,28 @@ void BrevoxProcessor::dispatchMidiHit (const rig::MidiMap::Hit& hit, double time
             }
             break;
         case rig::sceneByValueAction:
-            selectScene (controlSteps (hit.value));
+            footswitches.selectScene (controlSteps (hit.value));
             break;
         case rig::stageViewAction:
-            gigViewOpen.store (hit.latch ? level : ! gigViewOpen.load());
+            footswitches.showStageView (hit.latch ? level : ! footswitches.isStageViewOpen());
             break;
         case rig::footModeAction:
-            setFootMode ((FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value)) : (footMode.load() + 1) % 3));
+            footswitches.setFootMode ((Footswitches::FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value))
+                                                                          : (footswitches.getFootMode() + 1) % 3));
             break;
         default:
             break;
     }
 }
 
-double BrevoxProcessor::tapTimeOfMessage (double messageSeconds) const
+double MidiControl::tapTimeOfMessage (double messageSeconds) const
 {
     // Screen taps run on the high-resolution counter and MIDI times on the sample clock; a MIDI tap is put
     // on the counter by how long ago it arrived, so taps from both can make one series.
     const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    if (sampleRate <= 0.0)
+    if (clock.rate() <= 0.0)
         return now;
-    const double clockNow = (double) samplesProcessed.load() / sampleRate;
+    const double clockNow = (double) clock.samples() / clock.rate();
     return now - juce::jmax (0.0, clockNow - messageSeconds);
 }
+} // namespace tv

@@ -1,4 +1,4 @@
-#include "UserFolderFixture.h"
+#include "tests/app/UserFolderFixture.h"
 
 #include "rig/services/AppSettings.h"
 
@@ -10,30 +10,35 @@ using rig::MidiBinding;
 
 struct ProcessorMidi : testing_support::UserFolderTest
 {
-    void bind (std::initializer_list<MidiBinding> bindings) { p.midiMap.bindings = bindings; }
-    void send (const juce::MidiMessage& m, double time = 0.0) { p.handleMidi (m, time); }
+    void bind (std::initializer_list<MidiBinding> bindings)
+    {
+        midi.editMidiMap ([list = std::vector<MidiBinding> (bindings)] (rig::MidiMap& map) { map.bindings = list; });
+    }
+    void send (const juce::MidiMessage& m, double time = 0.0) { midi.handleMidi (m, time); }
+    const std::vector<MidiBinding>& bindings() const { return midi.getMidiMap().bindings; }
     void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }
 
+    tv::MidiControl& midi = p.midiControl;
     rig::Block& delay = *p.rig.slots[1][0][0];
 };
 
 TEST_F (ProcessorMidi, TheLastMessageTextNamesControlMessagesOnly)
 {
     cc (64, 127);
-    EXPECT_EQ (p.lastMidiText, "CC 64 = 127  (canal 1)");
+    EXPECT_EQ (midi.getLastMidiText(), "CC 64 = 127  (canal 1)");
     send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90));
-    EXPECT_EQ (p.lastMidiText, "Nota C3  (canal 2)");
+    EXPECT_EQ (midi.getLastMidiText(), "Nota C3  (canal 2)");
     send (juce::MidiMessage::programChange (16, 0));
-    EXPECT_EQ (p.lastMidiText, "PC 0  (canal 16)");
+    EXPECT_EQ (midi.getLastMidiText(), "PC 0  (canal 16)");
 
     for (const auto& other : { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::pitchWheel (1, 100),
                                juce::MidiMessage::midiClock() })
         send (other);
-    EXPECT_EQ (p.lastMidiText, "PC 0  (canal 16)");
+    EXPECT_EQ (midi.getLastMidiText(), "PC 0  (canal 16)");
 
-    p.startMidiLearn (rig::tunerAction, 0);
+    midi.startMidiLearn (rig::tunerAction, 0);
     cc (7, 0, 3);
-    EXPECT_EQ (p.lastMidiText, "CC 7 = 0  (canal 3)") << "updated while learning too";
+    EXPECT_EQ (midi.getLastMidiText(), "CC 7 = 0  (canal 3)") << "updated while learning too";
 }
 
 TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
@@ -43,32 +48,32 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     p.rig.footswitchMomentary[0] = true;
     delay.on = true;
 
-    p.startMidiLearn (rig::footswitchAction, 0);
-    EXPECT_TRUE (p.midiLearning);
+    midi.startMidiLearn (rig::footswitchAction, 0);
+    EXPECT_TRUE (midi.isMidiLearning());
     cc (20, 0, 3);
     send (juce::MidiMessage::noteOff (1, 40));
-    EXPECT_TRUE (p.midiLearning) << "a controller at rest and a note-off leave learn armed";
+    EXPECT_TRUE (midi.isMidiLearning()) << "a controller at rest and a note-off leave learn armed";
     EXPECT_TRUE (delay.on.load()) << "and the note-off releases nothing";
 
     cc (20, 100, 3);
-    EXPECT_FALSE (p.midiLearning);
-    ASSERT_EQ (p.midiMap.bindings.size(), 2u);
-    EXPECT_EQ (p.midiMap.bindings[0].kind, 2) << "the others keep their order";
-    const auto& learned = p.midiMap.bindings[1];
+    EXPECT_FALSE (midi.isMidiLearning());
+    ASSERT_EQ (bindings().size(), 2u);
+    EXPECT_EQ (bindings()[0].kind, 2) << "the others keep their order";
+    const auto& learned = bindings()[1];
     EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
                  && learned.number == 20 && ! learned.latch);
     EXPECT_EQ (p.status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
     EXPECT_TRUE (delay.on.load()) << "the learned message does nothing else";
     EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
 
-    p.startMidiLearn (rig::expressionAction, 1);
+    midi.startMidiLearn (rig::expressionAction, 1);
     cc (11, 0);
-    EXPECT_FALSE (p.midiLearning) << "a pedal is learned at heel";
-    EXPECT_EQ (p.midiMap.bindings.back().action, 6);
+    EXPECT_FALSE (midi.isMidiLearning()) << "a pedal is learned at heel";
+    EXPECT_EQ (bindings().back().action, 6);
 
-    p.startMidiLearn (rig::nextPresetAction, 0);
+    midi.startMidiLearn (rig::nextPresetAction, 0);
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
-    EXPECT_EQ (p.midiMap.bindings.back().kind, 1);
+    EXPECT_EQ (bindings().back().kind, 1);
     EXPECT_EQ (p.status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
 }
 
@@ -78,16 +83,16 @@ TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory()); // stops the write for root as well
 
-    p.startMidiLearn (rig::tapTempoAction, 0);
+    midi.startMidiLearn (rig::tapTempoAction, 0);
     cc (44, 127);
-    EXPECT_FALSE (p.midiLearning);
-    EXPECT_EQ (p.midiMap.bindings.size(), 1u) << "kept in memory";
-    EXPECT_TRUE (p.midiMapUnsaved);
+    EXPECT_FALSE (midi.isMidiLearning());
+    EXPECT_EQ (bindings().size(), 1u) << "kept in memory";
+    EXPECT_TRUE (midi.isMidiMapUnsaved());
 
     ASSERT_TRUE (file.deleteRecursively());
-    p.startMidiLearn (rig::tunerAction, 0);
+    midi.startMidiLearn (rig::tunerAction, 0);
     cc (45, 127);
-    EXPECT_FALSE (p.midiMapUnsaved);
+    EXPECT_FALSE (midi.isMidiMapUnsaved());
     const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
     EXPECT_EQ (rig::MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
 }
@@ -120,8 +125,8 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
     EXPECT_FALSE (hall.on.load());
 
     // In scene mode a latch acts only from its middle up, as a press.
-    p.footMode = BrevoxProcessor::scene;
-    p.midiMap.bindings[1].index = 3;
+    p.footswitches.setFootMode (tv::Footswitches::scene);
+    midi.editMidiMap ([] (rig::MidiMap& map) { map.bindings[1].index = 3; });
     cc (21, 10);
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     cc (21, 100);
@@ -158,9 +163,9 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     cc (5, 63);
     EXPECT_FALSE (p.tuner.open.load());
     cc (6, 64);
-    EXPECT_TRUE (p.gigViewOpen.load());
+    EXPECT_TRUE (p.footswitches.isStageViewOpen());
     cc (6, 63);
-    EXPECT_FALSE (p.gigViewOpen.load());
+    EXPECT_FALSE (p.footswitches.isStageViewOpen());
 
     p.rig.scene = 2;
     for (auto* block : p.rig.allBlocks())
@@ -185,12 +190,12 @@ TEST_F (ProcessorMidi, FootModeByLevelOrInTurn)
     for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 }, Case { 127, 2 } })
     {
         cc (1, c.value);
-        EXPECT_EQ (p.footMode.load(), c.mode) << "control value " << c.value;
+        EXPECT_EQ (p.footswitches.getFootMode(), c.mode) << "control value " << c.value;
     }
     for (int expected : { 0, 1, 2, 0 })
     {
         cc (2, 127);
-        EXPECT_EQ (p.footMode.load(), expected);
+        EXPECT_EQ (p.footswitches.getFootMode(), expected);
     }
 }
 
@@ -209,7 +214,7 @@ TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
     EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
 
-    p.midiMap.pcSelectsPreset = false;
+    midi.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
     send (juce::MidiMessage::programChange (1, 0));
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]);
 }
@@ -218,12 +223,13 @@ TEST_F (ProcessorMidi, MidiTapsJoinScreenTapsByHowLongAgoTheyArrived)
 {
     bind ({ { 4, 0, 0, 0, 64, false } });
     p.prepareToPlay (48000.0, 128);
-    p.samplesProcessed = 48000 * 10;
+    p.clock.advance (48000 * 10);
+    p.tempo.restore (99.0, true);
 
-    // A pedal tap that arrived half a second ago, then a tap on the screen now.
-    p.handleMidi (juce::MidiMessage::controllerEvent (1, 64, 127), 9.5);
-    p.tapTempo (-1.0);
-    EXPECT_NEAR (p.manualBpm.load(), 120.0, 1.0);
-    ASSERT_EQ (p.tapTimes.size(), 2u);
+    // A pedal tap that arrived half a second ago, then a tap on the screen now: one series of two taps.
+    midi.handleMidi (juce::MidiMessage::controllerEvent (1, 64, 127), 9.5);
+    p.footswitches.tapTempo (-1.0);
+    EXPECT_NEAR (p.tempo.getManualBpm(), 120.0, 1.0);
+    EXPECT_FALSE (p.tempo.usesHostTempo());
 }
 } // namespace

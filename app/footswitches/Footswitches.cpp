@@ -1,8 +1,10 @@
 // The twelve footswitches in their three foot modes, their labels, scene and switch names, and tap tempo.
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
 
 #include "rig/services/AppSettings.h"
 
+namespace tv
+{
 namespace
 {
 constexpr int maxNameLength = 32;
@@ -32,7 +34,14 @@ juce::String cutName (const juce::String& name)
 }
 } // namespace
 
-void BrevoxProcessor::setFootswitch (int row, bool on)
+Footswitches::Footswitches (juce::PropertiesFile& settingsFile, rig::Rig& r, ControlParameters& c, PresetLibrary& p,
+                            Tempo& t, StatusLine& s)
+    : settings (settingsFile), rig (r), controls (c), presets (p), tempo (t), status (s)
+{
+    footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (rig::settingKeys::footMode, stomp)));
+}
+
+void Footswitches::setFootswitch (int row, bool on)
 {
     if (! isRow (row))
         return;
@@ -57,22 +66,21 @@ void BrevoxProcessor::setFootswitch (int row, bool on)
         }
         // Looked up by id every time: the block may have changed type since the function was made.
         const int index = block->type->paramIndex (function.param);
-        if (index >= 0)
-            block->liveValues[(size_t) index].store (block->type->params[(size_t) index].clamp (value));
+        block->setLiveValue (index, value);
     }
     controls.setFootswitch (row, on);
-    sendChangeMessage();
+    status.changed();
 }
 
-void BrevoxProcessor::pressFootswitch (int row)
+void Footswitches::pressFootswitch (int row)
 {
     if (! isRow (row))
         return;
     switch (footMode.load())
     {
         case preset:
-            if (row < tv::PresetLibrary::presetsPerBank)
-                presets.selectPresetIndex (row + tv::PresetLibrary::presetsPerBank * presets.getPresetBank());
+            if (row < PresetLibrary::presetsPerBank)
+                presets.selectPresetIndex (row + PresetLibrary::presetsPerBank * presets.getPresetBank());
             else if (row == 8 || row == 9)
                 presets.stepPreset (row == 8 ? -1 : 1);
             else
@@ -90,55 +98,44 @@ void BrevoxProcessor::pressFootswitch (int row)
         setFootswitch (row, true);
         return;
     }
-    const auto blocks = rig.footswitchBlocks (row);
-    const bool isOn = blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load();
-    setFootswitch (row, ! isOn);
+    setFootswitch (row, ! isOn (row));
 }
 
-void BrevoxProcessor::releaseFootswitch (int row)
+bool Footswitches::isOn (int row) const
+{
+    const auto blocks = rig.footswitchBlocks (row);
+    return blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load();
+}
+
+void Footswitches::releaseFootswitch (int row)
 {
     if (footMode.load() == stomp && isRow (row) && rig.footswitchMomentary[(size_t) row])
         setFootswitch (row, false);
 }
 
-void BrevoxProcessor::selectScene (int sceneIndex)
+void Footswitches::selectScene (int sceneIndex)
 {
     controls.selectScene (sceneIndex);
 }
 
-void BrevoxProcessor::setFootMode (FootMode mode)
+void Footswitches::setFootMode (FootMode mode)
 {
     const int stored = juce::jlimit ((int) stomp, (int) preset, (int) mode);
     footMode.store (stored);
     settings.setValue (rig::settingKeys::footMode, stored);
     if (stored == preset)
         presets.showCurrentBank();
-    sendChangeMessage();
+    status.changed();
 }
 
-void BrevoxProcessor::tapTempo (double timeSeconds)
+void Footswitches::tapTempo (double timeSeconds)
 {
-    constexpr double longestGap = 2.0;
-    constexpr size_t tapsKept = 5;
-    const double t = timeSeconds < 0.0 ? juce::Time::getMillisecondCounterHiRes() * 0.001 : timeSeconds;
-    if (! tapTimes.empty() && (t <= tapTimes.back() || t - tapTimes.back() > longestGap))
-        tapTimes.clear();
-    tapTimes.push_back (t);
-    if (tapTimes.size() > tapsKept)
-        tapTimes.erase (tapTimes.begin());
-
-    if (tapTimes.size() >= 2)
-    {
-        const double interval = (tapTimes.back() - tapTimes.front()) / (double) (tapTimes.size() - 1);
-        manualBpm.store (juce::jlimit (30.0, 300.0, 60.0 / interval));
-        useHostTempo.store (false);
-    }
-    tapSample.store (samplesProcessed.load());
-    sendChangeMessage();
+    tempo.tapTempo (timeSeconds);
+    status.changed();
 }
 
 //======================================================================================================
-juce::String BrevoxProcessor::footswitchBlockName (int row) const
+juce::String Footswitches::footswitchBlockName (int row) const
 {
     if (! isRow (row))
         return {};
@@ -155,7 +152,7 @@ juce::String BrevoxProcessor::footswitchBlockName (int row) const
     return firstAndCount (labels);
 }
 
-juce::String BrevoxProcessor::footswitchCategory (int row) const
+juce::String Footswitches::footswitchCategory (int row) const
 {
     if (! isRow (row))
         return {};
@@ -170,7 +167,7 @@ juce::String BrevoxProcessor::footswitchCategory (int row) const
     return block != nullptr ? rig::categoryName (block->type->category) : juce::String();
 }
 
-juce::String BrevoxProcessor::footswitchStateText (int row, bool on) const
+juce::String Footswitches::footswitchStateText (int row, bool on) const
 {
     if (! isRow (row))
         return {};
@@ -203,13 +200,13 @@ juce::String BrevoxProcessor::footswitchStateText (int row, bool on) const
     return parts.isEmpty() ? juce::String::fromUTF8 ("\xe2\x80\x94") : parts.joinIntoString (" + ");
 }
 
-juce::String BrevoxProcessor::footswitchLabel (int row) const
+juce::String Footswitches::footswitchLabel (int row) const
 {
     switch (footMode.load())
     {
         case preset:
-            return row >= 0 && row < tv::PresetLibrary::presetsPerBank
-                     ? presets.presetDisplayName (row + tv::PresetLibrary::presetsPerBank * presets.getPresetBank())
+            return row >= 0 && row < PresetLibrary::presetsPerBank
+                     ? presets.presetDisplayName (row + PresetLibrary::presetsPerBank * presets.getPresetBank())
                      : juce::String();
         case scene:
             return row >= 0 && row < rig::Rig::numScenes ? rig.sceneName (row) : juce::String();
@@ -226,18 +223,90 @@ juce::String BrevoxProcessor::footswitchLabel (int row) const
     return blockName;
 }
 
-void BrevoxProcessor::setFootswitchName (int row, const juce::String& name)
+void Footswitches::setFootswitchName (int row, const juce::String& name)
 {
     if (! isRow (row))
         return;
     rig.footswitchNames[(size_t) row] = cutName (name);
-    sendChangeMessage();
+    status.changed();
 }
 
-void BrevoxProcessor::setSceneName (int sceneIndex, const juce::String& name)
+void Footswitches::setSceneName (int sceneIndex, const juce::String& name)
 {
     if (sceneIndex < 0 || sceneIndex >= rig::Rig::numScenes)
         return;
     rig.sceneNames[(size_t) sceneIndex] = cutName (name);
-    sendChangeMessage();
+    status.changed();
 }
+
+//======================================================================================================
+bool Footswitches::hasAssignment (int row) const
+{
+    if (! isRow (row))
+        return false;
+    if (! rig.footswitchBlocks (row).empty())
+        return true;
+    for (const auto& function : rig.footswitchFunctions[(size_t) row])
+        if (rig.findBlock (function.uid) != nullptr)
+            return true;
+    return false;
+}
+
+bool Footswitches::stateToReapply (int row) const
+{
+    return hasAssignment (row) && isOn (row);
+}
+
+void Footswitches::setFootswitchFunctions (int row, std::vector<int> uids, std::vector<rig::FootswitchAction> actions)
+{
+    if (! isRow (row))
+        return;
+    const bool state = stateToReapply (row);
+    rig.setFootswitchFunctions (row, std::move (uids), std::move (actions));
+    setFootswitch (row, state);
+}
+
+void Footswitches::setMomentary (int row, bool momentary)
+{
+    if (! isRow (row))
+        return;
+    rig.footswitchMomentary[(size_t) row] = momentary;
+    if (momentary)
+        setFootswitch (row, false);
+}
+
+void Footswitches::clearFootswitch (int row)
+{
+    if (! isRow (row))
+        return;
+    rig.assignFootswitch (row, -1);
+    setFootswitch (row, false);
+}
+
+void Footswitches::setFootswitchColour (int row, std::uint32_t colour)
+{
+    if (! isRow (row))
+        return;
+    rig.footswitchColours[(size_t) row] = colour;
+    status.changed();
+}
+
+//======================================================================================================
+void Footswitches::showStageView (bool open)
+{
+    gigViewOpen.store (open);
+    status.changed();
+}
+
+void Footswitches::requestAssign (int row, int uid, const juce::String& param)
+{
+    pendingFootswitchAssign = { row, uid, param };
+    setFootMode (stomp);
+    showStageView (true);
+}
+
+Footswitches::PendingAssign Footswitches::takePendingAssign()
+{
+    return std::exchange (pendingFootswitchAssign, {});
+}
+} // namespace tv

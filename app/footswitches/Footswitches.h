@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/footswitches/Tempo.h"
+#include "app/presets/PresetLibrary.h"
+#include "app/processor/ControlParameters.h"
+#include "app/processor/StatusLine.h"
+#include "rig/model/Rig.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tv
+{
+/**
+    The twelve footswitches in their three foot modes (stomp switches blocks and runs their functions, scene
+    picks a scene, preset picks presets and banks), what they switch, their labels, the scene and switch names,
+    tap tempo, whether the stage view is open and an assignment the block panel leaves for the stage view. The
+    foot mode is read from the settings when built and written back on change. Message thread, except where a
+    function says otherwise.
+*/
+class Footswitches
+{
+public:
+    enum FootMode : int { stomp = 0, scene = 1, preset = 2 };
+    static constexpr int numFootswitches = rig::Rig::numFootswitches;
+
+    /** A footswitch to be assigned to a block, or to one of its parameters, once the stage view opens. */
+    struct PendingAssign
+    {
+        int row = -1;
+        int uid = -1;
+        juce::String param;
+    };
+
+    Footswitches (juce::PropertiesFile& settings, rig::Rig& rig, ControlParameters& controls, PresetLibrary& presets,
+                  Tempo& tempo, StatusLine& status);
+
+    /** Switches row `row`'s blocks and runs its functions with their on or off values. */
+    void setFootswitch (int row, bool on);
+    /** A press as the pedal gives it, by foot mode: a stomp row toggles (or is held on when momentary), a scene
+        row picks its scene, a preset row its preset, 9 and 10 step presets and 11 and 12 banks. */
+    void pressFootswitch (int row);
+    /** Releases a momentary row in stomp mode; nothing otherwise. */
+    void releaseFootswitch (int row);
+    void setFootMode (FootMode mode);
+    /** Any thread. */
+    FootMode getFootMode() const { return (FootMode) footMode.load(); }
+    void selectScene (int scene);
+    /** One tempo tap at `timeSeconds` on the high-resolution counter; negative means now. */
+    void tapTempo (double timeSeconds);
+
+    /** The labels of what row `row` switches: its blocks, else the blocks of its functions, as "first +n". */
+    juce::String footswitchBlockName (int row) const;
+    /** The category name of the first block row `row` switches. */
+    juce::String footswitchCategory (int row) const;
+    /** What row `row` does when `on`: its blocks and its functions' values, joined by " + ". */
+    juce::String footswitchStateText (int row, bool on) const;
+    /** What the pedal's label shows for row `row` in the current foot mode. */
+    juce::String footswitchLabel (int row) const;
+    /** Names are trimmed and cut to 32 characters; an empty name gives the row its own label back. */
+    void setFootswitchName (int row, const juce::String& name);
+    void setSceneName (int scene, const juce::String& name);
+
+    /** Whether row `row` switches a block that exists or has a function naming one. */
+    bool hasAssignment (int row) const;
+    /** Replaces what row `row` switches and puts it back in the state it was in, as far as it can. */
+    void setFootswitchFunctions (int row, std::vector<int> uids, std::vector<rig::FootswitchAction> actions);
+    /** A momentary row is on only while held, so it starts released. */
+    void setMomentary (int row, bool momentary);
+    /** Takes everything off row `row` and switches it off. */
+    void clearFootswitch (int row);
+    void setFootswitchColour (int row, std::uint32_t colour);
+
+    /** Any thread. */
+    bool isStageViewOpen() const { return gigViewOpen.load(); }
+    void showStageView (bool open);
+    /** Asks for row `row` to be assigned to the block `uid` (or its parameter `param`): the stage view opens in
+        stomp mode and takes it. */
+    void requestAssign (int row, int uid, const juce::String& param);
+    /** The assignment waiting for the stage view, which is then gone; row -1 when there is none. */
+    PendingAssign takePendingAssign();
+    /** Drops a waiting assignment: its block uid belonged to a rig that is gone. */
+    void forgetPendingAssign() { pendingFootswitchAssign = {}; }
+
+private:
+    bool isOn (int row) const;
+    /** The state row `row` is put back in after its functions change, read before they do. */
+    bool stateToReapply (int row) const;
+
+    juce::PropertiesFile& settings;
+    rig::Rig& rig;
+    ControlParameters& controls;
+    PresetLibrary& presets;
+    Tempo& tempo;
+    StatusLine& status;
+
+    std::atomic<int> footMode { stomp };
+    std::atomic<bool> gigViewOpen { false };
+    PendingAssign pendingFootswitchAssign;
+};
+} // namespace tv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/footswitches/Footswitches.h"
+#include "app/midi/MidiQueue.h"
+#include "app/presets/PresetLibrary.h"
+#include "app/processor/ControlParameters.h"
+#include "app/processor/SampleClock.h"
+#include "app/processor/StatusLine.h"
+#include "rig/dsp/Tuner.h"
+#include "rig/model/Rig.h"
+#include "rig/services/MidiMap.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tv
+{
+/**
+    MIDI control: the queue from the audio thread, the MIDI map and its place in the settings file, MIDI learn,
+    the text of the last message and the dispatch of matched bindings to the footswitches, scenes, presets,
+    tempo, tuner, pedals and stage view. A program change no binding takes selects a preset by its number. The
+    map is read from the settings when built and written back after every change. Message thread, except
+    `captureMidi`.
+*/
+class MidiControl
+{
+public:
+    MidiControl (juce::PropertiesFile& settings, Footswitches& footswitches, PresetLibrary& presets,
+                 ControlParameters& controls, rig::Rig& rig, rig::Tuner& tuner, const SampleClock& clock, StatusLine& status);
+
+    /** Audio thread: queues the buffer's messages timed on the sample clock, then empties the buffer; `samplesBefore`
+        is the count before the buffer. Allocates nothing. */
+    void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
+    /** Hands every queued message to `handleMidi`, oldest first. */
+    void drainMidi();
+    /** Calls `handle` (message, time in seconds) for every queued message in arrival order, then frees them. */
+    template <typename Handle>
+    void takeQueuedMidi (Handle&& handle)
+    {
+        queue.takeQueuedMidi (std::forward<Handle> (handle));
+    }
+    int queuedMidiCount() const { return queue.queuedMidiCount(); }
+
+    /** One message with its time in seconds on the sample clock: learnt while learning, else dispatched. */
+    void handleMidi (const juce::MidiMessage& message, double timeSeconds);
+
+    /** Learns the next suitable message for that action and index. */
+    void startMidiLearn (rig::MidiAction action, int index);
+    void stopMidiLearn();
+    bool isMidiLearning() const { return midiLearning; }
+    /** Whether learn waits for that action and index. */
+    bool isMidiLearning (int action, int index) const;
+
+    const rig::MidiMap& getMidiMap() const { return midiMap; }
+    /** Changes the map with `edit` (called with the map), then saves it. */
+    template <typename Edit>
+    void editMidiMap (Edit&& edit)
+    {
+        edit (midiMap);
+        saveMidiMap();
+    }
+    /** Saves the map; false, and the map marked unsaved, when the file could not be written. */
+    bool saveMidiMap();
+    /** The last save of the map failed: it lives only in memory until a save succeeds. */
+    bool isMidiMapUnsaved() const { return midiMapUnsaved; }
+    /** The file the map is saved in. */
+    juce::File midiMapFile() const { return settings.getFile(); }
+    /** The last control change, note-on or program change received, as text; empty before the first. */
+    const juce::String& getLastMidiText() const { return lastMidiText; }
+
+private:
+    double tapTimeOfMessage (double messageSeconds) const;
+    void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
+    void completeMidiLearn (const juce::MidiMessage& message);
+
+    juce::PropertiesFile& settings;
+    Footswitches& footswitches;
+    PresetLibrary& presets;
+    ControlParameters& controls;
+    rig::Rig& rig;
+    rig::Tuner& tuner;
+    const SampleClock& clock;
+    StatusLine& status;
+
+    MidiQueue queue;
+    rig::MidiMap midiMap;
+    bool midiLearning = false;
+    int midiLearnAction = rig::footswitchAction;
+    int midiLearnIndex = 0;
+    juce::String lastMidiText;
+    bool midiMapUnsaved = false;
+};
+} // namespace tv
