@@ -86,8 +86,7 @@ BrevoxProcessor::~BrevoxProcessor()
 void BrevoxProcessor::readSettings()
 {
     namespace keys = rig::settingKeys;
-    midiMap.pcSelectsPreset = settings.getBoolValue (keys::midiPcSelectsPreset, true);
-    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (keys::midiMap));
+    midiMap = rig::MidiMap::load (settings);
     footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (keys::footMode, stomp)));
     tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
     tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
