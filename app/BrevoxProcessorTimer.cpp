@@ -1,6 +1,7 @@
 // The processor's 5 ms timer on the message thread: the MIDI queue and the meters.
 #include "app/BrevoxProcessor.h"
 #include "rig/dsp/Gain.h"
+#include "rig/services/DamagedFiles.h"
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ constexpr juce::uint32 historySlotMs = 1000;
 
 void BrevoxProcessor::timerCallback()
 {
+    // Files set aside while the program started: shown once start-up, the saved state among it, is over.
+    if (const auto note = rig::takeSetAsideNote(); note.isNotEmpty())
+        status.show (note);
     midiControl.drainMidi();
     if (meterTick++ >= ticksPerMeterUpdate - 1)
     {

@@ -88,6 +88,8 @@ void TarvolenApp::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    // Before JUCE reads it: its parser recurses and its key list grows by a search per key.
+    rig::setAsideUnreadableSettings (appProperties.getStorageParameters().getDefaultFile());
     // JUCE's fallback for the user settings is the "common" file, which the absolute folder makes the very
     // same file: a removed key would read back its stale copy.
     appProperties.getUserSettings()->setFallbackPropertySet (nullptr);

@@ -103,9 +103,12 @@ json validate_nam_file (const std::filesystem::path& path)
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     }
 
+    // A folder opens like a file on some systems and only fails on the first read; a FIFO or a device would
+    // hold the loading thread for ever.
+    if (! std::filesystem::is_regular_file (path, error))
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     std::ifstream stream (path);
-    // A folder opens like a file on some systems and only fails on the first read.
-    if (! stream.is_open() || std::filesystem::is_directory (path, error))
+    if (! stream.is_open())
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
 
     json root;
@@ -117,7 +120,9 @@ json validate_nam_file (const std::filesystem::path& path)
     }
     catch (const json::parse_error& e)
     {
-        throw NamFileValidationError ("Could not parse .nam file [" + p + "]: " + e.what());
+        // The parser's own message quotes the bytes it stopped at: what they are is the file's business.
+        throw NamFileValidationError ("Could not parse .nam file [" + p + "]: not JSON (stopped at byte "
+                                      + std::to_string (e.byte) + ").");
     }
     catch (const std::ios_base::failure&)
     {

@@ -42,8 +42,7 @@ MidiControl::MidiControl (juce::PropertiesFile& settingsFile, Footswitches& f, P
                           rig::Rig& r, rig::Tuner& t, const SampleClock& k, StatusLine& s)
     : settings (settingsFile), footswitches (f), presets (p), controls (c), rig (r), tuner (t), clock (k), status (s)
 {
-    midiMap.pcSelectsPreset = settings.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true);
-    midiMap.bindings = rig::MidiMap::parseBindings (settings.getValue (rig::settingKeys::midiMap));
+    midiMap = rig::MidiMap::load (settings);
 }
 
 void MidiControl::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept

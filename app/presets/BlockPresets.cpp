@@ -2,6 +2,7 @@
 // player's default for a type, "_padrao.json", which new blocks and the reset start from.
 #include "app/presets/BlockPresets.h"
 
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
@@ -126,7 +127,12 @@ void BlockPresets::applyUserDefault (rig::Block& block)
     const auto userDefault = userDefaultFile (block.type->id);
     if (! userDefault.existsAsFile())
         return;
-    forEachStoredValue (*block.type, rig::readJsonFile (userDefault), [&block] (size_t i, float value) {
+    const auto stored = rig::readJsonFile (userDefault);
+    // Unreadable, it would leave every new block of its type at the catalogue's values without a word: it goes
+    // aside, and the status line says where.
+    if (stored.getDynamicObject() == nullptr)
+        rig::setAsideDamaged (userDefault);
+    forEachStoredValue (*block.type, stored, [&block] (size_t i, float value) {
         for (auto& scene : block.sceneValues)
             scene[i].store (value);
     });

@@ -12,6 +12,8 @@ namespace tv
 namespace
 {
 constexpr juce::uint32 presetListLifetimeMs = 1000;
+// Some 1250 banks of eight; the listing of this many entries takes a few milliseconds.
+constexpr int maxPresetFolderEntries = 10000;
 
 int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 {
@@ -130,9 +132,15 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
         return presetList;
 
     presetList.clearQuick();
+    int seen = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*", juce::File::findFiles))
+    {
+        // The views ask for the list while they paint: a folder flooded with files must not hold them up.
+        if (++seen > maxPresetFolderEntries)
+            break;
         if (entry.getFile().getFileExtension().equalsIgnoreCase (".json"))
             presetList.add (entry.getFile());
+    }
     std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
     });
@@ -213,9 +221,30 @@ void PresetLibrary::stepPreset (int delta)
     const int count = list.size();
     if (count == 0)
         return;
+    const auto wrap = [count] (int index) { return (index % count + count) % count; };
     const int current = indexOf (list, currentPresetFile);
-    const int target = current >= 0 ? ((current + delta) % count + count) % count : (delta > 0 ? 0 : count - 1);
-    loadPreset (list[target]);
+    int target = current >= 0 ? wrap (current + delta) : (delta > 0 ? 0 : count - 1);
+
+    // A preset that cannot be read is passed over, or every further step would retry it and the presets
+    // beyond it could not be reached on stage.
+    juce::StringArray skipped;
+    bool loaded = false;
+    for (int tried = 0; tried < count && ! loaded; ++tried, target = wrap (target + (delta > 0 ? 1 : -1)))
+    {
+        loaded = loadPreset (list[target]).isEmpty();
+        if (! loaded)
+            skipped.add (list[target].getFileName());
+    }
+    if (! skipped.isEmpty())
+    {
+        // The warnings of the preset that did load stay below.
+        const auto warnings = loaded ? status.text() : juce::String();
+        constexpr int namesShown = 3;
+        auto names = skipped.joinIntoString (", ", 0, namesShown);
+        if (skipped.size() > namesShown)
+            names << " +" << (skipped.size() - namesShown);
+        status.show ("Preset ilegivel ignorado: " + names + (warnings.isEmpty() ? "" : "\n" + warnings));
+    }
 }
 
 void PresetLibrary::selectPresetIndex (int index)

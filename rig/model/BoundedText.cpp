@@ -57,6 +57,12 @@ Text readText (const juce::File& file, juce::int64 maxBytes)
     return { stream.readEntireStreamAsString(), Refusal::none };
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    struct stat status {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
 bool jsonNestingWithin (juce::StringRef json, int maxDepth)
 {
     int depth = 0;

@@ -39,6 +39,10 @@ struct Text
 */
 Text readText (const juce::File& file, juce::int64 maxBytes = maxTextBytes);
 
+/** Whether the file is a regular file, through links: not a folder, FIFO, device or socket, which a reader may
+    wait on for ever. For readers that open the file themselves; `readText` checks on its own descriptor. */
+bool isRegularFile (const juce::File& file);
+
 /** Whether the JSON text nests its arrays and objects at most `maxDepth` deep; checked in one pass without
     recursion (strings and their escapes skipped), before a recursive parser sees the text. */
 bool jsonNestingWithin (juce::StringRef json, int maxDepth = maxNesting);

@@ -21,8 +21,10 @@ inline constexpr const char* captureNotPrepared = "Falha ao preparar a captura: 
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
+/** A warning: the response loaded, with silence where the file's end is missing. */
+inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado): ";
 
 inline constexpr std::array all { noFiles,          threadNotStarted, nowPlaying,         fileNotFound,
                                   captureNotLoaded, captureInvalid,   captureNotMono,     captureNotPrepared,
-                                  impulseUnreadable, impulseChannels, impulseTooLong };
+                                  impulseUnreadable, impulseChannels, impulseTooLong, impulseCutShort };
 } // namespace rig::loadTexts

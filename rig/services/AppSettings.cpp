@@ -1,6 +1,8 @@
 #include "rig/services/AppSettings.h"
 
 #include "platform/XdgFolders.h"
+#include "rig/model/BoundedText.h"
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/EarlierProductNames.h"
 #include "rig/services/UserRoot.h"
 
@@ -32,7 +34,31 @@ juce::String replaceWholeFolder (const juce::String& text, const juce::String& f
     }
     return result + text.substring (copiedUpTo);
 }
+// What JUCE's properties file reads: <PROPERTIES> holding <VALUE name="..." val="..."/> elements, a value
+// that is XML itself kept as the element's child.
+bool isSoundPropertiesText (const juce::String& text)
+{
+    const auto document = bounded::parseXml (text);
+    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        return false;
+    int keys = 0;
+    for (const auto* value : document->getChildWithTagNameIterator ("VALUE"))
+    {
+        // Saving parses every value as XML again, recursively: a deep one would crash the first save.
+        if (++keys > maxSettingsKeys || ! bounded::xmlNestingWithin (value->getStringAttribute ("val")))
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+juce::File setAsideUnreadableSettings (const juce::File& settingsFile)
+{
+    const auto read = bounded::readText (settingsFile);
+    if (read.refusal == bounded::Refusal::missing || (read && isSoundPropertiesText (read.text)))
+        return {};
+    return setAsideDamaged (settingsFile);
+}
 
 juce::PropertiesFile::Options settingsOptions (const juce::String& productName)
 {
@@ -72,9 +98,13 @@ void takeOverEarlierSettings (const juce::File& configFolder, const juce::File& 
         const auto old = settingsFileFor (configFolder, earlier);
         if (current.existsAsFile() || ! old.existsAsFile())
             continue;
+        // An earlier file that cannot be read safely is left where it is, as any other earlier file.
+        const auto read = bounded::readText (old);
+        if (! read)
+            continue;
         // A failed write leaves the defaults in force and the earlier file untouched; nothing to report.
         current.getParentDirectory().createDirectory();
-        current.replaceWithText (rewriteEarlierUserFolders (old.loadFileAsString(), musicFolder), false, false, "\r\n");
+        current.replaceWithText (rewriteEarlierUserFolders (read.text, musicFolder), false, false, "\r\n");
     }
 }
 
@@ -84,7 +114,9 @@ juce::PropertiesFile& appSettings()
         const auto config = platform::configFolder();
         takeOverEarlierSettings (config, platform::musicFolder());
         userRoot();
-        return juce::PropertiesFile (settingsFileFor (config, currentName), settingsOptions (currentName));
+        const auto file = settingsFileFor (config, currentName);
+        setAsideUnreadableSettings (file);
+        return juce::PropertiesFile (file, settingsOptions (currentName));
     }();
     return settings;
 }

@@ -25,6 +25,18 @@ juce::File settingsFileFor (const juce::File& configFolder, const juce::String& 
 */
 void takeOverEarlierSettings (const juce::File& configFolder, const juce::File& musicFolder);
 
+/** More keys than the program could ever write: a file holding them is not one of its own. */
+constexpr int maxSettingsKeys = 1000;
+
+/**
+    Sets a settings file aside (`setAsideDamaged`) when JUCE's reading of it could crash, hang, take minutes
+    or lose it: anything but a regular file of the bounded size, text that is not a properties document or
+    nests too deep, more than `maxSettingsKeys` keys, or a value whose XML would nest too deep when JUCE
+    reparses it on saving. A missing file stays missing. Returns the file set aside, empty when none. Call it
+    before a `juce::PropertiesFile` reads the file.
+*/
+juce::File setAsideUnreadableSettings (const juce::File& settingsFile);
+
 /** Rewrites paths into the earlier user data folders under `musicFolder` to the current "Tarvolen" folder;
     a folder name only matches whole ("Brevox/..." or the path's end, never "Brevox Backup"). */
 juce::String rewriteEarlierUserFolders (const juce::String& settingsText, const juce::File& musicFolder);

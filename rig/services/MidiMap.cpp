@@ -1,6 +1,7 @@
 #include "rig/services/MidiMap.h"
 
 #include "rig/model/BoundedText.h"
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/SettingKeys.h"
 
 namespace rig
@@ -44,13 +45,18 @@ juce::String MidiBinding::describeMessage() const
     return text + (channel == 0 ? "  canal: todos" : "  canal " + juce::String (channel));
 }
 
-std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
+std::optional<std::vector<MidiBinding>> MidiMap::readBindings (const juce::String& storedJson)
 {
     std::vector<MidiBinding> result;
+    if (storedJson.isEmpty())
+        return result;
+    // A binding takes some 70 characters: a longer text cannot be a map of at most maxBindings.
+    if (storedJson.length() > maxBindings * 256)
+        return std::nullopt;
     const auto parsed = bounded::parseJson (storedJson);
     const auto* elements = parsed.getArray();
-    if (elements == nullptr)
-        return result;
+    if (elements == nullptr || elements->size() > maxBindings)
+        return std::nullopt;
 
     const auto integer = [] (const juce::var& element, const char* key) {
         const auto& value = element[key];
@@ -68,6 +74,23 @@ std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
         result.push_back (binding);
     }
     return result;
+}
+
+std::vector<MidiBinding> MidiMap::parseBindings (const juce::String& storedJson)
+{
+    return readBindings (storedJson).value_or (std::vector<MidiBinding>());
+}
+
+MidiMap MidiMap::load (juce::PropertiesFile& settings)
+{
+    MidiMap map;
+    map.pcSelectsPreset = settings.getBoolValue (settingKeys::midiPcSelectsPreset, true);
+    const auto stored = settings.getValue (settingKeys::midiMap);
+    if (auto read = readBindings (stored))
+        map.bindings = std::move (*read);
+    else if (keepDamagedText (settings.getFile().getSiblingFile ("midiMap.json"), stored) != juce::File())
+        settings.removeValue (settingKeys::midiMap);
+    return map;
 }
 
 std::vector<MidiMap::Hit> MidiMap::match (const juce::MidiMessage& message) const
@@ -112,6 +135,9 @@ void MidiMap::learn (const MidiBinding& binding)
         return (b.action == binding.action && b.index == binding.index)
             || (b.kind == binding.kind && b.number == binding.number);
     });
+    // The oldest binding gives way, so a full map still learns and reads back at the next start.
+    if (bindings.size() >= (size_t) maxBindings)
+        bindings.erase (bindings.begin(), bindings.end() - (maxBindings - 1));
     bindings.push_back (binding);
 }
 

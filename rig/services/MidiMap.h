@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
 #include <vector>
 
 namespace rig
@@ -63,20 +64,34 @@ struct MidiMap
         bool release = false;
     };
 
+    /** Far more bindings than learning and the MIDI screen can make (learning keeps one per action and one
+        per message); a stored map holding more is not one the program wrote, and saving it would stall. */
+    static constexpr int maxBindings = 1024;
+
     bool pcSelectsPreset = true;
     std::vector<MidiBinding> bindings;
 
     /**
         The bindings stored under "midiMap": one binding per array element, missing integers read as 0 and a
-        missing "latch" as false, values taken as stored. Text that is not a JSON array gives no binding.
+        missing "latch" as false, values taken as stored. Empty text gives no binding; text that is not a
+        JSON array, nests too deep or holds more than `maxBindings` elements gives nothing.
     */
+    static std::optional<std::vector<MidiBinding>> readBindings (const juce::String& storedJson);
+    /** `readBindings`, with no binding for what it cannot read. */
     static std::vector<MidiBinding> parseBindings (const juce::String& storedJson);
+
+    /**
+        The map the settings hold. A stored map that cannot be read is kept beside the settings file as
+        "midiMap.json.damaged" (`keepDamagedText`, so the status line tells the player), taken out of the
+        settings once it is kept, and the map starts empty. Message thread.
+    */
+    static MidiMap load (juce::PropertiesFile& settings);
 
     /** One hit per binding the message matches, in map order. */
     std::vector<Hit> match (const juce::MidiMessage& message) const;
 
     /** Puts a learned binding at the end, dropping every binding of the same action and index or of the
-        same kind and number on any channel. */
+        same kind and number on any channel, and the oldest when the map would outgrow `maxBindings`. */
     void learn (const MidiBinding& binding);
 
     /** Writes the bindings and the program-change flag to the settings file at once; false when the file

@@ -1,8 +1,8 @@
 #include "rig/services/MissingBlockFiles.h"
 
 #include "rig/model/BlockRegistry.h"
+#include "rig/services/FolderWalk.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,40 +19,16 @@ bool fitsWildcard (const juce::String& fileName, const juce::String& wildcard)
     return false;
 }
 
-/**
-    The first file found for each wanted name (lower case), walking depth first. Links are followed, but
-    a folder reached again by another way (a link loop, or a link to a folder already walked) is skipped:
-    folders are known by their resolved path.
-*/
+/** The first file found for each wanted name (lower case), in the order of a bounded walk of `root`. */
 std::map<juce::String, juce::File> findByName (const juce::File& root, std::set<juce::String> wanted)
 {
     std::map<juce::String, juce::File> found;
-    std::set<std::filesystem::path> entered;
-    std::vector<juce::File> folders { root };
-    while (! folders.empty() && ! wanted.empty())
-    {
-        const auto folder = folders.back();
-        folders.pop_back();
-        std::error_code error;
-        const auto resolved = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-        if (error || ! entered.insert (resolved).second)
-            continue;
-
-        std::vector<juce::File> subfolders;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            if (entry.isDirectory())
-            {
-                subfolders.push_back (entry.getFile());
-                continue;
-            }
-            const auto key = entry.getFile().getFileName().toLowerCase();
-            if (wanted.erase (key) > 0)
-                found.emplace (key, entry.getFile());
-        }
-        // Reversed onto the stack, so folders are walked in the order they were listed.
-        folders.insert (folders.end(), subfolders.rbegin(), subfolders.rend());
-    }
+    walkFiles (root, [&] (const juce::File& file) {
+        const auto key = file.getFileName().toLowerCase();
+        if (wanted.erase (key) > 0)
+            found.emplace (key, file);
+        return ! wanted.empty();
+    });
     return found;
 }
 

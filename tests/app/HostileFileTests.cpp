@@ -2,6 +2,7 @@
 // shared preset. Each must give the usual failure, never a crash (JUCE's parsers recurse) and never a wait.
 #include "UserFolderFixture.h"
 
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
 {
     const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
     const auto userDefault = folder.getChildFile ("_padrao.json");
+    ASSERT_TRUE (folder.createDirectory());
     for (const bool asFifo : { false, true })
     {
         SCOPED_TRACE (asFifo ? "FIFO" : "100,000 levels");
@@ -66,8 +68,60 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         ASSERT_NE (delay, nullptr);
         const int time = delay->type->paramIndex ("time");
         EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
-        EXPECT_EQ (fresh.blockPresets.loadBlockPreset (delay->uid, userDefault), "Arquivo invalido.");
+
+        // Set aside, so the next start and the next block do not meet it again; the status says where.
+        const auto keptAs = folder.getChildFile ("_padrao.json.damaged");
+        EXPECT_FALSE (userDefault.exists());
+        EXPECT_TRUE (keptAs.exists());
+        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        keptAs.deleteFile();
     }
+}
+
+TEST_F (HostileFiles, AStoredMidiMapThatCannotBeReadIsKeptBesideTheSettingsAndTheMapStartsEmpty)
+{
+    juce::String tooMany = "[";
+    for (int i = 0; i <= rig::MidiMap::maxBindings; ++i)
+        tooMany << (i > 0 ? "," : "") << "{\"action\":2,\"kind\":0,\"number\":" << (i % 128) << "}";
+    tooMany << "]";
+    const juce::String cases[] = { deepJson, tooMany, "{\"not\": \"a list\"}" };
+
+    auto& settings = rig::appSettings();
+    const auto keptAs = settings.getFile().getSiblingFile ("midiMap.json.damaged");
+    for (const auto& stored : cases)
+    {
+        SCOPED_TRACE (stored.substring (0, 20));
+        settings.setValue (rig::settingKeys::midiMap, stored);
+        BrevoxProcessor fresh;
+        EXPECT_TRUE (fresh.midiMap.bindings.empty());
+        EXPECT_FALSE (settings.containsKey (rig::settingKeys::midiMap));
+        EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
+
+        // Shown by the processor's timer once the start, the saved state among it, is over.
+        fresh.timerCallback();
+        EXPECT_EQ (fresh.status.text(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        keptAs.deleteFile();
+    }
+}
+
+TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfTheStep)
+{
+    writePresets (4);
+    const auto folder = tv::PresetLibrary::presetFolder();
+    makeFifo (folder.getChildFile ("p01.json"));
+    writePreset ("p02.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
+
+    ASSERT_EQ (p.presets.loadPreset (folder.getChildFile ("p00.json")), "");
+    p.presets.stepPreset (1);
+    EXPECT_EQ (p.rig.name, "P03");
+    EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p01.json, p02.json");
+
+    p.presets.stepPreset (-1);
+    EXPECT_EQ (p.rig.name, "P00");
+    EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p02.json, p01.json");
+    p.presets.stepPreset (-1);
+    EXPECT_EQ (p.rig.name, "P03"); // wrapping round the end
+    EXPECT_EQ (p.status.text(), "");
 }
 
 TEST_F (HostileFiles, AMidiMapOrASavedStateNestedTooDeepIsIgnored)

@@ -146,6 +146,27 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
     tv::editorFactory = nullptr;
 }
 
+TEST (TarvolenApp, StartsWithDefaultsAndSetsAsideAHolderSettingsFileItCannotRead)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    useEditorsOfSize (400, 300);
+    tv::TarvolenApp app;
+    // 100,000 levels: JUCE's recursive reader would end the process before any window.
+    const auto file = app.appProperties.getStorageParameters().getDefaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto text = "<PROPERTIES><VALUE name=\"audioSetup\">" + juce::String::repeatedString ("<a>", 100000)
+                      + juce::String::repeatedString ("</a>", 100000) + "</VALUE></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+
+    app.initialise ({});
+    ASSERT_NE (app.mainWindow, nullptr);
+    const auto keptAs = file.getSiblingFile (file.getFileName() + ".damaged");
+    EXPECT_TRUE (keptAs.loadFileAsString() == text) << "kept whole";
+    app.shutdown();
+    keptAs.deleteFile();
+    tv::editorFactory = nullptr;
+}
+
 // Last in this file: it stops the message loop, after which no test of this process could pump it.
 TEST (TarvolenAppQuit, TermSignalWithADialogOpenSavesClosesAndQuits100MsLater)
 {

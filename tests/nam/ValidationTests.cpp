@@ -52,7 +52,14 @@ TEST (NamFileValidation, UnreadableAndMalformedFiles)
 {
     TempFolder folder;
     const auto broken = folder.write ("broken.nam", "{\"version\": ");
-    EXPECT_EQ (validation_error (broken).rfind ("Could not parse .nam file [" + broken.string() + "]: [json.exception.parse_error", 0), 0u);
+    EXPECT_EQ (validation_error (broken), "Could not parse .nam file [" + broken.string() + "]: not JSON (stopped at byte 13).");
+    // What the file holds never reaches the message (a preset can name any file, /proc/self/mem among them).
+    const auto secret = folder.write ("secret.nam", "{\"version\": Zsecret");
+    EXPECT_EQ (validation_error (secret).find ("Z"), std::string::npos) << validation_error (secret);
+
+    const auto fifo = folder.file ("fifo.nam");
+    ASSERT_EQ (mkfifo (fifo.c_str(), 0600), 0);
+    EXPECT_EQ (validation_error (fifo), "Could not validate .nam file [" + fifo.string() + "]: file could not be read.");
 
     const auto folderPath = folder.file ("folder.nam");
     std::filesystem::create_directory (folderPath);

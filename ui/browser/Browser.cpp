@@ -21,6 +21,12 @@ constexpr int categoryPitch = 22;
 
 bool isFileCategory (rig::Category c) { return c == rig::Category::namAmplifiers || c == rig::Category::impulseResponse; }
 
+/** The files a file category lists. */
+FolderScanner::Kind filesOf (rig::Category c)
+{
+    return c == rig::Category::namAmplifiers ? FolderScanner::captures : FolderScanner::responses;
+}
+
 /** Sorts the rows from `first` on by name, numbers by value, ignoring case; the rows before stay. */
 void sortItems (juce::Array<Browser::Item>& rows, int first)
 {
@@ -37,22 +43,6 @@ juce::var storedCaptureKinds()
 {
     const auto parsed = rig::bounded::parseJson (rig::appSettings().getValue (rig::settingKeys::namKinds));
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
-}
-
-/** Calls `visit` for each file under `folder` that matches `pattern`, up to the scan limit. */
-template <typename Visit>
-void scanFolder (const juce::File& folder, const juce::String& pattern, Visit&& visit)
-{
-    if (! folder.isDirectory())
-        return;
-    int seen = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, pattern, juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
-    {
-        if (seen++ >= Browser::maxFilesPerFolder)
-            break;
-        visit (entry.getFile());
-    }
 }
 
 /** The folder a file sits in, relative to the scanned folder; empty for the folder itself. */
@@ -138,28 +128,69 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
         const auto kinds = storedCaptureKinds();
         const auto* chosen = kinds.getDynamicObject();
         const bool wantPedals = c == rig::Category::overdrive;
-        scanFolder (folder, "*.nam", [&] (const juce::File& file) {
-            const auto path = file.getFullPathName();
-            const int kind = chosen != nullptr && chosen->hasProperty (path) ? (int) chosen->getProperty (path)
-                                                                            : (int) rig::namKindFromFile (file);
-            if ((kind == (int) rig::NamKind::pedal) != wantPedals)
-                return;
-            into.add ({ rig::captureTypeId, path, file.getFileNameWithoutExtension(),
-                        wantPedals ? tr ("captura NAM") : relativeFolder (file, folder), -1 });
+        addFileRows (FolderScanner::captures, folder, into, [&] (const ScannedFile& scanned) {
+            const auto path = scanned.file.getFullPathName();
+            const int kind = chosen != nullptr && chosen->hasProperty (path) ? (int) chosen->getProperty (path) : scanned.captureKind;
+            return (kind == (int) rig::NamKind::pedal) == wantPedals;
+        }, [&] (const juce::File& file) {
+            return Item { rig::captureTypeId, file.getFullPathName(), file.getFileNameWithoutExtension(),
+                          wantPedals ? tr ("captura NAM") : relativeFolder (file, folder), -1 };
         });
     }
     else if (c == rig::Category::impulseResponse)
     {
         const auto folder = folderFor (c);
-        scanFolder (folder, "*.wav;*.aif;*.aiff", [&] (const juce::File& file) {
-            if (file.hasFileExtension ("wav;aif;aiff"))
-                into.add ({ "ir", file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 });
+        addFileRows (FolderScanner::responses, folder, into, [] (const ScannedFile&) { return true; }, [&] (const juce::File& file) {
+            return Item { "ir", file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 };
         });
     }
 }
 
+template <typename Keep, typename MakeRow>
+void Browser::addFileRows (FolderScanner::Kind kind, const juce::File& folder, juce::Array<Item>& into, Keep&& keep, MakeRow&& makeRow) const
+{
+    const auto listing = scanner->listing (kind, folder, rescanFolders);
+    bool loadedListed = false;
+    for (const auto& scanned : listing.files)
+    {
+        loadedListed = loadedListed || scanned.file.getFullPathName().equalsIgnoreCase (currentFile);
+        if (keep (scanned))
+            into.add (makeRow (scanned.file));
+    }
+    // A cut list still shows the file the selected block has loaded, wherever it falls by name.
+    const juce::File loaded (juce::File::isAbsolutePath (currentFile) ? currentFile : juce::String());
+    if (listing.cut && ! loadedListed && loaded.isAChildOf (folder)
+        && loaded.hasFileExtension (kind == FolderScanner::captures ? "nam" : "wav;aif;aiff")
+        && keep (ScannedFile { loaded, kind == FolderScanner::captures ? (int) rig::namKindFromFile (loaded) : 0 }))
+        into.add (makeRow (loaded));
+}
+
+void Browser::addListingNotes()
+{
+    if (! isFileCategory (category))
+        return;
+    const auto listing = scanner->listing (filesOf (category), folderFor (category), false);
+    // Rows without a type: nothing to pick, only something to read.
+    if (listing.cut)
+        items.add ({ {}, {}, tr ("Lista cortada: os primeiros arquivos por nome e o carregado."), {}, -1 });
+    if (listing.unnamedFiles > 0)
+        items.add ({ {}, {}, trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (listing.unnamedFiles)), {}, -1 });
+}
+
+void Browser::showScannedFiles (int timeoutMs)
+{
+    scanner->waitUntilIdle (timeoutMs);
+    showRows (false);
+}
+
 void Browser::rebuild()
 {
+    showRows (true);
+}
+
+void Browser::showRows (bool rescan)
+{
+    rescanFolders = rescan;
     items.clearQuick();
     const auto query = search.getText().trim();
     searching = query.isNotEmpty();
@@ -193,7 +224,10 @@ void Browser::rebuild()
         itemsFor (category, items);
         sortItems (items, first);
         if (isFileCategory (category) && items.size() == 1)
-            text = tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\".");
+            text = scanner->listing (filesOf (category), folderFor (category), false).scanned
+                     ? tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\".")
+                     : tr ("Lendo a pasta...");
+        addListingNotes();
     }
 
     message.setText (text, juce::dontSendNotification);
@@ -355,8 +389,9 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
     }
 
     const bool emptyBlock = item.file.isEmpty() && (item.typeId == rig::captureTypeId || item.typeId == "ir");
+    const bool note = item.typeId.isEmpty();
     const auto nameColour = marked ? colours::towardsWhite (categoryAccent ((int) category), 10, 13)
-                                   : (emptyBlock ? colours::dim : colours::text);
+                                   : (note ? colours::faint : (emptyBlock ? colours::dim : colours::text));
     const juce::Font nameFont (11.5f, marked ? juce::Font::bold : juce::Font::plain);
     const int room = std::max (width - 20, 0);
     const int nameWidth = std::min ((int) std::ceil (nameFont.getStringWidthFloat (item.name)) + 8, room);
@@ -377,7 +412,7 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
 
 void Browser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    if (row >= 0 && row < items.size() && onPick)
+    if (row >= 0 && row < items.size() && onPick && items.getReference (row).typeId.isNotEmpty())
         onPick (items.getReference (row));
 }
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/BlockType.h"
+#include "ui/browser/FolderScanner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,8 @@ namespace ui
     chosen category (catalogue types, one row per model where a type offers several, the capture files of the
     capture folder and the impulse responses of the IR folder), with the folder strip at the bottom. A click on
     a row hands it to `onPick`. The owner writes `category`, the three marks and `onPick`; everything else is
-    the browser's own. Folder scans run inside `rebuild`. Message thread.
+    the browser's own. Folder scans run on a thread of their own: `rebuild` asks for them and shows the last
+    listing each folder had; a scan that finds something new shows itself when it is done. Message thread.
 */
 class Browser : public juce::Component,
                 public juce::ListBoxModel
@@ -31,14 +33,18 @@ public:
         int typeValue = -1;   // the model choice to select; -1 for none
     };
 
-    /** A rebuild scans no more than this many files of one folder. */
-    static constexpr int maxFilesPerFolder = 3000;
+    /** A folder lists no more than this many files, the first by name, and the loaded one. */
+    static constexpr int maxFilesPerFolder = FolderScanner::maxFiles;
 
     Browser();
     ~Browser() override;
 
-    /** Recomputes the rows from `category` and the search text, then lays out and repaints. */
+    /** Recomputes the rows from `category` and the search text, then lays out and repaints; the folders the
+        rows come from are scanned again. */
     void rebuild();
+    /** Waits for the folder scans asked for (at most `timeoutMs`) and shows what they found: for a caller
+        that needs the files listed now. */
+    void showScannedFiles (int timeoutMs = 10000);
     /** Appends the rows of one category. */
     void itemsFor (rig::Category category, juce::Array<Item>& into) const;
     /** The capture folder for category 1, the IR folder for every other one; the default one is created. */
@@ -76,6 +82,17 @@ public:
     juce::Rectangle<int> refreshButton;
 
 private:
+    /** The rows from what the scans have found so far, scanning the folders again or not. */
+    void showRows (bool rescan);
+    /** The rows of one folder's files that `keep` lets through, and the loaded file when the listing was cut. */
+    template <typename Keep, typename MakeRow>
+    void addFileRows (FolderScanner::Kind kind, const juce::File& folder, juce::Array<Item>& into, Keep&& keep, MakeRow&& makeRow) const;
+    /** What the listings of the current category's folder did not list, one row each, at the end. */
+    void addListingNotes();
+
+    bool rescanFolders = true;
+    std::unique_ptr<FolderScanner> scanner = std::make_unique<FolderScanner> ([this] { showRows (false); });
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Browser)
 };
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
+#include "rig/model/BoundedText.h"
 #include "rig/model/LoadTexts.h"
 
 #include <climits>
@@ -17,6 +18,16 @@ namespace
     constexpr float silenceDb = -120.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
     constexpr double rampSeconds = 0.03;
+    // RIFF header, the smallest "fmt " chunk and the "data" chunk's header.
+    constexpr juce::int64 smallestWavHeaderBytes = 44;
+
+    /** Whether a WAV file ends before the samples its header counts: JUCE reads the missing ones as silence. */
+    bool isCutShort (const juce::AudioFormatReader& reader, const juce::File& file)
+    {
+        const auto sampleBytes = (juce::int64) reader.lengthInSamples * (juce::int64) reader.numChannels
+                               * (juce::int64) (reader.bitsPerSample / 8);
+        return reader.getFormatName() == "WAV file" && smallestWavHeaderBytes + sampleBytes > file.getSize();
+    }
 } // namespace
 
 CabIrBlock::CabIrBlock (const BlockType& blockType) : Block (blockType)
@@ -119,6 +130,9 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
 
 juce::String CabIrBlock::loadFile (const juce::File& file)
 {
+    // A FIFO or a device named like a response would hold the loading thread, and this block's loads, for ever.
+    if (! bounded::isRegularFile (file))
+        return loadTexts::impulseUnreadable;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -150,6 +164,6 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
     cab.replaceSource (std::move (response), reader->sampleRate);
     responseReady.store (true, std::memory_order_release);
     setLoadedFile (file);
-    return {};
+    return isCutShort (*reader, file) ? loadTexts::impulseCutShort + file.getFileName() : juce::String();
 }
 } // namespace rig

@@ -1,5 +1,7 @@
 #include "rig/blocks/capture/NamKind.h"
 
+#include "rig/model/BoundedText.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,9 @@ bool isSpace (char c)
 
 NamKind readKind (const juce::File& file)
 {
+    // The browser asks on the message thread: a FIFO named like a capture must not hold it.
+    if (! bounded::isRegularFile (file))
+        return NamKind::unclassified;
     std::ifstream stream (file.getFullPathName().toStdString(), std::ios::binary);
     if (! stream)
         return NamKind::unclassified;

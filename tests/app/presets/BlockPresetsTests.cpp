@@ -1,5 +1,7 @@
 #include "tests/app/UserFolderFixture.h"
 
+#include "rig/services/DamagedFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -154,12 +156,15 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     EXPECT_EQ (added->sceneValues[4][(size_t) time].load(), catalogueDefault);
     EXPECT_EQ (added->sceneValues[0][(size_t) time].load(), 100.0f) << "the other scenes keep their values";
 
-    // A default that is no JSON object leaves new blocks and the reset as they are.
+    // A default that is no JSON object leaves the new block at the catalogue's values and goes aside, so the
+    // reset finds no default either.
     folder.getChildFile ("_padrao.json").replaceWithText ("garbage");
     auto* plain = p.rig.addBlock ({ 0, 1, 4 }, "dly_digital");
     EXPECT_EQ (plain->value (time), catalogueDefault);
+    EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
+    EXPECT_TRUE (rig::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
     plain->liveValues[(size_t) time] = 1234.0f;
     p.blockPresets.resetBlockToDefault (plain->uid, false);
-    EXPECT_EQ (plain->value (time), 1234.0f);
+    EXPECT_EQ (plain->value (time), catalogueDefault);
 }
 } // namespace

@@ -279,12 +279,15 @@ TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 
 namespace
 {
-TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinksAndLoad)
+TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
 {
     const juce::File data (TARVOLEN_TESTDATA);
     const auto root = rig::userRoot();
-    ASSERT_TRUE (data.getChildFile ("nam").createSymbolicLink (root.getChildFile ("Capturas/shared"), true));
-    ASSERT_TRUE (data.getChildFile ("ir").createSymbolicLink (root.getChildFile ("IRs/shared"), true));
+    // Linked one by one: the search follows links to files anywhere, to folders only inside the user folder.
+    ASSERT_TRUE (root.getChildFile ("Capturas/shared").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("IRs/shared").createDirectory());
+    ASSERT_TRUE (data.getChildFile ("nam/standard-a.nam").createSymbolicLink (root.getChildFile ("Capturas/shared/standard-a.nam"), true));
+    ASSERT_TRUE (data.getChildFile ("ir/room-stereo-48k-24bit.wav").createSymbolicLink (root.getChildFile ("IRs/shared/room-stereo-48k-24bit.wav"), true));
 
     auto preset = p.presets.presetJson();
     auto* blocks = preset["paths"][0]["blocks"].getArray();

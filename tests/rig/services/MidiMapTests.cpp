@@ -144,4 +144,32 @@ TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
     EXPECT_EQ (MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
     settings.clear();
 }
+TEST (MidiMap, AFullMapLearnsByLettingTheOldestGoAndStillReadsBack)
+{
+    MidiMap map;
+    for (int i = 0; i < MidiMap::maxBindings; ++i)
+        map.bindings.push_back ({ rig::expressionAction, i, rig::noteKind, 1 + i % 16, i, false });
+    map.learn ({ rig::footswitchAction, 0, rig::controlChangeKind, 0, 20, false });
+    ASSERT_EQ (map.bindings.size(), (size_t) MidiMap::maxBindings);
+    EXPECT_EQ (map.bindings.front().index, 1);
+    EXPECT_EQ (map.bindings.back().action, rig::footswitchAction);
+
+    juce::PropertiesFile::Options options;
+    options.doNotSave = true;
+    juce::PropertiesFile settings (juce::File(), options);
+    map.save (settings);
+    const auto back = MidiMap::readBindings (settings.getValue (rig::settingKeys::midiMap));
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->size(), (size_t) MidiMap::maxBindings);
+}
+
+TEST (MidiMap, StoredTextItCannotReadGivesNothingRatherThanAnEmptyMap)
+{
+    EXPECT_TRUE (MidiMap::readBindings ("").has_value()) << "no map stored is an empty map";
+    for (const char* text : { "{}", "7", "not json", "[[[[[[[[[[[[[[[[" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (MidiMap::readBindings (text).has_value());
+    }
+}
 } // namespace

@@ -71,20 +71,23 @@ TEST_F (MissingBlockFiles, FoundByNameOnlyWhenTheNameFitsTheBlockType)
     EXPECT_EQ (fileOf (preset, 6), "/old/Nowhere.nam");
 }
 
-TEST_F (MissingBlockFiles, LinksAreFollowedAndLoopsWalkedOnce)
+TEST_F (MissingBlockFiles, TheSearchStaysInsideTheFolderWalkingLoopsOnce)
 {
     const auto outside = scratch.getChildFile ("outside");
     outside.getChildFile ("deep").createDirectory();
     outside.getChildFile ("deep/Far.nam").create();
+    outside.getChildFile ("Single.nam").create();
     ASSERT_TRUE (outside.createSymbolicLink (outside.getChildFile ("deep/again"), true));
-    ASSERT_TRUE (outside.createSymbolicLink (outside.getChildFile ("deep/twice"), true));
     root.getChildFile ("Capturas").createDirectory();
     ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Capturas/linked"), true));
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (root.getChildFile ("Capturas/disk"), true));
     ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Capturas/up"), true));
+    ASSERT_TRUE (outside.getChildFile ("Single.nam").createSymbolicLink (root.getChildFile ("Capturas/Single.nam"), true));
 
-    const auto preset = presetWith ({ { "nam", "/gone/Far.nam" }, { "nam", "/gone/Absent.nam" } });
+    const auto preset = presetWith ({ { "nam", "/gone/Far.nam" }, { "nam", "/gone/Single.nam" }, { "nam", "/gone/Absent.nam" } });
     rig::relinkMissingBlockFiles (preset, root);
-    EXPECT_EQ (fileOf (preset, 0), root.getChildFile ("Capturas/linked/deep/Far.nam").getFullPathName());
-    EXPECT_EQ (fileOf (preset, 1), "/gone/Absent.nam");
+    EXPECT_EQ (fileOf (preset, 0), "/gone/Far.nam") << "a folder outside is not walked, linked or not";
+    EXPECT_EQ (fileOf (preset, 1), root.getChildFile ("Capturas/Single.nam").getFullPathName()) << "a linked file is a file";
+    EXPECT_EQ (fileOf (preset, 2), "/gone/Absent.nam");
 }
 } // namespace

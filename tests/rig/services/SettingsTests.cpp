@@ -1,8 +1,12 @@
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/UserRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -171,3 +175,103 @@ TEST (XdgFolders, RelativeEnvironmentValuesAreIgnored)
     EXPECT_EQ (platform::configFolder(), juce::File (saved));
 }
 } // namespace
+
+namespace
+{
+juce::String propertiesWith (const juce::String& values)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values + "</PROPERTIES>\n";
+}
+
+juce::String manyKeys (int count)
+{
+    // Built as a std::string: appending to a juce::String measures it whole each time.
+    std::string values;
+    for (int i = 0; i < count; ++i)
+        values += "  <VALUE name=\"key" + std::to_string (i) + "\" val=\"" + std::to_string (i) + "\"/>\n";
+    return juce::String (values);
+}
+
+juce::String nestedElements (int levels)
+{
+    return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+}
+} // namespace
+
+// JUCE's reader recurses on nesting, waits on a FIFO and searches its key list once per key: each of these
+// files used to crash, hang or hold the start for a minute. They go aside whole, and the settings start empty.
+TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text; // empty: a FIFO
+    };
+    const Case cases[] = {
+        { "nested 100,000 levels", propertiesWith ("<VALUE name=\"audioSetup\">" + nestedElements (100000) + "</VALUE>") },
+        { "a value whose XML nests 100,000 levels", propertiesWith ("<VALUE name=\"audioSetup\" val=\""
+                                                                    + juce::String::repeatedString ("&lt;a&gt;", 100000) + "\"/>") },
+        { "100,000 keys", propertiesWith (manyKeys (100000)) },
+        { "no properties document", "not a settings file" },
+        { "a FIFO", {} },
+    };
+    const auto file = rig::settingsFileFor (config, "Tarvolen");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.text.isEmpty())
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE (file.replaceWithText (c.text, false, false, "\n"));
+
+        const auto keptAs = rig::setAsideUnreadableSettings (file);
+        EXPECT_EQ (keptAs, file.getSiblingFile ("Tarvolen.settings.damaged"));
+        EXPECT_FALSE (file.exists());
+        if (c.text.isNotEmpty())
+        {
+            EXPECT_TRUE (keptAs.loadFileAsString() == c.text) << "kept whole";
+        }
+        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+
+        juce::PropertiesFile settings (file, rig::settingsOptions ("Tarvolen"));
+        EXPECT_TRUE (settings.getAllProperties().getAllKeys().isEmpty());
+        keptAs.deleteFile();
+    }
+}
+
+TEST_F (LegacyTree, SoundOrMissingSettingsStayWhereTheyAre)
+{
+    const auto file = rig::settingsFileFor (config, "Tarvolen");
+    EXPECT_EQ (rig::setAsideUnreadableSettings (file), juce::File());
+
+    writeSettings ("Tarvolen", propertiesWith (manyKeys (rig::maxSettingsKeys - 1)
+                                               + "<VALUE name=\"audioSetup\"><DEVICESETUP type=\"JACK\"/></VALUE>"));
+    EXPECT_EQ (rig::setAsideUnreadableSettings (file), juce::File());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (rig::takeSetAsideNote(), "");
+    const juce::PropertiesFile settings (file, rig::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (settings.getValue ("key998"), "998");
+}
+
+TEST_F (LegacyTree, ASecondDamagedFileDoesNotReplaceTheFirst)
+{
+    const auto file = rig::settingsFileFor (config, "Tarvolen");
+    for (const char* text : { "first", "second" })
+    {
+        writeSettings ("Tarvolen", text);
+        rig::setAsideUnreadableSettings (file);
+    }
+    rig::takeSetAsideNote();
+    EXPECT_EQ (file.getSiblingFile ("Tarvolen.settings.damaged").loadFileAsString(), "first");
+    EXPECT_EQ (file.getSiblingFile ("Tarvolen.settings.damaged-2").loadFileAsString(), "second");
+}
+
+TEST_F (LegacyTree, AnEarlierSettingsFileThatIsNoFileIsNotTakenOver)
+{
+    const auto old = rig::settingsFileFor (config, "Velloran Studio");
+    ASSERT_TRUE (old.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (old.getFullPathName().toRawUTF8(), 0600), 0);
+    rig::takeOverEarlierSettings (config, music);
+    EXPECT_FALSE (rig::settingsFileFor (config, "Tarvolen").exists());
+}

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using testing_support::BrowserFolders;
@@ -36,10 +40,17 @@ const ui::Browser::Item* rowNamed (const ui::Browser& browser, const juce::Strin
     return nullptr;
 }
 
+/** Rebuilt, with the files of the folder scans it asked for. */
+void rebuilt (ui::Browser& browser)
+{
+    browser.rebuild();
+    browser.showScannedFiles();
+}
+
 void showCategory (ui::Browser& browser, rig::Category category)
 {
     browser.category = category;
-    browser.rebuild();
+    rebuilt (browser);
 }
 
 /** A left-button event on the component at (x, y). */
@@ -59,7 +70,11 @@ void pressAt (ui::Browser& browser, int x, int y)
 
 struct Sized : ui::Browser
 {
-    Sized() { setSize (292, 354); }
+    Sized()
+    {
+        setSize (292, 354);
+        showScannedFiles();
+    }
 };
 
 TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrder)
@@ -141,13 +156,13 @@ TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
     Sized browser;
 
     browser.search.setText ("   ", false);
-    browser.rebuild();
+    rebuilt (browser);
     EXPECT_FALSE (browser.searching);
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Clean Twin" }));
     EXPECT_FALSE (browser.stripArea.isEmpty());
 
     browser.search.setText ("fUzZ", false);
-    browser.rebuild();
+    rebuilt (browser);
     EXPECT_TRUE (browser.searching);
     EXPECT_TRUE (browser.stripArea.isEmpty());
     EXPECT_EQ (rowNamed (browser, "Fuzz Face")->detail, ui::tr (rig::categoryName (rig::Category::overdrive)));
@@ -156,11 +171,11 @@ TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
     EXPECT_FALSE (browser.message.isVisible());
 
     browser.search.setText ("Bloco", false);
-    browser.rebuild();
+    rebuilt (browser);
     EXPECT_EQ (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")), nullptr);
 
     browser.search.setText ("no such thing at all", false);
-    browser.rebuild();
+    rebuilt (browser);
     EXPECT_TRUE (browser.items.isEmpty());
     EXPECT_TRUE (browser.message.isVisible());
     EXPECT_EQ (browser.message.getText(), ui::tr ("Nada encontrado."));
@@ -219,6 +234,7 @@ TEST (Browser, ChosenFolderBecomesTheCategorysFolderOnlyWhenItIsOne)
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), folders.irs.getFullPathName());
 
     browser.folderChosen (rig::Category::impulseResponse, other);
+    browser.showScannedFiles();
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::namFolder), folders.captures.getFullPathName());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Greenback" }));
@@ -304,5 +320,61 @@ TEST (Browser, ClickedRowGoesToThePickCallback)
         browser.listBoxItemClicked (row, click);
     ASSERT_EQ (picked.size(), 1u);
     EXPECT_EQ (picked[0].name, "Plexi");
+}
+// Folders hold what a player's disk can: a link to the whole disk, a loop, a FIFO where a capture should be,
+// names that are not UTF-8, more files than a list can show. The scans stay inside, end, and say what they left out.
+TEST (Browser, ScansStayInsideTheFolderAndPassOverLoopsAndFifos)
+{
+    BrowserFolders folders;
+    folders.capture ("Plexi.nam", "amp");
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (folders.captures.getChildFile ("disk"), true));
+    ASSERT_TRUE (folders.captures.getChildFile ("Loop").createDirectory());
+    ASSERT_TRUE (folders.captures.createSymbolicLink (folders.captures.getChildFile ("Loop/again"), true));
+    ASSERT_EQ (::mkfifo (folders.captures.getChildFile ("Waiting.nam").getFullPathName().toRawUTF8(), 0600), 0);
+
+    Sized browser;
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Plexi" }));
+}
+
+TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
+{
+    BrowserFolders folders;
+    const int count = ui::Browser::maxFilesPerFolder + 5;
+    for (int i = count - 1; i >= 0; --i)
+        folders.irs.getChildFile ("r" + juce::String (i).paddedLeft ('0', 4) + ".wav").create();
+    const auto loaded = folders.irs.getChildFile ("r" + juce::String (count - 1) + ".wav");
+
+    Sized browser;
+    browser.currentTypeId = "ir";
+    browser.currentFile = loaded.getFullPathName();
+    showCategory (browser, rig::Category::impulseResponse);
+
+    const auto rows = namesOf (browser);
+    ASSERT_EQ (rows.size(), 1 + ui::Browser::maxFilesPerFolder + 1 + 1);
+    EXPECT_EQ (rows[1], "r0000");
+    EXPECT_EQ (rows[ui::Browser::maxFilesPerFolder], "r" + juce::String (ui::Browser::maxFilesPerFolder - 1).paddedLeft ('0', 4));
+    EXPECT_EQ (rows[ui::Browser::maxFilesPerFolder + 1], loaded.getFileNameWithoutExtension());
+    EXPECT_EQ (rows[rows.size() - 1], ui::tr ("Lista cortada: os primeiros arquivos por nome e o carregado."));
+
+    // The note is only to read.
+    std::vector<ui::Browser::Item> picked;
+    browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
+    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (browser.list, 20, 30));
+    EXPECT_TRUE (picked.empty());
+}
+
+TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
+{
+    BrowserFolders folders;
+    folders.irs.getChildFile ("Room.wav").create();
+    const auto unnamed = folders.irs.getFullPathName().toStdString() + "/\xff\xfe.wav";
+    const int fd = ::open (unnamed.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+
+    Sized browser;
+    showCategory (browser, rig::Category::impulseResponse);
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room",
+                                           ui::trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: 1") }));
 }
 } // namespace

@@ -170,6 +170,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     player.click (grid, centreOf (grid, { 0, 0, 0 }));
     ASSERT_EQ (browser.category, rig::Category::namAmplifiers);
     const auto captureFile = captures.getChildFile ("feather.nam");
+    browser.showScannedFiles();
     const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -335,6 +337,8 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         goodFile.loadFileAsData (bytes);
         cutShort.replaceWithData (bytes.getData(), 20);
     }
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const std::vector<Taps> threeChannels { { { 0, 0.5f } }, { { 0, 0.5f } }, { { 0, 0.5f } } };
     const std::vector<Taps> tenSecondsAndOne { { { 0, 0.5f }, { 80000, 0.1f } } };
 
@@ -349,6 +353,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "header cut short", cutShort, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "a FIFO, which no writer will ever feed", fifo, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
         { "one sample over 10 s", writeWav ("long.wav", tenSecondsAndOne, 8000), "IR longo demais (maximo 10 s)." },
     };
@@ -364,6 +369,22 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
     const auto longest = writeWav ("ten.wav", tenSeconds, 8000);
     EXPECT_EQ (block->loadFile (longest), "") << "exactly 10.0 s loads";
     EXPECT_EQ (block->getLoadedFile(), longest);
+}
+
+TEST_F (CabIrBlockTest, AWavCutShortLoadsWithAWarningThatNamesIt)
+{
+    const auto block = makeBlock();
+    const std::vector<Taps> taps { { { 0, 0.5f }, { 4000, 0.25f } } };
+    const auto whole = writeWav ("whole.wav", taps);
+    const auto cut = folder.getChildFile ("cut in half.wav");
+    {
+        juce::MemoryBlock bytes;
+        whole.loadFileAsData (bytes);
+        cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    }
+    EXPECT_EQ (block->loadFile (whole), "");
+    EXPECT_EQ (block->loadFile (cut), "IR incompleto (arquivo cortado): cut in half.wav");
+    EXPECT_EQ (block->getLoadedFile(), cut) << "what there is of it plays";
 }
 
 TEST_F (CabIrBlockTest, CutsShapeTheConvolvedSignal)

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the preset reader, then writes the rig back and runs one buffer through it.
-// Odd first bytes hand the rest over as JSON text; even ones build a preset object from a dictionary of the
-// format's own keys and ids, so that the fuzzer reaches deep into the reader instead of the JSON parser.
+// Odd first bytes hand the rest over as JSON text, read as preset files are; even ones build a preset object
+// from a dictionary of the format's own keys and ids, so that the fuzzer reaches deep into the reader instead
+// of the JSON parser.
 
+#include "rig/model/BoundedText.h"
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
@@ -100,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::var preset;
     if ((data[0] & 1) != 0)
     {
-        juce::JSON::parse (utf8 (reinterpret_cast<const char*> (data + 1), size - 1), preset);
+        // As the program reads a preset file: JUCE's parser recurses, so the text's nesting is checked first.
+        preset = rig::bounded::parseJson (utf8 (reinterpret_cast<const char*> (data + 1), size - 1));
     }
     else
     {
