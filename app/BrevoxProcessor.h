@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/EditorHost.h"
+#include "app/meters/Meters.h"
 #include "app/presets/BlockPresets.h"
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
@@ -45,9 +46,6 @@ public:
 
     static constexpr int midiQueueSize = 512;
     static constexpr int numFootswitches = rig::Rig::numFootswitches;
-    /** The meters, in the order of `meterLevel`, `meterHold` and `meterHoldTime`. */
-    enum Meter : int { rawInputMeter = 0, inputMeter = 1, outputLeftMeter = 2, outputRightMeter = 3, numMeters = 4 };
-    static constexpr int historySlots = 10;
 
     /** A processor on a settings file: the MIDI map, the foot mode, the tuner and the mono output are read from
         it here and written back to it on change. The application hands it its own settings file. */
@@ -78,15 +76,11 @@ public:
     void getStateInformation (juce::MemoryBlock& dest) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    /** Every tick drains the MIDI queue; every sixth one updates the meters. Message thread. */
+    /** Every tick drains the MIDI queue and ticks the meters. Message thread. */
     void timerCallback() override;
 
     /** Hands every queued MIDI message to `handleMidi`, oldest first. Message thread. */
     void drainMidi();
-    /** One meter update from the peaks the audio road left since the last one. Message thread. */
-    void updateMeters();
-    /** The same at millisecond-counter time `now`. */
-    void updateMeters (juce::uint32 now);
     /** Calls `handle` (message, time in seconds) for every queued MIDI message in arrival order, then frees
         all of their entries at once. Message thread. */
     template <typename Handle>
@@ -140,6 +134,7 @@ public:
     rig::Rig rig;
     rig::ExternalFx externalFx;
     tv::PresetLibrary presets { rig, externalFx, controls, status };
+    tv::Meters meters { tuner };
     tv::BlockPresets blockPresets { rig, status };
     struct PendingFootswitchAssign
     {
@@ -151,8 +146,6 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
     float muteFade = 1.0f;
-    std::atomic<float> processLoad { 0.0f };
-    std::atomic<float> rawInputPeak { 0.0f }, inputPeak { 0.0f }, outputPeakL { 0.0f }, outputPeakR { 0.0f };
     std::atomic<bool> outputCut { false };
     std::atomic<bool> inputMute { false };
     std::atomic<bool> letRingArmed { false };
@@ -163,19 +156,6 @@ public:
     std::int64_t letRingElapsed = 0, letRingQuiet = 0;
     rig::dsp::TestSound testSound;
     std::vector<float> testSoundBuffer;
-
-    // Meter readings in dBFS (floor -100), written and read on the message thread only.
-    std::array<float, numMeters> meterLevel { -100.0f, -100.0f, -100.0f, -100.0f };
-    std::array<float, numMeters> meterHold { -100.0f, -100.0f, -100.0f, -100.0f };
-    float outputPeakMax10s = -100.0f;
-    bool inputClip = false, outputClip = false;
-    int meterTick = 0;
-    std::array<juce::uint32, numMeters> meterHoldTime {};
-    juce::uint32 inputClipUntil = 0, outputClipUntil = 0;
-    std::array<float, historySlots> outputHistory { -100.0f, -100.0f, -100.0f, -100.0f, -100.0f,
-                                                    -100.0f, -100.0f, -100.0f, -100.0f, -100.0f };
-    int historyIndex = 0;
-    juce::uint32 historySlotTime = 0;
 
     std::atomic<int> footMode { stomp };
     double sampleRate = 48000.0;
@@ -205,7 +185,6 @@ private:
     bool startRequestedTestSound() noexcept;
     /** Renders the test sound over the input; false when the buffer is too long for it. */
     bool renderTestSound (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)

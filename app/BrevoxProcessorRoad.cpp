@@ -7,19 +7,6 @@
 
 namespace
 {
-float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    if (buffer.hasBeenCleared())
-        return 0.0f;
-    return std::max (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
-}
-
-void raisePeak (std::atomic<float>& peak, float value) noexcept
-{
-    if (value > peak.load (std::memory_order_relaxed))
-        peak.store (value, std::memory_order_relaxed);
-}
-
 void applyRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>& ramp,
                 juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
@@ -88,19 +75,6 @@ bool BrevoxProcessor::renderTestSound (juce::AudioBuffer<float>& buffer, int num
     buffer.copyFrom (0, 0, testSoundBuffer.data(), numSamples);
     buffer.copyFrom (1, 0, testSoundBuffer.data(), numSamples);
     return true;
-}
-
-void BrevoxProcessor::feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    const auto* left = buffer.getReadPointer (0);
-    const auto* right = buffer.getReadPointer (1);
-    int write = tuner.writeIndex.load (std::memory_order_relaxed);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        tuner.ring[(size_t) write].store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
-        write = (write + 1) & (rig::Tuner::ringSize - 1);
-    }
-    tuner.writeIndex.store (write, std::memory_order_release);
 }
 
 rig::ProcessInfo BrevoxProcessor::readTempo() noexcept
@@ -192,7 +166,7 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (getTotalNumInputChannels() == 1 && ! buffer.hasBeenCleared())
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
 
-    raisePeak (rawInputPeak, peakOf (buffer, n));
+    meters.measureRawInput (buffer, n);
 
     // The test sound is heard through any mute, so the player can check the output without playing.
     const bool testSoundHeard = startRequestedTestSound();
@@ -207,9 +181,7 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     outputGainRamp.setTargetValue (rig::dbToGain (controls.outputGainDb()));
     applyRamp (inputGainRamp, buffer, n);
 
-    feedTuner (buffer, n);
-
-    raisePeak (inputPeak, peakOf (buffer, n));
+    meters.measureInput (buffer, n);
 
     const auto info = readTempo();
 
@@ -229,16 +201,9 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
-    const bool cleared = buffer.hasBeenCleared();
-    const float peakL = cleared ? 0.0f : buffer.getMagnitude (0, 0, n);
-    const float peakR = cleared ? 0.0f : buffer.getMagnitude (1, 0, n);
-    raisePeak (outputPeakL, peakL);
-    raisePeak (outputPeakR, peakR);
-
-    runLetRingWatchdog (n, std::max (peakL, peakR));
+    runLetRingWatchdog (n, meters.measureOutput (buffer, n));
     applyMuteFade (buffer, n, testSoundHeard);
 
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    const double load = elapsed / ((double) n / sampleRate);
-    processLoad.store ((float) (0.9 * processLoad.load (std::memory_order_relaxed) + 0.1 * load), std::memory_order_relaxed);
+    meters.measureLoad (elapsed / ((double) n / sampleRate));
 }

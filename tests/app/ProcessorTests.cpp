@@ -1,5 +1,6 @@
 #include "ProcessorHarness.h"
 
+#include "rig/dsp/Gain.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
@@ -257,7 +258,8 @@ TEST (ProcessorRoad, MonoInputIsCopiedAndGainsRamp)
     h.buffer.setSample (1, 3, 0.9f); // not an input on a mono bus: overwritten by the copy
     h.processor->processBlock (h.buffer, h.midi);
     EXPECT_FLOAT_EQ (h.buffer.getSample (1, 3), 0.25f);
-    EXPECT_FLOAT_EQ (h.processor->rawInputPeak.load(), 0.25f);
+    h.processor->meters.updateMeters();
+    EXPECT_FLOAT_EQ (h.processor->meters.level (tv::Meters::rawInputMeter), rig::gainToDb (0.25f));
 
     // A new output gain ramps over 30 ms rather than jumping.
     *h.processor->parameters.getRawParameterValue ("out_gain") = -6.0f;
@@ -267,7 +269,8 @@ TEST (ProcessorRoad, MonoInputIsCopiedAndGainsRamp)
     for (int b = 0; b < 12; ++b)
         h.run (1.0f);
     EXPECT_NEAR (h.run (1.0f).getSample (0, 0), std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
-    EXPECT_NEAR (h.processor->outputPeakL.load(), 1.0f, 1e-3f);
+    h.processor->meters.updateMeters();
+    EXPECT_NEAR (h.processor->meters.level (tv::Meters::outputLeftMeter), 0.0f, 1e-2f);
 }
 
 TEST (ProcessorRoad, MonoOutputAndExtraChannels)
@@ -444,7 +447,8 @@ TEST (ProcessorRoad, TheStandaloneApplicationStartsSilentWithItsOutputCut)
     h.emptyRig();
     EXPECT_TRUE (h.processor->outputCut.load());
     EXPECT_EQ (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
-    EXPECT_GT (h.processor->rawInputPeak.load(), 0.0f);
+    h.processor->meters.updateMeters();
+    EXPECT_GT (h.processor->meters.level (tv::Meters::rawInputMeter), -100.0f);
 
     h.processor->outputCut = false; // the setup screen's confirmation
     EXPECT_GT (h.run (0.5f).getMagnitude (0, h.block), 0.0f);

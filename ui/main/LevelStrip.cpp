@@ -72,17 +72,16 @@ LevelStrip::~LevelStrip()
 
 std::vector<LevelStrip::Bar> LevelStrip::bars() const
 {
-    const auto& level = processor.meterLevel;
-    const auto& hold = processor.meterHold;
+    const auto& meters = processor.meters;
     if (kind == input)
-        return { { {}, level[BrevoxProcessor::inputMeter], hold[BrevoxProcessor::inputMeter], processor.inputClip } };
+        return { { {}, meters.level (tv::Meters::inputMeter), meters.hold (tv::Meters::inputMeter), meters.isInputClipping() } };
 
-    const float levelL = level[BrevoxProcessor::outputLeftMeter], levelR = level[BrevoxProcessor::outputRightMeter];
-    const float holdL = hold[BrevoxProcessor::outputLeftMeter], holdR = hold[BrevoxProcessor::outputRightMeter];
+    const float levelL = meters.level (tv::Meters::outputLeftMeter), levelR = meters.level (tv::Meters::outputRightMeter);
+    const float holdL = meters.hold (tv::Meters::outputLeftMeter), holdR = meters.hold (tv::Meters::outputRightMeter);
     if (processor.monoOutput.load())
-        return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), processor.outputClip } };
+        return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), meters.isOutputClipping() } };
     // The clip light is shared; the side whose hold reached full scale is the one that clipped.
-    const auto clipped = [this] (float held) { return processor.outputClip && held >= -0.05f; };
+    const auto clipped = [&meters] (float held) { return meters.isOutputClipping() && held >= -0.05f; };
     return { { "L", levelL, holdL, clipped (holdL) }, { "R", levelR, holdR, clipped (holdR) } };
 }
 

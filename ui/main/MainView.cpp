@@ -291,7 +291,7 @@ void MainView::paint (juce::Graphics& g)
 
     const int half = usageBox.getHeight() / 2;
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   processor.processLoad.load(), usageText (processor.processLoad.load()));
+                   processor.meters.getProcessLoad(), usageText (processor.meters.getProcessLoad()));
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
                    "MEM", memFraction, usageText (memFraction));
 }

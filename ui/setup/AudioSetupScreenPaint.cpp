@@ -151,9 +151,9 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
     paintCardHeader (g, ioCard, 2, tr ("Canais"), {});
     paintLabel (g, inputLabelArea, tr ("ENTRADA DA GUITARRA"));
     paintLabel (g, guitarLevelLabelArea, tr ("NIVEL DA GUITARRA") + separator + tr ("toque um acorde forte"));
-    paintMeterBar (g, guitarMeterArea.toFloat(), processor.meterLevel[BrevoxProcessor::rawInputMeter], -100.0f, false);
+    paintMeterBar (g, guitarMeterArea.toFloat(), processor.meters.level (tv::Meters::rawInputMeter), -100.0f, false);
 
-    const float guitarHold = processor.meterHold[BrevoxProcessor::rawInputMeter];
+    const float guitarHold = processor.meters.hold (tv::Meters::rawInputMeter);
     const auto guitar = audioSetup::guitarLevel (guitarHold);
     valueAndHint (g, guitarHintArea, 170, audioSetup::guitarValueLine (guitarHold, guitar.word),
                   guitar.colour, tr ("Ajuste o GAIN da interface: picos entre -18 e -12"));
@@ -168,10 +168,10 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
 void AudioSetupScreen::paintOutputMeters (juce::Graphics& g) const
 {
     const bool mono = session.getMono();
-    const float left = processor.meterLevel[BrevoxProcessor::outputLeftMeter];
-    const float right = processor.meterLevel[BrevoxProcessor::outputRightMeter];
-    const float holdLeft = processor.meterHold[BrevoxProcessor::outputLeftMeter];
-    const float holdRight = processor.meterHold[BrevoxProcessor::outputRightMeter];
+    const float left = processor.meters.level (tv::Meters::outputLeftMeter);
+    const float right = processor.meters.level (tv::Meters::outputRightMeter);
+    const float holdLeft = processor.meters.hold (tv::Meters::outputLeftMeter);
+    const float holdRight = processor.meters.hold (tv::Meters::outputRightMeter);
 
     const int captionWidth = juce::jmin (48, outputMeterArea.getWidth());
     const auto meterRow = [&] (juce::Rectangle<int> row, const juce::String& caption, float level, float barHeight) {

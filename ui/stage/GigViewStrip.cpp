@@ -69,8 +69,8 @@ void paintInput (juce::Graphics& g, juce::Rectangle<int> box, const BrevoxProces
     text (g, tr ("guitarra na interface"), content.withTrimmedTop (rem - sh), juce::Colour (0xff5c5e68), juce::Font (10.5f, juce::Font::bold),
           juce::Justification::centredLeft);
     const int top = content.getY() + (rem - sh - 34) / 2;
-    const auto m = (size_t) BrevoxProcessor::rawInputMeter;
-    meterRow (g, { content.getX(), top, content.getWidth(), 18 }, "IN", p.meterLevel[m], p.meterHold[m]);
+    const auto m = tv::Meters::rawInputMeter;
+    meterRow (g, { content.getX(), top, content.getWidth(), 18 }, "IN", p.meters.level (m), p.meters.hold (m));
     meterTicks (g, { content.getX(), top + 18, content.getWidth(), 14 });
 }
 
@@ -79,9 +79,9 @@ void paintOutput (juce::Graphics& g, juce::Rectangle<int> box, const BrevoxProce
     const auto content = panelTitle (g, box, "SAIDA", "para o P.A.");
     const int top = content.getY() + (content.getHeight() - 54) / 2;
     const int x = content.getX(), w = content.getWidth();
-    const auto left = (size_t) BrevoxProcessor::outputLeftMeter, right = (size_t) BrevoxProcessor::outputRightMeter;
-    meterRow (g, { x, top + 6, w, 20 }, "L", p.meterLevel[left], p.meterHold[left]);
-    meterRow (g, { x, top + 26, w, 20 }, "R", p.meterLevel[right], p.meterHold[right]);
+    const auto left = tv::Meters::outputLeftMeter, right = tv::Meters::outputRightMeter;
+    meterRow (g, { x, top + 6, w, 20 }, "L", p.meters.level (left), p.meters.hold (left));
+    meterRow (g, { x, top + 26, w, 20 }, "R", p.meters.level (right), p.meters.hold (right));
     meterTicks (g, { x, top + 46, w, 14 });
 }
 

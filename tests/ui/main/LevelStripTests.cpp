@@ -1,3 +1,4 @@
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/text/Language.h"
@@ -41,8 +42,9 @@ Segments segmentsOf (const Painting& painting)
 
 void setMeters (BrevoxProcessor& p, float inLevel, float inHold, float leftHold, float rightHold)
 {
-    p.meterLevel = { -100.0f, inLevel, leftHold, rightHold };
-    p.meterHold = { -100.0f, inHold, leftHold, rightHold };
+    tv::MetersProbe meters { p.meters };
+    meters.level() = { -100.0f, inLevel, leftHold, rightHold };
+    meters.hold() = { -100.0f, inHold, leftHold, rightHold };
 }
 
 TEST (LevelStrip, MeterScaleHasItsKnotsAtSevenths)
@@ -116,7 +118,7 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
     {
         SCOPED_TRACE (c.name);
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
-        processor.outputClip = c.clipLight;
+        tv::MetersProbe { processor.meters }.outputClip() = c.clipLight;
         processor.monoOutput = c.mono;
         const auto bars = strip.bars();
         ASSERT_EQ (bars.size(), c.bars.size());

@@ -1,6 +1,7 @@
 #include "platform/MemoryFigures.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/UserRoot.h"
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -216,7 +217,7 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
 {
     BrevoxProcessor processor;
     View view (processor);
-    processor.processLoad = 1.3f;
+    tv::MetersProbe { processor.meters }.processLoad() = 1.3f;
     const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
     int logoPixels = 0;

@@ -1,4 +1,5 @@
 #include "rig/services/AppSettings.h"
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -505,20 +506,20 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
     for (const auto& c : guitar)
     {
         SCOPED_TRACE (c.held);
-        cpu.meterHold[BrevoxProcessor::rawInputMeter] = c.held;
+        tv::MetersProbe { cpu.meters }.hold()[tv::Meters::rawInputMeter] = c.held;
         EXPECT_GT (pixelsLike (paint(), guitarValue, c.colour), 20);
     }
 
     // The live badge: green with three good verdicts, yellow with one attention, red with any problem.
     const juce::Point<int> badgeSpot (s.probe().liveCard().getRight() - 16 - 6, s.probe().liveCard().getY() + 27);
-    cpu.processLoad = 0.1f;
+    tv::MetersProbe { cpu.meters }.processLoad() = 0.1f;
     const struct { float peak; juce::Colour badge, firstTag; } live[] = {
         { -10.0f, setup::kGreen, setup::kGreen }, { -30.0f, setup::kYellow, setup::kYellow }, { 0.0f, setup::kRed, setup::kRed },
     };
     for (const auto& c : live)
     {
         SCOPED_TRACE (c.peak);
-        cpu.outputPeakMax10s = c.peak;
+        tv::MetersProbe { cpu.meters }.outputPeakMax10s() = c.peak;
         const auto image = paint();
         EXPECT_EQ (image.getPixelAt (badgeSpot.x, badgeSpot.y), c.badge);
         const auto tag = s.probe().verdictAreas()[0];
