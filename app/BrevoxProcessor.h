@@ -6,7 +6,7 @@
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
 #include "app/processor/StatusLine.h"
-#include "rig/dsp/TestSound.h"
+#include "app/road/AudioRoad.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/AppSettings.h"
@@ -31,8 +31,8 @@ struct QueuedMidi
 
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
-    the MIDI map, the tuner, the test sound and the parameter tree, and runs the audio road; its 5 ms timer hands the queued
-    MIDI to the message thread and turns the audio road's peaks into meter readings. Members are public:
+    the MIDI map, the tuner, the meters, the audio road and the parameter tree; each device buffer goes down the
+    audio road, and its 5 ms timer hands the queued MIDI to the message thread and ticks the meters. Members are public:
     the views, the audio session and the processor's own operations read and write them directly. Atomic
     members are shared with the audio thread; the rest belong to the message thread or, once prepared, to
     the audio thread.
@@ -128,13 +128,13 @@ public:
     tv::ControlParameters controls { parameters };
     tv::StatusLine status { *this };
     std::atomic<bool> gigViewOpen { false };
-    std::atomic<bool> temporaryMute { false };
     rig::Tuner tuner;
     rig::MidiMap midiMap;
     rig::Rig rig;
     rig::ExternalFx externalFx;
     tv::PresetLibrary presets { rig, externalFx, controls, status };
     tv::Meters meters { tuner };
+    tv::AudioRoad road { rig, externalFx, controls, meters, tuner };
     tv::BlockPresets blockPresets { rig, status };
     struct PendingFootswitchAssign
     {
@@ -142,20 +142,6 @@ public:
         int uid = -1;
         juce::String param;
     } pendingFootswitchAssign;
-
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
-    float muteFade = 1.0f;
-    std::atomic<bool> outputCut { false };
-    std::atomic<bool> inputMute { false };
-    std::atomic<bool> letRingArmed { false };
-    std::atomic<bool> letRingRestart { false };
-    std::atomic<bool> monoOutput { false };
-    std::atomic<bool> testSoundRequest { false };
-    std::atomic<bool> testSoundPlaying { false };
-    std::int64_t letRingElapsed = 0, letRingQuiet = 0;
-    rig::dsp::TestSound testSound;
-    std::vector<float> testSoundBuffer;
 
     std::atomic<int> footMode { stomp };
     double sampleRate = 48000.0;
@@ -172,19 +158,12 @@ public:
 private:
     void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
     void readSettings();
-    void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
-    void runLetRingWatchdog (int numSamples, float level) noexcept;
     rig::ProcessInfo readTempo() noexcept;
 
     void selectScene (int scene);
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);
-
-    /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
-    bool startRequestedTestSound() noexcept;
-    /** Renders the test sound over the input; false when the buffer is too long for it. */
-    bool renderTestSound (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)

@@ -51,7 +51,7 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
             p.timerCallback();
         if (i >= 150 && readings > 0 && ! testSoundStarted)
         {
-            p.testSoundRequest = true;
+            p.road.requestTestSound();
             testSoundStarted = true;
         }
         p.tuner.open = i % 20 < 10;

@@ -78,7 +78,7 @@ std::vector<LevelStrip::Bar> LevelStrip::bars() const
 
     const float levelL = meters.level (tv::Meters::outputLeftMeter), levelR = meters.level (tv::Meters::outputRightMeter);
     const float holdL = meters.hold (tv::Meters::outputLeftMeter), holdR = meters.hold (tv::Meters::outputRightMeter);
-    if (processor.monoOutput.load())
+    if (processor.road.isMonoOutput())
         return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), meters.isOutputClipping() } };
     // The clip light is shared; the side whose hold reached full scale is the one that clipped.
     const auto clipped = [&meters] (float held) { return meters.isOutputClipping() && held >= -0.05f; };
@@ -102,7 +102,7 @@ juce::String LevelStrip::routingText() const
     {
         const int pair = session->getSelectedOutputPair();
         text = pair >= 0 ? tr ("Saidas") + " " + juce::String (2 * pair + 1) + "/" + juce::String (2 * pair + 2)
-                               + (processor.monoOutput.load() ? " M" : "")
+                               + (processor.road.isMonoOutput() ? " M" : "")
                          : tr ("Sem saida");
     }
     return upper (text);

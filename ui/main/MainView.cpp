@@ -476,7 +476,7 @@ void MainView::updateStatus()
     {
         title = device->getName();
         detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
-        colour = processor.outputCut ? colours::yellow : colours::green;
+        colour = processor.road.isOutputCut() ? colours::yellow : colours::green;
     }
     else
     {

@@ -70,10 +70,7 @@ void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
         session.lost = false;
     }
     session.setupRequested = false;
-    processor.temporaryMute = false;
-    processor.letRingArmed = false;
-    processor.inputMute = false;
-    processor.outputCut = false;
+    processor.road.confirmSetup();
     processor.sendChangeMessage();
     if (session.onChange)
         session.onChange();
@@ -190,7 +187,7 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
 
 void AudioSetupScreen::refreshFromSession()
 {
-    muteBadge.cut = processor.outputCut.load();
+    muteBadge.cut = processor.road.isOutputCut();
     muteBadge.repaint();
 
     auto* device = session.deviceManager.getCurrentAudioDevice();
@@ -232,7 +229,7 @@ void AudioSetupScreen::refreshFromSession()
             row->repaint();
         }
 
-    const bool testSounding = processor.testSoundRequest.load() || processor.testSoundPlaying.load();
+    const bool testSounding = processor.road.isTestSoundRequested() || processor.road.isTestSoundPlaying();
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
     testButton.setToggleState (testSounding, juce::dontSendNotification);
 
@@ -366,11 +363,7 @@ void AudioSetupScreen::resized()
 //==============================================================================================================
 void AudioSetupScreen::toggleOutputCut()
 {
-    const bool wasCut = processor.outputCut.load();
-    processor.letRingArmed = false;
-    processor.outputCut = ! wasCut;
-    if (wasCut)
-        processor.inputMute = false; // going live; cutting again leaves the input as it is
+    processor.road.toggleOutputCut();
     processor.sendChangeMessage();
     refreshFromSession();
 }
@@ -466,7 +459,7 @@ void AudioSetupScreen::chooseBuffer (int index)
 
 void AudioSetupScreen::playTestSound()
 {
-    processor.testSoundRequest.exchange (true);
+    processor.road.requestTestSound();
     refreshFromSession();
 }
 } // namespace ui

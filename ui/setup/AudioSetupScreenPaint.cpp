@@ -160,7 +160,7 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
 
     paintLabel (g, outputLabelArea, tr ("SAIDAS"));
     paintLabel (g, outputLevelLabelArea,
-                processor.outputCut.load() ? tr ("NIVEL DE SAIDA") + separator + tr ("calculado, ainda sem som na saida")
+                processor.road.isOutputCut() ? tr ("NIVEL DE SAIDA") + separator + tr ("calculado, ainda sem som na saida")
                                            : tr ("NIVEL DE SAIDA"));
     paintOutputMeters (g);
 }

@@ -119,7 +119,7 @@ void AudioSetupScreen::Countdown::paint (juce::Graphics& g)
 
     g.setFont (font (13.0f, false));
     g.setColour (dim);
-    const auto explanation = audioSetup::restartExplanation (owner->processor.outputCut.load());
+    const auto explanation = audioSetup::restartExplanation (owner->processor.road.isOutputCut());
     g.drawFittedText (explanation, row (204, 66).toNearestInt(), juce::Justification::centredTop, 3, 1.0f);
 }
 } // namespace ui

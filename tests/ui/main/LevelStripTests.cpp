@@ -119,7 +119,7 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
         SCOPED_TRACE (c.name);
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
         tv::MetersProbe { processor.meters }.outputClip() = c.clipLight;
-        processor.monoOutput = c.mono;
+        processor.road.setMonoOutput (c.mono);
         const auto bars = strip.bars();
         ASSERT_EQ (bars.size(), c.bars.size());
         for (size_t i = 0; i < bars.size(); ++i)
@@ -132,7 +132,7 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
             EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
         }
     }
-    processor.monoOutput = false;
+    processor.road.setMonoOutput (false);
 }
 
 TEST (LevelStrip, HoldNearFullScaleIsMarkedRed)
@@ -177,9 +177,9 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     EXPECT_EQ (input.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
     EXPECT_EQ (output.routingText(), outputs + " 3/4");
-    app.processor.monoOutput = true;
+    app.processor.road.setMonoOutput (true);
     EXPECT_EQ (output.routingText(), outputs + " 3/4 M");
-    app.processor.monoOutput = false;
+    app.processor.road.setMonoOutput (false);
 
     // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
     setup.inputChannels.clear();

@@ -146,7 +146,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (view.statusButton.title, "Desk");
     EXPECT_TRUE (view.statusButton.detail.startsWith ("48 kHz"));
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffffd60a)); // the output is still cut
-    app.processor.outputCut = false;
+    app.session.processor.outputCut = false;
     view.updateStatus();
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xff34c759));
 

@@ -25,7 +25,7 @@ struct JackSession
 
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
-    rig::AudioSession session { devices, rig::AudioSession::ProcessorLink::of (processor), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.road.sessionLink(), rig::appSettings(), [] {} };
 };
 
 TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)

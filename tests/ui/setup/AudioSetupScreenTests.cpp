@@ -223,7 +223,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     s.app.session.setLetRing (false);
     s.app.session.setMono (true);
     s.app.session.setConfirmed ("line", true);
-    s.app.processor.testSoundPlaying = true;
+    s.app.processor.road.requestTestSound();
     s.screen.refreshFromSession();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
 
@@ -278,7 +278,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     // Play during the countdown closes the screen and lifts the cut, but confirms nothing; the countdown runs on.
     p.play().onClick();
     EXPECT_FALSE (s.app.session.setupRequested);
-    EXPECT_FALSE (s.app.processor.outputCut);
+    EXPECT_FALSE (s.app.processor.road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
     EXPECT_TRUE (s.app.session.countdownActive);
     s.app.session.countdownActive = false;
@@ -287,7 +287,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    auto& cpu = s.app.processor;
+    auto& cpu = s.app.session.processor;
     cpu.outputCut = true;
     cpu.inputMute = true;
     cpu.letRingArmed = true;
@@ -313,14 +313,14 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
     ui::AudioSetupScreen screen (app.processor, app.session);
     int notifications = 0;
     app.session.onChange = [&] { ++notifications; };
-    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
         flag->store (true);
     app.session.lost = true;
 
     ui::confirmAudioSetup (app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
     EXPECT_FALSE (app.session.lost);
-    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
@@ -333,7 +333,7 @@ TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
     ui::AudioSetupScreen screen (app.processor, app.session);
     ui::confirmAudioSetup (app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
-    EXPECT_FALSE (app.processor.outputCut);
+    EXPECT_FALSE (app.processor.road.isOutputCut());
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
 }
 
