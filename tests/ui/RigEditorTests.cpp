@@ -177,7 +177,7 @@ TEST (RigEditor, SnapshotsOfBothViews)
     };
     save ("rig-editor-setup-screen.png");
 
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 1000));
     save ("rig-editor-main-view.png");
 }

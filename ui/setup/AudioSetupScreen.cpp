@@ -1,6 +1,6 @@
 #include "ui/setup/AudioSetupScreen.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -62,7 +62,7 @@ juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& devices)
 }
 } // namespace
 
-void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
+void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session)
 {
     if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
     {
@@ -70,13 +70,15 @@ void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
         session.lost = false;
     }
     session.setupRequested = false;
-    processor.road.confirmSetup();
-    processor.sendChangeMessage();
+    road.confirmSetup();
+    processorChanges.sendChangeMessage();
     if (session.onChange)
         session.onChange();
 }
 
-AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : processor (p), session (s)
+AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
+                                    rig::AudioSession& s)
+    : road (r), meters (m), processorChanges (changes), session (s)
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -122,7 +124,7 @@ AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : 
     addAndMakeVisible (directMonitorRow);
 
     testButton.onClick = [this] { playTestSound(); };
-    playButton.onClick = [this] { confirmAudioSetup (processor, session); };
+    playButton.onClick = [this] { confirmAudioSetup (road, processorChanges, session); };
     playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
     playButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff000000));
     addAndMakeVisible (testButton);
@@ -187,7 +189,7 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
 
 void AudioSetupScreen::refreshFromSession()
 {
-    muteBadge.cut = processor.road.isOutputCut();
+    muteBadge.cut = road.isOutputCut();
     muteBadge.repaint();
 
     auto* device = session.deviceManager.getCurrentAudioDevice();
@@ -229,7 +231,7 @@ void AudioSetupScreen::refreshFromSession()
             row->repaint();
         }
 
-    const bool testSounding = processor.road.isTestSoundRequested() || processor.road.isTestSoundPlaying();
+    const bool testSounding = road.isTestSoundRequested() || road.isTestSoundPlaying();
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
     testButton.setToggleState (testSounding, juce::dontSendNotification);
 
@@ -363,8 +365,8 @@ void AudioSetupScreen::resized()
 //==============================================================================================================
 void AudioSetupScreen::toggleOutputCut()
 {
-    processor.road.toggleOutputCut();
-    processor.sendChangeMessage();
+    road.toggleOutputCut();
+    processorChanges.sendChangeMessage();
     refreshFromSession();
 }
 
@@ -459,7 +461,7 @@ void AudioSetupScreen::chooseBuffer (int index)
 
 void AudioSetupScreen::playTestSound()
 {
-    processor.road.requestTestSound();
+    road.requestTestSound();
     refreshFromSession();
 }
 } // namespace ui

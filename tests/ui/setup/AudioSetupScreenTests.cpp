@@ -43,7 +43,7 @@ struct OpenScreen
     AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen { app.processor, app.session };
+    ui::AudioSetupScreen screen { app.processor.road, app.processor.meters, app.processor, app.session };
 };
 
 int totalOpenAttempts (const testing_support::FakeAudioWorld& world)
@@ -310,14 +310,14 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 {
     SessionWithProcessor app;
     app.open ("Desk", 44100.0, 256);
-    ui::AudioSetupScreen screen (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     int notifications = 0;
     app.session.onChange = [&] { ++notifications; };
     for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
         flag->store (true);
     app.session.lost = true;
 
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
     EXPECT_FALSE (app.session.lost);
     for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
@@ -330,8 +330,8 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
 {
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor, app.session);
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
     EXPECT_FALSE (app.processor.road.isOutputCut());
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
@@ -392,7 +392,7 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
     EXPECT_EQ (setup::dropoutsIn ({ { 0u, 5 }, { 1000u, 6 }, { 2000u, 9 } }), 4);
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     const auto v = screen.measure();
     for (const auto& verdict : v)
     {
