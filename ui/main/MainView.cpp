@@ -107,13 +107,13 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       host (std::move (h)),
       grid (p),
       blockPanel (p),
-      inputStrip (p, LevelStrip::input, host.audioSession),
-      outputStrip (p, LevelStrip::output, host.audioSession),
+      inputStrip (p.meters, p.road, p.parameters, LevelStrip::input, host.audioSession),
+      outputStrip (p.meters, p.road, p.parameters, LevelStrip::output, host.audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
-      tunerOverlay (p),
+      tunerOverlay (p.tuner, p.settings, p),
       midiOverlay (p),
       gigView (p)
 {

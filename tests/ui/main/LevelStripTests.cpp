@@ -66,7 +66,7 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     EXPECT_EQ (strip.meterArea, juce::Rectangle<int> (8, 52, 62, 314));
     EXPECT_EQ (strip.knobArea, juce::Rectangle<int> (8, 366, 62, 72));
@@ -85,7 +85,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 {
     BrevoxProcessor processor;
     setMeters (processor, -12.0f, -6.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 24 + 72 + 40 + 72); // meters 72 high: readout 20, gap 8, slack 4, column 40
     const auto segments = segmentsOf (paintStrip (strip));
     EXPECT_EQ (segments.lit + segments.dim, 13);
@@ -99,7 +99,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
 {
     BrevoxProcessor processor;
-    ui::LevelStrip strip (processor, ui::LevelStrip::output);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
     strip.setSize (104, 450);
     struct Case
     {
@@ -139,7 +139,7 @@ TEST (LevelStrip, HoldNearFullScaleIsMarkedRed)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -0.3f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     const auto painting = paintStrip (strip);
     const auto marks = painting.colourFills (juce::Colour (0xffff453a));
@@ -160,8 +160,8 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     ui::setLanguage (ui::Language::portuguese);
     {
         BrevoxProcessor lone;
-        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::input).routingText(), "ENTRADA");
-        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::input).routingText(), "ENTRADA");
+        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
     }
 
     testing_support::SessionWithProcessor app;
@@ -173,7 +173,9 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     setup.outputChannels.clear();
     setup.outputChannels.setRange (2, 2, true);
     app.devices.setAudioDeviceSetup (setup, true);
-    ui::LevelStrip input (app.processor, ui::LevelStrip::input, &app.session), output (app.processor, ui::LevelStrip::output, &app.session);
+    auto& p = app.processor;
+    ui::LevelStrip input (p.meters, p.road, p.parameters, ui::LevelStrip::input, &app.session),
+        output (p.meters, p.road, p.parameters, ui::LevelStrip::output, &app.session);
     EXPECT_EQ (input.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
     EXPECT_EQ (output.routingText(), outputs + " 3/4");
@@ -204,7 +206,8 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
         EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
 
     BrevoxProcessor processor;
-    ui::LevelStrip input (processor, ui::LevelStrip::input), output (processor, ui::LevelStrip::output);
+    ui::LevelStrip input (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input),
+        output (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
     input.gainKnob.setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
     output.gainKnob.setValue (-12.0, juce::sendNotificationSync);
