@@ -1,7 +1,6 @@
 #include "app/BrevoxProcessor.h"
 
 #include "app/EditorFactory.h"
-#include "rig/dsp/Gain.h"
 #include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
@@ -62,8 +61,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     if (standalone)
     {
         // Silent from the first buffer until the player confirms the audio interface.
-        outputCut.store (true);
-        muteFade = 0.0f;
+        road.startCut();
     }
     externalFx.isStandalone = standalone;
     externalFx.updateEnabled();
@@ -88,7 +86,7 @@ void BrevoxProcessor::readSettings()
     namespace keys = rig::settingKeys;
     tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
     tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
-    monoOutput.store (settings.getBoolValue (keys::monoOutput, false));
+    road.setMonoOutput (settings.getBoolValue (keys::monoOutput, false));
 
     // A data folder the first start could not take over is the one thing the player must hear about.
     if (const auto error = rig::userRootTakeOverError(); error.isNotEmpty())
@@ -127,17 +125,10 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     clock.prepare (newSampleRate);
 
-    inputGainRamp.reset (newSampleRate, 0.03);
-    outputGainRamp.reset (newSampleRate, 0.03);
-    inputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.inputGainDb()));
-    outputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.outputGainDb()));
-
     tuner.prepare (newSampleRate);
-    testSound.prepare (newSampleRate);
-    testSoundPlaying.store (false);
 
     const int chunk = std::max (maximumBlockSize, 32);
-    testSoundBuffer.assign ((size_t) (4 * chunk), 0.0f);
+    road.prepare (newSampleRate, chunk);
 
     rig.sampleRate = newSampleRate;
     rig.blockSize = chunk;

@@ -101,7 +101,7 @@ void TarvolenApp::initialise (const juce::String&)
 
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
-    session = std::make_unique<rig::AudioSession> (h->deviceManager, rig::AudioSession::ProcessorLink::of (*processor),
+    session = std::make_unique<rig::AudioSession> (h->deviceManager, processor->road.sessionLink(),
                                                    processor->settings, [h] { h->saveAudioDeviceState(); });
     processor->editorHost = { session.get(), [this] { openHolderSettings(); } };
 

@@ -29,7 +29,8 @@ RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h) : juce::AudioProcess
     buildMainView();
     if (host.audioSession != nullptr)
     {
-        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor, *host.audioSession);
+        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor.road, processor.meters, processor,
+                                                                 *host.audioSession);
         addChildComponent (*setupScreen);
     }
 

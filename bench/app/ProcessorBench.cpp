@@ -217,7 +217,7 @@ void drainMidiAndUpdateMeters (benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         processor.midiControl.drainMidi();
-        processor.updateMeters();
+        processor.meters.updateMeters();
         total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         ++ticks;
     }

@@ -3,6 +3,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
+#include "tests/app/meters/MetersProbe.h"
 #include "ui/main/LevelStrip.h"
 #include "ui/main/MainView.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -19,10 +20,11 @@ struct Views
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         view = std::make_unique<ui::MainView> (processor);
         view->setSize (1320, 870);
-        processor.meterLevel = { -100.0f, -14.0f, -9.0f, -11.0f };
-        processor.meterHold = { -100.0f, -6.0f, -0.3f, -2.0f };
-        processor.outputClip = true;
-        processor.processLoad = 0.42f;
+        tv::MetersProbe meters { processor.meters };
+        meters.level() = { -100.0f, -14.0f, -9.0f, -11.0f };
+        meters.hold() = { -100.0f, -6.0f, -0.3f, -2.0f };
+        meters.outputClip() = true;
+        meters.processLoad() = 0.42f;
     }
 
     ~Views()

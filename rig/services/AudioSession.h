@@ -33,7 +33,7 @@ class AudioSession : public juce::ChangeListener,
                      public juce::AsyncUpdater
 {
 public:
-    /** The processor's flags the session sets, and the rig latency it adds; named as the processor names them. */
+    /** The audio road's flags the session sets, and the rig latency it adds; named as the road names them. */
     struct ProcessorLink
     {
         std::atomic<bool>& outputCut;
@@ -43,14 +43,6 @@ public:
         std::atomic<bool>& letRingRestart;
         std::atomic<bool>& monoOutput;
         const std::atomic<int>& rigLatencySamples;
-
-        /** The link to any processor that has these members (the application's BrevoxProcessor). */
-        template <typename Processor>
-        static ProcessorLink of (Processor& p)
-        {
-            return { p.outputCut, p.inputMute, p.temporaryMute, p.letRingArmed, p.letRingRestart, p.monoOutput,
-                     p.rig.latency };
-        }
     };
 
     /** One selectable interface of the current device type. */

@@ -93,7 +93,7 @@ TEST_F (HostileFiles, AStoredMidiMapThatCannotBeReadIsKeptBesideTheSettingsAndTh
         SCOPED_TRACE (stored.substring (0, 20));
         settings.setValue (rig::settingKeys::midiMap, stored);
         BrevoxProcessor fresh;
-        EXPECT_TRUE (fresh.midiMap.bindings.empty());
+        EXPECT_TRUE (fresh.midiControl.getMidiMap().bindings.empty());
         EXPECT_FALSE (settings.containsKey (rig::settingKeys::midiMap));
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
 

@@ -32,7 +32,8 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
         *pedal = (float) (b % 100) / 99.0f;
         if (b % 400 == 0)
             *inGain = (b / 400) % 2 == 0 ? -6.0f : 3.0f;
-        h.processor->testSoundRequest = b % 1000 == 0;
+        if (b % 1000 == 0)
+            h.processor->road.requestTestSound();
         if (b % 10 == 0)
             for (int m = 0; m < 40; ++m)
                 h.midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + m % 8, m), m % h.block);
@@ -47,7 +48,7 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
         testing_support::ScopedAllocationCounter counter;
         h.processor->processBlock (h.buffer, h.midi);
         allocations += counter.count();
-        testSoundBuffers += h.processor->testSoundPlaying.load() ? 1 : 0;
+        testSoundBuffers += h.processor->road.isTestSoundPlaying() ? 1 : 0;
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (testSoundBuffers, 5000); // 5.5 s of every 1000 buffers of 128 samples: the test sound played

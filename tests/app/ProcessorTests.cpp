@@ -12,8 +12,6 @@ namespace
 {
 using testing_support::ProcessorHarness;
 
-float squared (float x) { return x * x; }
-
 TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
 {
     auto& settings = rig::appSettings();
@@ -25,7 +23,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         EXPECT_EQ (p.footswitches.getFootMode(), tv::Footswitches::stomp);
         EXPECT_EQ (p.tuner.referenceHz, 440.0f);
         EXPECT_TRUE (p.tuner.mute.load());
-        EXPECT_FALSE (p.monoOutput.load());
+        EXPECT_FALSE (p.road.isMonoOutput());
         EXPECT_TRUE (p.midiControl.getMidiMap().pcSelectsPreset);
         EXPECT_TRUE (p.midiControl.getMidiMap().bindings.empty());
     }
@@ -65,7 +63,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
     EXPECT_EQ (p.tuner.referenceHz, 432.5f);
     EXPECT_FALSE (p.tuner.mute.load());
-    EXPECT_TRUE (p.monoOutput.load());
+    EXPECT_TRUE (p.road.isMonoOutput());
     EXPECT_FALSE (map.pcSelectsPreset);
     settings.clear();
 }
@@ -97,8 +95,8 @@ TEST (ProcessorConstruction, StarterRig)
     EXPECT_EQ (p.rig.gateThreshold.load(), -60.0f);
     EXPECT_EQ (p.rig.gateRelease.load(), 100.0f);
     EXPECT_EQ (p.rig.gateRange.load(), -80.0f);
-    EXPECT_FALSE (p.outputCut.load()); // not the standalone application
-    EXPECT_EQ (p.muteFade, 1.0f);
+    EXPECT_FALSE (p.road.isOutputCut()); // not the standalone application
+    EXPECT_EQ (p.road.getMuteFade(), 1.0f);
 
     struct Case { rig::Cell cell; const char* type; };
     const Case starters[] = { { { 0, 0, 0 }, "nam" }, { { 0, 0, 1 }, "ir" }, { { 1, 0, 0 }, "dly_digital" },
@@ -142,105 +140,10 @@ TEST (ProcessorHost, BusesAndPreparation)
     p.prepareToPlay (44100.0, 16);
     EXPECT_EQ (p.rig.blockSize, 32);
     EXPECT_EQ (p.rig.sampleRate, 44100.0);
-    EXPECT_EQ (p.testSoundBuffer.size(), 128u);
+    EXPECT_EQ (p.road.getTestSoundBufferSize(), 128u);
     EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
 }
 
-TEST (ProcessorRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
-{
-    ProcessorHarness h (480);
-    h.emptyRig();
-    h.run (0.5f);
-    EXPECT_FLOAT_EQ (h.buffer.getSample (0, 100), 0.5f);
-
-    h.processor->outputCut = true;
-    auto& down = h.run (0.5f); // 480 samples = 10 ms at 48 kHz
-    for (int i : { 0, 239, 479 })
-        EXPECT_NEAR (down.getSample (1, i), 0.5f * squared (1.0f - (float) (i + 1) / 480.0f), 1e-5f) << i;
-    EXPECT_EQ (h.run (0.5f).getMagnitude (0, 480), 0.0f);
-    EXPECT_EQ (h.processor->muteFade, 0.0f);
-
-    h.processor->outputCut = false;
-    auto& up = h.run (0.5f);
-    for (int i : { 0, 239, 479 })
-        EXPECT_NEAR (up.getSample (0, i), 0.5f * squared ((float) (i + 1) / 14400.0f), 1e-6f) << i;
-    for (int b = 1; b < 31; ++b)
-        h.run (0.5f);
-    EXPECT_EQ (h.processor->muteFade, 1.0f);
-    EXPECT_FLOAT_EQ (h.run (0.5f).getSample (0, 0), 0.5f);
-
-    // The tuner's mute counts only while the tuner is open.
-    h.processor->tuner.open = true;
-    h.run (0.5f);
-    EXPECT_LT (h.processor->muteFade, 1e-3f);
-    h.processor->tuner.mute = false;
-    h.run (0.5f);
-    EXPECT_GT (h.processor->muteFade, 0.0f);
-}
-
-TEST (ProcessorRoad, LetRingWatchdog)
-{
-    struct Case { const char* name; float level; int buffersBeforeCut; };
-    // 128-sample buffers: over 0.5 s of quiet is 188 buffers (24064 samples); over 20 s is 7501 buffers.
-    const Case cases[] = { { "a quiet tail", 0.0001f, 188 }, { "continuous signal", 0.5f, 7501 } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        ProcessorHarness h;
-        h.emptyRig();
-        h.processor->letRingArmed = true;
-        h.processor->letRingRestart = true;
-        for (int b = 1; b < c.buffersBeforeCut; ++b)
-            h.run (c.level);
-        EXPECT_FALSE (h.processor->outputCut.load());
-        h.run (c.level);
-        EXPECT_TRUE (h.processor->outputCut.load());
-        EXPECT_FALSE (h.processor->letRingArmed.load());
-    }
-}
-
-TEST (ProcessorRoad, MonoInputIsCopiedAndGainsRamp)
-{
-    ProcessorHarness h;
-    h.emptyRig();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (h.processor->setBusesLayout (layout));
-    h.processor->prepareToPlay (ProcessorHarness::rate, h.block);
-
-    h.buffer.clear();
-    h.buffer.setSample (0, 3, 0.25f);
-    h.buffer.setSample (1, 3, 0.9f); // not an input on a mono bus: overwritten by the copy
-    h.processor->processBlock (h.buffer, h.midi);
-    EXPECT_FLOAT_EQ (h.buffer.getSample (1, 3), 0.25f);
-    EXPECT_FLOAT_EQ (h.processor->rawInputPeak.load(), 0.25f);
-
-    // A new output gain ramps over 30 ms rather than jumping.
-    *h.processor->parameters.getRawParameterValue ("out_gain") = -6.0f;
-    auto& ramped = h.run (1.0f);
-    EXPECT_LT (ramped.getSample (0, 0), 1.0f);
-    EXPECT_GT (ramped.getSample (0, 0), 0.98f);
-    for (int b = 0; b < 12; ++b)
-        h.run (1.0f);
-    EXPECT_NEAR (h.run (1.0f).getSample (0, 0), std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
-    EXPECT_NEAR (h.processor->outputPeakL.load(), 1.0f, 1e-3f);
-}
-
-TEST (ProcessorRoad, MonoOutputAndExtraChannels)
-{
-    ProcessorHarness h;
-    h.emptyRig();
-    h.processor->monoOutput = true;
-    juce::AudioBuffer<float> wide (3, h.block);
-    wide.clear();
-    wide.setSample (0, 0, 0.5f);
-    wide.setSample (1, 0, -0.1f);
-    wide.setSample (2, 0, 1.0f);
-    h.processor->processBlock (wide, h.midi);
-    EXPECT_FLOAT_EQ (wide.getSample (0, 0), 0.2f);
-    EXPECT_FLOAT_EQ (wide.getSample (1, 0), 0.2f);
-    EXPECT_EQ (wide.getSample (2, 0), 0.0f);
 }
 
 juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)
@@ -398,11 +301,12 @@ TEST (ProcessorRoad, TheStandaloneApplicationStartsSilentWithItsOutputCut)
     const WrapperScope wrapper (juce::AudioProcessor::wrapperType_Standalone);
     ProcessorHarness h;
     h.emptyRig();
-    EXPECT_TRUE (h.processor->outputCut.load());
+    EXPECT_TRUE (h.processor->road.isOutputCut());
     EXPECT_EQ (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
-    EXPECT_GT (h.processor->rawInputPeak.load(), 0.0f);
+    h.processor->meters.updateMeters();
+    EXPECT_GT (h.processor->meters.level (tv::Meters::rawInputMeter), -100.0f);
 
-    h.processor->outputCut = false; // the setup screen's confirmation
+    h.processor->road.confirmSetup();
     EXPECT_GT (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
 }
 } // namespace

@@ -81,7 +81,7 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     EXPECT_EQ (host.audioSession, app.session.get());
     EXPECT_TRUE (app.session->setupRequested);
     EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
-    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).outputCut) << "silent until confirmed";
+    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).road.isOutputCut()) << "silent until confirmed";
 
     // The holder's dialog: a device switch while it is up is the player's.
     ASSERT_TRUE (host.showAudioSettings);

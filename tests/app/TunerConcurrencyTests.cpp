@@ -51,7 +51,7 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
             p.timerCallback();
         if (i >= 150 && readings > 0 && ! testSoundStarted)
         {
-            p.testSoundRequest = true;
+            p.road.requestTestSound();
             testSoundStarted = true;
         }
         p.tuner.open = i % 20 < 10;
@@ -59,6 +59,6 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
     running = false;
     audio.join();
     EXPECT_GT (readings, 0);
-    EXPECT_GT (p.meterHold[BrevoxProcessor::rawInputMeter], -100.0f);
+    EXPECT_GT (p.meters.hold (tv::Meters::rawInputMeter), -100.0f);
 }
 } // namespace

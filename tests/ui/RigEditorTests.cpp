@@ -53,7 +53,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     ASSERT_NE (play, nullptr);
     play->onClick();
     EXPECT_FALSE (app.session.setupRequested);
-    EXPECT_FALSE (app.processor.outputCut);
+    EXPECT_FALSE (app.processor.road.isOutputCut());
     // The next 10 Hz tick swaps the views.
     EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 1000));
     EXPECT_FALSE (setup->isVisible());
@@ -177,7 +177,7 @@ TEST (RigEditor, SnapshotsOfBothViews)
     };
     save ("rig-editor-setup-screen.png");
 
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 1000));
     save ("rig-editor-main-view.png");
 }

@@ -1,6 +1,7 @@
 #include "ui/main/LevelStrip.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/meters/Meters.h"
+#include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/MeterBar.h"
@@ -47,7 +48,9 @@ float meterFraction (float levelDb)
     return 1.0f;
 }
 
-LevelStrip::LevelStrip (BrevoxProcessor& p, Kind k, rig::AudioSession* s) : processor (p), kind (k), session (s)
+LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::AudioProcessorValueTreeState& parameters, Kind k,
+                        rig::AudioSession* s)
+    : meters (m), road (r), kind (k), session (s)
 {
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -57,8 +60,8 @@ LevelStrip::LevelStrip (BrevoxProcessor& p, Kind k, rig::AudioSession* s) : proc
     addAndMakeVisible (gainKnob);
 
     const auto* id = kind == input ? "in_gain" : "out_gain";
-    if (processor.parameters.getParameter (id) != nullptr)
-        gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, id, gainKnob);
+    if (parameters.getParameter (id) != nullptr)
+        gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, id, gainKnob);
     gainKnob.setTooltip (tr (kind == output ? "Volume de saida para os fones e a mesa"
                                             : "Ganho de entrada do Tarvolen (o GAIN da interface vem antes)"));
     startTimerHz (30);
@@ -72,17 +75,15 @@ LevelStrip::~LevelStrip()
 
 std::vector<LevelStrip::Bar> LevelStrip::bars() const
 {
-    const auto& level = processor.meterLevel;
-    const auto& hold = processor.meterHold;
     if (kind == input)
-        return { { {}, level[BrevoxProcessor::inputMeter], hold[BrevoxProcessor::inputMeter], processor.inputClip } };
+        return { { {}, meters.level (tv::Meters::inputMeter), meters.hold (tv::Meters::inputMeter), meters.isInputClipping() } };
 
-    const float levelL = level[BrevoxProcessor::outputLeftMeter], levelR = level[BrevoxProcessor::outputRightMeter];
-    const float holdL = hold[BrevoxProcessor::outputLeftMeter], holdR = hold[BrevoxProcessor::outputRightMeter];
-    if (processor.monoOutput.load())
-        return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), processor.outputClip } };
+    const float levelL = meters.level (tv::Meters::outputLeftMeter), levelR = meters.level (tv::Meters::outputRightMeter);
+    const float holdL = meters.hold (tv::Meters::outputLeftMeter), holdR = meters.hold (tv::Meters::outputRightMeter);
+    if (road.isMonoOutput())
+        return { { "M", std::max (levelL, levelR), std::max (holdL, holdR), meters.isOutputClipping() } };
     // The clip light is shared; the side whose hold reached full scale is the one that clipped.
-    const auto clipped = [this] (float held) { return processor.outputClip && held >= -0.05f; };
+    const auto clipped = [this] (float held) { return meters.isOutputClipping() && held >= -0.05f; };
     return { { "L", levelL, holdL, clipped (holdL) }, { "R", levelR, holdR, clipped (holdR) } };
 }
 
@@ -103,7 +104,7 @@ juce::String LevelStrip::routingText() const
     {
         const int pair = session->getSelectedOutputPair();
         text = pair >= 0 ? tr ("Saidas") + " " + juce::String (2 * pair + 1) + "/" + juce::String (2 * pair + 2)
-                               + (processor.monoOutput.load() ? " M" : "")
+                               + (road.isMonoOutput() ? " M" : "")
                          : tr ("Sem saida");
     }
     return upper (text);

@@ -5,12 +5,16 @@
 #include <memory>
 #include <vector>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class AudioSession;
 } // namespace rig
+
+namespace tv
+{
+class AudioRoad;
+class Meters;
+} // namespace tv
 
 namespace ui
 {
@@ -22,7 +26,7 @@ float meterFraction (float levelDb);
     One side of the upper band: the input strip (title, where the signal comes from, one meter, input gain) or
     the output strip (where it goes, the L and R meters or one mono meter, output volume). Each meter is a
     column of LED segments with a peak-hold mark and a peak readout that turns red when that side clipped.
-    It repaints itself 30 times a second from the processor's meter readings. Message thread.
+    It repaints itself 30 times a second from the meters' readings. Message thread.
 */
 class LevelStrip : public juce::Component,
                    private juce::Timer
@@ -43,8 +47,10 @@ public:
         bool clip = false;
     };
 
-    /** A strip of the processor's meters; `session`, when the application has one, names the channels. */
-    LevelStrip (BrevoxProcessor& processor, Kind kind, rig::AudioSession* session = nullptr);
+    /** A strip of `meters` whose knob is the gain parameter of its side in `parameters`; the output side shows
+        one meter while `road` sums to mono. `session`, when the application has one, names the channels. */
+    LevelStrip (const tv::Meters& meters, const tv::AudioRoad& road, juce::AudioProcessorValueTreeState& parameters,
+                Kind kind, rig::AudioSession* session = nullptr);
     ~LevelStrip() override;
 
     /** The meters the next paint shows. */
@@ -57,7 +63,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    BrevoxProcessor& processor;
+    const tv::Meters& meters;
+    const tv::AudioRoad& road;
     const Kind kind;
     rig::AudioSession* const session;
     juce::Slider gainKnob;

@@ -107,13 +107,13 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       host (std::move (h)),
       grid (p),
       blockPanel (p),
-      inputStrip (p, LevelStrip::input, host.audioSession),
-      outputStrip (p, LevelStrip::output, host.audioSession),
+      inputStrip (p.meters, p.road, p.parameters, LevelStrip::input, host.audioSession),
+      outputStrip (p.meters, p.road, p.parameters, LevelStrip::output, host.audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
-      tunerOverlay (p),
+      tunerOverlay (p.tuner, p.settings, p),
       midiOverlay (p.midiControl),
       gigView (p)
 {
@@ -290,7 +290,7 @@ void MainView::paint (juce::Graphics& g)
 
     const int half = usageBox.getHeight() / 2;
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   processor.processLoad.load(), usageText (processor.processLoad.load()));
+                   processor.meters.getProcessLoad(), usageText (processor.meters.getProcessLoad()));
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
                    "MEM", memFraction, usageText (memFraction));
 }
@@ -471,7 +471,7 @@ void MainView::updateStatus()
     {
         title = device->getName();
         detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
-        colour = processor.outputCut ? colours::yellow : colours::green;
+        colour = processor.road.isOutputCut() ? colours::yellow : colours::green;
     }
     else
     {

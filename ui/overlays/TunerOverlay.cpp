@@ -1,6 +1,5 @@
 #include "ui/overlays/TunerOverlay.h"
 
-#include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
@@ -44,14 +43,14 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 }
 } // namespace
 
-TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
+TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::ChangeBroadcaster& changes)
+    : tuner (t), settings (s), processorChanges (changes)
 {
-    auto& tuner = processor.tuner;
 
     closeButton.setButtonText (tr ("Fechar"));
     closeButton.onClick = [this] {
-        processor.tuner.open.store (false);
-        processor.sendChangeMessage();
+        tuner.open.store (false);
+        processorChanges.sendChangeMessage();
     };
 
     muteButton.setButtonText (tr ("Saida muda"));
@@ -59,8 +58,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     muteButton.setToggleState (tuner.mute.load(), juce::dontSendNotification);
     muteButton.onClick = [this] {
         const bool mute = muteButton.getToggleState();
-        processor.tuner.mute.store (mute);
-        auto& settings = processor.settings;
+        tuner.mute.store (mute);
         settings.setValue (rig::settingKeys::tunerMute, mute);
         settings.saveIfNeeded();
     };
@@ -71,8 +69,7 @@ TunerOverlay::TunerOverlay (BrevoxProcessor& p) : processor (p)
     referenceSlider.setValue (tuner.referenceHz, juce::dontSendNotification);
     referenceSlider.onValueChange = [this] {
         const double hz = referenceSlider.getValue();
-        processor.tuner.referenceHz = (float) hz;
-        auto& settings = processor.settings;
+        tuner.referenceHz = (float) hz;
         settings.setValue (rig::settingKeys::tunerReference, hz);
         settings.saveIfNeeded();
     };
@@ -97,7 +94,6 @@ void TunerOverlay::visibilityChanged()
 
 void TunerOverlay::timerCallback()
 {
-    auto& tuner = processor.tuner;
     reading = tuner.analyse (tuner.referenceHz);
     strobePhase = nextStrobePhase (strobePhase, reading);
     muteButton.setToggleState (tuner.mute.load(), juce::dontSendNotification);

@@ -4,13 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class BrevoxProcessor;
 
 namespace ui
 {
 /**
     The tuner: a full-window panel over the main view and the stage view. While visible it reads the
-    processor's tuner thirty times a second and shows the nearest note with its octave, a strobe band for the
+    tuner thirty times a second and shows the nearest note with its octave, a strobe band for the
     last five cents, a needle scale for fifty, flat and sharp arrows and the reading as text; below them the
     A4 reference, the output mute while tuning and "Fechar". It never shows or hides itself: its owner shows
     it while the tuner's open flag is set, and "Fechar" only clears that flag. Message thread.
@@ -19,7 +18,9 @@ class TunerOverlay : public juce::Component,
                      private juce::Timer
 {
 public:
-    explicit TunerOverlay (BrevoxProcessor& processor);
+    /** The overlay of `tuner`, which keeps its reference and mute in `settings`; closing it is told to the
+        listeners of `processorChanges`, the processor. */
+    TunerOverlay (rig::Tuner& tuner, juce::PropertiesFile& settings, juce::ChangeBroadcaster& processorChanges);
     ~TunerOverlay() override;
 
     /** Runs the 30 Hz timer exactly while the overlay is visible. */
@@ -35,7 +36,9 @@ public:
     /** The reading's colour: faint without a pitch, green in tune (under 1 cent), orange under 10, else red. */
     static juce::Colour stateColour (const rig::Tuner::Reading& r);
 
-    BrevoxProcessor& processor;
+    rig::Tuner& tuner;
+    juce::PropertiesFile& settings;
+    juce::ChangeBroadcaster& processorChanges;
     rig::Tuner::Reading reading;
     float strobePhase = 0.0f;
     juce::TextButton closeButton;

@@ -1,6 +1,6 @@
 #include "ui/setup/AudioSetupScreen.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupDrawing.h"
@@ -63,7 +63,7 @@ juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& devices)
 }
 } // namespace
 
-void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
+void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session)
 {
     if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
     {
@@ -71,16 +71,15 @@ void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session)
         session.lost = false;
     }
     session.setupRequested = false;
-    processor.temporaryMute = false;
-    processor.letRingArmed = false;
-    processor.inputMute = false;
-    processor.outputCut = false;
-    processor.sendChangeMessage();
+    road.confirmSetup();
+    processorChanges.sendChangeMessage();
     if (session.onChange)
         session.onChange();
 }
 
-AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : processor (p), session (s)
+AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
+                                    rig::AudioSession& s)
+    : road (r), meters (m), processorChanges (changes), session (s)
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -126,7 +125,7 @@ AudioSetupScreen::AudioSetupScreen (BrevoxProcessor& p, rig::AudioSession& s) : 
     addAndMakeVisible (directMonitorRow);
 
     testButton.onClick = [this] { playTestSound(); };
-    playButton.onClick = [this] { confirmAudioSetup (processor, session); };
+    playButton.onClick = [this] { confirmAudioSetup (road, processorChanges, session); };
     playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
     playButton.setColour (juce::TextButton::textColourOffId, colours::onAttention);
     addAndMakeVisible (testButton);
@@ -191,7 +190,7 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
 
 void AudioSetupScreen::refreshFromSession()
 {
-    muteBadge.cut = processor.outputCut.load();
+    muteBadge.cut = road.isOutputCut();
     muteBadge.repaint();
 
     auto* device = session.deviceManager.getCurrentAudioDevice();
@@ -233,7 +232,7 @@ void AudioSetupScreen::refreshFromSession()
             row->repaint();
         }
 
-    const bool testSounding = processor.testSoundRequest.load() || processor.testSoundPlaying.load();
+    const bool testSounding = road.isTestSoundRequested() || road.isTestSoundPlaying();
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
     testButton.setToggleState (testSounding, juce::dontSendNotification);
 
@@ -367,12 +366,8 @@ void AudioSetupScreen::resized()
 //==============================================================================================================
 void AudioSetupScreen::toggleOutputCut()
 {
-    const bool wasCut = processor.outputCut.load();
-    processor.letRingArmed = false;
-    processor.outputCut = ! wasCut;
-    if (wasCut)
-        processor.inputMute = false; // going live; cutting again leaves the input as it is
-    processor.sendChangeMessage();
+    road.toggleOutputCut();
+    processorChanges.sendChangeMessage();
     refreshFromSession();
 }
 
@@ -467,7 +462,7 @@ void AudioSetupScreen::chooseBuffer (int index)
 
 void AudioSetupScreen::playTestSound()
 {
-    processor.testSoundRequest.exchange (true);
+    road.requestTestSound();
     refreshFromSession();
 }
 } // namespace ui

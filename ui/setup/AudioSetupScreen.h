@@ -6,27 +6,31 @@
 #include <array>
 #include <functional>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class AudioSession;
 }
 
+namespace tv
+{
+class AudioRoad;
+class Meters;
+} // namespace tv
+
 namespace ui
 {
 /**
     The player's confirmation of the audio setup: confirms the open interface (unless a rate or buffer
-    restart is counting down), closes the setup screen, lifts every mute and the output cut, and tells the
-    processor's and the session's listeners. Message thread.
+    restart is counting down), closes the setup screen, lifts every mute and the output cut of the audio road,
+    and tells the processor's and the session's listeners. Message thread.
 */
-void confirmAudioSetup (BrevoxProcessor& processor, rig::AudioSession& session);
+void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session);
 
 /**
     The audio setup screen every start passes through: the interface, the guitar's input channel, the output
     pair, rate and buffer, what happens when the signal is lost, mono or stereo sending and the language; it
     measures the running system and keeps a two-item checklist only the player can confirm. Every toggle,
-    selection and text is set from the session and the processor by `refreshFromSession`, without
+    selection and text is set from the session and the audio road by `refreshFromSession`, without
     notification, so a refresh never runs an action. It covers the editor whole and refreshes at 15 Hz while
     visible and on every change the session reports. Message thread.
 */
@@ -78,12 +82,15 @@ public:
         AudioSetupScreen* owner = nullptr;
     };
 
-    AudioSetupScreen (BrevoxProcessor& processor, rig::AudioSession& session);
+    /** A screen over the session that shows `meters` and steers `road`; a change of the cut is told to the
+        listeners of `processorChanges`, the processor. */
+    AudioSetupScreen (tv::AudioRoad& road, const tv::Meters& meters, juce::ChangeBroadcaster& processorChanges,
+                      rig::AudioSession& session);
     ~AudioSetupScreen() override;
 
     /** Re-reads every caption and tooltip in the current language, then refreshes and repaints. */
     void refreshTexts();
-    /** Brings every child up to date with the session, the device and the processor, without notification. */
+    /** Brings every child up to date with the session, the device and the audio road, without notification. */
     void refreshFromSession();
     /** Refills a box only when its texts differ and selects `index` (none when outside the list); a box
         whose pop-up is open is left alone. Nothing notifies. */
@@ -117,7 +124,9 @@ private:
     void chooseBuffer (int index);
     void playTestSound();
 
-    BrevoxProcessor& processor;
+    tv::AudioRoad& road;
+    const tv::Meters& meters;
+    juce::ChangeBroadcaster& processorChanges;
     rig::AudioSession& session;
     juce::Image emblem;
     MuteBadge muteBadge;

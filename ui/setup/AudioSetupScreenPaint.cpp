@@ -1,6 +1,7 @@
 #include "ui/setup/AudioSetupScreen.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/meters/Meters.h"
+#include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -151,16 +152,16 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
     paintCardHeader (g, ioCard, 2, tr ("Canais"), {});
     paintLabel (g, inputLabelArea, tr ("ENTRADA DA GUITARRA"));
     paintLabel (g, guitarLevelLabelArea, tr ("NIVEL DA GUITARRA") + separator + tr ("toque um acorde forte"));
-    paintMeterBar (g, guitarMeterArea.toFloat(), processor.meterLevel[BrevoxProcessor::rawInputMeter], -100.0f, false);
+    paintMeterBar (g, guitarMeterArea.toFloat(), meters.level (tv::Meters::rawInputMeter), -100.0f, false);
 
-    const float guitarHold = processor.meterHold[BrevoxProcessor::rawInputMeter];
+    const float guitarHold = meters.hold (tv::Meters::rawInputMeter);
     const auto guitar = audioSetup::guitarLevel (guitarHold);
     valueAndHint (g, guitarHintArea, 170, audioSetup::guitarValueLine (guitarHold, guitar.word),
                   guitar.colour, tr ("Ajuste o GAIN da interface: picos entre -18 e -12"));
 
     paintLabel (g, outputLabelArea, tr ("SAIDAS"));
     paintLabel (g, outputLevelLabelArea,
-                processor.outputCut.load() ? tr ("NIVEL DE SAIDA") + separator + tr ("calculado, ainda sem som na saida")
+                road.isOutputCut() ? tr ("NIVEL DE SAIDA") + separator + tr ("calculado, ainda sem som na saida")
                                            : tr ("NIVEL DE SAIDA"));
     paintOutputMeters (g);
 }
@@ -168,10 +169,10 @@ void AudioSetupScreen::paintChannelsCard (juce::Graphics& g) const
 void AudioSetupScreen::paintOutputMeters (juce::Graphics& g) const
 {
     const bool mono = session.getMono();
-    const float left = processor.meterLevel[BrevoxProcessor::outputLeftMeter];
-    const float right = processor.meterLevel[BrevoxProcessor::outputRightMeter];
-    const float holdLeft = processor.meterHold[BrevoxProcessor::outputLeftMeter];
-    const float holdRight = processor.meterHold[BrevoxProcessor::outputRightMeter];
+    const float left = meters.level (tv::Meters::outputLeftMeter);
+    const float right = meters.level (tv::Meters::outputRightMeter);
+    const float holdLeft = meters.hold (tv::Meters::outputLeftMeter);
+    const float holdRight = meters.hold (tv::Meters::outputRightMeter);
 
     const int captionWidth = juce::jmin (48, outputMeterArea.getWidth());
     const auto meterRow = [&] (juce::Rectangle<int> row, const juce::String& caption, float level, float barHeight) {

@@ -1,6 +1,6 @@
 #include "ui/setup/AudioSetupVerdicts.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/meters/Meters.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/text/Translation.h"
 
@@ -120,9 +120,9 @@ namespace ui
 {
 std::array<AudioSetupScreen::Measured, 3> AudioSetupScreen::measure() const
 {
-    std::array<Measured, 3> verdicts { audioSetup::outputLevelVerdict (processor.outputPeakMax10s),
+    std::array<Measured, 3> verdicts { audioSetup::outputLevelVerdict (meters.getOutputPeakMax10s()),
                                        audioSetup::audioHealthVerdict (audioSetup::dropoutsIn (session.xrunHistory),
-                                                                       processor.processLoad.load()),
+                                                                       meters.getProcessLoad()),
                                        audioSetup::latencyVerdict (session.getLatencyMs()) };
     if (session.deviceManager.getCurrentAudioDevice() == nullptr)
         audioSetup::markNoInterface (verdicts);

@@ -1,7 +1,7 @@
 #include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupScreen.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -120,7 +120,7 @@ void AudioSetupScreen::Countdown::paint (juce::Graphics& g)
 
     g.setFont (font (13.0f, false));
     g.setColour (dim);
-    const auto explanation = audioSetup::restartExplanation (owner->processor.outputCut.load());
+    const auto explanation = audioSetup::restartExplanation (owner->road.isOutputCut());
     g.drawFittedText (explanation, row (204, 66).toNearestInt(), juce::Justification::centredTop, 3, 1.0f);
 }
 } // namespace ui

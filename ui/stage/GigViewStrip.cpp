@@ -1,7 +1,8 @@
 // The stage view's band of external plug-ins: drawing, the slot menu and the click rules of a slot.
 #include "ui/stage/GigViewStrip.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/meters/Meters.h"
+#include "rig/services/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Language.h"
@@ -62,26 +63,26 @@ juce::Rectangle<int> panelTitle (juce::Graphics& g, juce::Rectangle<int> box, co
     return { line.getX(), line.getBottom(), cw, ch - lh };
 }
 
-void paintInput (juce::Graphics& g, juce::Rectangle<int> box, const BrevoxProcessor& p)
+void paintInput (juce::Graphics& g, juce::Rectangle<int> box, const tv::Meters& meters)
 {
     const auto content = panelTitle (g, box, "ENTRADA", "da interface");
     const int rem = content.getHeight(), sh = juce::jmin (16, rem);
     text (g, tr ("guitarra na interface"), content.withTrimmedTop (rem - sh), colours::muted, juce::Font (10.5f, juce::Font::bold),
           juce::Justification::centredLeft);
     const int top = content.getY() + (rem - sh - 34) / 2;
-    const auto m = (size_t) BrevoxProcessor::rawInputMeter;
-    meterRow (g, { content.getX(), top, content.getWidth(), 18 }, "IN", p.meterLevel[m], p.meterHold[m]);
+    const auto m = tv::Meters::rawInputMeter;
+    meterRow (g, { content.getX(), top, content.getWidth(), 18 }, "IN", meters.level (m), meters.hold (m));
     meterTicks (g, { content.getX(), top + 18, content.getWidth(), 14 });
 }
 
-void paintOutput (juce::Graphics& g, juce::Rectangle<int> box, const BrevoxProcessor& p)
+void paintOutput (juce::Graphics& g, juce::Rectangle<int> box, const tv::Meters& meters)
 {
     const auto content = panelTitle (g, box, "SAIDA", "para o P.A.");
     const int top = content.getY() + (content.getHeight() - 54) / 2;
     const int x = content.getX(), w = content.getWidth();
-    const auto left = (size_t) BrevoxProcessor::outputLeftMeter, right = (size_t) BrevoxProcessor::outputRightMeter;
-    meterRow (g, { x, top + 6, w, 20 }, "L", p.meterLevel[left], p.meterHold[left]);
-    meterRow (g, { x, top + 26, w, 20 }, "R", p.meterLevel[right], p.meterHold[right]);
+    const auto left = tv::Meters::outputLeftMeter, right = tv::Meters::outputRightMeter;
+    meterRow (g, { x, top + 6, w, 20 }, "L", meters.level (left), meters.hold (left));
+    meterRow (g, { x, top + 26, w, 20 }, "R", meters.level (right), meters.hold (right));
     meterTicks (g, { x, top + 46, w, 14 });
 }
 
@@ -182,7 +183,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
 }
 } // namespace
 
-void paint (juce::Graphics& g, const Areas& areas, const BrevoxProcessor& processor)
+void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const rig::ExternalFx& host)
 {
     const auto s = areas.strip.toFloat();
     g.setGradientFill ({ colours::stripTop, 0.0f, s.getY(), colours::stripBottom, 0.0f, s.getBottom(), false });
@@ -190,9 +191,8 @@ void paint (juce::Graphics& g, const Areas& areas, const BrevoxProcessor& proces
     g.setColour (colours::stripTopLine);
     g.fillRect (juce::Rectangle<float> (s.getX(), s.getY(), s.getWidth(), 1.0f));
 
-    const auto& host = processor.externalFx;
     const float arrowY = (float) areas.slots[0].getCentreY();
-    paintInput (g, areas.in, processor);
+    paintInput (g, areas.in, meters);
     flowArrow (g, { (float) areas.in.getRight() + 18.0f, arrowY });
     paintTitle (g, areas.title, host);
     for (int k = 0; k < (int) areas.slots.size(); ++k)
@@ -207,7 +207,7 @@ void paint (juce::Graphics& g, const Areas& areas, const BrevoxProcessor& proces
             paintEmptySlot (g, r, k + 1);
     }
     flowArrow (g, { (float) areas.out.getX() - 18.0f, arrowY });
-    paintOutput (g, areas.out, processor);
+    paintOutput (g, areas.out, meters);
 }
 
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb)

@@ -5,11 +5,14 @@
 #include <array>
 #include <functional>
 
-class BrevoxProcessor;
-
 namespace rig
 {
 class ExternalFx;
+}
+
+namespace tv
+{
+class Meters;
 }
 
 /**
@@ -26,8 +29,8 @@ struct Areas
     std::array<juce::Rectangle<int>, 4> slots, slotOpen;
 };
 
-/** Draws the whole band. */
-void paint (juce::Graphics& g, const Areas& areas, const BrevoxProcessor& processor);
+/** Draws the whole band: the raw input and output meters of `meters` around the slots of `host`. */
+void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const rig::ExternalFx& host);
 
 /** One meter line: label, segmented bar with its peak-hold mark, value. */
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb);

@@ -17,7 +17,7 @@ strip::Areas areasOf (const GigViewOverlay& view)
 
 void GigViewOverlay::paintStrip (juce::Graphics& g)
 {
-    strip::paint (g, areasOf (*this), processor);
+    strip::paint (g, areasOf (*this), processor.meters, processor.externalFx);
 }
 
 void GigViewOverlay::slotMenu (int slot)

@@ -33,6 +33,11 @@ struct FakeProcessor
     {
         std::atomic<int> latency { 0 };
     } rig;
+
+    rig::AudioSession::ProcessorLink link()
+    {
+        return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput, rig.latency };
+    }
 };
 
 /** A device manager on the fake type, a settings file of the test's own and a session over them. */
@@ -65,7 +70,7 @@ struct SessionHarness
 
     void startSession()
     {
-        session = std::make_unique<rig::AudioSession> (devices, rig::AudioSession::ProcessorLink::of (processor), settings,
+        session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings,
                                                        [this] { ++deviceStateSaves; });
         session->onChange = [this] { ++notifications; };
     }

@@ -1,3 +1,4 @@
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/text/Language.h"
@@ -41,8 +42,9 @@ Segments segmentsOf (const Painting& painting)
 
 void setMeters (BrevoxProcessor& p, float inLevel, float inHold, float leftHold, float rightHold)
 {
-    p.meterLevel = { -100.0f, inLevel, leftHold, rightHold };
-    p.meterHold = { -100.0f, inHold, leftHold, rightHold };
+    tv::MetersProbe meters { p.meters };
+    meters.level() = { -100.0f, inLevel, leftHold, rightHold };
+    meters.hold() = { -100.0f, inHold, leftHold, rightHold };
 }
 
 TEST (LevelStrip, MeterScaleHasItsKnotsAtSevenths)
@@ -64,7 +66,7 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     EXPECT_EQ (strip.meterArea, juce::Rectangle<int> (8, 52, 62, 314));
     EXPECT_EQ (strip.knobArea, juce::Rectangle<int> (8, 366, 62, 72));
@@ -83,7 +85,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 {
     BrevoxProcessor processor;
     setMeters (processor, -12.0f, -6.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 24 + 72 + 40 + 72); // meters 72 high: readout 20, gap 8, slack 4, column 40
     const auto segments = segmentsOf (paintStrip (strip));
     EXPECT_EQ (segments.lit + segments.dim, 13);
@@ -97,7 +99,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
 {
     BrevoxProcessor processor;
-    ui::LevelStrip strip (processor, ui::LevelStrip::output);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
     strip.setSize (104, 450);
     struct Case
     {
@@ -116,8 +118,8 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
     {
         SCOPED_TRACE (c.name);
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
-        processor.outputClip = c.clipLight;
-        processor.monoOutput = c.mono;
+        tv::MetersProbe { processor.meters }.outputClip() = c.clipLight;
+        processor.road.setMonoOutput (c.mono);
         const auto bars = strip.bars();
         ASSERT_EQ (bars.size(), c.bars.size());
         for (size_t i = 0; i < bars.size(); ++i)
@@ -130,14 +132,14 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
             EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
         }
     }
-    processor.monoOutput = false;
+    processor.road.setMonoOutput (false);
 }
 
 TEST (LevelStrip, HoldNearFullScaleIsMarkedRed)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -0.3f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     const auto painting = paintStrip (strip);
     const auto marks = painting.colourFills (juce::Colour (0xffff453a));
@@ -158,8 +160,8 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     ui::setLanguage (ui::Language::portuguese);
     {
         BrevoxProcessor lone;
-        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::input).routingText(), "ENTRADA");
-        EXPECT_EQ (ui::LevelStrip (lone, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::input).routingText(), "ENTRADA");
+        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
     }
 
     testing_support::SessionWithProcessor app;
@@ -171,13 +173,15 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     setup.outputChannels.clear();
     setup.outputChannels.setRange (2, 2, true);
     app.devices.setAudioDeviceSetup (setup, true);
-    ui::LevelStrip input (app.processor, ui::LevelStrip::input, &app.session), output (app.processor, ui::LevelStrip::output, &app.session);
+    auto& p = app.processor;
+    ui::LevelStrip input (p.meters, p.road, p.parameters, ui::LevelStrip::input, &app.session),
+        output (p.meters, p.road, p.parameters, ui::LevelStrip::output, &app.session);
     EXPECT_EQ (input.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
     EXPECT_EQ (output.routingText(), outputs + " 3/4");
-    app.processor.monoOutput = true;
+    app.processor.road.setMonoOutput (true);
     EXPECT_EQ (output.routingText(), outputs + " 3/4 M");
-    app.processor.monoOutput = false;
+    app.processor.road.setMonoOutput (false);
 
     // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
     setup.inputChannels.clear();
@@ -202,7 +206,8 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
         EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
 
     BrevoxProcessor processor;
-    ui::LevelStrip input (processor, ui::LevelStrip::input), output (processor, ui::LevelStrip::output);
+    ui::LevelStrip input (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input),
+        output (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
     input.gainKnob.setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
     output.gainKnob.setValue (-12.0, juce::sendNotificationSync);

@@ -1,6 +1,7 @@
 #include "platform/MemoryFigures.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/UserRoot.h"
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -145,7 +146,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (view.statusButton.title, "Desk");
     EXPECT_TRUE (view.statusButton.detail.startsWith ("48 kHz"));
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffffd60a)); // the output is still cut
-    app.processor.outputCut = false;
+    app.session.processor.outputCut = false;
     view.updateStatus();
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xff34c759));
 
@@ -216,7 +217,7 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
 {
     BrevoxProcessor processor;
     View view (processor);
-    processor.processLoad = 1.3f;
+    tv::MetersProbe { processor.meters }.processLoad() = 1.3f;
     const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
     int logoPixels = 0;

@@ -42,7 +42,7 @@ struct TunerOverlayTest : ::testing::Test
     const bool settingsCleared = (rig::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
     const testing_support::RigFonts fonts;
     BrevoxProcessor processor;
-    ui::TunerOverlay overlay { processor };
+    ui::TunerOverlay overlay { processor.tuner, processor.settings, processor };
     double phase = 0.0;
 
     TunerOverlayTest()
@@ -365,7 +365,7 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
     BrevoxProcessor restarted;
     EXPECT_EQ (restarted.tuner.referenceHz, 432.0f);
     EXPECT_FALSE (restarted.tuner.mute.load());
-    ui::TunerOverlay reopened (restarted);
+    ui::TunerOverlay reopened (restarted.tuner, restarted.settings, restarted);
     EXPECT_EQ (reopened.referenceSlider.getValue(), 432.0);
     EXPECT_FALSE (reopened.muteButton.getToggleState());
 

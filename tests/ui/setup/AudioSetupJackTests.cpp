@@ -25,7 +25,7 @@ struct JackSession
 
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
-    rig::AudioSession session { devices, rig::AudioSession::ProcessorLink::of (processor), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.road.sessionLink(), rig::appSettings(), [] {} };
 };
 
 TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
@@ -39,7 +39,7 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
     }
     ui::setLanguage (ui::Language::portuguese);
     jack->session.rebuildChoices();
-    ui::AudioSetupScreen screen (jack->processor, jack->session);
+    ui::AudioSetupScreen screen (jack->processor.road, jack->processor.meters, jack->processor, jack->session);
     screen.setSize (1320, 870);
     screen.refreshFromSession();
     ui::AudioSetupScreenProbe p { screen };

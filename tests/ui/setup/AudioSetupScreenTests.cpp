@@ -1,4 +1,5 @@
 #include "rig/services/AppSettings.h"
+#include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -42,7 +43,7 @@ struct OpenScreen
     AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen { app.processor, app.session };
+    ui::AudioSetupScreen screen { app.processor.road, app.processor.meters, app.processor, app.session };
 };
 
 int totalOpenAttempts (const testing_support::FakeAudioWorld& world)
@@ -222,7 +223,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     s.app.session.setLetRing (false);
     s.app.session.setMono (true);
     s.app.session.setConfirmed ("line", true);
-    s.app.processor.testSoundPlaying = true;
+    s.app.processor.road.requestTestSound();
     s.screen.refreshFromSession();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
 
@@ -277,7 +278,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     // Play during the countdown closes the screen and lifts the cut, but confirms nothing; the countdown runs on.
     p.play().onClick();
     EXPECT_FALSE (s.app.session.setupRequested);
-    EXPECT_FALSE (s.app.processor.outputCut);
+    EXPECT_FALSE (s.app.processor.road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
     EXPECT_TRUE (s.app.session.countdownActive);
     s.app.session.countdownActive = false;
@@ -286,7 +287,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    auto& cpu = s.app.processor;
+    auto& cpu = s.app.session.processor;
     cpu.outputCut = true;
     cpu.inputMute = true;
     cpu.letRingArmed = true;
@@ -309,17 +310,17 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 {
     SessionWithProcessor app;
     app.open ("Desk", 44100.0, 256);
-    ui::AudioSetupScreen screen (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     int notifications = 0;
     app.session.onChange = [&] { ++notifications; };
-    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
         flag->store (true);
     app.session.lost = true;
 
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
     EXPECT_FALSE (app.session.lost);
-    for (auto* flag : { &app.processor.temporaryMute, &app.processor.letRingArmed, &app.processor.inputMute, &app.processor.outputCut })
+    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
@@ -329,10 +330,10 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
 {
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor, app.session);
-    ui::confirmAudioSetup (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
     EXPECT_FALSE (app.session.setupRequested);
-    EXPECT_FALSE (app.processor.outputCut);
+    EXPECT_FALSE (app.processor.road.isOutputCut());
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
 }
 
@@ -391,7 +392,7 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
     EXPECT_EQ (setup::dropoutsIn ({ { 0u, 5 }, { 1000u, 6 }, { 2000u, 9 } }), 4);
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     const auto v = screen.measure();
     for (const auto& verdict : v)
     {
@@ -505,20 +506,20 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
     for (const auto& c : guitar)
     {
         SCOPED_TRACE (c.held);
-        cpu.meterHold[BrevoxProcessor::rawInputMeter] = c.held;
+        tv::MetersProbe { cpu.meters }.hold()[tv::Meters::rawInputMeter] = c.held;
         EXPECT_GT (pixelsLike (paint(), guitarValue, c.colour), 20);
     }
 
     // The live badge: green with three good verdicts, yellow with one attention, red with any problem.
     const juce::Point<int> badgeSpot (s.probe().liveCard().getRight() - 16 - 6, s.probe().liveCard().getY() + 27);
-    cpu.processLoad = 0.1f;
+    tv::MetersProbe { cpu.meters }.processLoad() = 0.1f;
     const struct { float peak; juce::Colour badge, firstTag; } live[] = {
         { -10.0f, setup::kGreen, setup::kGreen }, { -30.0f, setup::kYellow, setup::kYellow }, { 0.0f, setup::kRed, setup::kRed },
     };
     for (const auto& c : live)
     {
         SCOPED_TRACE (c.peak);
-        cpu.outputPeakMax10s = c.peak;
+        tv::MetersProbe { cpu.meters }.outputPeakMax10s() = c.peak;
         const auto image = paint();
         EXPECT_EQ (image.getPixelAt (badgeSpot.x, badgeSpot.y), c.badge);
         const auto tag = s.probe().verdictAreas()[0];

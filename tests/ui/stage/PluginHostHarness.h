@@ -80,7 +80,7 @@ struct PluginHostTest : GigViewTest
 
     Picture paintStrip() const
     {
-        return { view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { ui::strip::paint (g, areas(), p); } };
+        return { view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { ui::strip::paint (g, areas(), p.meters, p.externalFx); } };
     }
 
     rig::ExternalFx& host = p.externalFx;

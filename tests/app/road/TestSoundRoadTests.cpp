@@ -1,4 +1,4 @@
-#include "ProcessorHarness.h"
+#include "tests/app/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -27,56 +27,58 @@ struct TestSoundRoad : ::testing::Test
 
 TEST_F (TestSoundRoad, IsHeardThroughTheOutputCut)
 {
-    auto& p = *h.processor;
-    p.outputCut = true;
+    auto& road = h.processor->road;
+    road.sessionLink().outputCut = true;
     play (0.05);
-    ASSERT_EQ (p.muteFade, 0.0f);
+    ASSERT_EQ (road.getMuteFade(), 0.0f);
 
-    p.testSoundRequest = true;
+    road.requestTestSound();
     EXPECT_GT (play (0.1), 0.01f);
-    EXPECT_TRUE (p.testSoundPlaying.load());
-    EXPECT_FALSE (p.testSoundRequest.load());
-    EXPECT_NEAR (p.muteFade, 0.1f / 0.3f, 1e-3f); // rising over 300 ms
+    EXPECT_TRUE (road.isTestSoundPlaying());
+    EXPECT_FALSE (road.isTestSoundRequested());
+    EXPECT_NEAR (road.getMuteFade(), 0.1f / 0.3f, 1e-3f); // rising over 300 ms
     play (0.2);
-    EXPECT_NEAR (p.muteFade, 1.0f, 1e-3f);
+    EXPECT_NEAR (road.getMuteFade(), 1.0f, 1e-3f);
 
     int buffers = 30;
-    while (p.testSoundPlaying.load() && buffers < 1000)
+    while (road.isTestSoundPlaying() && buffers < 1000)
     {
         h.run (0.0f);
         ++buffers;
     }
     // Its 264001 samples end in buffer 551; buffer 552 finds it stopped and fades out within its 10 ms.
     EXPECT_EQ (buffers, 552);
-    EXPECT_EQ (p.muteFade, 0.0f);
+    EXPECT_EQ (road.getMuteFade(), 0.0f);
     EXPECT_EQ (h.run (0.3f).getMagnitude (0, h.block), 0.0f);
 }
 
 TEST_F (TestSoundRoad, ANewRateStopsIt)
 {
-    h.processor->testSoundRequest = true;
+    auto& road = h.processor->road;
+    road.requestTestSound();
     play (0.1);
-    ASSERT_TRUE (h.processor->testSoundPlaying.load());
+    ASSERT_TRUE (road.isTestSoundPlaying());
     h.processor->prepareToPlay (44100.0, h.block);
-    EXPECT_FALSE (h.processor->testSound.isActive());
-    EXPECT_FALSE (h.processor->testSoundPlaying.load());
+    EXPECT_FALSE (road.getTestSound().isActive());
+    EXPECT_FALSE (road.isTestSoundPlaying());
     EXPECT_EQ (play (0.1), 0.0f);
 }
 
 TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
 {
     auto& p = *h.processor;
-    p.testSoundRequest = true;
+    auto& road = p.road;
+    road.requestTestSound();
     play (0.1);
-    const auto position = p.testSound.position;
-    ASSERT_EQ (p.testSoundBuffer.size(), 4u * 480);
+    const auto position = road.getTestSound().position;
+    ASSERT_EQ (road.getTestSoundBufferSize(), 4u * 480);
 
     juce::AudioBuffer<float> longer (2, 2000);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (longer.getWritePointer (c), 0.25f, 2000);
     p.processBlock (longer, h.midi);
     EXPECT_FLOAT_EQ (longer.getSample (0, 1999), 0.25f);
-    EXPECT_EQ (p.testSound.position, position);
-    EXPECT_TRUE (p.testSoundPlaying.load());
+    EXPECT_EQ (road.getTestSound().position, position);
+    EXPECT_TRUE (road.isTestSoundPlaying());
 }
 } // namespace

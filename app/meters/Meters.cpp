@@ -1,0 +1,124 @@
+#include "app/meters/Meters.h"
+
+#include "rig/dsp/Gain.h"
+
+#include <algorithm>
+
+namespace tv
+{
+namespace
+{
+constexpr int ticksPerMeterUpdate = 6;
+constexpr float floorDb = -100.0f;
+constexpr float fallPerUpdateDb = 0.86f;
+constexpr juce::uint32 holdMs = 3000;
+constexpr float clipDb = -0.05f;
+constexpr juce::uint32 clipMs = 1000;
+constexpr juce::uint32 historySlotMs = 1000;
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return 0.0f;
+    return std::max (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+}
+
+void raisePeak (std::atomic<float>& peak, float value) noexcept
+{
+    if (value > peak.load (std::memory_order_relaxed))
+        peak.store (value, std::memory_order_relaxed);
+}
+} // namespace
+
+void Meters::measureRawInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    raisePeak (rawInputPeak, peakOf (buffer, numSamples));
+}
+
+void Meters::measureInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    feedTuner (buffer, numSamples);
+    raisePeak (inputPeak, peakOf (buffer, numSamples));
+}
+
+float Meters::measureOutput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const bool cleared = buffer.hasBeenCleared();
+    const float peakL = cleared ? 0.0f : buffer.getMagnitude (0, 0, numSamples);
+    const float peakR = cleared ? 0.0f : buffer.getMagnitude (1, 0, numSamples);
+    raisePeak (outputPeakL, peakL);
+    raisePeak (outputPeakR, peakR);
+    return std::max (peakL, peakR);
+}
+
+void Meters::measureLoad (double load) noexcept
+{
+    processLoad.store ((float) (0.9 * processLoad.load (std::memory_order_relaxed) + 0.1 * load), std::memory_order_relaxed);
+}
+
+void Meters::feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    int write = tuner.writeIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        tuner.ring[(size_t) write].store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+        write = (write + 1) & (rig::Tuner::ringSize - 1);
+    }
+    tuner.writeIndex.store (write, std::memory_order_release);
+}
+
+void Meters::tick()
+{
+    if (meterTick++ >= ticksPerMeterUpdate - 1)
+    {
+        meterTick = 0;
+        updateMeters();
+    }
+}
+
+void Meters::updateMeters()
+{
+    updateMeters (juce::Time::getMillisecondCounter());
+}
+
+void Meters::updateMeters (juce::uint32 now)
+{
+    // Each peak is taken and reset in one step, so a peak the audio thread raises meanwhile is counted once.
+    std::array<float, numMeters> reading {};
+    reading[rawInputMeter] = rig::gainToDb (rawInputPeak.exchange (0.0f), floorDb);
+    reading[inputMeter] = rig::gainToDb (inputPeak.exchange (0.0f), floorDb);
+    reading[outputLeftMeter] = rig::gainToDb (outputPeakL.exchange (0.0f), floorDb);
+    reading[outputRightMeter] = rig::gainToDb (outputPeakR.exchange (0.0f), floorDb);
+
+    for (size_t m = 0; m < (size_t) numMeters; ++m)
+    {
+        meterLevel[m] = std::max (reading[m], meterLevel[m] - fallPerUpdateDb);
+        if (reading[m] >= meterHold[m] || now - meterHoldTime[m] > holdMs)
+        {
+            meterHold[m] = reading[m];
+            meterHoldTime[m] = now;
+        }
+    }
+
+    const float inputDb = std::max (reading[rawInputMeter], reading[inputMeter]);
+    const float outputDb = std::max (reading[outputLeftMeter], reading[outputRightMeter]);
+    if (inputDb >= clipDb)
+        inputClipUntil = now + clipMs;
+    if (outputDb >= clipDb)
+        outputClipUntil = now + clipMs;
+    inputClip = inputClipUntil > now;
+    outputClip = outputClipUntil > now;
+
+    if (now - historySlotTime >= historySlotMs)
+    {
+        historySlotTime = now;
+        historyIndex = (historyIndex + 1) % historySlots;
+        outputHistory[(size_t) historyIndex] = floorDb;
+    }
+    auto& slot = outputHistory[(size_t) historyIndex];
+    slot = std::max (slot, outputDb);
+    outputPeakMax10s = *std::max_element (outputHistory.begin(), outputHistory.end());
+}
+} // namespace tv

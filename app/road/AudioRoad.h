@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/meters/Meters.h"
+#include "app/processor/ControlParameters.h"
+#include "rig/dsp/TestSound.h"
+#include "rig/dsp/Tuner.h"
+#include "rig/model/Rig.h"
+#include "rig/services/AudioSession.h"
+#include "rig/services/ExternalFx.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace tv
+{
+/**
+    The audio road: one device buffer's way from the input to the output. The test sound (heard through any
+    mute), the input mute, the input gain, the tuner's feed and the meters, the rig, the output gain, the
+    external plug-ins, the mono sum, the let-ring watchdog and the mute fade, then the processing load.
+    The audio session, the setup screen and the tuner's flags steer it through atomic flags it reads once per
+    buffer; the gain ramps, the fade, the watchdog's counters and the test sound belong to the audio thread
+    once `prepare` has run.
+*/
+class AudioRoad
+{
+public:
+    /** A road through `rig` and the plug-in host, with the gains of `controls`, measured by `meters` and muted
+        by `tuner`'s flags while it is open; all of them outlive it. */
+    AudioRoad (rig::Rig& rig, rig::ExternalFx& externalFx, const ControlParameters& controls, Meters& meters,
+               const rig::Tuner& tuner);
+
+    /** A new rate and processing chunk: the gains stand at their values, the test sound stops and its render
+        buffer holds four chunks. Message thread, audio stopped. */
+    void prepare (double sampleRate, int chunk);
+    /** The output starts cut and faded out: the standalone application is silent from its first buffer until
+        the player confirms the audio interface. Message thread, before any audio. */
+    void startCut();
+
+    /** One device buffer of two or more channels and at least one sample. `monoInput`: only channel 0 carries
+        the input. `info` is what the rig's blocks are told; `started` is when the device's callback began, from
+        which the load is counted. Audio thread; allocates, locks and logs nothing. */
+    void process (juce::AudioBuffer<float>& buffer, bool monoInput, const rig::ProcessInfo& info,
+                  std::chrono::steady_clock::time_point started) noexcept;
+
+    /** The flags the audio session sets, and the rig's latency it adds. */
+    rig::AudioSession::ProcessorLink sessionLink();
+
+    // Message thread.
+
+    /** The setup screen's confirmation: every mute and the cut lifted, the watchdog disarmed. */
+    void confirmSetup();
+    /** The setup screen's mute badge: disarms the watchdog and toggles the cut; lifting it also lifts the input
+        mute, cutting again leaves the input as it is. */
+    void toggleOutputCut();
+    bool isOutputCut() const noexcept { return outputCut.load(); }
+    void setMonoOutput (bool mono) { monoOutput.store (mono); }
+    bool isMonoOutput() const noexcept { return monoOutput.load(); }
+    /** Asks the audio thread to play the test sound from its start. */
+    void requestTestSound() { testSoundRequest.exchange (true); }
+    /** Whether a request waits for the audio thread to take it. */
+    bool isTestSoundRequested() const noexcept { return testSoundRequest.load(); }
+    /** Whether the test sound played in the last buffer. */
+    bool isTestSoundPlaying() const noexcept { return testSoundPlaying.load(); }
+
+    // The audio thread's state as it last left it, for the tests that follow the road buffer by buffer.
+    float getMuteFade() const noexcept { return muteFade; }
+    const rig::dsp::TestSound& getTestSound() const noexcept { return testSound; }
+    std::size_t getTestSoundBufferSize() const noexcept { return testSoundBuffer.size(); }
+
+private:
+    /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
+    bool startRequestedTestSound() noexcept;
+    /** Renders the test sound over the input; false when the buffer is too long for it. */
+    bool renderTestSound (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void runLetRingWatchdog (int numSamples, float level) noexcept;
+    void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
+
+    rig::Rig& rig;
+    rig::ExternalFx& externalFx;
+    const ControlParameters& controls;
+    Meters& meters;
+    const rig::Tuner& tuner;
+    double sampleRate = 48000.0;
+
+    // Set by the audio session and the setup screen, read once per buffer; `outputCut` also by the watchdog.
+    std::atomic<bool> outputCut { false };
+    std::atomic<bool> inputMute { false };
+    std::atomic<bool> temporaryMute { false };
+    std::atomic<bool> letRingArmed { false };
+    std::atomic<bool> letRingRestart { false };
+    std::atomic<bool> monoOutput { false };
+    std::atomic<bool> testSoundRequest { false };
+    std::atomic<bool> testSoundPlaying { false };
+
+    // The audio thread's own.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputGainRamp { 1.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
+    float muteFade = 1.0f;
+    std::int64_t letRingElapsed = 0, letRingQuiet = 0;
+    rig::dsp::TestSound testSound;
+    std::vector<float> testSoundBuffer;
+};
+} // namespace tv
