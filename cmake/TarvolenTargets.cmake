@@ -54,6 +54,9 @@ function(tarvolen_precompile target)
   list(LENGTH _sources _count)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _count GREATER_EQUAL 3)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h ${P_HEADERS})
+    # Without the headers' times inside, a precompiled header the compiler cache hands back to another clone
+    # (whose headers bear other times) is still accepted, and the files that read it are found in the cache.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endfunction()
 
