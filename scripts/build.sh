@@ -34,6 +34,10 @@ case "$flavour" in
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 
+# One compile per core that this process may run on (nproc follows taskset): Ninja's own default runs more, and
+# on a small machine the extra compiles only compete for the same cores and memory.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
 build="$root/build/$flavour"
 cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
 targets=()
