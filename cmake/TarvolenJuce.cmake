@@ -3,10 +3,11 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
 add_library(tarvolen_juce STATIC)
+# Without juce::juce_recommended_config_flags: it only repeats the build type's optimisation level, and passed on
+# to every target after the target's own options, it would override the lighter level the tests are built at.
 target_link_libraries(tarvolen_juce
   PRIVATE juce::juce_audio_utils juce::juce_dsp
-          juce::juce_audio_plugin_client
-  PUBLIC  juce::juce_recommended_config_flags)
+          juce::juce_audio_plugin_client)
 target_compile_definitions(tarvolen_juce PUBLIC
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0
   JUCE_ALSA=1 JUCE_JACK=1 JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1

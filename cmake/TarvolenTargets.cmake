@@ -31,6 +31,15 @@ if(NOT EXISTS "${TARVOLEN_TESTDATA_DIR}")
                   "responses will fail. Point -DTARVOLEN_TESTDATA_DIR at that folder.")
 endif()
 
+# Options for the test executables' own files in the optimised flavour. The code under test keeps the build type's
+# level; a test file mostly instantiates JUCE components and GoogleTest's cases, which g++ takes about 1.6 times as
+# long to compile at -O3 as at -O1, for nothing a test checks. -fexpensive-optimizations keeps -O2's contraction
+# of multiply-adds, so that sums a test computes itself round as they did at -O3.
+set(TARVOLEN_TEST_COMPILE_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(TARVOLEN_TEST_COMPILE_OPTIONS -O1 -fexpensive-optimizations)
+endif()
+
 # Applies the project's warnings and sanitizers to one of our targets.
 function(tarvolen_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
@@ -45,6 +54,9 @@ function(tarvolen_precompile target)
   list(LENGTH _sources _count)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _count GREATER_EQUAL 3)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h ${P_HEADERS})
+    # Without the headers' times inside, a precompiled header the compiler cache hands back to another clone
+    # (whose headers bear other times) is still accepted, and the files that read it are found in the cache.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endfunction()
 
@@ -79,6 +91,7 @@ function(tarvolen_add_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   tarvolen_configure_target(${target})
+  target_compile_options(${target} PRIVATE ${TARVOLEN_TEST_COMPILE_OPTIONS})
   tarvolen_precompile(${target} HEADERS <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE

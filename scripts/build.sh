@@ -7,7 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:?release, sanitize or tsan}
 shift
 
-export CCACHE_SLOPPINESS=time_macros
+# Files that read a precompiled header are cached only with pch_defines and the include-file times let through
+# (the header's image is hashed by content, and carries no times: cmake/TarvolenTargets.cmake).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Worktrees and clones share one cache: paths inside the tree are hashed relative to it, and results are
 # looked up by the preprocessed text (direct mode would match a header of the same name in another clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_NODIRECT=1
@@ -31,6 +33,10 @@ case "$flavour" in
     [ $# -gt 0 ] || set -- tarvolen_thread_tests ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
+
+# One compile per core that this process may run on (nproc follows taskset): Ninja's own default runs more, and
+# on a small machine the extra compiles only compete for the same cores and memory.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 build="$root/build/$flavour"
 cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
