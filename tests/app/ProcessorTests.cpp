@@ -144,8 +144,6 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
 }
 
-}
-
 juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)
 {
     juce::XmlElement xml (tag);
