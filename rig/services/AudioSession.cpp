@@ -62,7 +62,9 @@ AudioSession::~AudioSession()
 
 juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
 {
-    if (device == nullptr)
+    // A device that is no longer open (its server shut down, its card went away under it) is no device: the
+    // manager may still hold it under its old name, but it plays nothing.
+    if (device == nullptr || ! device->isOpen())
         return {};
     return device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
          + "|" + device->getOutputChannelNames().joinIntoString (",");
@@ -217,10 +219,19 @@ void AudioSession::tryReconnect()
     auto* type = deviceType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
+    // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
+    // plugged back in, is listed only after a new one.
+    type->scanForDevices();
     if (! type->getDeviceNames (false).contains (out))
         return;
     if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
-        return;
+    {
+        if (device->isOpen())
+            return;
+        // The manager still holds the dead device under the same name and would reopen that object in place,
+        // which cannot reach a server that has gone: a new device is made from the saved setup below.
+        deviceManager.closeAudioDevice();
+    }
 
     auto setup = deviceManager.getAudioDeviceSetup();
     const auto in = settings.getValue (keys::audioIn);

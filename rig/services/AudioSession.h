@@ -60,7 +60,7 @@ public:
     ~AudioSession() override;
 
     /** The device's signature: type, name, input channel names, output channel names, joined with "|";
-        empty for no device. */
+        empty for no device or one that is no longer open. */
     static juce::String signatureOf (juce::AudioIODevice* device);
 
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */

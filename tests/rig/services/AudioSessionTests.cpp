@@ -84,30 +84,48 @@ TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
 
 TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
 {
-    SessionHarness h;
-    h.openSaved ("Desk");
-    h.startSession();
-    h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
-    h.confirmOnSetupScreen();
-    h.settings.setValue (keys::signalLoss, "cut");
+    struct Case
+    {
+        const char* name;
+        void (SessionHarness::*away) (const juce::String&);
+        void (SessionHarness::*back) (const juce::String&);
+    };
+    const Case cases[] = {
+        { "a card unplugged and plugged back", &SessionHarness::unplug, &SessionHarness::plugIn },
+        { "a sound server stopped and started, its dead device still held", &SessionHarness::serverStops,
+          &SessionHarness::serverStarts },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionHarness h;
+        h.openSaved ("Desk");
+        h.startSession();
+        h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+        h.confirmOnSetupScreen();
+        h.settings.setValue (keys::signalLoss, "cut");
 
-    h.unplug ("Desk");
-    ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
-    ASSERT_TRUE (h.processor.outputCut);
+        (h.*c.away) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        ASSERT_TRUE (h.processor.outputCut);
+        pumpFor (1600); // attempts while it is away change nothing
+        ASSERT_TRUE (h.session->lost);
 
-    h.plugIn ("Desk");
-    ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+        (h.*c.back) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
 
-    auto* device = h.devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getName(), "Desk");
-    EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
-    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
-    EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
-    EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
-    EXPECT_FALSE (h.processor.inputMute);
-    EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
-    EXPECT_TRUE (h.session->setupRequested);
+        auto* device = h.devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_TRUE (device->isOpen() && device->isPlaying());
+        EXPECT_EQ (device->getName(), "Desk");
+        EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
+        EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
+        EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
+        EXPECT_FALSE (h.processor.inputMute);
+        EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
+        EXPECT_TRUE (h.session->setupRequested);
+    }
 }
 
 TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)

@@ -107,6 +107,23 @@ struct SessionHarness
         type->listChanged();
     }
 
+    /** What a sound server's shutdown does: the device closes under the manager, which keeps it as the current
+        device under its name, and the type says nothing until it is scanned again. */
+    void serverStops (const juce::String& name)
+    {
+        world.outputs.removeString (name);
+        world.inputs.removeString (name);
+        if (auto* device = devices.getCurrentAudioDevice())
+            device->close();
+    }
+
+    /** The server is back: listed at the type's next scan, with no word to the manager. */
+    void serverStarts (const juce::String& name)
+    {
+        world.outputs.add (name);
+        world.inputs.add (name);
+    }
+
     juce::String currentName()
     {
         auto* device = devices.getCurrentAudioDevice();
