@@ -7,11 +7,18 @@ if(TARVOLEN_SANITIZE)
   add_link_options(-fsanitize=${_tarvolen_sanitizers})
 endif()
 
+# libFuzzer's coverage (what -fsanitize=fuzzer-no-link turns on) goes only into the fuzz targets' own files and
+# the library files that read what a fuzzer feeds them (COVERS of tarvolen_add_fuzzer): that is where a fuzzer
+# needs to see which branch an input took. Everywhere else it would only slow the sanitized tests (a call at every
+# comparison of every DSP loop) and their compiles. Spelt out rather than as -fsanitize=fuzzer-no-link, which a
+# precompiled header built without it refuses.
+set(TARVOLEN_FUZZ_COVERAGE_FLAGS "")
 if(TARVOLEN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TARVOLEN_FUZZ needs clang (libFuzzer)")
   endif()
-  list(APPEND TARVOLEN_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+  set(TARVOLEN_FUZZ_COVERAGE_FLAGS
+    -fsanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table,stack-depth)
 endif()
 
 # Real files made by others live in shared/testdata in a folder above the source tree.
@@ -117,14 +124,22 @@ endfunction()
 # seeds that nest 100,000 levels deep, the depth that once crashed JUCE's recursive parsers, so the fuzzer
 # starts from there and its inputs may be as long: "json-array", "json-object", "xml", "settings" (XML inside a
 # properties file) and "preset" (a preset whose "paths" nests, after the byte "1" that picks the preset reader's
-# JSON path).
+# JSON path). COVERS names the library files (from the project's root, each in the folder that defines its library)
+# that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
 function(tarvolen_add_fuzzer target)
-  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS;NESTED_SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)
     return()
   endif()
   add_executable(${target} ${F_SOURCES})
   tarvolen_configure_target(${target})
+  target_compile_options(${target} PRIVATE ${TARVOLEN_FUZZ_COVERAGE_FLAGS})
+  foreach(_file IN LISTS F_COVERS)
+    set(_file ${PROJECT_SOURCE_DIR}/${_file})
+    get_filename_component(_folder ${_file} DIRECTORY)
+    # Set, not appended: two fuzzers may cover the same file.
+    set_property(SOURCE ${_file} DIRECTORY ${_folder} PROPERTY COMPILE_OPTIONS ${TARVOLEN_FUZZ_COVERAGE_FLAGS})
+  endforeach()
   target_link_libraries(${target} PRIVATE ${F_LIBS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   if(NOT F_SECONDS)
