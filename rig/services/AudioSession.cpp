@@ -374,15 +374,12 @@ double AudioSession::getLatencyMs() const
     if (device == nullptr)
         return 0.0;
 
+    // The devices' figures already hold their buffering (JACK's port latencies, ALSA's periods): adding the
+    // buffer again would count it twice.
     const double sr = std::max (device->getCurrentSampleRate(), 1.0);
-    const int buf = device->getCurrentBufferSizeSamples();
-    const int lat = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
-    // Other systems report only the converters' latency; their double buffering comes on top.
-    const int extra = device->getTypeName().containsIgnoreCase ("CoreAudio") ? 0 : 2 * buf;
-    double ms = (lat + extra) * 1000.0 / sr;
-    if (lat <= 0)
-        ms += 1.0;
-    return ms + processor.rigLatencySamples.load() * 1000.0 / sr;
+    const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
+                      + processor.rigLatencySamples.load();
+    return samples * 1000.0 / sr;
 }
 
 //======================================================================================================

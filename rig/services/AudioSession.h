@@ -83,7 +83,8 @@ public:
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
-    /** Input-to-output latency in milliseconds, the rig's own latency included; 0 without a device. */
+    /** What the device reports for its input and output plus the rig's own latency, in milliseconds; 0
+        without a device. */
     double getLatencyMs() const;
 
     /** Whether the output rings out on loss ("signalLoss" is "ring") rather than being cut at once. */

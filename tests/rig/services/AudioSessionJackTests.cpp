@@ -1,4 +1,4 @@
-// The session against a real JACK server of the test's own: the name a patchbay sees, and the server
+// The session against a real JACK server of the test's own: the name and latency a patchbay sees, and the server
 // stopped and started again under it as a crashed or restarted server would be (JUCE's JACK device closes itself
 // and stays the manager's current device).
 #include "tests/rig/model/MessageLoop.h"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <jack/jack.h>
@@ -84,7 +85,7 @@ struct ServerChoice
     const juce::String saved = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
 };
 
-/** What a patchbay sees of the server: a client of its own that looks at the ports. */
+/** What a patchbay sees of the server: a client of its own that looks at the ports and their latencies. */
 class JackProbe
 {
 public:
@@ -107,6 +108,20 @@ public:
             jack_free (ports);
         }
         return names;
+    }
+
+    /** The largest latency the server reports for `mode` over the named ports. */
+    int latencyOf (const juce::StringArray& portNames, jack_latency_callback_mode_t mode) const
+    {
+        jack_nframes_t largest = 0;
+        for (const auto& name : portNames)
+            if (auto* port = jack_port_by_name (client, name.toRawUTF8()))
+            {
+                jack_latency_range_t range {};
+                jack_port_get_latency_range (port, mode, &range);
+                largest = std::max (largest, range.max);
+            }
+        return (int) largest;
     }
 
 private:
@@ -154,6 +169,17 @@ TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
     const JackProbe probe;
     EXPECT_TRUE (probe.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1"));
     EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
+}
+
+TEST_F (AudioSessionOnJack, LatencyIsWhatTheServerReportsPlusTheRigsOwn)
+{
+    const JackProbe probe;
+    const int capture = probe.latencyOf (probe.portsMatching ("^Tarvolen:in_"), JackCaptureLatency);
+    const int playback = probe.latencyOf (probe.portsMatching ("^Tarvolen:out_"), JackPlaybackLatency);
+    ASSERT_GT (capture + playback, 0) << "the dummy server reports its period on both sides";
+
+    processor.rig.latency = 48;
+    EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 48) * 1000.0 / 48000.0, 1e-9);
 }
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)

@@ -348,7 +348,7 @@ TEST (AudioSession, DropoutHistoryKeepsOneMinuteAndRestartsWithTheDevice)
     EXPECT_TRUE (h.session->xrunHistory.empty());
 }
 
-TEST (AudioSession, LatencyAddsDoubleBufferingOutsideCoreAudio)
+TEST (AudioSession, LatencyIsWhatTheDeviceReportsPlusTheRigsOwn)
 {
     struct Case
     {
@@ -356,16 +356,18 @@ TEST (AudioSession, LatencyAddsDoubleBufferingOutsideCoreAudio)
         int in, out, rigLatency;
         double expectedMs;
     };
+    // Every system's figures already hold its buffering: none adds the buffer on top.
     const Case cases[] = {
-        { "JACK", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
-        { "ALSA", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
+        { "JACK", 32, 64, 0, 2.0 },
+        { "ALSA", 32, 64, 0, 2.0 },
         { "CoreAudio", 32, 64, 0, 2.0 },
-        { "JACK", 0, 0, 0, 256.0 * 1000.0 / 48000.0 + 1.0 },
-        { "CoreAudio", 32, 64, 48, 3.0 },
+        { "JACK", 0, 0, 0, 0.0 },
+        { "ALSA", 32, 64, 48, 3.0 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.in) + "+" + juce::String (c.out));
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.in) + "+" + juce::String (c.out) + "+"
+                      + juce::String (c.rigLatency));
         FakeAudioWorld world;
         world.typeName = c.type;
         world.inputLatency = c.in;
