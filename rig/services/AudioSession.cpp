@@ -161,6 +161,8 @@ void AudioSession::evaluate()
 
     if (lost.load())
         tryReconnect();
+    else if (changed)
+        keepOneInput();
 }
 
 void AudioSession::confirmCurrent()
@@ -308,7 +310,7 @@ juce::String AudioSession::getConfirmedName() const
 }
 
 //======================================================================================================
-void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
+void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute)
 {
     const bool wasMuted = processor.temporaryMute.load();
     if (withMute)
@@ -318,7 +320,7 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
 
-    // A mute already running belongs to an earlier apply or a countdown, which ends it themselves.
+    // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
     {
         juce::Timer::callAfterDelay (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
@@ -327,6 +329,11 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
             processor.temporaryMute.store (false);
         });
     }
+}
+
+void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
+{
+    reopen (setup, withMute);
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
@@ -337,6 +344,39 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     if (saveDeviceState)
         saveDeviceState();
     rebuildChoices();
+    notify();
+}
+
+void AudioSession::chooseInput (int channel)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! juce::isPositiveAndBelow (channel, device->getInputChannelNames().size())
+        || device->getActiveInputChannels() == exactBits (channel, 1))
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = exactBits (channel, 1);
+    apply (setup, true);
+}
+
+void AudioSession::keepOneInput()
+{
+    // The rig hears one guitar input: a device that opens with more (the holder's defaults at a first start)
+    // would have the processor take them as a stereo pair and mix the second into the guitar at half its
+    // level. The first one stays, as the setup screen shows it. Only a device just opened is narrowed: more
+    // inputs opened later on the player's word (the holder's own dialog, a JACK patchbay connecting a second
+    // port) stay. No mute of its own: at a first start the output is still cut.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (busy.load() || lost.load() || playerChoosing.load() || device == nullptr || ! device->isOpen())
+        return;
+    const auto active = device->getActiveInputChannels();
+    if (active.countNumberOfSetBits() <= 1)
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = exactBits (active.findNextSetBit (0), 1);
+    reopen (setup, false);
+    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     notify();
 }
 

@@ -81,6 +81,9 @@ public:
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) and confirms it; nothing
+        when it already is the only one or the device has no such input. */
+    void chooseInput (int channel);
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
     /** What the device reports for its input and output plus the rig's own latency, in milliseconds; 0
@@ -148,6 +151,8 @@ public:
 
 private:
     void notify();
+    void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
+    void keepOneInput();
     void applyLossReaction (bool letRing);
     juce::AudioIODeviceType* deviceType() const;
     juce::String readConfirmedSignature() const;

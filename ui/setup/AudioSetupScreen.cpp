@@ -418,14 +418,7 @@ void AudioSetupScreen::chooseInput()
     auto* device = session.deviceManager.getCurrentAudioDevice();
     if (device == nullptr)
         return;
-    const int i = audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText());
-    if (i < 0 || i == device->getActiveInputChannels().findNextSetBit (0))
-        return;
-    auto setup = session.deviceManager.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels.clear();
-    setup.inputChannels.setBit (i);
-    session.apply (setup, true);
+    session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText()));
 }
 
 void AudioSetupScreen::chooseOutput()

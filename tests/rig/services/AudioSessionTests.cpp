@@ -40,6 +40,39 @@ TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
     EXPECT_EQ (h.session->getSelectedOutputPair(), 1);
 }
 
+TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
+{
+    SessionHarness h;
+    const auto activeInputs = [&h] { return h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(); };
+    // A first start: the holder opens the interface with its default channels, both inputs.
+    h.openSaved ("Desk");
+    ASSERT_EQ (activeInputs(), 0b11);
+    h.startSession();
+    EXPECT_EQ (activeInputs(), 0b1) << "the first, which the setup screen shows as the guitar's";
+
+    // Both opened later on the player's word (the holder's own dialog, a JACK patchbay) stay so.
+    auto bothInputs = h.setupFor ("Desk");
+    bothInputs.inputChannels.setRange (0, 2, true);
+    h.devices.setAudioDeviceSetup (bothInputs, true);
+    pumpFor (300);
+    EXPECT_EQ (activeInputs(), 0b11);
+
+    // Choosing the input already shown while both are open makes it the only one.
+    h.session->chooseInput (0);
+    EXPECT_EQ (activeInputs(), 0b1);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 0);
+
+    h.session->chooseInput (1);
+    EXPECT_EQ (activeInputs(), 0b10);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
+    const int saves = h.deviceStateSaves;
+    h.session->chooseInput (1);
+    h.session->chooseInput (2); // no such input
+    h.session->chooseInput (-1);
+    EXPECT_EQ (activeInputs(), 0b10);
+    EXPECT_EQ (h.deviceStateSaves, saves) << "nothing reopened";
+}
+
 TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
 {
     struct Case
