@@ -70,6 +70,14 @@ juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
          + "|" + device->getOutputChannelNames().joinIntoString (",");
 }
 
+juce::AudioIODevice* AudioSession::runningDevice() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (lost.load() || signatureOf (device).isEmpty())
+        return nullptr;
+    return device;
+}
+
 juce::String AudioSession::readConfirmedSignature() const
 {
     const juce::ScopedLock lock (signatureLock);
@@ -107,6 +115,8 @@ void AudioSession::evaluate()
     auto confirmed = readConfirmedSignature();
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
+    if (changed)
+        xrunHistory.clear(); // another device, or the same one opened again, counts its dropouts afresh
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
@@ -319,6 +329,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
+    xrunHistory.clear();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
@@ -410,7 +421,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
 
 double AudioSession::getLatencyMs() const
 {
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = runningDevice();
     if (device == nullptr)
         return 0.0;
 
@@ -493,9 +504,12 @@ void AudioSession::sampleDropouts (std::uint32_t at)
     if (lastXrunCheckMs != 0 && elapsedSince (lastXrunCheckMs, at) < (std::int32_t) xrunSampleIntervalMs)
         return;
     lastXrunCheckMs = at;
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = runningDevice();
     if (device == nullptr)
+    {
+        xrunHistory.clear();
         return;
+    }
 
     const int count = device->getXRunCount();
     if (count < 0)

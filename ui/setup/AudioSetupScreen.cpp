@@ -193,7 +193,8 @@ void AudioSetupScreen::refreshFromSession()
     muteBadge.cut = road.isOutputCut();
     muteBadge.repaint();
 
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
+    auto* device = session.runningDevice();
     setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
 
     const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();

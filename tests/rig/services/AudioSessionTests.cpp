@@ -381,6 +381,54 @@ TEST (AudioSession, DropoutHistoryKeepsOneMinuteAndRestartsWithTheDevice)
     EXPECT_TRUE (h.session->xrunHistory.empty());
 }
 
+TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
+{
+    struct Case
+    {
+        const char* name;
+        bool spareLeft;                                         // JUCE falls back to it once Desk is gone
+        void (SessionHarness::*away) (const juce::String&);
+        void (SessionHarness::*back) (const juce::String&);
+    };
+    const Case cases[] = {
+        { "a server stopped, its dead device still held", false, &SessionHarness::serverStops, &SessionHarness::serverStarts },
+        { "a card unplugged, nothing else", false, &SessionHarness::unplug, &SessionHarness::plugIn },
+        { "a card unplugged, another open meanwhile", true, &SessionHarness::unplug, &SessionHarness::plugIn },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionHarness h;
+        if (! c.spareLeft)
+            h.unplug ("Spare");
+        h.openSaved ("Desk");
+        h.startSession();
+        h.confirmOnSetupScreen();
+        const auto sample = [&h] (int xruns) {
+            h.world.xruns = xruns;
+            h.session->lastXrunCheckMs = 0;
+            h.session->timerCallback();
+        };
+        sample (5);
+        ASSERT_EQ (h.session->runningDevice(), h.devices.getCurrentAudioDevice());
+        ASSERT_GT (h.session->getLatencyMs(), 0.0);
+
+        (h.*c.away) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        EXPECT_EQ (h.session->runningDevice(), nullptr);
+        EXPECT_EQ (h.session->getLatencyMs(), 0.0);
+        sample (6);
+        EXPECT_TRUE (h.session->xrunHistory.empty());
+
+        (h.*c.back) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+        EXPECT_NE (h.session->runningDevice(), nullptr);
+        sample (9);
+        sample (9);
+        EXPECT_EQ (h.session->xrunHistory.front().second, 9) << "the dropouts count from the device that runs now";
+    }
+}
+
 TEST (AudioSession, LatencyIsWhatTheDeviceReportsPlusTheRigsOwn)
 {
     struct Case
