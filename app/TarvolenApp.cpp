@@ -88,6 +88,8 @@ void TarvolenApp::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    // A display that goes away is one more request to quit: the state is saved as on SIGTERM.
+    displayLoss = std::make_unique<platform::DisplayLoss> ([this] { systemRequestedQuit(); });
     // Before JUCE reads it: its parser recurses and its key list grows by a search per key.
     rig::setAsideUnreadableSettings (appProperties.getStorageParameters().getDefaultFile());
     // JUCE's fallback for the user settings is the "common" file, which the absolute folder makes the very
@@ -174,7 +176,8 @@ void TarvolenApp::shutdown()
         if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
             p->editorHost = {};
     session.reset();
-    mainWindow.reset();
+    mainWindow.reset(); // its X calls return at once on a display that is gone
+    displayLoss.reset();
     appProperties.saveIfNeeded();
 }
 

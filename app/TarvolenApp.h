@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QuitSignals.h"
+#include "platform/DisplayLoss.h"
 #include "rig/services/AudioSession.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -48,5 +49,6 @@ private:
     void openHolderSettings();
 
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<platform::DisplayLoss> displayLoss;
 };
 } // namespace tv

@@ -13,6 +13,10 @@ target_compile_definitions(tarvolen_juce PUBLIC
   JUCE_ALSA=1 JUCE_JACK=1 JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   )
+# JACK lists the program under its client name, where a patchbay looks for it; the name is read by the audio
+# devices module alone, so only that unit is told it.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
+  PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tarvolen\"")
 # The module targets are INTERFACE libraries; re-export their include paths and definitions by hand.
 # SYSTEM keeps JUCE's own warnings out of ours.
 target_include_directories(tarvolen_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tarvolen_juce,INCLUDE_DIRECTORIES>)

@@ -70,6 +70,14 @@ juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
          + "|" + device->getOutputChannelNames().joinIntoString (",");
 }
 
+juce::AudioIODevice* AudioSession::runningDevice() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (lost.load() || signatureOf (device).isEmpty())
+        return nullptr;
+    return device;
+}
+
 juce::String AudioSession::readConfirmedSignature() const
 {
     const juce::ScopedLock lock (signatureLock);
@@ -107,6 +115,8 @@ void AudioSession::evaluate()
     auto confirmed = readConfirmedSignature();
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
+    if (changed)
+        xrunHistory.clear(); // another device, or the same one opened again, counts its dropouts afresh
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
@@ -161,6 +171,8 @@ void AudioSession::evaluate()
 
     if (lost.load())
         tryReconnect();
+    else if (changed)
+        keepOneInput();
 }
 
 void AudioSession::confirmCurrent()
@@ -308,7 +320,7 @@ juce::String AudioSession::getConfirmedName() const
 }
 
 //======================================================================================================
-void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
+void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute)
 {
     const bool wasMuted = processor.temporaryMute.load();
     if (withMute)
@@ -317,8 +329,9 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
+    xrunHistory.clear();
 
-    // A mute already running belongs to an earlier apply or a countdown, which ends it themselves.
+    // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
     {
         juce::Timer::callAfterDelay (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
@@ -327,6 +340,11 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
             processor.temporaryMute.store (false);
         });
     }
+}
+
+void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
+{
+    reopen (setup, withMute);
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
@@ -337,6 +355,39 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     if (saveDeviceState)
         saveDeviceState();
     rebuildChoices();
+    notify();
+}
+
+void AudioSession::chooseInput (int channel)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! juce::isPositiveAndBelow (channel, device->getInputChannelNames().size())
+        || device->getActiveInputChannels() == exactBits (channel, 1))
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = exactBits (channel, 1);
+    apply (setup, true);
+}
+
+void AudioSession::keepOneInput()
+{
+    // The rig hears one guitar input: a device that opens with more (the holder's defaults at a first start)
+    // would have the processor take them as a stereo pair and mix the second into the guitar at half its
+    // level. The first one stays, as the setup screen shows it. Only a device just opened is narrowed: more
+    // inputs opened later on the player's word (the holder's own dialog, a JACK patchbay connecting a second
+    // port) stay. No mute of its own: at a first start the output is still cut.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (busy.load() || lost.load() || playerChoosing.load() || device == nullptr || ! device->isOpen())
+        return;
+    const auto active = device->getActiveInputChannels();
+    if (active.countNumberOfSetBits() <= 1)
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels = exactBits (active.findNextSetBit (0), 1);
+    reopen (setup, false);
+    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     notify();
 }
 
@@ -370,19 +421,16 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
 
 double AudioSession::getLatencyMs() const
 {
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = runningDevice();
     if (device == nullptr)
         return 0.0;
 
+    // The devices' figures already hold their buffering (JACK's port latencies, ALSA's periods): adding the
+    // buffer again would count it twice.
     const double sr = std::max (device->getCurrentSampleRate(), 1.0);
-    const int buf = device->getCurrentBufferSizeSamples();
-    const int lat = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
-    // Other systems report only the converters' latency; their double buffering comes on top.
-    const int extra = device->getTypeName().containsIgnoreCase ("CoreAudio") ? 0 : 2 * buf;
-    double ms = (lat + extra) * 1000.0 / sr;
-    if (lat <= 0)
-        ms += 1.0;
-    return ms + processor.rigLatencySamples.load() * 1000.0 / sr;
+    const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
+                      + processor.rigLatencySamples.load();
+    return samples * 1000.0 / sr;
 }
 
 //======================================================================================================
@@ -456,9 +504,12 @@ void AudioSession::sampleDropouts (std::uint32_t at)
     if (lastXrunCheckMs != 0 && elapsedSince (lastXrunCheckMs, at) < (std::int32_t) xrunSampleIntervalMs)
         return;
     lastXrunCheckMs = at;
-    auto* device = deviceManager.getCurrentAudioDevice();
+    auto* device = runningDevice();
     if (device == nullptr)
+    {
+        xrunHistory.clear();
         return;
+    }
 
     const int count = device->getXRunCount();
     if (count < 0)

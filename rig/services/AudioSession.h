@@ -63,6 +63,9 @@ public:
         empty for no device or one that is no longer open. */
     static juce::String signatureOf (juce::AudioIODevice* device);
 
+    /** The device whose figures the screens may show: the current one while it is open and is the confirmed
+        interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
+    juce::AudioIODevice* runningDevice() const;
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
     void evaluate();
     /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
@@ -81,9 +84,13 @@ public:
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) and confirms it; nothing
+        when it already is the only one or the device has no such input. */
+    void chooseInput (int channel);
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
-    /** Input-to-output latency in milliseconds, the rig's own latency included; 0 without a device. */
+    /** What the running device reports for its input and output plus the rig's own latency, in milliseconds;
+        0 while none runs. */
     double getLatencyMs() const;
 
     /** Whether the output rings out on loss ("signalLoss" is "ring") rather than being cut at once. */
@@ -142,11 +149,14 @@ public:
     bool countdownActive = false;              // a rate/buffer change is in its countdown
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
     std::uint32_t lastXrunCheckMs = 0;         // last dropout sample
-    std::deque<std::pair<std::uint32_t, int>> xrunHistory; // (millisecond counter, cumulative dropouts)
+    std::deque<std::pair<std::uint32_t, int>> xrunHistory; // (millisecond counter, cumulative dropouts) of the
+                                                           // running device since it started
     juce::String lastSeenSignature;            // the signature last evaluated
 
 private:
     void notify();
+    void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
+    void keepOneInput();
     void applyLossReaction (bool letRing);
     juce::AudioIODeviceType* deviceType() const;
     juce::String readConfirmedSignature() const;

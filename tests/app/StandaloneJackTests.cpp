@@ -28,7 +28,7 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
 
     auto& processor = h.processor();
     EXPECT_EQ (loadStarterFiles (processor, roomResponse()), "");
-    ASSERT_TRUE (client->connectTo ("JUCEJack"));
+    ASSERT_TRUE (client->connectTo ("Tarvolen"));
     // The response is swapped in by the running audio once the background load has prepared it.
     testcat::pumpFor (1000);
 

@@ -50,7 +50,7 @@ done
 # JUCE's JACK client plays on the "system" device: its outputs reach the server's playback ports.
 connected=""
 for _ in $(seq 100); do
-  connected=$(jack_lsp -c 2>/dev/null | awk '/^JUCEJack[^ ]*:out_1$/ {getline; print $1}' || true)
+  connected=$(jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)
   [ "$connected" = system:playback_1 ] && break
   sleep 0.1
 done

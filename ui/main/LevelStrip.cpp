@@ -89,7 +89,7 @@ std::vector<LevelStrip::Bar> LevelStrip::bars() const
 
 juce::String LevelStrip::routingText() const
 {
-    auto* device = session != nullptr ? session->deviceManager.getCurrentAudioDevice() : nullptr;
+    auto* device = session != nullptr ? session->runningDevice() : nullptr;
     juce::String text;
     if (device == nullptr)
     {

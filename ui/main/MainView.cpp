@@ -467,7 +467,7 @@ void MainView::updateStatus()
         detail = session->getConfirmedName();
         colour = colours::red;
     }
-    else if (auto* device = session->deviceManager.getCurrentAudioDevice())
+    else if (auto* device = session->runningDevice())
     {
         title = device->getName();
         detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());

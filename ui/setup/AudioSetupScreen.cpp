@@ -193,7 +193,8 @@ void AudioSetupScreen::refreshFromSession()
     muteBadge.cut = road.isOutputCut();
     muteBadge.repaint();
 
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
+    auto* device = session.runningDevice();
     setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
 
     const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
@@ -418,14 +419,7 @@ void AudioSetupScreen::chooseInput()
     auto* device = session.deviceManager.getCurrentAudioDevice();
     if (device == nullptr)
         return;
-    const int i = audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText());
-    if (i < 0 || i == device->getActiveInputChannels().findNextSetBit (0))
-        return;
-    auto setup = session.deviceManager.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels.clear();
-    setup.inputChannels.setBit (i);
-    session.apply (setup, true);
+    session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText()));
 }
 
 void AudioSetupScreen::chooseOutput()

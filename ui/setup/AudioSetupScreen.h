@@ -59,7 +59,7 @@ public:
         std::function<void (bool)> onToggle;
     };
 
-    /** The header badge that shows, by its colours, whether the output is cut; a click toggles the cut. */
+    /** The header badge that shows, by its words and colours, whether the output is cut; a click toggles the cut. */
     class MuteBadge : public juce::Button
     {
     public:

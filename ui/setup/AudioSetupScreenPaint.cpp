@@ -89,9 +89,7 @@ void AudioSetupScreen::paint (juce::Graphics& g)
     paintDeviceCard (g);
     paintChannelsCard (g);
 
-    paintCardHeader (g, rateCard, 3, tr ("Taxa e buffer"),
-                     tr ("Muda o audio por 10 s") + separator + tr ("Latencia estimada") + " ~"
-                         + juce::String (audioSetup::roundHalfEven (session.getLatencyMs())) + " ms");
+    paintCardHeader (g, rateCard, 3, tr ("Taxa e buffer"), audioSetup::rateCardSubtitle (session));
     paintLabel (g, rateLabelArea, tr ("TAXA") + separator + tr ("48k: NAM sem conversao"));
     paintLabel (g, bufferLabelArea, tr ("BUFFER") + separator + tr ("menor = mais rapido"));
 

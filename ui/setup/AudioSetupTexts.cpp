@@ -103,6 +103,20 @@ juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, 
     return values + " dBFS" + separator + word;
 }
 
+juce::String rateCardSubtitle (const rig::AudioSession& session)
+{
+    auto text = tr ("Muda o audio por 10 s");
+    if (session.runningDevice() != nullptr)
+        text << separator << tr ("Latencia estimada") << " ~" << juce::String (roundHalfEven (session.getLatencyMs()))
+             << " ms";
+    return text;
+}
+
+juce::String muteBadgeText (bool outputCut)
+{
+    return tr (outputCut ? "Saida muda" : "Saida ligada");
+}
+
 int roundHalfEven (double value)
 {
     const double lower = std::floor (value);

@@ -41,6 +41,12 @@ juce::String guitarValueLine (double heldPeakDb, const juce::String& word);
 /** The output's value line: "L -12 / R -inf dBFS · bom" in stereo, the louder side alone in mono. */
 juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, const juce::String& word);
 
+/** The rate card's subtitle: the restart's mute, and the latency while a device runs ("~9 ms"); no figure
+    while none does. */
+juce::String rateCardSubtitle (const rig::AudioSession& session);
+/** The mute badge's words: "Saida muda" while the output is cut, "Saida ligada" while it is live. */
+juce::String muteBadgeText (bool outputCut);
+
 /** Rounded to the nearest integer, halves to even. */
 int roundHalfEven (double value);
 /** "-inf" at or below -99 dB, else the rounded decibels. */

@@ -102,7 +102,7 @@ DeviceState deviceState (const rig::AudioSession& session)
         return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
                  tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
                  kRed };
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    auto* device = session.runningDevice();
     if (device == nullptr)
         return { tr ("Nenhuma interface encontrada"), tr ("Conecte a interface e toque em Procurar de novo."), kRed };
 
@@ -124,7 +124,7 @@ std::array<AudioSetupScreen::Measured, 3> AudioSetupScreen::measure() const
                                        audioSetup::audioHealthVerdict (audioSetup::dropoutsIn (session.xrunHistory),
                                                                        meters.getProcessLoad()),
                                        audioSetup::latencyVerdict (session.getLatencyMs()) };
-    if (session.deviceManager.getCurrentAudioDevice() == nullptr)
+    if (session.runningDevice() == nullptr)
         audioSetup::markNoInterface (verdicts);
     return verdicts;
 }

@@ -43,9 +43,10 @@ struct DeviceState
     juce::String title, detail;
     juce::Colour colour;
 };
-/** Lost (whatever is open meanwhile), none open, open without an input of its own, or open and fine. */
+/** Lost (whatever is open meanwhile), none running (a device held but closed is none), running without an
+    input of its own, or running and fine. */
 DeviceState deviceState (const rig::AudioSession& session);
 
-/** All three turned red with the reconnect hint, for when no interface is open. */
+/** All three turned red with the reconnect hint and no figure, for when no interface runs. */
 void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts);
 } // namespace ui::audioSetup

@@ -73,7 +73,7 @@ void AudioSetupScreen::MuteBadge::paintButton (juce::Graphics& g, bool highlight
     content.removeFromLeft (8);
     g.setFont (font (13.0f, true));
     g.setColour (cut ? attention : dim);
-    g.drawText (tr ("Saida muda"), content.toFloat(), juce::Justification::centredLeft, true);
+    g.drawText (audioSetup::muteBadgeText (cut), content.toFloat(), juce::Justification::centredLeft, true);
 }
 
 void AudioSetupScreen::Countdown::paint (juce::Graphics& g)

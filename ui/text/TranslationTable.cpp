@@ -973,6 +973,7 @@ const TranslationRow kLaterTexts[] = {
       "Não foi possível salvar o mapa MIDI:",
       "Could not save the MIDI map:",
       "No se pudo guardar el mapa MIDI:" },
+    { "Saida ligada", "Saída ligada", "Output live", "Salida activa" },
 };
 } // namespace
 

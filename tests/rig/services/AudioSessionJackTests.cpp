@@ -1,12 +1,15 @@
-// The session against a real JACK server of the test's own, stopped and started again under it as a crashed or
-// restarted server would be: JUCE's JACK device closes itself and stays the manager's current device.
+// The session against a real JACK server of the test's own: the name and latency a patchbay sees, and the server
+// stopped and started again under it as a crashed or restarted server would be (JUCE's JACK device closes itself
+// and stays the manager's current device).
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,40 +85,116 @@ struct ServerChoice
     const juce::String saved = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
 };
 
-TEST (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
+/** What a patchbay sees of the server: a client of its own that looks at the ports and their latencies. */
+class JackProbe
 {
-    const bool expected = juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty();
-    const auto serverName = "tarvolen-restart-" + juce::String ((int) getpid());
-    const ServerChoice choice (serverName);
-    PrivateJackServer server (serverName);
-    if (! server.start())
+public:
+    JackProbe() : client (jack_client_open ("tarvolen-probe", JackNoStartServer, nullptr)) {}
+    ~JackProbe()
     {
-        if (expected)
-            FAIL() << "could not start a JACK server of the test's own";
-        GTEST_SKIP() << "jackd is not installed";
+        if (client != nullptr)
+            jack_client_close (client);
     }
 
-    juce::AudioDeviceManager devices;
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    devices.initialise (2, 2, nullptr, true);
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    juce::StringArray portsMatching (const char* pattern) const
+    {
+        juce::StringArray names;
+        if (client == nullptr)
+            return names;
+        if (const char** ports = jack_get_ports (client, pattern, nullptr, 0))
+        {
+            for (auto** port = ports; *port != nullptr; ++port)
+                names.add (*port);
+            jack_free (ports);
+        }
+        return names;
+    }
 
+    /** The largest latency the server reports for `mode` over the named ports. */
+    int latencyOf (const juce::StringArray& portNames, jack_latency_callback_mode_t mode) const
+    {
+        jack_nframes_t largest = 0;
+        for (const auto& name : portNames)
+            if (auto* port = jack_port_by_name (client, name.toRawUTF8()))
+            {
+                jack_latency_range_t range {};
+                jack_port_get_latency_range (port, mode, &range);
+                largest = std::max (largest, range.max);
+            }
+        return (int) largest;
+    }
+
+private:
+    jack_client_t* client;
+};
+
+/** A JACK server of the test's own, a device manager on it and a session that has confirmed its device. */
+class AudioSessionOnJack : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! server.start())
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
+                FAIL() << "could not start a JACK server of the test's own";
+            GTEST_SKIP() << "jackd is not installed";
+        }
+        devices.setCurrentAudioDeviceType ("JACK", true);
+        devices.initialise (2, 2, nullptr, true);
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings, [] {});
+        session->confirmCurrent();
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        devices.closeAudioDevice();
+    }
+
+    const juce::String serverName = "tarvolen-jack-" + juce::String ((int) getpid()) + "-"
+                                  + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    const ServerChoice choice { serverName };
+    PrivateJackServer server { serverName };
+    juce::AudioDeviceManager devices;
     FakeProcessor processor;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    rig::AudioSession session { devices, processor.link(), settings, [] {} };
-    session.confirmCurrent();
+    std::unique_ptr<rig::AudioSession> session;
+};
+
+TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
+{
+    const JackProbe probe;
+    EXPECT_TRUE (probe.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1"));
+    EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
+}
+
+TEST_F (AudioSessionOnJack, LatencyIsWhatTheServerReportsPlusTheRigsOwn)
+{
+    const JackProbe probe;
+    const int capture = probe.latencyOf (probe.portsMatching ("^Tarvolen:in_"), JackCaptureLatency);
+    const int playback = probe.latencyOf (probe.portsMatching ("^Tarvolen:out_"), JackPlaybackLatency);
+    ASSERT_GT (capture + playback, 0) << "the dummy server reports its period on both sides";
+
+    processor.rig.latency = 48;
+    EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 48) * 1000.0 / 48000.0, 1e-9);
+}
+
+TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
+{
     const auto confirmed = rig::AudioSession::signatureOf (devices.getCurrentAudioDevice());
 
     for (int restart = 1; restart <= 3; ++restart)
     {
         SCOPED_TRACE (restart);
         server.stop();
-        ASSERT_TRUE (pumpUntil ([&] { return session.lost.load(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return session->lost.load(); }, 5000));
         EXPECT_TRUE (processor.inputMute);
 
         ASSERT_TRUE (server.start());
-        ASSERT_TRUE (pumpUntil ([&] { return ! session.lost; }, 10000)) << "back within 10 s";
+        ASSERT_TRUE (pumpUntil ([&] { return ! session->lost; }, 10000)) << "back within 10 s";
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
@@ -126,6 +205,5 @@ TEST (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         pumpUntil ([&] { return device->isPlaying(); }, 2000);
         EXPECT_TRUE (device->isPlaying());
     }
-    devices.closeAudioDevice();
 }
 } // namespace

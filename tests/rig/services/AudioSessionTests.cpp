@@ -40,6 +40,39 @@ TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
     EXPECT_EQ (h.session->getSelectedOutputPair(), 1);
 }
 
+TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
+{
+    SessionHarness h;
+    const auto activeInputs = [&h] { return h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(); };
+    // A first start: the holder opens the interface with its default channels, both inputs.
+    h.openSaved ("Desk");
+    ASSERT_EQ (activeInputs(), 0b11);
+    h.startSession();
+    EXPECT_EQ (activeInputs(), 0b1) << "the first, which the setup screen shows as the guitar's";
+
+    // Both opened later on the player's word (the holder's own dialog, a JACK patchbay) stay so.
+    auto bothInputs = h.setupFor ("Desk");
+    bothInputs.inputChannels.setRange (0, 2, true);
+    h.devices.setAudioDeviceSetup (bothInputs, true);
+    pumpFor (300);
+    EXPECT_EQ (activeInputs(), 0b11);
+
+    // Choosing the input already shown while both are open makes it the only one.
+    h.session->chooseInput (0);
+    EXPECT_EQ (activeInputs(), 0b1);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 0);
+
+    h.session->chooseInput (1);
+    EXPECT_EQ (activeInputs(), 0b10);
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
+    const int saves = h.deviceStateSaves;
+    h.session->chooseInput (1);
+    h.session->chooseInput (2); // no such input
+    h.session->chooseInput (-1);
+    EXPECT_EQ (activeInputs(), 0b10);
+    EXPECT_EQ (h.deviceStateSaves, saves) << "nothing reopened";
+}
+
 TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
 {
     struct Case
@@ -348,7 +381,55 @@ TEST (AudioSession, DropoutHistoryKeepsOneMinuteAndRestartsWithTheDevice)
     EXPECT_TRUE (h.session->xrunHistory.empty());
 }
 
-TEST (AudioSession, LatencyAddsDoubleBufferingOutsideCoreAudio)
+TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
+{
+    struct Case
+    {
+        const char* name;
+        bool spareLeft;                                         // JUCE falls back to it once Desk is gone
+        void (SessionHarness::*away) (const juce::String&);
+        void (SessionHarness::*back) (const juce::String&);
+    };
+    const Case cases[] = {
+        { "a server stopped, its dead device still held", false, &SessionHarness::serverStops, &SessionHarness::serverStarts },
+        { "a card unplugged, nothing else", false, &SessionHarness::unplug, &SessionHarness::plugIn },
+        { "a card unplugged, another open meanwhile", true, &SessionHarness::unplug, &SessionHarness::plugIn },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionHarness h;
+        if (! c.spareLeft)
+            h.unplug ("Spare");
+        h.openSaved ("Desk");
+        h.startSession();
+        h.confirmOnSetupScreen();
+        const auto sample = [&h] (int xruns) {
+            h.world.xruns = xruns;
+            h.session->lastXrunCheckMs = 0;
+            h.session->timerCallback();
+        };
+        sample (5);
+        ASSERT_EQ (h.session->runningDevice(), h.devices.getCurrentAudioDevice());
+        ASSERT_GT (h.session->getLatencyMs(), 0.0);
+
+        (h.*c.away) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        EXPECT_EQ (h.session->runningDevice(), nullptr);
+        EXPECT_EQ (h.session->getLatencyMs(), 0.0);
+        sample (6);
+        EXPECT_TRUE (h.session->xrunHistory.empty());
+
+        (h.*c.back) ("Desk");
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+        EXPECT_NE (h.session->runningDevice(), nullptr);
+        sample (9);
+        sample (9);
+        EXPECT_EQ (h.session->xrunHistory.front().second, 9) << "the dropouts count from the device that runs now";
+    }
+}
+
+TEST (AudioSession, LatencyIsWhatTheDeviceReportsPlusTheRigsOwn)
 {
     struct Case
     {
@@ -356,16 +437,18 @@ TEST (AudioSession, LatencyAddsDoubleBufferingOutsideCoreAudio)
         int in, out, rigLatency;
         double expectedMs;
     };
+    // Every system's figures already hold its buffering: none adds the buffer on top.
     const Case cases[] = {
-        { "JACK", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
-        { "ALSA", 32, 64, 0, (96.0 + 256.0) * 1000.0 / 48000.0 },
+        { "JACK", 32, 64, 0, 2.0 },
+        { "ALSA", 32, 64, 0, 2.0 },
         { "CoreAudio", 32, 64, 0, 2.0 },
-        { "JACK", 0, 0, 0, 256.0 * 1000.0 / 48000.0 + 1.0 },
-        { "CoreAudio", 32, 64, 48, 3.0 },
+        { "JACK", 0, 0, 0, 0.0 },
+        { "ALSA", 32, 64, 48, 3.0 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.in) + "+" + juce::String (c.out));
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.in) + "+" + juce::String (c.out) + "+"
+                      + juce::String (c.rigLatency));
         FakeAudioWorld world;
         world.typeName = c.type;
         world.inputLatency = c.in;

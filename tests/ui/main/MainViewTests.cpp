@@ -157,6 +157,12 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (view.statusButton.detail, "Desk");
     EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
     app.session.lost = false;
+
+    // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
+    app.devices.getCurrentAudioDevice()->close();
+    view.updateStatus();
+    EXPECT_EQ (view.statusButton.title, ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)

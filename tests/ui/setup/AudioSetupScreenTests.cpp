@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using testing_support::SessionWithProcessor;
@@ -304,6 +306,56 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_TRUE (cpu.inputMute); // cutting leaves the input alone
     EXPECT_FALSE (cpu.letRingArmed);
     EXPECT_TRUE (s.probe().muteBadge().cut);
+
+    // It says the output is muted only while it is.
+    EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
+    EXPECT_EQ (setup::muteBadgeText (false), ui::tr ("Saida ligada"));
+}
+
+TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SessionWithProcessor&)> away;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "its server stopped, the dead device still held",
+          [] (SessionWithProcessor& app) { app.devices.getCurrentAudioDevice()->close(); }, "Nenhuma interface encontrada" },
+        { "unplugged, another interface open meanwhile",
+          [] (SessionWithProcessor& app) {
+              app.session.confirmCurrent();
+              app.unplug ("Desk");
+              testcat::pumpUntil ([&] { return app.session.lost.load(); });
+          },
+          "Interface desconectada" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenScreen s;
+        auto p = s.probe();
+        ASSERT_TRUE (setup::rateCardSubtitle (s.app.session).contains ("ms"));
+        c.away (s.app);
+        s.screen.refreshFromSession();
+
+        const auto state = setup::deviceState (s.app.session);
+        EXPECT_TRUE (state.title.startsWith (ui::tr (c.title)));
+        EXPECT_EQ (state.colour, setup::kRed);
+        for (const auto& verdict : s.screen.measure())
+        {
+            EXPECT_EQ (verdict.level, 2);
+            EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
+        }
+        EXPECT_EQ (setup::rateCardSubtitle (s.app.session), ui::tr ("Muda o audio por 10 s"));
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FALSE (p.rate (i).getToggleState());
+            EXPECT_FALSE (p.buffer (i).getToggleState());
+        }
+        EXPECT_EQ (p.inputBox().getNumItems(), 0);
+    }
 }
 
 TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
