@@ -1022,6 +1022,17 @@ const TranslationRow kLaterTexts[] = {
     { "Reiniciar dispositivo", "Reiniciar dispositivo", "Reset device", "Reiniciar dispositivo" },
     { "Erro ao abrir a interface de audio.", "Erro ao abrir a interface de áudio.", "Could not open the audio interface.",
       "No se pudo abrir la interfaz de audio." },
+    { "Nao foi possivel ler o arquivo.", "Não foi possível ler o arquivo.", "Could not read the file.", "No se pudo leer el archivo." },
+    { "O arquivo nao e um JSON valido.", "O arquivo não é um JSON válido.", "The file is not valid JSON.", "El archivo no es un JSON válido." },
+    { "Falta no arquivo o campo:", "Falta no arquivo o campo:", "The file lacks the field:", "Al archivo le falta el campo:" },
+    { "Um campo do arquivo tem o tipo errado.", "Um campo do arquivo tem o tipo errado.", "A field of the file has the wrong type.",
+      "Un campo del archivo tiene el tipo equivocado." },
+    { "Arquitetura de modelo nao suportada:", "Arquitetura de modelo não suportada:", "Unsupported model architecture:",
+      "Arquitectura de modelo no soportada:" },
+    { "Versao do formato nao suportada:", "Versão do formato não suportada:", "Unsupported format version:",
+      "Versión del formato no soportada:" },
+    { "O conteudo da captura e invalido.", "O conteúdo da captura é inválido.", "The capture's content is invalid.",
+      "El contenido de la captura no es válido." },
 };
 } // namespace
 

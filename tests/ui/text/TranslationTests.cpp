@@ -156,6 +156,10 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         { "Preset salvo: x\nNome: Cancelar", "Preset saved: x\nName: Cancel" },
         { "Cancelar\r\nCancelar\rCancelar\n", "Cancel\nCancel\nCancel\n" },
         { "Cancelar\rCancelar", "Cancelar\rCancelar" },
+        { "Nao foi possivel carregar a captura: Falta no arquivo o campo: layers",
+          "Could not load the capture: The file lacks the field: layers" },
+        { "Nao foi possivel carregar a captura: Versao do formato nao suportada: 9.1.0",
+          "Could not load the capture: Unsupported format version: 9.1.0" },
     };
     for (const auto& c : cases)
     {
