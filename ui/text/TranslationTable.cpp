@@ -134,7 +134,8 @@ const TranslationRow kTable[] = {
       "Load default pedalboard map",
       "Cargar mapa predeterminado de pedalera" },
     { "Cena", "Cena", "Scene", "Escena" },
-    { "Cena pelo valor (0-7)", "Cena pelo valor (0-7)", "Scene by value (0-7)", "Escena por valor (0-7)" },
+    // The key is the program's name for the action; a preset holds six scenes, so the value picks 0 to 5.
+    { "Cena pelo valor (0-7)", "Cena pelo valor (0-5)", "Scene by value (0-5)", "Escena por valor (0-5)" },
     { "Centro", "Centro", "Center", "Centro" },
     { "Chiado", "Chiado", "Hiss", "Siseo" },
     { "Classico", "Clássico", "Classic", "Clásico" },

@@ -208,6 +208,9 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
     EXPECT_EQ (row (sceneARow).actionLabel.getText(), "Cena A");
     EXPECT_EQ (row (27).actionLabel.getText(), "Ligar todos os blocos");
     EXPECT_EQ (row (23).actionLabel.getText(), juce::String::fromUTF8 ("Express\xc3\xa3o 2"));
+    // Six scenes: the row says the values its tooltip and the default map give.
+    EXPECT_EQ (row (24).actionLabel.getText(), "Cena pelo valor (0-5)");
+    EXPECT_TRUE (overlay->defaultMapButton.getTooltip().contains ("valor 0-5"));
     EXPECT_EQ (overlay->statusLabel.getText(), "Nenhum MIDI recebido ainda");
     EXPECT_EQ (textColour (overlay->statusLabel), amber);
     EXPECT_TRUE (overlay->pcToggle.getToggleState());
