@@ -40,6 +40,13 @@ public:
 
     void resized() override { editor->setTopLeftPosition (0, 0); }
 
+    /** Shows the whole editor at `scale`, mouse and pictures included; the content takes the scaled size. */
+    void setScale (float scale)
+    {
+        editor->setScaleFactor (scale);
+        setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
+    }
+
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -132,13 +139,20 @@ void TarvolenApp::showEditor()
     window.setConstrainer (nullptr);
     window.clearContentComponent();
     auto* content = new EditorContent (*holder()->processor);
+    auto* settings = holder()->settings.get();
+    const auto userAreas = userAreasPrimaryFirst();
+    // The editor has one size: on a smaller screen, such as a 1366 x 768 laptop's, it is shown whole, smaller.
+    const auto scale = fittingScale (content->getWidth(), content->getHeight(),
+                                     userAreas.isEmpty() ? juce::Rectangle<int>() : userAreas.getFirst(),
+                                     settings->getDoubleValue (windowScaleKey, 0.0));
+    content->setScale (scale);
+    settings->setValue (windowScaleKey, scale);
     window.setContentOwned (content, true);
     window.setResizable (content->editor->isResizable(), false);
 
-    auto* settings = holder()->settings.get();
     window.setBounds (placeWindow (window.getWidth(), window.getHeight(),
                                    settings->getIntValue ("windowX", unsavedWindowPosition),
-                                   settings->getIntValue ("windowY", unsavedWindowPosition), userAreasPrimaryFirst()));
+                                   settings->getIntValue ("windowY", unsavedWindowPosition), userAreas));
 
     // The holder's "Options" button: the audio settings are reached only through the program's own screens.
     for (auto* child : window.getChildren())

@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include <algorithm>
+
 namespace tv
 {
 namespace
@@ -42,5 +44,15 @@ juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
     // A window larger than its display keeps its top left corner on screen, where the title bar is.
     return { juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - width), savedX),
              juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), savedY), width, height };
+}
+
+float fittingScale (int width, int height, juce::Rectangle<int> userArea, double savedScale)
+{
+    if (width <= 0 || height <= 0 || userArea.isEmpty())
+        return 1.0f;
+    const double fits = std::min ({ 1.0, userArea.getWidth() / (double) width,
+                                    std::max (1, userArea.getHeight() - titleBarAllowance) / (double) height });
+    const bool kept = savedScale > 0.0 && savedScale <= 1.0;
+    return (float) (kept ? std::min (savedScale, fits) : fits);
 }
 } // namespace tv

@@ -14,4 +14,17 @@ inline constexpr int unsavedWindowPosition = -100;
 */
 juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
                                   const juce::Array<juce::Rectangle<int>>& userAreas);
+
+/** The holder's setting that keeps the editor's scale across runs. */
+inline constexpr const char* windowScaleKey = "windowScale";
+
+/** Room kept above a window for the title bar the window manager adds outside it. */
+inline constexpr int titleBarAllowance = 40;
+
+/**
+    The one scale the whole editor of that size is shown at in `userArea`: 1 where it fits with its title bar,
+    else small enough to fit. A scale kept from an earlier run (`savedScale`, ignored unless above 0 and at
+    most 1) is used again when it still fits.
+*/
+float fittingScale (int width, int height, juce::Rectangle<int> userArea, double savedScale);
 } // namespace tv

@@ -4,6 +4,7 @@
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
+#include "ui/text/JuceTexts.h"
 #include "ui/text/Language.h"
 #include "ui/main/MainView.h"
 
@@ -25,6 +26,7 @@ RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h) : juce::AudioProcess
     setDesktopLookAndFeel (&lookAndFeel.get());
     ++openEditors;
     setLookAndFeel (&lookAndFeel.get());
+    ui::installJuceTexts();
 
     buildMainView();
     if (host.audioSession != nullptr)
@@ -125,6 +127,7 @@ void RigEditor::openAudioSetup()
 
 void RigEditor::rebuildAfterLanguageChange()
 {
+    ui::installJuceTexts();
     buildMainView();
     if (setupScreen != nullptr)
     {

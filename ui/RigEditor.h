@@ -19,7 +19,8 @@ class MainView;
     The processor's editor and the whole content of the main window (1320 x 870): it holds the main view
     and, when the application lends it an audio session, the audio setup screen in front of it, which it shows
     exactly while the session asks for it. It installs the shared look and feel on itself and as the Desktop
-    default, and rebuilds the main view whole after every change of the interface language. Message thread.
+    default, rebuilds the main view whole after every change of the interface language, and shows the tooltips
+    its views set after the usual hover delay. Message thread.
 */
 class RigEditor : public juce::AudioProcessorEditor,
                   private juce::Timer,
@@ -49,6 +50,8 @@ private:
     juce::SharedResourcePointer<ui::RigLookAndFeel> lookAndFeel;
     std::unique_ptr<ui::MainView> mainView;
     std::unique_ptr<ui::AudioSetupScreen> setupScreen;
+    // A child of the editor, so a tip takes the editor's scale and never leaves a window behind a plug-in host.
+    juce::TooltipWindow tooltipWindow { this };
     int languageListenerId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigEditor)

@@ -18,8 +18,12 @@ public:
     void show (const juce::String& newText)
     {
         statusText = newText;
+        ++shown;
         changed();
     }
+
+    /** Counts the texts shown so far, so a view can tell news that came after a moment of its own. */
+    int revision() const { return shown; }
 
     /** Tells the views something changed, leaving the text as it is. */
     void changed() { broadcaster.sendChangeMessage(); }
@@ -32,5 +36,6 @@ public:
 private:
     juce::ChangeBroadcaster& broadcaster;
     juce::String statusText;
+    int shown = 0;
 };
 } // namespace tv

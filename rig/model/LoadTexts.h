@@ -18,13 +18,24 @@ inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a cap
 inline constexpr const char* captureInvalid = "Arquivo de captura invalido.";
 inline constexpr const char* captureNotMono = "Esta captura nao e mono (entrada/saida). Formato nao suportado.";
 inline constexpr const char* captureNotPrepared = "Falha ao preparar a captura: ";
+// What is wrong with a capture file that did not load, said after `captureNotLoaded`; the engine's own message
+// names library internals and goes to the log.
+inline constexpr const char* captureUnreadable = "Nao foi possivel ler o arquivo.";
+inline constexpr const char* captureNotJson = "O arquivo nao e um JSON valido.";
+inline constexpr const char* captureMissingKey = "Falta no arquivo o campo: ";
+inline constexpr const char* captureWrongType = "Um campo do arquivo tem o tipo errado.";
+inline constexpr const char* captureArchitecture = "Arquitetura de modelo nao suportada: ";
+inline constexpr const char* captureVersion = "Versao do formato nao suportada: ";
+inline constexpr const char* captureContent = "O conteudo da captura e invalido.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
 /** A warning: the response loaded, with silence where the file's end is missing. */
 inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado): ";
 
-inline constexpr std::array all { noFiles,          threadNotStarted, nowPlaying,         fileNotFound,
-                                  captureNotLoaded, captureInvalid,   captureNotMono,     captureNotPrepared,
-                                  impulseUnreadable, impulseChannels, impulseTooLong, impulseCutShort };
+inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,
+                                  captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
+                                  captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
+                                  captureArchitecture, captureVersion,  captureContent,      impulseUnreadable,
+                                  impulseChannels,   impulseTooLong,    impulseCutShort };
 } // namespace rig::loadTexts

@@ -69,10 +69,14 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     EXPECT_TRUE (window.isVisible());
     EXPECT_TRUE (window.isUsingNativeTitleBar());
     EXPECT_EQ (window.getBackgroundColour(), juce::Colour (0xff0b0c0f));
-    EXPECT_EQ (window.getBounds().getWidth(), 1320);
-    EXPECT_EQ (window.getBounds().getHeight(), 870) << "no input-muted bar above the editor";
+    // xvfb-run's screen is narrower than the editor: the editor is shown whole at the scale that fits.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto scale = tv::fittingScale (1320, 870, area, 0.0);
+    const juce::Rectangle<int> shown (juce::roundToInt (1320 * scale), juce::roundToInt (870 * scale));
+    EXPECT_EQ (window.getBounds().getWidth(), shown.getWidth());
+    EXPECT_EQ (window.getBounds().getHeight(), shown.getHeight()) << "no input-muted bar above the editor";
     ASSERT_NE (window.getContentComponent(), nullptr);
-    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), juce::Rectangle<int> (1320, 870));
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), shown);
     for (auto* child : window.getChildren())
         EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
 
@@ -141,6 +145,40 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
         {
             EXPECT_EQ (bounds.getPosition(), juce::Point<int> (c.x, c.y));
         }
+        app.shutdown();
+    }
+    tv::editorFactory = nullptr;
+}
+
+TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const int width = area.getWidth() * 2, height = area.getHeight() * 2;
+    useEditorsOfSize (width, height);
+    float firstScale = 0.0f;
+    {
+        tv::TarvolenApp app;
+        app.initialise ({});
+        ASSERT_NE (app.mainWindow, nullptr);
+        auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (app.mainWindow->getContentComponent()->getChildComponent (0));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), width) << "the editor keeps its size and is drawn smaller";
+        firstScale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
+        EXPECT_NEAR (firstScale, (area.getHeight() - tv::titleBarAllowance) / (double) height, 1e-6);
+        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (firstScale));
+        EXPECT_TRUE (area.contains (app.mainWindow->getBounds())) << app.mainWindow->getBounds().toString();
+        EXPECT_TRUE (app.mainWindow->getScreenBounds().expanded (1).contains (editor->getScreenBounds()))
+            << "the whole editor, its bottom right corner included, is in the window";
+        app.shutdown();
+    }
+    {
+        // The next run starts at the kept scale, here one smaller than needed.
+        tv::TarvolenApp app;
+        app.appProperties.getUserSettings()->setValue (tv::windowScaleKey, firstScale / 2);
+        app.initialise ({});
+        ASSERT_NE (app.mainWindow, nullptr);
+        EXPECT_NEAR (app.mainWindow->getWidth(), width * firstScale / 2, 1.0);
         app.shutdown();
     }
     tv::editorFactory = nullptr;

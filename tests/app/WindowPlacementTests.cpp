@@ -36,4 +36,32 @@ TEST (WindowPlacement, AWindowLargerThanItsDisplayKeepsItsTopLeftOnScreen)
     const juce::Array<juce::Rectangle<int>> displays { juce::Rectangle<int> (0, 0, 1280, 800) };
     EXPECT_EQ (tv::placeWindow (1320, 870, 200, 100, displays), juce::Rectangle<int> (0, 0, 1320, 870));
 }
+
+TEST (WindowPlacement, TheEditorIsScaledDownToFitAndKeepsAScaleThatStillFits)
+{
+    using R = juce::Rectangle<int>;
+    const struct
+    {
+        const char* name;
+        R area;
+        double saved;
+        float expected;
+    } cases[] = {
+        { "room enough", R (0, 0, 1920, 1050), 0.0, 1.0f },
+        { "a 1366 x 768 laptop: the height decides", R (0, 0, 1366, 768), 0.0, (768.0f - 40.0f) / 870.0f },
+        { "a narrow screen: the width decides", R (0, 0, 1280, 1024), 0.0, 1280.0f / 1320.0f },
+        { "a kept scale", R (0, 0, 1920, 1050), 0.75, 0.75f },
+        { "a kept scale too large for this screen", R (0, 0, 1366, 768), 0.95, (768.0f - 40.0f) / 870.0f },
+        { "a kept scale above 1 is no scale", R (0, 0, 1920, 1050), 1.5, 1.0f },
+        { "a negative kept scale is no scale", R (0, 0, 1366, 768), -2.0, (768.0f - 40.0f) / 870.0f },
+        { "no display known", R(), 0.0, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, c.area, c.saved), c.expected);
+    }
+    // A sliver of a user area still leaves the window a size.
+    EXPECT_GT (tv::fittingScale (1320, 870, R (0, 0, 1366, 20), 0.0), 0.0f);
+}
 } // namespace

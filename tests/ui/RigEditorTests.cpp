@@ -1,7 +1,9 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
+#include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/text/Language.h"
 #include "ui/main/MainView.h"
@@ -104,6 +106,74 @@ TEST (RigEditor, SetupScreenTakesTheFocusFromTheWindowThatShowsIt)
         return setup->hasKeyboardFocus (true);
     }, 5000));
     EXPECT_TRUE (setup->hasKeyboardFocus (false));
+    window.clearContentComponent();
+}
+
+TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    BrevoxProcessor processor;
+    RigEditor editor (processor);
+    juce::DocumentWindow window ("Tarvolen", juce::Colours::black, 0);
+    window.setContentNonOwned (&editor, true);
+    // xvfb-run's screen is 1280 pixels wide: the header's right end must be on it to be hovered.
+    editor.setSize (1240, 860);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    // JUCE shows tips only while one of the program's windows is active.
+    if (! pumpUntil ([&] {
+            if (! window.hasKeyboardFocus (true))
+                window.toFront (true);
+            return juce::Process::isForegroundProcess();
+        }, 5000))
+        GTEST_SKIP() << "the window never became active";
+
+    auto* tip = childOfType<juce::TooltipWindow> (editor);
+    ASSERT_NE (tip, nullptr);
+    const struct { const char* name; const char* key; } icons[] = {
+        { "tuner", "Afinador" },
+        { "midi", "MIDI: pedaleira, troca de preset, tap tempo" },
+        { "stage", "Gig View: footswitches, cenas e presets em tela cheia" },
+        { "options", "Opcoes e ajustes" },
+    };
+    for (const auto language : { ui::Language::english, ui::Language::spanish, ui::Language::portuguese })
+    {
+        ui::setLanguage (language);
+        ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 1000));
+        pumpFor (100);
+        auto* main = mainViewOf (editor);
+        ui::IconButton* buttons[] = { &main->tunerButton, &main->midiButton, &main->gigButton, &main->optionsButton };
+        for (size_t i = 0; i < std::size (icons); ++i)
+        {
+            const auto text = ui::tr (icons[i].key);
+            SCOPED_TRACE (text);
+            ASSERT_EQ (buttons[i]->getTooltip(), text);
+            // Away first, so each tip waits out the delay again.
+            juce::Desktop::setMousePosition (editor.localPointToGlobal (juce::Point<int> (600, 500)));
+            pumpUntil ([&] { return ! tip->isVisible(); }, 2000);
+            pumpFor (600);
+            const auto over = buttons[i]->getScreenBounds().getCentre();
+            juce::Desktop::setMousePosition (over);
+            const auto hovered = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
+            EXPECT_GE (juce::Time::getMillisecondCounter() - hovered, 500u) << "the tip came before the hover delay";
+
+            // The tip is sized for the text in the current language, below the pointer and inside the editor.
+            const auto expected = editor.getLookAndFeel().getTooltipBounds (text, editor.getLocalPoint (nullptr, over),
+                                                                            editor.getLocalBounds());
+            EXPECT_EQ (tip->getBounds(), expected);
+            // What X shows: the tip drawn over the window, in the tip's colours.
+            pumpFor (150);
+            const auto picture = testing_support::grabWindow (window);
+            ASSERT_TRUE (picture.isValid());
+            const auto area = window.getLocalArea (&editor, tip->getBounds()).reduced (2);
+            EXPECT_EQ (testing_support::colourBounds (picture, area, ui::colours::control, 4).getWidth(), area.getWidth());
+            if (language == ui::Language::english)
+                testing_support::saveTestArtefact (picture, juce::String ("tooltip-") + icons[i].name + ".png");
+        }
+    }
     window.clearContentComponent();
 }
 

@@ -242,17 +242,22 @@ void Browser::chooseFolder()
 {
     const auto launchedFor = category;
     const bool captures = launchedFor == rig::Category::namAmplifiers;
+    const auto* type = rig::BlockRegistry::find (captures ? "nam" : "ir");
     chooser = std::make_unique<juce::FileChooser> (tr (captures ? "Pasta das capturas NAM" : "Pasta dos IRs de caixa"),
-                                                   folderFor (launchedFor), juce::String());
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                                   folderFor (launchedFor), type != nullptr ? type->fileWildcard : juce::String());
+    // JUCE lists a folder's files only where files may be chosen: the player must see the captures to know
+    // the folder, and a file chosen stands for the folder holding it.
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
+                              | juce::FileBrowserComponent::canSelectFiles,
                           [safe = juce::Component::SafePointer<Browser> (this), launchedFor] (const juce::FileChooser& fc) {
                               if (auto* browser = safe.getComponent())
                                   browser->folderChosen (launchedFor, fc.getResult());
                           });
 }
 
-void Browser::folderChosen (rig::Category launchedFor, const juce::File& result)
+void Browser::folderChosen (rig::Category launchedFor, const juce::File& chosen)
 {
+    const auto result = chosen.existsAsFile() ? chosen.getParentDirectory() : chosen;
     if (result == juce::File() || ! result.isDirectory())
         return;
     auto& settings = rig::appSettings();

@@ -51,8 +51,9 @@ public:
     juce::File folderFor (rig::Category category) const;
     /** Opens the folder chooser for the current category. */
     void chooseFolder();
-    /** The chooser's result for a launch in `launchedFor`: a directory becomes that category's folder. */
-    void folderChosen (rig::Category launchedFor, const juce::File& result);
+    /** The chooser's result for a launch in `launchedFor`: a directory, or the directory holding a chosen file,
+        becomes that category's folder. */
+    void folderChosen (rig::Category launchedFor, const juce::File& chosen);
     /** The strip's folder text: the current category's folder with the home folder written "~". */
     juce::String folderLabel() const;
     /** Whether a row stands for the block the marks describe. */

@@ -80,6 +80,21 @@ const std::pair<int, juce::Colour> colourTable[] = {
     { juce::AlertWindow::outlineColourId, colours::line },
     { juce::TooltipWindow::backgroundColourId, colours::control },
     { juce::TooltipWindow::textColourId, colours::text },
+    // JUCE's file and folder choosers: their lists, path box and name field read like the program's own.
+    { juce::ListBox::textColourId, colours::text },
+    { juce::ListBox::outlineColourId, colours::line },
+    { juce::DirectoryContentsDisplayComponent::textColourId, colours::text },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, colours::menuHighlight },
+    { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, colours::brightText },
+    { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, colours::control },
+    { juce::FileBrowserComponent::currentPathBoxTextColourId, colours::text },
+    { juce::FileBrowserComponent::currentPathBoxArrowColourId, colours::dim },
+    { juce::FileBrowserComponent::filenameBoxBackgroundColourId, colours::insetTop },
+    { juce::FileBrowserComponent::filenameBoxTextColourId, colours::text },
+    { juce::FileChooserDialogBox::titleTextColourId, colours::text },
+    { juce::TreeView::backgroundColourId, colours::panel },
+    { juce::TreeView::linesColourId, colours::faint },
+    { juce::TreeView::selectedItemBackgroundColourId, colours::menuHighlight },
 };
 } // namespace
 
@@ -173,6 +188,38 @@ void RigLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
 juce::Font RigLookAndFeel::getAlertWindowTitleFont() { return { "TV Title", 18.0f, juce::Font::plain }; }
 juce::Font RigLookAndFeel::getAlertWindowMessageFont() { return { 15.0f, juce::Font::plain }; }
 juce::Font RigLookAndFeel::getAlertWindowFont() { return { 14.0f, juce::Font::plain }; }
+
+void RigLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                   juce::TextLayout& textLayout)
+{
+    // JUCE's own box draws its icon larger than the box and partly above it; here the icon sits whole in the
+    // column JUCE keeps for it on the left.
+    constexpr int iconColumn = 80, iconSize = 44;
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 4.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (1.0f), 4.0f, 2.0f);
+
+    // The text where JUCE's own box puts it: it laid the text out for that place.
+    int textLeft = 1;
+    if (const auto type = alert.getAlertType(); type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> icon ((iconColumn - iconSize) / 2.0f, 26.0f, (float) iconSize, (float) iconSize);
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        g.setColour (warning ? colours::red : colours::accent);
+        g.drawEllipse (icon.reduced (1.5f), 3.0f);
+        g.setFont (juce::Font ("TV Title", iconSize * 0.6f, juce::Font::plain));
+        g.drawText (warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?", icon, juce::Justification::centred, false);
+        textLeft += iconColumn;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, alert.getWidth() - 2,
+                                               alert.getHeight() - 2 - getAlertWindowButtonHeight() - 20)
+                            .toFloat());
+}
+
 juce::Font RigLookAndFeel::getPopupMenuFont() { return { 15.0f, juce::Font::plain }; }
 juce::Font RigLookAndFeel::getComboBoxFont (juce::ComboBox&) { return { 14.0f, juce::Font::plain }; }
 juce::Font RigLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }

@@ -5,6 +5,7 @@
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"
+#include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m)
     for (const auto& [action, index] : rowActions())
     {
         auto row = std::make_unique<Row> (action, index);
-        row->actionLabel.setText (trAuto (rig::MidiBinding { action, index }.describeAction()), juce::dontSendNotification);
+        row->actionLabel.setText (midiActionText (rig::MidiBinding { action, index }), juce::dontSendNotification);
         row->messageLabel.setColour (juce::Label::textColourId, colours::dim);
         row->learnButton.setButtonText (tr ("Aprender"));
         row->learnButton.setClickingTogglesState (false);
@@ -177,7 +178,7 @@ void MidiOverlay::refresh()
         const auto* binding = found != bindings.end() ? &*found : nullptr;
         const bool learning = isLearning (*row);
 
-        row->messageLabel.setText (learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? trAuto (binding->describeMessage()) : "--",
+        row->messageLabel.setText (learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? midiMessageText (*binding) : "--",
                                    juce::dontSendNotification);
         row->messageLabel.setColour (juce::Label::textColourId, learning ? amber : binding != nullptr ? colours::text : colours::faint);
         row->learnButton.setButtonText (tr (learning ? "Cancelar" : "Aprender"));

@@ -54,6 +54,14 @@ juce::String blockSubheading (const rig::Block& block)
     return tr (block.type->name);
 }
 
+/** What the file button does to the block's file, or an invitation while the block has none. */
+juce::String fileButtonText (const rig::Block& block)
+{
+    if (block.getLoadedFile() == juce::File())
+        return tr ("Carregar arquivo...");
+    return block.type->isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
+}
+
 void setOnButtonText (juce::TextButton& button, bool on)
 {
     const juce::String text = on ? "ON" : "BYPASS";
@@ -136,6 +144,11 @@ void BlockPanel::clear()
 
 void BlockPanel::showBlock (int uid)
 {
+    // News from before the player chose another block (a load error of the block left) is no longer the
+    // footer's; the first block shown, at start, leaves the news of the start in place.
+    if (lastChosenUid >= 0 && uid != lastChosenUid)
+        statusSeenAtSelection = processor.status.revision();
+    lastChosenUid = uid;
     clear();
     auto* block = rig.findBlock (uid);
     if (block == nullptr)
@@ -157,9 +170,7 @@ void BlockPanel::showBlock (int uid)
     menuButton.setVisible (true);
 
     fileButton.setVisible (block->type->fileWildcard.isNotEmpty());
-    fileButton.setButtonText (block->type->isCapture() ? tr ("Trocar captura") : tr ("Trocar IR"));
-    if (block->getLoadedFile() == juce::File())
-        fileButton.setButtonText (tr ("Carregar arquivo..."));
+    fileButton.setButtonText (fileButtonText (*block));
 
     updateChips();
     buildBlockCards (*block);
@@ -290,6 +301,9 @@ void BlockPanel::timerCallback()
         onButton.setToggleState (block->on.load(), juce::dontSendNotification);
         setOnButtonText (onButton, block->on.load());
     }
+    // A file loads in the background, after the page was built.
+    if (const auto text = fileButtonText (*block); fileButton.getButtonText() != text)
+        fileButton.setButtonText (text);
     if (const auto sub = blockSubheading (*block); sub != subheading)
     {
         subheading = sub;
@@ -353,7 +367,7 @@ void BlockPanel::updateChips()
 //======================================================================================================
 juce::String BlockPanel::footerText() const
 {
-    if (processor.status.text().isEmpty())
+    if (processor.status.text().isEmpty() || processor.status.revision() == statusSeenAtSelection)
         return tr ("Segure um knob para ligar ao pedal de expressao");
     auto lines = juce::StringArray::fromLines (trAuto (processor.status.text()));
     lines.removeEmptyStrings();

@@ -175,6 +175,10 @@ public:
     juce::ComboBox startSelector, endSelector;
     juce::Rectangle<int> startCardBounds, endCardBounds;
     juce::String heading, subheading, description;
+    /** The status line's revision when the player last chose another block: older news is not shown. */
+    int statusSeenAtSelection = -1;
+    /** The block shown last, kept by `clear` so that pages in between do not count as a choice. */
+    int lastChosenUid = -1;
     juce::StringArray chips;
     juce::Colour accent { colours::accent };
     /** The open range editor's call-out box, while there is one. */

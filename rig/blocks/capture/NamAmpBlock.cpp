@@ -1,10 +1,12 @@
 #include "rig/blocks/capture/NamAmpBlock.h"
 
 #include "nam/get_dsp.h"
+#include "nam/load_failure.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/model/LoadTexts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -33,6 +35,45 @@ std::optional<juce::String> engineFailure (Work&& work)
     catch (...)
     {
         return juce::String ("unknown error");
+    }
+}
+
+/** What the player is told about a capture file the engine refused; names and versions from the file are cut
+    short, since the file may hold anything. */
+juce::String describeLoadFailure (const nam::LoadFailure& failure)
+{
+    const auto subject = juce::String::fromUTF8 (failure.subject.data(), (int) std::min<size_t> (failure.subject.size(), 80));
+    switch (failure.kind)
+    {
+        case nam::LoadFailureKind::unreadable:          return loadTexts::captureUnreadable;
+        case nam::LoadFailureKind::notJson:             return loadTexts::captureNotJson;
+        case nam::LoadFailureKind::missingKey:          return loadTexts::captureMissingKey + subject;
+        case nam::LoadFailureKind::wrongType:           return loadTexts::captureWrongType;
+        case nam::LoadFailureKind::unknownArchitecture: return loadTexts::captureArchitecture + subject;
+        case nam::LoadFailureKind::unsupportedVersion:  return loadTexts::captureVersion + subject;
+        case nam::LoadFailureKind::other:               break;
+    }
+    return loadTexts::captureContent;
+}
+
+/** Reads the capture file; on failure the player's sentence, the engine's exact message going to the log. */
+std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr<nam::DSP>& model)
+{
+    try
+    {
+        nam::DspLoadOptions options;
+        options.prewarm_on_reset = false;
+        model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
+        return std::nullopt;
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Capture not loaded: " + file.getFullPathName() + ": " + juce::String::fromUTF8 (e.what()));
+        return describeLoadFailure (nam::classify_load_failure (e));
+    }
+    catch (...)
+    {
+        return juce::String (loadTexts::captureContent);
     }
 }
 } // namespace
@@ -128,11 +169,7 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
 juce::String NamAmpBlock::loadCapture (const juce::File& file)
 {
     std::unique_ptr<nam::DSP> model;
-    if (const auto failure = engineFailure ([&] {
-            nam::DspLoadOptions options;
-            options.prewarm_on_reset = false;
-            model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
-        }))
+    if (const auto failure = readCapture (file, model))
         return loadTexts::captureNotLoaded + *failure;
     if (model == nullptr)
         return loadTexts::captureInvalid;

@@ -220,7 +220,7 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     EXPECT_EQ (namesOf (browser), before);
 }
 
-TEST (Browser, ChosenFolderBecomesTheCategorysFolderOnlyWhenItIsOne)
+TEST (Browser, ChosenFolderOrTheFolderOfAChosenFileBecomesTheCategorysFolder)
 {
     BrowserFolders folders;
     const auto other = folders.root.getChildFile ("More IRs");
@@ -230,9 +230,13 @@ TEST (Browser, ChosenFolderBecomesTheCategorysFolderOnlyWhenItIsOne)
     showCategory (browser, rig::Category::impulseResponse);
 
     browser.folderChosen (rig::Category::impulseResponse, juce::File());
-    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
+    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Absent"));
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), folders.irs.getFullPathName());
 
+    // The chooser lists the folder's files, so the player may pick one of them to mean its folder.
+    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
+    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());
+    browser.folderChosen (rig::Category::impulseResponse, folders.irs);
     browser.folderChosen (rig::Category::impulseResponse, other);
     browser.showScannedFiles();
     EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());

@@ -1,4 +1,7 @@
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/XErrors.h"
+#include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -168,5 +171,65 @@ TEST (RigLookAndFeel, RotarySliderDrawsItsValueOnlyAboveTheStart)
     EXPECT_EQ (valueStrokes (0.0f), 0u);
     EXPECT_EQ (valueStrokes (0.0011f), 2u);
     knob.setLookAndFeel (nullptr);
+}
+} // namespace
+
+namespace
+{
+/** The WCAG contrast ratio of two opaque colours, 1 to 21. */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c) {
+        const auto channel = [] (juce::uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST (RigLookAndFeel, FileChoosersAndAlertsReadClearly)
+{
+    ui::RigLookAndFeel lf;
+    const struct { const char* name; int text; int background; } pairs[] = {
+        { "file list", juce::DirectoryContentsDisplayComponent::textColourId, juce::ListBox::backgroundColourId },
+        { "chosen file", juce::DirectoryContentsDisplayComponent::highlightedTextColourId,
+          juce::DirectoryContentsDisplayComponent::highlightColourId },
+        { "path box", juce::FileBrowserComponent::currentPathBoxTextColourId,
+          juce::FileBrowserComponent::currentPathBoxBackgroundColourId },
+        { "file name", juce::FileBrowserComponent::filenameBoxTextColourId, juce::FileBrowserComponent::filenameBoxBackgroundColourId },
+        { "dialog title", juce::FileChooserDialogBox::titleTextColourId, juce::AlertWindow::backgroundColourId },
+        { "alert text", juce::AlertWindow::textColourId, juce::AlertWindow::backgroundColourId },
+        { "folder tree", juce::DirectoryContentsDisplayComponent::textColourId, juce::TreeView::backgroundColourId },
+    };
+    for (const auto& p : pairs)
+    {
+        SCOPED_TRACE (p.name);
+        EXPECT_GE (contrast (lf.findColour (p.text), lf.findColour (p.background)), 7.0);
+    }
+}
+
+TEST (RigLookAndFeel, AlertIconsSitWholeInsideTheirBox)
+{
+    const testing_support::IgnoredXErrors ignoredXErrors; // an alert window is a desktop window
+    ui::RigLookAndFeel lf;
+    for (const auto type : { juce::MessageBoxIconType::QuestionIcon, juce::MessageBoxIconType::InfoIcon,
+                             juce::MessageBoxIconType::WarningIcon })
+    {
+        SCOPED_TRACE ((int) type);
+        juce::AlertWindow alert ("Substituir preset?", "Ja existe um preset com esse nome.", type);
+        alert.setLookAndFeel (&lf);
+        alert.addButton ("Substituir", 1);
+        alert.addButton ("Cancelar", 0);
+        const auto picture = alert.createComponentSnapshot (alert.getLocalBounds());
+        const auto iconColour = type == juce::MessageBoxIconType::WarningIcon ? ui::colours::red : ui::colours::accent;
+        const auto icon = testing_support::colourBounds (picture, picture.getBounds(), iconColour, 24);
+        ASSERT_FALSE (icon.isEmpty()) << "no icon drawn";
+        EXPECT_TRUE (picture.getBounds().reduced (8).contains (icon)) << icon.toString() << " in " << picture.getBounds().toString();
+        EXPECT_LE (icon.getRight(), 80) << "inside the column JUCE keeps for it, left of the text";
+        alert.setLookAndFeel (nullptr);
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/look/Colours.h"
 #include "ui/text/Language.h"
 #include "ui/overlays/MidiOverlay.h"
+#include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
 #include "tests/ui/support/ScreenGrab.h"
 
@@ -193,7 +194,7 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
         auto& r = row ((int) i);
         EXPECT_EQ ((int) r.action, expected[i].first);
         EXPECT_EQ (r.index, expected[i].second);
-        EXPECT_EQ (r.actionLabel.getText(), ui::trAuto (MidiBinding { r.action, r.index }.describeAction()));
+        EXPECT_EQ (r.actionLabel.getText(), ui::midiActionText (MidiBinding { r.action, r.index }));
         EXPECT_EQ (r.messageLabel.getText(), "--");
         EXPECT_EQ (textColour (r.messageLabel), juce::Colour (0xff4d4f58));
         EXPECT_FALSE (r.clearButton.isEnabled());
@@ -206,6 +207,10 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
     EXPECT_EQ (row (0).actionLabel.getText(), "Footswitch 1");
     EXPECT_EQ (row (sceneARow).actionLabel.getText(), "Cena A");
     EXPECT_EQ (row (27).actionLabel.getText(), "Ligar todos os blocos");
+    EXPECT_EQ (row (23).actionLabel.getText(), juce::String::fromUTF8 ("Express\xc3\xa3o 2"));
+    // Six scenes: the row says the values its tooltip and the default map give.
+    EXPECT_EQ (row (24).actionLabel.getText(), "Cena pelo valor (0-5)");
+    EXPECT_TRUE (overlay->defaultMapButton.getTooltip().contains ("valor 0-5"));
     EXPECT_EQ (overlay->statusLabel.getText(), "Nenhum MIDI recebido ainda");
     EXPECT_EQ (textColour (overlay->statusLabel), amber);
     EXPECT_TRUE (overlay->pcToggle.getToggleState());

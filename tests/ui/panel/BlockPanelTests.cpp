@@ -78,9 +78,32 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
     EXPECT_TRUE (panel.fileButton.isVisible());
     EXPECT_EQ (panel.fileButton.getButtonText(), ui::tr ("Carregar arquivo..."));
 
+    // A load finishing after the page was built renames the button at the next tick, without reselecting.
     block.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    panel.showBlock (block.uid);
-    EXPECT_EQ (panel.fileButton.getButtonText(), ui::tr ("Trocar captura"));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.fileButton.getButtonText() == ui::tr ("Trocar captura"); }, 1000));
+    block.setLoadedFile ({});
+    EXPECT_TRUE (pumpUntil ([&] { return panel.fileButton.getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
+}
+
+TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
+{
+    const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
+    p.status.show ("Preset carregado: Clean");
+    panel.showBlock (capture().uid);
+    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
+
+    const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
+    p.status.show (error);
+    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+    panel.showSplit (0);
+    EXPECT_EQ (panel.footerText(), ui::trAuto (error)) << "a page in between is no other block";
+    panel.showBlock (capture().uid);
+    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+
+    panel.showBlock (delay().uid);
+    EXPECT_EQ (panel.footerText(), hint);
+    p.status.show ("Preset salvo: Clean");
+    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
 TEST_F (BlockPage, KnobWritesTheLiveValueAndTheCurrentSceneOnly)

@@ -52,7 +52,7 @@ TEST (TranslationTable, RowsAreWholeUniqueAndSpellTheirKeys)
 
     // The rows whose Portuguese says more than the key with its accents.
     const std::set<juce::String> reworded { "Agudos freq", "Ganho entrada", "Graves freq", "Medio 1 freq",
-                                            "Medio 2 freq", "Cut (Flat = off)" };
+                                            "Medio 2 freq", "Cut (Flat = off)", "Cena pelo valor (0-7)" };
     std::set<juce::String> keys;
     int keysWithMiddleDot = 0;
     for (const auto& row : allRows())
@@ -81,6 +81,8 @@ TEST (TranslationTable, RowsGivenWordForWordReadSo)
         { "+2a", "+2ª", "+2nd", "+2ª" },
         { "1 · BLOCO", "1 · BLOCO", "1 · BLOCK", "1 · BLOQUE" },
         { "Medio 1 freq", "Médio 1 (freq.)", "Mid 1 freq", "Frec. medios 1" },
+        // A preset holds six scenes, whatever the action's name says.
+        { "Cena pelo valor (0-7)", "Cena pelo valor (0-5)", "Scene by value (0-5)", "Escena por valor (0-5)" },
         { "Harmony +3m/+3a", "Harmony +3m/+3ª", "Harmony +m3/+M3", "Harmony +3m/+3ª" },
         { "Program Change escolhe o preset (PC 0 = 1o preset da pasta, PC 1 = 2o...)",
           "Program Change escolhe o preset (PC 0 = 1º preset da pasta, PC 1 = 2º...)",
@@ -156,6 +158,10 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         { "Preset salvo: x\nNome: Cancelar", "Preset saved: x\nName: Cancel" },
         { "Cancelar\r\nCancelar\rCancelar\n", "Cancel\nCancel\nCancel\n" },
         { "Cancelar\rCancelar", "Cancelar\rCancelar" },
+        { "Nao foi possivel carregar a captura: Falta no arquivo o campo: layers",
+          "Could not load the capture: The file lacks the field: layers" },
+        { "Nao foi possivel carregar a captura: Versao do formato nao suportada: 9.1.0",
+          "Could not load the capture: Unsupported format version: 9.1.0" },
     };
     for (const auto& c : cases)
     {

@@ -384,6 +384,13 @@ class NamAmpBlockTest : public ::testing::Test
 protected:
 
     // A capture file holding a FakeCapture; `extra` adds top-level keys such as "sample_rate".
+    juce::File writeFile (const juce::String& name, const juce::String& content)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText (content);
+        return file;
+    }
+
     juce::File writeCapture (const juce::String& name, const juce::String& config, const juce::String& metadata,
                              const juce::String& extra = {})
     {
@@ -455,34 +462,33 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
     {
         const char* name;
         juce::File file;
-        juce::String expectedStart;
-        bool exact;
+        juce::String expected;
     };
     const Case cases[] = {
-        { "missing file", folder.getChildFile ("absent.nam"), "Nao foi possivel carregar a captura: ", false },
-        { "not a model", writeCapture ("broken.nam", "{", "{}"), "Nao foi possivel carregar a captura: ", false },
+        // The player reads what is wrong with the file, never the JSON library's codes.
+        { "missing file", folder.getChildFile ("absent.nam"), "Nao foi possivel carregar a captura: Nao foi possivel ler o arquivo." },
+        { "not a model", writeCapture ("broken.nam", "{", "{}"), "Nao foi possivel carregar a captura: O arquivo nao e um JSON valido." },
+        { "missing key", writeFile ("layers.nam", R"({"version": "0.5.0", "architecture": "WaveNet", "config": {}, "weights": []})"),
+          "Nao foi possivel carregar a captura: Falta no arquivo o campo: layers" },
+        { "unknown architecture", writeFile ("arch.nam", R"({"version": "0.5.0", "architecture": "Nonesuch", "config": {}, "weights": []})"),
+          "Nao foi possivel carregar a captura: Arquitetura de modelo nao suportada: Nonesuch" },
+        { "unsupported version", writeFile ("version.nam", R"({"version": "9.1.0", "architecture": "Linear", "config": {}, "weights": []})"),
+          "Nao foi possivel carregar a captura: Versao do formato nao suportada: 9.1.0" },
         { "two inputs", writeCapture ("stereo-in.nam", R"({"inputs": 2})", "{}"),
-          "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
+          "Esta captura nao e mono (entrada/saida). Formato nao suportado." },
         { "two outputs", writeCapture ("stereo-out.nam", R"({"outputs": 2})", "{}"),
-          "Esta captura nao e mono (entrada/saida). Formato nao suportado.", true },
+          "Esta captura nao e mono (entrada/saida). Formato nao suportado." },
         { "model that cannot be prepared", writeCapture ("stuck.nam", R"({"failResetFrom": 0})", R"({"gear_type": "pedal"})"),
-          "Falha ao preparar a captura: no room for the model", true },
+          "Falha ao preparar a captura: no room for the model" },
         { "model that throws what is no exception", writeCapture ("odd.nam", R"({"failResetFrom": 0, "failWithoutException": true})", "{}"),
-          "Falha ao preparar a captura: unknown error", true },
+          "Falha ao preparar a captura: unknown error" },
         { "slimmable model that cannot take its full size", writeCapture ("slim.nam", R"({"slimmable": true, "failResize": true})", "{}"),
-          "Falha ao preparar a captura: cannot build that size", true },
+          "Falha ao preparar a captura: cannot build that size" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto error = block.loadFile (c.file);
-        if (c.exact)
-            EXPECT_EQ (error, c.expectedStart);
-        else
-        {
-            EXPECT_TRUE (error.startsWith (c.expectedStart)) << error;
-            EXPECT_GT (error.length(), c.expectedStart.length()) << "the engine's own message follows";
-        }
+        EXPECT_EQ (block.loadFile (c.file), c.expected);
         EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6) << "the previous capture plays on";
         EXPECT_EQ (block.getLoadedFile(), good);
         EXPECT_EQ (block.iconVariant(), 2);

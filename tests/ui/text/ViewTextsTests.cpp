@@ -1,0 +1,161 @@
+// Every text the views and JUCE's own dialogs show, walked in English and in Spanish and checked against the
+// translation table: no Portuguese the table translates may be left in them.
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/UiHarness.h"
+#include "tests/ui/support/XErrors.h"
+#include "rig/model/BlockRegistry.h"
+#include "ui/main/MainView.h"
+#include "ui/RigEditor.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
+#include "ui/text/TranslationTable.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::childOfType;
+
+/** The texts a player reads on a component and all its children, shown or not. */
+void collectTexts (juce::Component& component, juce::StringArray& texts)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        texts.add (label->getText());
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+        texts.add (button->getButtonText());
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        for (int i = 0; i < box->getNumItems(); ++i)
+            texts.add (box->getItemText (i));
+    if (auto* tip = dynamic_cast<juce::TooltipClient*> (&component))
+        texts.add (tip->getTooltip());
+    for (auto* child : component.getChildren())
+        collectTexts (*child, texts);
+}
+
+bool isLetter (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c); }
+
+/** Whether `text` holds `words` with no letter right before or after them. */
+bool holdsWords (const juce::String& text, const juce::String& words)
+{
+    for (int at = text.indexOf (words); at >= 0; at = text.indexOf (at + 1, words))
+    {
+        const int end = at + words.length();
+        if ((at == 0 || ! isLetter (text[at - 1])) && (end >= text.length() || ! isLetter (text[end])))
+            return true;
+    }
+    return false;
+}
+
+/** The first Portuguese text of the table left in `text`, where the language shows it otherwise; empty when none.
+    Words of three letters or fewer are too common across the languages to tell anything. */
+juce::String portugueseLeftIn (const juce::String& text, ui::Language language)
+{
+    for (const auto rows : { ui::translationTable(), ui::laterTranslations() })
+        for (const auto& row : rows)
+        {
+            const auto shown = juce::String::fromUTF8 (language == ui::Language::english ? row.english : row.spanish);
+            for (const auto portuguese : { juce::String::fromUTF8 (row.portuguese), juce::String::fromUTF8 (row.key) })
+                if (portuguese.length() > 3 && portuguese != shown && ! holdsWords (shown, portuguese)
+                    && holdsWords (text, portuguese))
+                    return portuguese;
+        }
+    return {};
+}
+
+void expectNoPortuguese (const juce::StringArray& texts, ui::Language language, const char* where)
+{
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (juce::String (where) + ": " + text);
+        EXPECT_EQ (portugueseLeftIn (text, language), juce::String());
+    }
+}
+
+TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
+{
+    // JUCE's dialog windows touch the X display as they are built.
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    for (const auto language : { ui::Language::english, ui::Language::spanish })
+    {
+        SCOPED_TRACE (language == ui::Language::english ? "English" : "Spanish");
+        ui::setLanguage (language);
+        testing_support::SessionWithProcessor app;
+        app.processor.midiControl.editMidiMap ([] (rig::MidiMap& map) {
+            map.bindings = { { rig::expressionAction, 0, rig::controlChangeKind, 0, 11, true },
+                             { rig::footswitchAction, 0, rig::noteKind, 2, 60, false },
+                             { rig::sceneByValueAction, 0, rig::controlChangeKind, 0, 43, true } };
+        });
+        auto* capture = app.processor.rig.addBlock ({ 0, 0, 0 }, "nam");
+        ASSERT_NE (capture, nullptr);
+        RigEditor editor (app.processor, app.host());
+        auto* main = childOfType<ui::MainView> (editor);
+        ASSERT_NE (main, nullptr);
+
+        // The setup screen, the main view and its overlays (the MIDI screen, the tuner, the stage view).
+        juce::StringArray texts;
+        collectTexts (editor, texts);
+        expectNoPortuguese (texts, language, "editor");
+
+        const auto english = language == ui::Language::english;
+        // The block panel on a capture block and on the split page.
+        juce::StringArray pages;
+        for (const auto& show : { std::function<void()> ([&] { main->blockPanel.showBlock ((int) capture->uid); }),
+                                  std::function<void()> ([&] { main->blockPanel.showSplit (0); }) })
+        {
+            show();
+            juce::StringArray panel { main->blockPanel.heading, main->blockPanel.subheading, main->blockPanel.description };
+            collectTexts (main->blockPanel, panel);
+            expectNoPortuguese (panel, language, "block panel");
+            pages.addArray (panel);
+        }
+        // Texts the table lacked, which the walk above cannot tell from any other.
+        EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
+        EXPECT_EQ (ui::tr (rig::categoryName (rig::Category (2))), english ? "Compressor" : "Compresor");
+
+        // JUCE's own windows: the file chooser, the audio and MIDI settings and the alert buttons.
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+        juce::FileChooserDialogBox chooser ("", "", browser, false, juce::Colours::black);
+        juce::AudioDeviceSelectorComponent settings (app.devices, 0, 2, 0, 2, true, true, true, false);
+        settings.setSize (500, 400);
+        juce::StringArray dialogs { TRANS ("OK"), TRANS ("Yes"), TRANS ("No"), TRANS ("Cancel"), TRANS ("Overwrite"),
+                                    TRANS ("Are you sure you want to overwrite it?") };
+        collectTexts (chooser, dialogs);
+        collectTexts (settings, dialogs);
+        expectNoPortuguese (dialogs, language, "JUCE dialogs");
+        EXPECT_TRUE (dialogs.contains (english ? "Cancel" : "Cancelar"));
+        EXPECT_TRUE (dialogs.contains (english ? "Open" : "Abrir"));
+        EXPECT_TRUE (dialogs.contains (english ? "OK" : "Aceptar"));
+        EXPECT_EQ (TRANS ("There's already a file called: FLNM"),
+                   english ? "There is already a file called: FLNM" : "Ya existe un archivo llamado: FLNM");
+    }
+}
+
+TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
+{
+    const struct { ui::Language language; const char* expression; const char* message; } cases[] = {
+        { ui::Language::english, "Expression 2", "CC 11 (value)  channel: all" },
+        { ui::Language::spanish, "Expresi\xc3\xb3n 2", "CC 11 (valor)  canal: todos" },
+        { ui::Language::portuguese, "Express\xc3\xa3o 2", "CC 11 (valor)  canal: todos" },
+    };
+    for (const auto& c : cases)
+    {
+        ui::setLanguage (c.language);
+        SCOPED_TRACE (c.expression);
+        testing_support::SessionWithProcessor app;
+        app.processor.midiControl.editMidiMap ([] (rig::MidiMap& map) {
+            map.bindings = { { rig::expressionAction, 1, rig::controlChangeKind, 0, 11, true } };
+        });
+        RigEditor editor (app.processor, app.host());
+        auto& overlay = childOfType<ui::MainView> (editor)->midiOverlay;
+        overlay.refresh();
+        juce::StringArray texts;
+        collectTexts (overlay, texts);
+        EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (c.expression)));
+        EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (c.message)));
+    }
+}
+} // namespace
