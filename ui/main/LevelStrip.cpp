@@ -223,19 +223,37 @@ void LevelStrip::refresh()
     }
 }
 
-void LevelStrip::paint (juce::Graphics& g)
+void LevelStrip::paintStill (juce::Graphics& g) const
 {
     const int w = getWidth(), h = getHeight();
     const auto inner = juce::Rectangle<int> (8, 12, std::max (0, w - 16), std::max (0, h - 24));
     skin::panel (g, getLocalBounds().toFloat(), 0.0f);
     g.setColour (edge);
     g.fillRect (kind == input ? w - 1 : 0, 0, 1, h);
-
-    auto head = inner;
     g.setColour (colours::dim);
     g.setFont (labelFont (9.5f));
-    g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), head.removeFromTop (std::min (inner.getHeight(), 16)),
+    g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), inner.withHeight (std::min (inner.getHeight(), 16)),
                 juce::Justification::centred, true);
+
+    if (knobArea.getWidth() > 0)
+    {
+        g.setColour (edge);
+        g.fillRect (knobArea.withHeight (1));
+    }
+    auto caption = knobArea.withTrimmedTop (46);
+    g.setColour (colours::dim);
+    g.setFont (labelFont (9.0f));
+    g.drawText (tr (kind == input ? "GANHO" : "VOLUME"), caption.removeFromTop (std::min (caption.getHeight(), 12)),
+                juce::Justification::centred, false);
+}
+
+void LevelStrip::paint (juce::Graphics& g)
+{
+    backdrop.draw (g, getLocalBounds(), {}, [this] (juce::Graphics& still) { paintStill (still); });
+
+    const auto inner = juce::Rectangle<int> (8, 12, std::max (0, getWidth() - 16), std::max (0, getHeight() - 24));
+    auto head = inner;
+    head.removeFromTop (std::min (inner.getHeight(), 16));
     g.setColour (colours::hint);
     g.setFont (monoFont (9.5f, false));
     const auto routingRow = head.removeFromTop (std::min (head.getHeight(), 14));
@@ -260,16 +278,8 @@ void LevelStrip::paint (juce::Graphics& g)
         drawnBars[i] = lookOf (meters[i], slot);
     }
 
-    if (knobArea.getWidth() > 0)
-    {
-        g.setColour (edge);
-        g.fillRect (knobArea.withHeight (1));
-    }
     auto caption = knobArea.withTrimmedTop (46);
-    g.setColour (colours::dim);
-    g.setFont (labelFont (9.0f));
-    g.drawText (tr (kind == input ? "GANHO" : "VOLUME"), caption.removeFromTop (std::min (caption.getHeight(), 12)),
-                juce::Justification::centred, false);
+    caption.removeFromTop (std::min (caption.getHeight(), 12));
     g.setColour (colours::amberText);
     g.setFont (monoFont (10.5f, true));
     g.drawText (gainText (gainKnob.getValue()), caption.removeFromTop (std::min (caption.getHeight(), 14)),

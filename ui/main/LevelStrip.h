@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/Backdrop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -98,7 +100,10 @@ private:
     juce::Rectangle<int> barSlot (size_t index, size_t count) const;
     BarLook lookOf (const Bar& bar, juce::Rectangle<int> slot) const;
     void paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const;
+    /** The panel, its edge, the title and the knob's caption: what no reading changes. */
+    void paintStill (juce::Graphics& g) const;
 
+    Backdrop backdrop;
     std::vector<BarLook> drawnBars;
     juce::String drawnRouting;
 
