@@ -343,9 +343,33 @@ void GridView::mouseExit (const juce::MouseEvent&)
 }
 
 //======================================================================================================
+juce::String GridView::rigLook() const
+{
+    juce::String look (rig->gateOn.load() ? "gate " : "- ");
+    for (int p = 0; p < rig::Rig::numPaths; ++p)
+    {
+        int start = -1, end = -1;
+        rig->getParallelRegion (p, start, end);
+        look << start << ':' << end << ' ';
+        for (int lane = 0; lane < 2; ++lane)
+            for (int s = 0; s < rig::Rig::numSlots; ++s)
+                if (const auto* block = rig->slots[p][lane][s].get())
+                    look << s << (block->on.load() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
+                         << block->getFileLabel() << '|';
+    }
+    return look;
+}
+
+void GridView::refresh()
+{
+    if (rigLook() != drawnRigLook)
+        repaint();
+}
+
 void GridView::paint (juce::Graphics& g)
 {
     layout();
+    drawnRigLook = rigLook();
     const auto w = (float) getWidth();
     g.fillAll (colours::background);
 

@@ -60,6 +60,10 @@ public:
     /** What the block menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void blockMenuResult (int result, const MenuTarget& target);
 
+    /** Repaints the grid when what it shows of the rig (blocks, their switches and labels, the parallel
+        regions, the input gate) differs from what it last drew; the main view's timer calls it. */
+    void refresh();
+
     /** Makes the cell the selection, clearing markers and boxes, and repaints; tells nobody. */
     void select (rig::Cell cell);
     /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
@@ -102,11 +106,15 @@ public:
     float parallelTileSize = 58.0f;
 
 private:
+    juce::String drawnRigLook;
+
     /** Makes the cell the selection and tells the owner. */
     void choose (rig::Cell cell);
     void paintPath (juce::Graphics& g, int path);
     void paintMainLane (juce::Graphics& g, int path, rig::Cell dropTarget);
     void paintParallelLane (juce::Graphics& g, int path, rig::Cell dropTarget);
+    /** What the paint shows of the rig, as text: equal texts give equal pictures. */
+    juce::String rigLook() const;
     /** The block at a valid cell, or null. */
     std::shared_ptr<rig::Block> blockAt (rig::Cell cell) const;
     /** Centre line of the path's main tiles. */

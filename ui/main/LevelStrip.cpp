@@ -30,7 +30,43 @@ juce::Colour segmentColour (float centre)
         return yellowGreen;
     return green;
 }
+
+/** Where a meter's parts sit in its slot. */
+struct Column
+{
+    juce::Rectangle<int> labelRow, readoutRow;
+    float x = 0.0f, top = 0.0f, height = 0.0f;
+    int segments = 1;
+
+    float bottom() const { return top + height; }
+};
+
+Column columnIn (juce::Rectangle<int> slot, bool labelled)
+{
+    Column c;
+    if (labelled)
+        c.labelRow = slot.removeFromTop (std::min (14, slot.getHeight()));
+    const int columnTop = slot.getY() + 2;
+    c.readoutRow = slot.removeFromBottom (std::min (slot.getHeight(), 20));
+    slot.removeFromBottom (std::min (slot.getHeight(), 8));
+    c.height = (float) std::max (0, slot.getHeight() - 4);
+    c.top = (float) columnTop;
+    c.x = (float) slot.getX() + (float) (slot.getWidth() - (int) columnWidth) / 2.0f;
+    c.segments = std::max (1, (int) (c.height / 3.0f));
+    return c;
+}
+
+juce::String readoutText (float peak)
+{
+    return peak <= -99.0f ? juce::String ("-inf") : juce::String (peak, 1);
+}
 } // namespace
+
+bool LevelStrip::BarLook::operator== (const BarLook& other) const
+{
+    return label == other.label && litSegments == other.litSegments && holdQuarterPixels == other.holdQuarterPixels
+           && holdRed == other.holdRed && readout == other.readout && clip == other.clip;
+}
 
 float meterFraction (float levelDb)
 {
@@ -129,31 +165,75 @@ void LevelStrip::resized()
 
 void LevelStrip::timerCallback()
 {
-    repaint();
+    refresh();
 }
 
-void LevelStrip::paint (juce::Graphics& g)
+void LevelStrip::setRefreshing (bool shouldRefresh)
+{
+    if (shouldRefresh == isTimerRunning())
+        return;
+    if (shouldRefresh)
+    {
+        refresh();
+        startTimerHz (30);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+juce::Rectangle<int> LevelStrip::barSlot (size_t index, size_t count) const
+{
+    const int slotWidth = meterArea.getWidth() / (int) count;
+    return { meterArea.getX() + (int) index * slotWidth, meterArea.getY(), slotWidth, meterArea.getHeight() };
+}
+
+LevelStrip::BarLook LevelStrip::lookOf (const Bar& bar, juce::Rectangle<int> slot) const
+{
+    const auto column = columnIn (slot, bar.label.isNotEmpty());
+    BarLook look;
+    look.label = bar.label;
+    const float lit = meterFraction (bar.level);
+    while (look.litSegments < column.segments && lit > (float) look.litSegments / (float) column.segments)
+        ++look.litSegments;
+    if (const float held = meterFraction (bar.peak); held > 0.0f)
+    {
+        look.holdQuarterPixels = juce::roundToInt (4.0f * (column.bottom() - column.height * held));
+        look.holdRed = bar.peak >= -0.5f;
+    }
+    look.readout = readoutText (bar.peak);
+    look.clip = bar.clip;
+    return look;
+}
+
+void LevelStrip::refresh()
+{
+    const auto shown = bars();
+    if (shown.size() != drawnBars.size() || routingText() != drawnRouting)
+    {
+        repaint();
+        return;
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const auto slot = barSlot (i, shown.size());
+        if (lookOf (shown[i], slot) != drawnBars[i])
+            repaint (slot);
+    }
+}
+
+void LevelStrip::paintStill (juce::Graphics& g) const
 {
     const int w = getWidth(), h = getHeight();
     const auto inner = juce::Rectangle<int> (8, 12, std::max (0, w - 16), std::max (0, h - 24));
     skin::panel (g, getLocalBounds().toFloat(), 0.0f);
     g.setColour (edge);
     g.fillRect (kind == input ? w - 1 : 0, 0, 1, h);
-
-    auto head = inner;
     g.setColour (colours::dim);
     g.setFont (labelFont (9.5f));
-    g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), head.removeFromTop (std::min (inner.getHeight(), 16)),
+    g.drawText (tr (kind == input ? "ENTRADA" : "SAIDA"), inner.withHeight (std::min (inner.getHeight(), 16)),
                 juce::Justification::centred, true);
-    g.setColour (colours::hint);
-    g.setFont (monoFont (9.5f, false));
-    g.drawText (routingText(), head.removeFromTop (std::min (head.getHeight(), 14)), juce::Justification::centred, true);
-
-    const auto meters = bars();
-    const int slotWidth = meterArea.getWidth() / (int) meters.size();
-    for (size_t i = 0; i < meters.size(); ++i)
-        paintBar (g, meters[i], { meterArea.getX() + (int) i * slotWidth, meterArea.getY(), slotWidth, meterArea.getHeight() },
-                  meters.size() == 1);
 
     if (knobArea.getWidth() > 0)
     {
@@ -165,6 +245,41 @@ void LevelStrip::paint (juce::Graphics& g)
     g.setFont (labelFont (9.0f));
     g.drawText (tr (kind == input ? "GANHO" : "VOLUME"), caption.removeFromTop (std::min (caption.getHeight(), 12)),
                 juce::Justification::centred, false);
+}
+
+void LevelStrip::paint (juce::Graphics& g)
+{
+    backdrop.draw (g, getLocalBounds(), {}, [this] (juce::Graphics& still) { paintStill (still); });
+
+    const auto inner = juce::Rectangle<int> (8, 12, std::max (0, getWidth() - 16), std::max (0, getHeight() - 24));
+    auto head = inner;
+    head.removeFromTop (std::min (inner.getHeight(), 16));
+    g.setColour (colours::hint);
+    g.setFont (monoFont (9.5f, false));
+    const auto routingRow = head.removeFromTop (std::min (head.getHeight(), 14));
+    if (g.clipRegionIntersects (routingRow))
+    {
+        drawnRouting = routingText();
+        g.drawText (drawnRouting, routingRow, juce::Justification::centred, true);
+    }
+
+    const auto meters = bars();
+    if (drawnBars.size() != meters.size())
+    {
+        drawnBars.assign (meters.size(), {}); // a changed count repaints the whole strip
+        drawnRouting = {};
+    }
+    for (size_t i = 0; i < meters.size(); ++i)
+    {
+        const auto slot = barSlot (i, meters.size());
+        if (! g.clipRegionIntersects (slot))
+            continue;
+        paintBar (g, meters[i], slot, meters.size() == 1);
+        drawnBars[i] = lookOf (meters[i], slot);
+    }
+
+    auto caption = knobArea.withTrimmedTop (46);
+    caption.removeFromTop (std::min (caption.getHeight(), 12));
     g.setColour (colours::amberText);
     g.setFont (monoFont (10.5f, true));
     g.drawText (gainText (gainKnob.getValue()), caption.removeFromTop (std::min (caption.getHeight(), 14)),
@@ -173,22 +288,18 @@ void LevelStrip::paint (juce::Graphics& g)
 
 void LevelStrip::paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const
 {
+    const auto column = columnIn (slot, bar.label.isNotEmpty());
     if (bar.label.isNotEmpty())
     {
         g.setColour (colours::dim);
         g.setFont (labelFont (9.0f));
-        g.drawText (bar.label, slot.removeFromTop (std::min (14, slot.getHeight())), juce::Justification::centred, false);
+        g.drawText (bar.label, column.labelRow, juce::Justification::centred, false);
     }
-    const int columnTop = slot.getY() + 2;
-    const auto readoutRow = slot.removeFromBottom (std::min (slot.getHeight(), 20));
-    slot.removeFromBottom (std::min (slot.getHeight(), 8));
-    const float columnHeight = (float) std::max (0, slot.getHeight() - 4);
+    const auto readoutRow = column.readoutRow;
+    const float x = column.x, columnHeight = column.height, bottom = column.bottom();
+    skin::inset (g, { x - 2.0f, column.top - 2.0f, columnWidth + 4.0f, columnHeight + 4.0f }, 4.0f);
 
-    const float x = (float) slot.getX() + (float) (slot.getWidth() - (int) columnWidth) / 2.0f;
-    const float bottom = (float) columnTop + columnHeight;
-    skin::inset (g, { x - 2.0f, (float) columnTop - 2.0f, columnWidth + 4.0f, columnHeight + 4.0f }, 4.0f);
-
-    const int segments = std::max (1, (int) (columnHeight / 3.0f));
+    const int segments = column.segments;
     const float lit = meterFraction (bar.level);
     for (int k = 0; k < segments; ++k)
     {
@@ -208,6 +319,6 @@ void LevelStrip::paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<in
     skin::inset (g, box, 5.0f);
     g.setColour (bar.clip ? red : colours::text);
     g.setFont (monoFont (single ? 12.0f : 10.5f, true));
-    g.drawText (bar.peak <= -99.0f ? juce::String ("-inf") : juce::String (bar.peak, 1), box, juce::Justification::centred, false);
+    g.drawText (readoutText (bar.peak), box, juce::Justification::centred, false);
 }
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/Backdrop.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -26,7 +28,8 @@ float meterFraction (float levelDb);
     One side of the upper band: the input strip (title, where the signal comes from, one meter, input gain) or
     the output strip (where it goes, the L and R meters or one mono meter, output volume). Each meter is a
     column of LED segments with a peak-hold mark and a peak readout that turns red when that side clipped.
-    It repaints itself 30 times a second from the meters' readings. Message thread.
+    Its 30 Hz refresh repaints only the meters whose picture changed since they were last drawn, and nothing
+    while the strip is covered (`setRefreshing`). Message thread.
 */
 class LevelStrip : public juce::Component,
                    private juce::Timer
@@ -62,6 +65,11 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Runs or stops the 30 Hz refresh; the main view stops it while an opaque overlay covers the strip. A
+        restart repaints whatever changed meanwhile. */
+    void setRefreshing (bool shouldRefresh);
+    /** Repaints the meters and the routing line whose picture differs from what was last drawn. */
+    void refresh();
 
     const tv::Meters& meters;
     const tv::AudioRoad& road;
@@ -73,8 +81,31 @@ public:
     juce::Rectangle<int> knobArea;
 
 private:
+    /** What one meter's paint shows, reduced to what changes its pixels: lit segments, the hold mark's place
+        and colour, and the readout. */
+    struct BarLook
+    {
+        juce::String label;
+        int litSegments = 0;
+        int holdQuarterPixels = -1;
+        bool holdRed = false;
+        juce::String readout;
+        bool clip = false;
+
+        bool operator== (const BarLook& other) const;
+        bool operator!= (const BarLook& other) const { return ! operator== (other); }
+    };
+
     void timerCallback() override;
+    juce::Rectangle<int> barSlot (size_t index, size_t count) const;
+    BarLook lookOf (const Bar& bar, juce::Rectangle<int> slot) const;
     void paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const;
+    /** The panel, its edge, the title and the knob's caption: what no reading changes. */
+    void paintStill (juce::Graphics& g) const;
+
+    Backdrop backdrop;
+    std::vector<BarLook> drawnBars;
+    juce::String drawnRouting;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelStrip)
 };

@@ -61,6 +61,17 @@ void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
     g.strokePath (p, { 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
+/** The usage bar's fill as it lands on screen: its colour band and its width in half pixels. */
+int usageFillLook (float value, int trackWidth)
+{
+    const float share = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    const int band = value >= 0.85f ? 2 : (value >= 0.6f ? 1 : 0);
+    return band * 1000000 + juce::roundToInt (2.0f * std::max (8.0f, share * (float) trackWidth));
+}
+
+/** Room a repaint of a header box leaves for its inset's shading. */
+constexpr int shadingMargin = 2;
+
 /** The box's "▾", drawn as a path: the program's faces have no such glyph. */
 void fillDownTriangle (juce::Graphics& g, juce::Rectangle<float> cell)
 {
@@ -257,8 +268,63 @@ void MainView::layoutHeader()
     dividerX1 = free.getRight() - 1 > saveButton.getRight() + 4 ? free.getRight() - 1 : 0;
 }
 
+bool MainView::HeaderLook::presetEquals (const HeaderLook& other) const
+{
+    return presetCode == other.presetCode && presetName == other.presetName && sceneName == other.sceneName;
+}
+
+bool MainView::HeaderLook::tempoEquals (const HeaderLook& other) const
+{
+    return beatLightAlpha == other.beatLightAlpha && bpm == other.bpm;
+}
+
+bool MainView::HeaderLook::usageEquals (const HeaderLook& other) const
+{
+    return cpuText == other.cpuText && memText == other.memText && cpuFillHalfPixels == other.cpuFillHalfPixels
+           && memFillHalfPixels == other.memFillHalfPixels;
+}
+
+float MainView::beatLightAlpha() const
+{
+    const double beats = processor.tempo.beatPosition();
+    const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
+    return 0.35f + 0.65f * pulse;
+}
+
+MainView::HeaderLook MainView::headerLook() const
+{
+    HeaderLook look;
+    look.presetCode = currentPresetCode();
+    look.presetName = trAuto (processor.rig.name);
+    look.sceneName = upper (trAuto (processor.rig.sceneName (shownScene())));
+    look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
+    look.bpm = juce::String (processor.tempo.getCurrentBpm(), 1);
+    const float load = processor.meters.getProcessLoad();
+    const int trackWidth = std::max (0, usageBox.getWidth() - 68);
+    look.cpuText = usageText (load);
+    look.cpuFillHalfPixels = usageFillLook (load, trackWidth);
+    look.memText = usageText (memFraction);
+    look.memFillHalfPixels = usageFillLook (memFraction, trackWidth);
+    return look;
+}
+
+void MainView::refreshHeader()
+{
+    if (isCovered())
+        return; // a repaint under an overlay would only repaint the overlay
+    const auto look = headerLook();
+    if (! look.presetEquals (drawnHeader))
+        repaint (presetBox.expanded (shadingMargin));
+    if (! look.tempoEquals (drawnHeader))
+        repaint (tempoBox.expanded (shadingMargin));
+    if (! look.usageEquals (drawnHeader))
+        repaint (usageBox.expanded (shadingMargin));
+    grid.refresh();
+}
+
 void MainView::paint (juce::Graphics& g)
 {
+    const auto look = headerLook();
     g.fillAll (colours::background);
     skin::panel (g, headerArea.toFloat(), 0.0f);
     if (getWidth() > 0)
@@ -272,7 +338,13 @@ void MainView::paint (juce::Graphics& g)
         g.drawImage (logo, logoArea.toFloat(),
                      juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize);
 
-    paintPresetBox (g);
+    if (g.clipRegionIntersects (presetBox.expanded (shadingMargin)))
+    {
+        paintPresetBox (g, look);
+        drawnHeader.presetCode = look.presetCode;
+        drawnHeader.presetName = look.presetName;
+        drawnHeader.sceneName = look.sceneName;
+    }
 
     const int cy = headerArea.getY() + headerArea.getHeight() / 2;
     for (const int x : { dividerX1, dividerX2, dividerX3 })
@@ -286,13 +358,24 @@ void MainView::paint (juce::Graphics& g)
         g.fillRect (x, cy - 15, 1, 30);
     }
 
-    paintTempoBox (g);
+    if (g.clipRegionIntersects (tempoBox.expanded (shadingMargin)))
+    {
+        paintTempoBox (g, look);
+        drawnHeader.beatLightAlpha = look.beatLightAlpha;
+        drawnHeader.bpm = look.bpm;
+    }
 
+    if (! g.clipRegionIntersects (usageBox.expanded (shadingMargin)))
+        return;
+    drawnHeader.cpuText = look.cpuText;
+    drawnHeader.cpuFillHalfPixels = look.cpuFillHalfPixels;
+    drawnHeader.memText = look.memText;
+    drawnHeader.memFillHalfPixels = look.memFillHalfPixels;
     const int half = usageBox.getHeight() / 2;
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   processor.meters.getProcessLoad(), usageText (processor.meters.getProcessLoad()));
+                   processor.meters.getProcessLoad(), look.cpuText);
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
-                   "MEM", memFraction, usageText (memFraction));
+                   "MEM", memFraction, look.memText);
 }
 
 juce::String MainView::currentPresetCode() const
@@ -304,7 +387,7 @@ juce::String MainView::currentPresetCode() const
     return "--";
 }
 
-void MainView::paintPresetBox (juce::Graphics& g)
+void MainView::paintPresetBox (juce::Graphics& g, const HeaderLook& look)
 {
     skin::inset (g, presetBox.toFloat(), 12.0f);
     strokeChevron (g, prevZone.toFloat().getCentre(), 1.0f);
@@ -312,7 +395,7 @@ void MainView::paintPresetBox (juce::Graphics& g)
 
     auto text = juce::Rectangle<int> (presetBox.getX() + zoneWidth + 4, presetBox.getY(),
                                       std::max (8, presetBox.getWidth() - 2 * zoneWidth) - 8, presetBox.getHeight());
-    const auto code = currentPresetCode();
+    const auto& code = look.presetCode;
     const auto codeFont = monoFont (15.0f, true);
     g.setColour (colours::amberText);
     g.setFont (codeFont);
@@ -324,12 +407,12 @@ void MainView::paintPresetBox (juce::Graphics& g)
     const int nameHeight = std::min (boxHeight, boxHeight / 2 + 2);
     g.setColour (colours::text);
     g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawText (trAuto (processor.rig.name), text.withY (presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3)),
+    g.drawText (look.presetName, text.withY (presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3)),
                 juce::Justification::bottomLeft, true);
 
     g.setColour (colours::dim);
     g.setFont (labelFont (9.0f));
-    g.drawText (upper (trAuto (processor.rig.sceneName (shownScene()))),
+    g.drawText (look.sceneName,
                 text.withY (presetBox.getY() + nameHeight + 1).withBottom (presetBox.getBottom()), juce::Justification::topLeft, true);
 }
 
@@ -339,20 +422,18 @@ int MainView::shownScene() const
     return std::isfinite (raw) ? juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw)) : 0;
 }
 
-void MainView::paintTempoBox (juce::Graphics& g)
+void MainView::paintTempoBox (juce::Graphics& g, const HeaderLook& look)
 {
     skin::inset (g, tempoBox.toFloat(), 12.0f);
     auto inner = tempoBox.withTrimmedLeft (12);
     const auto lightCell = inner.removeFromLeft (8);
 
-    const double beats = processor.tempo.beatPosition();
-    const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
-    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, 0.35f + 0.65f * pulse);
+    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, beatLightAlpha());
 
     inner.removeFromLeft (std::min (inner.getWidth(), 8));
     g.setColour (colours::text);
     g.setFont (monoFont (18.0f, true));
-    g.drawText (juce::String (processor.tempo.getCurrentBpm(), 1), inner.removeFromLeft (std::min (inner.getWidth(), 60)),
+    g.drawText (look.bpm, inner.removeFromLeft (std::min (inner.getWidth(), 60)),
                 juce::Justification::centredLeft, false);
     g.setColour (colours::dim);
     g.setFont (labelFont (8.5f));
@@ -384,6 +465,11 @@ void MainView::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, cons
 
 void MainView::timerCallback()
 {
+    refresh();
+}
+
+void MainView::refresh()
+{
     if (processor.presets.getPresetChangeCount() != lastPresetCounter)
     {
         lastPresetCounter = processor.presets.getPresetChangeCount();
@@ -404,15 +490,58 @@ void MainView::timerCallback()
         hostTempoButton.setButtonText (hostText);
     gigButton.setToggleState (processor.footswitches.isStageViewOpen(), juce::dontSendNotification);
 
+    followOverlayFlags();
+    followCover();
+    if (isCovered())
+        return; // nothing of the view shows: it catches up when uncovered
+
     updateStatus();
     if (tickCount++ >= 9)
     {
         tickCount = 0;
         readMemory();
     }
-    followOverlayFlags();
-    grid.repaint();
-    repaint (headerArea.getIntersection (getLocalBounds()));
+    refreshHeader();
+}
+
+bool MainView::isCovered() const
+{
+    return gigView.isVisible() || tunerOverlay.isVisible() || midiOverlay.isVisible();
+}
+
+void MainView::followCover()
+{
+    const bool refreshing = shownByOwner && ! isCovered();
+    if (refreshing == childrenRefreshing)
+        return;
+    childrenRefreshing = refreshing;
+    inputStrip.setRefreshing (refreshing);
+    outputStrip.setRefreshing (refreshing);
+    blockPanel.setRefreshing (refreshing);
+    if (refreshing)
+    {
+        updateStatus();
+        refreshHeader();
+    }
+}
+
+void MainView::visibilityChanged()
+{
+    // Hidden behind the setup screen the view needs no refresh; shown again it catches up at once.
+    shownByOwner = isVisible();
+    if (shownByOwner)
+    {
+        if (! isTimerRunning())
+        {
+            startTimerHz (20);
+            refresh();
+        }
+    }
+    else
+    {
+        stopTimer();
+    }
+    followCover();
 }
 
 void MainView::readMemory()
@@ -434,8 +563,11 @@ void MainView::followOverlayFlags()
 
 void MainView::showMidiScreen()
 {
-    midiOverlay.setVisible (true);
-    midiOverlay.toFront (true);
+    if (midiOverlay.isVisible())
+        midiOverlay.toFront (true);
+    else
+        midiOverlay.showOver (createComponentSnapshot (getLocalBounds(), true, juce::Component::getApproximateScaleFactorForComponent (this)));
+    followCover();
 }
 
 juce::String MainView::usageText (float value)
@@ -502,8 +634,8 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
         }
     }
     followOverlayFlags();
-    grid.repaint();
-    repaint (headerArea.getIntersection (getLocalBounds()));
+    followCover();
+    refreshHeader();
 }
 
 void MainView::mouseUp (const juce::MouseEvent& e)

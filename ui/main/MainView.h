@@ -148,12 +148,45 @@ public:
     double memMiB = 0.0;
     int tickCount = 0;
 
+    /** Whether an opaque overlay (stage view, tuner, MIDI screen) covers the view now. */
+    bool isCovered() const;
+    /** The 20 Hz tick: follows a new preset, the header keys' states and the overlay flags, and repaints the
+        header's parts and the grid where what they show changed; while covered, only the flags. */
+    void refresh();
+
 private:
+    /** What the header's changing parts show, reduced to what changes their pixels. */
+    struct HeaderLook
+    {
+        juce::String presetCode, presetName, sceneName;
+        juce::uint8 beatLightAlpha = 0;
+        juce::String bpm;
+        juce::String cpuText, memText;
+        int cpuFillHalfPixels = 0, memFillHalfPixels = 0;
+
+        bool presetEquals (const HeaderLook& other) const;
+        bool tempoEquals (const HeaderLook& other) const;
+        bool usageEquals (const HeaderLook& other) const;
+    };
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void visibilityChanged() override;
+    /** Stops the refresh of the children an overlay hides (and restarts it when they show again). */
+    void followCover();
+    /** Repaints the header's parts whose look differs from what was last drawn, and the grid's. */
+    void refreshHeader();
+    HeaderLook headerLook() const;
+    /** The beat light's core alpha: full at each beat, falling to its resting glow within a quarter beat. */
+    float beatLightAlpha() const;
     void layoutHeader();
-    void paintPresetBox (juce::Graphics& g);
-    void paintTempoBox (juce::Graphics& g);
+    void paintPresetBox (juce::Graphics& g, const HeaderLook& look);
+    void paintTempoBox (juce::Graphics& g, const HeaderLook& look);
+
+    HeaderLook drawnHeader;
+    bool childrenRefreshing = true;
+    /** False once the owner hid the view; a view never shown (as in a test) refreshes as if shown. */
+    bool shownByOwner = true;
     void readMemory();
     /** Shows the overlays the processor's flags ask for: the tuner above the stage view, the MIDI screen above both. */
     void followOverlayFlags();

@@ -268,8 +268,27 @@ void MidiOverlay::resized()
         rows[i]->setBounds (0, rowHeight * (int) i, rowsContainer.getWidth(), rowHeight);
 }
 
+void MidiOverlay::showOver (const juce::Image& covered)
+{
+    coveredPicture = covered;
+    setOpaque (coveredPicture.isValid());
+    setVisible (true);
+    toFront (true);
+}
+
+void MidiOverlay::visibilityChanged()
+{
+    if (! isVisible())
+    {
+        coveredPicture = {}; // the view beneath moves on while the screen is away
+        setOpaque (false);
+    }
+}
+
 void MidiOverlay::paint (juce::Graphics& g)
 {
+    if (coveredPicture.isValid())
+        g.drawImage (coveredPicture, getLocalBounds().toFloat());
     g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);

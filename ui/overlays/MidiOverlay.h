@@ -54,6 +54,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
+    /** Shows the screen over `covered`, a picture of what it covers as it opens. Drawn under the screen's
+        dimming, the picture makes the screen opaque: nothing beneath repaints while it is up. */
+    void showOver (const juce::Image& covered);
     /** Shows the processor's map, learn state and last message in the rows and the status line. */
     void refresh();
 
@@ -73,6 +77,8 @@ public:
     juce::Rectangle<int> panelArea;
 
 private:
+    juce::Image coveredPicture;
+
     void timerCallback() override;
 
     bool isLearning (const Row& row) const;

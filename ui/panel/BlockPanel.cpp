@@ -284,6 +284,21 @@ void BlockPanel::closeStaleEditors()
         rangeEditorBox->dismiss();
 }
 
+void BlockPanel::setRefreshing (bool shouldRefresh)
+{
+    if (shouldRefresh == isTimerRunning())
+        return;
+    if (shouldRefresh)
+    {
+        timerCallback();
+        startTimerHz (15);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
 void BlockPanel::timerCallback()
 {
     closeStaleEditors();

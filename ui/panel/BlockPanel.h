@@ -77,6 +77,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Runs or stops the 15 Hz refresh; the main view stops it while an opaque overlay covers the panel. A
+        restart catches up at once. */
+    void setRefreshing (bool shouldRefresh);
 
     //==================================================================================================
     // Pages

@@ -1,10 +1,12 @@
 #include "ui/setup/AudioSetupScreen.h"
 
+#include "app/meters/Meters.h"
 #include "app/road/AudioRoad.h"
 #include "rig/services/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
+#include "ui/setup/AudioSetupVerdicts.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -190,8 +192,11 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
 
 void AudioSetupScreen::refreshFromSession()
 {
-    muteBadge.cut = road.isOutputCut();
-    muteBadge.repaint();
+    if (muteBadge.cut != road.isOutputCut())
+    {
+        muteBadge.cut = road.isOutputCut();
+        muteBadge.repaint();
+    }
 
     // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
     auto* device = session.runningDevice();
@@ -251,7 +256,77 @@ void AudioSetupScreen::refreshFromSession()
         countdown.setVisible (false);
     }
 
-    repaint();
+    repaintChanged();
+}
+
+AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
+{
+    // A level bar's fill as it lands on screen, in half pixels.
+    const auto fill = [] (float levelDb, int width) {
+        return juce::roundToInt (2.0f * juce::jlimit (0.0f, 1.0f, (levelDb + 60.0f) / 60.0f) * (float) width);
+    };
+    Shown now;
+    const auto device = audioSetup::deviceState (session);
+    now.deviceTitle = device.title;
+    now.deviceDetail = device.detail;
+    now.deviceColour = device.colour;
+
+    now.guitarFill = fill (meters.level (tv::Meters::rawInputMeter), guitarMeterArea.getWidth());
+    const float guitarHold = meters.hold (tv::Meters::rawInputMeter);
+    const auto guitar = audioSetup::guitarLevel (guitarHold);
+    now.guitarValue = audioSetup::guitarValueLine (guitarHold, guitar.word);
+    now.guitarColour = guitar.colour;
+
+    now.outputCut = road.isOutputCut();
+    now.mono = session.getMono();
+    const int barWidth = juce::jmax (0, outputMeterArea.getWidth() - 48);
+    const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
+    now.leftFill = fill (now.mono ? juce::jmax (left, right) : left, barWidth);
+    now.rightFill = now.mono ? -1 : fill (right, barWidth);
+    const float holdLeft = meters.hold (tv::Meters::outputLeftMeter), holdRight = meters.hold (tv::Meters::outputRightMeter);
+    const auto output = audioSetup::outputLevel (juce::jmax (holdLeft, holdRight));
+    now.outputValue = audioSetup::outputValueLine (now.mono, holdLeft, holdRight, output.word);
+    now.outputColour = output.colour;
+
+    // The subtitle drops its figure while no device runs, so the figure's absence is a change too.
+    now.latencyMs = session.runningDevice() != nullptr ? audioSetup::roundHalfEven (session.getLatencyMs()) : -1;
+    now.letRing = session.getLetRing();
+    now.verdicts = measure();
+    return now;
+}
+
+void AudioSetupScreen::repaintChanged()
+{
+    auto now = shownNow();
+    const auto changed = [] (const Measured& a, const Measured& b) {
+        return a.level != b.level || a.title != b.title || a.detail != b.detail;
+    };
+    if (now.deviceTitle != shown.deviceTitle || now.deviceDetail != shown.deviceDetail || now.deviceColour != shown.deviceColour)
+        repaint (deviceTextArea);
+    if (now.guitarFill != shown.guitarFill)
+        repaint (guitarMeterArea);
+    if (now.guitarValue != shown.guitarValue || now.guitarColour != shown.guitarColour)
+        repaint (guitarHintArea);
+    if (now.outputCut != shown.outputCut)
+        repaint (outputLevelLabelArea);
+    if (now.mono != shown.mono || now.leftFill != shown.leftFill || now.rightFill != shown.rightFill)
+        repaint (outputMeterArea);
+    if (now.mono != shown.mono || now.outputValue != shown.outputValue || now.outputColour != shown.outputColour)
+        repaint (outputHintArea);
+    if (now.latencyMs != shown.latencyMs)
+        repaint (rateCard.reduced (16, 14).withHeight (26));
+    if (now.letRing != shown.letRing)
+        repaint (signalLossHintArea);
+    bool levelsChanged = false;
+    for (size_t i = 0; i < now.verdicts.size(); ++i)
+    {
+        if (changed (now.verdicts[i], shown.verdicts[i]))
+            repaint (verdictAreas[i]);
+        levelsChanged = levelsChanged || now.verdicts[i].level != shown.verdicts[i].level;
+    }
+    if (levelsChanged) // the badge counts the good ones
+        repaint (liveCard.withTrimmedTop (16).withHeight (22));
+    shown = std::move (now);
 }
 
 void AudioSetupScreen::visibilityChanged()

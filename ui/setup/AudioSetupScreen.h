@@ -32,7 +32,8 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
     measures the running system and keeps a two-item checklist only the player can confirm. Every toggle,
     selection and text is set from the session and the audio road by `refreshFromSession`, without
     notification, so a refresh never runs an action. It covers the editor whole and refreshes at 15 Hz while
-    visible and on every change the session reports. Message thread.
+    visible and on every change the session reports, repainting only the parts whose picture changed.
+    Message thread.
 */
 class AudioSetupScreen : public juce::Component,
                          private juce::Timer
@@ -105,6 +106,23 @@ public:
 private:
     friend struct AudioSetupScreenProbe; // the tests reach the children and areas through it
 
+    /** What the paint's changing parts show, reduced to what changes their pixels. */
+    struct Shown
+    {
+        juce::String deviceTitle, deviceDetail;
+        juce::Colour deviceColour;
+        int guitarFill = -1, leftFill = -1, rightFill = -1; // meter fills in half pixels
+        juce::String guitarValue, outputValue;
+        juce::Colour guitarColour, outputColour;
+        bool outputCut = false, mono = false, letRing = false;
+        int latencyMs = 0;
+        std::array<Measured, 3> verdicts;
+    };
+
+    Shown shownNow() const;
+    /** Repaints the parts whose look differs from the one last asked for. */
+    void repaintChanged();
+
     void timerCallback() override;
     void paintCardHeader (juce::Graphics& g, juce::Rectangle<int> card, int number, const juce::String& title,
                           const juce::String& subtitle) const;
@@ -145,6 +163,7 @@ private:
         sendHintArea, measuredLabelArea, checklistLabelArea;
     std::array<juce::Rectangle<int>, 3> verdictAreas;
     juce::Rectangle<int> deviceTextArea, deviceStatusArea, footerTextArea;
+    Shown shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSetupScreen)
 };

@@ -84,28 +84,42 @@ void AudioSetupScreen::paintLabel (juce::Graphics& g, juce::Rectangle<int> area,
 
 void AudioSetupScreen::paint (juce::Graphics& g)
 {
+    // The refresh repaints small parts 15 times a second: what lies outside them is not drawn at all.
+    const auto shows = [&g] (juce::Rectangle<int> area) { return g.clipRegionIntersects (area); };
     g.fillAll (background);
-    paintHeader (g);
-    paintDeviceCard (g);
-    paintChannelsCard (g);
+    if (shows (headerArea))
+        paintHeader (g);
+    if (shows (deviceCard))
+        paintDeviceCard (g);
+    if (shows (ioCard))
+        paintChannelsCard (g);
 
-    paintCardHeader (g, rateCard, 3, tr ("Taxa e buffer"), audioSetup::rateCardSubtitle (session));
-    paintLabel (g, rateLabelArea, tr ("TAXA") + separator + tr ("48k: NAM sem conversao"));
-    paintLabel (g, bufferLabelArea, tr ("BUFFER") + separator + tr ("menor = mais rapido"));
+    if (shows (rateCard))
+    {
+        paintCardHeader (g, rateCard, 3, tr ("Taxa e buffer"), audioSetup::rateCardSubtitle (session));
+        paintLabel (g, rateLabelArea, tr ("TAXA") + separator + tr ("48k: NAM sem conversao"));
+        paintLabel (g, bufferLabelArea, tr ("BUFFER") + separator + tr ("menor = mais rapido"));
+    }
 
-    paintCardHeader (g, signalLossCard, 4, tr ("Se o sinal cair ou o app parar"), {});
-    drawLine (g,
-              tr (session.getLetRing() ? "Delays e reverbs terminam naturalmente, como um pedal com trails."
-                                       : "Silencio imediato, sem cauda dos efeitos."),
-              signalLossHintArea, 12.0f, false, dim, juce::Justification::centredLeft);
+    if (shows (signalLossCard))
+    {
+        paintCardHeader (g, signalLossCard, 4, tr ("Se o sinal cair ou o app parar"), {});
+        drawLine (g,
+                  tr (session.getLetRing() ? "Delays e reverbs terminam naturalmente, como um pedal com trails."
+                                           : "Silencio imediato, sem cauda dos efeitos."),
+                  signalLossHintArea, 12.0f, false, dim, juce::Justification::centredLeft);
+    }
 
-    paintLiveCard (g);
-    paintCardHeader (g, languageCard, 6, tr ("Idioma"), tr ("O app inteiro muda na hora"));
+    if (shows (liveCard))
+        paintLiveCard (g);
+    if (shows (languageCard))
+        paintCardHeader (g, languageCard, 6, tr ("Idioma"), tr ("O app inteiro muda na hora"));
 
-    drawTwoLines (g,
-                  tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela principal o som "
-                      "continua; o botao Saida muda no topo (amarelo = ligado) silencia a saida a qualquer momento."),
-                  footerTextArea, juce::Justification::centredLeft);
+    if (shows (footerTextArea))
+        drawTwoLines (g,
+                      tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela principal o som "
+                          "continua; o botao Saida muda no topo (amarelo = ligado) silencia a saida a qualquer momento."),
+                      footerTextArea, juce::Justification::centredLeft);
 }
 
 void AudioSetupScreen::paintHeader (juce::Graphics& g) const

@@ -1,4 +1,6 @@
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/text/Language.h"
@@ -215,3 +217,54 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
     EXPECT_EQ (input.gainKnob.getDoubleClickReturnValue(), 0.0);
 }
 } // namespace
+
+namespace
+{
+/** A strip that keeps the areas it was asked to paint. */
+struct PaintedStrip : ui::LevelStrip
+{
+    using ui::LevelStrip::LevelStrip;
+
+    void paint (juce::Graphics& g) override
+    {
+        painted.add (g.getClipBounds());
+        ui::LevelStrip::paint (g);
+    }
+
+    juce::RectangleList<int> painted;
+};
+} // namespace
+
+TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChangedAndNothingWhileStopped)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    BrevoxProcessor processor;
+    tv::Meters meters { processor.tuner }; // readings of the test's own: the processor's timer updates its own
+    tv::MetersProbe probe { meters };
+    probe.level().fill (-100.0f);
+    probe.hold().fill (-100.0f);
+    PaintedStrip strip (meters, processor.road, processor.parameters, ui::LevelStrip::output);
+    testing_support::OnScreen window (strip, 104, 450);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 3000));
+    testcat::pumpFor (100);
+
+    strip.painted.clear();
+    testcat::pumpFor (200);
+    EXPECT_TRUE (strip.painted.isEmpty()) << "at rest nothing is repainted";
+
+    probe.level()[tv::Meters::outputLeftMeter] = -12.0f;
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 2000));
+    const auto leftSlot = strip.meterArea.withWidth (strip.meterArea.getWidth() / 2);
+    EXPECT_TRUE (leftSlot.contains (strip.painted.getBounds())) << strip.painted.getBounds().toString();
+
+    strip.setRefreshing (false);
+    testcat::pumpFor (50);
+    strip.painted.clear();
+    probe.level()[tv::Meters::outputRightMeter] = -6.0f;
+    testcat::pumpFor (200);
+    EXPECT_TRUE (strip.painted.isEmpty()) << "a stopped strip asks for no paint";
+    strip.setRefreshing (true);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 2000)) << "restarted, it catches up";
+    EXPECT_FALSE (leftSlot.intersects (strip.painted.getBounds()));
+}

@@ -511,3 +511,35 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     app.processor.footswitches.showStageView (false);
     ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
 }
+
+TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
+{
+    SessionWithProcessor app;
+    View view (app.processor, app.host());
+    const auto bounds = view.getLocalBounds();
+    // What the screen showed before it was opaque: the view under the screen's dimming.
+    view.midiOverlay.setVisible (true);
+    const auto seeThrough = view.createComponentSnapshot (bounds);
+    view.midiOverlay.setVisible (false);
+
+    view.midiButton.onClick();
+    ASSERT_TRUE (view.midiOverlay.isVisible());
+    EXPECT_TRUE (view.midiOverlay.isOpaque());
+    EXPECT_TRUE (view.isCovered());
+    const auto opaque = view.createComponentSnapshot (bounds);
+    int differing = 0;
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            const auto a = seeThrough.getPixelAt (x, y), b = opaque.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+                || std::abs (a.getBlue() - b.getBlue()) > 2)
+                ++differing;
+        }
+    EXPECT_LT (differing, bounds.getWidth() * bounds.getHeight() / 1000) << "the beat light may pulse between the pictures";
+
+    view.midiOverlay.closeButton.onClick();
+    EXPECT_FALSE (view.midiOverlay.isVisible());
+    EXPECT_FALSE (view.midiOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
+    EXPECT_FALSE (view.isCovered());
+}

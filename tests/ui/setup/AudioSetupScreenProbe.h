@@ -34,6 +34,7 @@ struct AudioSetupScreenProbe
     juce::Rectangle<int> footerTextArea() const { return screen.footerTextArea; }
     juce::Rectangle<int> outputMeterArea() const { return screen.outputMeterArea; }
     juce::Rectangle<int> guitarHintArea() const { return screen.guitarHintArea; }
+    juce::Rectangle<int> guitarMeterArea() const { return screen.guitarMeterArea; }
     juce::Rectangle<int> liveCard() const { return screen.liveCard; }
 };
 } // namespace ui

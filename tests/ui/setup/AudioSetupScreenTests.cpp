@@ -2,6 +2,7 @@
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/setup/AudioSetupVerdicts.h"
@@ -641,3 +642,48 @@ TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
     ui::setLanguage (ui::Language::portuguese);
 }
 } // namespace
+
+namespace
+{
+/** A screen that keeps the areas it was asked to paint. */
+struct PaintedScreen : ui::AudioSetupScreen
+{
+    using ui::AudioSetupScreen::AudioSetupScreen;
+
+    void paint (juce::Graphics& g) override
+    {
+        painted.add (g.getClipBounds());
+        ui::AudioSetupScreen::paint (g);
+    }
+
+    juce::RectangleList<int> painted;
+};
+} // namespace
+
+TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnlyItsLevel)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ui::setLanguage (ui::Language::portuguese);
+    SessionWithProcessor app;
+    app.open ("Desk");
+    app.session.rebuildChoices();
+    PaintedScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    {
+        testing_support::OnScreen window (screen, 1320, 870);
+        ASSERT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 3000));
+        testcat::pumpFor (300);
+
+        screen.painted.clear();
+        testcat::pumpFor (400); // six ticks
+        EXPECT_TRUE (screen.painted.isEmpty()) << "at rest nothing is repainted: " << screen.painted.getBounds().toString();
+
+        // The processor's meters fall from there: the level bar and the held value's line follow, nothing else.
+        tv::MetersProbe { app.processor.meters }.level()[tv::Meters::rawInputMeter] = -12.0f;
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 2000));
+        const AudioSetupScreenProbe probe { screen };
+        const auto guitar = probe.guitarMeterArea().getUnion (probe.guitarHintArea());
+        EXPECT_TRUE (guitar.contains (screen.painted.getBounds())) << screen.painted.getBounds().toString();
+    }
+    testcat::pumpFor (250); // the session's delayed steps
+}

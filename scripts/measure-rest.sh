@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# What the editor costs the message thread, screen by screen, the way a player meets it: the built application
+# runs on a private dummy JACK server (48 kHz, 128 frames, no signal) under a private Xvfb (software drawing) with
+# a scratch home; xdotool clicks through the screens and each figure is the main thread's share of one core over
+# the measuring time, from its user and system ticks in /proc/<pid>/task/<pid>/stat. The last figure feeds a
+# click track into the input (jack_metro) so the meters move on the main view.
+# Usage: measure-rest.sh [application] [seconds per screen, default 10]
+# With TARVOLEN_MEASURE_SHOTS set to a folder, a screenshot of each screen as measured is kept there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+app=${1:-$root/build/release/app/TarvolenApp_artefacts/Release/Standalone/Tarvolen}
+seconds=${2:-10}
+[ -x "$app" ] || { echo "no application at $app (build it: scripts/build.sh release TarvolenApp_Standalone)" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo jackd jack_lsp jack_connect jack_metro; do
+  command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+source "$root/tests/support/jack-app.sh" # shown, await_window, stop_app
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-measure-$$-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display and a server of our own: nothing else draws on them or competes for their cycles.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export JACK_DEFAULT_SERVER="tarvolen-measure-$$" JACK_NO_START_SERVER=1
+jackd -r -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_MUSIC_DIR="$work/home/Music"
+mkdir -p "$HOME"
+"$app" >"$work/app.log" 2>&1 &
+pid=$!
+pids+=($pid)
+window=$(await_window $pid 60) || { cat "$work/app.log" >&2; exit 1; }
+
+# Clicks at a point of the editor (1320 x 870), wherever the window stands on the screen.
+click() {
+  local geometry left top
+  geometry=$(xwininfo -id "$window")
+  left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+  top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+  xdotool mousemove $((left + $1)) $((top + $2)) click 1
+  xdotool mousemove 0 0 # no hover highlight left behind
+}
+# The main thread's share of one core over the measuring time, after a second for the screen to settle.
+share() {
+  local hz a b
+  sleep 2
+  hz=$(getconf CLK_TCK)
+  a=$(awk '{print $14 + $15}' /proc/$pid/task/$pid/stat)
+  sleep "$seconds"
+  b=$(awk '{print $14 + $15}' /proc/$pid/task/$pid/stat)
+  awk -v a="$a" -v b="$b" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f %%", 100 * (b - a) / hz / s }'
+}
+shot=0
+report() {
+  printf '%-34s %s\n' "$1" "$(share)"
+  if [ -n "${TARVOLEN_MEASURE_SHOTS:-}" ]; then
+    mkdir -p "$TARVOLEN_MEASURE_SHOTS"
+    shot=$((shot + 1))
+    import -window root "$TARVOLEN_MEASURE_SHOTS/$shot-${1//[^a-zA-Z]/-}.png" 2>/dev/null || true
+  fi
+}
+
+# Points of the editor: the setup screen's Play; the main view's header keys (tuner, MIDI, stage view); the
+# tuner's and the MIDI screen's "Fechar".
+play="1215 826"; tuner="740 33"; midi="790 33"; stage="840 33"; closeTuner="1015 707"; closeMidi="1030 57"
+
+sleep 3 # the first paints and the device opening
+report "setup screen"
+click $play
+report "main view"
+
+# Meters moving: a click track (440 Hz, 200 ms at 120 bpm) into every input port of the application.
+jack_metro -n metro -b 120 -f 440 -D 200 -A 0.5 >"$work/metro.log" 2>&1 &
+metro=$!
+pids+=($metro)
+for _ in $(seq 50); do jack_lsp | grep -q '^metro:' && break; sleep 0.1; done
+inputs=$(jack_lsp | grep -v -e '^system:' -e '^metro:' | grep -i 'in' || true)
+for port in $inputs; do jack_connect "$(jack_lsp | grep '^metro:' | head -n 1)" "$port" || true; done
+[ -n "$inputs" ] || echo "no input port of the application to feed the click track into" >&2
+report "main view, meters moving"
+kill -TERM $metro 2>/dev/null || true
+sleep 1 # the meters fall back to rest
+
+click $tuner
+report "tuner open (over the main view)"
+click $closeTuner
+click $midi
+report "MIDI screen"
+click $closeMidi
+click $stage
+report "stage view"
+stop_app $pid
