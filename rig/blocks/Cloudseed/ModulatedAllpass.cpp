@@ -96,6 +96,39 @@ void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) n
 }
 
 template <bool interpolated>
+[[gnu::always_inline]] inline void ModulatedAllpass::RunPlaced (const ReadDelays& placed, int updates, const float* in,
+                                                                 float* out, int& i, int count) noexcept
+{
+    // Whole updates clear of the ring's end take one step of eight each, the ring position held in a register
+    // across them.
+    static_assert (updateInterval == lanes);
+    float* const ring = buffer.data();
+    const float g = feedback;
+    int write = writeIndex;
+    int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+        Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
+    });
+    writeIndex = write;
+    if (k > 0)
+    {
+        delayA = placed.Whole (k - 1);
+        gainA = placed.GainA (k - 1);
+        gainB = placed.GainB (k - 1);
+        samplesSinceUpdate = updateInterval;
+    }
+    for (; k < updates; ++k)
+    {
+        const int end = std::min (count, i + updateInterval);
+        delayA = placed.Whole (k);
+        gainA = placed.GainA (k);
+        gainB = placed.GainB (k);
+        Run<interpolated> (in, out, i, end, delayA);
+        samplesSinceUpdate = end - i;
+        i = end;
+    }
+}
+
+template <bool interpolated>
 void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
 {
     ReadDelays placed;
@@ -111,38 +144,28 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             continue;
         }
         const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
-        if (amount >= (float) delay)
-            amount = (float) (delay - 1);
         // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
-        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
-        // register across them.
-        static_assert (updateInterval == lanes);
-        float* const ring = buffer.data();
-        const float g = feedback;
-        int write = writeIndex;
-        int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
-            Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
-        });
-        writeIndex = write;
-        if (k > 0)
-        {
-            delayA = placed.Whole (k - 1);
-            gainA = placed.GainA (k - 1);
-            gainB = placed.GainB (k - 1);
-            samplesSinceUpdate = updateInterval;
-        }
-        for (; k < updates; ++k)
-        {
-            const int end = std::min (count, i + updateInterval);
-            delayA = placed.Whole (k);
-            gainA = placed.GainA (k);
-            gainB = placed.GainB (k);
-            Run<interpolated> (in, out, i, end, delayA);
-            samplesSinceUpdate = end - i;
-            i = end;
-        }
+        placed.Place (phase, PhaseStep(), Swing(), (float) delay, 1.0f, Longest(), updates);
+        RunPlaced<interpolated> (placed, updates, in, out, i, count);
     }
+}
+
+void ModulatedAllpass::ProcessPlaced (const ReadDelays& placed, const float* in, float* out, int count) noexcept
+{
+    int i = 0;
+    const int updates = count / updateInterval;
+    if (interpolationEnabled)
+        RunPlaced<true> (placed, updates, in, out, i, count);
+    else
+        RunPlaced<false> (placed, updates, in, out, i, count);
+    dirty = true;
+}
+
+float ModulatedAllpass::Swing() noexcept
+{
+    if (amount >= (float) delay)
+        amount = (float) (delay - 1);
+    return amount;
 }
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
