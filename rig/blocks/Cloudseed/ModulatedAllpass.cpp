@@ -195,8 +195,9 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     const float* const ring = buffer.data();
     // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
     const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
-    int write = writeIndex, read = (writeIndex - back) % size;
-    if (read < 0)
+    // The reach is at most a few lines beyond the ring: adding its length back costs less than a division.
+    int write = writeIndex, read = writeIndex - back;
+    while (read < 0)
         read += size;
     const int span = count + 2 * lineFloats;
     // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.
