@@ -126,12 +126,7 @@ void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int
             for (int l = 0; l < group; ++l)
                 stageList[(size_t) (first + l)].phase = phases[l];
         }
-        for (int s = 0; s < used; ++s)
-        {
-            if (s + 1 < used)
-                stageList[(size_t) s + 1].Prefetch (n);
-            stageList[(size_t) s].ProcessPlaced (placed[(size_t) s], (s == 0 ? in : out) + start, out + start, n);
-        }
+        ModulatedAllpass::ProcessPlacedChain (stageList.data(), placed.data(), used, in + start, out + start, n);
     }
 }
 

@@ -150,7 +150,19 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
     }
 }
 
-void ModulatedAllpass::ProcessPlaced (const ReadDelays& placed, const float* in, float* out, int count) noexcept
+void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
+                                           float* out, int count) noexcept
+{
+    for (int s = 0; s < used; ++s)
+    {
+        if (s + 1 < used)
+            stages[s + 1].Prefetch (count);
+        stages[s].ProcessPlaced (placed[s], s == 0 ? in : out, out, count);
+    }
+}
+
+[[gnu::always_inline]] inline void ModulatedAllpass::ProcessPlaced (const ReadDelays& placed, const float* in, float* out,
+                                                                     int count) noexcept
 {
     int i = 0;
     const int updates = count / updateInterval;

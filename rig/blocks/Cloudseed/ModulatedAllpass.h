@@ -48,11 +48,14 @@ public:
     /** The longest delay a read may take, so that the one behind it stays inside the ring. */
     float Longest() const noexcept { return (float) (size - 2); }
     /**
-        The modulated path on read delays its owner placed (`ReadDelays`, at `PhaseStep`, `Swing`, `delay`, 1
-        and `Longest`, with `phase` moved on): `count` samples, a whole number of updates, the first starting
-        one (see `StartsUpdate`), and at most `ReadDelays::most` updates.
+        `used` stages in series, `in` to `out` (the two may be the same array), each on the modulated path with
+        read delays its owner placed (`placed[s]` for stage s, at its `PhaseStep`, `Swing`, `delay`, 1 and
+        `Longest`, with its `phase` moved on): `count` samples, a whole number of updates, the first starting
+        one (see `StartsUpdate`), and at most `ReadDelays::most` updates. Each stage's rings are fetched while
+        the one before it runs.
     */
-    void ProcessPlaced (const ReadDelays& placed, const float* in, float* out, int count) noexcept;
+    static void ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
+                                    float* out, int count) noexcept;
 
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
@@ -69,6 +72,8 @@ public:
 private:
     template <bool interpolated>
     void ProcessModulated (const float* in, float* out, int count) noexcept;
+    // One stage of `ProcessPlacedChain`.
+    void ProcessPlaced (const ReadDelays& placed, const float* in, float* out, int count) noexcept;
     // Runs `updates` placed updates from sample `i` (moved on) of `count`.
     template <bool interpolated>
     void RunPlaced (const ReadDelays& placed, int updates, const float* in, float* out, int& i, int count) noexcept;
