@@ -1,6 +1,8 @@
 #include "rig/blocks/Cloudseed/AllpassDiffuser.h"
 
 #include "rig/blocks/Cloudseed/RandomBuffer.h"
+#include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,11 @@ void AllpassDiffuser::SetInterpolation (bool enabled) noexcept
 void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
 {
     const int used = std::clamp (stages, 1, maxStages);
+    if (count % ModulatedAllpass::updateInterval == 0 && InStep (used))
+    {
+        ProcessInStep (in, out, count, used);
+        return;
+    }
     const float* source = in;
     for (int s = 0; s < used; ++s)
     {
@@ -79,6 +86,47 @@ void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
         else
             stage.ProcessFixed (source, out, count);
         source = out;
+    }
+}
+
+bool AllpassDiffuser::InStep (int used) const noexcept
+{
+    for (int s = 0; s < used; ++s)
+        if (const auto& stage = stageList[(size_t) s]; ! stage.modulationEnabled || ! stage.StartsUpdate())
+            return false;
+    return true;
+}
+
+void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int used) noexcept
+{
+    using rig::dsp::Floats;
+    using rig::dsp::lanes;
+    constexpr int stretch = ReadDelays::most * ModulatedAllpass::updateInterval;
+    std::array<ReadDelays, maxStages> placed;
+    for (int start = 0; start < count; start += stretch)
+    {
+        const int n = std::min (stretch, count - start);
+        // Every stage's reads for the stretch, eight stages side by side.
+        for (int first = 0; first < used; first += lanes)
+        {
+            const int group = std::min (lanes, used - first);
+            Floats phases {}, steps {}, depths {}, centres {};
+            float longest = 0.0f;
+            for (int l = 0; l < group; ++l)
+            {
+                auto& stage = stageList[(size_t) (first + l)];
+                phases[l] = stage.phase;
+                steps[l] = stage.PhaseStep();
+                depths[l] = stage.Swing();
+                centres[l] = (float) stage.delay;
+                longest = stage.Longest();
+            }
+            ReadDelays::PlaceSideBySide (phases, steps, depths, centres, 1.0f, longest, n / ModulatedAllpass::updateInterval,
+                                         placed.data() + first, group);
+            for (int l = 0; l < group; ++l)
+                stageList[(size_t) (first + l)].phase = phases[l];
+        }
+        ModulatedAllpass::ProcessPlacedChain (stageList.data(), placed.data(), used, in + start, out + start, n);
     }
 }
 

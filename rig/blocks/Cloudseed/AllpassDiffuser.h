@@ -58,6 +58,11 @@ public:
     float CrossSeed() const noexcept { return crossSeed; }
 
 private:
+    // Whether the used stages all modulate and start an update together, so their reads can be placed at once.
+    bool InStep (int used) const noexcept;
+    // `Process` for stages in step, on a whole number of updates.
+    void ProcessInStep (const float* in, float* out, int count, int used) noexcept;
+
     // Twelve values each for the delays, the depths and the rates, then twelve starting phases.
     static constexpr int seedCount = 4 * maxStages;
 

@@ -96,6 +96,39 @@ void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) n
 }
 
 template <bool interpolated>
+[[gnu::always_inline]] inline void ModulatedAllpass::RunPlaced (const ReadDelays& placed, int updates, const float* in,
+                                                                 float* out, int& i, int count) noexcept
+{
+    // Whole updates clear of the ring's end take one step of eight each, the ring position held in a register
+    // across them.
+    static_assert (updateInterval == lanes);
+    float* const ring = buffer.data();
+    const float g = feedback;
+    int write = writeIndex;
+    int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+        Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
+    });
+    writeIndex = write;
+    if (k > 0)
+    {
+        delayA = placed.Whole (k - 1);
+        gainA = placed.GainA (k - 1);
+        gainB = placed.GainB (k - 1);
+        samplesSinceUpdate = updateInterval;
+    }
+    for (; k < updates; ++k)
+    {
+        const int end = std::min (count, i + updateInterval);
+        delayA = placed.Whole (k);
+        gainA = placed.GainA (k);
+        gainB = placed.GainB (k);
+        Run<interpolated> (in, out, i, end, delayA);
+        samplesSinceUpdate = end - i;
+        i = end;
+    }
+}
+
+template <bool interpolated>
 void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count) noexcept
 {
     ReadDelays placed;
@@ -111,38 +144,40 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
             continue;
         }
         const int updates = std::min (ReadDelays::most, (count - i + updateInterval - 1) / updateInterval);
-        if (amount >= (float) delay)
-            amount = (float) (delay - 1);
         // The second read sits one sample further back: both stay inside the ring whatever the owner asks.
-        placed.Place (phase, rate * (float) updateInterval, amount, (float) delay, 1.0f, (float) (size - 2), updates);
-        // Whole updates clear of the ring's end take one step of eight each, the ring position held in a
-        // register across them.
-        static_assert (updateInterval == lanes);
-        float* const ring = buffer.data();
-        const float g = feedback;
-        int write = writeIndex;
-        int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
-            Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
-        });
-        writeIndex = write;
-        if (k > 0)
-        {
-            delayA = placed.Whole (k - 1);
-            gainA = placed.GainA (k - 1);
-            gainB = placed.GainB (k - 1);
-            samplesSinceUpdate = updateInterval;
-        }
-        for (; k < updates; ++k)
-        {
-            const int end = std::min (count, i + updateInterval);
-            delayA = placed.Whole (k);
-            gainA = placed.GainA (k);
-            gainB = placed.GainB (k);
-            Run<interpolated> (in, out, i, end, delayA);
-            samplesSinceUpdate = end - i;
-            i = end;
-        }
+        placed.Place (phase, PhaseStep(), Swing(), (float) delay, 1.0f, Longest(), updates);
+        RunPlaced<interpolated> (placed, updates, in, out, i, count);
     }
+}
+
+void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
+                                           float* out, int count) noexcept
+{
+    for (int s = 0; s < used; ++s)
+    {
+        if (s + 1 < used)
+            stages[s + 1].Prefetch (count);
+        stages[s].ProcessPlaced (placed[s], s == 0 ? in : out, out, count);
+    }
+}
+
+[[gnu::always_inline]] inline void ModulatedAllpass::ProcessPlaced (const ReadDelays& placed, const float* in, float* out,
+                                                                     int count) noexcept
+{
+    int i = 0;
+    const int updates = count / updateInterval;
+    if (interpolationEnabled)
+        RunPlaced<true> (placed, updates, in, out, i, count);
+    else
+        RunPlaced<false> (placed, updates, in, out, i, count);
+    dirty = true;
+}
+
+float ModulatedAllpass::Swing() noexcept
+{
+    if (amount >= (float) delay)
+        amount = (float) (delay - 1);
+    return amount;
 }
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
@@ -172,8 +207,9 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     const float* const ring = buffer.data();
     // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
     const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
-    int write = writeIndex, read = (writeIndex - back) % size;
-    if (read < 0)
+    // The reach is at most a few lines beyond the ring: adding its length back costs less than a division.
+    int write = writeIndex, read = writeIndex - back;
+    while (read < 0)
         read += size;
     const int span = count + 2 * lineFloats;
     // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.

@@ -4,6 +4,8 @@
 
 namespace Cloudseed
 {
+class ReadDelays;
+
 /**
     One Schroeder all-pass stage whose delay swings by `amount` samples on a sine of `rate` cycles per
     sample, recomputed every eight samples and read with linear interpolation (or at the nearest whole sample
@@ -37,6 +39,24 @@ public:
         this one hides the wait. */
     void Prefetch (int count) const noexcept;
 
+    /** Whether the next sample starts an update of the read delays. */
+    bool StartsUpdate() const noexcept { return samplesSinceUpdate >= updateInterval; }
+    /** How far the phase moves each update, in cycles. */
+    float PhaseStep() const noexcept { return rate * (float) updateInterval; }
+    /** The swing updates use: `amount`, cut to delay - 1 once it reaches the delay. */
+    float Swing() noexcept;
+    /** The longest delay a read may take, so that the one behind it stays inside the ring. */
+    float Longest() const noexcept { return (float) (size - 2); }
+    /**
+        `used` stages in series, `in` to `out` (the two may be the same array), each on the modulated path with
+        read delays its owner placed (`placed[s]` for stage s, at its `PhaseStep`, `Swing`, `delay`, 1 and
+        `Longest`, with its `phase` moved on): `count` samples, a whole number of updates, the first starting
+        one (see `StartsUpdate`), and at most `ReadDelays::most` updates. Each stage's rings are fetched while
+        the one before it runs.
+    */
+    static void ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
+                                    float* out, int count) noexcept;
+
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
     int delay = 100;
@@ -52,6 +72,11 @@ public:
 private:
     template <bool interpolated>
     void ProcessModulated (const float* in, float* out, int count) noexcept;
+    // One stage of `ProcessPlacedChain`.
+    void ProcessPlaced (const ReadDelays& placed, const float* in, float* out, int count) noexcept;
+    // Runs `updates` placed updates from sample `i` (moved on) of `count`.
+    template <bool interpolated>
+    void RunPlaced (const ReadDelays& placed, int updates, const float* in, float* out, int& i, int count) noexcept;
     // Samples [from, to) with the reads `back` samples behind the write (and one more when interpolated).
     template <bool interpolated>
     void Run (const float* in, float* out, int from, int to, int back) noexcept;

@@ -74,6 +74,13 @@ void ModulatedDelay::ReadFrom (const ReadDelays& placed, int update) noexcept
 
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
+    // No delay and no swing, placed so since the last update, read each sample as it is written at gains of one
+    // and zero: the samples pass as they are, and only the ring and the modulation need to move on.
+    if (delay <= 0 && amount == 0.0f && readDelay == 0 && gainB == 0.0f)
+    {
+        Pass (samples, count);
+        return;
+    }
     ReadDelays placed;
     for (int i = 0; i < count;)
     {
@@ -112,6 +119,28 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
             i = end;
         }
     }
+    dirty = true;
+}
+
+void ModulatedDelay::Pass (const float* samples, int count) noexcept
+{
+    ReadDelays::Skip (phase, rate * (float) updateInterval, samplesSinceUpdate, count);
+    // The reads left placed are those of the last update, as running would leave them.
+    readDelay = 0;
+    gainA = 1.0f;
+    gainB = 0.0f;
+    // Only the last ring's worth of samples stays in the ring; the write moves on past every one.
+    const int kept = std::min (count, size);
+    writeIndex = (writeIndex + (count - kept)) % size;
+    for (int i = count - kept; i < count;)
+    {
+        const int run = std::min (count - i, size - writeIndex);
+        std::copy (samples + i, samples + i + run, buffer.data() + writeIndex);
+        writeIndex = writeIndex + run == size ? 0 : writeIndex + run;
+        i += run;
+    }
+    readA = writeIndex;
+    readB = writeIndex == 0 ? size - 1 : writeIndex - 1;
     dirty = true;
 }
 

@@ -41,6 +41,8 @@ public:
     float phase = 0.0f;
 
 private:
+    // `Process` with no delay and no swing: the samples go into the ring and stay as they are.
+    void Pass (const float* samples, int count) noexcept;
     // Samples [from, to) at the placed read positions.
     void Run (float* samples, int from, int to) noexcept;
     // Reads from here on at placed update `update`'s delay and gains.

@@ -47,13 +47,41 @@ public:
         {
             Floats d = rig::dsp::cycleSine (rig::dsp::load (phases + k)) * depth + centre;
             d = d <= 0.0f ? rig::dsp::broadcast (atZero) : d;
-            d = d > longest ? rig::dsp::broadcast (longest) : d;
-            const Ints whole = __builtin_convertvector (d, Ints);
-            const Floats frac = d - __builtin_convertvector (whole, Floats);
-            std::memcpy (wholes + k, &whole, sizeof whole);
-            rig::dsp::store (gainsA + k, 1.0f - frac);
-            rig::dsp::store (gainsB + k, frac);
+            Store (k, d > longest ? rig::dsp::broadcast (longest) : d);
         }
+    }
+
+    /**
+        `Place` for up to eight modulators side by side, modulator l in lane l with its own `phases[l]`,
+        `steps[l]`, `depths[l]` and `centres[l]`: afterwards `out[l]` holds what `Place` would have placed for
+        it, and `phases[l]` has moved on as there. A phase past 1 is brought back by its whole part, which for
+        phases that only grow is exactly what `std::fmod` gives.
+    */
+    static void PlaceSideBySide (Floats& phases, Floats steps, Floats depths, Floats centres, float atZero, float longest,
+                                 int updates, ReadDelays* out, int modulators) noexcept
+    {
+        Floats at = phases;
+        for (int base = 0; base < updates; base += lanes)
+        {
+            // Row j holds update base + j of every modulator; turned, row l holds modulator l's eight updates.
+            Floats rows[lanes];
+            const int placing = std::min (lanes, updates - base);
+            for (int j = 0; j < lanes; ++j)
+            {
+                if (j < placing)
+                {
+                    at += steps;
+                    at = at > 1.0f ? at - rig::dsp::floor (at) : at;
+                }
+                Floats d = rig::dsp::cycleSine (j < placing ? at : Floats {}) * depths + centres;
+                d = d <= 0.0f ? rig::dsp::broadcast (atZero) : d;
+                rows[j] = d > longest ? rig::dsp::broadcast (longest) : d;
+            }
+            rig::dsp::transpose (rows);
+            for (int l = 0; l < modulators; ++l)
+                out[l].Store (base, rows[l]);
+        }
+        phases = at;
     }
 
     /**
@@ -132,6 +160,16 @@ public:
     float GainB (int update) const noexcept { return gainsB[update]; }
 
 private:
+    // Updates [first, first + 8) at delays `d`, each a whole sample and the gains of it and the one behind.
+    void Store (int first, Floats d) noexcept
+    {
+        const Ints whole = __builtin_convertvector (d, Ints);
+        const Floats frac = d - __builtin_convertvector (whole, Floats);
+        std::memcpy (wholes + first, &whole, sizeof whole);
+        rig::dsp::store (gainsA + first, 1.0f - frac);
+        rig::dsp::store (gainsB + first, frac);
+    }
+
     int wholes[most];
     float gainsA[most], gainsB[most];
 };

@@ -184,6 +184,20 @@ TEST (CloudseedModulatedDelay, DelaysAndFollowsANewLengthWithinEightSamples)
     delay.Process (y.data(), (int) y.size());
     for (size_t i = 8; i < y.size(); ++i)
         EXPECT_EQ (y[i], ramp[i]) << i;
+
+    // Passing its input, it still keeps it: a longer delay then reads what went through.
+    std::vector<float> passed (61);
+    for (size_t i = 0; i < passed.size(); ++i)
+        passed[i] = 100.0f + (float) i;
+    auto z = passed;
+    delay.Process (z.data(), (int) z.size());
+    EXPECT_EQ (z, passed);
+    delay.delay = 20;
+    std::vector<float> silence (20, 0.0f);
+    delay.Process (silence.data(), (int) silence.size());
+    // 225 samples in, the new delay is placed at the call's eighth sample.
+    for (size_t i = 7; i < silence.size(); ++i)
+        EXPECT_EQ (silence[i], passed[41 + i]) << i;
 }
 
 TEST (CloudseedModulatedAllpass, SwingReachingTheDelayIsCutToOneSampleShort)
