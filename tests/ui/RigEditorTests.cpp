@@ -150,9 +150,10 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             const auto text = ui::tr (icons[i].key);
             SCOPED_TRACE (text);
             ASSERT_EQ (buttons[i]->getTooltip(), text);
-            // Away first, so each tip waits out the delay again.
-            juce::Desktop::setMousePosition (editor.localPointToGlobal (juce::Point<int> (600, 500)));
-            pumpUntil ([&] { return ! tip->isVisible(); }, 2000);
+            // Off the window first, where nothing has a tip, so each tip waits out the delay again.
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible(); }, 2000));
             pumpFor (600);
             const auto over = buttons[i]->getScreenBounds().getCentre();
             juce::Desktop::setMousePosition (over);
