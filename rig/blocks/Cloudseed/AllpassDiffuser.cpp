@@ -111,6 +111,7 @@ void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int
         {
             const int group = std::min (lanes, used - first);
             Floats phases {}, steps {}, depths {}, centres {};
+            // Every stage's ring has the one length the diffuser was built with.
             float longest = 0.0f;
             for (int l = 0; l < group; ++l)
             {

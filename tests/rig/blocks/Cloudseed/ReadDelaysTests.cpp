@@ -40,3 +40,38 @@ TEST (CloudseedReadDelays, MatchTheSingleSampleForms)
         EXPECT_EQ (phase, single);
     }
 }
+
+// Modulators placed side by side, each with its own phase, step, depth and centre, get exactly what each placed
+// alone gets, phases crossing 1 included, whatever lanes are left unused.
+TEST (CloudseedReadDelays, SideBySideMatchesEachPlacedAlone)
+{
+    constexpr int modulators = 5, updates = 13;
+    const float phases[modulators] = { 0.93f, 0.01f, 0.5f, 0.999f, 0.27f };
+    const float steps[modulators] = { 0.0137f * 8.0f, 0.0002f, 0.031f, 0.0009f * 8.0f, 0.07f };
+    const float depths[modulators] = { 40.0f, 0.0f, 30.0f, 200.0f, 12.5f };
+    const float centres[modulators] = { 900.0f, 480.0f, 10.0f, 19100.0f, 2345.0f };
+    rig::dsp::Floats lanePhases {}, laneSteps {}, laneDepths {}, laneCentres {};
+    for (int l = 0; l < modulators; ++l)
+    {
+        lanePhases[l] = phases[l];
+        laneSteps[l] = steps[l];
+        laneDepths[l] = depths[l];
+        laneCentres[l] = centres[l];
+    }
+    ReadDelays together[modulators];
+    ReadDelays::PlaceSideBySide (lanePhases, laneSteps, laneDepths, laneCentres, 1.0f, 19198.0f, updates, together, modulators);
+    for (int l = 0; l < modulators; ++l)
+    {
+        SCOPED_TRACE (l);
+        ReadDelays alone;
+        float phase = phases[l];
+        alone.Place (phase, steps[l], depths[l], centres[l], 1.0f, 19198.0f, updates);
+        for (int k = 0; k < updates; ++k)
+        {
+            EXPECT_EQ (together[l].Whole (k), alone.Whole (k)) << k;
+            EXPECT_EQ (together[l].GainA (k), alone.GainA (k)) << k;
+            EXPECT_EQ (together[l].GainB (k), alone.GainB (k)) << k;
+        }
+        EXPECT_EQ (lanePhases[l], phase);
+    }
+}
