@@ -369,7 +369,8 @@ void GridView::refresh()
 void GridView::paint (juce::Graphics& g)
 {
     layout();
-    drawnRigLook = rigLook();
+    // Only a whole paint shows the whole rig as it is now; after a partial one the next refresh repaints.
+    drawnRigLook = g.getClipBounds().contains (getLocalBounds()) ? rigLook() : juce::String();
     const auto w = (float) getWidth();
     g.fillAll (colours::background);
 

@@ -275,7 +275,8 @@ void LevelStrip::paint (juce::Graphics& g)
         if (! g.clipRegionIntersects (slot))
             continue;
         paintBar (g, meters[i], slot, meters.size() == 1);
-        drawnBars[i] = lookOf (meters[i], slot);
+        // After a partial paint the next refresh repaints the meter whole.
+        drawnBars[i] = g.getClipBounds().contains (slot) ? lookOf (meters[i], slot) : BarLook {};
     }
 
     auto caption = knobArea.withTrimmedTop (46);

@@ -338,10 +338,13 @@ void MainView::paint (juce::Graphics& g)
         g.drawImage (logo, logoArea.toFloat(),
                      juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid | juce::RectanglePlacement::onlyReduceInSize);
 
+    // A box is drawn as it is now only where the clip lets it: what a partial paint drew is not remembered,
+    // so the next refresh repaints the box whole.
+    const auto drawsWhole = [&g] (juce::Rectangle<int> box) { return g.getClipBounds().contains (box); };
     if (g.clipRegionIntersects (presetBox.expanded (shadingMargin)))
     {
         paintPresetBox (g, look);
-        drawnHeader.presetCode = look.presetCode;
+        drawnHeader.presetCode = drawsWhole (presetBox) ? look.presetCode : juce::String();
         drawnHeader.presetName = look.presetName;
         drawnHeader.sceneName = look.sceneName;
     }
@@ -362,12 +365,12 @@ void MainView::paint (juce::Graphics& g)
     {
         paintTempoBox (g, look);
         drawnHeader.beatLightAlpha = look.beatLightAlpha;
-        drawnHeader.bpm = look.bpm;
+        drawnHeader.bpm = drawsWhole (tempoBox) ? look.bpm : juce::String();
     }
 
     if (! g.clipRegionIntersects (usageBox.expanded (shadingMargin)))
         return;
-    drawnHeader.cpuText = look.cpuText;
+    drawnHeader.cpuText = drawsWhole (usageBox) ? look.cpuText : juce::String();
     drawnHeader.cpuFillHalfPixels = look.cpuFillHalfPixels;
     drawnHeader.memText = look.memText;
     drawnHeader.memFillHalfPixels = look.memFillHalfPixels;
