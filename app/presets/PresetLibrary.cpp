@@ -59,6 +59,13 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
     if (! isPresetObject (preset))
         return;
 
+    // The audio thread switches the rig to whatever scene "snapshot" names. Naming the preset's scene before the
+    // rig is replaced keeps it from switching the new blocks to the scene the player left; naming it again
+    // afterwards from the preset itself, never from the rig's index, undoes a switch a buffer already under way
+    // may still make, so the parameter, the rig and the blocks all end on the preset's scene.
+    const int scene = rig::presetScene (preset);
+    controls.selectScene (scene);
+
     rig::relinkMissingBlockFiles (preset, rig::userRoot());
     externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig::readPreset (rig, preset);
@@ -70,7 +77,7 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
             continue;
         controls.setFootswitch (row, stored != nullptr && row < stored->size() && (bool) (*stored)[row]);
     }
-    controls.selectScene (rig.scene.load());
+    controls.selectScene (scene);
 
     rigReplaced();
     status.show (warnings);

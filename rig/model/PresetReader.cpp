@@ -387,6 +387,11 @@ namespace
     }
 } // namespace
 
+int presetScene (const juce::var& preset)
+{
+    return juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
+}
+
 juce::String readPreset (Rig& rig, const juce::var& preset)
 {
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
@@ -414,7 +419,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     rig.outInvertL.store (readSwitch (output, rigSetting::outInvertL));
     rig.outInvertR.store (readSwitch (output, rigSetting::outInvertR));
 
-    const int current = juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
+    const int current = presetScene (preset);
     rig.scene.store (current);
     rig.nextUid = 1;
 
