@@ -237,9 +237,17 @@ namespace
             if (const auto file = readString (entry, "file"); file.isNotEmpty())
             {
                 if (isLoadableFile (file))
+                {
                     pending.push_back ({ block.get(), juce::File (file) });
+                }
                 else
+                {
                     warnings.add (loadTexts::fileNotFound + file);
+                    // Kept for the next save: the file may come back (a drive plugged in again), and only the
+                    // player removes a file from a preset.
+                    if (std::filesystem::path (file.toStdString()).is_absolute())
+                        block->setRequestedFile (juce::File (file), false);
+                }
             }
         }
 
