@@ -47,6 +47,8 @@ public:
     virtual int iconVariant() const { return -1; }
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
+    /** Why the file the block names does not play now; empty when it plays or none is named. Message thread. */
+    virtual juce::String fileProblem() const { return {}; }
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
