@@ -8,7 +8,9 @@ namespace rig
 {
 namespace
 {
-const char* const notFoundText = "Plugin nao encontrado neste Mac.";
+// Names no system: the program runs on more than the Mac. A plug-in missing only because no scan has listed it
+// yet is found by one.
+const char* const notFoundText = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
 const char* const noFormatText = "No compatible plug-in format exists for this plug-in";
 const char* const hostingOffText = "Plugins externos so funcionam no aplicativo.";
 

@@ -20,6 +20,8 @@ juce::MemoryBlock levelState (float level)
     return juce::MemoryBlock (&level, sizeof (level));
 }
 
+const char* const notFound = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
+
 juce::var parsed (const juce::String& json)
 {
     return juce::JSON::parse (json);
@@ -53,7 +55,7 @@ TEST (ExternalFxLoad, FailuresIntoAnEmptySlotLeaveItMissingWithTheText)
     const Case cases[] = {
         { "no format of that name", fakeDescription ("stereo", 1, "Nope"), "No compatible plug-in format exists for this plug-in" },
         { "the format's own text", fakeDescription ("error", 2), "Broken plug-in" },
-        { "a format that gives no text", fakeDescription ("silent", 3), "Plugin nao encontrado neste Mac." },
+        { "a format that gives no text", fakeDescription ("silent", 3), notFound },
     };
     for (const auto& c : cases)
     {
@@ -233,7 +235,7 @@ TEST (ExternalFxJson, APluginMissingHereIsWrittenBackUnchanged)
     EXPECT_TRUE (info.bypass);
     EXPECT_EQ (info.name, "Fake stereo");
     EXPECT_EQ (info.maker, "Fake Maker");
-    EXPECT_EQ (info.error, "Plugin nao encontrado neste Mac.");
+    EXPECT_EQ (info.error, notFound);
     EXPECT_EQ (juce::JSON::toString (host.fx.toJson(), true), text);
 }
 
@@ -259,7 +261,7 @@ TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
     for (const int slot : { 1, 2 })
     {
         EXPECT_TRUE (host.fx.info (slot).missing);
-        EXPECT_EQ (host.fx.info (slot).error, "Plugin nao encontrado neste Mac.");
+        EXPECT_EQ (host.fx.info (slot).error, notFound);
     }
 }
 
