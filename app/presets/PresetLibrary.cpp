@@ -216,6 +216,8 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
         if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
             return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
         presetListTime = 0;
+        // Every list shows the new name at once, even where the file's time did not visibly change.
+        presetNames[file.getFullPathName()] = { file.getLastModificationTime().toMilliseconds(), name };
     }
     rig.name = name;
     status.changed();
@@ -281,7 +283,11 @@ juce::String PresetLibrary::presetDisplayName (int index) const
     const auto& list = refreshedPresetList();
     if (index < 0 || index >= list.size())
         return {};
-    const auto& file = list.getReference (index);
+    return displayNameOf (list.getReference (index));
+}
+
+juce::String PresetLibrary::displayNameOf (const juce::File& file) const
+{
     if (rig::isSameFile (file, currentPresetFile))
         return rig.name; // a rename shows before the file is saved
 

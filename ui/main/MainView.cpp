@@ -544,7 +544,7 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
         juce::PopupMenu presets;
         const auto current = processor.presets.getCurrentPresetFile().getFullPathName();
         for (int i = 0; i < shown.size(); ++i)
-            presets.addItem (100 + i, shown.getReference (i).getFileNameWithoutExtension(), true,
+            presets.addItem (100 + i, trAuto (processor.presets.displayNameOf (shown.getReference (i))), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
