@@ -663,6 +663,9 @@ void MainView::savePresetAs()
                                          view->saveDialogFinished (result);
                                  }),
                                  false);
+    // The player types the name straight away, as in the stage view's rename field, and Return saves it.
+    if (auto* field = saveDialog->getTextEditor ("name"))
+        field->grabKeyboardFocus();
 }
 
 void MainView::saveDialogFinished (int result)
