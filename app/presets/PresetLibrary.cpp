@@ -59,6 +59,13 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
     if (! isPresetObject (preset))
         return;
 
+    // The audio thread switches the rig to whatever scene "snapshot" names. Naming the preset's scene before the
+    // rig is replaced keeps it from switching the new blocks to the scene the player left; naming it again
+    // afterwards from the preset itself, never from the rig's index, undoes a switch a buffer already under way
+    // may still make, so the parameter, the rig and the blocks all end on the preset's scene.
+    const int scene = rig::presetScene (preset);
+    controls.selectScene (scene);
+
     rig::relinkMissingBlockFiles (preset, rig::userRoot());
     externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig::readPreset (rig, preset);
@@ -70,7 +77,7 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
             continue;
         controls.setFootswitch (row, stored != nullptr && row < stored->size() && (bool) (*stored)[row]);
     }
-    controls.selectScene (rig.scene.load());
+    controls.selectScene (scene);
 
     rigReplaced();
     status.show (warnings);
@@ -209,6 +216,8 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
         if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
             return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
         presetListTime = 0;
+        // Every list shows the new name at once, even where the file's time did not visibly change.
+        presetNames[file.getFullPathName()] = { file.getLastModificationTime().toMilliseconds(), name };
     }
     rig.name = name;
     status.changed();
@@ -274,7 +283,11 @@ juce::String PresetLibrary::presetDisplayName (int index) const
     const auto& list = refreshedPresetList();
     if (index < 0 || index >= list.size())
         return {};
-    const auto& file = list.getReference (index);
+    return displayNameOf (list.getReference (index));
+}
+
+juce::String PresetLibrary::displayNameOf (const juce::File& file) const
+{
     if (rig::isSameFile (file, currentPresetFile))
         return rig.name; // a rename shows before the file is saved
 

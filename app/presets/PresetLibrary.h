@@ -64,6 +64,9 @@ public:
     /** Shows the bank of the current preset, when it is in the list. */
     void showCurrentBank();
     juce::String presetDisplayName (int index) const;
+    /** A preset file's name for lists and menus: the rig's for the current file (a rename shows before the file is
+        saved), else the "name" the file holds, else the file's name. */
+    juce::String displayNameOf (const juce::File& file) const;
 
     int getPresetBank() const { return presetBank; }
     const juce::File& getCurrentPresetFile() const { return currentPresetFile; }

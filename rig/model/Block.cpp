@@ -83,10 +83,32 @@ juce::File Block::getRequestedFile() const
     return requestedFile;
 }
 
-void Block::setRequestedFile (const juce::File& file)
+void Block::setRequestedFile (const juce::File& file, bool loading)
 {
     const juce::SpinLock::ScopedLockType lock (fileLock);
     requestedFile = file;
+    fileLoadPending = loading;
+}
+
+void Block::settleFileRequest (int request)
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    if (fileRequest.load() == request)
+        fileLoadPending = false;
+}
+
+bool Block::isFileLoadPending() const
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    return fileLoadPending;
+}
+
+juce::File Block::getSavedFile() const
+{
+    const juce::SpinLock::ScopedLockType lock (fileLock);
+    if (requestedFile != juce::File() && (fileLoadPending || loadedFile == juce::File()))
+        return requestedFile;
+    return loadedFile;
 }
 
 juce::String Block::getFileLabel() const

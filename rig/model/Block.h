@@ -47,6 +47,8 @@ public:
     virtual int iconVariant() const { return -1; }
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
+    /** Why the file the block names does not play now; empty when it plays or none is named. Message thread. */
+    virtual juce::String fileProblem() const { return {}; }
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
@@ -54,7 +56,15 @@ public:
     void setLoadedFile (const juce::File& file);
     /** The file most recently asked for through the rig, loaded or not yet. */
     juce::File getRequestedFile() const;
-    void setRequestedFile (const juce::File& file);
+    /** Notes the player's newest file; `loading`: a background load of it is on its way. */
+    void setRequestedFile (const juce::File& file, bool loading = true);
+    /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
+    void settleFileRequest (int request);
+    /** Whether the newest requested file is still loading. */
+    bool isFileLoadPending() const;
+    /** The file a preset names for this block: the player's newest choice while it loads, and after a failed
+        load that left nothing playing; otherwise the loaded file. A save never drops a file the player chose. */
+    juce::File getSavedFile() const;
 
     /** The live value of parameter `index`. */
     float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
@@ -79,6 +89,7 @@ public:
     mutable juce::SpinLock fileLock;
     juce::File loadedFile;
     juce::File requestedFile;
+    bool fileLoadPending = false;
     /** Number of the newest file request; results of older requests are dropped. */
     std::atomic<int> fileRequest { 0 };
     /** Held by a background load around `loadFile`, so that loads of one block never overlap. */

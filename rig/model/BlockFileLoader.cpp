@@ -41,7 +41,10 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
             const std::lock_guard<std::mutex> oneAtATime (held->fileLoadMutex);
             current = held->fileRequest.load() == request;
             if (current)
+            {
                 text = held->loadFile (file);
+                held->settleFileRequest (request);
+            }
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();

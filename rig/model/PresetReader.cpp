@@ -237,9 +237,17 @@ namespace
             if (const auto file = readString (entry, "file"); file.isNotEmpty())
             {
                 if (isLoadableFile (file))
+                {
                     pending.push_back ({ block.get(), juce::File (file) });
+                }
                 else
+                {
                     warnings.add (loadTexts::fileNotFound + file);
+                    // Kept for the next save: the file may come back (a drive plugged in again), and only the
+                    // player removes a file from a preset.
+                    if (std::filesystem::path (file.toStdString()).is_absolute())
+                        block->setRequestedFile (juce::File (file), false);
+                }
             }
         }
 
@@ -387,6 +395,11 @@ namespace
     }
 } // namespace
 
+int presetScene (const juce::var& preset)
+{
+    return juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
+}
+
 juce::String readPreset (Rig& rig, const juce::var& preset)
 {
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
@@ -414,7 +427,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     rig.outInvertL.store (readSwitch (output, rigSetting::outInvertL));
     rig.outInvertR.store (readSwitch (output, rigSetting::outInvertR));
 
-    const int current = juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
+    const int current = presetScene (preset);
     rig.scene.store (current);
     rig.nextUid = 1;
 

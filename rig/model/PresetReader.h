@@ -10,4 +10,7 @@ namespace rig
     when the object is no preset, and then the rig is untouched. Message thread.
 */
 juce::String readPreset (Rig& rig, const juce::var& preset);
+
+/** The scene a preset object opens in: its "snapshot", held to the six scenes. */
+int presetScene (const juce::var& preset);
 } // namespace rig

@@ -15,7 +15,7 @@ namespace
         object->setProperty ("uid", block.uid);
         object->setProperty ("row", lane);
         object->setProperty ("col", slot);
-        if (const auto file = block.getLoadedFile(); file != juce::File())
+        if (const auto file = block.getSavedFile(); file != juce::File())
             object->setProperty ("file", file.getFullPathName());
 
         juce::Array<juce::var> on;

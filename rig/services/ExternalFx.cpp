@@ -8,7 +8,9 @@ namespace rig
 {
 namespace
 {
-const char* const notFoundText = "Plugin nao encontrado neste Mac.";
+// Names no system: the program runs on more than the Mac. A plug-in missing only because no scan has listed it
+// yet is found by one.
+const char* const notFoundText = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
 const char* const noFormatText = "No compatible plug-in format exists for this plug-in";
 const char* const hostingOffText = "Plugins externos so funcionam no aplicativo.";
 
@@ -17,9 +19,9 @@ bool isSlotIndex (int slot)
     return slot >= 0 && slot < ExternalFx::numSlots;
 }
 
-// Holds a plug-in's identifier in the marker file while the plug-in is created, as the scanner does while
-// it scans one (and in the scanner's own text form, since both rewrite the same file): if the creation takes
-// the program down, the next start finds the identifier and blacklists it.
+// Holds a plug-in's identifier in the creation marker while the plug-in is created, as the scanner does in its
+// own marker while it scans one: if the creation takes the program down, the next start finds the identifier
+// and blacklists it. A separate file, because the scanner blacklists everything left in its own at every scan.
 class ScopedCreationMark
 {
 public:
@@ -42,7 +44,10 @@ private:
         lines.removeString (id);
         if (present)
             lines.add (id);
-        file.replaceWithText (lines.joinIntoString ("\n"), true, true);
+        if (lines.isEmpty())
+            file.deleteFile();
+        else
+            file.replaceWithText (lines.joinIntoString ("\n"), true, true);
     }
 
     juce::File file;
@@ -169,7 +174,7 @@ std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juc
         if (format->getName() == description.pluginFormatName
             && format->fileMightContainThisPluginType (description.fileOrIdentifier))
         {
-            const ScopedCreationMark mark (markerFile(), description.fileOrIdentifier);
+            const ScopedCreationMark mark (creationMarkerFile(), description.fileOrIdentifier);
             return format->createInstanceFromDescription (description, sampleRate.load(), blockSize, error);
         }
     error = noFormatText;

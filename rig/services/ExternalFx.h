@@ -21,8 +21,9 @@ namespace rig
     being loaded, cleared or prepared lets that one buffer pass the slots unprocessed.
 
     Plug-in code is loaded only from the known list the scan made: a preset that names anything else leaves
-    its slot missing. Every creation is bracketed in the scan's marker file, so a plug-in that brings the
-    program down while it is created is blacklisted at the next start instead of crashing every start.
+    its slot missing. Every creation is bracketed in a marker file of its own, as the scanner brackets every
+    scan in its own, so a plug-in that brings the program down while it is scanned or created is blacklisted at
+    the next start instead of crashing every start; a scan from the picker tries it again.
 */
 class ExternalFx : public juce::Timer
 {
@@ -93,7 +94,8 @@ public:
     juce::Array<juce::PluginDescription> getAvailable() const;
     /** Starts a new scan, which the timer runs in slices. */
     void startScan();
-    /** Reads "lista.xml" into the known list and blacklists what the marker file names, once per run. */
+    /** Reads "lista.xml" into the known list, once per run. What the scan's or the creations' marker still names
+        never came back: it is blacklisted, the list file keeps that, and the markers are emptied. */
     void loadKnownList() const;
     /** "Plugins externos" in the user data folder, created when missing. */
     juce::File dataFolder() const;
@@ -133,6 +135,8 @@ private:
     void runSlot (Slot& slot, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     std::optional<juce::PluginDescription> knownEntryFor (const juce::PluginDescription&) const;
     juce::File markerFile() const;
+    juce::File creationMarkerFile() const;
+    void saveKnownList() const;
     void scanStep();
     void finishScan();
     void notify();

@@ -13,6 +13,7 @@ namespace
 {
 const char* const listFileName = "lista.xml";
 const char* const markerFileName = "scan-em-andamento.txt";
+const char* const creationMarkerFileName = "criacao-em-andamento.txt";
 constexpr juce::uint32 sliceMs = 120;
 
 bool isOwnPlugin (const juce::PluginDescription& description)
@@ -24,7 +25,7 @@ bool isOwnPlugin (const juce::PluginDescription& description)
 /** More plug-ins than any machine holds: a list file beyond it is someone else's, and JUCE's list checks
     every addition against every entry before it. */
 constexpr int maxListedEntries = 4096;
-/** The scan marker names the plug-in being scanned or created: a handful of lines at the most. */
+/** A marker names the plug-in being scanned or created: a handful of lines at the most. */
 constexpr int maxMarkerLines = 64;
 
 /** The list file's plug-ins and blacklisted ids, at most `maxListedEntries` of each, as an element JUCE's
@@ -99,6 +100,19 @@ juce::File ExternalFx::markerFile() const
     return folder == juce::File() ? juce::File() : folder.getChildFile (markerFileName);
 }
 
+juce::File ExternalFx::creationMarkerFile() const
+{
+    const auto folder = dataFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile (creationMarkerFileName);
+}
+
+void ExternalFx::saveKnownList() const
+{
+    if (const auto folder = dataFolder(); folder != juce::File())
+        if (const auto xml = knownList.createXml())
+            xml->writeTo (folder.getChildFile (listFileName));
+}
+
 void ExternalFx::loadKnownList() const
 {
     if (knownListLoaded)
@@ -110,15 +124,29 @@ void ExternalFx::loadKnownList() const
     if (const auto xml = readListFile (folder.getChildFile (listFileName)))
         knownList.recreateFromXml (*xml);
 
-    // A plug-in whose creation never came back took the program with it: it is kept out from now on,
-    // as the scanner keeps out one that crashed a scan.
-    for (const auto& line : readMarkerLines (markerFile()))
-        knownList.addToBlacklist (line);
+    // A plug-in whose scan or creation never came back may have taken the program with it: it is kept out until
+    // the player's next scan tries it again. The mark counts once: the list file keeps the blacklisting and the
+    // markers are emptied, so a plug-in that loads well later is not kept out again by an old mark.
+    bool marked = false;
+    for (const auto& marker : { markerFile(), creationMarkerFile() })
+    {
+        for (const auto& line : readMarkerLines (marker))
+        {
+            knownList.addToBlacklist (line);
+            marked = true;
+        }
+    }
     const auto blacklistStrings = knownList.getBlacklistedFiles();
     const std::set<juce::String> blacklist (blacklistStrings.begin(), blacklistStrings.end());
     for (const auto& type : knownList.getTypes())
         if (blacklist.count (type.fileOrIdentifier) != 0)
             knownList.removeType (type);
+    if (marked)
+    {
+        saveKnownList();
+        markerFile().deleteFile();
+        creationMarkerFile().deleteFile();
+    }
 
     listReady = listReady || knownList.getNumTypes() > 0;
 }
@@ -151,6 +179,9 @@ void ExternalFx::startScan()
         return;
     loadKnownList();
     knownList.clear();
+    // The player's scan is the way back for a plug-in blacklisted after a crash, or after a creation that a
+    // force-quit interrupted: it is scanned again, and one that still brings a scan down is marked again.
+    knownList.clearBlacklistedFiles();
     scanning = true;
     formatIndex = 0;
     scanner.reset();
@@ -203,9 +234,7 @@ void ExternalFx::finishScan()
     listReady = true;
     scanner.reset();
     startTimer (250);
-    if (const auto folder = dataFolder(); folder != juce::File())
-        if (const auto xml = knownList.createXml())
-            xml->writeTo (folder.getChildFile (listFileName));
+    saveKnownList();
     scanProgress = juce::String (getAvailable().size()) + " plugins";
     notify();
 }

@@ -2,56 +2,127 @@
 
 #include "platform/XdgFolders.h"
 #include "rig/services/EarlierProductNames.h"
+#include "rig/services/FolderCopy.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <utility>
 
 namespace rig
 {
 namespace
 {
+/** The copy of an earlier data folder, on a thread of its own for as long as the process runs or it lasts. */
+class BackgroundCopy
+{
+public:
+    BackgroundCopy (const juce::File& from, const juce::File& to)
+        : source (from), target (to), copy (from, to), thread ([this] { work(); })
+    {
+    }
+
+    ~BackgroundCopy()
+    {
+        // Quitting does not wait for gigabytes: the next start carries on from the files already copied.
+        copy.stop();
+        thread.join();
+    }
+
+    juce::String takeNote()
+    {
+        if (const int state = finished.load(); state != 0)
+        {
+            if (std::exchange (endReported, true))
+                return {};
+            return state > 0 ? "Pasta " + source.getFullPathName() + " copiada. A proxima abertura usa a copia."
+                             : "Nao foi possivel copiar a pasta " + source.getFullPathName() + ": " + copy.error()
+                                   + ". Seus arquivos continuam nela.";
+        }
+        const int tenth = (int) (copy.progress() * 10.0);
+        if (tenth == lastTenth)
+            return {};
+        lastTenth = tenth;
+        return "Copiando a pasta " + source.getFullPathName() + " para a nova pasta de dados: " + juce::String (tenth * 10)
+             + "%. Seus arquivos continuam nela ate a copia terminar.";
+    }
+
+private:
+    void work()
+    {
+        const bool whole = copy.run() && target.getChildFile (wholeCopyMark).create();
+        finished.store (whole ? 1 : -1);
+    }
+
+    const juce::File source, target;
+    FolderCopy copy;
+    std::atomic<int> finished { 0 }; // 1 whole, -1 failed or stopped
+    int lastTenth = -1;
+    bool endReported = false;
+    std::thread thread; // last: it starts once everything it reads is built
+};
+
 struct BuiltRoot
 {
     juce::File folder;
     juce::String takeOverError;
+    std::unique_ptr<BackgroundCopy> copy;
 };
 
-const BuiltRoot& builtRoot()
+BuiltRoot& builtRoot()
 {
-    static const BuiltRoot root = [] {
-        const auto music = platform::musicFolder();
-        const auto error = prepareUserRoot (music);
-        return BuiltRoot { userRootIn (music), error };
+    static BuiltRoot root = [] {
+        const auto plan = prepareUserRoot (platform::musicFolder());
+        BuiltRoot built { plan.folder, plan.error, nullptr };
+        if (plan.copySource != juce::File())
+            built.copy = std::make_unique<BackgroundCopy> (plan.copySource, plan.copyTarget);
+        return built;
     }();
     return root;
 }
 
-// Copies into a sibling first and renames at the end, so the data folder is either whole or absent.
-bool copyWhole (const juce::File& from, const juce::File& to)
+bool moveInPlace (const juce::File& from, const juce::File& to)
 {
-    const auto partial = to.getSiblingFile ("." + to.getFileName() + "-copying");
-    partial.deleteRecursively();
-    if (from.copyDirectoryTo (partial) && partial.moveFileTo (to))
-        return true;
-    partial.deleteRecursively();
-    return false;
+    return from.moveFileTo (to);
 }
 } // namespace
 
-juce::String prepareUserRoot (const juce::File& musicFolder)
+UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& move)
 {
     const auto root = userRootIn (musicFolder);
-    juce::String error;
+    const FolderMove moveFolder = move ? move : FolderMove (&moveInPlace);
+    UserRootPlan plan { root, {}, {}, {} };
     for (const auto& earlier : earlierProductNames())
     {
         const auto old = musicFolder.getChildFile (earlier);
         if (root.exists() || ! old.isDirectory())
             continue;
-        // Copied, not moved: a move that fails half-way would split the player's captures and presets.
-        if (! copyWhole (old, root))
-            error = "Nao foi possivel copiar a pasta " + old.getFullPathName() + " para " + root.getFullPathName();
+        // A rename: instant however large the library, its links stay links, and the disk holds it once.
+        if (moveFolder (old, root))
+            continue;
+
+        // Another file system. The earlier folder stays the player's while a copy is made beside the new one;
+        // a copy made whole in an earlier run takes what that run changed, and only then becomes the folder.
+        const auto copy = userRootCopyIn (musicFolder);
+        const auto mark = copy.getChildFile (wholeCopyMark);
+        if (mark.existsAsFile())
+        {
+            FolderCopy catchUp (old, copy);
+            if (catchUp.run() && mark.deleteFile() && copy.moveFileTo (root))
+                continue;
+            plan.error = "Nao foi possivel concluir a copia da pasta " + old.getFullPathName() + " para "
+                       + root.getFullPathName() + ". " + catchUp.error();
+        }
+        mark.deleteFile();
+        plan.folder = old;
+        plan.copySource = old;
+        plan.copyTarget = copy;
+        break;
     }
-    root.createDirectory();
+    plan.folder.createDirectory();
     for (const auto* sub : { "Capturas", "IRs", "Presets" })
-        root.getChildFile (sub).createDirectory();
-    return error;
+        plan.folder.getChildFile (sub).createDirectory();
+    return plan;
 }
 
 juce::File userRoot()
@@ -62,5 +133,11 @@ juce::File userRoot()
 juce::String userRootTakeOverError()
 {
     return builtRoot().takeOverError;
+}
+
+juce::String takeUserRootCopyNote()
+{
+    auto& copy = builtRoot().copy;
+    return copy != nullptr ? copy->takeNote() : juce::String();
 }
 } // namespace rig

@@ -2,24 +2,50 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace rig
 {
 /**
     The user data folder "Tarvolen" in the user's music folder, with its "Capturas", "IRs" and "Presets"
-    folders; built on first use, taking over an earlier product's folder when there is none yet.
+    folders; built on first use, taking over an earlier product's folder when there is none yet. While an
+    earlier folder that could not be moved is being copied, it is the earlier folder itself.
 */
 juce::File userRoot();
 
 /** Why the first call of `userRoot` could not take over an earlier data folder; empty when nothing failed. */
 juce::String userRootTakeOverError();
 
+/** What the player is told about the copy of an earlier data folder since the last call: its progress in
+    steps of a tenth, its end or its failure; empty when there is nothing new. Message thread. */
+juce::String takeUserRootCopyNote();
+
+/** Moves a folder; false when it could not, the folder then being where it was. */
+using FolderMove = std::function<bool (const juce::File& from, const juce::File& to)>;
+
+/** What `prepareUserRoot` decided. */
+struct UserRootPlan
+{
+    /** The data folder of this run. */
+    juce::File folder;
+    juce::String error;
+    /** An earlier folder to copy into `copyTarget` in the background; none when nothing is left to copy. */
+    juce::File copySource, copyTarget;
+};
+
 /**
     Builds the user data folder under `musicFolder`. When it does not exist yet, the first earlier product's
-    folder is copied into it (the earlier folder stays, so a failed copy loses nothing). Returns the error
-    text of a failed copy, empty otherwise; the folder and its sub-folders exist afterwards either way.
+    folder is moved into it. When that cannot be moved (another file system), it stays the data folder of the
+    run while a copy is made beside the new one; the next start brings the copy up to date with what the run
+    changed and only then makes it the data folder, so the player is never on an empty folder while the earlier
+    one holds their files.
 */
-juce::String prepareUserRoot (const juce::File& musicFolder);
+UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& move = {});
 
 /** The user data folder under a music folder. */
 inline juce::File userRootIn (const juce::File& musicFolder) { return musicFolder.getChildFile ("Tarvolen"); }
+/** Where the copy of an earlier folder is made, beside the data folder, until it is whole. */
+inline juce::File userRootCopyIn (const juce::File& musicFolder) { return musicFolder.getChildFile (".Tarvolen-copia"); }
+/** Written into the copy once it is whole. */
+inline constexpr const char* wholeCopyMark = ".copia-completa";
 } // namespace rig

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
@@ -78,5 +79,96 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     running = false;
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
+}
+
+/** A processor whose audio thread plays buffer after buffer until the fixture ends. */
+struct PlayingProcessor
+{
+    ProcessorHarness h { 128 };
+    std::atomic<bool> running { true };
+    std::atomic<int> buffers { 0 };
+    std::thread audio { [this] {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            buffer.clear();
+            h.processor->processBlock (buffer, midi);
+            buffers.fetch_add (1);
+        }
+    } };
+
+    ~PlayingProcessor()
+    {
+        running = false;
+        audio.join();
+    }
+
+    /** Returns once the audio thread has started and finished a few more buffers. */
+    void letBuffersPass()
+    {
+        const int until = buffers.load() + 3;
+        while (buffers.load() < until)
+            std::this_thread::yield();
+    }
+};
+
+// A drive that is off with drive 1.5 in scene A and on with drive 5 in scene B, saved in scene A. Opened again
+// from scene B, 300 times while the audio thread runs, it must come up in A every time: the rig's scene, the
+// "snapshot" parameter and the block's values and on state all A's, however the audio thread's buffers fall
+// between reading the preset and naming its scene.
+TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
+{
+    struct Reopen
+    {
+        const char* name;
+        std::function<void (BrevoxProcessor&)> save, reopen;
+    };
+    juce::MemoryBlock state;
+    const auto presetFile = juce::File::createTempFile (".json");
+    const Reopen reopens[] = {
+        { "preset file", [&] (BrevoxProcessor& p) { ASSERT_TRUE (p.presets.savePreset (presetFile).isEmpty()); },
+          [&] (BrevoxProcessor& p) { p.presets.loadPreset (presetFile); } },
+        { "saved state", [&] (BrevoxProcessor& p) { p.getStateInformation (state); },
+          [&] (BrevoxProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); } },
+    };
+    for (const auto& c : reopens)
+    {
+        SCOPED_TRACE (c.name);
+        PlayingProcessor play;
+        auto& processor = *play.h.processor;
+        play.h.emptyRig();
+        auto* drive = processor.rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
+        const int driveIndex = drive->type->paramIndex ("drive1");
+        ASSERT_GE (driveIndex, 0);
+        drive->sceneValues[0][(size_t) driveIndex] = 1.5f;
+        drive->sceneOn[0] = false;
+        drive->sceneValues[1][(size_t) driveIndex] = 5.0f;
+        drive->sceneOn[1] = true;
+        processor.controls.selectScene (1);
+        play.letBuffersPass();
+        processor.controls.selectScene (0);
+        play.letBuffersPass();
+        c.save (processor);
+
+        int wrong = 0;
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            processor.controls.selectScene (1);
+            while (processor.rig.scene.load() != 1)
+                std::this_thread::yield();
+            c.reopen (processor);
+            play.letBuffersPass();
+
+            auto* reopened = play.h.blockOfType ("od_wanderer");
+            ASSERT_NE (reopened, nullptr);
+            const bool inSceneA = processor.rig.scene.load() == 0 && processor.controls.rawScene() == 0.0f
+                               && reopened->value (driveIndex) == 1.5f && ! reopened->on.load();
+            if (! inSceneA)
+                ++wrong;
+        }
+        EXPECT_EQ (wrong, 0);
+    }
+    presetFile.deleteFile();
 }
 } // namespace

@@ -679,7 +679,7 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
         juce::PopupMenu presets;
         const auto current = processor.presets.getCurrentPresetFile().getFullPathName();
         for (int i = 0; i < shown.size(); ++i)
-            presets.addItem (100 + i, shown.getReference (i).getFileNameWithoutExtension(), true,
+            presets.addItem (100 + i, trAuto (processor.presets.displayNameOf (shown.getReference (i))), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
@@ -798,6 +798,9 @@ void MainView::savePresetAs()
                                          view->saveDialogFinished (result);
                                  }),
                                  false);
+    // The player types the name straight away, as in the stage view's rename field, and Return saves it.
+    if (auto* field = saveDialog->getTextEditor ("name"))
+        field->grabKeyboardFocus();
 }
 
 void MainView::saveDialogFinished (int result)

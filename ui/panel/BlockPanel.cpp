@@ -161,7 +161,9 @@ void BlockPanel::showBlock (int uid)
     if (const auto cell = rig.cellOf (block); cell.isValid())
         heading << dot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
     subheading = tr (block->type->name);
-    description = tr (block->type->description);
+    // A file the block cannot play says why where its name shows, in place of the type's description.
+    const auto problem = block->fileProblem();
+    description = problem.isNotEmpty() ? problem : tr (block->type->description);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->on.load(), juce::dontSendNotification);

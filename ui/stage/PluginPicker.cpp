@@ -198,7 +198,7 @@ void PluginPicker::applyFilter (bool toFirstRow)
 
 juce::String PluginPicker::failureMessage (const juce::String& error)
 {
-    return tr ("Nao foi possivel abrir o plugin.") + "\n" + error;
+    return tr ("Nao foi possivel abrir o plugin.") + "\n" + tr (error);
 }
 
 void PluginPicker::place()

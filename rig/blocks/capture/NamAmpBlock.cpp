@@ -91,14 +91,21 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
     mono.setSize (1, std::max (1, maxBlockSize), false, false, true);
 
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
+    // A reason left by an earlier prepare means that prepare dropped the engine, and the file must be read again.
+    const bool captureDropped = preparationError().isNotEmpty();
+    juce::String error;
     if (const auto failure = engineFailure ([&] { holder.prepare (sampleRate, maxBlockSize); }))
-    {
-        // The capture could not be rebuilt for this rate and is gone: audio passes through, the label must
-        // not name it any more, and the reason is kept for whoever shows it.
-        setLoadedFile ({});
-        probedKind.store ((int) NamKind::unclassified, std::memory_order_relaxed);
-        setPreparationError (loadTexts::captureNotPrepared + *failure);
-    }
+        error = loadTexts::captureNotPrepared + *failure;
+    else if (const auto file = getLoadedFile(); captureDropped && file != juce::File())
+        error = loadCapture (file);
+    // A capture that cannot play at this rate or size stays the block's capture: audio passes through meanwhile,
+    // the preset still names it, the reason shows beside its name, and a later prepare that can play it loads it.
+    setPreparationError (error);
+}
+
+juce::String NamAmpBlock::fileProblem() const
+{
+    return preparationError();
 }
 
 juce::String NamAmpBlock::preparationError() const

@@ -33,8 +33,9 @@ public:
     void clearFile() override;
 
     /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
-        the engine's message); empty while nothing failed since the last load or clear. Message thread. */
+        the engine's message); empty while nothing failed since the last load, clear or prepare. Message thread. */
     juce::String preparationError() const;
+    juce::String fileProblem() const override;
 
 private:
     juce::String loadCapture (const juce::File& file);

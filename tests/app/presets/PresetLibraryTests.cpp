@@ -1,3 +1,4 @@
+#include "rig/services/SafeFiles.h"
 #include "tests/app/UserFolderFixture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,27 @@ TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
     ASSERT_EQ (p.presets.loadPreset (named), "");
     p.rig.name = "Renamed on stage";
     EXPECT_EQ (p.presets.presetDisplayName (0), "Renamed on stage");
+}
+
+// A rename on the stage shows at once wherever the preset is named, also once it is no longer the current one,
+// and on a file system whose clock shows no change (a coarse one, or a write within the same moment).
+TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
+{
+    const auto renamed = writePreset ("acdc.json", "{\"name\": \"Back in Black\", \"paths\": []}");
+    const auto other = writePreset ("b.json", "{\"name\": \"Clean\", \"paths\": []}");
+    const juce::Time stamp (2021, 5, 1, 12, 0);
+    renamed.setLastModificationTime (stamp);
+    ASSERT_EQ (p.presets.loadPreset (other), "");
+    ASSERT_EQ (p.presets.presetDisplayName (0), "Back in Black");
+    ASSERT_EQ (p.presets.loadPreset (renamed), "");
+
+    ASSERT_EQ (p.presets.renamePreset (renamed, "AC/DC: Back"), "");
+    renamed.setLastModificationTime (stamp);
+    EXPECT_EQ (p.presets.presetDisplayName (0), "AC/DC: Back");
+    ASSERT_EQ (p.presets.loadPreset (other), "");
+    EXPECT_EQ (p.presets.presetDisplayName (0), "AC/DC: Back");
+    EXPECT_EQ (p.presets.displayNameOf (renamed), "AC/DC: Back");
+    EXPECT_EQ (rig::readJsonFile (renamed)["name"].toString(), "AC/DC: Back");
 }
 
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)

@@ -1,3 +1,4 @@
+#include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
@@ -161,4 +162,48 @@ TEST_F (BlockFileLoader, AThreadThatCannotStartIsReported)
     rig->loadBlockFile (block, temp.file ("Lead.nam"));
     EXPECT_EQ (reports->statuses.joinIntoString ("|"), "Nao foi possivel iniciar o carregamento do arquivo.");
     EXPECT_EQ (block->getLoadedFile(), juce::File());
+}
+
+// A block's file is the player's from the moment it is asked for: a save while it loads, or after it failed with
+// nothing else playing, names it; a failure that leaves an earlier file playing names that one.
+TEST_F (BlockFileLoader, ASaveNamesTheFileThePlayerChoseWhateverItsLoadDid)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    const auto savedFile = [this] { return rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(); };
+
+    const auto pending = temp.file ("hold.nam");
+    rig->loadBlockFile (block, pending);
+    ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("hold.nam"); }));
+    EXPECT_TRUE (block->isFileLoadPending());
+    EXPECT_EQ (savedFile(), pending.getFullPathName()) << "still loading";
+
+    // Reopened before its load ends, the preset asks for the same file again.
+    const auto saved = rig::writePreset (*rig);
+    testcat::fileGate().release ("hold.nam");
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+    EXPECT_FALSE (block->isFileLoadPending());
+    EXPECT_EQ (rig::readPreset (*rig, saved), "");
+    block = rig->allBlocks().front();
+    EXPECT_EQ (block->getRequestedFile(), pending);
+    ASSERT_TRUE (pumpUntil ([&] { return block->getLoadedFile() == pending; }));
+
+    const auto failing = temp.file ("fail.nam");
+    rig->loadBlockFile (block, failing);
+    ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
+    EXPECT_EQ (savedFile(), pending.getFullPathName()) << "the earlier file plays on";
+
+    auto* empty = rig->addBlock ({ 0, 0, 1 }, "test_file");
+    rig->loadBlockFile (empty, failing);
+    ASSERT_TRUE (pumpUntil ([&] { return ! empty->isFileLoadPending(); }));
+    EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][1]["file"].toString(), failing.getFullPathName())
+        << "failed with nothing playing: it fails again, with its warning, when the preset is opened";
+}
+
+TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
+{
+    const auto gone = temp.folder.getChildFile ("unplugged/Lead.nam").getFullPathName();
+    auto preset = juce::JSON::parse (R"({"paths": [{"blocks": [{"type": "test_file", "uid": 1, "row": 0, "col": 0,
+                                        "file": ")" + gone + R"("}]}]})");
+    EXPECT_EQ (rig::readPreset (*rig, preset), "Arquivo nao encontrado: " + gone);
+    EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(), gone);
 }

@@ -351,7 +351,8 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
         EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")),
                    "Arquivo nao encontrado: " + path);
         ASSERT_NE (at (rig, 0, 0, 0), nullptr);
-        EXPECT_EQ (at (rig, 0, 0, 0)->getRequestedFile(), juce::File());
+        EXPECT_FALSE (at (rig, 0, 0, 0)->isFileLoadPending()) << "nothing is loaded";
+        EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), juce::File());
     }
 
     rig::Rig rig;

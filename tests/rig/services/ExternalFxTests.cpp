@@ -20,6 +20,8 @@ juce::MemoryBlock levelState (float level)
     return juce::MemoryBlock (&level, sizeof (level));
 }
 
+const char* const notFound = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
+
 juce::var parsed (const juce::String& json)
 {
     return juce::JSON::parse (json);
@@ -53,7 +55,7 @@ TEST (ExternalFxLoad, FailuresIntoAnEmptySlotLeaveItMissingWithTheText)
     const Case cases[] = {
         { "no format of that name", fakeDescription ("stereo", 1, "Nope"), "No compatible plug-in format exists for this plug-in" },
         { "the format's own text", fakeDescription ("error", 2), "Broken plug-in" },
-        { "a format that gives no text", fakeDescription ("silent", 3), "Plugin nao encontrado neste Mac." },
+        { "a format that gives no text", fakeDescription ("silent", 3), notFound },
     };
     for (const auto& c : cases)
     {
@@ -233,7 +235,7 @@ TEST (ExternalFxJson, APluginMissingHereIsWrittenBackUnchanged)
     EXPECT_TRUE (info.bypass);
     EXPECT_EQ (info.name, "Fake stereo");
     EXPECT_EQ (info.maker, "Fake Maker");
-    EXPECT_EQ (info.error, "Plugin nao encontrado neste Mac.");
+    EXPECT_EQ (info.error, notFound);
     EXPECT_EQ (juce::JSON::toString (host.fx.toJson(), true), text);
 }
 
@@ -259,7 +261,7 @@ TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
     for (const int slot : { 1, 2 })
     {
         EXPECT_TRUE (host.fx.info (slot).missing);
-        EXPECT_EQ (host.fx.info (slot).error, "Plugin nao encontrado neste Mac.");
+        EXPECT_EQ (host.fx.info (slot).error, notFound);
     }
 }
 
@@ -330,47 +332,72 @@ TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
     EXPECT_EQ (fx.getTimerInterval(), 250);
 }
 
-// The marker file holds a plug-in's identifier only while the plug-in is being created.
-TEST (ExternalFxCrashMarker, BracketsEveryCreation)
+// The creation marker holds a plug-in's identifier only while the plug-in is being created; the scan's own
+// marker is the scanner's alone.
+TEST (ExternalFxCrashMarker, BracketsEveryCreationInItsOwnFile)
 {
     FakeHost host;
-    const auto marker = host.fx.dataFolder().getChildFile ("scan-em-andamento.txt");
-    marker.replaceWithText ("/earlier/Crashed.vst3");
-    const auto lines = [&] {
+    const auto marker = host.fx.dataFolder().getChildFile ("criacao-em-andamento.txt");
+    const auto scanMarker = host.fx.dataFolder().getChildFile ("scan-em-andamento.txt");
+    const auto lines = [] (const juce::File& file) {
         juce::StringArray read;
-        marker.readLines (read);
+        file.readLines (read);
         read.removeEmptyStrings();
         return read;
     };
     juce::StringArray seen;
-    host.format->onCreate = [&] (const juce::PluginDescription&) { seen = lines(); };
+    host.format->onCreate = [&] (const juce::PluginDescription&) { seen = lines (marker); };
 
     ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 61), nullptr), "");
-    EXPECT_EQ (seen, (juce::StringArray { "/earlier/Crashed.vst3", "fake:stereo" }));
-    EXPECT_EQ (lines(), juce::StringArray { "/earlier/Crashed.vst3" });
+    EXPECT_EQ (seen, juce::StringArray { "fake:stereo" });
+    EXPECT_TRUE (lines (marker).isEmpty());
+    EXPECT_FALSE (scanMarker.exists());
 }
 
-TEST (ExternalFxCrashMarker, APluginThatNeverCameBackIsBlacklistedAtTheNextStart)
+// A plug-in whose creation never came back, or whose scan never did, is kept out at the next start; the mark
+// counts once, and the player's scan tries the plug-in again, after which it stays in the list.
+TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgain)
 {
-    const auto folder = testing_support::testFolder();
-    const auto crashing = fakeDescription ("stereo", 71), other = fakeDescription ("mono", 72);
+    for (const auto* markerName : { "criacao-em-andamento.txt", "scan-em-andamento.txt" })
     {
-        FakeHost before (64, folder);
-        before.know (crashing);
-        before.know (other);
-        before.fx.knownList.createXml()->writeTo (before.fx.dataFolder().getChildFile ("lista.xml"));
-    }
-    // What a creation that took the program down leaves behind.
-    folder.getChildFile ("Plugins externos/scan-em-andamento.txt").replaceWithText (crashing.fileOrIdentifier);
+        SCOPED_TRACE (markerName);
+        const auto folder = testing_support::testFolder (juce::String ("-") + markerName);
+        const auto crashing = fakeDescription ("stereo", 71), other = fakeDescription ("mono", 72);
+        {
+            FakeHost before (64, folder);
+            before.know (crashing);
+            before.know (other);
+            before.fx.knownList.createXml()->writeTo (before.fx.dataFolder().getChildFile ("lista.xml"));
+        }
+        // What a creation or a scan that took the program down (or a force-quit during it) leaves behind.
+        const auto marker = folder.getChildFile ("Plugins externos").getChildFile (markerName);
+        marker.replaceWithText (crashing.fileOrIdentifier);
 
-    FakeHost after (64, folder);
-    after.fx.fromJson (fourSlots (entryFor (crashing, false, {}), entryFor (other, false, {})));
-    EXPECT_TRUE (after.fx.info (0).missing);
-    EXPECT_TRUE (after.fx.info (1).loaded);
-    EXPECT_EQ (after.format->created, juce::StringArray { "fake:mono" });
-    EXPECT_TRUE (after.fx.knownList.getBlacklistedFiles().contains (crashing.fileOrIdentifier));
-    const auto offered = after.fx.getAvailable();
-    ASSERT_EQ (offered.size(), 1);
-    EXPECT_EQ (offered[0].name, "Fake mono");
+        {
+            FakeHost after (64, folder);
+            after.fx.fromJson (fourSlots (entryFor (crashing, false, {}), entryFor (other, false, {})));
+            EXPECT_TRUE (after.fx.info (0).missing);
+            EXPECT_TRUE (after.fx.info (1).loaded);
+            EXPECT_EQ (after.format->created, juce::StringArray { "fake:mono" });
+            const auto offered = after.fx.getAvailable();
+            ASSERT_EQ (offered.size(), 1);
+            EXPECT_EQ (offered[0].name, "Fake mono");
+            EXPECT_FALSE (marker.exists()) << "taken into the list's blacklist";
+        }
+        {
+            FakeHost kept (64, folder);
+            EXPECT_EQ (kept.fx.getAvailable().size(), 1) << "still kept out at the start after";
+            kept.format->scannable = { crashing, other };
+            kept.fx.startScan();
+            for (int tick = 0; tick < 1000 && kept.fx.scanning; ++tick)
+                kept.fx.timerCallback();
+            EXPECT_EQ (kept.fx.getAvailable().size(), 2) << "the scan tried it again";
+            EXPECT_TRUE (kept.fx.knownList.getBlacklistedFiles().isEmpty());
+            EXPECT_EQ (kept.fx.load (0, crashing, nullptr), "");
+        }
+        FakeHost restarted (64, folder);
+        restarted.fx.fromJson (fourSlots (entryFor (crashing, false, {})));
+        EXPECT_TRUE (restarted.fx.info (0).loaded) << "a plug-in that loaded is not kept out by the old mark";
+    }
 }
 } // namespace

@@ -79,7 +79,8 @@ public:
 
 /**
     A plug-in format that makes `FakePlugin`s synchronously. "fake:error" fails with its own text,
-    "fake:silent" fails without one. Every creation is counted, and `onCreate` sees it happen.
+    "fake:silent" fails without one. Every creation is counted, and `onCreate` sees it happen. A scan finds
+    the descriptions of `scannable`.
 */
 class FakePluginFormat : public juce::AudioPluginFormat
 {
@@ -87,14 +88,25 @@ public:
     explicit FakePluginFormat (juce::String formatName = "Fake") : name (std::move (formatName)) {}
 
     juce::String getName() const override { return name; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& id) override
+    {
+        for (const auto& d : scannable)
+            if (d.fileOrIdentifier == id)
+                found.add (new juce::PluginDescription (d));
+    }
     bool fileMightContainThisPluginType (const juce::String& id) override { return id.startsWith ("fake:"); }
     juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
     bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
     bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
     bool canScanForPlugins() const override { return false; }
     bool isTrivialToScan() const override { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override
+    {
+        juce::StringArray ids;
+        for (const auto& d : scannable)
+            ids.add (d.fileOrIdentifier);
+        return ids;
+    }
     juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
     bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
@@ -116,6 +128,7 @@ public:
     int creations = 0;
     juce::StringArray created;
     std::function<void (const juce::PluginDescription&)> onCreate;
+    juce::Array<juce::PluginDescription> scannable;
 };
 
 /** A description the fake format understands; `kind` is the part after "fake:". */

@@ -1,6 +1,7 @@
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/DamagedFiles.h"
+#include "rig/services/FolderCopy.h"
 #include "rig/services/UserRoot.h"
 
 #include <gtest/gtest.h>
@@ -108,19 +109,28 @@ TEST_F (LegacyTree, RewritingMatchesOnlyWholeFolderNames)
     }
 }
 
-TEST_F (LegacyTree, TheOldestDataFolderIsCopiedAndTheEarlierFoldersStay)
+TEST_F (LegacyTree, TheOldestDataFolderIsMovedWithItsLinksAndTheLaterOneStays)
 {
     ASSERT_TRUE (music.getChildFile ("Velloran Studio/Capturas/amp.nam").create());
     ASSERT_TRUE (music.getChildFile ("Brevox/Presets/p.json").create());
+    // A link out of the folder: moved as a link, never as what it points to.
+    const auto elsewhere = base.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("big.wav").create());
+    ASSERT_TRUE (music.getChildFile ("Velloran Studio/IRs").createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (music.getChildFile ("Velloran Studio/IRs/library"), true));
 
-    EXPECT_EQ (rig::prepareUserRoot (music), "");
+    const auto plan = rig::prepareUserRoot (music);
 
     const auto root = rig::userRootIn (music);
+    EXPECT_EQ (plan.folder, root);
+    EXPECT_EQ (plan.error, "");
+    EXPECT_EQ (plan.copySource, juce::File());
     EXPECT_TRUE (root.getChildFile ("Capturas/amp.nam").existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("IRs/library").isSymbolicLink());
+    EXPECT_FALSE (music.getChildFile ("Velloran Studio").exists()) << "moved, not copied";
     EXPECT_FALSE (root.getChildFile ("Presets/p.json").exists());
     for (const auto* sub : { "Capturas", "IRs", "Presets" })
         EXPECT_TRUE (root.getChildFile (sub).isDirectory()) << sub;
-    EXPECT_TRUE (music.getChildFile ("Velloran Studio/Capturas/amp.nam").existsAsFile());
     EXPECT_TRUE (music.getChildFile ("Brevox/Presets/p.json").existsAsFile());
 }
 
@@ -128,26 +138,80 @@ TEST_F (LegacyTree, AnExistingDataFolderKeepsTheEarlierFoldersWhereTheyAre)
 {
     ASSERT_TRUE (music.getChildFile ("Tarvolen").createDirectory());
     ASSERT_TRUE (music.getChildFile ("Brevox/Presets/p.json").create());
-    EXPECT_EQ (rig::prepareUserRoot (music), "");
+    EXPECT_EQ (rig::prepareUserRoot (music).folder, music.getChildFile ("Tarvolen"));
     EXPECT_FALSE (music.getChildFile ("Tarvolen/Presets/p.json").exists());
     EXPECT_TRUE (music.getChildFile ("Tarvolen/Presets").isDirectory());
+    EXPECT_TRUE (music.getChildFile ("Brevox/Presets/p.json").existsAsFile());
 }
 
-TEST_F (LegacyTree, AFailedCopyIsReportedAndLeavesAnEmptyFolderAndTheEarlierOneWhole)
+// Where the earlier folder cannot be moved (another file system), the player stays on it while a copy is made
+// in the background; a copy cut short starts again, and a whole one takes what the run changed before it
+// becomes the data folder. The earlier folder is never emptied and the player never lands on an empty one.
+TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWhole)
+{
+    const auto old = music.getChildFile ("Brevox");
+    for (const auto* sub : { "Capturas", "IRs", "Presets" })
+        ASSERT_TRUE (old.getChildFile (sub).createDirectory());
+    ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").replaceWithText ("capture"));
+    const auto elsewhere = base.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("big.wav").create());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (old.getChildFile ("IRs/library"), true));
+    int moves = 0;
+    const auto cannotMove = [&moves] (const juce::File&, const juce::File&) { ++moves; return false; };
+    const auto root = rig::userRootIn (music);
+    const auto copy = rig::userRootCopyIn (music);
+
+    auto plan = rig::prepareUserRoot (music, cannotMove);
+    EXPECT_EQ (moves, 1);
+    EXPECT_EQ (plan.folder, old) << "the player's files stay where the player finds them";
+    EXPECT_EQ (plan.error, "");
+    EXPECT_FALSE (root.exists());
+    ASSERT_EQ (plan.copySource, old);
+    ASSERT_EQ (plan.copyTarget, copy);
+
+    // Quit before the copy ended: the next start is on the earlier folder again and copies again.
+    {
+        rig::FolderCopy cut (plan.copySource, plan.copyTarget);
+        cut.stop();
+        EXPECT_FALSE (cut.run());
+    }
+    plan = rig::prepareUserRoot (music, cannotMove);
+    EXPECT_EQ (plan.folder, old);
+    EXPECT_FALSE (root.exists());
+
+    rig::FolderCopy background (plan.copySource, plan.copyTarget);
+    ASSERT_TRUE (background.run()) << background.error();
+    EXPECT_EQ (background.progress(), 1.0);
+    ASSERT_TRUE (copy.getChildFile (rig::wholeCopyMark).create()); // what the background copy writes at its end
+    // The run goes on in the earlier folder.
+    ASSERT_TRUE (old.getChildFile ("Presets/saved during the copy.json").replaceWithText ("{}"));
+    ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").replaceWithText ("capture, trimmed again"));
+
+    plan = rig::prepareUserRoot (music, cannotMove);
+    EXPECT_EQ (plan.folder, root);
+    EXPECT_EQ (plan.error, "");
+    EXPECT_EQ (plan.copySource, juce::File());
+    EXPECT_FALSE (copy.exists());
+    EXPECT_FALSE (root.getChildFile (rig::wholeCopyMark).exists());
+    EXPECT_TRUE (root.getChildFile ("Presets/saved during the copy.json").existsAsFile());
+    EXPECT_EQ (root.getChildFile ("Capturas/amp.nam").loadFileAsString(), "capture, trimmed again");
+    EXPECT_TRUE (root.getChildFile ("IRs/library").isSymbolicLink()) << "a link stays a link";
+    EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile()) << "the earlier folder is left whole";
+}
+
+TEST_F (LegacyTree, ACopyThatFailsSaysWhyAndLeavesThePlayerOnTheEarlierFolder)
 {
     const auto old = music.getChildFile ("Brevox");
     ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").create());
-    // A link that points nowhere cannot be copied, whoever runs the test.
-    ASSERT_TRUE (base.getChildFile ("gone").createSymbolicLink (old.getChildFile ("broken"), true));
-
-    const auto error = rig::prepareUserRoot (music);
-
-    EXPECT_TRUE (error.contains (old.getFullPathName())) << error;
+    // A file where the copy must make its folder.
+    ASSERT_TRUE (rig::userRootCopyIn (music).replaceWithText ("in the way"));
+    const auto plan = rig::prepareUserRoot (music, [] (const juce::File&, const juce::File&) { return false; });
+    EXPECT_EQ (plan.folder, old);
+    rig::FolderCopy copy (plan.copySource, plan.copyTarget);
+    EXPECT_FALSE (copy.run());
+    EXPECT_TRUE (copy.error().contains (plan.copyTarget.getFullPathName())) << copy.error();
     EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile());
-    const auto root = rig::userRootIn (music);
-    EXPECT_TRUE (root.getChildFile ("Presets").isDirectory());
-    EXPECT_FALSE (root.getChildFile ("Capturas/amp.nam").exists());
-    EXPECT_EQ (music.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_FALSE (rig::userRootIn (music).exists());
 }
 
 TEST (AppSettings, LiveInTheConfigFolderAndWriteEveryChangeAtOnce)

@@ -279,6 +279,10 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     EXPECT_FALSE (items.back().sub[0].ticked);
     EXPECT_TRUE (items.back().sub[1].ticked);
 
+    // The menu names presets as the header does: a name renamed on the stage, which no file name could hold.
+    ASSERT_EQ (processor.presets.renamePreset (presets.file ("B"), "AC/DC: Back"), "");
+    EXPECT_EQ (itemsOf (view.buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
+
     View withDialog (processor, { nullptr, [] {} });
     EXPECT_EQ (idsOf (itemsOf (withDialog.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 

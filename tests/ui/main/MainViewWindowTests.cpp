@@ -1,6 +1,7 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -176,6 +177,38 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     pumpFor (100);
     EXPECT_EQ (file.loadFileAsString(), saved);
     file.deleteFile();
+}
+
+// Keys pressed on the display, as the player types: the name field has the keyboard the moment the dialog opens,
+// and Return saves under the name typed, not under the rig's.
+TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    EditorWindow app;
+    auto& view = app.view();
+    const auto name = "typed " + juce::String ((juce::int64) getpid());
+    const auto typed = tv::PresetLibrary::presetFolder().getChildFile (name + ".json");
+    const auto offered = tv::PresetLibrary::presetFolder().getChildFile ("Novo preset.json");
+    typed.deleteFile();
+    offered.deleteFile();
+
+    view.save();
+    ASSERT_NE (view.saveDialog, nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (view.saveDialog.get());
+    ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
+                                         && dialog->getPeer()->isFocused(); }, 3000))
+        << "another process on the display kept the focus";
+    EXPECT_TRUE (dialog->getTextEditor ("name")->hasKeyboardFocus (false));
+
+    ASSERT_TRUE (testing_support::typeOnDisplay (name));
+    pumpFor (200);
+    ASSERT_TRUE (testing_support::pressReturnOnDisplay());
+    EXPECT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); }, 3000));
+    EXPECT_FALSE (offered.existsAsFile());
+    EXPECT_EQ (app.processor.rig.name, name);
+    typed.deleteFile();
+    offered.deleteFile();
 }
 
 TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)

@@ -78,6 +78,11 @@ TEST (TranslationTable, RowsGivenWordForWordReadSo)
 {
     const struct { const char* key; const char* portuguese; const char* english; const char* spanish; } cases[] = {
         { "Arquivo nao encontrado:", "Arquivo não encontrado:", "File not found:", "Archivo no encontrado:" },
+        // A missing plug-in names the computer, not one system, and says what may find it.
+        { "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.",
+          "Plugin não encontrado neste computador. Uma busca pode encontrá-lo: toque em Procurar de novo em Escolher plugin.",
+          "Plug-in not found on this computer. A scan may find it: tap Search again in Choose plug-in.",
+          "Plugin no encontrado en este ordenador. Una búsqueda puede encontrarlo: toca Buscar de nuevo en Elegir plugin." },
         { "+2a", "+2ª", "+2nd", "+2ª" },
         { "1 · BLOCO", "1 · BLOCO", "1 · BLOCK", "1 · BLOQUE" },
         { "Medio 1 freq", "Médio 1 (freq.)", "Mid 1 freq", "Frec. medios 1" },

@@ -513,24 +513,39 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     EXPECT_EQ (block.getFileLabel(), "rated") << "the label still shows the last file";
 }
 
-TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainPassesAudioAndKeepsTheReason)
+TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComesBackWhenItCan)
 {
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 128);
     const auto capture = writeCapture ("picky.nam", R"({"failResetFromBlock": 1024})", R"({"loudness": -10.0, "gear_type": "amp"})");
     ASSERT_EQ (block.loadFile (capture), "");
     ASSERT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
+    const int kind = block.iconVariant();
 
     block.prepare (48000.0, 2048);
     EXPECT_EQ (block.preparationError(), "Falha ao preparar a captura: no room for the model");
+    EXPECT_EQ (block.fileProblem(), block.preparationError()) << "shown where the block's file shows";
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
     EXPECT_EQ (block.latencySamples(), 0);
-    EXPECT_EQ (block.getLoadedFile(), juce::File()) << "the label no longer names a capture that is gone";
-    EXPECT_EQ (block.iconVariant(), 0);
+    EXPECT_EQ (block.getLoadedFile(), capture) << "still the block's capture, and the preset's";
+    EXPECT_EQ (block.getSavedFile(), capture);
+    EXPECT_EQ (block.iconVariant(), kind);
 
+    // Failing again keeps it; a size the capture can take brings it back without the player loading it.
+    block.prepare (44100.0, 4096);
+    EXPECT_EQ (block.getLoadedFile(), capture);
+    EXPECT_TRUE (block.preparationError().isNotEmpty());
     block.prepare (48000.0, 128);
-    ASSERT_EQ (block.loadFile (capture), "");
     EXPECT_EQ (block.preparationError(), "");
+    EXPECT_EQ (block.fileProblem(), "");
+    EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
+
+    // A file gone from the disk meanwhile: the reason changes to that, and the block still names it.
+    block.prepare (48000.0, 2048);
+    capture.deleteFile();
+    block.prepare (48000.0, 128);
+    EXPECT_TRUE (block.preparationError().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError();
+    EXPECT_EQ (block.getLoadedFile(), capture);
 }
 
 // A linear capture whose response is a ten-sample delay at 48 kHz takes twenty samples on a 96 kHz host: one that
