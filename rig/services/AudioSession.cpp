@@ -231,19 +231,19 @@ void AudioSession::tryReconnect()
     auto* type = deviceType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
+    // A device that died under the manager (its server stopped) is let go first: reopened in place it could
+    // not reach a new server, and JUCE's JACK device may still hold a port update for the message thread,
+    // which would ask the JACK library about the gone server once the scan's own client has come and gone
+    // (the library aborts the process). A new device is made from the saved setup below.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+        deviceManager.closeAudioDevice();
     // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
     // plugged back in, is listed only after a new one.
     type->scanForDevices();
     if (! type->getDeviceNames (false).contains (out))
         return;
     if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
-    {
-        if (device->isOpen())
-            return;
-        // The manager still holds the dead device under the same name and would reopen that object in place,
-        // which cannot reach a server that has gone: a new device is made from the saved setup below.
-        deviceManager.closeAudioDevice();
-    }
+        return;
 
     auto setup = deviceManager.getAudioDeviceSetup();
     const auto in = settings.getValue (keys::audioIn);
