@@ -3,7 +3,6 @@
 
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
-#include "rig/services/MissingBlockFiles.h"
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
@@ -53,13 +52,61 @@ bool PresetLibrary::isPresetObject (const juce::var& preset)
     return object != nullptr && object->hasProperty ("paths");
 }
 
+juce::var PresetLibrary::stateJson() const
+{
+    return pending ? pending->preset : presetJson();
+}
+
+juce::File PresetLibrary::stateFile() const
+{
+    return pending ? pending->file : currentPresetFile;
+}
+
 void PresetLibrary::applyRigJson (const juce::var& preset)
+{
+    applyThen (preset, currentPresetFile, {});
+}
+
+void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then)
 {
     // Anything else is not ours: applying only its plug-ins and switches would half-change the rig.
     if (! isPresetObject (preset))
         return;
+    dropPendingPreset();
 
-    rig::relinkMissingBlockFiles (preset, rig::userRoot());
+    rig::MissingBlockFiles missing (preset);
+    if (missing.empty())
+    {
+        applyNow (preset);
+        if (then)
+            then();
+        return;
+    }
+    // A walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches.
+    search.start (rig::userRoot(), missing.names());
+    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then) });
+}
+
+void PresetLibrary::applyFound (const rig::FilesByName& found)
+{
+    if (! pending)
+        return;
+    auto done = std::move (*pending);
+    pending.reset();
+    done.missing.relink (found);
+    applyNow (done.preset);
+    if (done.then)
+        done.then();
+}
+
+void PresetLibrary::dropPendingPreset()
+{
+    search.cancel();
+    pending.reset();
+}
+
+void PresetLibrary::applyNow (const juce::var& preset)
+{
     externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig::readPreset (rig, preset);
 
@@ -78,9 +125,13 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
 
 void PresetLibrary::restore (const juce::var& preset, const juce::File& file)
 {
-    if (preset.isObject())
-        applyRigJson (preset);
-    currentPresetFile = file;
+    if (isPresetObject (preset))
+        applyThen (preset, file, [this, file] { currentPresetFile = file; });
+    else
+    {
+        dropPendingPreset();
+        currentPresetFile = file;
+    }
 }
 
 void PresetLibrary::rigReplaced()
@@ -91,6 +142,7 @@ void PresetLibrary::rigReplaced()
 
 void PresetLibrary::buildStarterRig()
 {
+    dropPendingPreset();
     rig.clear ("Novo preset");
     rigReplaced();
 
@@ -172,16 +224,19 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
     if (! isPresetObject (preset))
         return reportFailure ("Preset invalido.");
 
-    applyRigJson (preset);
-    currentPresetFile = file;
-    showCurrentBank();
-    ++presetChangeCount;
-    status.changed();
+    applyThen (preset, file, [this, file] {
+        currentPresetFile = file;
+        showCurrentBank();
+        ++presetChangeCount;
+        status.changed();
+    });
     return {};
 }
 
 juce::String PresetLibrary::savePreset (const juce::File& file)
 {
+    // What is saved is the rig the player hears, not a preset still waiting for its files.
+    dropPendingPreset();
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
     const auto name = rename ? file.getFileNameWithoutExtension() : rig.name;
@@ -222,7 +277,8 @@ void PresetLibrary::stepPreset (int delta)
     if (count == 0)
         return;
     const auto wrap = [count] (int index) { return (index % count + count) % count; };
-    const int current = indexOf (list, currentPresetFile);
+    // Steps in quick succession go on from a preset still waiting for its files.
+    const int current = indexOf (list, stateFile());
     int target = current >= 0 ? wrap (current + delta) : (delta > 0 ? 0 : count - 1);
 
     // A preset that cannot be read is passed over, or every further step would retry it and the presets
@@ -235,16 +291,21 @@ void PresetLibrary::stepPreset (int delta)
         if (! loaded)
             skipped.add (list[target].getFileName());
     }
-    if (! skipped.isEmpty())
-    {
+    if (skipped.isEmpty())
+        return;
+    constexpr int namesShown = 3;
+    auto names = skipped.joinIntoString (", ", 0, namesShown);
+    if (skipped.size() > namesShown)
+        names << " +" << (skipped.size() - namesShown);
+    const auto tell = [this, names, loaded] {
         // The warnings of the preset that did load stay below.
         const auto warnings = loaded ? status.text() : juce::String();
-        constexpr int namesShown = 3;
-        auto names = skipped.joinIntoString (", ", 0, namesShown);
-        if (skipped.size() > namesShown)
-            names << " +" << (skipped.size() - namesShown);
         status.show ("Preset ilegivel ignorado: " + names + (warnings.isEmpty() ? "" : "\n" + warnings));
-    }
+    };
+    if (pending)
+        pending->then = [applied = std::move (pending->then), tell] { applied(); tell(); };
+    else
+        tell();
 }
 
 void PresetLibrary::selectPresetIndex (int index)
