@@ -6,6 +6,11 @@
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
 namespace tv
 {
 namespace
@@ -13,6 +18,15 @@ namespace
 constexpr juce::uint32 presetListLifetimeMs = 1000;
 // Some 1250 banks of eight; the listing of this many entries takes a few milliseconds.
 constexpr int maxPresetFolderEntries = 10000;
+
+/** Compared byte by byte: the rest of the name need not be UTF-8. */
+bool hasJsonExtension (const std::string& name)
+{
+    const std::string_view extension = ".json";
+    return name.size() >= extension.size()
+        && std::equal (extension.begin(), extension.end(), name.end() - (std::ptrdiff_t) extension.size(),
+                       [] (char lower, char c) { return lower == (char) std::tolower ((unsigned char) c); });
+}
 
 int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 {
@@ -183,15 +197,28 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
     if (presetListTime != 0 && now - presetListTime <= presetListLifetimeMs)
         return presetList;
 
+    namespace fs = std::filesystem;
     presetList.clearQuick();
+    unnamedPresets = 0;
     int seen = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*", juce::File::findFiles))
+    std::error_code error;
+    const fs::path folder (presetFolder().getFullPathName().toStdString());
+    for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error);
+         ! error && it != fs::directory_iterator(); it.increment (error))
     {
         // The views ask for the list while they paint: a folder flooded with files must not hold them up.
         if (++seen > maxPresetFolderEntries)
             break;
-        if (entry.getFile().getFileExtension().equalsIgnoreCase (".json"))
-            presetList.add (entry.getFile());
+        const auto name = it->path().filename().native();
+        const bool json = hasJsonExtension (name);
+        std::error_code statusError;
+        if (! json || it->is_directory (statusError))
+            continue;
+        // Counted, not listed: the name would reach the program changed, and the file could not be opened.
+        if (! juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size()))
+            ++unnamedPresets;
+        else
+            presetList.add (juce::File (juce::String::fromUTF8 (it->path().c_str())));
     }
     std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;

@@ -58,6 +58,9 @@ public:
 
     /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
     juce::Array<juce::File> getPresetList() const;
+    /** The ".json" files the last reading of the folder left out because their names are not UTF-8: no path
+        the program holds can reach them. */
+    int getUnnamedPresetCount() const { return unnamedPresets; }
     /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
         which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
@@ -118,6 +121,7 @@ private:
     mutable juce::Array<juce::File> presetList;
     mutable std::map<juce::String, PresetName> presetNames;
     mutable juce::uint32 presetListTime = 0;
+    mutable int unnamedPresets = 0;
     juce::File currentPresetFile;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace
 {
 using testing_support::FileSizeLimit;
@@ -40,6 +42,7 @@ TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterAS
     for (const auto& f : p.presets.getPresetList())
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString (","), ".hidden.json,A.JSON,b.json");
+    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 0);
 
     writePreset ("a2.json", "{}");
     EXPECT_EQ (p.presets.getPresetList().size(), 3) << "the list is kept for a second";
@@ -372,5 +375,21 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     const auto blocks = p.rig.allBlocks();
     ASSERT_EQ (blocks.size(), 1u);
     EXPECT_EQ (blocks.front()->getRequestedFile(), capture);
+}
+} // namespace
+
+namespace
+{
+TEST_F (PresetLibrary, PresetsWhoseNamesAreNotUtf8AreCountedNotListed)
+{
+    writePreset ("a.json", "{}");
+    const auto folder = tv::PresetLibrary::presetFolder().getFullPathName().toStdString();
+    for (const char* name : { "/nome \xff\xfe.json", "/\xe3o.JSON", "/\xff.txt" })
+        std::ofstream (folder + name) << "{}";
+
+    const auto list = p.presets.getPresetList();
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].getFileName(), "a.json");
+    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 2) << "only presets count";
 }
 } // namespace
