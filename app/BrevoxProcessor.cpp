@@ -164,8 +164,8 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
     juce::XmlElement state (stateTag);
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
-    state.setAttribute ("rig", juce::JSON::toString (presets.presetJson(), true));
-    state.setAttribute ("presetFile", presets.getCurrentPresetFile().getFullPathName());
+    state.setAttribute ("rig", juce::JSON::toString (presets.stateJson(), true));
+    state.setAttribute ("presetFile", presets.stateFile().getFullPathName());
     state.setAttribute ("manualBpm", serialiseDouble (tempo.getManualBpm()));
     state.setAttribute ("useHostTempo", tempo.usesHostTempo() ? 1 : 0);
     copyXmlToBinary (state, dest);

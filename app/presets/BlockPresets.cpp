@@ -6,6 +6,7 @@
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tv
@@ -13,6 +14,8 @@ namespace tv
 namespace
 {
 const juce::String userDefaultName = "_padrao";
+// The menu is built when it opens: a folder flooded with files is read only this far.
+constexpr int maxFolderEntries = 10000;
 
 juce::File userDefaultFile (const juce::String& typeId)
 {
@@ -55,6 +58,32 @@ BlockPresets::BlockPresets (rig::Rig& r, StatusLine& s) : rig (r), status (s)
 juce::File BlockPresets::blockPresetFolder (const juce::String& typeId)
 {
     return rig::userRoot().getChildFile ("Presets de bloco").getChildFile (typeId);
+}
+
+BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId)
+{
+    Listing listing;
+    int seen = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (blockPresetFolder (typeId), false, "*.json", juce::File::findFiles))
+    {
+        if (++seen > maxFolderEntries)
+        {
+            listing.cut = true;
+            break;
+        }
+        if (entry.getFile().getFileNameWithoutExtension() != userDefaultName)
+            listing.files.add (entry.getFile());
+    }
+    // Sorted before the cut, so the menu keeps the same presets whatever order the disk lists them in.
+    std::sort (listing.files.begin(), listing.files.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension(), false) < 0;
+    });
+    if (listing.files.size() > maxListed)
+    {
+        listing.files.removeRange (maxListed, listing.files.size());
+        listing.cut = true;
+    }
+    return listing;
 }
 
 juce::String BlockPresets::reportFailure (const juce::String& text)

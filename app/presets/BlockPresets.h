@@ -12,10 +12,22 @@ namespace tv
 class BlockPresets
 {
 public:
+    /** A type's block presets as a menu offers them. */
+    struct Listing
+    {
+        juce::Array<juce::File> files; // by name, numbers by value, ignoring case; the default left out
+        bool cut = false;               // the folder held more than `maxListed`, or more entries than are read
+    };
+
+    /** Enough for a menu the player can still read. */
+    static constexpr int maxListed = 100;
+
     BlockPresets (rig::Rig& rig, StatusLine& status);
 
     /** The user folder's folder of block presets of that type. */
     static juce::File blockPresetFolder (const juce::String& typeId);
+    /** The first `maxListed` presets of the type by name; a flooded folder is read only so far. */
+    static Listing listBlockPresets (const juce::String& typeId);
     /** The rig's block-created callback: the player's default for the block's type, in all six scenes. */
     static void applyUserDefault (rig::Block& block);
 

@@ -3,9 +3,13 @@
 
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
-#include "rig/services/MissingBlockFiles.h"
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
 
 namespace tv
 {
@@ -14,6 +18,15 @@ namespace
 constexpr juce::uint32 presetListLifetimeMs = 1000;
 // Some 1250 banks of eight; the listing of this many entries takes a few milliseconds.
 constexpr int maxPresetFolderEntries = 10000;
+
+/** Compared byte by byte: the rest of the name need not be UTF-8. */
+bool hasJsonExtension (const std::string& name)
+{
+    const std::string_view extension = ".json";
+    return name.size() >= extension.size()
+        && std::equal (extension.begin(), extension.end(), name.end() - (std::ptrdiff_t) extension.size(),
+                       [] (char lower, char c) { return lower == (char) std::tolower ((unsigned char) c); });
+}
 
 int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 {
@@ -53,12 +66,61 @@ bool PresetLibrary::isPresetObject (const juce::var& preset)
     return object != nullptr && object->hasProperty ("paths");
 }
 
+juce::var PresetLibrary::stateJson() const
+{
+    return pending ? pending->preset : presetJson();
+}
+
+juce::File PresetLibrary::stateFile() const
+{
+    return pending ? pending->file : currentPresetFile;
+}
+
 void PresetLibrary::applyRigJson (const juce::var& preset)
+{
+    applyThen (preset, currentPresetFile, {});
+}
+
+void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then)
 {
     // Anything else is not ours: applying only its plug-ins and switches would half-change the rig.
     if (! isPresetObject (preset))
         return;
+    dropPendingPreset();
 
+    rig::MissingBlockFiles missing (preset);
+    if (missing.empty())
+    {
+        applyNow (preset);
+        if (then)
+            then();
+        return;
+    }
+    // A walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches.
+    search.start (rig::userRoot(), missing.names());
+    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then) });
+}
+
+void PresetLibrary::applyFound (const rig::FilesByName& found)
+{
+    if (! pending)
+        return;
+    auto done = std::move (*pending);
+    pending.reset();
+    done.missing.relink (found);
+    applyNow (done.preset);
+    if (done.then)
+        done.then();
+}
+
+void PresetLibrary::dropPendingPreset()
+{
+    search.cancel();
+    pending.reset();
+}
+
+void PresetLibrary::applyNow (const juce::var& preset)
+{
     // The audio thread switches the rig to whatever scene "snapshot" names. Naming the preset's scene before the
     // rig is replaced keeps it from switching the new blocks to the scene the player left; naming it again
     // afterwards from the preset itself, never from the rig's index, undoes a switch a buffer already under way
@@ -66,7 +128,6 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
     const int scene = rig::presetScene (preset);
     controls.selectScene (scene);
 
-    rig::relinkMissingBlockFiles (preset, rig::userRoot());
     externalFx.fromJson (preset["externalFx"]);
     const auto warnings = rig::readPreset (rig, preset);
 
@@ -85,9 +146,13 @@ void PresetLibrary::applyRigJson (const juce::var& preset)
 
 void PresetLibrary::restore (const juce::var& preset, const juce::File& file)
 {
-    if (preset.isObject())
-        applyRigJson (preset);
-    currentPresetFile = file;
+    if (isPresetObject (preset))
+        applyThen (preset, file, [this, file] { currentPresetFile = file; });
+    else
+    {
+        dropPendingPreset();
+        currentPresetFile = file;
+    }
 }
 
 void PresetLibrary::rigReplaced()
@@ -98,6 +163,7 @@ void PresetLibrary::rigReplaced()
 
 void PresetLibrary::buildStarterRig()
 {
+    dropPendingPreset();
     rig.clear ("Novo preset");
     rigReplaced();
 
@@ -138,15 +204,28 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
     if (presetListTime != 0 && now - presetListTime <= presetListLifetimeMs)
         return presetList;
 
+    namespace fs = std::filesystem;
     presetList.clearQuick();
+    unnamedPresets = 0;
     int seen = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*", juce::File::findFiles))
+    std::error_code error;
+    const fs::path folder (presetFolder().getFullPathName().toStdString());
+    for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error);
+         ! error && it != fs::directory_iterator(); it.increment (error))
     {
         // The views ask for the list while they paint: a folder flooded with files must not hold them up.
         if (++seen > maxPresetFolderEntries)
             break;
-        if (entry.getFile().getFileExtension().equalsIgnoreCase (".json"))
-            presetList.add (entry.getFile());
+        const auto name = it->path().filename().native();
+        const bool json = hasJsonExtension (name);
+        std::error_code statusError;
+        if (! json || it->is_directory (statusError))
+            continue;
+        // Counted, not listed: the name would reach the program changed, and the file could not be opened.
+        if (! juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size()))
+            ++unnamedPresets;
+        else
+            presetList.add (juce::File (juce::String::fromUTF8 (it->path().c_str())));
     }
     std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
@@ -179,16 +258,19 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
     if (! isPresetObject (preset))
         return reportFailure ("Preset invalido.");
 
-    applyRigJson (preset);
-    currentPresetFile = file;
-    showCurrentBank();
-    ++presetChangeCount;
-    status.changed();
+    applyThen (preset, file, [this, file] {
+        currentPresetFile = file;
+        showCurrentBank();
+        ++presetChangeCount;
+        status.changed();
+    });
     return {};
 }
 
 juce::String PresetLibrary::savePreset (const juce::File& file)
 {
+    // What is saved is the rig the player hears, not a preset still waiting for its files.
+    dropPendingPreset();
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
     const auto name = rename ? file.getFileNameWithoutExtension() : rig.name;
@@ -231,7 +313,8 @@ void PresetLibrary::stepPreset (int delta)
     if (count == 0)
         return;
     const auto wrap = [count] (int index) { return (index % count + count) % count; };
-    const int current = indexOf (list, currentPresetFile);
+    // Steps in quick succession go on from a preset still waiting for its files.
+    const int current = indexOf (list, stateFile());
     int target = current >= 0 ? wrap (current + delta) : (delta > 0 ? 0 : count - 1);
 
     // A preset that cannot be read is passed over, or every further step would retry it and the presets
@@ -244,16 +327,21 @@ void PresetLibrary::stepPreset (int delta)
         if (! loaded)
             skipped.add (list[target].getFileName());
     }
-    if (! skipped.isEmpty())
-    {
+    if (skipped.isEmpty())
+        return;
+    constexpr int namesShown = 3;
+    auto names = skipped.joinIntoString (", ", 0, namesShown);
+    if (skipped.size() > namesShown)
+        names << " +" << (skipped.size() - namesShown);
+    const auto tell = [this, names, loaded] {
         // The warnings of the preset that did load stay below.
         const auto warnings = loaded ? status.text() : juce::String();
-        constexpr int namesShown = 3;
-        auto names = skipped.joinIntoString (", ", 0, namesShown);
-        if (skipped.size() > namesShown)
-            names << " +" << (skipped.size() - namesShown);
         status.show ("Preset ilegivel ignorado: " + names + (warnings.isEmpty() ? "" : "\n" + warnings));
-    }
+    };
+    if (pending)
+        pending->then = [applied = std::move (pending->then), tell] { applied(); tell(); };
+    else
+        tell();
 }
 
 void PresetLibrary::selectPresetIndex (int index)

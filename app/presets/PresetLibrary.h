@@ -4,9 +4,11 @@
 #include "app/processor/StatusLine.h"
 #include "rig/model/Rig.h"
 #include "rig/services/ExternalFx.h"
+#include "rig/services/MissingFileSearch.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace tv
 {
@@ -35,11 +37,19 @@ public:
 
     /** The rig as preset JSON with the footswitch states, as preset files and the saved state hold it. */
     juce::var presetJson() const;
-    /** Applies a parsed preset object: finds moved block files in the user folder, rebuilds the rig, restores
-        the footswitch states and the scene, and shows the warnings. */
+    /** What the saved state keeps: the preset and the file still waiting for a search when there is one, so
+        a state saved in that moment keeps what was asked for; else `presetJson` and the current file. */
+    juce::var stateJson() const;
+    juce::File stateFile() const;
+    /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
+        shows the warnings. Block files that are not where the preset says are first looked for by name in the
+        user folder, off the message thread: the rig then stays as it is until the search ends, and a later
+        preset, a new rig or a save drops the search. */
     void applyRigJson (const juce::var& preset);
     /** The saved state: applies the rig when it is a preset object, then takes the file it came from. */
     void restore (const juce::var& preset, const juce::File& file);
+    /** A preset is waiting for the search for its moved block files. */
+    bool isSearchingForFiles() const { return search.isSearching(); }
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
     void buildStarterRig();
     /** Starts over: the starter rig without plug-ins, no preset file, scene A and no status; counts as a
@@ -48,7 +58,11 @@ public:
 
     /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
     juce::Array<juce::File> getPresetList() const;
-    /** Reads and applies a preset file; empty on success, else the failure text, which also goes to the status. */
+    /** The ".json" files the last reading of the folder left out because their names are not UTF-8: no path
+        the program holds can reach them. */
+    int getUnnamedPresetCount() const { return unnamedPresets; }
+    /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
+        which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
     /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
     juce::String savePreset (const juce::File& file);
@@ -83,9 +97,23 @@ private:
         juce::String name;
     };
 
+    /** A preset read but not yet applied: its block files are being looked for. */
+    struct PendingPreset
+    {
+        juce::var preset;
+        rig::MissingBlockFiles missing;
+        juce::File file;
+        std::function<void()> then;
+    };
+
     const juce::Array<juce::File>& refreshedPresetList() const;
     juce::String reportFailure (const juce::String& text);
     void rigReplaced();
+    /** Applies the preset and runs `then`, at once when no block file is missing, else once they are looked for. */
+    void applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then);
+    void applyFound (const rig::FilesByName& found);
+    void applyNow (const juce::var& preset);
+    void dropPendingPreset();
 
     rig::Rig& rig;
     rig::ExternalFx& externalFx;
@@ -96,7 +124,10 @@ private:
     mutable juce::Array<juce::File> presetList;
     mutable std::map<juce::String, PresetName> presetNames;
     mutable juce::uint32 presetListTime = 0;
+    mutable int unnamedPresets = 0;
     juce::File currentPresetFile;
     int presetChangeCount = 0;
+    std::optional<PendingPreset> pending;
+    rig::MissingFileSearch search { [this] (rig::FilesByName found) { applyFound (found); } };
 };
 } // namespace tv

@@ -1,5 +1,6 @@
-// Cost of the preset work the player waits for: a preset load whose capture has moved, searched for among
-// 3000 files of the user folder, and the display names the stage view asks for on every repaint.
+// Cost of the preset work the player waits for: a preset load whose capture has moved (the message thread's
+// part; the search among 3000 files of the user folder runs on a thread of its own and is measured alone), and
+// the display names the stage view asks for on every repaint.
 
 #include "ScratchHome.h"
 
@@ -54,8 +55,10 @@ void searchForAMissingCapture (benchmark::State& state)
     BrevoxProcessor processor;
     const auto preset = presetWithMissingCapture (processor);
 
+    const rig::MissingBlockFiles missing (preset);
+
     for (auto _ : state)
-        rig::relinkMissingBlockFiles (preset, rig::userRoot());
+        benchmark::DoNotOptimize (rig::findFilesByName (rig::userRoot(), missing.names()));
 }
 BENCHMARK (searchForAMissingCapture)->Unit (benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "rig/services/ExternalFx.h"
 
 #include "rig/model/BoundedText.h"
+#include "rig/services/DamagedFiles.h"
 
 #include <map>
 #include <set>
@@ -59,6 +60,21 @@ juce::StringArray readMarkerLines (const juce::File& marker)
             if (line.isNotEmpty() && ! lines.contains (line) && lines.size() < maxMarkerLines)
                 lines.add (line);
     return lines;
+}
+
+/**
+    JUCE's scanner reads the marker on its own, whole and blocking, and checks each line against all before it:
+    a marker that is not the handful of lines a scan leaves (or no file at all) would hold the message thread
+    for minutes or for ever. Its first distinct lines are already kept out by `loadKnownList`; the file is set
+    aside beside itself before a scan starts.
+*/
+void setAsideUnusableMarker (const juce::File& marker)
+{
+    const auto text = bounded::readText (marker);
+    if (text.refusal == bounded::Refusal::missing)
+        return;
+    if (! text || juce::StringArray::fromLines (text.text).size() > maxMarkerLines)
+        setAsideDamaged (marker);
 }
 
 /** A plug-in's name and maker as the picker tells plug-ins apart. */
@@ -211,8 +227,11 @@ void ExternalFx::scanStep()
     }
 
     if (scanner == nullptr)
+    {
+        setAsideUnusableMarker (markerFile());
         scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *format, format->getDefaultLocationsToSearch(),
                                                                   true, markerFile(), false);
+    }
     const auto deadline = juce::Time::getMillisecondCounter() + sliceMs;
     while ((juce::int32) (deadline - juce::Time::getMillisecondCounter()) > 0)
     {

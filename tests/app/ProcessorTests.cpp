@@ -3,6 +3,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
+#include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,7 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
     p.presets.applyRigJson (preset);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isSearchingForFiles(); }, 30000));
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }

@@ -681,6 +681,8 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
         for (int i = 0; i < shown.size(); ++i)
             presets.addItem (100 + i, trAuto (processor.presets.displayNameOf (shown.getReference (i))), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
+        if (const int unnamed = processor.presets.getUnnamedPresetCount(); unnamed > 0)
+            presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
     }

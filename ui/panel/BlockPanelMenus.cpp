@@ -58,15 +58,17 @@ bool BlockPanel::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) 
     target.block = shownBlockRef;
     target.uid = blockUid;
     target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
-    target.presets = target.folder.findChildFiles (juce::File::findFiles, false, "*.json");
-    std::sort (target.presets.begin(), target.presets.end());
+    const auto listing = tv::BlockPresets::listBlockPresets (block->type->id);
+    target.presets = listing.files;
 
     menu.addSectionHeader (tr (block->type->name));
     menu.addItem (saveId, tr ("Salvar ajustes do bloco..."));
     juce::PopupMenu load;
-    for (int k = 0; k < target.presets.size() && k < firstModelId - firstPresetId; ++k)
-        if (const auto name = target.presets[k].getFileNameWithoutExtension(); name != "_padrao")
-            load.addItem (firstPresetId + k, name);
+    static_assert (tv::BlockPresets::maxListed <= firstModelId - firstPresetId);
+    for (int k = 0; k < target.presets.size(); ++k)
+        load.addItem (firstPresetId + k, target.presets[k].getFileNameWithoutExtension());
+    if (listing.cut)
+        load.addSectionHeader (tr ("Lista cortada: os primeiros ajustes por nome."));
     menu.addSubMenu (tr ("Carregar ajustes"), load, load.getNumItems() > 0);
     menu.addSeparator();
     menu.addItem (setDefaultId, tr ("Definir ajustes atuais como padrao"));

@@ -944,6 +944,8 @@ const TranslationRow kLaterTexts[] = {
       "Lista cortada: os primeiros arquivos por nome e o carregado.",
       "List cut short: the first files by name and the loaded one.",
       "Lista recortada: los primeros archivos por nombre y el cargado." },
+    { "Lista cortada: os primeiros ajustes por nome.", "Lista cortada: os primeiros ajustes por nome.",
+      "List cut short: the first settings by name.", "Lista recortada: los primeros ajustes por nombre." },
     { "Arquivos com nome fora do padrao UTF-8 ignorados:",
       "Arquivos com nome fora do padrão UTF-8 ignorados:",
       "Files whose names are not UTF-8, left out:",

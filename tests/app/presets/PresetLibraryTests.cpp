@@ -1,7 +1,10 @@
 #include "rig/services/SafeFiles.h"
 #include "tests/app/UserFolderFixture.h"
+#include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace
 {
@@ -40,6 +43,7 @@ TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterAS
     for (const auto& f : p.presets.getPresetList())
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString (","), ".hidden.json,A.JSON,b.json");
+    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 0);
 
     writePreset ("a2.json", "{}");
     EXPECT_EQ (p.presets.getPresetList().size(), 3) << "the list is kept for a second";
@@ -320,6 +324,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
     ASSERT_EQ (p.presets.loadPreset (file), "");
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isSearchingForFiles(); }, 30000));
     EXPECT_EQ (p.status.text(), "");
     auto* capture = p.rig.slots[0][0][0].get();
     auto* response = p.rig.slots[0][0][1].get();
@@ -337,5 +342,76 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     EXPECT_EQ (capture->getFileLabel(), "standard-a");
     EXPECT_EQ (p.status.text(), "") << "both loads reported success";
     EXPECT_EQ (file.loadFileAsString(), juce::JSON::toString (preset)) << "the preset file itself is not rewritten";
+}
+} // namespace
+
+namespace
+{
+/** A preset of an empty rig named `name` whose capture block names a file that is not where it says. */
+juce::String presetMissingCapture (const juce::String& name, const juce::String& captureName)
+{
+    return "{\"name\": \"" + name + "\", \"paths\": [{\"blocks\": [{\"type\": \"nam\", \"file\": \"/gone/" + captureName
+         + "\"}]}, {\"blocks\": []}]}";
+}
+
+TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALaterChoiceDropsIt)
+{
+    const auto capture = rig::userRoot().getChildFile ("Capturas/moved/Found.nam");
+    ASSERT_TRUE (capture.create());
+    const auto a = writePreset ("a.json", presetMissingCapture ("A", "Found.nam"));
+    const auto b = writePreset ("b.json", "{\"name\": \"B\", \"paths\": []}");
+    const auto c = writePreset ("c.json", presetMissingCapture ("C", "Found.nam"));
+    const auto before = p.rig.name;
+
+    // The search does not run inside the call: the rig the player hears stays until it ends.
+    ASSERT_EQ (p.presets.loadPreset (a), "");
+    EXPECT_TRUE (p.presets.isSearchingForFiles());
+    EXPECT_EQ (p.rig.name, before);
+    EXPECT_EQ (p.presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
+    EXPECT_EQ (p.presets.stateJson()["name"].toString(), "A");
+
+    // Another preset chosen before the search ends wins, and the dropped one never lands.
+    ASSERT_EQ (p.presets.loadPreset (b), "");
+    EXPECT_FALSE (p.presets.isSearchingForFiles());
+    EXPECT_EQ (p.rig.name, "B");
+    testcat::pumpFor (200);
+    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), b);
+
+    // A new rig drops it too.
+    ASSERT_EQ (p.presets.loadPreset (a), "");
+    p.presets.newPreset();
+    testcat::pumpFor (200);
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), juce::File());
+
+    // Steps in quick succession go on from the preset still searching: a, then b, then c.
+    const int changes = p.presets.getPresetChangeCount();
+    p.presets.stepPreset (1);
+    ASSERT_TRUE (p.presets.isSearchingForFiles());
+    p.presets.stepPreset (1);
+    p.presets.stepPreset (1);
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isSearchingForFiles(); }, 30000));
+    EXPECT_EQ (p.rig.name, "C");
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), c);
+    EXPECT_EQ (p.presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";
+    const auto blocks = p.rig.allBlocks();
+    ASSERT_EQ (blocks.size(), 1u);
+    EXPECT_EQ (blocks.front()->getRequestedFile(), capture);
+}
+} // namespace
+
+namespace
+{
+TEST_F (PresetLibrary, PresetsWhoseNamesAreNotUtf8AreCountedNotListed)
+{
+    writePreset ("a.json", "{}");
+    const auto folder = tv::PresetLibrary::presetFolder().getFullPathName().toStdString();
+    for (const char* name : { "/nome \xff\xfe.json", "/\xe3o.JSON", "/\xff.txt" })
+        std::ofstream (folder + name) << "{}";
+
+    const auto list = p.presets.getPresetList();
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].getFileName(), "a.json");
+    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 2) << "only presets count";
 }
 } // namespace

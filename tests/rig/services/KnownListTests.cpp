@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "FakePluginFormat.h"
+#include "FixtureSupport.h"
 
 namespace
 {
@@ -125,7 +125,9 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
         marker += "/vst3/" + name + ".vst3\n";
     }
     folder.getChildFile ("Plugins externos/lista.xml").replaceWithText (list + "</KNOWNPLUGINS>");
-    folder.getChildFile ("Plugins externos/scan-em-andamento.txt").replaceWithText (marker);
+    const auto markerFile = folder.getChildFile ("Plugins externos/scan-em-andamento.txt");
+    markerFile.replaceWithText (marker);
+    const auto markerAsWritten = markerFile.loadFileAsString();
 
     rig::ExternalFx fx (folder);
     const auto offered = fx.getAvailable();
@@ -133,5 +135,13 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
     EXPECT_EQ (offered.getFirst().name, "Effect 000064");
     EXPECT_EQ (offered.getLast().name, "Effect 004095");
+
+    // The scan's own reading of the marker checks each line against all before it: the marker is set aside.
+    fx.isStandalone = true;
+    fx.updateEnabled();
+    testing_support::scanNow (fx);
+    EXPECT_FALSE (fx.scanning);
+    EXPECT_FALSE (markerFile.exists());
+    EXPECT_TRUE (markerFile.getSiblingFile (markerFile.getFileName() + ".damaged").loadFileAsString() == markerAsWritten);
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "rig/services/MissingBlockFiles.h"
+#include "rig/services/MissingFileSearch.h"
+#include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,12 @@ struct MissingBlockFiles : ::testing::Test
         return juce::var (preset);
     }
 
+    static void relink (const juce::var& preset, const juce::File& searchRoot)
+    {
+        const rig::MissingBlockFiles missing (preset);
+        missing.relink (rig::findFilesByName (searchRoot, missing.names()));
+    }
+
     static juce::String fileOf (const juce::var& preset, int block) { return preset["paths"][0]["blocks"][block]["file"].toString(); }
 };
 
@@ -60,7 +68,7 @@ TEST_F (MissingBlockFiles, FoundByNameOnlyWhenTheNameFitsTheBlockType)
         { "amp_brit", "/old/Clean.nam" },
         { "nam", "/old/Nowhere.nam" },
     });
-    rig::relinkMissingBlockFiles (preset, root);
+    relink (preset, root);
 
     EXPECT_EQ (fileOf (preset, 0), capture.getFullPathName());
     EXPECT_EQ (fileOf (preset, 1), response.getFullPathName());
@@ -85,9 +93,59 @@ TEST_F (MissingBlockFiles, TheSearchStaysInsideTheFolderWalkingLoopsOnce)
     ASSERT_TRUE (outside.getChildFile ("Single.nam").createSymbolicLink (root.getChildFile ("Capturas/Single.nam"), true));
 
     const auto preset = presetWith ({ { "nam", "/gone/Far.nam" }, { "nam", "/gone/Single.nam" }, { "nam", "/gone/Absent.nam" } });
-    rig::relinkMissingBlockFiles (preset, root);
+    relink (preset, root);
     EXPECT_EQ (fileOf (preset, 0), "/gone/Far.nam") << "a folder outside is not walked, linked or not";
     EXPECT_EQ (fileOf (preset, 1), root.getChildFile ("Capturas/Single.nam").getFullPathName()) << "a linked file is a file";
     EXPECT_EQ (fileOf (preset, 2), "/gone/Absent.nam");
+}
+
+// A tree no search may stay in: a link to the whole disk, a loop of links and a crowded folder (the walk's own
+// limits are tested with the walk).
+TEST_F (MissingBlockFiles, TheSearchRunsOffTheCallerAndOnlyTheLatestIsHandedOver)
+{
+    const auto flood = root.getChildFile ("Capturas/flood");
+    ASSERT_TRUE (flood.createDirectory());
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE (flood.getChildFile ("f" + juce::String (i) + ".wav").create());
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (root.getChildFile ("Capturas/disk"), true));
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Capturas/up"), true));
+    const auto early = make ("Early.nam");
+
+    std::vector<rig::FilesByName> handedOver;
+    rig::MissingFileSearch search ([&] (rig::FilesByName found) { handedOver.push_back (std::move (found)); });
+    EXPECT_FALSE (search.isSearching());
+
+    // What is found is handed over only through the message loop, never inside `start`.
+    search.start (root, { "nowhere.nam" });
+    EXPECT_TRUE (search.isSearching());
+    EXPECT_TRUE (handedOver.empty());
+    search.start (root, { "early.nam", "absent.nam" });
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! search.isSearching(); }, 60000));
+    ASSERT_EQ (handedOver.size(), 1u) << "the search started first was dropped";
+    EXPECT_EQ (handedOver[0], (rig::FilesByName { { "early.nam", early } }));
+
+    // Cancelled, or replaced while its result waits for the message loop: nothing of it arrives.
+    search.start (root, { "early.nam" });
+    search.cancel();
+    EXPECT_FALSE (search.isSearching());
+    testcat::pumpFor (200);
+    EXPECT_EQ (handedOver.size(), 1u);
+
+    // Left running: ending the search with its owner does not wait for the whole tree.
+    search.start (root, { "nowhere.nam" });
+}
+
+TEST_F (MissingBlockFiles, TheWalkIsBoundedSoAFileBeyondItsLimitsIsNotFound)
+{
+    juce::File deep = root;
+    for (int level = 0; level < 20; ++level)
+        deep = deep.getChildFile ("d" + juce::String (level));
+    ASSERT_TRUE (deep.getChildFile ("Deep.nam").create());
+    const auto found = rig::findFilesByName (root, { "deep.nam" });
+    EXPECT_TRUE (found.empty());
+
+    std::atomic<bool> stop { true };
+    make ("Near.nam");
+    EXPECT_TRUE (rig::findFilesByName (root, { "near.nam" }, &stop).empty()) << "a stopped search finds nothing more";
 }
 } // namespace

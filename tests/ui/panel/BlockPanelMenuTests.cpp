@@ -112,6 +112,38 @@ TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
     panel.handleBlockMenuResult (199, target); // beyond the list
 }
 
+TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
+{
+    const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("_padrao.json").replaceWithText ("{}");
+    // Written highest first, so the disk's order is not the menu's.
+    for (int i = 150; i >= 1; --i)
+        ASSERT_TRUE (folder.getChildFile ("Eco " + juce::String (i) + ".json").replaceWithText ("{\"mix\": " + juce::String (i % 100) + "}"));
+
+    const auto items = open (delay());
+    const auto* load = find (items, ui::tr ("Carregar ajustes"));
+    ASSERT_NE (load, nullptr);
+    const auto presets = itemsOf (*load->subMenu);
+    ASSERT_EQ (presets.size(), (size_t) tv::BlockPresets::maxListed + 1);
+    EXPECT_EQ (presets[0].text, "Eco 1");
+    EXPECT_EQ (presets[9].text, "Eco 10") << "numbers by value";
+    EXPECT_EQ (presets[99].text, "Eco 100");
+    EXPECT_EQ (presets.back().text, ui::tr ("Lista cortada: os primeiros ajustes por nome."));
+    EXPECT_EQ (presets.back().id, 0) << "a note, nothing to choose";
+
+    panel.handleBlockMenuResult (presets[41].id, target);
+    EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 42.0f);
+
+    // Below the cap nothing is said.
+    for (int i = 1; i <= 60; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Eco " + juce::String (i) + ".json").deleteFile());
+    const auto fewer = itemsOf (*find (open (delay()), ui::tr ("Carregar ajustes"))->subMenu);
+    ASSERT_EQ (fewer.size(), 90u);
+    EXPECT_EQ (fewer.front().text, "Eco 61");
+    EXPECT_EQ (fewer.back().text, "Eco 150");
+}
+
 TEST_F (BlockMenu, ResultsActOnTheBlock)
 {
     auto& block = delay();
