@@ -87,7 +87,10 @@ TunerOverlay::~TunerOverlay() = default;
 void TunerOverlay::visibilityChanged()
 {
     if (isVisible())
+    {
+        shown.forget();
         startTimerHz (30);
+    }
     else
         stopTimer();
 }
@@ -97,7 +100,43 @@ void TunerOverlay::timerCallback()
     reading = tuner.analyse (tuner.referenceHz);
     strobePhase = nextStrobePhase (strobePhase, reading);
     muteButton.setToggleState (tuner.mute.load(), juce::dontSendNotification);
-    repaint();
+    for (const auto part : { notePart, finePart, coarsePart, readoutPart })
+        shown.update (*this, part, partArea (part), partKey (part));
+}
+
+juce::Rectangle<int> TunerOverlay::partArea (ShownPart part) const
+{
+    const auto& m = rows.meter;
+    switch (part)
+    {
+        case notePart: return rows.note;
+        // The band's centre line reaches 8 px above it; the marker under it ends at the fine scale's ticks.
+        case finePart: return { m.getX() - 8, m.getY() - 8, m.getWidth() + 16, m.getHeight() + 26 };
+        // The needle is 8 px wide and may stand on either end of the scale.
+        case coarsePart: return { m.getX() - 5, rows.coarseTop, rows.inner.getRight() - m.getX() + 10, rows.coarseHeight };
+        case readoutPart: return rows.readout;
+    }
+    return {};
+}
+
+juce::String TunerOverlay::partKey (ShownPart part) const
+{
+    if (! reading.valid)
+        return "-";
+    const auto colour = stateColour (reading).toString();
+    switch (part)
+    {
+        case notePart:
+        {
+            // The arrow on the side the string is off to is lit, none while in tune.
+            const int side = inTune (reading) ? 0 : (reading.cents > 0.0f) - (reading.cents < 0.0f);
+            return juce::String (reading.note) + colour + juce::String (side);
+        }
+        case finePart: return juce::String (strobePhase) + colour + juce::String (juce::jlimit (-5.0f, 5.0f, reading.cents));
+        case coarsePart: return colour + juce::String (juce::jlimit (-50.0f, 50.0f, reading.cents));
+        case readoutPart: return juce::String (reading.frequency, 2) + juce::String (reading.cents, 1);
+    }
+    return {};
 }
 
 float TunerOverlay::nextStrobePhase (float phase, const rig::Tuner::Reading& r)
@@ -132,6 +171,25 @@ void TunerOverlay::resized()
     referenceLabel.setBounds (row.removeFromLeft (120));
     row.removeFromLeft (8);
     referenceSlider.setBounds (row.removeFromLeft (160));
+
+    const juce::Rectangle<int> inner (panelArea.getX() + 40, panelArea.getY() + 30, juce::jmax (panelArea.getWidth() - 80, 0),
+                                      juce::jmax (panelArea.getHeight() - 60, 0));
+    const int headingHeight = juce::jmin (inner.getHeight(), 30);
+    rows.inner = inner;
+    rows.note = { inner.getX(), inner.getY() + headingHeight, inner.getWidth(), juce::jmin (inner.getHeight() - headingHeight, 170) };
+    int rest = inner.getHeight() - headingHeight - rows.note.getHeight();
+    const int gap = juce::jmin (rest, 14);
+    rest -= gap;
+    rows.fineTop = rows.note.getBottom() + gap;
+    rows.fineHeight = juce::jmin (rest, 106);
+    const int labelWidth = juce::jmin (inner.getWidth(), 90);
+    const int rightMargin = juce::jmin (inner.getWidth() - labelWidth, 90);
+    rows.meter = { inner.getX() + labelWidth, rows.fineTop, inner.getWidth() - labelWidth - rightMargin, juce::jmin (rest, 40) };
+    rest -= rows.fineHeight;
+    rows.coarseTop = rows.fineTop + rows.fineHeight;
+    rows.coarseHeight = juce::jmin (rest, 78);
+    rest -= rows.coarseHeight;
+    rows.readout = { inner.getX(), rows.coarseTop + rows.coarseHeight, inner.getWidth(), juce::jmin (rest, 34) };
 }
 
 void TunerOverlay::paint (juce::Graphics& g)
@@ -143,8 +201,7 @@ void TunerOverlay::paint (juce::Graphics& g)
     g.setColour (colours::line);
     g.drawRoundedRectangle (panel, 18.0f, 1.0f);
 
-    const juce::Rectangle<int> inner (panelArea.getX() + 40, panelArea.getY() + 30, juce::jmax (panelArea.getWidth() - 80, 0),
-                                      juce::jmax (panelArea.getHeight() - 60, 0));
+    const auto& inner = rows.inner;
     const int iconWidth = juce::jmin (inner.getWidth(), 30), headingHeight = juce::jmin (inner.getHeight(), 30);
     drawTunerIcon (g, inner.withSize (iconWidth, headingHeight).toFloat(), colours::dim, 2.0f);
     const int headingGap = juce::jmin (inner.getWidth() - iconWidth, 10);
@@ -152,25 +209,17 @@ void TunerOverlay::paint (juce::Graphics& g)
     g.setFont (juce::Font (15.0f, juce::Font::bold));
     g.drawText (tr ("AFINADOR"), inner.withHeight (headingHeight).withTrimmedLeft (iconWidth + headingGap), juce::Justification::centredLeft);
 
-    const juce::Rectangle<int> noteArea (inner.getX(), inner.getY() + headingHeight, inner.getWidth(),
-                                         juce::jmin (inner.getHeight() - headingHeight, 170));
-    paintNote (g, inner, noteArea);
-
-    int rest = inner.getHeight() - headingHeight - noteArea.getHeight();
-    const int gap = juce::jmin (rest, 14);
-    rest -= gap;
-    const int fineTop = noteArea.getBottom() + gap;
-    const int fineHeight = juce::jmin (rest, 106);
-    const auto meter = paintFineRow (g, inner, fineTop, fineHeight, rest);
-    rest -= fineHeight;
-
-    const int coarseTop = fineTop + fineHeight;
-    const int coarseHeight = juce::jmin (rest, 78);
-    paintCoarseRow (g, inner, meter, coarseTop, coarseHeight);
-    rest -= coarseHeight;
-
+    // A tick repaints the parts whose reading changed; the others are left out of the clip and not drawn.
+    if (g.clipRegionIntersects (rows.note))
+        paintNote (g, inner, rows.note);
+    if (g.clipRegionIntersects ({ inner.getX(), rows.fineTop - 8, inner.getWidth(), rows.fineHeight + 8 }))
+        paintFineRow (g, inner, rows.meter, rows.fineTop, rows.fineHeight);
+    if (g.clipRegionIntersects ({ inner.getX(), rows.coarseTop, inner.getWidth(), rows.coarseHeight + 16 }))
+        paintCoarseRow (g, inner, rows.meter, rows.coarseTop, rows.coarseHeight);
     if (reading.valid)
-        paintReadout (g, { inner.getX(), coarseTop + coarseHeight, inner.getWidth(), juce::jmin (rest, 34) });
+        paintReadout (g, rows.readout);
+    for (const auto part : { notePart, finePart, coarsePart, readoutPart })
+        shown.drew (g, part, partArea (part), partKey (part));
 }
 
 void TunerOverlay::paintNote (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> noteArea) const
@@ -208,14 +257,12 @@ void TunerOverlay::paintNote (juce::Graphics& g, juce::Rectangle<int> inner, juc
     }
 }
 
-juce::Rectangle<int> TunerOverlay::paintFineRow (juce::Graphics& g, juce::Rectangle<int> inner, int top, int rowHeight, int rest) const
+void TunerOverlay::paintFineRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const
 {
     const int labelWidth = juce::jmin (inner.getWidth(), 90);
-    const int rightMargin = juce::jmin (inner.getWidth() - labelWidth, 90);
     paintRowLabel (g, { inner.getX(), top + 8, labelWidth, juce::jmax (rowHeight - 8, 0) }, tr ("FINO"),
                    juce::String::fromUTF8 ("\xc2\xb1" "5 cents"));
 
-    const juce::Rectangle<int> meter (inner.getX() + labelWidth, top, inner.getWidth() - labelWidth - rightMargin, juce::jmin (rest, 40));
     const auto m = meter.toFloat();
     const auto state = stateColour (reading);
     g.setColour (colours::well);
@@ -256,7 +303,6 @@ juce::Rectangle<int> TunerOverlay::paintFineRow (juce::Graphics& g, juce::Rectan
         g.setColour (state);
         fillTriangle (g, { x, m.getBottom() + 16.0f }, { x - 7.0f, m.getBottom() + 5.0f }, { x + 7.0f, m.getBottom() + 5.0f });
     }
-    return meter;
 }
 
 void TunerOverlay::paintCoarseRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const

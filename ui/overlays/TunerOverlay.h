@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/dsp/Tuner.h"
+#include "ui/widgets/ShownAreas.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,7 @@ namespace ui
 {
 /**
     The tuner: a full-window panel over the main view and the stage view. While visible it reads the
-    tuner thirty times a second and shows the nearest note with its octave, a strobe band for the
+    tuner thirty times a second, repaints only the parts whose reading changed, and shows the nearest note with its octave, a strobe band for the
     last five cents, a needle scale for fifty, flat and sharp arrows and the reading as text; below them the
     A4 reference, the output mute while tuning and "Fechar". It never shows or hides itself: its owner shows
     it while the tuner's open flag is set, and "Fechar" only clears that flag. Message thread.
@@ -27,7 +28,8 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    /** One tick: a new reading, the strobe's step, the mute button following the tuner's flag, a repaint. */
+    /** One tick: a new reading, the strobe's step, the mute button following the tuner's flag, and a repaint of
+        the parts that show something else now. */
     void timerCallback() override;
 
     /** The strobe's phase after one tick showing `r`: it drifts 0.65 px per cent (sharp to the right), at most
@@ -48,11 +50,33 @@ public:
     juce::Rectangle<int> panelArea;
 
 private:
+    /** The parts of the panel that follow the reading, each repainted on its own. */
+    enum ShownPart
+    {
+        notePart,
+        finePart,
+        coarsePart,
+        readoutPart
+    };
+
+    /** Where the panel's rows lie, worked out by `resized`. */
+    struct Rows
+    {
+        juce::Rectangle<int> inner, note, meter, readout;
+        int fineTop = 0, fineHeight = 0, coarseTop = 0, coarseHeight = 0;
+    };
+
+    /** The area `part` covers and what it shows of the current reading, as a key for `shown`. */
+    juce::Rectangle<int> partArea (ShownPart part) const;
+    juce::String partKey (ShownPart part) const;
     void paintNote (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> noteArea) const;
-    /** The strobe band with its fine scale; returns the band's area. */
-    juce::Rectangle<int> paintFineRow (juce::Graphics& g, juce::Rectangle<int> inner, int top, int rowHeight, int rest) const;
+    /** The strobe band with its fine scale. */
+    void paintFineRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const;
     void paintCoarseRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const;
     void paintReadout (juce::Graphics& g, juce::Rectangle<int> area) const;
+
+    Rows rows;
+    ShownAreas shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerOverlay)
 };

@@ -94,14 +94,48 @@ juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& lo
     return look.on ? tr ("ATIVA") : juce::String();
 }
 
+/** Everything a card shows, read once per paint: the key of what it shows is made of exactly this. */
+struct CardFace
+{
+    CardFace (const BrevoxProcessor& p, const GigViewOverlay& view, int card)
+        : label (p.footswitches.footswitchLabel (card)),
+          look (lookOf (p, card, label)),
+          caption (captionOf (p, view, card, look)),
+          state (look.labelled ? stateLineOf (p, card, look) : juce::String()),
+          renaming (view.renameIndex == card),
+          original (renaming ? view.originalName (card) : juce::String())
+    {
+        if (look.functions)
+            for (int side = 0; side < 2; ++side)
+                switchTexts[(size_t) side] = upper (p.footswitches.footswitchStateText (card, side == 1));
+    }
+
+    juce::String key() const
+    {
+        return juce::StringArray { label, juce::String ((int) look.labelled), juce::String ((int) look.on), juce::String ((int) look.functions),
+                                   look.colour.toString(), caption, state, switchTexts[0], switchTexts[1], juce::String ((int) renaming),
+                                   original }
+            .joinIntoString ("|");
+    }
+
+    juce::String label;
+    CardLook look;
+    juce::String caption, state;
+    /** What a parameter switch does off and on. */
+    std::array<juce::String, 2> switchTexts;
+    bool renaming;
+    juce::String original;
+};
+
 /** The two-part switch of a footswitch that sets parameters: what it does off on the left, on on the right. */
-void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const CardLook& look, juce::Rectangle<float> area)
+void paintSwitch (juce::Graphics& g, const CardFace& face, juce::Rectangle<float> area)
 {
     g.setColour (colours::background);
     g.fillRoundedRectangle (area, 10.0f);
     g.setColour (colours::rim);
     g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f), 31.0f }, 10.0f, 1.0f);
 
+    const auto& look = face.look;
     const float half = juce::jmax (0.5f * area.getWidth(), 0.0f);
     const juce::Rectangle<float> segments[] = { area.withWidth (half), area.withTrimmedLeft (half) };
     const auto& current = segments[look.on ? 1 : 0];
@@ -117,12 +151,23 @@ void paintSwitch (juce::Graphics& g, const BrevoxProcessor& p, int card, const C
     {
         const auto& s = segments[side];
         g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : colours::muted);
-        g.drawFittedText (upper (p.footswitches.footswitchStateText (card, side == 1)),
+        g.drawFittedText (face.switchTexts[(size_t) side],
                           juce::Rectangle<float> (s.getX() + 6.0f, area.getY(), juce::jmax (s.getWidth() - 12.0f, 0.0f), 32.0f).toNearestInt(),
                           juce::Justification::centred, 1, 0.7f);
     }
 }
 } // namespace
+
+juce::String GigViewOverlay::cardKey (int index) const
+{
+    return CardFace (processor, *this, index).key();
+}
+
+juce::Rectangle<int> GigViewOverlay::cardArea (int index) const
+{
+    // The glow spreads 16 px around the card and the shadow hangs 8 px below it.
+    return cardBounds (index).expanded (18);
+}
 
 void GigViewOverlay::paintCard (juce::Graphics& g, int index)
 {
@@ -131,10 +176,12 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         return;
     const auto card = bounds.toFloat();
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
-    const auto label = footswitches.footswitchLabel (index);
-    const auto look = lookOf (processor, index, label);
+    const CardFace face (processor, *this, index);
+    shown.drew (g, firstCard + index, cardArea (index), face.key());
+    const auto& label = face.label;
+    const auto& look = face.look;
     const auto c = look.colour;
-    const bool renaming = renameIndex == index;
+    const bool renaming = face.renaming;
 
     // Frame.
     if (look.on)
@@ -193,7 +240,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     {
         g.setColour (colours::dim);
         g.setFont ({ 11.5f, juce::Font::bold });
-        g.drawText (tr ("original:") + " " + originalName (index),
+        g.drawText (tr ("original:") + " " + face.original,
                     juce::Rectangle<float> (x + 18.0f, (float) renameEditor.getBottom() + 6.0f, w - 36.0f, 18.0f), juce::Justification::centredLeft, true);
         return;
     }
@@ -212,14 +259,14 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     // Body: state line at the bottom, name, caption and switch centred above it.
     const float stateHeight = juce::jmin (bodyHeight, 14.0f);
     if (look.labelled)
-        if (const auto state = stateLineOf (processor, index, look); state.isNotEmpty())
+        if (const auto& state = face.state; state.isNotEmpty())
         {
             g.setColour (look.on ? c : faintText);
             g.setFont (labelFont (10.0f));
             g.drawText (state, juce::Rectangle<float> (inner.getX(), bodyTop + bodyHeight - stateHeight, iw, stateHeight), juce::Justification::centred, true);
         }
 
-    const auto captionText = captionOf (processor, *this, index, look);
+    const auto& captionText = face.caption;
     const auto name = look.labelled ? trAuto (label) : tr ("vazio");
     const float size = w >= 351.0f ? 34.0f : (w >= 261.0f ? 27.0f : 24.0f);
     const juce::Font nameFont ("TV Title", size, juce::Font::plain);
@@ -232,7 +279,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     const float nameTop = bodyTop + available / 2.0f - (nh + captionBand + switchBand) / 2.0f;
 
     if (look.functions)
-        paintSwitch (g, processor, index, look, { inner.getX() + 2.0f, nameTop + nh + captionBand + 12.0f, iw - 4.0f, 32.0f });
+        paintSwitch (g, face, { inner.getX() + 2.0f, nameTop + nh + captionBand + 12.0f, iw - 4.0f, 32.0f });
 
     g.setColour (look.on ? juce::Colours::white : (look.labelled ? colours::footLabel : faintText));
     g.setFont (nameFont);

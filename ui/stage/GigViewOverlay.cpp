@@ -39,6 +39,8 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
       footswitches (p.footswitches),
       tempo (p.tempo)
 {
+    // The backdrop covers every pixel: nothing under the view is painted while it is shown.
+    setOpaque (true);
     const char* modeNames[] = { "STOMP", "CENA", "PRESET" };
     for (int k = 0; k < (int) modeButtons.size(); ++k)
     {
@@ -309,6 +311,7 @@ void GigViewOverlay::visibilityChanged()
 {
     if (isVisible())
     {
+        shown.forget();
         startTimerHz (15);
         return;
     }
@@ -324,8 +327,8 @@ void GigViewOverlay::timerCallback()
 {
     if (renameTargetChanged())
         cancelRename();
-    repaint();
     refreshButtons();
+    repaintWhatChanged();
 }
 
 //==================================================================================================

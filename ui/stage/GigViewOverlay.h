@@ -3,6 +3,7 @@
 #include "ui/stage/FsAddDialog.h"
 #include "ui/stage/FsEditorDialog.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/ShownAreas.h"
 #include "ui/stage/PluginPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,8 +30,9 @@ void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour co
     scenes as cards (scene mode) or the preset list (preset mode); along the bottom, when the program runs
     standalone, the band of the external plug-in strip. A click on a card presses and releases its footswitch
     as a hardware switch would. Everything it shows is read from the processor on every paint; it keeps only
-    its edit toggle, the rename in progress and the card a pointer holds down. Repaints at 15 Hz while
-    visible. Message thread.
+    its edit toggle, the rename in progress and the card a pointer holds down. While visible it looks 15 times
+    a second for what changed (a card, the beat lamp, a meter) and repaints only those areas; its backdrop is
+    drawn once per size. Message thread.
 */
 class GigViewOverlay : public juce::Component,
                        private juce::Timer
@@ -84,6 +86,8 @@ public:
     void paintStrip (juce::Graphics& g);
     /** Shows a loaded slot's menu: its window, another plug-in, or none. */
     void slotMenu (int slot);
+    /** The timer's drawing work: repaints the areas whose content differs from what was last painted there. */
+    void repaintWhatChanged();
 
     bool editMode = false;
     int renameIndex = noRename;
@@ -121,7 +125,34 @@ private:
         juce::File presetFile;
     };
 
+    /** The areas whose content the timer compares with what was last painted there. */
+    enum ShownItem
+    {
+        wholeView,
+        beatLamp,
+        bpmNumber,
+        bankNumber,
+        presetList,
+        stripSlots,
+        stripInput,
+        stripOutput,
+        stripTitle,
+        firstCard
+    };
+
     void timerCallback() override;
+    /** What decides the layout of everything: a change repaints the whole view. */
+    juce::String wholeViewKey() const;
+    /** What card `index` shows, as a key for `shown`. */
+    juce::String cardKey (int index) const;
+    /** What the preset list shows, as a key for `shown`. */
+    juce::String presetListKey() const;
+    juce::String bankKey() const;
+    /** Card `index` with its glow and shadow, which reach past its bounds. */
+    juce::Rectangle<int> cardArea (int index) const;
+    juce::Rectangle<int> beatLampArea() const;
+    juce::Rectangle<int> bpmArea() const;
+    void paintBackdrop (juce::Graphics& g);
     void paintHeader (juce::Graphics& g);
     void paintTempo (juce::Graphics& g);
     void paintCard (juce::Graphics& g, int index);
@@ -146,6 +177,10 @@ private:
     const tv::Tempo& tempo;
     int heldCard = -1;
     RenameTarget renameTarget;
+    ShownAreas shown;
+    // The radial backdrop, which only the size changes, at the scale it was drawn for.
+    juce::Image backdrop;
+    float backdropScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigViewOverlay)
 };

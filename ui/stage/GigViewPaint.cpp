@@ -3,9 +3,11 @@
 #include "ui/stage/GigViewOverlay.h"
 
 #include "app/BrevoxProcessor.h"
+#include "ui/stage/GigViewStrip.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
 #include <cmath>
@@ -24,6 +26,37 @@ juce::uint8 lampCoreAlpha (double beat)
     const double pulse = juce::jlimit (0.0, 1.0, 1.0 - 4.0 * fraction);
     const double a = 0.35 + 0.65 * pulse;
     return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0 * a));
+}
+
+/** Where the tempo box puts its beat lamp, number and caption. */
+struct TempoParts
+{
+    explicit TempoParts (juce::Rectangle<int> box)
+    {
+        const int x0 = box.getX() + 12, inner = juce::jmax (box.getWidth() - 24, 0);
+        lamp = juce::jmin (inner, 8);
+        lampCentre = { (float) x0 + (float) lamp / 2.0f, (float) box.getY() + (float) box.getHeight() / 2.0f };
+        const int gap = juce::jmin (inner - lamp, 8);
+        const int numberX = x0 + lamp + gap, rest = inner - lamp - gap, numberWidth = juce::jmin (rest, 60);
+        number = { numberX, box.getY(), numberWidth, box.getHeight() };
+        caption = { numberX + numberWidth, box.getY(), rest - numberWidth, box.getHeight() };
+    }
+
+    /** The lamp's outer halo, the largest of its discs. */
+    juce::Rectangle<int> lampArea() const
+    {
+        const float halo = 2.0f * 11.2f * (float) lamp / 8.0f;
+        return juce::Rectangle<float> (halo, halo).withCentre (lampCentre).getSmallestIntegerContainer().expanded (1);
+    }
+
+    int lamp;
+    juce::Point<float> lampCentre;
+    juce::Rectangle<int> number, caption;
+};
+
+juce::String bpmText (const tv::Tempo& tempo)
+{
+    return juce::String (tempo.getCurrentBpm(), 1);
 }
 
 void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, juce::uint8 coreAlpha)
@@ -95,21 +128,106 @@ void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlight
 //==================================================================================================
 void GigViewOverlay::paint (juce::Graphics& g)
 {
-    const float W = (float) getWidth(), H = (float) getHeight();
-    g.fillAll (colours::stageEdge);
-    g.setGradientFill ({ colours::stageGlow, W / 2.0f, H / 2.0f, colours::stageEdge, W / 2.0f + 0.6f * W, H / 2.0f, true });
-    g.fillRect (getLocalBounds());
-
-    paintHeader (g);
-    paintTempo (g);
+    // Only what the clip reaches is drawn: at rest the timer repaints no more than the beat lamp.
+    paintBackdrop (g);
+    if (g.clipRegionIntersects (headerArea))
+    {
+        paintHeader (g);
+        paintTempo (g);
+    }
 
     if (footswitches.getFootMode() == tv::Footswitches::preset)
-        paintPresetList (g);
+    {
+        if (g.clipRegionIntersects (contentArea))
+            paintPresetList (g);
+        shown.drew (g, presetList, contentArea, presetListKey());
+    }
     else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
+    {
         for (int i = 0; i < cardCount(); ++i)
-            paintCard (g, i);
-    if (! stripArea.isEmpty())
+            if (g.clipRegionIntersects (cardArea (i)))
+                paintCard (g, i);
+    }
+    if (! stripArea.isEmpty() && g.clipRegionIntersects (stripArea))
         paintStrip (g);
+    if (! stripArea.isEmpty())
+    {
+        shown.drew (g, stripSlots, stripArea, strip::slotsKey (processor.externalFx));
+        shown.drew (g, stripInput, stripInArea, strip::inputKey (processor.meters));
+        shown.drew (g, stripOutput, stripOutArea, strip::outputKey (processor.meters));
+        shown.drew (g, stripTitle, stripTitleArea, strip::titleKey (processor.externalFx));
+    }
+    shown.drew (g, bankNumber, bankBox, bankKey());
+    shown.drew (g, bpmNumber, bpmArea(), bpmText (tempo));
+    shown.drew (g, wholeView, getLocalBounds(), wholeViewKey());
+}
+
+void GigViewOverlay::paintBackdrop (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+    if (backdrop.getWidth() != w || backdrop.getHeight() != h || backdropScale != scale)
+    {
+        // A radial fill of the whole window costs about 10 ms in software; it is drawn again only for a new size.
+        const float W = (float) getWidth(), H = (float) getHeight();
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+        backdropScale = scale;
+        juce::Graphics b (backdrop);
+        b.addTransform (juce::AffineTransform::scale (scale));
+        b.fillAll (colours::stageEdge);
+        b.setGradientFill ({ colours::stageGlow, W / 2.0f, H / 2.0f, colours::stageEdge, W / 2.0f + 0.6f * W, H / 2.0f, true });
+        b.fillRect (getLocalBounds());
+    }
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+}
+
+juce::String GigViewOverlay::wholeViewKey() const
+{
+    return juce::StringArray { juce::String (getWidth()), juce::String (getHeight()), juce::String (footswitches.getFootMode()),
+                               juce::String ((int) editMode), juce::String (renameIndex), juce::String ((int) currentLanguage()) }
+        .joinIntoString ("|");
+}
+
+juce::String GigViewOverlay::bankKey() const
+{
+    return footswitches.getFootMode() == tv::Footswitches::preset ? juce::String (processor.presets.getPresetBank()) : juce::String();
+}
+
+juce::Rectangle<int> GigViewOverlay::beatLampArea() const
+{
+    return TempoParts (tempoBox).lampArea();
+}
+
+juce::Rectangle<int> GigViewOverlay::bpmArea() const
+{
+    return TempoParts (tempoBox).number;
+}
+
+void GigViewOverlay::repaintWhatChanged()
+{
+    // A new size, foot mode, toggle or language moves everything: the whole view is repainted and every area
+    // recorded afresh.
+    const auto layout = wholeViewKey();
+    if (! shown.shows (wholeView, layout))
+        shown.forget();
+    shown.update (*this, wholeView, getLocalBounds(), layout);
+    shown.update (*this, beatLamp, beatLampArea(), juce::String (lampCoreAlpha (tempo.beatPosition())));
+    shown.update (*this, bpmNumber, bpmArea(), bpmText (tempo));
+    shown.update (*this, bankNumber, bankBox, bankKey());
+    if (footswitches.getFootMode() == tv::Footswitches::preset)
+        shown.update (*this, presetList, contentArea, presetListKey());
+    else
+        for (int i = 0; i < cardCount(); ++i)
+            shown.update (*this, firstCard + i, cardArea (i), cardKey (i));
+    if (! stripArea.isEmpty())
+    {
+        shown.update (*this, stripSlots, stripArea, strip::slotsKey (processor.externalFx));
+        shown.update (*this, stripInput, stripInArea, strip::inputKey (processor.meters));
+        shown.update (*this, stripOutput, stripOutArea, strip::outputKey (processor.meters));
+        shown.update (*this, stripTitle, stripTitleArea, strip::titleKey (processor.externalFx));
+    }
 }
 
 void GigViewOverlay::paintHeader (juce::Graphics& g)
@@ -163,17 +281,15 @@ void GigViewOverlay::paintTempo (juce::Graphics& g)
 
     const auto box = tempoBox;
     skin::inset (g, box.toFloat(), 12.0f);
-    const int x0 = box.getX() + 12, inner = juce::jmax (box.getWidth() - 24, 0);
-    const int lamp = juce::jmin (inner, 8);
-    paintBeatLamp (g, { (float) x0 + (float) lamp / 2.0f, (float) box.getY() + (float) box.getHeight() / 2.0f }, (float) lamp,
-                   lampCoreAlpha (tempo.beatPosition()));
-    const int gap = juce::jmin (inner - lamp, 8);
-    const int numberX = x0 + lamp + gap, rest = inner - lamp - gap, numberWidth = juce::jmin (rest, 60);
+    const TempoParts parts (box);
+    const auto alpha = lampCoreAlpha (tempo.beatPosition());
+    paintBeatLamp (g, parts.lampCentre, (float) parts.lamp, alpha);
+    shown.drew (g, beatLamp, parts.lampArea(), juce::String (alpha));
     g.setColour (colours::text);
     g.setFont ({ "TV Mono", 18.0f, juce::Font::bold });
-    g.drawText (juce::String (tempo.getCurrentBpm(), 1), numberX, box.getY(), numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
+    g.drawText (bpmText (tempo), parts.number, juce::Justification::centredLeft, true);
     g.setColour (caption);
     g.setFont (labelFont (8.5f));
-    g.drawText ("BPM", numberX + numberWidth, box.getY(), rest - numberWidth, box.getHeight(), juce::Justification::centredLeft, true);
+    g.drawText ("BPM", parts.caption, juce::Justification::centredLeft, true);
 }
 } // namespace ui

@@ -9,6 +9,18 @@
 
 namespace ui
 {
+juce::String GigViewOverlay::presetListKey() const
+{
+    const int cur = processor.presets.getCurrentPresetIndex();
+    const int count = processor.presets.getPresetList().size();
+    juce::StringArray key { juce::String (cur), juce::String (count), processor.rig.name };
+    // The rows show the two presets on either side of the current one, or the first two without one.
+    for (const int index : { cur - 2, cur - 1, cur + 1, cur + 2, 0, 1 })
+        if (index >= 0 && index < count)
+            key.add (processor.presets.presetDisplayName (index));
+    return key.joinIntoString ("|");
+}
+
 void GigViewOverlay::paintPresetList (juce::Graphics& g)
 {
     const int cur = processor.presets.getCurrentPresetIndex();

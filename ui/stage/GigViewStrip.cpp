@@ -210,6 +210,46 @@ void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, con
     paintOutput (g, areas.out, meters);
 }
 
+juce::String slotsKey (const rig::ExternalFx& host)
+{
+    juce::StringArray key { juce::String ((int) currentLanguage()) };
+    for (int k = 0; k < rig::ExternalFx::numSlots; ++k)
+    {
+        const auto info = host.info (k);
+        key.addArray ({ juce::String ((int) info.loaded), juce::String ((int) info.missing), juce::String ((int) info.bypass), info.name,
+                        info.maker, info.format });
+    }
+    return key.joinIntoString ("|");
+}
+
+namespace
+{
+juce::String meterKey (const tv::Meters& meters, std::initializer_list<tv::Meters::Meter> shownMeters)
+{
+    juce::String key;
+    for (const auto m : shownMeters)
+        key << meters.level (m) << ' ' << meters.hold (m) << ' ';
+    return key;
+}
+} // namespace
+
+juce::String inputKey (const tv::Meters& meters)
+{
+    return meterKey (meters, { tv::Meters::rawInputMeter });
+}
+
+juce::String outputKey (const tv::Meters& meters)
+{
+    return meterKey (meters, { tv::Meters::outputLeftMeter, tv::Meters::outputRightMeter });
+}
+
+juce::String titleKey (const rig::ExternalFx& host)
+{
+    const float percent = host.pluginLoad.load() * 100.0f;
+    return juce::String (juce::roundToInt (percent)) + "|" + loadColour (percent).toString() + "|"
+         + latencyText (activeLatencySamples (host), host.sampleRate.load());
+}
+
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb)
 {
     const MeterColumns columns (area.getWidth());

@@ -32,6 +32,15 @@ struct Areas
 /** Draws the whole band: the raw input and output meters of `meters` around the slots of `host`. */
 void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const rig::ExternalFx& host);
 
+/** What the band shows of the slots of `host` (and the language it shows it in), as a key for `ShownAreas`. */
+juce::String slotsKey (const rig::ExternalFx& host);
+/** What the input panel shows of `meters`, as a key for `ShownAreas`. */
+juce::String inputKey (const tv::Meters& meters);
+/** What the output panel shows of `meters`, as a key for `ShownAreas`. */
+juce::String outputKey (const tv::Meters& meters);
+/** The load and latency the title line shows of `host`, as a key for `ShownAreas`. */
+juce::String titleKey (const rig::ExternalFx& host);
+
 /** One meter line: label, segmented bar with its peak-hold mark, value. */
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb);
 /** The dB scale under meter lines of the same width. */

@@ -1,4 +1,5 @@
-// The stage view in a real window: what X shows of it in each foot mode, kept as pictures for a reviewer.
+// The stage view in a real window: what X shows of it in each foot mode, kept as pictures for a reviewer, and
+// what it repaints while nothing moves.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "tests/ui/support/ScreenGrab.h"
@@ -6,12 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using testing_support::GigViewTest;
 using testing_support::mouseEvent;
 
 using GigViewWindow = GigViewTest;
+
+/** Laid over a view, it is painted wherever the view is, and keeps the box of every paint's clip. */
+struct PaintSpy : juce::Component
+{
+    PaintSpy() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics& g) override { clips.push_back (g.getClipBounds()); }
+    std::vector<juce::Rectangle<int>> clips;
+};
 
 TEST_F (GigViewWindow, EachFootModeOnScreen)
 {
@@ -78,5 +89,54 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     shoot ("preset");
 
     view->removeFromDesktop();
+}
+
+TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    p.rig.assignFootswitch (0, block (2).uid);
+    p.rig.assignFootswitch (1, block (0).uid);
+    p.clock.prepare (48000.0);
+    p.tempo.restore (120.0, false);
+    p.tempo.readTempo (nullptr, true);
+    setMode (tv::Footswitches::stomp);
+
+    juce::Component window;
+    PaintSpy spy;
+    window.setBounds (view->getBounds());
+    spy.setBounds (view->getBounds());
+    window.addAndMakeVisible (*view);
+    window.addAndMakeVisible (spy);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    // The window's first paint, then the first ticks, which find nothing recorded and repaint every area.
+    EXPECT_TRUE (testcat::pumpUntil ([&] {
+        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip == view->getLocalBounds(); });
+    }, 5000));
+    testcat::pumpFor (300);
+
+    // Two beats go by with nothing else moving: the beat lamp blinks, nothing else is drawn again. The window
+    // system may ask for one whole paint of its own; a tick that repaints the view would make thirty.
+    spy.clips.clear();
+    for (int step = 0; step < 20; ++step)
+    {
+        p.clock.advance (2400);
+        testcat::pumpFor (50);
+    }
+    EXPECT_FALSE (spy.clips.empty()) << "the lamp blinks on each beat";
+    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! view->tempoBox.expanded (12).contains (clip); });
+    EXPECT_LE (beyondTempo, 1) << "of " << spy.clips.size() << " paints";
+
+    // With the clock stopped, a footswitch switched from outside the view reaches its card on the next tick.
+    spy.clips.clear();
+    block (2).on = ! block (2).on.load();
+    EXPECT_TRUE (testcat::pumpUntil ([&] {
+        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (view->cardBounds (0)); });
+    }, 1000));
+
+    window.removeFromDesktop();
+    window.removeAllChildren();
 }
 } // namespace
