@@ -1,5 +1,6 @@
 #include "rig/services/AudioSession.h"
 
+#include "rig/services/DelayedCall.h"
 #include "rig/services/SettingKeys.h"
 
 #include <algorithm>
@@ -334,7 +335,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
     {
-        juce::Timer::callAfterDelay (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
+        callNoSoonerThan (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
             if (token.expired() || countdownActive)
                 return;
             processor.temporaryMute.store (false);
@@ -403,7 +404,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     processor.temporaryMute.store (true);
     notify();
 
-    juce::Timer::callAfterDelay (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
+    callNoSoonerThan (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
         if (token.expired())
             return;
         auto setup = deviceManager.getAudioDeviceSetup();
