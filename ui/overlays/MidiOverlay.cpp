@@ -268,27 +268,21 @@ void MidiOverlay::resized()
         rows[i]->setBounds (0, rowHeight * (int) i, rowsContainer.getWidth(), rowHeight);
 }
 
-void MidiOverlay::showOver (const juce::Image& covered)
+void MidiOverlay::showOver()
 {
-    coveredPicture = covered;
-    setOpaque (coveredPicture.isValid());
+    covered.take (*this);
     setVisible (true);
-    toFront (true);
 }
 
 void MidiOverlay::visibilityChanged()
 {
     if (! isVisible())
-    {
-        coveredPicture = {}; // the view beneath moves on while the screen is away
-        setOpaque (false);
-    }
+        covered.forget (*this);
 }
 
 void MidiOverlay::paint (juce::Graphics& g)
 {
-    if (coveredPicture.isValid())
-        g.drawImage (coveredPicture, getLocalBounds().toFloat());
+    covered.draw (g, getLocalBounds());
     g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);

@@ -92,7 +92,16 @@ void TunerOverlay::visibilityChanged()
         startTimerHz (30);
     }
     else
+    {
         stopTimer();
+        covered.forget (*this);
+    }
+}
+
+void TunerOverlay::showOver()
+{
+    covered.take (*this);
+    setVisible (true);
 }
 
 void TunerOverlay::timerCallback()
@@ -194,6 +203,7 @@ void TunerOverlay::resized()
 
 void TunerOverlay::paint (juce::Graphics& g)
 {
+    covered.draw (g, getLocalBounds());
     g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);
