@@ -73,7 +73,7 @@ void MidiOverlay::Row::resized()
 }
 
 //======================================================================================================
-MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m)
+MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colours::backdrop)
 {
     closeButton.setButtonText (tr ("Fechar"));
     defaultMapButton.setButtonText (tr ("Carregar mapa padrao de pedaleira"));
@@ -283,7 +283,6 @@ void MidiOverlay::visibilityChanged()
 void MidiOverlay::paint (juce::Graphics& g)
 {
     covered.draw (g, getLocalBounds());
-    g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);

@@ -44,7 +44,7 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 } // namespace
 
 TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::ChangeBroadcaster& changes)
-    : tuner (t), settings (s), processorChanges (changes)
+    : tuner (t), settings (s), processorChanges (changes), covered (colours::backdrop)
 {
 
     closeButton.setButtonText (tr ("Fechar"));
@@ -204,7 +204,6 @@ void TunerOverlay::resized()
 void TunerOverlay::paint (juce::Graphics& g)
 {
     covered.draw (g, getLocalBounds());
-    g.fillAll (colours::backdrop);
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);

@@ -2,6 +2,8 @@
 
 namespace ui
 {
+CoveredPicture::CoveredPicture (juce::Colour d) : dimming (d) {}
+
 void CoveredPicture::take (juce::Component& overlay)
 {
     auto* parent = overlay.getParentComponent();
@@ -29,6 +31,7 @@ void CoveredPicture::take (juce::Component& overlay)
         g.setOrigin (child->getPosition());
         child->paintEntireComponent (g, false);
     }
+    g.fillAll (dimming);
     overlay.setOpaque (true);
     overlay.repaint();
 }
@@ -43,5 +46,7 @@ void CoveredPicture::draw (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     if (picture.isValid())
         g.drawImage (picture, area.toFloat());
+    else
+        g.fillAll (dimming);
 }
 } // namespace ui
