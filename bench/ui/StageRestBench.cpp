@@ -98,7 +98,7 @@ void tunerReadingAString (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     {
         Stage stage;
-        stage.tuner.setVisible (true);
+        stage.tuner.showOver();
         stage.paint (stage.window.getLocalBounds());
         // The strobe band and its marker, the needle's row and the read-out under it.
         const juce::Rectangle<int> reading (250, 351, 820, 210);

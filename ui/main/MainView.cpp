@@ -222,6 +222,7 @@ void MainView::resized()
     for (auto* overlay : std::initializer_list<juce::Component*> { &gigView, &tunerOverlay, &midiOverlay })
         overlay->setBounds (getLocalBounds());
     layoutHeader();
+    pictureWhatOverlaysCover();
 }
 
 void MainView::layoutHeader()
@@ -558,18 +559,27 @@ void MainView::followOverlayFlags()
 {
     const bool gigOpen = processor.footswitches.isStageViewOpen();
     const bool tunerOpen = processor.tuner.open.load();
-    if (gigView.isVisible() != gigOpen)
-        gigView.setVisible (gigOpen);
-    if (tunerOverlay.isVisible() != tunerOpen)
-        tunerOverlay.setVisible (tunerOpen);
+    if (gigView.isVisible() == gigOpen && tunerOverlay.isVisible() == tunerOpen)
+        return;
+    gigView.setVisible (gigOpen);
+    tunerOverlay.setVisible (tunerOpen);
+    pictureWhatOverlaysCover();
+}
+
+void MainView::pictureWhatOverlaysCover()
+{
+    // Bottom up, so that the MIDI screen's picture holds the tuner as it now looks.
+    if (tunerOverlay.isVisible())
+        tunerOverlay.showOver();
+    if (midiOverlay.isVisible())
+        midiOverlay.showOver();
 }
 
 void MainView::showMidiScreen()
 {
-    if (midiOverlay.isVisible())
-        midiOverlay.toFront (true);
-    else
-        midiOverlay.showOver (createComponentSnapshot (getLocalBounds(), true, juce::Component::getApproximateScaleFactorForComponent (this)));
+    if (! midiOverlay.isVisible())
+        midiOverlay.showOver();
+    midiOverlay.toFront (true);
     followCover();
 }
 

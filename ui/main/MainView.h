@@ -190,6 +190,8 @@ private:
     void readMemory();
     /** Shows the overlays the processor's flags ask for: the tuner above the stage view, the MIDI screen above both. */
     void followOverlayFlags();
+    /** Has each open overlay take again the picture of what it covers, after what lies beneath changed. */
+    void pictureWhatOverlaysCover();
     void showMidiScreen();
     void setBrowserMarks (const juce::String& typeId, const juce::String& file, int typeValue);
 

@@ -73,7 +73,7 @@ void MidiOverlay::Row::resized()
 }
 
 //======================================================================================================
-MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m)
+MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colours::backdrop)
 {
     closeButton.setButtonText (tr ("Fechar"));
     defaultMapButton.setButtonText (tr ("Carregar mapa padrao de pedaleira"));
@@ -268,28 +268,21 @@ void MidiOverlay::resized()
         rows[i]->setBounds (0, rowHeight * (int) i, rowsContainer.getWidth(), rowHeight);
 }
 
-void MidiOverlay::showOver (const juce::Image& covered)
+void MidiOverlay::showOver()
 {
-    coveredPicture = covered;
-    setOpaque (coveredPicture.isValid());
+    covered.take (*this);
     setVisible (true);
-    toFront (true);
 }
 
 void MidiOverlay::visibilityChanged()
 {
     if (! isVisible())
-    {
-        coveredPicture = {}; // the view beneath moves on while the screen is away
-        setOpaque (false);
-    }
+        covered.forget (*this);
 }
 
 void MidiOverlay::paint (juce::Graphics& g)
 {
-    if (coveredPicture.isValid())
-        g.drawImage (coveredPicture, getLocalBounds().toFloat());
-    g.fillAll (colours::backdrop);
+    covered.draw (g, getLocalBounds());
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/services/MidiMap.h"
+#include "ui/widgets/CoveredPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,9 +56,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
-    /** Shows the screen over `covered`, a picture of what it covers as it opens. Drawn under the screen's
-        dimming, the picture makes the screen opaque: nothing beneath repaints while it is up. */
-    void showOver (const juce::Image& covered);
+    /** Shows the screen opaque over a picture of what it covers; shown already, takes the picture again. */
+    void showOver();
     /** Shows the processor's map, learn state and last message in the rows and the status line. */
     void refresh();
 
@@ -77,7 +77,7 @@ public:
     juce::Rectangle<int> panelArea;
 
 private:
-    juce::Image coveredPicture;
+    CoveredPicture covered;
 
     void timerCallback() override;
 

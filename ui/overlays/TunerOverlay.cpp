@@ -44,7 +44,7 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 } // namespace
 
 TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::ChangeBroadcaster& changes)
-    : tuner (t), settings (s), processorChanges (changes)
+    : tuner (t), settings (s), processorChanges (changes), covered (colours::backdrop)
 {
 
     closeButton.setButtonText (tr ("Fechar"));
@@ -92,7 +92,16 @@ void TunerOverlay::visibilityChanged()
         startTimerHz (30);
     }
     else
+    {
         stopTimer();
+        covered.forget (*this);
+    }
+}
+
+void TunerOverlay::showOver()
+{
+    covered.take (*this);
+    setVisible (true);
 }
 
 void TunerOverlay::timerCallback()
@@ -194,7 +203,7 @@ void TunerOverlay::resized()
 
 void TunerOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (colours::backdrop);
+    covered.draw (g, getLocalBounds());
     const auto panel = panelArea.toFloat();
     g.setColour (colours::panel);
     g.fillRoundedRectangle (panel, 18.0f);

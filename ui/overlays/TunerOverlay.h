@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/dsp/Tuner.h"
+#include "ui/widgets/CoveredPicture.h"
 #include "ui/widgets/ShownAreas.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,6 +27,8 @@ public:
 
     /** Runs the 30 Hz timer exactly while the overlay is visible. */
     void visibilityChanged() override;
+    /** Shows the overlay opaque over a picture of what it covers; shown already, takes the picture again. */
+    void showOver();
     void paint (juce::Graphics& g) override;
     void resized() override;
     /** One tick: a new reading, the strobe's step, the mute button following the tuner's flag, and a repaint of
@@ -77,6 +80,7 @@ private:
 
     Rows rows;
     ShownAreas shown;
+    CoveredPicture covered;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunerOverlay)
 };

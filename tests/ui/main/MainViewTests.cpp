@@ -516,34 +516,99 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
 }
 
+namespace
+{
+/** How many pixels of two pictures of the same size differ by more than rounding. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 2 || std::abs (p.getGreen() - q.getGreen()) > 2
+                || std::abs (p.getBlue() - q.getBlue()) > 2)
+                ++differing;
+        }
+    return differing;
+}
+
+/** What `overlay` shows see-through, before it is opaque: the view under its dimming. */
+juce::Image seeThrough (View& view, juce::Component& overlay)
+{
+    overlay.setVisible (true);
+    const auto picture = view.createComponentSnapshot (view.getLocalBounds());
+    overlay.setVisible (false);
+    return picture;
+}
+
+void expectLooksSeeThrough (View& view, const juce::Image& seen)
+{
+    const auto opaque = view.createComponentSnapshot (view.getLocalBounds());
+    ASSERT_EQ (opaque.getBounds(), seen.getBounds());
+    EXPECT_LT (differingPixels (seen, opaque), seen.getWidth() * seen.getHeight() / 1000) << "the beat light may pulse between the pictures";
+}
+
+} // namespace
+
 TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
 {
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    const auto bounds = view.getLocalBounds();
-    // What the screen showed before it was opaque: the view under the screen's dimming.
-    view.midiOverlay.setVisible (true);
-    const auto seeThrough = view.createComponentSnapshot (bounds);
-    view.midiOverlay.setVisible (false);
+    const auto seen = seeThrough (view, view.midiOverlay);
 
     view.midiButton.onClick();
     ASSERT_TRUE (view.midiOverlay.isVisible());
     EXPECT_TRUE (view.midiOverlay.isOpaque());
     EXPECT_TRUE (view.isCovered());
-    const auto opaque = view.createComponentSnapshot (bounds);
-    int differing = 0;
-    for (int y = 0; y < bounds.getHeight(); ++y)
-        for (int x = 0; x < bounds.getWidth(); ++x)
-        {
-            const auto a = seeThrough.getPixelAt (x, y), b = opaque.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
-                || std::abs (a.getBlue() - b.getBlue()) > 2)
-                ++differing;
-        }
-    EXPECT_LT (differing, bounds.getWidth() * bounds.getHeight() / 1000) << "the beat light may pulse between the pictures";
+    expectLooksSeeThrough (view, seen);
 
     view.midiOverlay.closeButton.onClick();
     EXPECT_FALSE (view.midiOverlay.isVisible());
     EXPECT_FALSE (view.midiOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (view.isCovered());
+}
+
+TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesBeneath)
+{
+    const juce::Rectangle<int> editorSize (1320, 870), smaller (1100, 760);
+    struct Case
+    {
+        const char* what;
+        bool stageViewFirst, stageViewAfter;
+        juce::Rectangle<int> sizeAfter;
+    };
+    const Case cases[] = {
+        { "over the main view", false, false, editorSize },
+        { "over the stage view", true, true, editorSize },
+        { "the stage view opened under it", false, true, editorSize },
+        { "the window made smaller under it", true, true, smaller },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SessionWithProcessor app;
+        View view (app.processor, app.host());
+        const auto showStageView = [&] (bool open) {
+            app.processor.footswitches.showStageView (open);
+            ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() == open; }, 2000));
+        };
+        // The picture to match: the tuner see-through over what lies beneath it in the end.
+        view.setBounds (c.sizeAfter);
+        showStageView (c.stageViewAfter);
+        const auto seen = seeThrough (view, view.tunerOverlay);
+        view.setBounds (editorSize);
+
+        showStageView (c.stageViewFirst);
+        app.processor.tuner.open = true;
+        ASSERT_TRUE (pumpUntil ([&] { return view.tunerOverlay.isVisible(); }, 2000));
+        EXPECT_TRUE (view.tunerOverlay.isOpaque());
+        showStageView (c.stageViewAfter);
+        view.setBounds (c.sizeAfter);
+        expectLooksSeeThrough (view, seen);
+
+        app.processor.tuner.open = false;
+        ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
+        EXPECT_FALSE (view.tunerOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
+    }
 }
