@@ -61,7 +61,7 @@ for flavour in release sanitize tsan; do
   echo "=== $flavour: tests"
   log="$scratch/$flavour.log"
   status=0
-  env "${test_env[@]}" xvfb-run -a ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
+  env "${test_env[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
     --output-on-failure 2>&1 | tee "$log" || status=1
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)

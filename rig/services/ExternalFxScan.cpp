@@ -160,8 +160,11 @@ void ExternalFx::loadKnownList() const
     if (marked)
     {
         saveKnownList();
-        markerFile().deleteFile();
-        creationMarkerFile().deleteFile();
+        for (const auto& marker : { markerFile(), creationMarkerFile() })
+        {
+            setAsideUnusableMarker (marker); // a hostile one is kept as it was, beside, for whoever looks into it
+            marker.deleteFile();
+        }
     }
 
     listReady = listReady || knownList.getNumTypes() > 0;

@@ -136,7 +136,8 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     EXPECT_EQ (offered.getFirst().name, "Effect 000064");
     EXPECT_EQ (offered.getLast().name, "Effect 004095");
 
-    // The scan's own reading of the marker checks each line against all before it: the marker is set aside.
+    // JUCE's scanner reads a marker whole and checks each line against all before it: this one is set aside as it
+    // was, and the scan finishes.
     fx.isStandalone = true;
     fx.updateEnabled();
     testing_support::scanNow (fx);
