@@ -132,6 +132,16 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
 
     auto* tip = childOfType<juce::TooltipWindow> (editor);
     ASSERT_NE (tip, nullptr);
+    // The pointer is moved on the X screen, and the move is handed to the window as X would hand it: X delivers the
+    // warp's motion late or not at all to a window of a test process that other windows come and go beside.
+    const auto pointTo = [&window] (juce::Point<int> onScreen) {
+        juce::Desktop::setMousePosition (onScreen);
+        if (auto* peer = window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    peer->globalToLocal (onScreen.toFloat()), juce::ModifierKeys::currentModifiers,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    };
     const struct { const char* name; const char* key; } icons[] = {
         { "tuner", "Afinador" },
         { "midi", "MIDI: pedaleira, troca de preset, tap tempo" },
@@ -152,11 +162,11 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             ASSERT_EQ (buttons[i]->getTooltip(), text);
             // Off the window first, where nothing has a tip, so each tip waits out the delay again.
             const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-            juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+            pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
             ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible(); }, 2000));
             pumpFor (600);
             const auto over = buttons[i]->getScreenBounds().getCentre();
-            juce::Desktop::setMousePosition (over);
+            pointTo (over);
             const auto hovered = juce::Time::getMillisecondCounter();
             ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
             EXPECT_GE (juce::Time::getMillisecondCounter() - hovered, 500u) << "the tip came before the hover delay";
