@@ -218,22 +218,7 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
 }
 } // namespace
 
-namespace
-{
-/** A strip that keeps the areas it was asked to paint. */
-struct PaintedStrip : ui::LevelStrip
-{
-    using ui::LevelStrip::LevelStrip;
-
-    void paint (juce::Graphics& g) override
-    {
-        painted.add (g.getClipBounds());
-        ui::LevelStrip::paint (g);
-    }
-
-    juce::RectangleList<int> painted;
-};
-} // namespace
+using PaintedStrip = testing_support::PaintedAreas<ui::LevelStrip>;
 
 TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChangedAndNothingWhileStopped)
 {

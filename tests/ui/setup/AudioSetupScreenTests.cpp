@@ -2,6 +2,7 @@
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -643,22 +644,7 @@ TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
 }
 } // namespace
 
-namespace
-{
-/** A screen that keeps the areas it was asked to paint. */
-struct PaintedScreen : ui::AudioSetupScreen
-{
-    using ui::AudioSetupScreen::AudioSetupScreen;
-
-    void paint (juce::Graphics& g) override
-    {
-        painted.add (g.getClipBounds());
-        ui::AudioSetupScreen::paint (g);
-    }
-
-    juce::RectangleList<int> painted;
-};
-} // namespace
+using PaintedScreen = testing_support::PaintedAreas<ui::AudioSetupScreen>;
 
 TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnlyItsLevel)
 {

@@ -9,6 +9,21 @@
 
 namespace testing_support
 {
+/** A view that keeps the areas it was asked to paint, to show what a refresh repaints. */
+template <typename View>
+struct PaintedAreas : View
+{
+    using View::View;
+
+    void paint (juce::Graphics& g) override
+    {
+        painted.add (g.getClipBounds());
+        View::paint (g);
+    }
+
+    juce::RectangleList<int> painted;
+};
+
 /** A software renderer that paints into its image and also keeps every fill it was asked for. */
 class PaintRecorder : public juce::LowLevelGraphicsSoftwareRenderer
 {
