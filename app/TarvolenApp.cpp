@@ -85,7 +85,9 @@ TarvolenApp::~TarvolenApp() = default;
 void TarvolenApp::initialise (const juce::String&)
 {
     // Without a display there is nothing to show the player, and nothing may play unconfirmed: say so and go.
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    // JUCE falls back to ":0.0" when DISPLAY is unset; whatever another session runs there is not the player's.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         std::cerr << "Tarvolen: no display to open the window on (DISPLAY is unset or its X server is unreachable)"
                   << std::endl;
