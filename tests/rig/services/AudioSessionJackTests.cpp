@@ -141,8 +141,15 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         }
         devices.setCurrentAudioDeviceType ("JACK", true);
-        devices.initialise (2, 2, nullptr, true);
-        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        // A new server can refuse a client's activation for a moment on a loaded machine: the device is asked again.
+        juce::String error;
+        for (int attempt = 0; attempt < 20 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
+        {
+            if (attempt > 0)
+                juce::Thread::sleep (100);
+            error = devices.initialise (2, 2, nullptr, true);
+        }
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;
         session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings, [] {});
         session->confirmCurrent();
     }
