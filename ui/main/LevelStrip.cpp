@@ -5,6 +5,7 @@
 #include "rig/services/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/MeterBar.h"
+#include "ui/widgets/Refreshing.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
@@ -16,6 +17,8 @@ namespace ui
 {
 namespace
 {
+constexpr int refreshHz = 30;
+
 using meterColours::amber, meterColours::green, meterColours::red, meterColours::yellowGreen;
 const juce::Colour& edge = colours::hairline;
 constexpr float columnWidth = 10.0f;
@@ -100,7 +103,7 @@ LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::Audio
         gainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, id, gainKnob);
     gainKnob.setTooltip (tr (kind == output ? "Volume de saida para os fones e a mesa"
                                             : "Ganho de entrada do Tarvolen (o GAIN da interface vem antes)"));
-    startTimerHz (30);
+    startTimerHz (refreshHz);
 }
 
 LevelStrip::~LevelStrip()
@@ -170,17 +173,7 @@ void LevelStrip::timerCallback()
 
 void LevelStrip::setRefreshing (bool shouldRefresh)
 {
-    if (shouldRefresh == isTimerRunning())
-        return;
-    if (shouldRefresh)
-    {
-        refresh();
-        startTimerHz (30);
-    }
-    else
-    {
-        stopTimer();
-    }
+    setTimerRefreshing (*this, shouldRefresh, refreshHz, [this] { refresh(); });
 }
 
 juce::Rectangle<int> LevelStrip::barSlot (size_t index, size_t count) const

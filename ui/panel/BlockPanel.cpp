@@ -6,6 +6,7 @@
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/RevealFolder.h"
+#include "ui/widgets/Refreshing.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
@@ -16,6 +17,8 @@ namespace ui
 {
 namespace
 {
+constexpr int refreshHz = 15;
+
 const juce::String& dot()
 {
     static const juce::String text = juce::String::fromUTF8 (" \xc2\xb7 ");
@@ -96,7 +99,7 @@ BlockPanel::BlockPanel (BrevoxProcessor& p) : processor (p), rig (p.rig), footsw
         addChildComponent (child);
 
     processor.addChangeListener (this);
-    startTimerHz (15);
+    startTimerHz (refreshHz);
 }
 
 BlockPanel::~BlockPanel()
@@ -288,17 +291,7 @@ void BlockPanel::closeStaleEditors()
 
 void BlockPanel::setRefreshing (bool shouldRefresh)
 {
-    if (shouldRefresh == isTimerRunning())
-        return;
-    if (shouldRefresh)
-    {
-        timerCallback();
-        startTimerHz (15);
-    }
-    else
-    {
-        stopTimer();
-    }
+    setTimerRefreshing (*this, shouldRefresh, refreshHz, [this] { timerCallback(); });
 }
 
 void BlockPanel::timerCallback()
