@@ -73,6 +73,20 @@ bool hasDisplay (benchmark::State& state)
     return false;
 }
 
+/** Times `tick` and the paints it asks for, the meters still (arg 0) or moving (arg 1). */
+template <typename Tick>
+void timeTicks (benchmark::State& state, tv::Meters& meters, const OnScreen& window, Tick&& tick)
+{
+    const bool moving = state.range (0) == 1;
+    int count = 0;
+    for (auto _ : state)
+    {
+        moveMeters (meters, moving, ++count);
+        tick();
+        window.paintPending();
+    }
+}
+
 /** Arg 0: at rest; 1: meters moving. */
 void mainViewTick (benchmark::State& state)
 {
@@ -84,16 +98,11 @@ void mainViewTick (benchmark::State& state)
     app.open ("Desk");
     ui::MainView view (app.processor, app.host());
     const OnScreen window (view);
-    const bool moving = state.range (0) == 1;
-    int tick = 0;
-    for (auto _ : state)
-    {
-        moveMeters (app.processor.meters, moving, ++tick);
+    timeTicks (state, app.processor.meters, window, [&view] {
         view.refresh();
         view.inputStrip.refresh();
         view.outputStrip.refresh();
-        window.paintPending();
-    }
+    });
     view.removeFromDesktop();
 }
 
@@ -108,14 +117,7 @@ void setupScreenTick (benchmark::State& state)
     app.session.rebuildChoices();
     ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     const OnScreen window (screen);
-    const bool moving = state.range (0) == 1;
-    int tick = 0;
-    for (auto _ : state)
-    {
-        moveMeters (app.processor.meters, moving, ++tick);
-        screen.refreshFromSession();
-        window.paintPending();
-    }
+    timeTicks (state, app.processor.meters, window, [&screen] { screen.refreshFromSession(); });
     screen.removeFromDesktop();
 }
 
