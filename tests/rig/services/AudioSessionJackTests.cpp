@@ -143,7 +143,7 @@ protected:
         devices.setCurrentAudioDeviceType ("JACK", true);
         // A new server can refuse a client's activation for a moment on a loaded machine: the device is asked again.
         juce::String error;
-        for (int attempt = 0; attempt < 20 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
+        for (int attempt = 0; attempt < 100 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
         {
             if (attempt > 0)
                 juce::Thread::sleep (100);
