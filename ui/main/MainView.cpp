@@ -117,7 +117,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : processor (p),
       host (std::move (h)),
       grid (p),
-      blockPanel (p),
+      blockPanel ({ p.rig, p.footswitches, p.blockPresets, p.status, p.settings }),
       inputStrip (p.meters, p.road, p.parameters, LevelStrip::input, host.audioSession),
       outputStrip (p.meters, p.road, p.parameters, LevelStrip::output, host.audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),

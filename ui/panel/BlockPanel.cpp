@@ -1,11 +1,11 @@
 #include "ui/panel/BlockPanel.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/processor/StatusLine.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/Rig.h"
 #include "ui/panel/CardLayout.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
-#include "ui/widgets/RevealFolder.h"
 #include "ui/widgets/Refreshing.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -74,10 +74,13 @@ void setOnButtonText (juce::TextButton& button, bool on)
 } // namespace
 
 //======================================================================================================
-BlockPanel::BlockPanel (BrevoxProcessor& p) : processor (p), rig (p.rig), footswitches (p.footswitches)
+BlockPanel::BlockPanel (const PanelParts& parts)
+    : cards (*this, parts.settings, { [this] { return shownBlock(); }, [this] (int param) { menus.showExpressionMenu (param); } }),
+      menus (*this, parts),
+      pages (*this, parts.rig, cards, [this] (int path) { showSplit (path); }),
+      rig (parts.rig),
+      status (parts.status)
 {
-    showFolder = [] (const juce::File& folder) { revealFolder (folder); };
-
     onButton.setClickingTogglesState (true);
     onButton.onClick = [this] { onButtonClicked(); };
     fileButton.setButtonText (tr ("Carregar arquivo..."));
@@ -86,29 +89,19 @@ BlockPanel::BlockPanel (BrevoxProcessor& p) : processor (p), rig (p.rig), footsw
             chooseFile (blockUid);
     };
     menuButton.setTooltip (tr ("Ajustes do bloco: salvar, carregar, padrao"));
-    menuButton.onClick = [this] { showBlockMenu(); };
-    for (int n = 1; n <= rig::Rig::numSlots; ++n)
-    {
-        startSelector.addItem (tr ("Antes da coluna") + " " + juce::String (n), n);
-        endSelector.addItem (tr ("Depois da coluna") + " " + juce::String (n), n);
-    }
-    startSelector.onChange = [this] { regionSelectorChanged(); };
-    endSelector.onChange = [this] { regionSelectorChanged(); };
+    menuButton.onClick = [this] { menus.showBlockMenu(); };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &onButton, &fileButton, &menuButton, &startSelector, &endSelector })
+    for (auto* child : std::initializer_list<juce::Component*> { &onButton, &fileButton, &menuButton })
         addChildComponent (child);
 
-    processor.addChangeListener (this);
+    status.addListener (this);
     startTimerHz (refreshHz);
 }
 
 BlockPanel::~BlockPanel()
 {
     stopTimer();
-    processor.removeChangeListener (this);
-    if (rangeEditorBox != nullptr)
-        rangeEditorBox->dismiss();
-    cards.clear();
+    status.removeListener (this);
 }
 
 //======================================================================================================
@@ -123,19 +116,18 @@ rig::Block* BlockPanel::liveBlock (const std::weak_ptr<rig::Block>& target, int 
 
 rig::Block* BlockPanel::shownBlock() const
 {
-    return blockUid < 0 ? nullptr : liveBlock (shownBlockRef, blockUid);
+    return blockUid < 0 ? nullptr : liveBlock (shownRef, blockUid);
 }
 
 void BlockPanel::clear()
 {
     blockUid = -1;
-    shownBlockRef.reset();
-    regionPath = -1;
+    shownRef.reset();
     emptySlotSelected = false;
     regionMode = false;
-    while (! cards.empty())
-        cards.pop_back();
-    for (auto* child : std::initializer_list<juce::Component*> { &onButton, &fileButton, &startSelector, &endSelector, &menuButton })
+    cards.clear();
+    pages.hide();
+    for (auto* child : std::initializer_list<juce::Component*> { &onButton, &fileButton, &menuButton })
         child->setVisible (false);
     heading.clear();
     subheading.clear();
@@ -150,14 +142,14 @@ void BlockPanel::showBlock (int uid)
     // News from before the player chose another block (a load error of the block left) is no longer the
     // footer's; the first block shown, at start, leaves the news of the start in place.
     if (lastChosenUid >= 0 && uid != lastChosenUid)
-        statusSeenAtSelection = processor.status.revision();
+        statusSeenAtSelection = status.revision();
     lastChosenUid = uid;
     clear();
     auto* block = rig.findBlock (uid);
     if (block == nullptr)
         return;
     blockUid = uid;
-    shownBlockRef = sharedOf (rig, block);
+    shownRef = sharedOf (rig, block);
     accent = categoryAccent ((int) block->type->category);
 
     heading = upper (tr (rig::categoryName (block->type->category)));
@@ -178,7 +170,42 @@ void BlockPanel::showBlock (int uid)
     fileButton.setButtonText (fileButtonText (*block));
 
     updateChips();
-    buildBlockCards (*block);
+    cards.addBlockCards (*block);
+    resized();
+}
+
+void BlockPanel::buildInputCards()
+{
+    clear();
+    showRigPage (pages.input());
+}
+
+void BlockPanel::buildOutputCards()
+{
+    clear();
+    showRigPage (pages.output());
+}
+
+void BlockPanel::showSplit (int path)
+{
+    clear();
+    if (const auto texts = pages.split (path))
+        showRigPage (*texts);
+}
+
+void BlockPanel::showMerge (int path)
+{
+    clear();
+    if (const auto texts = pages.merge (path))
+        showRigPage (*texts);
+}
+
+void BlockPanel::showRigPage (const BlockPanelPages::Texts& texts)
+{
+    regionMode = true;
+    heading = texts.heading;
+    subheading = texts.subheading;
+    description = texts.description;
     resized();
 }
 
@@ -192,26 +219,6 @@ void BlockPanel::onButtonClicked()
         block->sceneOn[(size_t) juce::jlimit (0, rig::Block::numScenes - 1, block->sceneIndex())].store (on);
     }
     setOnButtonText (onButton, on);
-}
-
-void BlockPanel::regionSelectorChanged()
-{
-    if (regionPath < 0 || regionPath >= rig::Rig::numPaths)
-        return;
-    rig.split[(size_t) regionPath] = startSelector.getSelectedId() - 1;
-    rig.merge[(size_t) regionPath] = endSelector.getSelectedId();
-    rig.rebuild();
-    showRegionSelectors (regionPath);
-}
-
-void BlockPanel::showRegionSelectors (int path)
-{
-    int start = -1, end = -1;
-    rig.getParallelRegion (path, start, end);
-    startSelector.setSelectedId (start + 1, juce::dontSendNotification);
-    endSelector.setSelectedId (end, juce::dontSendNotification);
-    startSelector.setVisible (true);
-    endSelector.setVisible (true);
 }
 
 //======================================================================================================
@@ -238,57 +245,11 @@ void BlockPanel::resized()
 
 void BlockPanel::layoutCards()
 {
-    int slots = 0;
-    for (const auto& card : cards)
-        slots += card->visible ? 1 : 0;
-    if (regionPath >= 0)
-        slots += 2;
-    const auto grid = cardLayout::gridFor (getWidth(), getHeight(), slots);
-
-    int k = 0;
-    for (const auto& card : cards)
-    {
-        if (auto* control = card->control())
-            control->setVisible (card->visible);
-        if (card->value != nullptr)
-            card->value->setVisible (card->visible);
-        if (! card->visible)
-        {
-            card->bounds = {};
-            continue;
-        }
-        card->bounds = cardLayout::slotBounds (grid, k++);
-        if (card->knob != nullptr)
-        {
-            const auto parts = cardLayout::knobParts (card->bounds, grid.compact);
-            card->knob->setBounds (parts.knob);
-            card->value->setBounds (parts.label);
-        }
-        else if (card->choice != nullptr)
-            card->choice->setBounds (cardLayout::choiceBounds (card->bounds, grid.compact));
-        else if (card->toggle != nullptr)
-            card->toggle->setBounds (cardLayout::switchBounds (card->bounds, grid.compact));
-    }
-
-    startCardBounds = endCardBounds = {};
-    if (regionPath >= 0)
-    {
-        startCardBounds = cardLayout::slotBounds (grid, k);
-        endCardBounds = cardLayout::slotBounds (grid, k + 1);
-        startSelector.setBounds (cardLayout::startSelectorBounds (startCardBounds));
-        endSelector.setBounds (cardLayout::endSelectorBounds (endCardBounds));
-    }
+    const auto grid = cardLayout::gridFor (getWidth(), getHeight(), cards.visibleCount() + pages.slotsTaken());
+    pages.layout (grid, cards.layout (grid));
 }
 
 //======================================================================================================
-void BlockPanel::closeStaleEditors()
-{
-    if (saveDialog != nullptr && liveBlock (saveDialogBlock, saveDialogUid) == nullptr)
-        saveDialog.reset();
-    if (rangeEditorBox != nullptr && liveBlock (rangeEditorBlock, rangeEditorUid) == nullptr)
-        rangeEditorBox->dismiss();
-}
-
 void BlockPanel::setRefreshing (bool shouldRefresh)
 {
     setTimerRefreshing (*this, shouldRefresh, refreshHz, [this] { timerCallback(); });
@@ -296,7 +257,7 @@ void BlockPanel::setRefreshing (bool shouldRefresh)
 
 void BlockPanel::timerCallback()
 {
-    closeStaleEditors();
+    menus.closeStaleEditors();
     if (blockUid < 0)
         return;
     auto* block = shownBlock();
@@ -321,33 +282,7 @@ void BlockPanel::timerCallback()
     }
     updateChips();
 
-    // Every card stays shown: the catalogue's parameters carry no per-mode visibility.
-    const auto& params = block->type->params;
-    for (const auto& card : cards)
-    {
-        if (card->param < 0 || card->param >= (int) params.size())
-            continue;
-        const auto& spec = params[(size_t) card->param];
-        const float live = block->value (card->param);
-        if (card->knob != nullptr)
-        {
-            if (! card->knob->isMouseButtonDown() && std::abs (card->knob->getValue() - (double) live) > 1e-6)
-            {
-                card->knob->setValue (live, juce::dontSendNotification);
-                card->value->setText (spec.format (live), juce::dontSendNotification);
-            }
-        }
-        else if (card->choice != nullptr)
-        {
-            if (! card->choice->isPopupActive())
-                card->choice->setSelectedId ((int) std::lround (live) + 1, juce::dontSendNotification);
-        }
-        else if (card->toggle != nullptr && card->toggle->on != (live > 0.5f))
-        {
-            card->toggle->on = live > 0.5f;
-            card->toggle->repaint();
-        }
-    }
+    cards.follow (*block);
 }
 
 void BlockPanel::updateChips()
@@ -377,9 +312,9 @@ void BlockPanel::updateChips()
 //======================================================================================================
 juce::String BlockPanel::footerText() const
 {
-    if (processor.status.text().isEmpty() || processor.status.revision() == statusSeenAtSelection)
+    if (status.text().isEmpty() || status.revision() == statusSeenAtSelection)
         return tr ("Segure um knob para ligar ao pedal de expressao");
-    auto lines = juce::StringArray::fromLines (trAuto (processor.status.text()));
+    auto lines = juce::StringArray::fromLines (trAuto (status.text()));
     lines.removeEmptyStrings();
     return lines.joinIntoString (dot());
 }
@@ -409,7 +344,7 @@ void BlockPanel::paint (juce::Graphics& g)
     g.setColour (colours::hairline);
     g.fillRect (0, headerH - 1, getWidth(), 1);
 
-    if (blockUid < 0 && regionPath < 0 && ! regionMode)
+    if (blockUid < 0 && pages.regionPath() < 0 && ! regionMode)
     {
         g.setColour (colours::panelNote);
         g.setFont (juce::Font (13.0f));
@@ -422,7 +357,8 @@ void BlockPanel::paint (juce::Graphics& g)
     else
     {
         paintHeader (g);
-        paintCards (g);
+        cards.paint (g);
+        pages.paint (g);
     }
 
     // The footer also carries what the processor reports (saved, failed, rig warnings): otherwise a failed
@@ -504,34 +440,4 @@ void BlockPanel::paintHeader (juce::Graphics& g)
     }
 }
 
-void BlockPanel::paintCards (juce::Graphics& g)
-{
-    const auto title = [&] (const juce::String& text, juce::Rectangle<int> box, juce::Justification justification) {
-        g.setColour (colours::dim);
-        g.setFont (labelFont (9.5f));
-        g.drawText (text, box, justification, true);
-    };
-    for (const auto& card : cards)
-    {
-        if (! card->visible || card->bounds.isEmpty())
-            continue;
-        skin::card (g, card->bounds.toFloat());
-        const bool tallKnob = card->knob != nullptr && card->bounds.getHeight() >= 110;
-        title (card->title, cardLayout::titleBounds (card->bounds),
-               tallKnob ? juce::Justification::centredTop : juce::Justification::topLeft);
-        if (card->value != nullptr)
-            skin::inset (g, card->value->getBounds().toFloat(), 6.0f);
-    }
-    if (regionPath >= 0)
-    {
-        const auto slotTitle = [&] (juce::Rectangle<int> slot, const juce::String& text) {
-            skin::card (g, slot.toFloat());
-            title (text, { slot.getX() + 12, slot.getY() + 12, juce::jmax (slot.getWidth() - 24, 0),
-                           juce::jmin (juce::jmax (slot.getHeight() - 24, 0), 16) },
-                   juce::Justification::topLeft);
-        };
-        slotTitle (startCardBounds, tr ("DIVIDE"));
-        slotTitle (endCardBounds, tr ("JUNTA"));
-    }
-}
 } // namespace ui

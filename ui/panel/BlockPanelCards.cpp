@@ -1,10 +1,11 @@
-#include "ui/panel/BlockPanel.h"
+#include "ui/panel/BlockPanelCards.h"
 
-#include "app/BrevoxProcessor.h"
+#include "rig/model/Block.h"
 #include "rig/model/BoundedText.h"
-#include "rig/services/AppSettings.h"
+#include "rig/services/SettingKeys.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
+#include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
 
@@ -53,7 +54,7 @@ std::unique_ptr<juce::ComboBox> makeList (const juce::StringArray& choices, int 
 } // namespace
 
 //======================================================================================================
-BlockPanel::Card::~Card()
+BlockPanelCards::Card::~Card()
 {
     for (auto* control : { (juce::Component*) knob.get(), (juce::Component*) choice.get(), (juce::Component*) toggle.get() })
         if (control != nullptr)
@@ -65,7 +66,7 @@ BlockPanel::Card::~Card()
     menuClick.reset();
 }
 
-juce::Component* BlockPanel::Card::control() const
+juce::Component* BlockPanelCards::Card::control() const
 {
     if (knob != nullptr)
         return knob.get();
@@ -75,9 +76,9 @@ juce::Component* BlockPanel::Card::control() const
 }
 
 //======================================================================================================
-BlockPanel::Switch::~Switch() = default;
+BlockPanelCards::Switch::~Switch() = default;
 
-void BlockPanel::Switch::mouseDown (const juce::MouseEvent&)
+void BlockPanelCards::Switch::mouseDown (const juce::MouseEvent&)
 {
     on = ! on;
     repaint();
@@ -85,7 +86,7 @@ void BlockPanel::Switch::mouseDown (const juce::MouseEvent&)
         onToggle (on);
 }
 
-void BlockPanel::Switch::paint (juce::Graphics& g)
+void BlockPanelCards::Switch::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float tw = juce::jmin (w, 24.0f), th = juce::jmin (h, 46.0f);
@@ -124,7 +125,20 @@ void BlockPanel::Switch::paint (juce::Graphics& g)
 }
 
 //======================================================================================================
-BlockPanel::Card* BlockPanel::addKnobCard (const juce::String& name, juce::NormalisableRange<double> range, double value,
+BlockPanelCards::BlockPanelCards (juce::Component& panel, juce::PropertiesFile& settingsFile, BlockLinks blockLinks)
+    : host (panel), settings (settingsFile), links (std::move (blockLinks))
+{
+}
+
+BlockPanelCards::~BlockPanelCards() { clear(); }
+
+void BlockPanelCards::clear()
+{
+    while (! cards.empty())
+        cards.pop_back();
+}
+
+BlockPanelCards::Card* BlockPanelCards::addKnobCard (const juce::String& name, juce::NormalisableRange<double> range, double value,
                                            std::function<juce::String (double)> text, std::function<void (double)> change)
 {
     auto card = std::make_unique<Card>();
@@ -147,24 +161,24 @@ BlockPanel::Card* BlockPanel::addKnobCard (const juce::String& name, juce::Norma
         change (knob->getValue());
         label->setText (text (knob->getValue()), juce::dontSendNotification);
     };
-    addAndMakeVisible (*knob);
-    addAndMakeVisible (*label);
+    host.addAndMakeVisible (*knob);
+    host.addAndMakeVisible (*label);
     cards.push_back (std::move (card));
     return cards.back().get();
 }
 
-void BlockPanel::addSwitchCard (const juce::String& name, bool value, std::function<void (bool)> change)
+void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::function<void (bool)> change)
 {
     auto card = std::make_unique<Card>();
     card->title = upper (tr (name));
     card->toggle = std::make_unique<Switch>();
     card->toggle->on = value;
     card->toggle->onToggle = std::move (change);
-    addAndMakeVisible (*card->toggle);
+    host.addAndMakeVisible (*card->toggle);
     cards.push_back (std::move (card));
 }
 
-void BlockPanel::addChoiceCard (const juce::String& name, const juce::StringArray& choices, int selectedIndex,
+void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::StringArray& choices, int selectedIndex,
                                 std::function<void (int)> change)
 {
     auto card = std::make_unique<Card>();
@@ -172,11 +186,11 @@ void BlockPanel::addChoiceCard (const juce::String& name, const juce::StringArra
     card->choice = makeList (choices, selectedIndex);
     auto* list = card->choice.get();
     list->onChange = [list, change = std::move (change)] { change (list->getSelectedId() - 1); };
-    addAndMakeVisible (*list);
+    host.addAndMakeVisible (*list);
     cards.push_back (std::move (card));
 }
 
-void BlockPanel::buildBlockCards (rig::Block& block)
+void BlockPanelCards::addBlockCards (rig::Block& block)
 {
     const auto& params = block.type->params;
     for (int i = 0; i < (int) params.size() && i < rig::Block::maxParams; ++i)
@@ -196,7 +210,7 @@ void BlockPanel::buildBlockCards (rig::Block& block)
                 rememberCaptureKind (i, id);
             };
             attachParamMenu (*card, *list, i);
-            addAndMakeVisible (*list);
+            host.addAndMakeVisible (*list);
             cards.push_back (std::move (card));
         }
         else if (spec.toggle)
@@ -208,7 +222,7 @@ void BlockPanel::buildBlockCards (rig::Block& block)
             card->toggle->on = live > 0.5f;
             card->toggle->onToggle = [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); };
             attachParamMenu (*card, *card->toggle, i);
-            addAndMakeVisible (*card->toggle);
+            host.addAndMakeVisible (*card->toggle);
             cards.push_back (std::move (card));
         }
         else
@@ -219,39 +233,39 @@ void BlockPanel::buildBlockCards (rig::Block& block)
                 [this, i] (double v) { writeParam (i, v); });
             card->param = i;
             card->knob->setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
-            card->menuClick = std::make_unique<RightClick> ([this, i] { showExpressionMenu (i); });
+            card->menuClick = std::make_unique<RightClick> ([this, i] { links.openParamMenu (i); });
             card->longPress = std::make_unique<LongPress>();
-            card->longPress->onLongPress = [this, i] (juce::Point<float>) { showExpressionMenu (i); };
+            card->longPress->onLongPress = [this, i] (juce::Point<float>) { links.openParamMenu (i); };
             card->knob->addMouseListener (card->menuClick.get(), false);
             card->knob->addMouseListener (card->longPress.get(), false);
         }
     }
 }
 
-void BlockPanel::attachParamMenu (Card& card, juce::Component& control, int param)
+void BlockPanelCards::attachParamMenu (Card& card, juce::Component& control, int param)
 {
     if (card.menuClick != nullptr)
         control.removeMouseListener (card.menuClick.get());
-    card.menuClick = std::make_unique<RightClick> ([this, param] { showExpressionMenu (param); });
+    card.menuClick = std::make_unique<RightClick> ([this, param] { links.openParamMenu (param); });
     control.addMouseListener (card.menuClick.get(), true);
 
     if (card.longPress != nullptr)
         control.removeMouseListener (card.longPress.get());
     card.longPress = std::make_unique<LongPress>();
-    card.longPress->onLongPress = [this, param] (juce::Point<float>) { showExpressionMenu (param); };
+    card.longPress->onLongPress = [this, param] (juce::Point<float>) { links.openParamMenu (param); };
     control.addMouseListener (card.longPress.get(), true);
 }
 
 //======================================================================================================
-void BlockPanel::writeParam (int param, double value)
+void BlockPanelCards::writeParam (int param, double value)
 {
-    if (auto* block = shownBlock())
+    if (auto* block = links.shownBlock())
         block->setLiveAndSceneValue (param, (float) value);
 }
 
-void BlockPanel::rememberCaptureKind (int param, int selectedId)
+void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
 {
-    auto* block = shownBlock();
+    auto* block = links.shownBlock();
     if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
         || block->type->params[(size_t) param].id != "captype")
         return;
@@ -259,7 +273,6 @@ void BlockPanel::rememberCaptureKind (int param, int selectedId)
     if (path.isEmpty())
         return;
 
-    auto& settings = processor.settings;
     auto kinds = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
     if (kinds.getDynamicObject() == nullptr)
         kinds = juce::var (new juce::DynamicObject());
@@ -268,5 +281,106 @@ void BlockPanel::rememberCaptureKind (int param, int selectedId)
     else
         kinds.getDynamicObject()->removeProperty (path);
     settings.setValue (rig::settingKeys::namKinds, juce::JSON::toString (kinds, true));
+}
+
+//======================================================================================================
+void BlockPanelCards::follow (const rig::Block& block)
+{
+    // Every card stays shown: the catalogue's parameters carry no per-mode visibility.
+    const auto& params = block.type->params;
+    for (const auto& card : cards)
+    {
+        if (card->param < 0 || card->param >= (int) params.size())
+            continue;
+        const auto& spec = params[(size_t) card->param];
+        const float live = block.value (card->param);
+        if (card->knob != nullptr)
+        {
+            if (! card->knob->isMouseButtonDown() && std::abs (card->knob->getValue() - (double) live) > 1e-6)
+            {
+                card->knob->setValue (live, juce::dontSendNotification);
+                card->value->setText (spec.format (live), juce::dontSendNotification);
+            }
+        }
+        else if (card->choice != nullptr)
+        {
+            if (! card->choice->isPopupActive())
+                card->choice->setSelectedId ((int) std::lround (live) + 1, juce::dontSendNotification);
+        }
+        else if (card->toggle != nullptr && card->toggle->on != (live > 0.5f))
+        {
+            card->toggle->on = live > 0.5f;
+            card->toggle->repaint();
+        }
+    }
+}
+
+//======================================================================================================
+int BlockPanelCards::visibleCount() const
+{
+    int count = 0;
+    for (const auto& card : cards)
+        count += card->visible ? 1 : 0;
+    return count;
+}
+
+int BlockPanelCards::layout (const cardLayout::Grid& grid)
+{
+    int k = 0;
+    for (const auto& card : cards)
+    {
+        if (auto* control = card->control())
+            control->setVisible (card->visible);
+        if (card->value != nullptr)
+            card->value->setVisible (card->visible);
+        if (! card->visible)
+        {
+            card->bounds = {};
+            continue;
+        }
+        card->bounds = cardLayout::slotBounds (grid, k++);
+        if (card->knob != nullptr)
+        {
+            const auto parts = cardLayout::knobParts (card->bounds, grid.compact);
+            card->knob->setBounds (parts.knob);
+            card->value->setBounds (parts.label);
+        }
+        else if (card->choice != nullptr)
+            card->choice->setBounds (cardLayout::choiceBounds (card->bounds, grid.compact));
+        else if (card->toggle != nullptr)
+            card->toggle->setBounds (cardLayout::switchBounds (card->bounds, grid.compact));
+    }
+    return k;
+}
+
+juce::Rectangle<int> BlockPanelCards::boundsOf (int param) const
+{
+    juce::Rectangle<int> area;
+    for (const auto& card : cards)
+        if (card->param == param)
+            area = card->bounds;
+    return area;
+}
+
+void BlockPanelCards::paintTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Justification justification)
+{
+    g.setColour (colours::dim);
+    g.setFont (labelFont (9.5f));
+    g.drawText (text, box, justification, true);
+}
+
+void BlockPanelCards::paint (juce::Graphics& g) const
+{
+    for (const auto& card : cards)
+    {
+        if (! card->visible || card->bounds.isEmpty())
+            continue;
+        skin::card (g, card->bounds.toFloat());
+        const bool tallKnob = card->knob != nullptr && card->bounds.getHeight() >= 110;
+        paintTitle (g, card->title, cardLayout::titleBounds (card->bounds),
+                    tallKnob ? juce::Justification::centredTop : juce::Justification::topLeft);
+        if (card->value != nullptr)
+            skin::inset (g, card->value->getBounds().toFloat(), 6.0f);
+    }
 }
 } // namespace ui

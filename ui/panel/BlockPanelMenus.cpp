@@ -1,8 +1,12 @@
-#include "ui/panel/BlockPanel.h"
+#include "ui/panel/BlockPanelMenus.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/presets/BlockPresets.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/Rig.h"
+#include "ui/panel/BlockPanel.h"
 #include "ui/widgets/RangeEditor.h"
+#include "ui/widgets/RevealFolder.h"
 #include "ui/text/Translation.h"
 
 #include <algorithm>
@@ -50,13 +54,41 @@ bool footswitchInUse (const rig::Rig& r, int row)
 } // namespace
 
 //======================================================================================================
-bool BlockPanel::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const
+BlockPanelMenus::BlockPanelMenus (BlockPanel& owner, const PanelParts& parts)
+    : panel (owner), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets)
 {
-    auto* block = shownBlock();
+    showFolder = [] (const juce::File& folder) { revealFolder (folder); };
+}
+
+BlockPanelMenus::~BlockPanelMenus()
+{
+    if (rangeEditorBox != nullptr)
+        rangeEditorBox->dismiss();
+}
+
+void BlockPanelMenus::closeStaleEditors()
+{
+    if (saveDialogWindow != nullptr && panel.liveBlock (saveDialogBlock, saveDialogUid) == nullptr)
+        saveDialogWindow.reset();
+    if (rangeEditorBox != nullptr && panel.liveBlock (rangeEditorBlock, rangeEditorUid) == nullptr)
+        rangeEditorBox->dismiss();
+}
+
+void BlockPanelMenus::closeEditors()
+{
+    saveDialogWindow.reset();
+    if (rangeEditorBox != nullptr)
+        rangeEditorBox->dismiss();
+}
+
+//======================================================================================================
+bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const
+{
+    auto* block = panel.shownBlock();
     if (block == nullptr)
         return false;
-    target.block = shownBlockRef;
-    target.uid = blockUid;
+    target.block = panel.shownReference();
+    target.uid = panel.blockUid;
     target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
     const auto listing = tv::BlockPresets::listBlockPresets (block->type->id);
     target.presets = listing.files;
@@ -92,26 +124,26 @@ bool BlockPanel::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) 
     return true;
 }
 
-void BlockPanel::showBlockMenu()
+void BlockPanelMenus::showBlockMenu()
 {
     juce::PopupMenu menu;
     BlockMenuTarget target;
     if (! makeBlockMenu (menu, target))
         return;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
-                        [panel = juce::Component::SafePointer<BlockPanel> (this), target] (int result) {
-                            if (panel != nullptr)
-                                panel->handleBlockMenuResult (result, target);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel.menuButton),
+                        [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target] (int result) {
+                            if (owner != nullptr)
+                                handleBlockMenuResult (result, target);
                         });
 }
 
-void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& target)
+void BlockPanelMenus::handleBlockMenuResult (int result, const BlockMenuTarget& target)
 {
     if (result <= 0)
         return;
     // A preset may have arrived while the menu was open: its blocks reuse the uids, so only the block the
     // menu was opened for counts.
-    auto* block = liveBlock (target.block, target.uid);
+    auto* block = panel.liveBlock (target.block, target.uid);
     if (block == nullptr)
         return;
     const int uid = target.uid;
@@ -121,13 +153,13 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
             openSaveDialog (target);
             return;
         case setDefaultId:
-            processor.blockPresets.saveAsUserDefault (uid);
+            blockPresets.saveAsUserDefault (uid);
             return;
         case restoreDefaultId:
-            processor.blockPresets.resetBlockToDefault (uid, false);
+            blockPresets.resetBlockToDefault (uid, false);
             return;
         case factoryDefaultId:
-            processor.blockPresets.resetBlockToDefault (uid, true);
+            blockPresets.resetBlockToDefault (uid, true);
             return;
         case showFolderId:
             target.folder.createDirectory();
@@ -136,7 +168,7 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
             return;
         case removeId:
             rig.removeBlock (rig.cellOf (block));
-            clear();
+            panel.clear();
             return;
         default:
             break;
@@ -144,7 +176,7 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
     if (result >= firstPresetId && result < firstModelId)
     {
         if (const int k = result - firstPresetId; k < target.presets.size())
-            processor.blockPresets.loadBlockPreset (uid, target.presets[k]);
+            blockPresets.loadBlockPreset (uid, target.presets[k]);
         return;
     }
     const auto& catalogue = rig::BlockRegistry::all();
@@ -154,40 +186,40 @@ void BlockPanel::handleBlockMenuResult (int result, const BlockMenuTarget& targe
         if (entry.id == block->type->id)
             return;
         rig.replaceBlock (rig.cellOf (block), entry.id);
-        showBlock (uid);
+        panel.showBlock (uid);
     }
 }
 
-void BlockPanel::openSaveDialog (const BlockMenuTarget& target)
+void BlockPanelMenus::openSaveDialog (const BlockMenuTarget& target)
 {
-    if (liveBlock (target.block, target.uid) == nullptr)
+    if (panel.liveBlock (target.block, target.uid) == nullptr)
         return;
-    saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar ajustes do bloco"), tr ("Nome:"), juce::MessageBoxIconType::NoIcon);
-    saveDialog->addTextEditor ("name", tr ("Meu ajuste"));
-    saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    saveDialogWindow = std::make_unique<juce::AlertWindow> (tr ("Salvar ajustes do bloco"), tr ("Nome:"), juce::MessageBoxIconType::NoIcon);
+    saveDialogWindow->addTextEditor ("name", tr ("Meu ajuste"));
+    saveDialogWindow->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialogWindow->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveDialogBlock = target.block;
     saveDialogUid = target.uid;
-    auto* dialog = saveDialog.get();
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([panel = juce::Component::SafePointer<BlockPanel> (this), dialog] (int result) {
-                                     if (panel == nullptr || panel->saveDialog.get() != dialog)
-                                         return;
-                                     // The block may have gone with a preset change while the dialog was open.
-                                     if (result == 1 && panel->liveBlock (panel->saveDialogBlock, panel->saveDialogUid) != nullptr)
-                                         panel->processor.blockPresets.saveBlockPreset (panel->saveDialogUid, dialog->getTextEditorContents ("name"));
-                                     panel->saveDialog.reset();
-                                 }),
-                                 false);
+    auto* dialog = saveDialogWindow.get();
+    saveDialogWindow->enterModalState (true, juce::ModalCallbackFunction::create ([owner = juce::Component::SafePointer<BlockPanel> (&panel), this, dialog] (int result) {
+                                           if (owner == nullptr || saveDialogWindow.get() != dialog)
+                                               return;
+                                           // The block may have gone with a preset change while the dialog was open.
+                                           if (result == 1 && panel.liveBlock (saveDialogBlock, saveDialogUid) != nullptr)
+                                               blockPresets.saveBlockPreset (saveDialogUid, dialog->getTextEditorContents ("name"));
+                                           saveDialogWindow.reset();
+                                       }),
+                                       false);
 }
 
 //======================================================================================================
-bool BlockPanel::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const
+bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const
 {
-    auto* block = shownBlock();
+    auto* block = panel.shownBlock();
     if (block == nullptr || param < 0 || param >= (int) block->type->params.size())
         return false;
     const auto& spec = block->type->params[(size_t) param];
-    target = { shownBlockRef, blockUid, spec.id, param };
+    target = { panel.shownReference(), panel.blockUid, spec.id, param };
 
     menu.addSectionHeader (tr (spec.name));
     juce::PopupMenu rows;
@@ -205,7 +237,7 @@ bool BlockPanel::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenu
     menu.addSeparator();
     for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
     {
-        const bool ticked = onPedal (rig, pedal, blockUid, spec.id);
+        const bool ticked = onPedal (rig, pedal, panel.blockUid, spec.id);
         const auto number = juce::String (pedal + 1);
         menu.addItem (pedalOneId + pedal, tr ("Controlar pela Expressao") + " " + number, true, ticked);
         if (ticked)
@@ -215,23 +247,23 @@ bool BlockPanel::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenu
     return true;
 }
 
-void BlockPanel::showExpressionMenu (int param)
+void BlockPanelMenus::showExpressionMenu (int param)
 {
     juce::PopupMenu menu;
     ParamMenuTarget target;
     if (! makeExpressionMenu (param, menu, target))
         return;
-    menu.showMenuAsync (juce::PopupMenu::Options(), [panel = juce::Component::SafePointer<BlockPanel> (this), target] (int result) {
-        if (panel != nullptr)
-            panel->handleExpressionMenuResult (result, target);
+    menu.showMenuAsync (juce::PopupMenu::Options(), [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target] (int result) {
+        if (owner != nullptr)
+            handleExpressionMenuResult (result, target);
     });
 }
 
-void BlockPanel::handleExpressionMenuResult (int result, const ParamMenuTarget& target)
+void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTarget& target)
 {
     if (result <= 0)
         return;
-    auto* block = liveBlock (target.block, target.uid);
+    auto* block = panel.liveBlock (target.block, target.uid);
     if (block == nullptr || block->type->paramIndex (target.paramId) < 0)
         return;
     const int uid = target.uid;
@@ -251,7 +283,7 @@ void BlockPanel::handleExpressionMenuResult (int result, const ParamMenuTarget& 
     }
     else if (result == rangeOneId || result == rangeTwoId)
     {
-        if (block == shownBlock())
+        if (block == panel.shownBlock())
             editExpressionRange (result - rangeOneId, target.param);
     }
     else if (result >= firstFootswitchId && result < firstFootswitchId + rig::Rig::numFootswitches)
@@ -260,14 +292,15 @@ void BlockPanel::handleExpressionMenuResult (int result, const ParamMenuTarget& 
     }
 }
 
-void BlockPanel::editExpressionRange (int pedal, int param)
+void BlockPanelMenus::editExpressionRange (int pedal, int param)
 {
-    auto* block = shownBlock();
+    auto* block = panel.shownBlock();
     if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type->params.size())
         return;
+    const int uid = panel.blockUid;
     const auto id = block->type->params[(size_t) param].id;
     const auto& list = rig.expression[(size_t) pedal];
-    const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == blockUid && a.param == id; });
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == id; });
     if (found == list.end())
         return;
 
@@ -276,27 +309,23 @@ void BlockPanel::editExpressionRange (int pedal, int param)
     editor->toeSlider.setValue (found->max * 100.0, juce::dontSendNotification);
     auto* heel = &editor->heelSlider;
     auto* toe = &editor->toeSlider;
-    const auto store = [panel = juce::Component::SafePointer<BlockPanel> (this), target = shownBlockRef, uid = blockUid, pedal, id, heel, toe] {
-        if (panel == nullptr)
+    const auto store = [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target = panel.shownReference(), uid, pedal, id, heel, toe] {
+        if (owner == nullptr)
             return;
         // Once the block has left the rig (a preset arrived), its uid may name a block of the new preset.
-        if (panel->liveBlock (target, uid) == nullptr)
+        if (panel.liveBlock (target, uid) == nullptr)
         {
-            if (panel->rangeEditorBox != nullptr)
-                panel->rangeEditorBox->dismiss();
+            if (rangeEditorBox != nullptr)
+                rangeEditorBox->dismiss();
             return;
         }
-        panel->rig.assignExpression (pedal, uid, id, (float) (heel->getValue() * 0.01), (float) (toe->getValue() * 0.01));
+        rig.assignExpression (pedal, uid, id, (float) (heel->getValue() * 0.01), (float) (toe->getValue() * 0.01));
     };
     heel->onValueChange = store;
     toe->onValueChange = store;
 
-    juce::Rectangle<int> area;
-    for (const auto& card : cards)
-        if (card->param == param)
-            area = card->bounds;
-    rangeEditorBlock = shownBlockRef;
-    rangeEditorUid = blockUid;
-    rangeEditorBox = &juce::CallOutBox::launchAsynchronously (std::move (editor), localAreaToGlobal (area), nullptr);
+    rangeEditorBlock = panel.shownReference();
+    rangeEditorUid = uid;
+    rangeEditorBox = &juce::CallOutBox::launchAsynchronously (std::move (editor), panel.localAreaToGlobal (panel.cards.boundsOf (param)), nullptr);
 }
 } // namespace ui

@@ -35,7 +35,7 @@ struct BlockPanelTest : UserFolderTest
         return rig::writePreset (other);
     }
 
-    ui::BlockPanel panel { p };
+    ui::BlockPanel panel { { p.rig, p.footswitches, p.blockPresets, p.status, p.settings } };
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

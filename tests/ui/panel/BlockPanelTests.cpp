@@ -61,7 +61,7 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
 
     EXPECT_EQ (panel.heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (panel.subheading, ui::tr ("Digital Delay"));
-    EXPECT_EQ (panel.accent, ui::categoryAccent ((int) rig::Category::delay));
+    EXPECT_EQ (panel.accentColour(), ui::categoryAccent ((int) rig::Category::delay));
     EXPECT_FALSE (panel.fileButton.isVisible());
     EXPECT_TRUE (panel.onButton.isVisible());
     EXPECT_TRUE (panel.menuButton.isVisible());
@@ -106,76 +106,6 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
-TEST_F (BlockPage, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
-{
-    auto& block = delay();
-    p.rig.scene.store (3);
-    panel.showBlock (block.uid);
-    auto& knob = *panel.cards[0]->knob; // "time"
-    const auto otherScenes = [&] {
-        std::vector<float> v;
-        for (int s : { 0, 1, 2, 4, 5 })
-            v.push_back (block.sceneValues[(size_t) s][0].load());
-        return v;
-    };
-    const auto before = otherScenes();
-    const auto runtime = p.rig.runtime.get();
-
-    knob.setValue (1234.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (block.value (0), 1234.0f);
-    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), 1234.0f);
-    EXPECT_EQ (otherScenes(), before);
-    EXPECT_EQ (p.rig.runtime.get(), runtime); // no rebuild
-    EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
-
-    // Double click, and a click with Alt held, bring back the default.
-    const float def = block.type->params[0].def;
-    knob.mouseDoubleClick (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
-    EXPECT_FLOAT_EQ (block.value (0), def);
-    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), def);
-    knob.setValue (900.0, juce::sendNotificationSync);
-    knob.mouseDown (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
-    knob.mouseUp (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::altModifier));
-    EXPECT_FLOAT_EQ (block.value (0), def);
-}
-
-TEST_F (BlockPage, SwitchAndListWriteThroughTheCards)
-{
-    auto& block = capture();
-    const int calib = block.type->paramIndex ("calib");
-    panel.showBlock (block.uid);
-    auto& toggle = *panel.cards[(size_t) calib]->toggle;
-    const bool was = toggle.on;
-    toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_NE (toggle.on, was); // any button flips it
-    EXPECT_FLOAT_EQ (block.value (calib), toggle.on ? 1.0f : 0.0f);
-}
-
-TEST_F (BlockPage, CaptureKindIsRememberedPerFile)
-{
-    auto& block = capture();
-    const int captype = block.type->paramIndex ("captype");
-    panel.showBlock (block.uid);
-    auto& list = *panel.cards[(size_t) captype]->choice;
-    const auto kinds = [] { return juce::JSON::parse (rig::appSettings().getValue (rig::settingKeys::namKinds)); };
-
-    // Without a file only the value changes.
-    list.setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (block.value (captype), 3.0f);
-    EXPECT_TRUE (rig::appSettings().getValue (rig::settingKeys::namKinds).isEmpty());
-
-    const juce::String path = "/tmp/capturas/Fuzz \"face\".nam";
-    block.setLoadedFile (juce::File (path));
-    rig::appSettings().setValue (rig::settingKeys::namKinds, "not json");
-    list.setSelectedId (1, juce::sendNotificationSync);
-    list.setSelectedId (4, juce::sendNotificationSync); // "Pedal"
-    EXPECT_EQ ((int) kinds()[juce::Identifier (path)], 3);
-    EXPECT_FALSE (rig::appSettings().getValue (rig::settingKeys::namKinds).containsChar ('\n'));
-    list.setSelectedId (1, juce::sendNotificationSync); // "Automatico"
-    ASSERT_NE (kinds().getDynamicObject(), nullptr);
-    EXPECT_FALSE (kinds().getDynamicObject()->hasProperty (path));
-}
-
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
 {
     auto& block = delay();
@@ -217,7 +147,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     p.rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
     panel.showBlock (block.uid);
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
-    EXPECT_EQ (panel.chips, juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
+    EXPECT_EQ (panel.chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
 
     // The header draws one chip well per chip, centred in the header.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -228,48 +158,8 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     EXPECT_EQ (wells, 3);
 
     panel.buildInputCards();
-    EXPECT_TRUE (panel.chips.isEmpty());
+    EXPECT_TRUE (panel.chipTexts().isEmpty());
     EXPECT_EQ (panel.blockUid, -1);
-}
-
-TEST_F (BlockPage, ElevenKnobsLayOutInFiveColumns)
-{
-    panel.buildInputCards(); // any page: the cards below replace its own
-    panel.cards.clear();
-    for (int i = 0; i < 11; ++i)
-        panel.addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
-    panel.resized();
-    EXPECT_EQ (panel.cards[0]->bounds, juce::Rectangle<int> (16, 70, 165, 90));
-    EXPECT_EQ (panel.cards[4]->bounds, juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
-    EXPECT_EQ (panel.cards[10]->bounds, juce::Rectangle<int> (16, 270, 165, 90));
-
-    // The panel paints one card per slot, and a value well under each knob's label.
-    const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
-    std::vector<juce::Rectangle<int>> painted;
-    for (const auto& fill : painting.gradientFillsFrom (juce::Colour (0xff191a20)))
-        painted.push_back (fill.outline.getBounds().toNearestInt());
-    ASSERT_EQ (painted.size(), 11u);
-    for (size_t k = 0; k < 11; ++k)
-        EXPECT_EQ (painted[k], panel.cards[k]->bounds);
-}
-
-TEST_F (BlockPage, SwitchPaintsItsThumbAndLamp)
-{
-    ui::BlockPanel::Switch toggle;
-    toggle.setSize (90, 58);
-    const auto paint = [&] (bool on) {
-        toggle.on = on;
-        return testing_support::Painting (90, 58, [&] (juce::Graphics& g) { toggle.paintEntireComponent (g, false); });
-    };
-    const auto on = paint (true), off = paint (false);
-    // Track 20 x 46 from (2, 6): the thumb's centre is 10 px from the top when on, from the bottom when off.
-    const auto lamp = juce::Colour (0xffff8a1c);
-    EXPECT_EQ (on.colourFills (lamp).size(), 1u);
-    EXPECT_EQ (on.colourFills (lamp).front().outline.getBounds().getCentre(), juce::Point<float> (12.0f, 16.0f));
-    EXPECT_TRUE (off.colourFills (lamp).empty());
-    const auto thumbs = off.gradientFillsFrom (juce::Colour (0xff6a6d78));
-    ASSERT_EQ (thumbs.size(), 1u);
-    EXPECT_EQ (thumbs.front().outline.getBounds().getCentre(), juce::Point<float> (12.0f, 42.0f));
 }
 
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
@@ -295,9 +185,9 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     auto& old = delay();
     const int uid = old.uid;
     panel.showBlock (uid);
-    ui::BlockPanel::BlockMenuTarget blockMenu;
+    ui::BlockPanelMenus::BlockMenuTarget blockMenu;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.makeBlockMenu (menu, blockMenu));
+    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, blockMenu));
     // The last knob: a parameter index beyond the new block's few.
     ui::BlockPanel::Card* lastKnobCard = nullptr;
     for (auto& c : panel.cards)
@@ -306,9 +196,9 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     ASSERT_GE (lastKnobCard->param, 8);
     auto* lastKnob = lastKnobCard->knob.get();
     const int lastParam = lastKnobCard->param;
-    ui::BlockPanel::ParamMenuTarget paramMenu;
+    ui::BlockPanelMenus::ParamMenuTarget paramMenu;
     juce::PopupMenu menu2;
-    ASSERT_TRUE (panel.makeExpressionMenu (lastParam, menu2, paramMenu));
+    ASSERT_TRUE (panel.menus.makeExpressionMenu (lastParam, menu2, paramMenu));
 
     p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.rig.findBlock (uid);
@@ -319,12 +209,12 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
     panel.cards[0]->knob->setValue (panel.cards[0]->knob->getMinimum(), juce::sendNotificationSync);
     for (int result : { 1, 2, 10, 20, 105 })
-        panel.handleExpressionMenuResult (result, paramMenu);
+        panel.menus.handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
-        panel.handleBlockMenuResult (result, blockMenu);
+        panel.menus.handleBlockMenuResult (result, blockMenu);
     panel.onButton.triggerClick();
-    panel.showExpressionMenu (lastParam);
-    panel.editExpressionRange (0, lastParam);
+    panel.menus.showExpressionMenu (lastParam);
+    panel.menus.editExpressionRange (0, lastParam);
 
     EXPECT_EQ (allValues (*fresh), before);
     EXPECT_TRUE (fresh->on.load());
@@ -354,14 +244,14 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     EXPECT_EQ (panel.footerText(), ui::trAuto (failure));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
-    ui::BlockPanel::BlockMenuTarget target;
+    ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.makeBlockMenu (menu, target));
+    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, target));
     p.status.show ({});
-    panel.handleBlockMenuResult (2, target);
+    panel.menus.handleBlockMenuResult (2, target);
     EXPECT_TRUE (p.status.text().startsWith ("Nao foi possivel salvar: "));
     folder.deleteFile();
-    panel.handleBlockMenuResult (2, target);
+    panel.menus.handleBlockMenuResult (2, target);
     EXPECT_EQ (p.status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
     EXPECT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 }

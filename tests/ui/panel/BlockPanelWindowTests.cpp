@@ -38,9 +38,7 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         if (ignoredXErrors == nullptr)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
-        panel.saveDialog.reset();
-        if (panel.rangeEditorBox != nullptr)
-            panel.rangeEditorBox->dismiss();
+        panel.menus.closeEditors();
         pumpFor (50);
         panel.removeFromDesktop();
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
@@ -189,14 +187,14 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     const int uid = block.uid;
     const int mix = block.type->paramIndex ("mix");
     panel.showBlock (uid);
-    panel.handleExpressionMenuResult (1, { panel.shownBlockRef, uid, "mix", mix });
-    panel.editExpressionRange (0, mix);
-    ASSERT_NE (panel.rangeEditorBox, nullptr);
-    auto* editor = dynamic_cast<ui::RangeEditor*> (panel.rangeEditorBox->getChildComponent (0));
+    panel.menus.handleExpressionMenuResult (1, { panel.shownReference(), uid, "mix", mix });
+    panel.menus.editExpressionRange (0, mix);
+    ASSERT_NE (panel.menus.rangeEditor(), nullptr);
+    auto* editor = dynamic_cast<ui::RangeEditor*> (panel.menus.rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
     EXPECT_DOUBLE_EQ (editor->heelSlider.getValue(), 0.0);
     EXPECT_DOUBLE_EQ (editor->toeSlider.getValue(), 100.0);
-    keepPicture (*panel.rangeEditorBox, "block-panel-range-editor.png");
+    keepPicture (*panel.menus.rangeEditor(), "block-panel-range-editor.png");
 
     // The toe may go below the heel: the pedal then works the other way round.
     editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
@@ -207,7 +205,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
     p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.rangeEditorBox == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.rangeEditor() == nullptr; }, 2000));
     EXPECT_TRUE (p.rig.expression[0].empty());
 }
 
@@ -215,24 +213,24 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
 {
     auto& block = delay();
     panel.showBlock (block.uid);
-    ui::BlockPanel::BlockMenuTarget target;
+    ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.makeBlockMenu (menu, target));
+    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, target));
     const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     // Left as it is, the name is the default one.
-    panel.handleBlockMenuResult (1, target);
-    ASSERT_NE (panel.saveDialog, nullptr);
-    auto* dialog = panel.saveDialog.get();
+    panel.menus.handleBlockMenuResult (1, target);
+    ASSERT_NE (panel.menus.saveDialog(), nullptr);
+    auto* dialog = panel.menus.saveDialog();
     keepPicture (*dialog, "block-panel-save-dialog.png");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), ui::tr ("Meu ajuste"));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.saveDialog == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile (ui::tr ("Meu ajuste") + ".json").existsAsFile());
 
-    panel.handleBlockMenuResult (1, target);
-    dialog = panel.saveDialog.get();
+    panel.menus.handleBlockMenuResult (1, target);
+    dialog = panel.menus.saveDialog();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::grabWindow (*dialog).isValid(); }, 5000));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     pumpFor (100);
@@ -242,15 +240,15 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     pumpFor (100);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Clean Amb");
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.saveDialog == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
     EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
-    panel.handleBlockMenuResult (1, target);
-    ASSERT_NE (panel.saveDialog, nullptr);
+    panel.menus.handleBlockMenuResult (1, target);
+    ASSERT_NE (panel.menus.saveDialog(), nullptr);
     p.presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.saveDialog == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
 }

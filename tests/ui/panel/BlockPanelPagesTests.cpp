@@ -34,14 +34,14 @@ TEST_F (Pages, InputPageEditsTheGate)
     panel.showBlock (delay().uid);
     const auto runtime = p.rig.runtime.get();
     panel.buildInputCards();
-    EXPECT_TRUE (panel.regionMode);
-    EXPECT_EQ (panel.regionPath, -1);
+    EXPECT_TRUE (panel.showsRigPage());
+    EXPECT_EQ (panel.pages.regionPath(), -1);
     EXPECT_EQ (panel.heading, "INPUT");
     EXPECT_EQ (panel.subheading, ui::tr ("Entrada da guitarra"));
     EXPECT_EQ (panel.description, "Noise Gate");
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
     EXPECT_FALSE (panel.onButton.isVisible());
-    EXPECT_FALSE (panel.startSelector.isVisible());
+    EXPECT_FALSE (panel.pages.startSelector().isVisible());
     for (const auto& c : panel.cards)
         EXPECT_EQ (c->param, -1);
 
@@ -100,10 +100,10 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     EXPECT_EQ (panel.heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
     EXPECT_EQ (panel.subheading, ui::tr ("O que vai para cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
-    EXPECT_TRUE (panel.startSelector.isVisible());
-    EXPECT_EQ (panel.startSelector.getSelectedId(), 3);
-    EXPECT_EQ (panel.endSelector.getSelectedId(), 3);
-    EXPECT_FALSE (panel.startCardBounds.isEmpty());
+    EXPECT_TRUE (panel.pages.startSelector().isVisible());
+    EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 3);
+    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 3);
+    EXPECT_FALSE (panel.pages.startSlot().isEmpty());
 
     struct Case
     {
@@ -131,13 +131,13 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     }
 
     // The selectors move the region and rebuild.
-    panel.endSelector.setSelectedId (6, juce::sendNotificationSync);
+    panel.pages.endSelector().setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (p.rig.merge[0], 6);
     EXPECT_EQ (p.rig.split[0], 2);
     int start = 0, end = 0;
     p.rig.getParallelRegion (0, start, end);
     EXPECT_EQ (end, 6);
-    EXPECT_EQ (panel.endSelector.getSelectedId(), 6);
+    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 6);
 }
 
 TEST_F (Pages, MergePageWritesTheMixLive)
@@ -146,10 +146,10 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_EQ (panel.heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (panel.subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
-    EXPECT_EQ (panel.startSelector.getSelectedId(), 0);
-    EXPECT_EQ (panel.endSelector.getSelectedId(), 0);
-    EXPECT_TRUE (panel.startSelector.getText().isEmpty());
-    EXPECT_TRUE (panel.endSelector.getText().isEmpty());
+    EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 0);
+    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 0);
+    EXPECT_TRUE (panel.pages.startSelector().getText().isEmpty());
+    EXPECT_TRUE (panel.pages.endSelector().getText().isEmpty());
 
     auto& levelA = *panel.cards[0]->knob;
     levelA.setValue (-100.0, juce::sendNotificationSync);

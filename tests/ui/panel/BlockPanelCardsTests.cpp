@@ -1,0 +1,124 @@
+#include "tests/ui/panel/BlockPanelFixture.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "ui/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::BlockPanelTest;
+using testing_support::mouseEventOn;
+
+// The cards of the panel: what they write, where they go and how they look.
+using Cards = BlockPanelTest;
+
+TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
+{
+    auto& block = delay();
+    p.rig.scene.store (3);
+    panel.showBlock (block.uid);
+    auto& knob = *panel.cards[0]->knob; // "time"
+    const auto otherScenes = [&] {
+        std::vector<float> v;
+        for (int s : { 0, 1, 2, 4, 5 })
+            v.push_back (block.sceneValues[(size_t) s][0].load());
+        return v;
+    };
+    const auto before = otherScenes();
+    const auto runtime = p.rig.runtime.get();
+
+    knob.setValue (1234.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (block.value (0), 1234.0f);
+    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), 1234.0f);
+    EXPECT_EQ (otherScenes(), before);
+    EXPECT_EQ (p.rig.runtime.get(), runtime); // no rebuild
+    EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
+
+    // Double click, and a click with Alt held, bring back the default.
+    const float def = block.type->params[0].def;
+    knob.mouseDoubleClick (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_FLOAT_EQ (block.value (0), def);
+    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), def);
+    knob.setValue (900.0, juce::sendNotificationSync);
+    knob.mouseDown (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    knob.mouseUp (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::altModifier));
+    EXPECT_FLOAT_EQ (block.value (0), def);
+}
+
+TEST_F (Cards, SwitchAndListWriteThroughTheCards)
+{
+    auto& block = capture();
+    const int calib = block.type->paramIndex ("calib");
+    panel.showBlock (block.uid);
+    auto& toggle = *panel.cards[(size_t) calib]->toggle;
+    const bool was = toggle.on;
+    toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_NE (toggle.on, was); // any button flips it
+    EXPECT_FLOAT_EQ (block.value (calib), toggle.on ? 1.0f : 0.0f);
+}
+
+TEST_F (Cards, CaptureKindIsRememberedPerFile)
+{
+    auto& block = capture();
+    const int captype = block.type->paramIndex ("captype");
+    panel.showBlock (block.uid);
+    auto& list = *panel.cards[(size_t) captype]->choice;
+    const auto kinds = [] { return juce::JSON::parse (rig::appSettings().getValue (rig::settingKeys::namKinds)); };
+
+    // Without a file only the value changes.
+    list.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (block.value (captype), 3.0f);
+    EXPECT_TRUE (rig::appSettings().getValue (rig::settingKeys::namKinds).isEmpty());
+
+    const juce::String path = "/tmp/capturas/Fuzz \"face\".nam";
+    block.setLoadedFile (juce::File (path));
+    rig::appSettings().setValue (rig::settingKeys::namKinds, "not json");
+    list.setSelectedId (1, juce::sendNotificationSync);
+    list.setSelectedId (4, juce::sendNotificationSync); // "Pedal"
+    EXPECT_EQ ((int) kinds()[juce::Identifier (path)], 3);
+    EXPECT_FALSE (rig::appSettings().getValue (rig::settingKeys::namKinds).containsChar ('\n'));
+    list.setSelectedId (1, juce::sendNotificationSync); // "Automatico"
+    ASSERT_NE (kinds().getDynamicObject(), nullptr);
+    EXPECT_FALSE (kinds().getDynamicObject()->hasProperty (path));
+}
+
+TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
+{
+    panel.buildInputCards(); // any page: the cards below replace its own
+    panel.cards.clear();
+    for (int i = 0; i < 11; ++i)
+        panel.cards.addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
+    panel.resized();
+    EXPECT_EQ (panel.cards[0]->bounds, juce::Rectangle<int> (16, 70, 165, 90));
+    EXPECT_EQ (panel.cards[4]->bounds, juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
+    EXPECT_EQ (panel.cards[10]->bounds, juce::Rectangle<int> (16, 270, 165, 90));
+
+    // The panel paints one card per slot, and a value well under each knob's label.
+    const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
+    std::vector<juce::Rectangle<int>> painted;
+    for (const auto& fill : painting.gradientFillsFrom (juce::Colour (0xff191a20)))
+        painted.push_back (fill.outline.getBounds().toNearestInt());
+    ASSERT_EQ (painted.size(), 11u);
+    for (size_t k = 0; k < 11; ++k)
+        EXPECT_EQ (painted[k], panel.cards[k]->bounds);
+}
+
+TEST_F (Cards, SwitchPaintsItsThumbAndLamp)
+{
+    ui::BlockPanelCards::Switch toggle;
+    toggle.setSize (90, 58);
+    const auto paint = [&] (bool on) {
+        toggle.on = on;
+        return testing_support::Painting (90, 58, [&] (juce::Graphics& g) { toggle.paintEntireComponent (g, false); });
+    };
+    const auto on = paint (true), off = paint (false);
+    // Track 20 x 46 from (2, 6): the thumb's centre is 10 px from the top when on, from the bottom when off.
+    const auto lamp = juce::Colour (0xffff8a1c);
+    EXPECT_EQ (on.colourFills (lamp).size(), 1u);
+    EXPECT_EQ (on.colourFills (lamp).front().outline.getBounds().getCentre(), juce::Point<float> (12.0f, 16.0f));
+    EXPECT_TRUE (off.colourFills (lamp).empty());
+    const auto thumbs = off.gradientFillsFrom (juce::Colour (0xff6a6d78));
+    ASSERT_EQ (thumbs.size(), 1u);
+    EXPECT_EQ (thumbs.front().outline.getBounds().getCentre(), juce::Point<float> (12.0f, 42.0f));
+}
+} // namespace
