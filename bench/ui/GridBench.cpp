@@ -45,7 +45,7 @@ void paintGrid (benchmark::State& state, bool everyPosition)
     BrevoxProcessor processor;
     if (everyPosition)
         fillEveryPosition (processor.rig);
-    ui::GridView grid (processor);
+    ui::GridView grid (processor.rig);
     grid.setSize (1138, 450);
     grid.select ({ 1, 1, 3 });
     juce::Image image (juce::Image::ARGB, 1138, 450, true);

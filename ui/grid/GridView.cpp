@@ -1,6 +1,5 @@
 #include "ui/grid/GridView.h"
 
-#include "app/BrevoxProcessor.h"
 #include "rig/model/BlockRegistry.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
@@ -78,7 +77,7 @@ juce::String blockLabel (const rig::Block& block, bool markOff)
 }
 
 //======================================================================================================
-GridView::GridView (BrevoxProcessor& p) : processor (p), rig (&p.rig)
+GridView::GridView (rig::Rig& r) : rig (&r)
 {
     longPress.onLongPress = [this] (juce::Point<float>) {
         if (! pressed.isValid())

@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class BrevoxProcessor;
-
 namespace ui
 {
 /** What a grid menu remembers of the slot it was opened on: the cell, and the block standing there then
@@ -28,7 +26,7 @@ struct MenuTarget
 class GridView : public juce::Component
 {
 public:
-    explicit GridView (BrevoxProcessor& processor);
+    explicit GridView (rig::Rig& rig);
     ~GridView() override;
 
     void mouseMove (const juce::MouseEvent& event) override;
@@ -79,7 +77,6 @@ public:
     /** Asked by the block menu to learn a MIDI control for footswitch 0..11. */
     std::function<void (int)> onLearnFootswitch;
 
-    BrevoxProcessor& processor;
     rig::Rig* rig;
 
     rig::Cell selected;

@@ -116,7 +116,7 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : processor (p),
       host (std::move (h)),
-      grid (p),
+      grid (p.rig),
       blockPanel ({ p.rig, p.footswitches, p.blockPresets, p.status, p.settings }),
       inputStrip (p.meters, p.road, p.parameters, LevelStrip::input, host.audioSession),
       outputStrip (p.meters, p.road, p.parameters, LevelStrip::output, host.audioSession),

@@ -71,7 +71,7 @@ struct GridHarness
 
     const RigFonts fonts;
     BrevoxProcessor processor;
-    ui::GridView grid { processor };
+    ui::GridView grid { processor.rig };
     std::vector<rig::Cell> selections;
     std::vector<int> learned, splits, merges;
     int inputs = 0, outputs = 0;
