@@ -400,7 +400,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
 
     if (p == 0)
     {
-        skin::raised (g, leftBox, 14.0f, false, false, selectedNode == 1 ? accent : juce::Colours::transparentBlack);
+        skin::raised (g, leftBox, 14.0f, false, false, selectedNode == 1 ? accent : colours::untinted);
         g.setColour (selectedNode == 1 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
@@ -420,7 +420,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
         g.setFont (plainFont (11.0f));
         g.drawText (tr ("do caminho 1"), juce::Rectangle<float> (16.0f, yc + 1.0f, 92.0f, 15.0f), juce::Justification::topLeft);
 
-        skin::raised (g, rightBox, 14.0f, false, false, selectedNode == 2 ? accent : juce::Colours::transparentBlack);
+        skin::raised (g, rightBox, 14.0f, false, false, selectedNode == 2 ? accent : colours::untinted);
         g.setColour (selectedNode == 2 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
@@ -563,7 +563,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
     const auto body = square.translated (0.0f, -lift);
     const float r = 0.25f * side;
 
-    g.setColour (juce::Colours::black.withAlpha (0.55f * a));
+    g.setColour (colours::tileShadow.withAlpha (0.55f * a));
     g.fillRoundedRectangle ({ tx + 0.04f * side, ty + 0.1f * side, side - 0.08f * side, side }, r);
 
     if (on)
@@ -585,15 +585,15 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
         juce::Path clip;
         clip.addRoundedRectangle (body.reduced (2.0f), r - 2.0f);
         g.reduceClipRegion (clip);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.1f * a), tx + 0.3f * side, body.getY() - 0.2f * side,
-                                                 juce::Colours::transparentWhite, tx + 0.3f * side, body.getY() + 0.55f * side, true));
+        g.setGradientFill (juce::ColourGradient (colours::tileLight.withAlpha (0.1f * a), tx + 0.3f * side, body.getY() - 0.2f * side,
+                                                 colours::tileLight.withAlpha (0.0f), tx + 0.3f * side, body.getY() + 0.55f * side, true));
         g.fillRect (body);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, tx, body.getBottom() - 0.12f * side,
-                                                 juce::Colours::black.withAlpha (0.45f * a), tx, body.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (colours::tileShadow.withAlpha (0.0f), tx, body.getBottom() - 0.12f * side,
+                                                 colours::tileShadow.withAlpha (0.45f * a), tx, body.getBottom(), false));
         g.fillRect (body);
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.14f * a));
+    g.setColour (colours::tileLight.withAlpha (0.14f * a));
     g.fillRect (juce::Rectangle<float> (tx + r, body.getY() + 1.0f, side - 2.0f * r, 1.0f));
 
     g.setColour (c.withMultipliedAlpha ((on ? 1.0f : 0.55f) * a));
@@ -603,19 +603,19 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
 
     drawGlyph (g, blockGlyph (block),
                juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
-               juce::Colours::white.withAlpha ((on ? 0.96f : 0.45f) * a));
+               colours::tileLight.withAlpha ((on ? 0.96f : 0.45f) * a));
 
     if (block.type->isCapture())
     {
         const float u = side / 52.0f;
         const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);
-        g.setColour (juce::Colours::black.withAlpha (a));
+        g.setColour (colours::tileInk.withAlpha (a));
         g.fillEllipse (juce::Rectangle<float> (10.4f * u, 10.4f * u).withCentre (centre));
         const juce::Point<float> corners[] = { centre.translated (-2.2f * u, 1.9f * u), centre.translated (0.0f, -2.1f * u),
                                                centre.translated (2.2f * u, 1.9f * u) };
         juce::Path triangle;
         triangle.addTriangle (corners[0], corners[1], corners[2]);
-        g.setColour (juce::Colours::white.withAlpha (a));
+        g.setColour (colours::tileLight.withAlpha (a));
         g.strokePath (triangle, juce::PathStrokeType (juce::jmax (u, 0.8f), juce::PathStrokeType::mitered));
         for (const auto& corner : corners)
             g.fillEllipse (juce::Rectangle<float> (2.2f * u, 2.2f * u).withCentre (corner));
@@ -627,7 +627,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
                                             area.getY() - 7.0f, juce::jmax (0.46f * area.getWidth(), 34.0f), 16.0f);
         g.setColour (accentColour.withMultipliedAlpha ((on ? 1.0f : 0.5f) * a));
         g.fillRoundedRectangle (plate, 5.0f);
-        g.setColour (juce::Colours::black.withAlpha (a));
+        g.setColour (colours::tileInk.withAlpha (a));
         g.setFont (boldFont (10.5f));
         g.drawText (badge, plate, juce::Justification::centred);
     }

@@ -106,6 +106,10 @@ inline const juce::Colour thumbTop { 0xff6a6d78 };
 inline const juce::Colour thumbBottom { 0xff1e1f25 };
 
 // The grid's block tiles.
+inline const juce::Colour untinted { 0x00000000 }; // a raised box that is not chosen: no tint over its face
+inline const juce::Colour tileShadow { 0xff000000 }; // the shadow under a tile and the shade at its foot
+inline const juce::Colour tileLight { 0xffffffff };  // a tile's sheen, its top edge, its glyph and its capture mark
+inline const juce::Colour tileInk { 0xff000000 };    // the capture mark's disc and the text on a badge or a mark
 inline const juce::Colour tileTop { 0xff30323a };
 inline const juce::Colour tileMiddle { 0xff1a1b20 };
 inline const juce::Colour tileBottom { 0xff0c0d10 };
