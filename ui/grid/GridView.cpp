@@ -354,7 +354,7 @@ juce::String GridView::rigLook() const
             for (int s = 0; s < rig::Rig::numSlots; ++s)
                 if (const auto* block = rig->slots[p][lane][s].get())
                     look << s << (block->on.load() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
-                         << block->getFileLabel() << '|';
+                         << block->getFileLabel() << (block->fileProblem().isNotEmpty() ? "/!" : "") << '|';
     }
     return look;
 }
@@ -631,6 +631,19 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
         g.setFont (boldFont (10.5f));
         g.drawText (badge, plate, juce::Justification::centred);
     }
+
+    // A file the block names but cannot play (a capture that could not be prepared again) is marked where its
+    // state shows; the tooltip says why.
+    if (block.fileProblem().isNotEmpty())
+    {
+        const float d = juce::jmax (0.3f * side, 12.0f);
+        const auto mark = juce::Rectangle<float> (d, d).withCentre ({ tx + side - 0.5f * d, body.getBottom() - 0.5f * d });
+        g.setColour (colours::red.withMultipliedAlpha (a));
+        g.fillEllipse (mark);
+        g.setColour (colours::tileInk.withAlpha (a));
+        g.setFont (boldFont (0.8f * d));
+        g.drawText ("!", mark, juce::Justification::centred);
+    }
 }
 
 void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool withLabel)
@@ -677,6 +690,21 @@ juce::Rectangle<int> GridView::menuArea (rig::Cell cell) const
     return localAreaToGlobal (square).toNearestInt();
 }
 
+juce::String GridView::tooltipAt (juce::Point<float> position) const
+{
+    const auto block = blockAt (cellAt (position));
+    if (block == nullptr)
+        return {};
+    const auto problem = block->fileProblem();
+    return problem.isEmpty() ? juce::String() : trAuto (problem);
+}
+
+juce::String GridView::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative().toFloat());
+}
+
+//======================================================================================================
 void GridView::showAddMenu (rig::Cell cell)
 {
     if (! cell.isValid())

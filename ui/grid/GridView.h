@@ -23,7 +23,8 @@ struct MenuTarget
     and a parallel lane of eight slots. The player selects, adds, moves, switches and edits blocks here; the main
     view owns the grid, assigns its callbacks and reads or writes `selected`. Message thread.
 */
-class GridView : public juce::Component
+class GridView : public juce::Component,
+                 public juce::TooltipClient
 {
 public:
     explicit GridView (rig::Rig& rig);
@@ -68,6 +69,10 @@ public:
     void cancelDrag();
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
+    /** Why the block under a point cannot play its file, in the player's language; empty when it can or when
+        no block is there. The tile shows a mark for it, and its tooltip says it. */
+    juce::String tooltipAt (juce::Point<float> position) const;
+    juce::String getTooltip() override;
 
     std::function<void (rig::Cell)> onCellSelected;
     std::function<void (int)> onMergeSelected;

@@ -328,4 +328,52 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
         break;
     }
 }
+/** A capture that names a file it cannot play, for the reason given: what a failed re-prepare leaves. */
+class UnplayableCapture : public rig::Block
+{
+public:
+    explicit UnplayableCapture (juce::String why) : Block (*rig::BlockRegistry::find ("nam")), reason (std::move (why)) {}
+    void prepare (double, int) override {}
+    void process (juce::AudioBuffer<float>&, int, const rig::ProcessInfo&) override {}
+    juce::String fileProblem() const override { return reason; }
+
+private:
+    juce::String reason;
+};
+
+TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysWhy)
+{
+    GridHarness h;
+    const Cell cell { 0, 0, 0 };
+    const auto centre = h.tileCentre (cell);
+    const float side = h.tileSide (cell);
+    // The mark sits in the tile's lower right corner; probed right of its "!".
+    const float d = std::max (0.3f * side, 12.0f);
+    const auto markProbe = around ({ centre.x + side / 2.0f - 0.25f * d, centre.y + side / 2.0f - 0.5f * d }, 1);
+    const juce::Colour red { 0xffff453a };
+    EXPECT_FALSE (near (brightest (h.paint(), markProbe), red, 30)) << "a capture that plays has no mark";
+    EXPECT_TRUE (h.grid.tooltipAt (centre).isEmpty());
+
+    auto stuck = std::make_shared<UnplayableCapture> (juce::String ("Falha ao preparar a captura: no room for the model"));
+    stuck->setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
+    h.rig().slots[0][0][0] = stuck;
+    EXPECT_TRUE (near (brightest (h.paint(), markProbe), red, 30)) << brightest (h.paint(), markProbe).toDisplayString (true);
+    EXPECT_EQ (ui::blockLabel (*stuck, true), "Plexi Crunch") << "the file's name still shows";
+
+    struct Case
+    {
+        ui::Language language;
+        const char* expected;
+    };
+    for (const auto& c : { Case { ui::Language::portuguese, "Falha ao preparar a captura: no room for the model" },
+                           Case { ui::Language::english, "Could not prepare the capture: no room for the model" } })
+    {
+        SCOPED_TRACE (c.expected);
+        ui::setLanguage (c.language);
+        EXPECT_EQ (h.grid.tooltipAt (centre), juce::String (c.expected));
+    }
+    ui::setLanguage (ui::Language::portuguese);
+    EXPECT_TRUE (h.grid.tooltipAt (h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";
+    EXPECT_TRUE (h.grid.tooltipAt (h.tileCentre ({ 0, 0, 5 })).isEmpty()) << "nor has an empty slot";
+}
 } // namespace
