@@ -40,13 +40,6 @@ public:
 
     void resized() override { editor->setTopLeftPosition (0, 0); }
 
-    /** Shows the whole editor at `scale`, mouse and pictures included; the content takes the scaled size. */
-    void setScale (float scale)
-    {
-        editor->setScaleFactor (scale);
-        setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
-    }
-
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -142,19 +135,29 @@ void TarvolenApp::showEditor()
     window.clearContentComponent();
     auto* content = new EditorContent (*holder()->processor);
     auto* settings = holder()->settings.get();
-    const auto userAreas = userAreasPrimaryFirst();
+    const auto savedX = settings->getIntValue ("windowX", unsavedWindowPosition);
+    const auto savedY = settings->getIntValue ("windowY", unsavedWindowPosition);
+    const auto savedScale = settings->getDoubleValue (windowScaleKey, 0.0);
     // The editor has one size: on a smaller screen, such as a 1366 x 768 laptop's, it is shown whole, smaller.
-    const auto scale = fittingScale (content->getWidth(), content->getHeight(),
-                                     userAreas.isEmpty() ? juce::Rectangle<int>() : userAreas.getFirst(),
-                                     settings->getDoubleValue (windowScaleKey, 0.0));
-    content->setScale (scale);
+    // The desktop's scale takes every window along, the dialogs, menus and choosers JUCE opens included, with
+    // their mouse and pictures; the displays are measured in their own pixels first.
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.setGlobalScaleFactor (1.0f);
+    const auto scale = fittingScale (content->getWidth(), content->getHeight(), savedX, savedY, savedScale, userAreasPrimaryFirst());
+    desktop.setGlobalScaleFactor (scale);
     settings->setValue (windowScaleKey, scale);
     window.setContentOwned (content, true);
     window.setResizable (content->editor->isResizable(), false);
 
-    window.setBounds (placeWindow (window.getWidth(), window.getHeight(),
-                                   settings->getIntValue ("windowX", unsavedWindowPosition),
-                                   settings->getIntValue ("windowY", unsavedWindowPosition), userAreas));
+    // The window saved its place in the pixels of the scale it had: the same place on the display at this one.
+    const auto rescaled = [kept = keptScale (savedScale), scale] (int saved) {
+        return saved == unsavedWindowPosition ? saved : juce::roundToInt (saved * kept / scale);
+    };
+    window.setBounds (placeWindow (window.getWidth(), window.getHeight(), rescaled (savedX), rescaled (savedY),
+                                   userAreasPrimaryFirst()));
+    // The peer took its size before the scale changed; one whose place came out the same would keep that size.
+    if (auto* peer = window.getPeer())
+        peer->updateBounds();
 
     // The holder's "Options" button: the audio settings are reached only through the program's own screens.
     for (auto* child : window.getChildren())
@@ -193,6 +196,7 @@ void TarvolenApp::shutdown()
             p->editorHost = {};
     session.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();
     appProperties.saveIfNeeded();
 }

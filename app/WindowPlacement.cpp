@@ -46,13 +46,24 @@ juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
              juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), savedY), width, height };
 }
 
-float fittingScale (int width, int height, juce::Rectangle<int> userArea, double savedScale)
+double keptScale (double savedScale)
 {
-    if (width <= 0 || height <= 0 || userArea.isEmpty())
+    return savedScale > 0.0 && savedScale <= 1.0 ? savedScale : 1.0;
+}
+
+float fittingScale (int width, int height, int savedX, int savedY, double savedScale,
+                    const juce::Array<juce::Rectangle<int>>& userAreas)
+{
+    if (width <= 0 || height <= 0 || userAreas.isEmpty())
         return 1.0f;
-    const double fits = std::min ({ 1.0, userArea.getWidth() / (double) width,
-                                    std::max (1, userArea.getHeight() - titleBarAllowance) / (double) height });
-    const bool kept = savedScale > 0.0 && savedScale <= 1.0;
-    return (float) (kept ? std::min (savedScale, fits) : fits);
+    const auto kept = keptScale (savedScale);
+    const bool unsaved = savedX == unsavedWindowPosition || savedY == unsavedWindowPosition;
+    const auto savedPlace = juce::Rectangle<double> (savedX, savedY, width, height) * kept;
+    const auto area = unsaved ? userAreas.getFirst() : displayFor (savedPlace.toNearestInt(), userAreas);
+    if (area.isEmpty())
+        return 1.0f;
+    const double fits = std::min ({ 1.0, area.getWidth() / (double) width,
+                                    std::max (1, area.getHeight() - titleBarAllowance) / (double) height });
+    return (float) std::min (kept, fits);
 }
 } // namespace tv

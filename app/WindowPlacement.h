@@ -18,13 +18,20 @@ juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
 /** The holder's setting that keeps the editor's scale across runs. */
 inline constexpr const char* windowScaleKey = "windowScale";
 
+/** The scale a window's saved place was taken at: `savedScale` when it is one (above 0 and at most 1), else 1. */
+double keptScale (double savedScale);
+
 /** Room kept above a window for the title bar the window manager adds outside it. */
 inline constexpr int titleBarAllowance = 40;
 
 /**
-    The one scale the whole editor of that size is shown at in `userArea`: 1 where it fits with its title bar,
-    else small enough to fit. A scale kept from an earlier run (`savedScale`, ignored unless above 0 and at
-    most 1) is used again when it still fits.
+    The one scale the whole program is shown at, its editor and its dialogs alike, on the display the window opens
+    on: the primary one when either saved coordinate is unset, else the one holding most of the window at its saved
+    place and scale (the saved coordinates count the pixels of that scale), the nearest when none holds any. The
+    scale is 1 where an editor of that size fits there with its title bar, else small enough to fit. A scale kept
+    from an earlier run (`keptScale`) is used again when it still fits.
+    `userAreas` lists the displays in their own pixels, the primary one first.
 */
-float fittingScale (int width, int height, juce::Rectangle<int> userArea, double savedScale);
+float fittingScale (int width, int height, int savedX, int savedY, double savedScale,
+                    const juce::Array<juce::Rectangle<int>>& userAreas);
 } // namespace tv

@@ -1,4 +1,4 @@
-// MIDI control: the last-message text, MIDI learn and the dispatch of matched bindings.
+// MIDI control: the last message received, MIDI learn and the dispatch of matched bindings.
 #include "app/midi/MidiControl.h"
 
 #include "rig/services/AppSettings.h"
@@ -19,16 +19,13 @@ bool isControlMessage (const juce::MidiMessage& m)
     return m.isController() || m.isNoteOn() || m.isProgramChange();
 }
 
-juce::String describeIncoming (const juce::MidiMessage& m)
+ReceivedMidi receivedOf (const juce::MidiMessage& m)
 {
-    juce::String text;
     if (m.isController())
-        text = "CC " + juce::String (m.getControllerNumber()) + " = " + juce::String (m.getControllerValue());
-    else if (m.isNoteOn())
-        text = "Nota " + rig::midiNoteName (m.getNoteNumber());
-    else
-        text = "PC " + juce::String (m.getProgramChangeNumber());
-    return text + "  (canal " + juce::String (m.getChannel()) + ")";
+        return { rig::controlChangeKind, m.getControllerNumber(), m.getControllerValue(), m.getChannel() };
+    if (m.isNoteOn())
+        return { rig::noteKind, m.getNoteNumber(), 0, m.getChannel() };
+    return { rig::programChangeKind, m.getProgramChangeNumber(), 0, m.getChannel() };
 }
 
 /** A control value 0 to 1 back on its 0 to 127 steps, ties to even. */
@@ -83,7 +80,7 @@ bool MidiControl::saveMidiMap()
 void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSeconds)
 {
     if (isControlMessage (message))
-        lastMidiText = describeIncoming (message);
+        lastMidi = receivedOf (message);
 
     if (isNoteRelease (message))
     {
@@ -141,7 +138,7 @@ void MidiControl::completeMidiLearn (const juce::MidiMessage& message)
     midiMap.learn (binding);
     saveMidiMap();
     midiLearning = false;
-    status.show ("MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage());
+    status.showLearned (binding);
 }
 
 void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)

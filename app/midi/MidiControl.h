@@ -2,6 +2,7 @@
 
 #include "app/footswitches/Footswitches.h"
 #include "app/midi/MidiQueue.h"
+#include "app/midi/ReceivedMidi.h"
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
 #include "app/processor/SampleClock.h"
@@ -12,11 +13,13 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 namespace tv
 {
 /**
     MIDI control: the queue from the audio thread, the MIDI map and its place in the settings file, MIDI learn,
-    the text of the last message and the dispatch of matched bindings to the footswitches, scenes, presets,
+    the last message received and the dispatch of matched bindings to the footswitches, scenes, presets,
     tempo, tuner, pedals and stage view. A program change no binding takes selects a preset by its number. The
     map is read from the settings when built and written back after every change. Message thread, except
     `captureMidi`.
@@ -64,8 +67,8 @@ public:
     bool isMidiMapUnsaved() const { return midiMapUnsaved; }
     /** The file the map is saved in. */
     juce::File midiMapFile() const { return settings.getFile(); }
-    /** The last control change, note-on or program change received, as text; empty before the first. */
-    const juce::String& getLastMidiText() const { return lastMidiText; }
+    /** The last control change, note-on or program change received; none before the first. */
+    const std::optional<ReceivedMidi>& lastReceived() const { return lastMidi; }
 
 private:
     double tapTimeOfMessage (double messageSeconds) const;
@@ -86,7 +89,7 @@ private:
     bool midiLearning = false;
     int midiLearnAction = rig::footswitchAction;
     int midiLearnIndex = 0;
-    juce::String lastMidiText;
+    std::optional<ReceivedMidi> lastMidi;
     bool midiMapUnsaved = false;
 };
 } // namespace tv

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "rig/services/MidiMap.h"
+
 #include <juce_events/juce_events.h>
+
+#include <optional>
 
 namespace tv
 {
@@ -15,12 +19,17 @@ public:
     explicit StatusLine (juce::ChangeBroadcaster& changes) : broadcaster (changes) {}
 
     /** Replaces the text and tells the views. */
-    void show (const juce::String& newText)
+    void show (const juce::String& newText) { replace (newText, std::nullopt); }
+
+    /** Shows that MIDI learn made `binding`. The binding is kept beside the text, whose names and channel
+        no table key matches whole, so a view can say it in the player's language. */
+    void showLearned (const rig::MidiBinding& binding)
     {
-        statusText = newText;
-        ++shown;
-        changed();
+        replace ("MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage(), binding);
     }
+
+    /** The binding the text reports as learned; none when the text says anything else. */
+    const std::optional<rig::MidiBinding>& learned() const { return learnedBinding; }
 
     /** Counts the texts shown so far, so a view can tell news that came after a moment of its own. */
     int revision() const { return shown; }
@@ -34,8 +43,17 @@ public:
     void removeListener (juce::ChangeListener* listener) { broadcaster.removeChangeListener (listener); }
 
 private:
+    void replace (const juce::String& newText, const std::optional<rig::MidiBinding>& learned)
+    {
+        statusText = newText;
+        learnedBinding = learned;
+        ++shown;
+        changed();
+    }
+
     juce::ChangeBroadcaster& broadcaster;
     juce::String statusText;
+    std::optional<rig::MidiBinding> learnedBinding;
     int shown = 0;
 };
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,26 @@ bool haveDisplay()
     return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
 }
 
+/** The primary display's user area in its own pixels, before any window of a test set the program's scale. */
+juce::Rectangle<int> primaryUserArea()
+{
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f) << "left by an earlier program";
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+/** Whether X shows the window as it paints itself at `scale`: at that size in display pixels, give or take one
+    for rounding, and with at least 95 % of the pixels alike (a window just opened may still show what was
+    there before). */
+bool shownAtScale (juce::Component& window, float scale)
+{
+    const auto shown = testing_support::grabWindow (window);
+    const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+    if (! shown.isValid() || std::abs (shown.getWidth() - painted.getWidth()) > 1 || std::abs (shown.getHeight() - painted.getHeight()) > 1)
+        return false;
+    const auto common = shown.getBounds().getIntersection (painted.getBounds());
+    return testing_support::shareAlike (shown.getClippedImage (common), painted.getClippedImage (common), 12) >= 0.95;
+}
+
 #define TARVOLEN_REQUIRE_DISPLAY                                                                              \
     if (! haveDisplay())                                                                                      \
         GTEST_SKIP() << "no display: run under xvfb-run";
@@ -60,6 +81,7 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
 {
     TARVOLEN_REQUIRE_DISPLAY
     useEditorsOfSize (1320, 870);
+    const auto area = primaryUserArea();
     tv::TarvolenApp app;
     app.initialise ({});
     ASSERT_NE (app.mainWindow, nullptr);
@@ -69,14 +91,13 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     EXPECT_TRUE (window.isVisible());
     EXPECT_TRUE (window.isUsingNativeTitleBar());
     EXPECT_EQ (window.getBackgroundColour(), juce::Colour (0xff0b0c0f));
-    // xvfb-run's screen is narrower than the editor: the editor is shown whole at the scale that fits.
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const auto scale = tv::fittingScale (1320, 870, area, 0.0);
-    const juce::Rectangle<int> shown (juce::roundToInt (1320 * scale), juce::roundToInt (870 * scale));
-    EXPECT_EQ (window.getBounds().getWidth(), shown.getWidth());
-    EXPECT_EQ (window.getBounds().getHeight(), shown.getHeight()) << "no input-muted bar above the editor";
+    // On a screen smaller than the editor, the editor is shown whole at the scale that fits.
+    const auto scale = tv::fittingScale (1320, 870, tv::unsavedWindowPosition, tv::unsavedWindowPosition, 0.0, { area });
+    EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), scale);
+    EXPECT_EQ (window.getBounds().getWidth(), 1320);
+    EXPECT_EQ (window.getBounds().getHeight(), 870) << "no input-muted bar above the editor";
     ASSERT_NE (window.getContentComponent(), nullptr);
-    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), shown);
+    EXPECT_EQ (window.getContentComponent()->getLocalBounds(), juce::Rectangle<int> (1320, 870));
     for (auto* child : window.getChildren())
         EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
 
@@ -153,7 +174,7 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
 TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
 {
     TARVOLEN_REQUIRE_DISPLAY
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto area = primaryUserArea();
     const int width = area.getWidth() * 2, height = area.getHeight() * 2;
     useEditorsOfSize (width, height);
     float firstScale = 0.0f;
@@ -166,11 +187,14 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         EXPECT_EQ (editor->getWidth(), width) << "the editor keeps its size and is drawn smaller";
         firstScale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
         EXPECT_NEAR (firstScale, (area.getHeight() - tv::titleBarAllowance) / (double) height, 1e-6);
-        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (firstScale));
-        EXPECT_TRUE (area.contains (app.mainWindow->getBounds())) << app.mainWindow->getBounds().toString();
-        EXPECT_TRUE (app.mainWindow->getScreenBounds().expanded (1).contains (editor->getScreenBounds()))
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), firstScale) << "every window at that scale";
+        ASSERT_NE (app.mainWindow->getPeer(), nullptr);
+        const auto shown = app.mainWindow->getPeer()->getBounds();
+        EXPECT_TRUE (area.contains (shown)) << shown.toString() << " in " << area.toString();
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*app.mainWindow, firstScale); }))
             << "the whole editor, its bottom right corner included, is in the window";
         app.shutdown();
+        EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f) << "the scale goes with the window";
     }
     {
         // The next run starts at the kept scale, here one smaller than needed.
@@ -178,9 +202,60 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         app.appProperties.getUserSettings()->setValue (tv::windowScaleKey, firstScale / 2);
         app.initialise ({});
         ASSERT_NE (app.mainWindow, nullptr);
-        EXPECT_NEAR (app.mainWindow->getWidth(), width * firstScale / 2, 1.0);
+        ASSERT_NE (app.mainWindow->getPeer(), nullptr);
+        EXPECT_NEAR (app.mainWindow->getPeer()->getBounds().getWidth(), width * firstScale / 2, 1.0);
         app.shutdown();
     }
+    tv::editorFactory = nullptr;
+}
+
+TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
+{
+    TARVOLEN_REQUIRE_DISPLAY
+    const auto area = primaryUserArea();
+    useEditorsOfSize (area.getWidth() * 2, area.getHeight() * 2);
+    tv::TarvolenApp app;
+    app.initialise ({});
+    ASSERT_NE (app.mainWindow, nullptr);
+    const auto scale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
+    ASSERT_LT (scale, 0.6f);
+    auto& host = dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).editorHost;
+    ASSERT_TRUE (host.showAudioSettings);
+
+    // JUCE's own file chooser, which the program shows where the system offers none.
+    juce::FileChooser chooser ("Tarvolen", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.json", false);
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } dialogs[] = {
+        { "file chooser", [&] {
+             chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                  [] (const juce::FileChooser&) {});
+         } },
+        { "audio and MIDI settings", [&] { host.showAudioSettings(); } },
+        { "alert", [] { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Tarvolen", "open"); } },
+    };
+    for (const auto& d : dialogs)
+    {
+        SCOPED_TRACE (d.name);
+        d.open();
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (dialog->isOnDesktop());
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*dialog, scale); }))
+            << "X shows " << testing_support::grabWindow (*dialog).getBounds().toString() << " for "
+            << dialog->getBounds().toString() << " at " << scale;
+        testing_support::saveTestArtefact (testing_support::grabWindow (*dialog),
+                                           "scaled-dialog-" + juce::String (d.name).replaceCharacter (' ', '-') + ".png");
+        // Closed before the next one opens in its place.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        EXPECT_TRUE (testcat::pumpUntil ([closing = juce::Component::SafePointer<juce::Component> (dialog)] {
+            return closing == nullptr || ! closing->isShowing();
+        }));
+        testcat::pumpFor (50);
+    }
+    app.shutdown();
     tv::editorFactory = nullptr;
 }
 

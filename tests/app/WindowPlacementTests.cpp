@@ -40,6 +40,7 @@ TEST (WindowPlacement, AWindowLargerThanItsDisplayKeepsItsTopLeftOnScreen)
 TEST (WindowPlacement, TheEditorIsScaledDownToFitAndKeepsAScaleThatStillFits)
 {
     using R = juce::Rectangle<int>;
+    constexpr int unset = tv::unsavedWindowPosition;
     const struct
     {
         const char* name;
@@ -54,14 +55,47 @@ TEST (WindowPlacement, TheEditorIsScaledDownToFitAndKeepsAScaleThatStillFits)
         { "a kept scale too large for this screen", R (0, 0, 1366, 768), 0.95, (768.0f - 40.0f) / 870.0f },
         { "a kept scale above 1 is no scale", R (0, 0, 1920, 1050), 1.5, 1.0f },
         { "a negative kept scale is no scale", R (0, 0, 1366, 768), -2.0, (768.0f - 40.0f) / 870.0f },
-        { "no display known", R(), 0.0, 1.0f },
+        { "an empty display", R(), 0.0, 1.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, c.area, c.saved), c.expected);
+        EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, unset, unset, c.saved, { c.area }), c.expected);
     }
+    EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, unset, unset, 0.0, {}), 1.0f) << "no display known";
     // A sliver of a user area still leaves the window a size.
-    EXPECT_GT (tv::fittingScale (1320, 870, R (0, 0, 1366, 20), 0.0), 0.0f);
+    EXPECT_GT (tv::fittingScale (1320, 870, unset, unset, 0.0, { R (0, 0, 1366, 20) }), 0.0f);
+}
+
+TEST (WindowPlacement, TheScaleFitsTheDisplayTheWindowOpensOn)
+{
+    using R = juce::Rectangle<int>;
+    constexpr int unset = tv::unsavedWindowPosition;
+    // A large primary display with a 1366 x 768 laptop screen to its right.
+    const juce::Array<R> displays { R (0, 0, 2560, 1400), R (2560, 200, 1366, 768) };
+    constexpr float laptop = (768.0f - 40.0f) / 870.0f;
+    const struct
+    {
+        const char* name;
+        int x, y;
+        double saved;
+        float expected;
+    } cases[] = {
+        { "unsaved: the primary display", unset, unset, 0.0, 1.0f },
+        { "one coordinate unsaved: the primary display", 2700, unset, 0.0, 1.0f },
+        { "saved on the primary display", 100, 100, 0.0, 1.0f },
+        { "saved on the laptop", 2600, 220, 0.0, laptop },
+        { "mostly on the laptop", 2000, 220, 0.0, laptop },
+        { "mostly on the primary display", 1000, 220, 0.0, 1.0f },
+        { "off to the right: the nearest display is the laptop", 9000, 300, 0.0, laptop },
+        // At 0.9, 2000 x 220 is 1800 x 198 in display pixels: the smaller window is mostly on the primary display.
+        { "a place saved at a scale counts that scale's pixels", 2000, 220, 0.9, 0.9f },
+        { "a kept scale too large for the laptop", 3000, 300, 0.95, laptop },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, c.x, c.y, c.saved, displays), c.expected);
+    }
 }
 } // namespace

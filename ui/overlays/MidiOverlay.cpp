@@ -191,14 +191,14 @@ void MidiOverlay::refresh()
 
     // A map that could not be written would be gone at the next start: that outweighs the last message.
     const bool unsaved = midiControl.isMidiMapUnsaved();
-    const auto& lastMidiText = midiControl.getLastMidiText();
+    const auto& last = midiControl.lastReceived();
     if (unsaved)
         statusLabel.setText (tr ("Nao foi possivel salvar o mapa MIDI:") + " " + midiControl.midiMapFile().getFullPathName(),
                              juce::dontSendNotification);
-    else if (lastMidiText.isEmpty())
+    else if (! last.has_value())
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
     else
-        statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + trAuto (lastMidiText), juce::dontSendNotification);
+        statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + receivedMidiText (*last), juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, unsaved ? colours::red : amber);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/widgets/Refreshing.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 #include <cmath>
@@ -314,7 +315,7 @@ juce::String BlockPanel::footerText() const
 {
     if (status.text().isEmpty() || status.revision() == statusSeenAtSelection)
         return tr ("Segure um knob para ligar ao pedal de expressao");
-    auto lines = juce::StringArray::fromLines (trAuto (status.text()));
+    auto lines = juce::StringArray::fromLines (statusText (status));
     lines.removeEmptyStrings();
     return lines.joinIntoString (dot());
 }

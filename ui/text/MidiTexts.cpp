@@ -4,8 +4,24 @@
 
 namespace ui
 {
+namespace
+{
+/** The kind of message and its number: "CC 20", "Note C3", "PC 4". */
+juce::String kindAndNumber (int kind, int number)
+{
+    if (kind == rig::controlChangeKind)
+        return "CC " + juce::String (number);
+    if (kind == rig::noteKind)
+        return tr ("Nota") + " " + rig::midiNoteName (number);
+    if (kind == rig::programChangeKind)
+        return "PC " + juce::String (number);
+    return {};
+}
+} // namespace
+
 // The rig names bindings in Portuguese with numbers and channels inside the words, which no table key matches
-// whole: the texts are put together here from the table's words.
+// whole, and MIDI control hands over what it received as data: the texts are put together here from the table's
+// words.
 juce::String midiActionText (const rig::MidiBinding& binding)
 {
     if (binding.action == rig::expressionAction)
@@ -15,14 +31,23 @@ juce::String midiActionText (const rig::MidiBinding& binding)
 
 juce::String midiMessageText (const rig::MidiBinding& binding)
 {
-    juce::String text;
-    if (binding.kind == rig::controlChangeKind)
-        text << "CC " << binding.number << (binding.latch ? " " + tr ("(valor)") : juce::String());
-    else if (binding.kind == rig::noteKind)
-        text << tr ("Nota") << " " << rig::midiNoteName (binding.number);
-    else if (binding.kind == rig::programChangeKind)
-        text << "PC " << binding.number;
+    auto text = kindAndNumber (binding.kind, binding.number);
+    if (binding.kind == rig::controlChangeKind && binding.latch)
+        text << " " << tr ("(valor)");
     text << "  " << (binding.channel == 0 ? tr ("canal: todos") : tr ("canal") + " " + juce::String (binding.channel));
     return text;
+}
+
+juce::String receivedMidiText (const tv::ReceivedMidi& received)
+{
+    auto text = kindAndNumber (received.kind, received.number);
+    if (received.kind == rig::controlChangeKind)
+        text << " = " << received.value;
+    return text + "  (" + tr ("canal") + " " + juce::String (received.channel) + ")";
+}
+
+juce::String learnedMidiText (const rig::MidiBinding& binding)
+{
+    return tr ("MIDI aprendido:") + " " + midiActionText (binding) + " = " + midiMessageText (binding);
 }
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/midi/ReceivedMidi.h"
 #include "rig/services/MidiMap.h"
 
 namespace ui
@@ -10,4 +11,11 @@ juce::String midiActionText (const rig::MidiBinding& binding);
 /** What a MIDI binding listens to and on which channel, in the current interface language
     ("CC 20 (value)  channel: all", "Note C3  channel 2"). */
 juce::String midiMessageText (const rig::MidiBinding& binding);
+
+/** A message as received, in the current interface language ("CC 64 = 127  (channel 1)", "Note C3  (channel 2)"). */
+juce::String receivedMidiText (const tv::ReceivedMidi& received);
+
+/** The news that MIDI learn made `binding`, in the current interface language
+    ("MIDI learned: Footswitch 1 = CC 20  channel: all"). */
+juce::String learnedMidiText (const rig::MidiBinding& binding);
 } // namespace ui

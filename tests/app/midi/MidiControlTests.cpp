@@ -22,23 +22,26 @@ struct ProcessorMidi : testing_support::UserFolderTest
     rig::Block& delay = *p.rig.slots[1][0][0];
 };
 
-TEST_F (ProcessorMidi, TheLastMessageTextNamesControlMessagesOnly)
+TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
 {
+    using Received = tv::ReceivedMidi;
+    EXPECT_FALSE (midi.lastReceived().has_value());
     cc (64, 127);
-    EXPECT_EQ (midi.getLastMidiText(), "CC 64 = 127  (canal 1)");
+    EXPECT_EQ (midi.lastReceived(), (Received { rig::controlChangeKind, 64, 127, 1 }));
     send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90));
-    EXPECT_EQ (midi.getLastMidiText(), "Nota C3  (canal 2)");
+    EXPECT_EQ (midi.lastReceived(), (Received { rig::noteKind, 60, 0, 2 }));
     send (juce::MidiMessage::programChange (16, 0));
-    EXPECT_EQ (midi.getLastMidiText(), "PC 0  (canal 16)");
+    const Received programChange { rig::programChangeKind, 0, 0, 16 };
+    EXPECT_EQ (midi.lastReceived(), programChange);
 
     for (const auto& other : { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::pitchWheel (1, 100),
                                juce::MidiMessage::midiClock() })
         send (other);
-    EXPECT_EQ (midi.getLastMidiText(), "PC 0  (canal 16)");
+    EXPECT_EQ (midi.lastReceived(), programChange);
 
     midi.startMidiLearn (rig::tunerAction, 0);
     cc (7, 0, 3);
-    EXPECT_EQ (midi.getLastMidiText(), "CC 7 = 0  (canal 3)") << "updated while learning too";
+    EXPECT_EQ (midi.lastReceived(), (Received { rig::controlChangeKind, 7, 0, 3 })) << "updated while learning too";
 }
 
 TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
@@ -63,6 +66,8 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
                  && learned.number == 20 && ! learned.latch);
     EXPECT_EQ (p.status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
+    ASSERT_TRUE (p.status.learned().has_value()) << "the binding beside the text, for the views to say";
+    EXPECT_TRUE (p.status.learned()->action == 0 && p.status.learned()->number == 20 && p.status.learned()->kind == 0);
     EXPECT_TRUE (delay.on.load()) << "the learned message does nothing else";
     EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
 
@@ -75,6 +80,8 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
     EXPECT_EQ (bindings().back().kind, 1);
     EXPECT_EQ (p.status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
+    p.status.show ("Preset salvo: x.json");
+    EXPECT_FALSE (p.status.learned().has_value()) << "other news is no learned binding";
 }
 
 TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)

@@ -423,7 +423,7 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
     receive (juce::MidiMessage::controllerEvent (1, 9, 100));
     testcat::pumpFor (250);
-    EXPECT_EQ (processor.midiControl.getLastMidiText(), "CC 9 = 100  (canal 1)");
+    EXPECT_EQ (processor.midiControl.lastReceived(), (tv::ReceivedMidi { rig::controlChangeKind, 9, 100, 1 }));
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
     processor.midiControl.startMidiLearn (rig::tapTempoAction, 0);
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));

@@ -111,6 +111,26 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
         }
+        // The MIDI screen and the panel's news after a learn, then after a message received: MIDI control hands
+        // over what it learned and received as data, which each must say in the language.
+        auto& midi = app.processor.midiControl;
+        midi.startMidiLearn (rig::expressionAction, 1);
+        for (const auto& message : { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), juce::MidiMessage::controllerEvent (3, 7, 64) })
+        {
+            midi.handleMidi (message, 0.0);
+            main->midiOverlay.refresh();
+            juce::StringArray screen { main->blockPanel.footerText() };
+            collectTexts (main->midiOverlay, screen);
+            expectNoPortuguese (screen, language, "MIDI screen");
+            pages.addArray (screen);
+        }
+        EXPECT_TRUE (pages.contains (english ? "MIDI learned: Expression 2 = Note C3  channel: all"
+                                             : juce::String::fromUTF8 ("MIDI aprendido: Expresi\xc3\xb3n 2 = Nota C3  canal: todos")));
+        EXPECT_TRUE (pages.contains (english ? "Last MIDI received: Note C3  (channel 2)"
+                                             : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: Nota C3  (canal 2)")));
+        EXPECT_TRUE (pages.contains (english ? "Last MIDI received: CC 7 = 64  (channel 3)"
+                                             : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: CC 7 = 64  (canal 3)")));
+
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
         EXPECT_EQ (ui::tr (rig::categoryName (rig::Category (2))), english ? "Compressor" : "Compresor");
