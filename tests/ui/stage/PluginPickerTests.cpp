@@ -55,7 +55,7 @@ struct PluginPicker : testing_support::PluginHostTest
         return picture.textIn ({ 0, 0, width, height });
     }
 
-    ui::PluginPicker picker { p };
+    ui::PluginPicker picker { p.externalFx };
     juce::StringArray alerts;
 };
 
