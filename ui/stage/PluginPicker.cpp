@@ -373,7 +373,7 @@ void PluginPicker::paint (juce::Graphics& g)
 
     g.setColour (colours::caption);
     g.setFont ({ 11.0f, juce::Font::bold });
-    g.drawFittedText (tr ("Plugins AU e VST3 instalados neste Mac. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo)."),
+    g.drawFittedText (tr ("Plugins VST3 instalados neste computador. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo)."),
                       { l.x, l.top + l.ih - l.h3, l.iw - juce::jmin (338, l.iw), l.h3 }, juce::Justification::centredLeft, 2);
 }
 } // namespace ui
