@@ -12,8 +12,6 @@ using testing_support::mouseEvent;
 using testing_support::Picture;
 using testing_support::textOf;
 
-const juce::Colour amber (0xffff9f1f);
-
 using GigViewCards = GigViewTest;
 
 /** The glyphs of the big name of a card: those in the title face. */
@@ -168,7 +166,7 @@ TEST_F (GigViewCards, SceneCards)
         EXPECT_EQ (text, "FS" + juce::String (scene + 1) + (scene == 1 ? drawn (ui::tr ("ATIVA")) : juce::String()) + expectedName
                              + (scene == 2 ? drawn (ui::tr ("Cena")) + letter : juce::String()));
     }
-    EXPECT_TRUE (picture.filledWith (amber)) << "the current scene's outline";
+    EXPECT_TRUE (picture.filledWith (testing_support::amber)) << "the current scene's outline";
 }
 
 TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)

@@ -106,6 +106,9 @@ struct Picture
     std::vector<TextRecorder::Glyph> glyphs;
 };
 
+/** The stage view's amber as it must come out in its pictures. */
+inline const juce::Colour amber { 0xffff9f1f };
+
 /** The characters of `glyphs`, in drawing order. */
 inline juce::String textOf (const std::vector<TextRecorder::Glyph>& glyphs)
 {

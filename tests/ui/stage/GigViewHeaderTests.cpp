@@ -12,8 +12,6 @@ using testing_support::Picture;
 using testing_support::textOf;
 using ui::GigViewOverlay;
 
-const juce::Colour amber (0xffff9f1f);
-
 using GigViewHeader = GigViewTest;
 
 TEST_F (GigViewHeader, WordmarkAndBankReadOut)
@@ -22,7 +20,7 @@ TEST_F (GigViewHeader, WordmarkAndBankReadOut)
     const auto wordmark = header.glyphsIn (view->header().areas().wordmark);
     ASSERT_EQ (textOf (wordmark), "TarvolenGIGVIEW");
     EXPECT_EQ (wordmark[0].colour, juce::Colour (0xfff2f2f5));
-    EXPECT_EQ (wordmark[4].colour, amber);
+    EXPECT_EQ (wordmark[4].colour, testing_support::amber);
     EXPECT_GT (wordmark[4].origin.x, wordmark[3].origin.x);
     EXPECT_LE (wordmark[3].origin.y, 38.0f); // the top line ends at y 38
     EXPECT_GT (wordmark[8].origin.y, 38.0f);  // "GIG VIEW" starts there
