@@ -87,7 +87,7 @@ void stageViewAtRest (benchmark::State& state)
         for (auto _ : state)
         {
             stage.view.repaintWhatChanged();
-            stage.paint (stage.view.tempoBox);
+            stage.paint (stage.view.header().areas().tempoBox);
         }
     }
 }

@@ -295,6 +295,14 @@ void ExternalFx::clear (int index)
     notify();
 }
 
+void ExternalFx::setBypass (int index, bool bypass)
+{
+    if (! isSlotIndex (index))
+        return;
+    slots[(size_t) index].bypass.store (bypass);
+    notify();
+}
+
 ExternalFx::SlotInfo ExternalFx::info (int index) const
 {
     SlotInfo view;

@@ -69,6 +69,8 @@ public:
     juce::String load (int slot, const juce::PluginDescription& description, const juce::MemoryBlock* state);
     /** Empties a slot. */
     void clear (int slot);
+    /** Lets a slot's plug-in be passed by (or run again), and tells `onChange`. */
+    void setBypass (int slot, bool bypass);
     /** Prepares an instance at `sampleRate` and `blockSize` and sizes the slot's buffer for it. */
     void prepareInstance (Slot& slot, juce::AudioPluginInstance& instance);
     /** Stores the rate and block size and prepares every loaded slot. */

@@ -151,6 +151,7 @@ inline const juce::Colour footTopLine { 0x1fffffff };
 inline const juce::Colour footMark { 0x12ffffff };
 inline const juce::Colour footLabel { 0xd1f2f2f5 };
 inline const juce::Colour footCaption { 0xe69a9aa3 };
+inline const juce::Colour litName { 0xffffffff }; // the current preset's name, a lit card's name and its switch's lit side
 
 /** The block categories' colours as ARGB words, for tables built at compile time. */
 namespace categoryArgb

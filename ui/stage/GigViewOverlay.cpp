@@ -1,43 +1,31 @@
-// The stage view's structure: its children, layout, header actions, clicks on cards and preset rows, timer.
+// The stage view's structure: its children, layout, header actions, clicks, the timer and what it repaints.
 #include "ui/stage/GigViewOverlay.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/presets/PresetLibrary.h"
+#include "app/processor/StatusLine.h"
+#include "rig/dsp/Tuner.h"
+#include "rig/services/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
-#include "ui/look/RigLookAndFeel.h"
+#include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
 namespace ui
 {
-namespace
-{
-const juce::Colour& amber = colours::accent;
-constexpr int cardGap = 20;
-
-/** Hands out widths from what is left of a row, so items shrink on a narrow view. */
-struct RowWidth
-{
-    int rest;
-
-    int take (int limit)
-    {
-        const int width = juce::jlimit (0, juce::jmax (rest, 0), limit);
-        rest -= width;
-        return width;
-    }
-};
-} // namespace
-
-GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
+GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     : nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
       previousPresetButton ("previous preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, false); }),
       tunerButton ("tuner", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
-      picker (p),
+      picker (p.externalFx),
       fsEditor (p.footswitches, p.rig, p.presets),
       fsAdd (p.footswitches, p.rig, p.presets),
-      processor (p),
-      footswitches (p.footswitches),
-      tempo (p.tempo)
+      parts (p),
+      headerBand (p.footswitches, p.presets, p.tempo),
+      cardDeck (p.footswitches, p.rig, p.controls),
+      presetRows (p.presets, p.rig),
+      band (p.meters, p.externalFx),
+      rename (p.footswitches, p.presets, p.rig)
 {
     // The backdrop covers every pixel: nothing under the view is painted while it is shown.
     setOpaque (true);
@@ -48,8 +36,8 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
         button.setButtonText (tr (modeNames[k]));
         button.setColour (juce::TextButton::textColourOffId, colours::dim);
         button.onClick = [this, k] {
-            cancelRename();
-            footswitches.setFootMode (static_cast<tv::Footswitches::FootMode> (k));
+            rename.cancel();
+            parts.footswitches.setFootMode (static_cast<tv::Footswitches::FootMode> (k));
             refreshButtons();
             repaint();
         };
@@ -58,20 +46,20 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     renameButton.setTooltip (tr ("Renomear blocos, cenas e o preset (o nome fica salvo no preset)"));
     renameButton.icon = [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); };
     renameButton.onClick = [this] {
-        if (footswitches.getFootMode() == tv::Footswitches::preset)
+        if (parts.footswitches.getFootMode() == tv::Footswitches::preset)
         {
-            if (renameIndex != presetRename)
+            if (rename.target() != presetRename)
             {
-                beginRename (presetRename);
+                rename.begin (presetRename);
                 return;
             }
-            cancelRename();
+            rename.cancel();
         }
         else
         {
             editMode = ! editMode;
             if (! editMode)
-                cancelRename();
+                rename.cancel();
         }
         refreshButtons();
         repaint();
@@ -82,13 +70,13 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     editorButton.icon = drawWindowIcon;
     editorButton.onClick = [this] {
         editMode = false;
-        cancelRename();
+        rename.cancel();
         refreshButtons();
         repaint();
-        footswitches.showStageView (false);
+        parts.footswitches.showStageView (false);
     };
 
-    tapButton.onClick = [this] { footswitches.tapTempo (-1.0); };
+    tapButton.onClick = [this] { parts.footswitches.tapTempo (-1.0); };
     bankDownButton.onClick = [this] { stepBank (-1); };
     bankUpButton.onClick = [this] { stepBank (1); };
 
@@ -96,40 +84,35 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
     previousPresetButton.setTooltip (tr ("Preset anterior"));
     tunerButton.setTooltip (tr ("Afinador"));
     for (auto* button : { &nextPresetButton, &previousPresetButton, &tunerButton })
-        button->accent = juce::Colour (amber);
+        button->accent = colours::accent;
     nextPresetButton.onClick = [this] {
-        cancelRename();
-        processor.presets.stepPreset (1);
+        rename.cancel();
+        parts.presets.stepPreset (1);
     };
     previousPresetButton.onClick = [this] {
-        cancelRename();
-        processor.presets.stepPreset (-1);
+        rename.cancel();
+        parts.presets.stepPreset (-1);
     };
     tunerButton.onClick = [this] {
-        processor.tuner.open.store (true);
-        processor.sendChangeMessage();
+        parts.tuner.open.store (true);
+        parts.status.changed();
     };
 
-    renameEditor.setJustification (juce::Justification::centredLeft);
-    renameEditor.setIndents (12, 0);
-    renameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (amber));
-    renameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (amber));
-    renameEditor.setFont ({ 18.0f, juce::Font::bold });
-    renameEditor.setInputRestrictions (32);
-    renameEditor.onReturnKey = [this] { commitRename(); };
-    renameEditor.onEscapeKey = [this] { cancelRename(); };
-    originalNameButton.setButtonText (tr ("Nome original"));
-    originalNameButton.onClick = [this] { restoreOriginalName(); };
-    saveNameButton.setButtonText (tr ("Salvar"));
-    saveNameButton.setColour (juce::TextButton::buttonColourId, juce::Colour (amber));
-    saveNameButton.onClick = [this] { commitRename(); };
+    rename.areaOf = [this] (int target) {
+        return target == presetRename ? presetRows.rowArea (GigViewPresetList::currentPreset) : cardDeck.bounds (target);
+    };
+    rename.onChange = [this] {
+        refreshButtons();
+        repaint();
+    };
+    band.openPicker = [this] (int slot) { picker.open (slot); };
 
     for (auto& button : modeButtons)
         addAndMakeVisible (button);
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameButton, &editorButton, &tapButton, &bankDownButton,
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton,
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &rename.renameEditor, &rename.originalNameButton, &rename.saveNameButton,
                                                                            &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
     fsEditor.onAddFunction = [this] (int fs) { fsAdd.open (fs, -1, {}); };
@@ -145,134 +128,46 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
 GigViewOverlay::~GigViewOverlay()
 {
     stopTimer();
-    releaseHeldCard();
 }
 
 //==================================================================================================
-int GigViewOverlay::cardCount() const
-{
-    switch (footswitches.getFootMode())
-    {
-        case tv::Footswitches::stomp: return 12;
-        case tv::Footswitches::scene: return 6;
-        default: return 0;
-    }
-}
-
-juce::Rectangle<int> GigViewOverlay::cardBounds (int card) const
-{
-    const int count = cardCount();
-    if (card < 0 || card >= count)
-        return {};
-    const int perRow = count / 2;
-    const int w = (contentArea.getWidth() - cardGap * perRow + cardGap) / perRow;
-    const int h = (contentArea.getHeight() - cardGap) / 2;
-    // The first row of switches is the lower one, as on a pedalboard seen from the player.
-    const int y = card < perRow ? contentArea.getY() + h + cardGap : contentArea.getY();
-    return { contentArea.getX() + (card % perRow) * (w + cardGap), y, juce::jmax (w, 0), juce::jmax (h, 0) };
-}
-
-int GigViewOverlay::cardAt (juce::Point<int> p) const
-{
-    for (int i = 0; i < cardCount(); ++i)
-        if (cardBounds (i).contains (p))
-            return i;
-    return -1;
-}
-
 void GigViewOverlay::resized()
 {
     const int W = getWidth(), H = getHeight();
-    const int hh = juce::jmin (H, 70);
-    headerArea = { 0, 0, W, hh };
-    const auto at44 = (hh - 44) / 2, at46 = (hh - 46) / 2;
+    headerBand.layout (W, H);
+    const auto& a = headerBand.areas();
+    for (size_t k = 0; k < modeButtons.size(); ++k)
+        modeButtons[k].setBounds (a.modeButtons[k]);
+    bankDownButton.setBounds (a.bankDown);
+    bankUpButton.setBounds (a.bankUp);
+    editorButton.setBounds (a.editor);
+    tunerButton.setBounds (a.tuner);
+    tapButton.setBounds (a.tempoTap);
+    renameButton.setBounds (a.rename);
 
-    RowWidth row { juce::jmax (W - 40, 0) };
-    wordmarkArea = { 20, (hh - 36) / 2, row.take (140), 36 };
-    int x = wordmarkArea.getRight() + row.take (14);
-    modeBox = { x, at44, row.take (268), 44 };
-    RowWidth modeRow { juce::jmax (modeBox.getWidth() - 10, 0) };
-    int modeX = modeBox.getX() + 5;
-    for (auto& button : modeButtons)
-    {
-        const int w = modeRow.take (86);
-        button.setBounds (modeX, modeBox.getY() + 5, w, 34);
-        modeX += w;
-    }
-    x = modeBox.getRight() + row.take (14);
-    bankBox = { x, at44, row.take (140), 44 };
-    bankDownButton.setBounds (bankBox.getX(), bankBox.getY() + 5, 34, 34);
-    bankUpButton.setBounds (bankBox.getRight() - 34, bankBox.getY() + 5, 34, juce::jmax (bankBox.getHeight() - 10, 0));
-
-    // From the right end leftwards; what is left over stays between the bank box and the rename toggle.
-    int right = 20 + juce::jmax (W - 40, 0);
-    const auto placeFromRight = [&] (int limit, int height, int y) {
-        const int w = row.take (limit);
-        right -= w;
-        return juce::Rectangle<int> (right, y, w, height);
-    };
-    const auto gapFromRight = [&] (int limit) { right -= row.take (limit); };
-    editorButton.setBounds (placeFromRight (104, 46, at46));
-    gapFromRight (8);
-    tunerButton.setBounds (placeFromRight (46, 46, at46));
-    gapFromRight (8);
-    tapButton.setBounds (placeFromRight (62, 46, at46));
-    gapFromRight (8);
-    tempoBox = placeFromRight (126, 44, at44);
-    gapFromRight (28);
-    renameButton.setBounds (placeFromRight (150, 46, at46));
-
-    const bool strip = processor.externalFx.isStandalone;
+    const int hh = a.band.getHeight();
+    const bool strip = parts.externalFx.isStandalone;
     const int sh = strip ? juce::jmin (H - hh, 150) : 0;
-    stripArea = stripInArea = stripOutArea = stripTitleArea = {};
-    slotAreas = slotOpenAreas = {};
-    if (strip)
-    {
-        stripArea = { 0, H - sh, W, sh };
-        const int top = H - sh + 14, inner = juce::jmax (W - 48, 0), ih = juce::jmax (sh - 30, 0);
-        const int inWidth = juce::jmin (inner, 250), outWidth = juce::jmin (inner - inWidth, 270);
-        stripInArea = { 24, top, inWidth, ih };
-        stripOutArea = { 24 + inner - outWidth, top, outWidth, ih };
-        RowWidth middle { inner - inWidth - outWidth };
-        const int leftGap = middle.take (36);
-        middle.take (36);
-        stripTitleArea = { 24 + inWidth + leftGap, top, middle.rest, juce::jmin (ih, 16) };
-        const int a = juce::jmin (ih, 16), b = juce::jmin (ih - a, 8);
-        const int slotWidth = (middle.rest - 66) / 4;
-        int slotX = stripTitleArea.getX();
-        for (size_t k = 0; k < slotAreas.size(); ++k)
-        {
-            if (k > 0)
-                slotX += middle.take (22);
-            slotAreas[k] = { slotX, top + a + b, middle.take (slotWidth), ih - a - b };
-            slotX = slotAreas[k].getRight();
-            slotOpenAreas[k] = { slotAreas[k].getRight() - 32, slotAreas[k].getBottom() - 30, 26, 24 };
-        }
-    }
+    band.layout (strip ? juce::Rectangle<int> (0, H - sh, W, sh) : juce::Rectangle<int>());
 
-    contentArea = strip ? juce::Rectangle<int> (24, hh + 18, juce::jmax (W - 48, 0), juce::jmax (H - hh - sh - 34, 0))
-                        : juce::Rectangle<int> (24, hh + 26, juce::jmax (W - 48, 0), juce::jmax (H - hh - 52, 0));
+    content = strip ? juce::Rectangle<int> (24, hh + 18, juce::jmax (W - 48, 0), juce::jmax (H - hh - sh - 34, 0))
+                    : juce::Rectangle<int> (24, hh + 26, juce::jmax (W - 48, 0), juce::jmax (H - hh - 52, 0));
+    presetRows.layout (content);
+    cardDeck.layout (content);
 
-    const int rowX = contentArea.getX() + 110, rowWidth = juce::jmax (contentArea.getWidth() - 220, 0);
-    const int y0 = contentArea.getY() + (contentArea.getHeight() - 120) / 2;
-    nextPreset2Area = { rowX, y0 - 130, rowWidth, 34 };
-    nextPresetArea = { rowX, y0 - 70, rowWidth, 44 };
-    currentPresetArea = { rowX, y0, rowWidth, 120 };
-    previousPresetArea = { rowX, y0 + 146, rowWidth, 44 };
-    previousPreset2Area = { rowX, y0 + 216, rowWidth, 34 };
-    const int cy = contentArea.getCentreY();
-    nextPresetButton.setBounds (contentArea.getRight() - 76, cy - 86, 72, 72);
-    previousPresetButton.setBounds (contentArea.getRight() - 76, cy + 14, 72, 72);
+    const int cy = content.getCentreY();
+    nextPresetButton.setBounds (content.getRight() - 76, cy - 86, 72, 72);
+    previousPresetButton.setBounds (content.getRight() - 76, cy + 14, 72, 72);
     for (juce::Component* dialog : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
         dialog->setBounds (getLocalBounds());
 
-    layoutEditor();
+    rename.layout();
 }
 
 //==================================================================================================
 void GigViewOverlay::refreshButtons()
 {
-    const int mode = footswitches.getFootMode();
+    const int mode = parts.footswitches.getFootMode();
     for (int k = 0; k < (int) modeButtons.size(); ++k)
         modeButtons[(size_t) k].setToggleState (mode == k, juce::dontSendNotification);
 
@@ -280,7 +175,7 @@ void GigViewOverlay::refreshButtons()
     for (juce::Component* button : std::initializer_list<juce::Component*> { &bankDownButton, &bankUpButton, &nextPresetButton, &previousPresetButton })
         button->setVisible (presetMode);
 
-    const bool on = presetMode ? renameIndex == presetRename : editMode;
+    const bool on = presetMode ? rename.target() == presetRename : editMode;
     renameButton.setToggleState (on, juce::dontSendNotification);
     const bool stompMode = mode == tv::Footswitches::stomp;
     renameButton.setButtonText (tr (stompMode ? (on ? "Editando" : "Editar") : (on ? "Renomeando" : "Renomear")));
@@ -297,14 +192,33 @@ void GigViewOverlay::refreshButtons()
     }
 }
 
+void GigViewOverlay::setEditMode (bool on)
+{
+    editMode = on;
+    refreshButtons();
+    repaint();
+}
+
 void GigViewOverlay::stepBank (int delta)
 {
     // To the first preset of the neighbouring bank when there is one; otherwise only the bank moves, wrapping.
-    const int first = tv::PresetLibrary::presetsPerBank * (processor.presets.getPresetBank() + delta);
-    if (first >= 0 && first < processor.presets.getPresetList().size())
-        processor.presets.selectPresetIndex (first);
+    auto& presets = parts.presets;
+    const int first = tv::PresetLibrary::presetsPerBank * (presets.getPresetBank() + delta);
+    if (first >= 0 && first < presets.getPresetList().size())
+        presets.selectPresetIndex (first);
     else
-        processor.presets.stepPresetBank (delta);
+        presets.stepPresetBank (delta);
+}
+
+void GigViewOverlay::takePendingAssignment()
+{
+    const auto pending = parts.footswitches.takePendingAssign();
+    if (pending.row < 0)
+        return;
+    editMode = true;
+    rename.cancel();
+    fsEditor.open (pending.row);
+    fsAdd.open (pending.row, pending.uid, pending.param);
 }
 
 void GigViewOverlay::visibilityChanged()
@@ -317,7 +231,7 @@ void GigViewOverlay::visibilityChanged()
     }
     stopTimer();
     releaseHeldCard();
-    cancelRename();
+    rename.cancel();
     picker.close();
     fsEditor.close();
     fsAdd.setVisible (false);
@@ -325,8 +239,8 @@ void GigViewOverlay::visibilityChanged()
 
 void GigViewOverlay::timerCallback()
 {
-    if (renameTargetChanged())
-        cancelRename();
+    if (rename.targetChanged())
+        rename.cancel();
     refreshButtons();
     repaintWhatChanged();
 }
@@ -334,31 +248,24 @@ void GigViewOverlay::timerCallback()
 //==================================================================================================
 void GigViewOverlay::mouseDown (const juce::MouseEvent& event)
 {
-    if (stripArea.contains (event.getPosition()))
+    if (band.contains (event.getPosition()))
     {
-        pressStrip (event);
+        band.press (*this, event);
         return;
     }
-    if (footswitches.getFootMode() == tv::Footswitches::preset || editMode || renameIndex != noRename)
+    if (parts.footswitches.getFootMode() == tv::Footswitches::preset || editMode || rename.isRenaming())
         return;
-    const int card = cardAt (event.getPosition());
+    const int card = cardDeck.cardAt (event.getPosition());
     if (card < 0)
         return;
-    // One card is held at a time: a second press lets the first go, so that neither can stick.
-    releaseHeldCard();
-    heldCard = card;
-    footswitches.pressFootswitch (card);
+    cardDeck.press (card);
     repaint();
 }
 
 void GigViewOverlay::releaseHeldCard()
 {
-    if (heldCard < 0)
-        return;
-    const int card = heldCard;
-    heldCard = -1;
-    footswitches.releaseFootswitch (card);
-    repaint();
+    if (cardDeck.releaseHeld())
+        repaint();
 }
 
 void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
@@ -370,60 +277,126 @@ void GigViewOverlay::mouseUp (const juce::MouseEvent& event)
         return;
 
     const auto p = event.getPosition();
-    if (stripArea.contains (p))
+    if (band.contains (p))
     {
-        releaseStrip (event);
+        band.release (*this, event);
         return;
     }
-    if (footswitches.getFootMode() == tv::Footswitches::preset)
+    const int mode = parts.footswitches.getFootMode();
+    if (mode == tv::Footswitches::preset)
     {
-        if (renameIndex == noRename)
-            clickPresetRow (p);
+        if (! rename.isRenaming() && presetRows.click (p) && editMode)
+            rename.begin (presetRename);
         return;
     }
 
-    const int card = cardAt (p);
-    if (card < 0 || card == renameIndex)
+    const int card = cardDeck.cardAt (p);
+    if (card < 0 || card == rename.target())
     {
-        if (card < 0 && renameIndex != noRename)
-            commitRename();
+        if (card < 0 && rename.isRenaming())
+            rename.commit();
         return;
     }
-    if (renameIndex != noRename)
-        commitRename();
-    else if (editMode && footswitches.getFootMode() == tv::Footswitches::scene)
-        beginRename (card);
-    else if (editMode && footswitches.getFootMode() == tv::Footswitches::stomp)
+    if (rename.isRenaming())
+        rename.commit();
+    else if (editMode && mode == tv::Footswitches::scene)
+        rename.begin (card);
+    else if (editMode && mode == tv::Footswitches::stomp)
         fsEditor.open (card);
 }
 
-void GigViewOverlay::clickPresetRow (juce::Point<int> p)
+//==================================================================================================
+void GigViewOverlay::paint (juce::Graphics& g)
 {
-    const int c = processor.presets.getCurrentPresetIndex();
-    const auto exists = [this] (int index) { return index < processor.presets.getPresetList().size(); };
-    if (nextPreset2Area.contains (p))
+    // Only what the clip reaches is drawn: at rest the timer repaints no more than the beat lamp.
+    paintBackdrop (g);
+    if (g.clipRegionIntersects (headerBand.areas().band))
+        shown.drew (g, beatLamp, headerBand.beatLampArea(), headerBand.paint (g));
+
+    if (parts.footswitches.getFootMode() == tv::Footswitches::preset)
     {
-        if (c >= -2 && exists (c + 2))
-            processor.presets.selectPresetIndex (c + 2);
+        if (g.clipRegionIntersects (content))
+            presetRows.paint (g, rename.target() == presetRename);
+        shown.drew (g, presetListItem, content, presetRows.key());
     }
-    else if (nextPresetArea.contains (p))
+    else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
     {
-        if (c >= -1 && exists (c + 1))
-            processor.presets.selectPresetIndex (c + 1);
+        for (int i = 0; i < cardDeck.count(); ++i)
+            if (g.clipRegionIntersects (cardDeck.area (i)))
+                if (const auto drawn = cardDeck.paint (g, i, cardEditing()); drawn.isNotEmpty())
+                    shown.drew (g, firstCard + i, cardDeck.area (i), drawn);
     }
-    else if (previousPresetArea.contains (p))
+    if (band.isShown())
     {
-        if (c > 0 && exists (c - 1))
-            processor.presets.selectPresetIndex (c - 1);
+        const auto& strip = band.areas();
+        if (g.clipRegionIntersects (strip.strip))
+            band.paint (g);
+        shown.drew (g, stripSlots, strip.strip, band.slotsKey());
+        shown.drew (g, stripInput, strip.in, band.inputKey());
+        shown.drew (g, stripOutput, strip.out, band.outputKey());
+        shown.drew (g, stripTitle, strip.title, band.titleKey());
     }
-    else if (previousPreset2Area.contains (p))
+    shown.drew (g, bankNumber, headerBand.areas().bankBox, headerBand.bankKey());
+    shown.drew (g, bpmNumber, headerBand.bpmArea(), headerBand.bpmKey());
+    shown.drew (g, wholeView, getLocalBounds(), wholeViewKey());
+}
+
+void GigViewOverlay::paintBackdrop (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+    if (backdrop.getWidth() != w || backdrop.getHeight() != h || backdropScale != scale)
     {
-        if (c > 1 && exists (c - 2))
-            processor.presets.selectPresetIndex (c - 2);
+        // A radial fill of the whole window costs about 10 ms in software; it is drawn again only for a new size.
+        const float W = (float) getWidth(), H = (float) getHeight();
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+        backdropScale = scale;
+        juce::Graphics b (backdrop);
+        b.addTransform (juce::AffineTransform::scale (scale));
+        b.fillAll (colours::stageEdge);
+        b.setGradientFill ({ colours::stageGlow, W / 2.0f, H / 2.0f, colours::stageEdge, W / 2.0f + 0.6f * W, H / 2.0f, true });
+        b.fillRect (getLocalBounds());
     }
-    else if (currentPresetArea.contains (p) && editMode)
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+}
+
+juce::String GigViewOverlay::wholeViewKey() const
+{
+    return juce::StringArray { juce::String (getWidth()), juce::String (getHeight()), juce::String (parts.footswitches.getFootMode()),
+                               juce::String ((int) editMode), juce::String (rename.target()), juce::String ((int) currentLanguage()) }
+        .joinIntoString ("|");
+}
+
+GigViewCards::Editing GigViewOverlay::cardEditing() const
+{
+    return { editMode, rename.target(), rename.renameEditor.getBottom() };
+}
+
+void GigViewOverlay::repaintWhatChanged()
+{
+    // A new size, foot mode, toggle or language moves everything: the whole view is repainted and every area
+    // recorded afresh.
+    const auto layout = wholeViewKey();
+    if (! shown.shows (wholeView, layout))
+        shown.forget();
+    shown.update (*this, wholeView, getLocalBounds(), layout);
+    shown.update (*this, beatLamp, headerBand.beatLampArea(), headerBand.lampKey());
+    shown.update (*this, bpmNumber, headerBand.bpmArea(), headerBand.bpmKey());
+    shown.update (*this, bankNumber, headerBand.areas().bankBox, headerBand.bankKey());
+    if (parts.footswitches.getFootMode() == tv::Footswitches::preset)
+        shown.update (*this, presetListItem, content, presetRows.key());
+    else
+        for (int i = 0; i < cardDeck.count(); ++i)
+            shown.update (*this, firstCard + i, cardDeck.area (i), cardDeck.key (i, cardEditing()));
+    if (band.isShown())
     {
-        beginRename (presetRename);
+        const auto& strip = band.areas();
+        shown.update (*this, stripSlots, strip.strip, band.slotsKey());
+        shown.update (*this, stripInput, strip.in, band.inputKey());
+        shown.update (*this, stripOutput, strip.out, band.outputKey());
+        shown.update (*this, stripTitle, strip.title, band.titleKey());
     }
 }
 } // namespace ui

@@ -1,7 +1,7 @@
-// The stage view's preset list: the current preset large, the next two above it, the previous two below.
-#include "ui/stage/GigViewOverlay.h"
+#include "ui/stage/GigViewPresetList.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/presets/PresetLibrary.h"
+#include "rig/model/Rig.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -9,22 +9,67 @@
 
 namespace ui
 {
-juce::String GigViewOverlay::presetListKey() const
+void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, bool up)
 {
-    const int cur = processor.presets.getCurrentPresetIndex();
-    const int count = processor.presets.getPresetList().size();
-    juce::StringArray key { juce::String (cur), juce::String (count), processor.rig.name };
+    const auto c = box.getCentre();
+    const float s = 0.42f * juce::jmin (box.getWidth(), box.getHeight());
+    const float d = up ? 0.45f * s : -0.45f * s;
+    juce::Path chevron;
+    chevron.startNewSubPath (c.x - s, c.y + d);
+    chevron.lineTo (c.x, c.y - d);
+    chevron.lineTo (c.x + s, c.y + d);
+    g.setColour (colour);
+    g.strokePath (chevron, { 2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
+
+GigViewPresetList::GigViewPresetList (tv::PresetLibrary& p, const rig::Rig& r) : presets (p), rig (r)
+{
+}
+
+void GigViewPresetList::layout (juce::Rectangle<int> content)
+{
+    const int rowX = content.getX() + 110, rowWidth = juce::jmax (content.getWidth() - 220, 0);
+    const int y0 = content.getY() + (content.getHeight() - 120) / 2;
+    rows[nextPreset2] = { rowX, y0 - 130, rowWidth, 34 };
+    rows[nextPreset] = { rowX, y0 - 70, rowWidth, 44 };
+    rows[currentPreset] = { rowX, y0, rowWidth, 120 };
+    rows[previousPreset] = { rowX, y0 + 146, rowWidth, 44 };
+    rows[previousPreset2] = { rowX, y0 + 216, rowWidth, 34 };
+}
+
+bool GigViewPresetList::click (juce::Point<int> p)
+{
+    const int c = presets.getCurrentPresetIndex();
+    // How far each row is from the current preset, and the lowest current index at which that row shows one.
+    const struct { Row row; int step; int lowest; } steps[] = {
+        { nextPreset2, 2, -2 }, { nextPreset, 1, -1 }, { previousPreset, -1, 1 }, { previousPreset2, -2, 2 },
+    };
+    for (const auto& s : steps)
+        if (rowArea (s.row).contains (p))
+        {
+            if (c >= s.lowest && c + s.step < presets.getPresetList().size())
+                presets.selectPresetIndex (c + s.step);
+            return false;
+        }
+    return rowArea (currentPreset).contains (p);
+}
+
+juce::String GigViewPresetList::key() const
+{
+    const int cur = presets.getCurrentPresetIndex();
+    const int count = presets.getPresetList().size();
+    juce::StringArray key { juce::String (cur), juce::String (count), rig.name };
     // The rows show the two presets on either side of the current one, or the first two without one.
     for (const int index : { cur - 2, cur - 1, cur + 1, cur + 2, 0, 1 })
         if (index >= 0 && index < count)
-            key.add (processor.presets.presetDisplayName (index));
+            key.add (presets.presetDisplayName (index));
     return key.joinIntoString ("|");
 }
 
-void GigViewOverlay::paintPresetList (juce::Graphics& g)
+void GigViewPresetList::paint (juce::Graphics& g, bool currentHidden) const
 {
-    const int cur = processor.presets.getCurrentPresetIndex();
-    const int count = processor.presets.getPresetList().size();
+    const int cur = presets.getCurrentPresetIndex();
+    const int count = presets.getPresetList().size();
 
     const auto paintRow = [&] (juce::Rectangle<int> row, int index, bool near) {
         const auto area = row.toFloat();
@@ -43,7 +88,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
         const float size = near ? 32.0f : 22.0f;
         const juce::Colour codeColour (near ? colours::neighbourCode : colours::distantCode);
         const bool exists = index < count;
-        const auto name = exists ? trAuto (processor.presets.presetDisplayName (index)) : tr ("vazio");
+        const auto name = exists ? trAuto (presets.presetDisplayName (index)) : tr ("vazio");
         const auto code = tv::PresetLibrary::presetCode (index);
         const juce::Font codeFont ("TV Mono", 0.66f * size, juce::Font::bold);
         const juce::Font nameFont (size, exists ? juce::Font::bold : juce::Font::italic);
@@ -60,12 +105,12 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
     };
 
     // Without a current preset the upper rows show the first two presets.
-    paintRow (nextPreset2Area, cur >= 0 ? cur + 2 : 1, false);
-    paintRow (nextPresetArea, cur >= 0 ? cur + 1 : 0, true);
-    paintRow (previousPresetArea, cur >= 0 ? cur - 1 : -2, true);
-    paintRow (previousPreset2Area, cur >= 0 ? cur - 2 : -2, false);
+    paintRow (rows[nextPreset2], cur >= 0 ? cur + 2 : 1, false);
+    paintRow (rows[nextPreset], cur >= 0 ? cur + 1 : 0, true);
+    paintRow (rows[previousPreset], cur >= 0 ? cur - 1 : -2, true);
+    paintRow (rows[previousPreset2], cur >= 0 ? cur - 2 : -2, false);
 
-    const auto b = currentPresetArea.toFloat();
+    const auto b = rows[currentPreset].toFloat();
     const auto centre = b.getCentre();
     g.setGradientFill ({ colours::accent.withAlpha ((juce::uint8) 0x17), centre, juce::Colours::transparentBlack, centre.translated (0.45f * b.getWidth(), 0.0f), true });
     g.fillRect (juce::Rectangle<float> (b.getX(), b.getY() - 80.0f, b.getWidth(), juce::jmax (b.getHeight() + 160.0f, 0.0f)));
@@ -77,12 +122,11 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (centre.x - 330.0f, lineY, 660.0f, 1.0f));
     }
 
-    // The rename field lies over the current row while the preset is renamed.
-    if (renameIndex == presetRename)
+    if (currentHidden)
         return;
 
     const auto code = tv::PresetLibrary::presetCode (cur);
-    const auto name = trAuto (processor.rig.name);
+    const auto name = trAuto (rig.name);
     const juce::Font codeFont ("TV Mono", 44.0f, juce::Font::bold);
     float size = 96.0f;
     while (juce::Font ("TV Title", size, juce::Font::plain).getStringWidthFloat (name) > b.getWidth() - 260.0f && size > 40.0f)
@@ -97,7 +141,7 @@ void GigViewOverlay::paintPresetList (juce::Graphics& g)
     g.setColour (colours::amberText);
     g.setFont (codeFont);
     g.drawText (code, codeBox, juce::Justification::centred, false);
-    g.setColour (juce::Colours::white);
+    g.setColour (colours::litName);
     g.setFont (nameFont);
     g.drawText (name, juce::Rectangle<float> (x0 + kw + 28.0f, b.getY(), nameWidth, b.getHeight()), juce::Justification::centredLeft, false);
 }

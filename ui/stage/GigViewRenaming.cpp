@@ -1,8 +1,9 @@
-// Renaming on the stage view: the preset (preset mode), a scene (scene mode) or a footswitch (stomp mode), in
-// a field over the preset's row or the card.
-#include "ui/stage/GigViewOverlay.h"
+#include "ui/stage/GigViewRenaming.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/presets/PresetLibrary.h"
+#include "rig/model/Rig.h"
+#include "ui/look/Colours.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -18,59 +19,75 @@ juce::String sceneDefaultName (int scene)
 }
 } // namespace
 
-juce::String GigViewOverlay::originalName (int card) const
+GigViewRenaming::GigViewRenaming (tv::Footswitches& f, tv::PresetLibrary& p, const rig::Rig& r)
+    : footswitches (f),
+      presets (p),
+      rig (r)
 {
-    if (footswitches.getFootMode() != tv::Footswitches::stomp)
-        return sceneDefaultName (card);
-    const auto name = tr (footswitches.footswitchBlockName (card));
-    const auto category = footswitches.footswitchCategory (card);
-    return category.isEmpty() ? name : name + juce::String::fromUTF8 (" \xc2\xb7 ") + tr (category);
+    renameEditor.setJustification (juce::Justification::centredLeft);
+    renameEditor.setIndents (12, 0);
+    renameEditor.setColour (juce::TextEditor::outlineColourId, colours::accent);
+    renameEditor.setColour (juce::TextEditor::focusedOutlineColourId, colours::accent);
+    renameEditor.setFont ({ 18.0f, juce::Font::bold });
+    renameEditor.setInputRestrictions (cardNameLimit);
+    renameEditor.onReturnKey = [this] { commit(); };
+    renameEditor.onEscapeKey = [this] { cancel(); };
+    originalNameButton.setButtonText (tr ("Nome original"));
+    originalNameButton.onClick = [this] { restoreOriginalName(); };
+    saveNameButton.setButtonText (tr ("Salvar"));
+    saveNameButton.setColour (juce::TextButton::buttonColourId, colours::accent);
+    saveNameButton.onClick = [this] { commit(); };
 }
 
-void GigViewOverlay::beginRename (int target)
+void GigViewRenaming::changed()
+{
+    if (onChange)
+        onChange();
+}
+
+void GigViewRenaming::begin (int target)
 {
     const int mode = footswitches.getFootMode();
     juce::String initial;
     if (target == presetRename)
-        initial = processor.rig.name;
+        initial = rig.name;
     else if (mode == tv::Footswitches::scene && target >= 0 && target < rig::Rig::numScenes)
-        initial = processor.rig.sceneName (target);
+        initial = rig.sceneName (target);
     else if (mode == tv::Footswitches::stomp && target >= 0 && target < rig::Rig::numFootswitches
-             && ! processor.rig.footswitchBlocks (target).empty())
+             && ! rig.footswitchBlocks (target).empty())
         initial = footswitches.footswitchLabel (target);
     else
         return;
 
     renameIndex = target;
-    renameTarget = { mode, processor.presets.getPresetChangeCount(), processor.presets.getCurrentPresetFile() };
+    renameTarget = { mode, presets.getPresetChangeCount(), presets.getCurrentPresetFile() };
     renameEditor.setText (trAuto (initial), juce::dontSendNotification);
     renameEditor.setInputRestrictions (target == presetRename ? presetNameLimit : cardNameLimit);
     renameEditor.setVisible (true);
     saveNameButton.setVisible (true);
     originalNameButton.setVisible (target != presetRename);
-    layoutEditor();
+    layout();
     if (renameEditor.isShowing())
         renameEditor.grabKeyboardFocus();
     renameEditor.selectAll();
-    refreshButtons();
-    repaint();
+    changed();
 }
 
-bool GigViewOverlay::renameTargetChanged() const
+bool GigViewRenaming::targetChanged() const
 {
     return renameIndex != noRename
-        && (footswitches.getFootMode() != renameTarget.footMode || processor.presets.getPresetChangeCount() != renameTarget.presetChangeCount
-            || processor.presets.getCurrentPresetFile() != renameTarget.presetFile);
+        && (footswitches.getFootMode() != renameTarget.footMode || presets.getPresetChangeCount() != renameTarget.presetChangeCount
+            || presets.getCurrentPresetFile() != renameTarget.presetFile);
 }
 
-void GigViewOverlay::commitRename()
+void GigViewRenaming::commit()
 {
     if (renameIndex == noRename)
         return;
     // A name typed for one preset, scene or switch never lands on another that came up meanwhile.
-    if (renameTargetChanged())
+    if (targetChanged())
     {
-        cancelRename();
+        cancel();
         return;
     }
 
@@ -80,7 +97,7 @@ void GigViewOverlay::commitRename()
     {
         const auto name = typed.substring (0, presetNameLimit).trim();
         if (name.isNotEmpty())
-            if (const auto error = processor.presets.renamePreset (renameTarget.presetFile, name); error.isNotEmpty())
+            if (const auto error = presets.renamePreset (renameTarget.presetFile, name); error.isNotEmpty())
                 juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                                   .withIconType (juce::MessageBoxIconType::WarningIcon)
                                                   .withTitle (tr ("Renomear"))
@@ -97,40 +114,39 @@ void GigViewOverlay::commitRename()
     {
         footswitches.setFootswitchName (index, typed == trAuto (footswitches.footswitchBlockName (index)) ? juce::String() : typed);
     }
-    cancelRename();
+    cancel();
 }
 
-void GigViewOverlay::restoreOriginalName()
+void GigViewRenaming::restoreOriginalName()
 {
-    if (renameIndex >= 0 && ! renameTargetChanged())
+    if (renameIndex >= 0 && ! targetChanged())
     {
         if (renameTarget.footMode == tv::Footswitches::stomp)
             footswitches.setFootswitchName (renameIndex, {});
         else
             footswitches.setSceneName (renameIndex, {});
     }
-    cancelRename();
+    cancel();
 }
 
-void GigViewOverlay::cancelRename()
+void GigViewRenaming::cancel()
 {
     renameIndex = noRename;
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton })
         child->setVisible (false);
-    refreshButtons();
-    repaint();
+    changed();
 }
 
-void GigViewOverlay::layoutEditor()
+void GigViewRenaming::layout()
 {
-    if (renameIndex == noRename)
+    if (renameIndex == noRename || ! areaOf)
         return;
     if (renameIndex == presetRename)
     {
         const juce::Font font ("TV Title", 34.0f, juce::Font::plain);
         renameEditor.setFont (font);
         renameEditor.applyFontToAllText (font);
-        const auto a = currentPresetArea;
+        const auto a = areaOf (presetRename);
         const int mw = juce::jmin (a.getWidth(), 720);
         renameEditor.setBounds (a.getX() + (a.getWidth() - mw) / 2, a.getY() + (a.getHeight() - 64) / 2, mw - 140, 64);
         saveNameButton.setBounds (renameEditor.getX() + mw - 128, renameEditor.getY() + 8, 128, 48);
@@ -140,7 +156,7 @@ void GigViewOverlay::layoutEditor()
     const juce::Font font (18.0f, juce::Font::bold);
     renameEditor.setFont (font);
     renameEditor.applyFontToAllText (font);
-    const auto card = cardBounds (renameIndex);
+    const auto card = areaOf (renameIndex);
     const int x = card.getX(), y = card.getY();
     const int ew = juce::jmax (card.getWidth() - 32, 0);
     const int c = juce::jmax (card.getHeight() - 28, 0);

@@ -1,6 +1,6 @@
 #include "ui/stage/PluginPicker.h"
 
-#include "app/BrevoxProcessor.h"
+#include "rig/services/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/PickList.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -55,7 +55,7 @@ struct PickerLayout
 };
 } // namespace
 
-PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), processor (p)
+PluginPicker::PluginPicker (rig::ExternalFx& h) : pluginList ({}, nullptr), host (h)
 {
     setWantsKeyboardFocus (true);
     showAlert = [] (const juce::String& title, const juce::String& message) {
@@ -80,7 +80,7 @@ PluginPicker::PluginPicker (BrevoxProcessor& p) : pluginList ({}, nullptr), proc
     closeButton.onClick = [this] { close(); };
     rescanButton.setButtonText (tr ("Procurar de novo"));
     rescanButton.onClick = [this] {
-        processor.externalFx.startScan();
+        host.startScan();
         startTimerHz (10);
         refresh();
     };
@@ -105,7 +105,6 @@ void PluginPicker::open (int slotIndex)
     searchEditor.repaint();
     makerFilter = {};
 
-    auto& host = processor.externalFx;
     // The first opening on a machine without a saved list looks for plug-ins by itself, once.
     if (! host.scanning && ! host.listReady && host.getAvailable().isEmpty())
         host.startScan();
@@ -139,7 +138,7 @@ juce::StringArray PluginPicker::chipMakers (const juce::Array<juce::PluginDescri
 
 void PluginPicker::refresh()
 {
-    available = processor.externalFx.getAvailable();
+    available = host.getAvailable();
     const auto makers = chipMakers (available);
     bool same = makers.size() == makerChips.size();
     for (int i = 0; same && i < makers.size(); ++i)
@@ -208,7 +207,7 @@ void PluginPicker::place()
         return;
     const auto chosen = shown[row];
     // The host keeps a working plug-in when the new one fails, and marks an empty slot missing.
-    const auto error = processor.externalFx.load (slot, chosen, nullptr);
+    const auto error = host.load (slot, chosen, nullptr);
     close();
     if (error.isNotEmpty() && showAlert)
         showAlert (tr ("Plugin externo"), failureMessage (error));
@@ -282,7 +281,7 @@ void PluginPicker::mouseUp (const juce::MouseEvent& event)
 void PluginPicker::timerCallback()
 {
     refresh();
-    if (! processor.externalFx.scanning)
+    if (! host.scanning)
         stopTimer();
 }
 
@@ -330,7 +329,7 @@ juce::String PluginPicker::slotLine() const
 {
     auto line = tr ("Slot") + " " + juce::String (slot + 1);
     for (int before = slot - 1; before >= 0; --before)
-        if (const auto info = processor.externalFx.info (before); info.loaded)
+        if (const auto info = host.info (before); info.loaded)
             return line + juce::String::fromUTF8 (" \xc2\xb7 ") + tr ("depois de") + " " + info.name;
     return line;
 }
@@ -353,7 +352,6 @@ void PluginPicker::paint (juce::Graphics& g)
     skin::inset (g, chipsArea.toFloat(), 10.0f);
     skin::inset (g, listArea.toFloat(), 12.0f);
 
-    const auto& host = processor.externalFx;
     if (host.scanning || shown.isEmpty())
     {
         g.setColour (caption);
@@ -375,7 +373,7 @@ void PluginPicker::paint (juce::Graphics& g)
 
     g.setColour (colours::caption);
     g.setFont ({ 11.0f, juce::Font::bold });
-    g.drawFittedText (tr ("Plugins AU e VST3 instalados neste Mac. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo)."),
+    g.drawFittedText (tr ("Plugins VST3 instalados neste computador. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo)."),
                       { l.x, l.top + l.ih - l.h3, l.iw - juce::jmin (338, l.iw), l.h3 }, juce::Justification::centredLeft, 2);
 }
 } // namespace ui

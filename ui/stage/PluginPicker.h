@@ -3,7 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class BrevoxProcessor;
+namespace rig
+{
+class ExternalFx;
+}
 
 namespace ui
 {
@@ -19,7 +22,7 @@ class PluginPicker : public juce::Component,
                      public juce::Timer
 {
 public:
-    explicit PluginPicker (BrevoxProcessor& processor);
+    explicit PluginPicker (rig::ExternalFx& host);
     ~PluginPicker() override;
 
     /** Prepares and shows the picker for slot `slot` (0..3). */
@@ -66,7 +69,7 @@ public:
     juce::Rectangle<int> panelArea, chipsArea, listArea;
 
 private:
-    BrevoxProcessor& processor;
+    rig::ExternalFx& host;
     /** The identity of the plug-in the player has chosen, which a refresh keeps chosen. */
     juce::String chosenIdentity;
 

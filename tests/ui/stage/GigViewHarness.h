@@ -106,6 +106,18 @@ struct Picture
     std::vector<TextRecorder::Glyph> glyphs;
 };
 
+/** The stage view's amber as it must come out in its pictures. */
+inline const juce::Colour amber { 0xffff9f1f };
+
+/** The characters of `glyphs`, in drawing order. */
+inline juce::String textOf (const std::vector<TextRecorder::Glyph>& glyphs)
+{
+    juce::String text;
+    for (const auto& glyph : glyphs)
+        text += juce::String::charToString (glyph.character);
+    return text;
+}
+
 /** A text as it reads back from its glyphs: without blanks. */
 inline juce::String drawn (const juce::String& text)
 {
@@ -151,7 +163,7 @@ struct GigViewTest : UserFolderTest
         view->mouseUp (mouseEvent (*view, position, dragged));
     }
 
-    void clickCard (int card) { click (view->cardBounds (card).getCentre()); }
+    void clickCard (int card) { click (view->cards().bounds (card).getCentre()); }
 
     Picture paintView() const
     {

@@ -1,6 +1,6 @@
-// The stage view's layout, header actions and clicks on cards and preset rows.
+// The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/stage/GigViewHarness.h"
+#include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +8,25 @@
 namespace
 {
 using testing_support::GigViewTest;
-using testing_support::mouseEvent;
 using ui::GigViewOverlay;
 
 using GigViewLayout = GigViewTest;
 
 TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 {
-    EXPECT_EQ (view->headerArea, juce::Rectangle<int> (0, 0, 1320, 70));
-    EXPECT_EQ (view->wordmarkArea, juce::Rectangle<int> (20, 17, 140, 36));
-    EXPECT_EQ (view->modeBox, juce::Rectangle<int> (174, 13, 268, 44));
+    EXPECT_EQ (view->header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
+    EXPECT_EQ (view->header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
+    EXPECT_EQ (view->header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
     EXPECT_EQ (view->modeButtons[2].getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
-    EXPECT_EQ (view->bankBox, juce::Rectangle<int> (456, 13, 140, 44));
+    EXPECT_EQ (view->header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
     EXPECT_EQ (view->editorButton.getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
-    EXPECT_EQ (view->tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
+    EXPECT_EQ (view->header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
     EXPECT_EQ (view->renameButton.getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
 
-    EXPECT_EQ (view->stripArea, juce::Rectangle<int> (0, 720, 1320, 150));
-    EXPECT_EQ (view->contentArea, juce::Rectangle<int> (24, 88, 1272, 616));
-    EXPECT_EQ (view->slotAreas[0], juce::Rectangle<int> (310, 758, 153, 96));
-    EXPECT_EQ (view->slotOpenAreas[3].getTopLeft(), view->slotAreas[3].getBottomRight() - juce::Point<int> (32, 30));
+    EXPECT_EQ (view->stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
+    EXPECT_EQ (view->contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
+    EXPECT_EQ (view->stripBand().areas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
+    EXPECT_EQ (view->stripBand().areas().slotOpen[3].getTopLeft(), view->stripBand().areas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
 
     const struct { tv::Footswitches::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
         { tv::Footswitches::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
@@ -42,14 +41,14 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     {
         SCOPED_TRACE (c.card + 100 * c.mode);
         setMode (c.mode);
-        EXPECT_EQ (view->cardBounds (c.card), c.bounds);
+        EXPECT_EQ (view->cards().bounds (c.card), c.bounds);
     }
 
     // Inside a plug-in host there is no strip: the content takes the bottom band and no slot exists there.
     view = makeView (false, 1320, 870);
-    EXPECT_EQ (view->contentArea, juce::Rectangle<int> (24, 96, 1272, 748));
-    EXPECT_TRUE (view->stripArea.isEmpty());
-    for (const auto& slot : view->slotAreas)
+    EXPECT_EQ (view->contentArea(), juce::Rectangle<int> (24, 96, 1272, 748));
+    EXPECT_TRUE (view->stripBand().areas().strip.isEmpty());
+    for (const auto& slot : view->stripBand().areas().slots)
         EXPECT_TRUE (slot.isEmpty());
 }
 
@@ -64,95 +63,33 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     click ({ 10, 500 }); // beside the cards
     EXPECT_FALSE (delay.on.load());
 
-    view->editMode = true;
+    view->setEditMode (true);
     clickCard (0);
     EXPECT_FALSE (delay.on.load()) << "edit mode presses nothing";
-    view->editMode = false;
+    view->setEditMode (false);
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
-    view->beginRename (1);
-    view->renameEditor.setText ("Verso");
+    view->renaming().begin (1);
+    view->renaming().renameEditor.setText ("Verso");
     clickCard (3);
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (p.rig.sceneNames[1], "Verso");
     EXPECT_EQ (p.rig.scene.load(), 0);
     EXPECT_LT (p.parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
-    view->beginRename (2);
-    view->renameEditor.setText ("Refrao");
+    view->renaming().begin (2);
+    view->renaming().renameEditor.setText ("Refrao");
     clickCard (2);
-    EXPECT_EQ (view->renameIndex, 2) << "a click on the card being renamed is ignored";
+    EXPECT_EQ (view->renaming().target(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (p.rig.sceneNames[2], "Refrao");
 
     // In edit mode a scene card starts its rename.
-    view->editMode = true;
+    view->setEditMode (true);
     clickCard (4);
-    EXPECT_EQ (view->renameIndex, 4);
-}
-
-TEST_F (GigViewLayout, MomentaryFootswitchIsLetGoWhereverThePointerWent)
-{
-    auto& delay = block (2);
-    const auto momentary = [&] {
-        p.rig.assignFootswitch (0, delay.uid);
-        p.rig.footswitchMomentary[0] = true;
-        p.footswitches.setFootswitch (0, false);
-    };
-    momentary();
-    const auto card = view->cardBounds (0);
-
-    // A touch almost always moves between press and release, often off the card.
-    view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
-    view->mouseUp (mouseEvent (*view, card.getCentre() + juce::Point<int> (300, 0), true));
-    EXPECT_FALSE (delay.on.load());
-
-    // A plain click switches it on and off again.
-    view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
-    view->mouseUp (mouseEvent (*view, card.getCentre()));
-    EXPECT_FALSE (delay.on.load());
-
-    // Hidden while held (the player leaves for the editor by MIDI): the switch is let go.
-    view->setVisible (true);
-    view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
-    view->setVisible (false);
-    EXPECT_FALSE (delay.on.load());
-    view->mouseUp (mouseEvent (*view, card.getCentre()));
-    EXPECT_FALSE (delay.on.load());
-}
-
-TEST_F (GigViewLayout, PresetRowsLoadOnlyPresetsThatExist)
-{
-    const auto files = savePresets (3);
-    setMode (tv::Footswitches::preset);
-    const struct { const char* name; juce::Rectangle<int> GigViewOverlay::*row; int loaded; } rows[] = {
-        { "two up", &GigViewOverlay::nextPreset2Area, 2 },
-        { "one up", &GigViewOverlay::nextPresetArea, 2 },
-        { "one down", &GigViewOverlay::previousPresetArea, 1 },
-        { "two down", &GigViewOverlay::previousPreset2Area, 0 },
-        { "current", &GigViewOverlay::currentPresetArea, 2 },
-    };
-    for (const auto& r : rows)
-    {
-        SCOPED_TRACE (r.name);
-        ASSERT_EQ (p.presets.loadPreset (files[2]), juce::String());
-        click (((*view).*(r.row)).getCentre());
-        EXPECT_EQ (p.presets.getCurrentPresetIndex(), r.loaded);
-        EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
-    }
-
-    // Without a current preset the two upper rows load presets 1 and 0.
-    p.presets.restore ({}, juce::File());
-    click (view->nextPreset2Area.getCentre());
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 1);
-    p.presets.restore ({}, juce::File());
-    click (view->nextPresetArea.getCentre());
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (view->renaming().target(), 4);
 }
 
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
@@ -202,46 +139,120 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
         EXPECT_TRUE (view->renameButton.getToggleState());
         EXPECT_EQ (view->renameButton.getButtonText(), ui::tr (m.on));
         // In preset mode the toggle is the preset rename itself; edit mode is left alone.
-        EXPECT_EQ (view->editMode, ! presetMode);
-        EXPECT_EQ (view->renameIndex, presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
+        EXPECT_EQ (view->isEditMode(), ! presetMode);
+        EXPECT_EQ (view->renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
         view->renameButton.onClick();
         EXPECT_FALSE (view->renameButton.getToggleState());
-        EXPECT_FALSE (view->editMode);
-        EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+        EXPECT_FALSE (view->isEditMode());
+        EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     }
 
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
-    click (view->currentPresetArea.getCentre());
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
-    view->editMode = true;
-    click (view->currentPresetArea.getCentre());
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::presetRename);
+    click (view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    view->setEditMode (true);
+    click (view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
 
     view->tunerButton.onClick();
     EXPECT_TRUE (p.tuner.open.load());
     p.footswitches.showStageView (true);
     view->editorButton.onClick();
     EXPECT_FALSE (p.footswitches.isStageViewOpen());
-    EXPECT_FALSE (view->editMode);
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+    EXPECT_FALSE (view->isEditMode());
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
 }
 
 TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
 {
     setMode (tv::Footswitches::scene);
     view->setVisible (true);
-    view->editMode = true;
-    view->beginRename (0);
+    view->setEditMode (true);
+    view->renaming().begin (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.footswitches.setFootMode (tv::Footswitches::stomp);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return view->modeButtons[0].getToggleState(); }, 1000));
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
-    EXPECT_EQ (view->lastFootMode, tv::Footswitches::stomp);
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (view->renameButton.getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);
     p.footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
     EXPECT_TRUE (view->modeButtons[0].getToggleState());
-    EXPECT_TRUE (view->editMode) << "edit mode survives hiding";
+    EXPECT_TRUE (view->isEditMode()) << "edit mode survives hiding";
+}
+
+/** The footswitch dialogs and the picker over a view whose plug-in host runs as in the application. */
+using GigViewDialogs = testing_support::PluginHostTest;
+
+TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
+{
+    view->setEditMode (true);
+    const float before = parameter ("fs4");
+    clickCard (3);
+    ASSERT_TRUE (view->fsEditor.isVisible());
+    EXPECT_EQ (view->fsEditor.fs, 3);
+    EXPECT_EQ (parameter ("fs4"), before); // the card did not switch its footswitch
+
+    view->fsEditor.addButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (view->fsAdd.isVisible());
+    EXPECT_EQ (view->fsAdd.fs, 3);
+    EXPECT_EQ (view->fsAdd.blockIndex, 0);
+    view->fsAdd.add();
+    EXPECT_FALSE (view->fsAdd.isVisible());
+    EXPECT_EQ (view->fsEditor.rows.size(), 1u); // refreshed by the add
+    EXPECT_EQ (p.rig.footswitchUids[3], std::vector<int> { block (0).uid });
+}
+
+TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
+{
+    view->renameButton.onClick(); // editing is off until the assignment turns it on
+    view->renameButton.onClick();
+    p.footswitches.requestAssign (5, block (3).uid, "mix");
+    view->refreshButtons();
+    const auto left = p.footswitches.takePendingAssign();
+    EXPECT_EQ (left.row, -1);
+    EXPECT_EQ (left.uid, -1);
+    EXPECT_TRUE (left.param.isEmpty());
+    EXPECT_TRUE (view->isEditMode());
+    ASSERT_TRUE (view->fsEditor.isVisible());
+    EXPECT_EQ (view->fsEditor.fs, 5);
+    ASSERT_TRUE (view->fsAdd.isVisible());
+    EXPECT_EQ (view->fsAdd.blockIndex, 3);
+    EXPECT_EQ (view->fsAdd.paramIndex, block (3).type->paramIndex ("mix") + 1);
+    // The add dialog lies above the editor, both above everything else.
+    const auto& children = view->getChildren();
+    EXPECT_EQ (children.getLast(), &view->fsAdd);
+    EXPECT_GT (children.indexOf (&view->fsEditor), children.indexOf (&view->renaming().renameEditor));
+
+    // A request with no footswitch is taken and forgotten.
+    view->fsAdd.setVisible (false);
+    p.footswitches.requestAssign (-1, block (3).uid, "mix");
+    view->refreshButtons();
+    EXPECT_EQ (p.footswitches.takePendingAssign().uid, -1);
+    EXPECT_FALSE (view->fsAdd.isVisible());
+}
+
+TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
+{
+    const auto files = savePresets (1);
+    view->setVisible (true);
+    view->fsEditor.open (0);
+    view->fsAdd.open (0, -1, {});
+    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
+    view->refreshButtons(); // the next tick
+    EXPECT_FALSE (view->fsEditor.isVisible());
+    EXPECT_FALSE (view->fsAdd.isVisible());
+
+    view->fsEditor.open (0);
+    view->fsAdd.open (0, -1, {});
+    view->picker.open (1);
+    ASSERT_TRUE (view->picker.isTimerRunning());
+    view->setVisible (false);
+    EXPECT_FALSE (view->picker.isVisible());
+    EXPECT_FALSE (view->picker.isTimerRunning());
+    EXPECT_FALSE (view->fsEditor.isVisible());
+    EXPECT_FALSE (view->fsAdd.isVisible());
 }
 } // namespace

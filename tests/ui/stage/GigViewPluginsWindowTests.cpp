@@ -48,7 +48,7 @@ struct GigViewPluginsWindow : testing_support::PluginHostTest
     bool openMenu (int slot)
     {
         takeFocus();
-        press (view->slotAreas[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
+        press (view->stripBand().areas().slots[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
         return pumpUntil ([this] { return menuWindow() != nullptr; }, 3000);
     }
 
@@ -100,7 +100,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // An empty slot opens the picker; Return places the fixture, which runs.
     scanFixture();
-    press (view->slotAreas[2].getCentre(), 80);
+    press (view->stripBand().areas().slots[2].getCentre(), 80);
     ASSERT_TRUE (view->picker.isVisible());
     EXPECT_EQ (view->picker.placeButton.getButtonText(), ui::tr ("Colocar no slot") + " 3");
     shoot ("plugin-picker");
@@ -109,21 +109,21 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     auto* fixture = host.slots[2].instance.get();
     shoot ("strip-fixture-active");
 
-    press (view->slotAreas[2].getCentre(), 600);
+    press (view->stripBand().areas().slots[2].getCentre(), 600);
     EXPECT_TRUE (host.info (2).bypass);
     shoot ("strip-fixture-bypassed");
-    press (view->slotAreas[2].getCentre(), 0);
+    press (view->stripBand().areas().slots[2].getCentre(), 0);
     EXPECT_FALSE (host.info (2).bypass);
 
     // The corner box opens the plug-in's own window.
-    press (view->slotOpenAreas[2].getCentre(), 80);
+    press (view->stripBand().areas().slotOpen[2].getCentre(), 80);
     ASSERT_NE (host.editorWindows[2], nullptr);
     EXPECT_TRUE (host.editorWindows[2]->isVisible());
     host.editorWindows[2]->closeButtonPressed();
 
     // A long hold opens the menu at the release; the right button and Control open it at the press.
     takeFocus();
-    press (view->slotAreas[2].getCentre(), 601);
+    press (view->stripBand().areas().slots[2].getCentre(), 601);
     EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (host.info (2).bypass);
     closeMenus();
@@ -131,7 +131,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier) })
     {
         takeFocus();
-        press (view->slotAreas[2].getCentre(), -1, mods);
+        press (view->stripBand().areas().slots[2].getCentre(), -1, mods);
         EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
         closeMenus();
     }
@@ -179,8 +179,8 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // The editor of FS 1 with two rows, from a card in edit mode, and its add dialog.
     p.rig.setFootswitchFunctions (0, { block (2).uid }, { { block (3).uid, "mix", 15.0f, 40.0f } });
-    view->editMode = true;
-    press (view->cardBounds (0).getCentre(), 80);
+    view->setEditMode (true);
+    press (view->cards().bounds (0).getCentre(), 80);
     ASSERT_TRUE (view->fsEditor.isVisible());
     EXPECT_EQ (view->fsEditor.rows.size(), 2u);
     shoot ("fs-editor");

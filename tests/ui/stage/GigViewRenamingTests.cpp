@@ -33,37 +33,37 @@ juce::MemoryBlock withName (const juce::MemoryBlock& bytes, const juce::String& 
 /** Types into the rename field as a player would: through its input filter. */
 void type (GigViewOverlay& view, const juce::String& text)
 {
-    view.renameEditor.selectAll();
-    view.renameEditor.insertTextAtCaret (text);
+    view.renaming().renameEditor.selectAll();
+    view.renaming().renameEditor.insertTextAtCaret (text);
 }
 
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 {
     setMode (tv::Footswitches::preset);
     view->renameButton.onClick();
-    ASSERT_EQ (view->renameIndex, GigViewOverlay::presetRename);
-    EXPECT_EQ (view->renameEditor.getText(), ui::trAuto ("Novo preset"));
-    EXPECT_FALSE (view->originalNameButton.isVisible());
+    ASSERT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
+    EXPECT_EQ (view->renaming().renameEditor.getText(), ui::trAuto ("Novo preset"));
+    EXPECT_FALSE (view->renaming().originalNameButton.isVisible());
     type (*view, juce::String::repeatedString ("a", 50));
-    EXPECT_EQ (view->renameEditor.getText().length(), 40);
+    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 40);
     type (*view, "  Solo limpo  ");
-    view->saveNameButton.onClick();
+    view->renaming().saveNameButton.onClick();
     EXPECT_EQ (p.rig.name, "Solo limpo") << "an unsaved preset keeps the name in the rig";
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
-    EXPECT_FALSE (view->renameEditor.isVisible());
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_FALSE (view->renaming().renameEditor.isVisible());
 
     view->renameButton.onClick();
     type (*view, "   ");
-    view->renameEditor.onReturnKey();
+    view->renaming().renameEditor.onReturnKey();
     EXPECT_EQ (p.rig.name, "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
-    view->beginRename (3);
-    EXPECT_TRUE (view->originalNameButton.isVisible());
+    view->renaming().begin (3);
+    EXPECT_TRUE (view->renaming().originalNameButton.isVisible());
     type (*view, juce::String::repeatedString ("b", 50));
-    EXPECT_EQ (view->renameEditor.getText().length(), 32);
+    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 32);
     type (*view, " Ponte ");
-    view->commitRename();
+    view->renaming().commit();
     EXPECT_EQ (p.rig.sceneNames[3], "Ponte");
 }
 
@@ -80,35 +80,35 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     {
         SCOPED_TRACE (c.name);
         p.rig.sceneNames[(size_t) c.card] = "antes";
-        view->beginRename (c.card);
+        view->renaming().begin (c.card);
         type (*view, c.typed);
-        view->commitRename();
+        view->renaming().commit();
         EXPECT_EQ (p.rig.sceneNames[(size_t) c.card], c.stored);
     }
 
     // "Nome original" on scene C clears its name whatever the field holds.
     p.rig.sceneNames[2] = "Refrao";
-    view->beginRename (2);
+    view->renaming().begin (2);
     type (*view, "Outro");
-    view->originalNameButton.onClick();
+    view->renaming().originalNameButton.onClick();
     EXPECT_EQ (p.rig.sceneNames[2], "");
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
     setMode (tv::Footswitches::stomp);
     p.rig.assignFootswitch (0, block (2).uid);
     p.rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
-    view->beginRename (1);
-    EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename) << "parameter functions only";
-    view->beginRename (0);
-    ASSERT_EQ (view->renameIndex, 0);
+    view->renaming().begin (1);
+    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
+    view->renaming().begin (0);
+    ASSERT_EQ (view->renaming().target(), 0);
     type (*view, "Eco");
-    view->commitRename();
+    view->renaming().commit();
     EXPECT_EQ (p.rig.footswitchNames[0], "Eco");
-    view->beginRename (0);
-    EXPECT_EQ (view->renameEditor.getText(), "Eco");
+    view->renaming().begin (0);
+    EXPECT_EQ (view->renaming().renameEditor.getText(), "Eco");
     type (*view, ui::trAuto (p.footswitches.footswitchBlockName (0)));
-    view->commitRename();
+    view->renaming().commit();
     EXPECT_EQ (p.rig.footswitchNames[0], "");
 }
 
@@ -120,11 +120,11 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
         SCOPED_TRACE (c.cardWidth);
         view = makeView (true, c.viewWidth, 870);
         setMode (tv::Footswitches::scene);
-        view->beginRename (4);
-        const auto card = view->cardBounds (4);
+        view->renaming().begin (4);
+        const auto card = view->cards().bounds (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
-        const auto save = view->saveNameButton.getBounds(), original = view->originalNameButton.getBounds();
-        const auto editor = view->renameEditor.getBounds();
+        const auto save = view->renaming().saveNameButton.getBounds(), original = view->renaming().originalNameButton.getBounds();
+        const auto editor = view->renaming().renameEditor.getBounds();
         EXPECT_EQ (editor.getX(), card.getX() + 16);
         EXPECT_EQ (editor.getWidth(), card.getWidth() - 32);
         EXPECT_GE (editor.getY(), card.getY() + 52) << "the card's heading stays free";
@@ -159,7 +159,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     setMode (tv::Footswitches::preset);
     view->renameButton.onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
-    view->saveNameButton.onClick();
+    view->renaming().saveNameButton.onClick();
 
     const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
     EXPECT_EQ (p.rig.name, name);
@@ -197,14 +197,14 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
         const auto filesBefore = bytes();
 
-        view->beginRename (c.target);
-        ASSERT_EQ (view->renameIndex, c.target);
+        view->renaming().begin (c.target);
+        ASSERT_EQ (view->renaming().target(), c.target);
         type (*view, "Escrito antes");
         c.change (p);
         const auto rigName = p.rig.name;
-        view->commitRename(); // at once, before the view's next tick
+        view->renaming().commit(); // at once, before the view's next tick
 
-        EXPECT_EQ (view->renameIndex, GigViewOverlay::noRename);
+        EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
         EXPECT_EQ (bytes(), filesBefore);
         EXPECT_EQ (p.rig.name, rigName);
         for (int i = 0; i < rig::Rig::numScenes; ++i)
@@ -240,7 +240,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         type (*view, "Outro nome");
         {
             const testing_support::FileSizeLimit limit (c.sizeLimit);
-            view->saveNameButton.onClick();
+            view->renaming().saveNameButton.onClick();
         }
         EXPECT_EQ (bytesOf (file), before);
         EXPECT_EQ (p.rig.name, rigName);

@@ -66,23 +66,23 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     };
 
     setMode (tv::Footswitches::stomp);
-    clickAt (view->cardBounds (0).getCentre()); // the delay comes on and glows
+    clickAt (view->cards().bounds (0).getCentre()); // the delay comes on and glows
     EXPECT_TRUE (block (2).on.load());
     shoot ("stomp");
 
     view->modeButtons[1].triggerClick();
     testcat::pumpUntil ([&] { return p.footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
-    clickAt (view->cardBounds (1).getCentre());
+    clickAt (view->cards().bounds (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.controls.rawScene()), 1);
     shoot ("scene");
 
     view->renameButton.onClick();
-    clickAt (view->cardBounds (2).getCentre());
-    ASSERT_EQ (view->renameIndex, 2);
-    EXPECT_TRUE (view->renameEditor.hasKeyboardFocus (false));
-    view->renameEditor.insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
+    clickAt (view->cards().bounds (2).getCentre());
+    ASSERT_EQ (view->renaming().target(), 2);
+    EXPECT_TRUE (view->renaming().renameEditor.hasKeyboardFocus (false));
+    view->renaming().renameEditor.insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
     shoot ("scene-rename");
-    view->renameEditor.onEscapeKey();
+    view->renaming().renameEditor.onEscapeKey();
     view->renameButton.onClick();
 
     setMode (tv::Footswitches::preset);
@@ -126,14 +126,14 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
         testcat::pumpFor (50);
     }
     EXPECT_FALSE (spy.clips.empty()) << "the lamp blinks on each beat";
-    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! view->tempoBox.expanded (12).contains (clip); });
+    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! view->header().areas().tempoBox.expanded (12).contains (clip); });
     EXPECT_LE (beyondTempo, 1) << "of " << spy.clips.size() << " paints";
 
     // With the clock stopped, a footswitch switched from outside the view reaches its card on the next tick.
     spy.clips.clear();
     block (2).on = ! block (2).on.load();
     EXPECT_TRUE (testcat::pumpUntil ([&] {
-        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (view->cardBounds (0)); });
+        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (view->cards().bounds (0)); });
     }, 1000));
 
     window.removeFromDesktop();

@@ -75,7 +75,7 @@ struct PluginHostTest : GigViewTest
 
     ui::strip::Areas areas() const
     {
-        return { view->stripArea, view->stripInArea, view->stripOutArea, view->stripTitleArea, view->slotAreas, view->slotOpenAreas };
+        return view->stripBand().areas();
     }
 
     Picture paintStrip() const

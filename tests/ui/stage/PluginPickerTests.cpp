@@ -2,6 +2,7 @@
 // scan, placing a plug-in and failing to.
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/stage/PluginPicker.h"
+#include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ struct PluginPicker : testing_support::PluginHostTest
         return picture.textIn ({ 0, 0, width, height });
     }
 
-    ui::PluginPicker picker { p };
+    ui::PluginPicker picker { p.externalFx };
     juce::StringArray alerts;
 };
 
@@ -256,5 +257,25 @@ TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
     EXPECT_FALSE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
     picker.mouseUp (testing_support::mouseEvent (picker, picker.panelArea.getCentre()));
     EXPECT_TRUE (picker.isVisible());
+}
+
+TEST_F (PluginPicker, FooterNamesTheComputerAndOnlyTheFormatItHosts)
+{
+    // Only VST3 plug-ins are hosted here, and the machine is no Mac.
+    const struct { ui::Language language; const char* computer; } languages[] = {
+        { ui::Language::portuguese, "computador" }, { ui::Language::english, "computer" }, { ui::Language::spanish, "ordenador" },
+    };
+    for (const auto& l : languages)
+    {
+        SCOPED_TRACE (l.computer);
+        ui::setLanguage (l.language);
+        const auto footer = ui::tr ("Plugins VST3 instalados neste computador. As licencas continuam pelo app de cada fabricante (Waves Central, por exemplo).");
+        EXPECT_TRUE (footer.contains (l.computer)) << footer;
+        for (const auto* wrong : { "Mac", "AU " })
+            EXPECT_FALSE (footer.contains (wrong)) << footer;
+        picker.open (0);
+        EXPECT_TRUE (paintPicker().textIn (picker.getLocalBounds()).contains (drawn (footer)));
+    }
+    ui::setLanguage (ui::Language::portuguese);
 }
 } // namespace

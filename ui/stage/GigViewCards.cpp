@@ -1,7 +1,8 @@
-// One footswitch or scene card of the stage view.
-#include "ui/stage/GigViewOverlay.h"
+#include "ui/stage/GigViewCards.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/processor/ControlParameters.h"
+#include "rig/model/Rig.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
@@ -16,6 +17,15 @@ namespace
 const juce::Colour& amber = colours::accent;
 const juce::Colour& unassigned = colours::footUnassigned;
 const juce::Colour faintText { colours::faint };
+constexpr int cardGap = 20;
+
+/** The parts a card reads. */
+struct CardParts
+{
+    const tv::Footswitches& footswitches;
+    const rig::Rig& rig;
+    const tv::ControlParameters& controls;
+};
 
 /** Where a card stands and what it shows, worked out once per paint. */
 struct CardLook
@@ -26,7 +36,7 @@ struct CardLook
     juce::Colour colour;
 };
 
-CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
+CardLook lookOf (const CardParts& p, int card, const juce::String& label)
 {
     CardLook look;
     look.labelled = label.isNotEmpty();
@@ -65,12 +75,12 @@ CardLook lookOf (const BrevoxProcessor& p, int card, const juce::String& label)
     return look;
 }
 
-juce::String captionOf (const BrevoxProcessor& p, const GigViewOverlay& view, int card, const CardLook& look)
+juce::String captionOf (const CardParts& p, const GigViewCards& cards, bool editMode, int card, const CardLook& look)
 {
     const int mode = p.footswitches.getFootMode();
     const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + card));
     if (! look.labelled)
-        return mode == tv::Footswitches::stomp ? tr (view.editMode ? "toque para configurar" : "sem bloco") : juce::String();
+        return mode == tv::Footswitches::stomp ? tr (editMode ? "toque para configurar" : "sem bloco") : juce::String();
     if (look.functions)
     {
         const auto row = (size_t) card;
@@ -79,13 +89,13 @@ juce::String captionOf (const BrevoxProcessor& p, const GigViewOverlay& view, in
              + tr (count == 1 ? "funcao" : "funcoes");
     }
     if (mode == tv::Footswitches::stomp)
-        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? view.originalName (card) : tr (p.footswitches.footswitchCategory (card));
+        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? cards.originalName (card) : tr (p.footswitches.footswitchCategory (card));
     if (p.rig.sceneNames[(size_t) card].isNotEmpty())
         return tr ("Cena") + " " + letter;
     return {};
 }
 
-juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& look)
+juce::String stateLineOf (const CardParts& p, int card, const CardLook& look)
 {
     if (look.functions)
         return upper (p.footswitches.footswitchStateText (card, look.on));
@@ -97,13 +107,13 @@ juce::String stateLineOf (const BrevoxProcessor& p, int card, const CardLook& lo
 /** Everything a card shows, read once per paint: the key of what it shows is made of exactly this. */
 struct CardFace
 {
-    CardFace (const BrevoxProcessor& p, const GigViewOverlay& view, int card)
+    CardFace (const CardParts& p, const GigViewCards& cards, const GigViewCards::Editing& editing, int card)
         : label (p.footswitches.footswitchLabel (card)),
           look (lookOf (p, card, label)),
-          caption (captionOf (p, view, card, look)),
+          caption (captionOf (p, cards, editing.editMode, card, look)),
           state (look.labelled ? stateLineOf (p, card, look) : juce::String()),
-          renaming (view.renameIndex == card),
-          original (renaming ? view.originalName (card) : juce::String())
+          renaming (editing.renaming == card),
+          original (renaming ? cards.originalName (card) : juce::String())
     {
         if (look.functions)
             for (int side = 0; side < 2; ++side)
@@ -150,7 +160,7 @@ void paintSwitch (juce::Graphics& g, const CardFace& face, juce::Rectangle<float
     for (int side = 0; side < 2; ++side)
     {
         const auto& s = segments[side];
-        g.setColour (side == (look.on ? 1 : 0) ? juce::Colours::white : colours::muted);
+        g.setColour (side == (look.on ? 1 : 0) ? colours::litName : colours::muted);
         g.drawFittedText (face.switchTexts[(size_t) side],
                           juce::Rectangle<float> (s.getX() + 6.0f, area.getY(), juce::jmax (s.getWidth() - 12.0f, 0.0f), 32.0f).toNearestInt(),
                           juce::Justification::centred, 1, 0.7f);
@@ -158,26 +168,90 @@ void paintSwitch (juce::Graphics& g, const CardFace& face, juce::Rectangle<float
 }
 } // namespace
 
-juce::String GigViewOverlay::cardKey (int index) const
+GigViewCards::GigViewCards (tv::Footswitches& f, const rig::Rig& r, const tv::ControlParameters& c)
+    : footswitches (f),
+      rig (r),
+      controls (c)
 {
-    return CardFace (processor, *this, index).key();
 }
 
-juce::Rectangle<int> GigViewOverlay::cardArea (int index) const
+GigViewCards::~GigViewCards()
+{
+    releaseHeld();
+}
+
+void GigViewCards::layout (juce::Rectangle<int> contentArea)
+{
+    content = contentArea;
+}
+
+int GigViewCards::count() const
+{
+    switch (footswitches.getFootMode())
+    {
+        case tv::Footswitches::stomp: return 12;
+        case tv::Footswitches::scene: return 6;
+        default: return 0;
+    }
+}
+
+juce::Rectangle<int> GigViewCards::bounds (int card) const
+{
+    const int shown = count();
+    if (card < 0 || card >= shown)
+        return {};
+    const int perRow = shown / 2;
+    const int w = (content.getWidth() - cardGap * perRow + cardGap) / perRow;
+    const int h = (content.getHeight() - cardGap) / 2;
+    // The first row of switches is the lower one, as on a pedalboard seen from the player.
+    const int y = card < perRow ? content.getY() + h + cardGap : content.getY();
+    return { content.getX() + (card % perRow) * (w + cardGap), y, juce::jmax (w, 0), juce::jmax (h, 0) };
+}
+
+juce::Rectangle<int> GigViewCards::area (int card) const
 {
     // The glow spreads 16 px around the card and the shadow hangs 8 px below it.
-    return cardBounds (index).expanded (18);
+    return bounds (card).expanded (18);
 }
 
-void GigViewOverlay::paintCard (juce::Graphics& g, int index)
+int GigViewCards::cardAt (juce::Point<int> p) const
 {
-    const auto bounds = cardBounds (index);
+    for (int i = 0; i < count(); ++i)
+        if (bounds (i).contains (p))
+            return i;
+    return -1;
+}
+
+void GigViewCards::press (int card)
+{
+    releaseHeld();
+    heldCard = card;
+    footswitches.pressFootswitch (card);
+}
+
+bool GigViewCards::releaseHeld()
+{
+    if (heldCard < 0)
+        return false;
+    const int card = heldCard;
+    heldCard = -1;
+    footswitches.releaseFootswitch (card);
+    return true;
+}
+
+juce::String GigViewCards::key (int card, const Editing& editing) const
+{
+    return CardFace ({ footswitches, rig, controls }, *this, editing, card).key();
+}
+
+juce::String GigViewCards::paint (juce::Graphics& g, int index, const Editing& editing) const
+{
+    const auto bounds = this->bounds (index);
     if (bounds.isEmpty())
-        return;
+        return {};
     const auto card = bounds.toFloat();
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
-    const CardFace face (processor, *this, index);
-    shown.drew (g, firstCard + index, cardArea (index), face.key());
+    const CardFace face ({ footswitches, rig, controls }, *this, editing, index);
     const auto& label = face.label;
     const auto& look = face.look;
     const auto c = look.colour;
@@ -230,7 +304,7 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     g.drawText (number, inner.withHeight (rowHeight), juce::Justification::centredLeft, true);
     skin::led (g, { inner.getX() + iw - 5.0f, inner.getY() + rowHeight / 2.0f }, 10.0f, c, look.on);
 
-    if (editMode && ! renaming && (look.labelled || footswitches.getFootMode() == tv::Footswitches::stomp))
+    if (editing.editMode && ! renaming && (look.labelled || footswitches.getFootMode() == tv::Footswitches::stomp))
     {
         skin::raised (g, { inner.getX() + iw - 50.0f, inner.getY(), 30.0f, 30.0f }, 9.0f, false, false, juce::Colours::transparentBlack);
         drawPencilIcon (g, { inner.getX() + iw - 42.0f, inner.getY() + 8.0f, 14.0f, 14.0f }, colours::amberText, 1.8f);
@@ -241,8 +315,8 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
         g.setColour (colours::dim);
         g.setFont ({ 11.5f, juce::Font::bold });
         g.drawText (tr ("original:") + " " + face.original,
-                    juce::Rectangle<float> (x + 18.0f, (float) renameEditor.getBottom() + 6.0f, w - 36.0f, 18.0f), juce::Justification::centredLeft, true);
-        return;
+                    juce::Rectangle<float> (x + 18.0f, (float) editing.renameFieldBottom + 6.0f, w - 36.0f, 18.0f), juce::Justification::centredLeft, true);
+        return face.key();
     }
 
     if (look.functions)
@@ -281,13 +355,13 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     if (look.functions)
         paintSwitch (g, face, { inner.getX() + 2.0f, nameTop + nh + captionBand + 12.0f, iw - 4.0f, 32.0f });
 
-    g.setColour (look.on ? juce::Colours::white : (look.labelled ? colours::footLabel : faintText));
+    g.setColour (look.on ? colours::litName : (look.labelled ? colours::footLabel : faintText));
     g.setFont (nameFont);
     g.drawFittedText (name, juce::Rectangle<float> (inner.getX() + 4.0f, nameTop, iw - 8.0f, nh + 2.0f).toNearestInt(),
                       juce::Justification::centred, 2, 0.9f);
 
     if (captionText.isEmpty())
-        return;
+        return face.key();
     const juce::Font captionFont (12.0f, juce::Font::bold);
     const float dot = look.labelled ? 14.0f : 0.0f;
     const float t = juce::jmin (dot + captionFont.getStringWidthFloat (captionText), iw);
@@ -302,5 +376,15 @@ void GigViewOverlay::paintCard (juce::Graphics& g, int index)
     g.setColour (colours::footCaption);
     g.setFont (captionFont);
     g.drawText (captionText, row, juce::Justification::centredLeft, true);
+    return face.key();
+}
+
+juce::String GigViewCards::originalName (int card) const
+{
+    if (footswitches.getFootMode() != tv::Footswitches::stomp)
+        return tr ("Cena") + " " + juce::String::charToString ((juce::juce_wchar) ('A' + card));
+    const auto name = tr (footswitches.footswitchBlockName (card));
+    const auto category = footswitches.footswitchCategory (card);
+    return category.isEmpty() ? name : name + juce::String::fromUTF8 (" \xc2\xb7 ") + tr (category);
 }
 } // namespace ui

@@ -1,13 +1,12 @@
-// The stage view's drawing around its content: backdrop, header with wordmark, mode box, bank and tempo read-outs
-// with the beat lamp, the header buttons' faces and the chevron icon.
-#include "ui/stage/GigViewOverlay.h"
+#include "ui/stage/GigViewHeader.h"
 
-#include "app/BrevoxProcessor.h"
-#include "ui/stage/GigViewStrip.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/footswitches/Tempo.h"
+#include "app/presets/PresetLibrary.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
-#include "ui/text/Language.h"
+#include "ui/stage/RowWidth.h"
 #include "ui/text/Translation.h"
 
 #include <cmath>
@@ -73,25 +72,12 @@ void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, ju
 }
 } // namespace
 
-void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, bool up)
-{
-    const auto c = box.getCentre();
-    const float s = 0.42f * juce::jmin (box.getWidth(), box.getHeight());
-    const float d = up ? 0.45f * s : -0.45f * s;
-    juce::Path chevron;
-    chevron.startNewSubPath (c.x - s, c.y + d);
-    chevron.lineTo (c.x, c.y - d);
-    chevron.lineTo (c.x + s, c.y + d);
-    g.setColour (colour);
-    g.strokePath (chevron, { 2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
-}
-
 //==================================================================================================
-GigViewOverlay::LabelButton::LabelButton (const juce::String& text) : juce::Button (text)
+LabelButton::LabelButton (const juce::String& text) : juce::Button (text)
 {
 }
 
-void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void LabelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> face (1.0f, 2.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f));
@@ -126,121 +112,99 @@ void GigViewOverlay::LabelButton::paintButton (juce::Graphics& g, bool highlight
 }
 
 //==================================================================================================
-void GigViewOverlay::paint (juce::Graphics& g)
+GigViewHeader::GigViewHeader (const tv::Footswitches& f, const tv::PresetLibrary& p, const tv::Tempo& t)
+    : footswitches (f),
+      presets (p),
+      tempo (t)
 {
-    // Only what the clip reaches is drawn: at rest the timer repaints no more than the beat lamp.
-    paintBackdrop (g);
-    if (g.clipRegionIntersects (headerArea))
+}
+
+void GigViewHeader::layout (int width, int height)
+{
+    auto& a = shownAreas;
+    const int hh = juce::jmin (height, 70);
+    a.band = { 0, 0, width, hh };
+    const auto at44 = (hh - 44) / 2, at46 = (hh - 46) / 2;
+
+    RowWidth row { juce::jmax (width - 40, 0) };
+    a.wordmark = { 20, (hh - 36) / 2, row.take (140), 36 };
+    int x = a.wordmark.getRight() + row.take (14);
+    a.modeBox = { x, at44, row.take (268), 44 };
+    RowWidth modeRow { juce::jmax (a.modeBox.getWidth() - 10, 0) };
+    int modeX = a.modeBox.getX() + 5;
+    for (auto& button : a.modeButtons)
     {
-        paintHeader (g);
-        paintTempo (g);
+        const int w = modeRow.take (86);
+        button = { modeX, a.modeBox.getY() + 5, w, 34 };
+        modeX += w;
     }
+    x = a.modeBox.getRight() + row.take (14);
+    a.bankBox = { x, at44, row.take (140), 44 };
+    a.bankDown = { a.bankBox.getX(), a.bankBox.getY() + 5, 34, 34 };
+    a.bankUp = { a.bankBox.getRight() - 34, a.bankBox.getY() + 5, 34, juce::jmax (a.bankBox.getHeight() - 10, 0) };
 
-    if (footswitches.getFootMode() == tv::Footswitches::preset)
-    {
-        if (g.clipRegionIntersects (contentArea))
-            paintPresetList (g);
-        shown.drew (g, presetList, contentArea, presetListKey());
-    }
-    else // The mode is read before each card: a card must not be painted in a mode that no longer has it.
-    {
-        for (int i = 0; i < cardCount(); ++i)
-            if (g.clipRegionIntersects (cardArea (i)))
-                paintCard (g, i);
-    }
-    if (! stripArea.isEmpty() && g.clipRegionIntersects (stripArea))
-        paintStrip (g);
-    if (! stripArea.isEmpty())
-    {
-        shown.drew (g, stripSlots, stripArea, strip::slotsKey (processor.externalFx));
-        shown.drew (g, stripInput, stripInArea, strip::inputKey (processor.meters));
-        shown.drew (g, stripOutput, stripOutArea, strip::outputKey (processor.meters));
-        shown.drew (g, stripTitle, stripTitleArea, strip::titleKey (processor.externalFx));
-    }
-    shown.drew (g, bankNumber, bankBox, bankKey());
-    shown.drew (g, bpmNumber, bpmArea(), bpmText (tempo));
-    shown.drew (g, wholeView, getLocalBounds(), wholeViewKey());
+    // From the right end leftwards; what is left over stays between the bank box and the rename toggle.
+    int right = 20 + juce::jmax (width - 40, 0);
+    const auto placeFromRight = [&] (int limit, int boxHeight, int y) {
+        const int w = row.take (limit);
+        right -= w;
+        return juce::Rectangle<int> (right, y, w, boxHeight);
+    };
+    const auto gapFromRight = [&] (int limit) { right -= row.take (limit); };
+    a.editor = placeFromRight (104, 46, at46);
+    gapFromRight (8);
+    a.tuner = placeFromRight (46, 46, at46);
+    gapFromRight (8);
+    a.tempoTap = placeFromRight (62, 46, at46);
+    gapFromRight (8);
+    a.tempoBox = placeFromRight (126, 44, at44);
+    gapFromRight (28);
+    a.rename = placeFromRight (150, 46, at46);
 }
 
-void GigViewOverlay::paintBackdrop (juce::Graphics& g)
+juce::String GigViewHeader::paint (juce::Graphics& g) const
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
-    if (w <= 0 || h <= 0)
-        return;
-    if (backdrop.getWidth() != w || backdrop.getHeight() != h || backdropScale != scale)
-    {
-        // A radial fill of the whole window costs about 10 ms in software; it is drawn again only for a new size.
-        const float W = (float) getWidth(), H = (float) getHeight();
-        backdrop = juce::Image (juce::Image::RGB, w, h, false);
-        backdropScale = scale;
-        juce::Graphics b (backdrop);
-        b.addTransform (juce::AffineTransform::scale (scale));
-        b.fillAll (colours::stageEdge);
-        b.setGradientFill ({ colours::stageGlow, W / 2.0f, H / 2.0f, colours::stageEdge, W / 2.0f + 0.6f * W, H / 2.0f, true });
-        b.fillRect (getLocalBounds());
-    }
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    paintBand (g);
+    return paintTempo (g);
 }
 
-juce::String GigViewOverlay::wholeViewKey() const
+juce::String GigViewHeader::lampKey() const
 {
-    return juce::StringArray { juce::String (getWidth()), juce::String (getHeight()), juce::String (footswitches.getFootMode()),
-                               juce::String ((int) editMode), juce::String (renameIndex), juce::String ((int) currentLanguage()) }
-        .joinIntoString ("|");
+    return juce::String (lampCoreAlpha (tempo.beatPosition()));
 }
 
-juce::String GigViewOverlay::bankKey() const
+juce::String GigViewHeader::bpmKey() const
 {
-    return footswitches.getFootMode() == tv::Footswitches::preset ? juce::String (processor.presets.getPresetBank()) : juce::String();
+    return bpmText (tempo);
 }
 
-juce::Rectangle<int> GigViewOverlay::beatLampArea() const
+juce::String GigViewHeader::bankKey() const
 {
-    return TempoParts (tempoBox).lampArea();
+    return footswitches.getFootMode() == tv::Footswitches::preset ? juce::String (presets.getPresetBank()) : juce::String();
 }
 
-juce::Rectangle<int> GigViewOverlay::bpmArea() const
+juce::Rectangle<int> GigViewHeader::beatLampArea() const
 {
-    return TempoParts (tempoBox).number;
+    return TempoParts (shownAreas.tempoBox).lampArea();
 }
 
-void GigViewOverlay::repaintWhatChanged()
+juce::Rectangle<int> GigViewHeader::bpmArea() const
 {
-    // A new size, foot mode, toggle or language moves everything: the whole view is repainted and every area
-    // recorded afresh.
-    const auto layout = wholeViewKey();
-    if (! shown.shows (wholeView, layout))
-        shown.forget();
-    shown.update (*this, wholeView, getLocalBounds(), layout);
-    shown.update (*this, beatLamp, beatLampArea(), juce::String (lampCoreAlpha (tempo.beatPosition())));
-    shown.update (*this, bpmNumber, bpmArea(), bpmText (tempo));
-    shown.update (*this, bankNumber, bankBox, bankKey());
-    if (footswitches.getFootMode() == tv::Footswitches::preset)
-        shown.update (*this, presetList, contentArea, presetListKey());
-    else
-        for (int i = 0; i < cardCount(); ++i)
-            shown.update (*this, firstCard + i, cardArea (i), cardKey (i));
-    if (! stripArea.isEmpty())
-    {
-        shown.update (*this, stripSlots, stripArea, strip::slotsKey (processor.externalFx));
-        shown.update (*this, stripInput, stripInArea, strip::inputKey (processor.meters));
-        shown.update (*this, stripOutput, stripOutArea, strip::outputKey (processor.meters));
-        shown.update (*this, stripTitle, stripTitleArea, strip::titleKey (processor.externalFx));
-    }
+    return TempoParts (shownAreas.tempoBox).number;
 }
 
-void GigViewOverlay::paintHeader (juce::Graphics& g)
+void GigViewHeader::paintBand (juce::Graphics& g) const
 {
-    skin::panel (g, headerArea.toFloat(), 0.0f);
-    if (getWidth() > 0)
+    const auto& band = shownAreas.band;
+    skin::panel (g, band.toFloat(), 0.0f);
+    if (band.getWidth() > 0)
     {
         g.setColour (colours::hairline);
-        g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
+        g.fillRect (0, band.getBottom() - 1, band.getWidth(), 1);
     }
 
     // The product name in two colours on the top line, "GIG VIEW" under it.
-    const auto word = wordmarkArea;
+    const auto word = shownAreas.wordmark;
     const juce::Font title ("TV Title", 18.0f, juce::Font::plain);
     const int h1 = juce::jmin (word.getHeight() / 2 + 3, word.getHeight());
     const juce::String first ("Tarv"), second ("olen");
@@ -253,11 +217,11 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     g.setFont (labelFont (8.5f));
     g.drawText ("GIG VIEW", word.withTrimmedTop (h1), juce::Justification::topLeft, true);
 
-    skin::inset (g, modeBox.toFloat(), 12.0f);
+    skin::inset (g, shownAreas.modeBox.toFloat(), 12.0f);
 
     if (footswitches.getFootMode() != tv::Footswitches::preset)
         return;
-    const auto bank = bankBox;
+    const auto bank = shownAreas.bankBox;
     skin::inset (g, bank.toFloat(), 12.0f);
     // The 34 px at either end belong to the arrow buttons.
     const int textWidth = juce::jmax (bank.getWidth() - 34, 34) - 34;
@@ -266,30 +230,30 @@ void GigViewOverlay::paintHeader (juce::Graphics& g)
     g.drawText (tr ("BANCO"), bank.getX() + 34, bank.getY() + 4, textWidth, bank.getHeight() / 2 - 4, juce::Justification::centredBottom, true);
     g.setColour (colours::amberText);
     g.setFont ({ "TV Mono", 17.0f, juce::Font::bold });
-    g.drawText (juce::String (processor.presets.getPresetBank() + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
+    g.drawText (juce::String (presets.getPresetBank() + 1).paddedLeft ('0', 2), bank.getX() + 34, bank.getY() + bank.getHeight() / 2,
                 textWidth, juce::jmax (bank.getHeight() - bank.getHeight() / 2, 3) - 3, juce::Justification::centredTop, true);
 }
 
-void GigViewOverlay::paintTempo (juce::Graphics& g)
+juce::String GigViewHeader::paintTempo (juce::Graphics& g) const
 {
-    const float sx = (float) tempoBox.getX() - 14.0f;
-    const float cy = (float) headerArea.getCentreY();
+    const auto box = shownAreas.tempoBox;
+    const float sx = (float) box.getX() - 14.0f;
+    const float cy = (float) shownAreas.band.getCentreY();
     juce::ColourGradient separator (juce::Colours::transparentWhite, sx, cy - 15.0f, juce::Colours::transparentWhite, sx, cy + 15.0f, false);
     separator.addColour (0.5, colours::separator);
     g.setGradientFill (separator);
     g.fillRect (juce::Rectangle<float> (sx, cy - 15.0f, 1.0f, 30.0f));
 
-    const auto box = tempoBox;
     skin::inset (g, box.toFloat(), 12.0f);
     const TempoParts parts (box);
     const auto alpha = lampCoreAlpha (tempo.beatPosition());
     paintBeatLamp (g, parts.lampCentre, (float) parts.lamp, alpha);
-    shown.drew (g, beatLamp, parts.lampArea(), juce::String (alpha));
     g.setColour (colours::text);
     g.setFont ({ "TV Mono", 18.0f, juce::Font::bold });
     g.drawText (bpmText (tempo), parts.number, juce::Justification::centredLeft, true);
     g.setColour (caption);
     g.setFont (labelFont (8.5f));
     g.drawText ("BPM", parts.caption, juce::Justification::centredLeft, true);
+    return juce::String (alpha);
 }
 } // namespace ui
