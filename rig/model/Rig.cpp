@@ -216,7 +216,7 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;
 
     slotAt (target) = copy;
-    if (const auto file = original->getLoadedFile(); file != juce::File())
+    if (const auto file = original->getSavedFile(); file != juce::File())
         loadBlockFile (copy.get(), file);
     rebuild();
     return copy.get();

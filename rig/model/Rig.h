@@ -82,9 +82,10 @@ public:
         cell. Blocks keep their uids, so footswitches and pedals follow them. */
     void exchangeCells (Cell a, Cell b);
     /** Puts a copy of the source's block into the empty target: the next uid, the six scene sets and on states,
-        the current scene made live and the source's loaded file loaded again; footswitches and pedals stay with
-        the source. Rebuilds; null (nothing changed) when either cell is invalid, the source empty, the target
-        taken or the type gone from the catalogue. */
+        the current scene made live and the file the player chose for the source (the one a preset saves, even
+        while it loads or after its load failed) loaded again; footswitches and pedals stay with the source.
+        Rebuilds; null (nothing changed) when either cell is invalid, the source empty, the target taken or the
+        type gone from the catalogue. */
     Block* duplicateBlock (Cell source, Cell target);
 
     Cell cellOf (const Block* block) const;
