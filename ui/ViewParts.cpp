@@ -4,11 +4,23 @@
 
 namespace ui
 {
-ViewParts viewPartsOf (BrevoxProcessor& processor)
+ViewParts viewPartsOf (BrevoxProcessor& p)
 {
-    auto& p = processor;
-    return { p,       p.parameters, p.settings, p.controls, p.status, p.tuner, p.rig, p.externalFx,
-             p.presets, p.meters, p.road, p.blockPresets, p.tempo, p.footswitches, p.midiControl,
+    return { p,
+             p.parameters,
+             p.settings,
+             p.controls,
+             p.status,
+             p.tuner,
+             p.rig,
+             p.externalFx,
+             p.presets,
+             p.meters,
+             p.road,
+             p.blockPresets,
+             p.tempo,
+             p.footswitches,
+             p.midiControl,
              p.wrapperType == juce::AudioProcessor::wrapperType_Standalone };
 }
 } // namespace ui
