@@ -1,4 +1,4 @@
-#include "rig/model/Rig.h"
+#include "rig/model/BlockFileLoader.h"
 
 #include "rig/model/LoadTexts.h"
 
@@ -6,10 +6,10 @@
 
 namespace rig
 {
-void Rig::loadBlockFile (Block* block, const juce::File& file)
+void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
 {
     std::shared_ptr<Block> held;
-    for (const auto& path : slots)
+    for (const auto& path : rig.slots)
         for (const auto& lane : path)
             for (const auto& occupant : lane)
                 if (occupant != nullptr && occupant.get() == block)
@@ -23,7 +23,7 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
     held->setRequestedFile (file);
     const auto playingAtRequest = held->getLoadedFile();
 
-    auto completion = [rig = this, token = std::weak_ptr<bool> (alive), weakBlock = std::weak_ptr<Block> (held),
+    auto completion = [rig = &rig, token = std::weak_ptr<bool> (rig.alive), weakBlock = std::weak_ptr<Block> (held),
                        request] (const juce::String& text) {
         if (token.expired())
             return;
@@ -57,7 +57,7 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
         held.reset();
     };
 
-    if (! startThread (std::move (work)) && onStatus)
-        onStatus (loadTexts::threadNotStarted);
+    if (! rig.startThread (std::move (work)) && rig.onStatus)
+        rig.onStatus (loadTexts::threadNotStarted);
 }
 } // namespace rig

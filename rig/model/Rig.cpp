@@ -1,5 +1,6 @@
 #include "rig/model/Rig.h"
 
+#include "rig/model/BlockFileLoader.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/RigRuntime.h"
 #include "rig/model/ScopedSpinLock.h"
@@ -215,7 +216,7 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;
 
     slotAt (target) = copy;
-    if (const auto file = original->getLoadedFile(); file != juce::File())
+    if (const auto file = original->getSavedFile(); file != juce::File())
         loadBlockFile (copy.get(), file);
     rebuild();
     return copy.get();
@@ -481,5 +482,17 @@ void Rig::rebuild()
     latency.store (total);
     if (onLatencyChanged)
         onLatencyChanged();
+}
+
+//======================================================================================================
+void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
+                      const ProcessInfo& info)
+{
+    section.run (*this, buffer, numSamples, controls, info);
+}
+
+void Rig::loadBlockFile (Block* block, const juce::File& file)
+{
+    startBlockFileLoad (*this, block, file);
 }
 } // namespace rig

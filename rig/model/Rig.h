@@ -1,9 +1,8 @@
 #pragma once
 
 #include "rig/model/Block.h"
-#include "rig/model/InputGate.h"
-#include "rig/model/OutputStage.h"
 #include "rig/model/PathMix.h"
+#include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
 #include "rig/model/RigShape.h"
 
@@ -62,13 +61,7 @@ struct ExpressionAssign
 class Rig : public RigShape
 {
 public:
-    /** The player's controls for one buffer, read by the processor before it enters the rig section. */
-    struct Controls
-    {
-        std::array<bool, numFootswitches> footswitches {};
-        std::array<float, numPedals> pedals {};
-        int scene = 0;
-    };
+    using Controls = RigControls;
 
     Rig();
     ~Rig();
@@ -89,9 +82,10 @@ public:
         cell. Blocks keep their uids, so footswitches and pedals follow them. */
     void exchangeCells (Cell a, Cell b);
     /** Puts a copy of the source's block into the empty target: the next uid, the six scene sets and on states,
-        the current scene made live and the source's loaded file loaded again; footswitches and pedals stay with
-        the source. Rebuilds; null (nothing changed) when either cell is invalid, the source empty, the target
-        taken or the type gone from the catalogue. */
+        the current scene made live and the file the player chose for the source (the one a preset saves, even
+        while it loads or after its load failed) loaded again; footswitches and pedals stay with the source.
+        Rebuilds; null (nothing changed) when either cell is invalid, the source empty, the target taken or the
+        type gone from the catalogue. */
     Block* duplicateBlock (Cell source, Cell target);
 
     Cell cellOf (const Block* block) const;
@@ -127,23 +121,14 @@ public:
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
 
-    /**
-        The audio thread's rig section for one buffer: scene change, footswitch and pedal changes, then
-        both paths in chunks of at most `blockSize` samples, each chunk through the input gate before path 0
-        and the output stage after path 1. Holds `lock` throughout; allocates nothing.
-    */
+    /** The audio thread's rig section for one buffer (RigSection.h); allocates nothing. */
     void runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
                      const ProcessInfo& info);
 
     //==================================================================================================
     // Files (message thread); presets are read and written by PresetReader.h and PresetWriter.h
 
-    /**
-        Loads a file into a block of the grid on a background thread; the message thread then rebuilds and
-        reports the error text (empty on success) through `onStatus`. Loads of one block run one after the
-        other and only the newest request's result counts; when it fails after an older request got in, the
-        text names the file that plays now. A thread that cannot start is reported at once.
-    */
+    /** Loads a file into a block of the grid on a background thread (BlockFileLoader.h). */
     void loadBlockFile (Block* block, const juce::File& file);
 
     /** Starts a background thread; replaceable so that a failure to start can be exercised. */
@@ -188,9 +173,6 @@ public:
     int blockSize = 512;
     int nextUid = 1;
 
-    // The footswitch states and pedal positions the audio thread last applied.
-    std::array<bool, numFootswitches> fsLast {};
-    std::array<float, numPedals> pedalLast {};
     /** False until the audio thread has taken its first record; the preset reader clears it. */
     std::atomic<bool> fsSynced { false };
 
@@ -198,13 +180,7 @@ public:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
 private:
-    /** The gate and output settings as they stand, read once per chunk; audio thread. */
-    GateSettings gateSettings() const noexcept;
-    OutputSettings outputSettings() const noexcept;
-
-    // What the input gate and the output stage carry from chunk to chunk; audio thread only, never reset.
-    GateState gateState;
-    OutputMatrix lastOutputMatrix = identityOutputMatrix;
+    RigSection section;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     /** A new block of the type with the next uid, linked to `scene` and prepared; null for an unknown type. */

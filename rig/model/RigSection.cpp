@@ -1,3 +1,5 @@
+#include "rig/model/RigSection.h"
+
 #include "rig/model/Rig.h"
 
 #include "rig/model/RigRuntime.h"
@@ -33,62 +35,63 @@ namespace
                                                                    : std::pow (normalised, 1.0f / range.skew);
         exp.block->setLiveValue (exp.param, range.start + (range.end - range.start) * q);
     }
+
+    /** The gate and output settings as they stand, read once per chunk. */
+    GateSettings gateSettings (const Rig& rig) noexcept
+    {
+        return { rig.gateOn.load (std::memory_order_relaxed), rig.gateThreshold.load (std::memory_order_relaxed),
+                 rig.gateRelease.load (std::memory_order_relaxed), rig.gateRange.load (std::memory_order_relaxed) };
+    }
+
+    OutputSettings outputSettings (const Rig& rig) noexcept
+    {
+        return { rig.outRouteL.load (std::memory_order_relaxed),  rig.outRouteR.load (std::memory_order_relaxed),
+                 rig.outBalance.load (std::memory_order_relaxed), rig.outWidth.load (std::memory_order_relaxed),
+                 rig.outLevel.load (std::memory_order_relaxed),   rig.outInvertL.load (std::memory_order_relaxed),
+                 rig.outInvertR.load (std::memory_order_relaxed), rig.outMonoListen.load (std::memory_order_relaxed) };
+    }
 } // namespace
 
-GateSettings Rig::gateSettings() const noexcept
-{
-    return { gateOn.load (std::memory_order_relaxed), gateThreshold.load (std::memory_order_relaxed),
-             gateRelease.load (std::memory_order_relaxed), gateRange.load (std::memory_order_relaxed) };
-}
-
-OutputSettings Rig::outputSettings() const noexcept
-{
-    return { outRouteL.load (std::memory_order_relaxed),  outRouteR.load (std::memory_order_relaxed),
-             outBalance.load (std::memory_order_relaxed), outWidth.load (std::memory_order_relaxed),
-             outLevel.load (std::memory_order_relaxed),   outInvertL.load (std::memory_order_relaxed),
-             outInvertR.load (std::memory_order_relaxed), outMonoListen.load (std::memory_order_relaxed) };
-}
-
-void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
+void RigSection::run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
                       const ProcessInfo& info)
 {
-    const ScopedSpinLock sectionLock (lock);
-    auto* rt = runtime.get();
+    const ScopedSpinLock sectionLock (rig.lock);
+    auto* rt = rig.runtime.get();
     if (rt == nullptr)
         return;
 
-    const int requested = juce::jlimit (0, numScenes - 1, controls.scene);
-    if (requested != scene.load (std::memory_order_relaxed))
+    const int requested = juce::jlimit (0, RigShape::numScenes - 1, controls.scene);
+    if (requested != rig.scene.load (std::memory_order_relaxed))
     {
-        scene.store (requested, std::memory_order_relaxed);
+        rig.scene.store (requested, std::memory_order_relaxed);
         for (auto* block : rt->all)
             block->applyScene (requested);
         // Footswitch parameter actions win over the scene's stored values.
-        for (int f = 0; f < numFootswitches; ++f)
+        for (int f = 0; f < RigShape::numFootswitches; ++f)
             for (const auto& run : rt->fsRuns[(size_t) f])
                 if (run.param >= 0)
                     applyRun (run, controls.footswitches[(size_t) f], requested);
     }
 
-    const int current = juce::jlimit (0, numScenes - 1, scene.load (std::memory_order_relaxed));
+    const int current = juce::jlimit (0, RigShape::numScenes - 1, rig.scene.load (std::memory_order_relaxed));
     if (rt->fsPending)
     {
         rt->fsPending = false;
-        for (int f = 0; f < numFootswitches; ++f)
+        for (int f = 0; f < RigShape::numFootswitches; ++f)
             for (const auto& run : rt->fsRuns[(size_t) f])
                 applyRun (run, controls.footswitches[(size_t) f], current);
     }
 
-    if (! fsSynced.load())
+    if (! rig.fsSynced.load())
     {
         // A new preset takes the controls as they stand as its baseline instead of applying them.
         fsLast = controls.footswitches;
         pedalLast = controls.pedals;
-        fsSynced.store (true);
+        rig.fsSynced.store (true);
     }
     else
     {
-        for (int f = 0; f < numFootswitches; ++f)
+        for (int f = 0; f < RigShape::numFootswitches; ++f)
         {
             const bool state = controls.footswitches[(size_t) f];
             if (state == fsLast[(size_t) f])
@@ -102,7 +105,7 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
             for (const auto& run : rt->fsRuns[(size_t) f])
                 applyRun (run, state, current);
         }
-        for (int e = 0; e < numPedals; ++e)
+        for (int e = 0; e < RigShape::numPedals; ++e)
         {
             const float position = controls.pedals[(size_t) e];
             if (! (std::abs (position - pedalLast[(size_t) e]) > 0.0001f))
@@ -119,10 +122,10 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
     {
         const int length = std::min (chunkLimit, numSamples - start);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, length);
-        runInputGate (gateSettings(), gateState, sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
+        runInputGate (gateSettings (rig), gateState, rig.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
         rt->runPath (rt->paths[0], chunk, length, info);
         rt->runPath (rt->paths[1], chunk, length, info);
-        runOutputStage (outputMatrix (outputSettings()), lastOutputMatrix, chunk.getWritePointer (0),
+        runOutputStage (outputMatrix (outputSettings (rig)), lastOutputMatrix, chunk.getWritePointer (0),
                         chunk.getWritePointer (1), length);
     }
 }

@@ -25,6 +25,7 @@ inline const juce::Colour panelNote { 0xff6a6c73 };  // the block panel's notes 
 inline const juce::Colour icon { 0xffe6e6ea };       // an icon button's icon at rest
 inline const juce::Colour onAmber { 0xff1a1006 };    // text and icons on an amber face
 inline const juce::Colour onAttention { 0xff000000 }; // text on the setup screen's yellow play button
+inline const juce::Colour onVerdict { 0xff000000 };   // text on the setup screen's green, yellow and red tags
 
 // Signal hues.
 inline const juce::Colour red { 0xffff453a };          // clips, failures and lit warning lamps

@@ -1,7 +1,14 @@
 #include "ui/main/MainView.h"
 
-#include "app/BrevoxProcessor.h"
+#include "app/footswitches/Footswitches.h"
+#include "app/footswitches/Tempo.h"
+#include "app/meters/Meters.h"
+#include "app/midi/MidiControl.h"
+#include "app/presets/PresetLibrary.h"
+#include "app/processor/ControlParameters.h"
+#include "app/road/AudioRoad.h"
 #include "platform/MemoryFigures.h"
+#include "rig/dsp/Tuner.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AudioSession.h"
 #include "ui/main/BlockSelection.h"
@@ -114,18 +121,18 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 
 //======================================================================================================
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
-    : processor (p),
+    : parts (viewPartsOf (p)),
       host (std::move (h)),
-      grid (p.rig),
-      blockPanel ({ p.rig, p.footswitches, p.blockPresets, p.status, p.settings }),
-      inputStrip (p.meters, p.road, p.parameters, LevelStrip::input, host.audioSession),
-      outputStrip (p.meters, p.road, p.parameters, LevelStrip::output, host.audioSession),
+      grid (parts.rig),
+      blockPanel ({ parts.rig, parts.footswitches, parts.blockPresets, parts.status, parts.settings }),
+      inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),
+      outputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::output, host.audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       midiButton ("MIDI", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawMidiIcon (g, box, c, 1.6f); }),
       gigButton ("Gig View", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawFootswitchGridIcon (g, box, c); }),
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
-      tunerOverlay (p.tuner, p.settings, p),
-      midiOverlay (p.midiControl),
+      tunerOverlay (parts.tuner, parts.settings, parts.changes),
+      midiOverlay (parts.midiControl),
       gigView (p)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
@@ -142,7 +149,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     grid.onInputSelected = [this] { blockPanel.buildInputCards(); };
     grid.onOutputSelected = [this] { blockPanel.buildOutputCards(); };
     grid.onLearnFootswitch = [this] (int row) {
-        processor.midiControl.startMidiLearn (rig::footswitchAction, row);
+        parts.midiControl.startMidiLearn (rig::footswitchAction, row);
         showMidiScreen();
     };
     blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
@@ -151,14 +158,14 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     saveButton.onClick = [this] { save(); };
     tunerButton.setTooltip (tr ("Afinador"));
     tunerButton.onClick = [this] {
-        processor.tuner.open = ! processor.tuner.open.load();
-        processor.sendChangeMessage();
+        parts.tuner.open = ! parts.tuner.open.load();
+        parts.changes.sendChangeMessage();
     };
     midiButton.setTooltip (tr ("MIDI: pedaleira, troca de preset, tap tempo"));
     midiButton.onClick = [this] { showMidiScreen(); };
     gigButton.setTooltip (tr ("Gig View: footswitches, cenas e presets em tela cheia"));
     gigButton.onClick = [this] {
-        processor.footswitches.showStageView (! processor.footswitches.isStageViewOpen());
+        parts.footswitches.showStageView (! parts.footswitches.isStageViewOpen());
     };
     optionsButton.setTooltip (tr ("Opcoes e ajustes"));
     optionsButton.onClick = [this] { showOptionsMenu(); };
@@ -169,25 +176,25 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     };
     tapButton.setButtonText ("TAP");
     tapButton.setTooltip (tr ("Toque no ritmo (ou mapeie um botao MIDI). Delays/tremolo sincronizados seguem esse tempo."));
-    tapButton.onClick = [this] { processor.footswitches.tapTempo (-1.0); };
+    tapButton.onClick = [this] { parts.footswitches.tapTempo (-1.0); };
     hostTempoButton.setButtonText ("DAW");
     hostTempoButton.setTooltip (tr ("Ligado: segue o tempo do DAW quando houver. Desligado: usa o TAP."));
-    hostTempoButton.onClick = [this] { processor.tempo.setUseHostTempo (hostTempoButton.getToggleState()); };
+    hostTempoButton.onClick = [this] { parts.tempo.setUseHostTempo (hostTempoButton.getToggleState()); };
     for (auto* button : std::initializer_list<juce::Component*> { &saveButton, &tunerButton, &midiButton, &gigButton,
                                                                   &optionsButton, &statusButton, &tapButton, &hostTempoButton })
         addAndMakeVisible (button);
 
     statusButton.setVisible (host.audioSession != nullptr);
     hostTempoButton.setClickingTogglesState (true);
-    hostTempoButton.setVisible (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone);
+    hostTempoButton.setVisible (! parts.standalone);
 
     addChildComponent (gigView);
     addChildComponent (tunerOverlay);
     addChildComponent (midiOverlay);
 
-    processor.addChangeListener (this);
+    parts.changes.addChangeListener (this);
     refreshPresetList();
-    lastPresetCounter = processor.presets.getPresetChangeCount();
+    lastPresetCounter = parts.presets.getPresetChangeCount();
     updateStatus();
     selectDefaultBlock();
     startTimerHz (20);
@@ -196,7 +203,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
 MainView::~MainView()
 {
     stopTimer();
-    processor.removeChangeListener (this);
+    parts.changes.removeChangeListener (this);
 }
 
 //======================================================================================================
@@ -287,7 +294,7 @@ bool MainView::HeaderLook::usageEquals (const HeaderLook& other) const
 
 float MainView::beatLightAlpha() const
 {
-    const double beats = processor.tempo.beatPosition();
+    const double beats = parts.tempo.beatPosition();
     const auto pulse = std::isfinite (beats) ? (float) juce::jlimit (0.0, 1.0, 1.0 - 4.0 * (beats - std::floor (beats))) : 0.0f;
     return 0.35f + 0.65f * pulse;
 }
@@ -296,11 +303,11 @@ MainView::HeaderLook MainView::headerLook() const
 {
     HeaderLook look;
     look.presetCode = currentPresetCode();
-    look.presetName = trAuto (processor.rig.name);
-    look.sceneName = upper (trAuto (processor.rig.sceneName (shownScene())));
+    look.presetName = trAuto (parts.rig.name);
+    look.sceneName = upper (trAuto (parts.rig.sceneName (shownScene())));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
-    look.bpm = juce::String (processor.tempo.getCurrentBpm(), 1);
-    const float load = processor.meters.getProcessLoad();
+    look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);
+    const float load = parts.meters.getProcessLoad();
     const int trackWidth = std::max (0, usageBox.getWidth() - 68);
     look.cpuText = usageText (load);
     look.cpuFillHalfPixels = usageFillLook (load, trackWidth);
@@ -377,7 +384,7 @@ void MainView::paint (juce::Graphics& g)
     drawnHeader.memFillHalfPixels = look.memFillHalfPixels;
     const int half = usageBox.getHeight() / 2;
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + 4, usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   processor.meters.getProcessLoad(), look.cpuText);
+                   parts.meters.getProcessLoad(), look.cpuText);
     paintUsageBar (g, { usageBox.getX(), usageBox.getY() + half, usageBox.getWidth(), std::max (usageBox.getHeight() - half, 4) - 4 },
                    "MEM", memFraction, look.memText);
 }
@@ -385,8 +392,8 @@ void MainView::paint (juce::Graphics& g)
 juce::String MainView::currentPresetCode() const
 {
     for (int i = 0; i < presetList.size(); ++i)
-        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (processor.presets.getCurrentPresetFile().getFullPathName())
-            && processor.presets.getCurrentPresetFile() != juce::File())
+        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (parts.presets.getCurrentPresetFile().getFullPathName())
+            && parts.presets.getCurrentPresetFile() != juce::File())
             return tv::PresetLibrary::presetCode (i);
     return "--";
 }
@@ -422,7 +429,7 @@ void MainView::paintPresetBox (juce::Graphics& g, const HeaderLook& look)
 
 int MainView::shownScene() const
 {
-    const float raw = processor.controls.rawScene();
+    const float raw = parts.controls.rawScene();
     return std::isfinite (raw) ? juce::jlimit (0, rig::Rig::numScenes - 1, (int) std::nearbyint (raw)) : 0;
 }
 
@@ -474,9 +481,9 @@ void MainView::timerCallback()
 
 void MainView::refresh()
 {
-    if (processor.presets.getPresetChangeCount() != lastPresetCounter)
+    if (parts.presets.getPresetChangeCount() != lastPresetCounter)
     {
-        lastPresetCounter = processor.presets.getPresetChangeCount();
+        lastPresetCounter = parts.presets.getPresetChangeCount();
         refreshPresetList();
         // The preset replaced the blocks a drag or a selection held.
         grid.cancelDrag();
@@ -485,14 +492,14 @@ void MainView::refresh()
         selectDefaultBlock();
     }
 
-    tunerButton.setToggleState (processor.tuner.open.load(), juce::dontSendNotification);
-    midiButton.setToggleState (processor.midiControl.isMidiLearning(), juce::dontSendNotification);
-    const auto& tempo = processor.tempo;
+    tunerButton.setToggleState (parts.tuner.open.load(), juce::dontSendNotification);
+    midiButton.setToggleState (parts.midiControl.isMidiLearning(), juce::dontSendNotification);
+    const auto& tempo = parts.tempo;
     hostTempoButton.setToggleState (tempo.usesHostTempo(), juce::dontSendNotification);
     const auto hostText = tempo.usesHostTempo() && ! tempo.isHostTempoAvailable() ? "DAW?" : "DAW";
     if (hostTempoButton.getButtonText() != hostText)
         hostTempoButton.setButtonText (hostText);
-    gigButton.setToggleState (processor.footswitches.isStageViewOpen(), juce::dontSendNotification);
+    gigButton.setToggleState (parts.footswitches.isStageViewOpen(), juce::dontSendNotification);
 
     followOverlayFlags();
     followCover();
@@ -557,8 +564,8 @@ void MainView::readMemory()
 
 void MainView::followOverlayFlags()
 {
-    const bool gigOpen = processor.footswitches.isStageViewOpen();
-    const bool tunerOpen = processor.tuner.open.load();
+    const bool gigOpen = parts.footswitches.isStageViewOpen();
+    const bool tunerOpen = parts.tuner.open.load();
     if (gigView.isVisible() == gigOpen && tunerOverlay.isVisible() == tunerOpen)
         return;
     gigView.setVisible (gigOpen);
@@ -616,7 +623,7 @@ void MainView::updateStatus()
     {
         title = device->getName();
         detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
-        colour = processor.road.isOutputCut() ? colours::yellow : colours::green;
+        colour = parts.road.isOutputCut() ? colours::yellow : colours::green;
     }
     else
     {
@@ -636,7 +643,7 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (const auto cell = grid.selected; cell.isValid())
     {
-        if (auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get())
+        if (auto* block = parts.rig.slots[cell.path][cell.lane][cell.slot].get())
         {
             const auto marks = marksOf (*block);
             setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
@@ -657,9 +664,9 @@ void MainView::mouseUp (const juce::MouseEvent& e)
         return;
     const auto p = e.getPosition();
     if (prevZone.contains (p))
-        processor.presets.stepPreset (-1);
+        parts.presets.stepPreset (-1);
     else if (nextZone.contains (p))
-        processor.presets.stepPreset (1);
+        parts.presets.stepPreset (1);
     else if (presetBox.contains (p))
         showPresetMenu();
 }
@@ -669,7 +676,7 @@ void MainView::mouseUp (const juce::MouseEvent& e)
 
 void MainView::refreshPresetList()
 {
-    presetList = processor.presets.getPresetList();
+    presetList = parts.presets.getPresetList();
 }
 
 juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown) const
@@ -687,11 +694,11 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
     if (! shown.isEmpty())
     {
         juce::PopupMenu presets;
-        const auto current = processor.presets.getCurrentPresetFile().getFullPathName();
+        const auto current = parts.presets.getCurrentPresetFile().getFullPathName();
         for (int i = 0; i < shown.size(); ++i)
-            presets.addItem (100 + i, trAuto (processor.presets.displayNameOf (shown.getReference (i))), true,
+            presets.addItem (100 + i, trAuto (parts.presets.displayNameOf (shown.getReference (i))), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
-        if (const int unnamed = processor.presets.getUnnamedPresetCount(); unnamed > 0)
+        if (const int unnamed = parts.presets.getUnnamedPresetCount(); unnamed > 0)
             presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
@@ -725,12 +732,12 @@ void MainView::presetMenuResult (int result, const juce::Array<juce::File>& show
         default: break;
     }
     if (result >= 100 && result - 100 < shown.size())
-        processor.presets.loadPreset (shown.getReference (result - 100));
+        parts.presets.loadPreset (shown.getReference (result - 100));
 }
 
 void MainView::newPreset()
 {
-    processor.presets.newPreset();
+    parts.presets.newPreset();
 }
 
 //======================================================================================================
@@ -790,8 +797,8 @@ void MainView::optionsMenuResult (int result)
 
 void MainView::save()
 {
-    if (processor.presets.getCurrentPresetFile() != juce::File())
-        processor.presets.savePreset (processor.presets.getCurrentPresetFile());
+    if (parts.presets.getCurrentPresetFile() != juce::File())
+        parts.presets.savePreset (parts.presets.getCurrentPresetFile());
     else
         savePresetAs();
 }
@@ -800,7 +807,7 @@ void MainView::savePresetAs()
 {
     saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar preset como"), tr ("Nome do preset:"),
                                                       juce::MessageBoxIconType::NoIcon, nullptr);
-    saveDialog->addTextEditor ("name", processor.rig.name, {});
+    saveDialog->addTextEditor ("name", parts.rig.name, {});
     saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.
@@ -856,7 +863,7 @@ void MainView::overwriteAnswered (int result, const juce::File& file)
 
 void MainView::saveAs (const juce::File& file)
 {
-    processor.presets.savePreset (file);
+    parts.presets.savePreset (file);
     refreshPresetList();
     repaint();
 }
@@ -874,7 +881,7 @@ void MainView::openPreset()
 void MainView::presetChosen (const juce::File& file)
 {
     if (file != juce::File() && file.existsAsFile())
-        processor.presets.loadPreset (file);
+        parts.presets.loadPreset (file);
 }
 
 //======================================================================================================
@@ -890,7 +897,7 @@ void MainView::setBrowserMarks (const juce::String& typeId, const juce::String& 
 
 void MainView::selectDefaultBlock()
 {
-    const auto cell = defaultCell (processor.rig);
+    const auto cell = defaultCell (parts.rig);
     grid.select (cell);
     onCellSelected (cell);
 }
@@ -902,7 +909,7 @@ void MainView::onCellSelected (rig::Cell cell)
         blockPanel.clear();
         return;
     }
-    auto* block = processor.rig.slots[cell.path][cell.lane][cell.slot].get();
+    auto* block = parts.rig.slots[cell.path][cell.lane][cell.slot].get();
     if (block == nullptr)
     {
         blockPanel.clear();
@@ -925,8 +932,8 @@ void MainView::onCellSelected (rig::Cell cell)
 
 void MainView::pick (const Browser::Item& item)
 {
-    const auto target = pickTarget (processor.rig, grid.selected);
-    if (placeBlock (processor.rig, target, item.typeId, item.typeValue, item.file) == nullptr)
+    const auto target = pickTarget (parts.rig, grid.selected);
+    if (placeBlock (parts.rig, target, item.typeId, item.typeValue, item.file) == nullptr)
         return;
     grid.select (target);
     onCellSelected (target);
@@ -935,7 +942,7 @@ void MainView::pick (const Browser::Item& item)
 
 void MainView::loadFileInto (int uid)
 {
-    auto* block = processor.rig.findBlock (uid);
+    auto* block = parts.rig.findBlock (uid);
     if (block == nullptr)
         return;
     const auto choice = blockFileChoice (*block);
@@ -951,10 +958,10 @@ void MainView::blockFileChosen (int uid, const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile())
         return;
-    auto* block = processor.rig.findBlock (uid);
+    auto* block = parts.rig.findBlock (uid);
     if (block == nullptr)
         return;
-    processor.rig.loadBlockFile (block, file);
+    parts.rig.loadBlockFile (block, file);
     setBrowserMarks (block->type->id, file.getFullPathName(), -1);
 }
 } // namespace ui

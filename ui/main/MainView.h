@@ -6,6 +6,7 @@
 #include "ui/browser/Browser.h"
 #include "ui/look/Colours.h"
 #include "ui/stage/GigViewOverlay.h"
+#include "ui/ViewParts.h"
 #include "ui/grid/GridView.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/main/LevelStrip.h"
@@ -16,8 +17,6 @@
 
 #include <functional>
 #include <memory>
-
-class BrevoxProcessor;
 
 namespace ui
 {
@@ -48,7 +47,8 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
-    /** The view of the processor, with the audio status and the audio menus of what the host lends. */
+    /** The view of the processor's parts, with the audio status and the audio menus of what the host lends.
+        The processor itself only goes on to the grid, the block panel and the stage view. */
     explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 
@@ -118,7 +118,7 @@ public:
 
     //==================================================================================================
     std::function<void()> onOpenAudioSetup;
-    BrevoxProcessor& processor;
+    const ViewParts parts;
     const tv::EditorHost host;
     juce::Image logo;
     Browser browser;

@@ -10,8 +10,6 @@
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
-#include <RigAssets.h>
-
 #include <cmath>
 
 namespace ui
@@ -85,7 +83,6 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
-    emblem = juce::ImageCache::getFromMemory (RigAssets::emblem_png, RigAssets::emblem_pngSize);
 
     muteBadge.onClick = [this] { toggleOutputCut(); };
     searchButton.onClick = [this] { searchAgain(); };
@@ -158,12 +155,10 @@ void AudioSetupScreen::refreshTexts()
     setText (cutButton, tr ("Cortar na hora"));
     setText (monoButton, tr ("Mono (1 canal)"));
     setText (stereoButton, tr ("Estereo (2 canais)"));
-    lineRow.title = tr ("Cabo nas saidas de linha (nao nos fones)");
-    lineRow.detail = tr ("Cabos P10 estereo (TRS) das saidas de tras ate a mesa ou um direct box.");
-    directMonitorRow.title = tr ("Direct Monitor da interface desligado");
-    directMonitorRow.detail = tr ("Ligado, ele manda a guitarra sem efeitos junto para a saida.");
-    lineRow.repaint();
-    directMonitorRow.repaint();
+    lineRow.setTexts (tr ("Cabo nas saidas de linha (nao nos fones)"),
+                      tr ("Cabos P10 estereo (TRS) das saidas de tras ate a mesa ou um direct box."));
+    directMonitorRow.setTexts (tr ("Direct Monitor da interface desligado"),
+                               tr ("Ligado, ele manda a guitarra sem efeitos junto para a saida."));
     testButton.setTooltip (tr ("Um acorde tocado pelo preset atual, para ouvir a saida sem tocar"));
     setText (playButton, tr ("Play"));
     refreshFromSession(); // sets the test button's caption by its state
@@ -192,11 +187,7 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
 
 void AudioSetupScreen::refreshFromSession()
 {
-    if (muteBadge.cut != road.isOutputCut())
-    {
-        muteBadge.cut = road.isOutputCut();
-        muteBadge.repaint();
-    }
+    muteBadge.setCut (road.isOutputCut());
 
     // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
     auto* device = session.runningDevice();
@@ -231,12 +222,8 @@ void AudioSetupScreen::refreshFromSession()
     monoButton.setToggleState (mono, juce::dontSendNotification);
     stereoButton.setToggleState (! mono, juce::dontSendNotification);
 
-    for (auto [row, item] : { std::pair { &lineRow, "line" }, std::pair { &directMonitorRow, "directMonitor" } })
-        if (row->confirmed != session.getConfirmed (item))
-        {
-            row->confirmed = ! row->confirmed;
-            row->repaint();
-        }
+    lineRow.setConfirmed (session.getConfirmed ("line"));
+    directMonitorRow.setConfirmed (session.getConfirmed ("directMonitor"));
 
     const bool testSounding = road.isTestSoundRequested() || road.isTestSoundPlaying();
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
@@ -259,6 +246,16 @@ void AudioSetupScreen::refreshFromSession()
     repaintChanged();
 }
 
+std::array<AudioSetupScreen::Measured, 3> AudioSetupScreen::measure() const
+{
+    return audioSetup::measure (session, meters);
+}
+
+void AudioSetupScreen::paint (juce::Graphics& g)
+{
+    painter.paint (g, areas);
+}
+
 AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
 {
     // A level bar's fill as it lands on screen, in half pixels.
@@ -271,7 +268,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
     now.deviceDetail = device.detail;
     now.deviceColour = device.colour;
 
-    now.guitarFill = fill (meters.level (tv::Meters::rawInputMeter), guitarMeterArea.getWidth());
+    now.guitarFill = fill (meters.level (tv::Meters::rawInputMeter), areas.guitarMeterArea.getWidth());
     const float guitarHold = meters.hold (tv::Meters::rawInputMeter);
     const auto guitar = audioSetup::guitarLevel (guitarHold);
     now.guitarValue = audioSetup::guitarValueLine (guitarHold, guitar.word);
@@ -279,7 +276,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
 
     now.outputCut = road.isOutputCut();
     now.mono = session.getMono();
-    const int barWidth = juce::jmax (0, outputMeterArea.getWidth() - 48);
+    const int barWidth = juce::jmax (0, areas.outputMeterArea.getWidth() - 48);
     const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
     now.leftFill = fill (now.mono ? juce::jmax (left, right) : left, barWidth);
     now.rightFill = now.mono ? -1 : fill (right, barWidth);
@@ -302,30 +299,30 @@ void AudioSetupScreen::repaintChanged()
         return a.level != b.level || a.title != b.title || a.detail != b.detail;
     };
     if (now.deviceTitle != shown.deviceTitle || now.deviceDetail != shown.deviceDetail || now.deviceColour != shown.deviceColour)
-        repaint (deviceTextArea);
+        repaint (areas.deviceTextArea);
     if (now.guitarFill != shown.guitarFill)
-        repaint (guitarMeterArea);
+        repaint (areas.guitarMeterArea);
     if (now.guitarValue != shown.guitarValue || now.guitarColour != shown.guitarColour)
-        repaint (guitarHintArea);
+        repaint (areas.guitarHintArea);
     if (now.outputCut != shown.outputCut)
-        repaint (outputLevelLabelArea);
+        repaint (areas.outputLevelLabelArea);
     if (now.mono != shown.mono || now.leftFill != shown.leftFill || now.rightFill != shown.rightFill)
-        repaint (outputMeterArea);
+        repaint (areas.outputMeterArea);
     if (now.mono != shown.mono || now.outputValue != shown.outputValue || now.outputColour != shown.outputColour)
-        repaint (outputHintArea);
+        repaint (areas.outputHintArea);
     if (now.latencyMs != shown.latencyMs)
-        repaint (rateCard.reduced (16, 14).withHeight (26));
+        repaint (areas.rateCard.reduced (16, 14).withHeight (26));
     if (now.letRing != shown.letRing)
-        repaint (signalLossHintArea);
+        repaint (areas.signalLossHintArea);
     bool levelsChanged = false;
     for (size_t i = 0; i < now.verdicts.size(); ++i)
     {
         if (changed (now.verdicts[i], shown.verdicts[i]))
-            repaint (verdictAreas[i]);
+            repaint (areas.verdictAreas[i]);
         levelsChanged = levelsChanged || now.verdicts[i].level != shown.verdicts[i].level;
     }
     if (levelsChanged) // the badge counts the good ones
-        repaint (liveCard.withTrimmedTop (16).withHeight (22));
+        repaint (areas.liveCard.withTrimmedTop (16).withHeight (22));
     shown = std::move (now);
 }
 
@@ -351,42 +348,43 @@ void AudioSetupScreen::resized()
 {
     auto content = getLocalBounds().reduced (40, 22);
 
-    headerArea = content.removeFromTop (48);
-    auto header = headerArea;
+    areas.headerArea = content.removeFromTop (48);
+    auto header = areas.headerArea;
     searchButton.setBounds (header.removeFromRight (160).withSizeKeepingCentre (160, 40));
     header.removeFromRight (10);
-    muteBadge.setBounds (header.removeFromRight (140).withSizeKeepingCentre (140, 40));
+    areas.muteBadgeArea = header.removeFromRight (140).withSizeKeepingCentre (140, 40);
+    muteBadge.setBounds (areas.muteBadgeArea);
 
     content.removeFromTop (14);
-    deviceCard = content.removeFromTop (62);
-    auto device = deviceCard.reduced (18, 0);
+    areas.deviceCard = content.removeFromTop (62);
+    auto device = areas.deviceCard.reduced (18, 0);
     device.removeFromLeft (40); // the paint's number circle
     deviceBox.setBounds (device.removeFromRight (360).withSizeKeepingCentre (360, 38));
-    deviceStatusArea = device.removeFromRight (56).withTrimmedRight (10);
-    deviceTextArea = device.reduced (0, 10);
+    areas.deviceStatusArea = device.removeFromRight (56).withTrimmedRight (10);
+    areas.deviceTextArea = device.reduced (0, 10);
 
     content.removeFromTop (14);
-    footerArea = content.removeFromBottom (44);
+    areas.footerArea = content.removeFromBottom (44);
     content.removeFromBottom (14);
-    auto footer = footerArea;
+    auto footer = areas.footerArea;
     playButton.setBounds (footer.removeFromRight (130));
     footer.removeFromRight (10);
     testButton.setBounds (footer.removeFromRight (160));
-    footerTextArea = footer.withTrimmedRight (16);
+    areas.footerTextArea = footer.withTrimmedRight (16);
 
     auto left = content.removeFromLeft ((content.getWidth() - 18) / 2);
     content.removeFromLeft (18);
     auto right = content;
 
-    signalLossCard = left.removeFromBottom (108);
+    areas.signalLossCard = left.removeFromBottom (108);
     left.removeFromBottom (12);
-    rateCard = left.removeFromBottom (112);
+    areas.rateCard = left.removeFromBottom (112);
     left.removeFromBottom (12);
-    ioCard = left;
+    areas.ioCard = left;
 
-    languageCard = right.removeFromBottom (100);
+    areas.languageCard = right.removeFromBottom (100);
     right.removeFromBottom (12);
-    liveCard = right;
+    areas.liveCard = right;
 
     // Inside a card: 16 and 14 of margin, then the 36 of its header row, which the paint draws.
     const auto body = [] (juce::Rectangle<int> card) { return card.reduced (16, 14).withTrimmedTop (36); };
@@ -396,44 +394,44 @@ void AudioSetupScreen::resized()
         return piece;
     };
 
-    auto io = body (ioCard);
-    inputLabelArea = cut (io, 16, 5);
+    auto io = body (areas.ioCard);
+    areas.inputLabelArea = cut (io, 16, 5);
     inputBox.setBounds (cut (io, 36, 12));
-    guitarLevelLabelArea = cut (io, 16, 5);
-    guitarMeterArea = cut (io, 12, 5);
-    guitarHintArea = cut (io, 16, 12);
-    outputLabelArea = cut (io, 16, 5);
+    areas.guitarLevelLabelArea = cut (io, 16, 5);
+    areas.guitarMeterArea = cut (io, 12, 5);
+    areas.guitarHintArea = cut (io, 16, 12);
+    areas.outputLabelArea = cut (io, 16, 5);
     outputBox.setBounds (cut (io, 36, 12));
-    outputLevelLabelArea = cut (io, 16, 5);
-    outputMeterArea = cut (io, 30, 5);
-    outputHintArea = cut (io, 16);
+    areas.outputLevelLabelArea = cut (io, 16, 5);
+    areas.outputMeterArea = cut (io, 30, 5);
+    areas.outputHintArea = cut (io, 16);
 
-    auto rates = body (rateCard);
+    auto rates = body (areas.rateCard);
     auto rateHalf = rates.removeFromLeft ((rates.getWidth() - 14) / 2);
     rates.removeFromLeft (14);
     auto bufferHalf = rates;
-    rateLabelArea = cut (rateHalf, 16, 5);
-    bufferLabelArea = cut (bufferHalf, 16, 5);
+    areas.rateLabelArea = cut (rateHalf, 16, 5);
+    areas.bufferLabelArea = cut (bufferHalf, 16, 5);
     layRow (rateHalf.removeFromTop (36), std::array<juce::Component*, 3> { &rateButtons[0], &rateButtons[1], &rateButtons[2] });
     layRow (bufferHalf.removeFromTop (36),
             std::array<juce::Component*, 3> { &bufferButtons[0], &bufferButtons[1], &bufferButtons[2] });
 
-    auto loss = body (signalLossCard);
+    auto loss = body (areas.signalLossCard);
     layPair (cut (loss, 36, 8), letRingButton, cutButton);
-    signalLossHintArea = cut (loss, 16);
+    areas.signalLossHintArea = cut (loss, 16);
 
-    auto live = body (liveCard);
-    sendLabelArea = cut (live, 16, 5);
+    auto live = body (areas.liveCard);
+    areas.sendLabelArea = cut (live, 16, 5);
     layPair (cut (live, 36, 5), monoButton, stereoButton);
-    sendHintArea = cut (live, 32, 8);
-    measuredLabelArea = cut (live, 16, 7);
-    for (size_t i = 0; i < verdictAreas.size(); ++i)
-        verdictAreas[i] = cut (live, 52, i + 1 < verdictAreas.size() ? 7 : 7 + 3);
-    checklistLabelArea = cut (live, 16, 7);
+    areas.sendHintArea = cut (live, 32, 8);
+    areas.measuredLabelArea = cut (live, 16, 7);
+    for (size_t i = 0; i < areas.verdictAreas.size(); ++i)
+        areas.verdictAreas[i] = cut (live, 52, i + 1 < areas.verdictAreas.size() ? 7 : 7 + 3);
+    areas.checklistLabelArea = cut (live, 16, 7);
     lineRow.setBounds (cut (live, 52, 7));
     directMonitorRow.setBounds (cut (live, 52));
 
-    layRow (body (languageCard).removeFromTop (36),
+    layRow (body (areas.languageCard).removeFromTop (36),
             std::array<juce::Component*, 3> { &languageButtons[0], &languageButtons[1], &languageButtons[2] });
 
     countdown.setBounds (getLocalBounds());

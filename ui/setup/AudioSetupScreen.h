@@ -1,21 +1,16 @@
 #pragma once
 
+#include "ui/setup/AudioSetupAreas.h"
+#include "ui/setup/AudioSetupPainter.h"
+#include "ui/setup/AudioSetupVerdicts.h"
+#include "ui/setup/ConfirmRow.h"
+#include "ui/setup/MuteBadge.h"
+#include "ui/setup/RestartCountdown.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
-
-namespace rig
-{
-class AudioSession;
-}
-
-namespace tv
-{
-class AudioRoad;
-class Meters;
-} // namespace tv
 
 namespace ui
 {
@@ -40,48 +35,7 @@ class AudioSetupScreen : public juce::Component,
 {
 public:
     /** One live verdict: `level` 0 good, 1 attention, 2 problem; title and detail already translated. */
-    struct Measured
-    {
-        int level = 0;
-        juce::String title;
-        juce::String detail;
-    };
-
-    /** A checklist row the player ticks; a press dragged out of the row before its release changes nothing. */
-    class ConfirmRow : public juce::Component
-    {
-    public:
-        ~ConfirmRow() override = default;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void paint (juce::Graphics& g) override;
-
-        juce::String title, detail;
-        bool confirmed = false;
-        std::function<void (bool)> onToggle;
-    };
-
-    /** The header badge that shows, by its words and colours, whether the output is cut; a click toggles the cut. */
-    class MuteBadge : public juce::Button
-    {
-    public:
-        MuteBadge() : juce::Button ("mute") {}
-        ~MuteBadge() override = default;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-        bool cut = true;
-    };
-
-    /** Covers the screen while the session restarts the device, taking every click meanwhile. */
-    class Countdown : public juce::Component
-    {
-    public:
-        explicit Countdown (AudioSetupScreen* owner) : owner (owner) {}
-        ~Countdown() override = default;
-        void mouseDown (const juce::MouseEvent&) override {}
-        void paint (juce::Graphics& g) override;
-
-        AudioSetupScreen* owner = nullptr;
-    };
+    using Measured = audioSetup::Measured;
 
     /** A screen over the session that shows `meters` and steers `road`; a change of the cut is told to the
         listeners of `processorChanges`, the processor. */
@@ -124,14 +78,6 @@ private:
     void repaintChanged();
 
     void timerCallback() override;
-    void paintCardHeader (juce::Graphics& g, juce::Rectangle<int> card, int number, const juce::String& title,
-                          const juce::String& subtitle) const;
-    void paintLabel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text) const;
-    void paintHeader (juce::Graphics& g) const;
-    void paintDeviceCard (juce::Graphics& g) const;
-    void paintChannelsCard (juce::Graphics& g) const;
-    void paintOutputMeters (juce::Graphics& g) const;
-    void paintLiveCard (juce::Graphics& g) const;
 
     void toggleOutputCut();
     void searchAgain();
@@ -146,7 +92,7 @@ private:
     const tv::Meters& meters;
     juce::ChangeBroadcaster& processorChanges;
     rig::AudioSession& session;
-    juce::Image emblem;
+    AudioSetupPainter painter { session, meters, road };
     MuteBadge muteBadge;
     juce::TextButton searchButton;
     juce::ComboBox deviceBox, inputBox, outputBox;
@@ -155,14 +101,9 @@ private:
     std::array<juce::TextButton, 3> languageButtons;
     ConfirmRow lineRow, directMonitorRow;
     juce::TextButton testButton, playButton;
-    Countdown countdown { this };
+    RestartCountdown countdown { session, road };
 
-    juce::Rectangle<int> headerArea, deviceCard, ioCard, rateCard, signalLossCard, liveCard, languageCard, footerArea,
-        guitarLevelLabelArea, guitarMeterArea, guitarHintArea, outputLevelLabelArea, outputMeterArea, outputHintArea,
-        inputLabelArea, outputLabelArea, rateLabelArea, bufferLabelArea, signalLossHintArea, sendLabelArea,
-        sendHintArea, measuredLabelArea, checklistLabelArea;
-    std::array<juce::Rectangle<int>, 3> verdictAreas;
-    juce::Rectangle<int> deviceTextArea, deviceStatusArea, footerTextArea;
+    AudioSetupAreas areas;
     Shown shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSetupScreen)

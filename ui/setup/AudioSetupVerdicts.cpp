@@ -42,9 +42,9 @@ int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history)
     return history.empty() ? -1 : history.back().second - history.front().second;
 }
 
-AudioSetupScreen::Measured outputLevelVerdict (double p)
+Measured outputLevelVerdict (double p)
 {
-    AudioSetupScreen::Measured m;
+    Measured m;
     m.detail = tr ("Picos dos ultimos 10 s:") + " " + dbText (p) + " dBFS" + separator
              + tr ("alvo -12 a -6, atencao acima de -3");
     const auto judge = [&m] (int level, const char* title) {
@@ -64,10 +64,10 @@ AudioSetupScreen::Measured outputLevelVerdict (double p)
     return m;
 }
 
-AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load)
+Measured audioHealthVerdict (int dropouts, double load)
 {
     const int cpu = roundHalfEven (load * 100.0);
-    AudioSetupScreen::Measured m;
+    Measured m;
     m.detail = (dropouts >= 0 ? juce::String (dropouts) + " " + tr ("falhas no ultimo minuto")
                               : tr ("falhas: a interface nao informa"))
              + separator + "CPU " + juce::String (cpu) + "%";
@@ -80,14 +80,14 @@ AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load)
     return m;
 }
 
-AudioSetupScreen::Measured latencyVerdict (double latencyMs)
+Measured latencyVerdict (double latencyMs)
 {
     return { latencyMs > 10.0 ? 1 : 0, tr ("Latencia"),
              "~" + juce::String (roundHalfEven (latencyMs)) + " ms "
                  + tr ("informados pela interface + buffer. Atencao acima de ~10 ms.") };
 }
 
-void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts)
+void markNoInterface (std::array<Measured, 3>& verdicts)
 {
     for (auto& v : verdicts)
     {
@@ -114,18 +114,14 @@ DeviceState deviceState (const rig::AudioSession& session)
                  counts + separator + tr ("sem entrada de instrumento: use uma interface de audio"), kYellow };
     return { tr ("Interface identificada"), counts, kGreen };
 }
-} // namespace ui::audioSetup
 
-namespace ui
+std::array<Measured, 3> measure (const rig::AudioSession& session, const tv::Meters& meters)
 {
-std::array<AudioSetupScreen::Measured, 3> AudioSetupScreen::measure() const
-{
-    std::array<Measured, 3> verdicts { audioSetup::outputLevelVerdict (meters.getOutputPeakMax10s()),
-                                       audioSetup::audioHealthVerdict (audioSetup::dropoutsIn (session.xrunHistory),
-                                                                       meters.getProcessLoad()),
-                                       audioSetup::latencyVerdict (session.getLatencyMs()) };
+    std::array<Measured, 3> verdicts { outputLevelVerdict (meters.getOutputPeakMax10s()),
+                                       audioHealthVerdict (dropoutsIn (session.xrunHistory), meters.getProcessLoad()),
+                                       latencyVerdict (session.getLatencyMs()) };
     if (session.runningDevice() == nullptr)
-        audioSetup::markNoInterface (verdicts);
+        markNoInterface (verdicts);
     return verdicts;
 }
-} // namespace ui
+} // namespace ui::audioSetup

@@ -1,16 +1,29 @@
 #pragma once
 
 #include "rig/services/AudioSession.h"
-#include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <utility>
 
+namespace tv
+{
+class Meters;
+}
+
 /** The setup screen's judgements of levels, dropouts, load and latency, as plain functions of the figures. */
 namespace ui::audioSetup
 {
+/** One live verdict: `level` 0 good, 1 attention, 2 problem; title and detail already translated. */
+struct Measured
+{
+    int level = 0;
+    juce::String title;
+    juce::String detail;
+};
+
 inline const juce::Colour& kGreen = colours::green;
 inline const juce::Colour& kYellow = colours::yellow;
 inline const juce::Colour& kRed = colours::red;
@@ -33,10 +46,10 @@ LevelWord outputLevel (double heldPeakDb);
 /** Dropouts between the oldest and the newest sample of the history; -1 when it is empty. */
 int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history);
 
-AudioSetupScreen::Measured outputLevelVerdict (double recentPeakDb);
+Measured outputLevelVerdict (double recentPeakDb);
 /** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */
-AudioSetupScreen::Measured audioHealthVerdict (int dropouts, double load);
-AudioSetupScreen::Measured latencyVerdict (double latencyMs);
+Measured audioHealthVerdict (int dropouts, double load);
+Measured latencyVerdict (double latencyMs);
 /** What the device card says of the interface, and its light. */
 struct DeviceState
 {
@@ -48,5 +61,9 @@ struct DeviceState
 DeviceState deviceState (const rig::AudioSession& session);
 
 /** All three turned red with the reconnect hint and no figure, for when no interface runs. */
-void markNoInterface (std::array<AudioSetupScreen::Measured, 3>& verdicts);
+void markNoInterface (std::array<Measured, 3>& verdicts);
+
+/** The output-level, audio-health and latency verdicts of the session and the meters as they stand, in that
+    order. */
+std::array<Measured, 3> measure (const rig::AudioSession& session, const tv::Meters& meters);
 } // namespace ui::audioSetup

@@ -282,6 +282,47 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     }
 }
 
+TEST (RigGrid, DuplicateTakesTheFileThePlayerChoseWhileItLoadsOrAfterItFailed)
+{
+    // The file the preset would save for the source is the one the copy must carry, loaded or not yet.
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "still loading", "hold.nam", true },
+        { "load failed", "fail.nam", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CountingRig rig;
+        testcat::TempFolder temp;
+        testcat::fileGate().reset();
+        auto* source = rig.addBlock ({ 0, 0, 0 }, "test_file");
+        const auto file = temp.file (c.file);
+        rig.loadBlockFile (source, file);
+        if (c.loads)
+            ASSERT_TRUE (testcat::pumpUntil ([&] { return testcat::fileGate().isWaiting (c.file); }));
+        else
+            ASSERT_TRUE (testcat::pumpUntil ([&] { return ! source->isFileLoadPending(); }));
+        ASSERT_EQ (source->getLoadedFile(), juce::File());
+        ASSERT_EQ (source->getSavedFile(), file);
+
+        auto* copy = rig.duplicateBlock ({ 0, 0, 0 }, { 0, 0, 1 });
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getRequestedFile(), file);
+        EXPECT_EQ (copy->getSavedFile(), file);
+
+        testcat::fileGate().release (c.file);
+        ASSERT_TRUE (testcat::pumpUntil ([&] { return ! copy->isFileLoadPending() && ! source->isFileLoadPending(); }));
+        EXPECT_EQ (copy->getLoadedFile(), c.loads ? file : juce::File());
+        EXPECT_EQ (copy->getSavedFile(), file);
+    }
+}
+
 TEST (RigGrid, LookupsFollowGridOrder)
 {
     rig::Rig rig;

@@ -23,18 +23,18 @@ struct AudioSetupScreenProbe
     juce::TextButton& stereoButton() { return screen.stereoButton; }
     juce::TextButton& letRingButton() { return screen.letRingButton; }
     juce::TextButton& monoButton() { return screen.monoButton; }
-    AudioSetupScreen::ConfirmRow& lineRow() { return screen.lineRow; }
-    AudioSetupScreen::ConfirmRow& directMonitorRow() { return screen.directMonitorRow; }
-    AudioSetupScreen::Countdown& countdown() { return screen.countdown; }
-    AudioSetupScreen::MuteBadge& muteBadge() { return screen.muteBadge; }
-    const std::array<juce::Rectangle<int>, 3>& verdictAreas() { return screen.verdictAreas; }
-    juce::Rectangle<int> signalLossHintArea() const { return screen.signalLossHintArea; }
-    juce::Rectangle<int> deviceTextArea() const { return screen.deviceTextArea; }
-    juce::Rectangle<int> deviceStatusArea() const { return screen.deviceStatusArea; }
-    juce::Rectangle<int> footerTextArea() const { return screen.footerTextArea; }
-    juce::Rectangle<int> outputMeterArea() const { return screen.outputMeterArea; }
-    juce::Rectangle<int> guitarHintArea() const { return screen.guitarHintArea; }
-    juce::Rectangle<int> guitarMeterArea() const { return screen.guitarMeterArea; }
-    juce::Rectangle<int> liveCard() const { return screen.liveCard; }
+    ConfirmRow& lineRow() { return screen.lineRow; }
+    ConfirmRow& directMonitorRow() { return screen.directMonitorRow; }
+    RestartCountdown& countdown() { return screen.countdown; }
+    MuteBadge& muteBadge() { return screen.muteBadge; }
+    const std::array<juce::Rectangle<int>, 3>& verdictAreas() { return screen.areas.verdictAreas; }
+    juce::Rectangle<int> signalLossHintArea() const { return screen.areas.signalLossHintArea; }
+    juce::Rectangle<int> deviceTextArea() const { return screen.areas.deviceTextArea; }
+    juce::Rectangle<int> deviceStatusArea() const { return screen.areas.deviceStatusArea; }
+    juce::Rectangle<int> footerTextArea() const { return screen.areas.footerTextArea; }
+    juce::Rectangle<int> outputMeterArea() const { return screen.areas.outputMeterArea; }
+    juce::Rectangle<int> guitarHintArea() const { return screen.areas.guitarHintArea; }
+    juce::Rectangle<int> guitarMeterArea() const { return screen.areas.guitarMeterArea; }
+    juce::Rectangle<int> liveCard() const { return screen.areas.liveCard; }
 };
 } // namespace ui
