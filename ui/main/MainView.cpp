@@ -151,7 +151,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     saveButton.onClick = [this] { save(); };
     tunerButton.setTooltip (tr ("Afinador"));
     tunerButton.onClick = [this] {
-        processor.tuner.open = ! processor.tuner.open.load();
+        processor.tuner.setOpen (! processor.tuner.isOpen());
         processor.sendChangeMessage();
     };
     midiButton.setTooltip (tr ("MIDI: pedaleira, troca de preset, tap tempo"));
@@ -485,7 +485,7 @@ void MainView::refresh()
         selectDefaultBlock();
     }
 
-    tunerButton.setToggleState (processor.tuner.open.load(), juce::dontSendNotification);
+    tunerButton.setToggleState (processor.tuner.isOpen(), juce::dontSendNotification);
     midiButton.setToggleState (processor.midiControl.isMidiLearning(), juce::dontSendNotification);
     const auto& tempo = processor.tempo;
     hostTempoButton.setToggleState (tempo.usesHostTempo(), juce::dontSendNotification);
@@ -558,7 +558,7 @@ void MainView::readMemory()
 void MainView::followOverlayFlags()
 {
     const bool gigOpen = processor.footswitches.isStageViewOpen();
-    const bool tunerOpen = processor.tuner.open.load();
+    const bool tunerOpen = processor.tuner.isOpen();
     if (gigView.isVisible() == gigOpen && tunerOverlay.isVisible() == tunerOpen)
         return;
     gigView.setVisible (gigOpen);

@@ -106,7 +106,7 @@ GigViewOverlay::GigViewOverlay (BrevoxProcessor& p)
         processor.presets.stepPreset (-1);
     };
     tunerButton.onClick = [this] {
-        processor.tuner.open.store (true);
+        processor.tuner.setOpen (true);
         processor.sendChangeMessage();
     };
 
