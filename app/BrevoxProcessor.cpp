@@ -84,8 +84,8 @@ BrevoxProcessor::~BrevoxProcessor()
 void BrevoxProcessor::readSettings()
 {
     namespace keys = rig::settingKeys;
-    tuner.referenceHz = (float) settings.getDoubleValue (keys::tunerReference, 440.0);
-    tuner.mute.store (settings.getBoolValue (keys::tunerMute, true));
+    tuner.setReference ((float) settings.getDoubleValue (keys::tunerReference, 440.0));
+    tuner.setMutesOutput (settings.getBoolValue (keys::tunerMute, true));
     road.setMonoOutput (settings.getBoolValue (keys::monoOutput, false));
 
     // A data folder the first start could not take over is the one thing the player must hear about.

@@ -13,7 +13,7 @@ namespace rig
 {
 class ExternalFx;
 class Rig;
-struct Tuner;
+class Tuner;
 } // namespace rig
 
 namespace tv

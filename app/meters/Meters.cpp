@@ -37,7 +37,7 @@ void Meters::measureRawInput (const juce::AudioBuffer<float>& buffer, int numSam
 
 void Meters::measureInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    feedTuner (buffer, numSamples);
+    tuner.write (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
     raisePeak (inputPeak, peakOf (buffer, numSamples));
 }
 
@@ -54,19 +54,6 @@ float Meters::measureOutput (const juce::AudioBuffer<float>& buffer, int numSamp
 void Meters::measureLoad (double load) noexcept
 {
     processLoad.store ((float) (0.9 * processLoad.load (std::memory_order_relaxed) + 0.1 * load), std::memory_order_relaxed);
-}
-
-void Meters::feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    const auto* left = buffer.getReadPointer (0);
-    const auto* right = buffer.getReadPointer (1);
-    int write = tuner.writeIndex.load (std::memory_order_relaxed);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        tuner.ring[(size_t) write].store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
-        write = (write + 1) & (rig::Tuner::ringSize - 1);
-    }
-    tuner.writeIndex.store (write, std::memory_order_release);
 }
 
 void Meters::tick()

@@ -59,8 +59,6 @@ public:
 private:
     friend struct MetersProbe; // the view tests show readings no running road would leave
 
-    void feedTuner (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-
     rig::Tuner& tuner;
     std::atomic<float> rawInputPeak { 0.0f }, inputPeak { 0.0f }, outputPeakL { 0.0f }, outputPeakR { 0.0f };
     std::atomic<float> processLoad { 0.0f };

@@ -173,7 +173,7 @@ void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeco
             footswitches.tapTempo (tapTimeOfMessage (timeSeconds));
             break;
         case rig::tunerAction:
-            tuner.open.store (hit.latch ? level : ! tuner.open.load());
+            tuner.setOpen (hit.latch ? level : ! tuner.isOpen());
             break;
         case rig::expressionAction:
             controls.setPedal (hit.index, hit.value);

@@ -124,7 +124,7 @@ void AudioRoad::runLetRingWatchdog (int numSamples, float level) noexcept
 void AudioRoad::applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept
 {
     const bool muted = outputCut.load (std::memory_order_relaxed) || temporaryMute.load (std::memory_order_relaxed)
-                    || (tuner.open.load (std::memory_order_relaxed) && tuner.mute.load (std::memory_order_relaxed));
+                    || (tuner.isOpen() && tuner.mutesOutput());
     const float target = muted && ! testSoundHeard ? 0.0f : 1.0f;
     if (target == 1.0f && muteFade == 1.0f)
         return;

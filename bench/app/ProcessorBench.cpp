@@ -163,13 +163,15 @@ void tunerAnalyse (benchmark::State& state)
     const double sampleRate = (double) state.range (0);
     rig::Tuner tuner;
     tuner.prepare (sampleRate);
+    std::vector<float> held ((size_t) rig::Tuner::ringSize);
     for (int i = 0; i < rig::Tuner::ringSize; ++i)
     {
         double x = 0.0;
         for (int n = 1; n <= 12; ++n)
             x += std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * n * i / sampleRate) / n;
-        tuner.ring[(size_t) i].store ((float) (0.2 * x));
+        held[(size_t) i] = (float) (0.2 * x);
     }
+    tuner.write (held.data(), held.data(), rig::Tuner::ringSize);
     for (int call = 0; call < 3; ++call) // past the attack's hold-off
         tuner.analyse (440.0f);
 

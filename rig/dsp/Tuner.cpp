@@ -66,6 +66,17 @@ bool isUsableHz (double hz)
 
 Tuner::Tuner() : ring (std::make_unique<std::atomic<float>[]> ((size_t) ringSize)) {}
 
+void Tuner::write (const float* left, const float* right, int numSamples) noexcept
+{
+    int position = writeIndex.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        ring[(size_t) position].store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+        position = (position + 1) & (ringSize - 1);
+    }
+    writeIndex.store (position, std::memory_order_release);
+}
+
 void Tuner::prepare (double newSampleRate)
 {
     sampleRate.store (newSampleRate);

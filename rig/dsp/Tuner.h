@@ -20,8 +20,9 @@ namespace rig
     (silence, or a note 20 dB quieter) is left out, so the third call after a pluck already reads true. A
     median of the last five estimates and a cents-based smoothing steady the display.
 */
-struct Tuner
+class Tuner
 {
+public:
     static constexpr int ringSize = 65536;
     static constexpr int decimatedLength = 3072;
     static constexpr int historyLength = 5;
@@ -48,6 +49,22 @@ struct Tuner
     /** "C" .. "B" for any MIDI note number, negative ones included. */
     static juce::String noteName (int note);
 
+    /** Audio thread: the mono mix of one buffer's first `numSamples` samples goes into the ring. */
+    void write (const float* left, const float* right, int numSamples) noexcept;
+
+    /** Whether the tuner screen is open; any thread. */
+    bool isOpen() const noexcept { return open.load (std::memory_order_relaxed); }
+    void setOpen (bool shouldBeOpen) noexcept { open.store (shouldBeOpen, std::memory_order_relaxed); }
+    /** Whether the output stays silent while the tuner screen is open; any thread. */
+    bool mutesOutput() const noexcept { return mute.load (std::memory_order_relaxed); }
+    void setMutesOutput (bool shouldMute) noexcept { mute.store (shouldMute, std::memory_order_relaxed); }
+    /** A4 in Hz, as the player set it; message thread. */
+    float reference() const noexcept { return referenceHz; }
+    void setReference (float hz) noexcept { referenceHz = hz; }
+
+private:
+    friend struct TunerProbe; // the tests look into the analysis between calls
+
     // The ring is shared with the audio thread without a lock; relaxed atomics keep each sample whole and
     // cost a plain load or store.
     std::unique_ptr<std::atomic<float>[]> ring;
@@ -71,7 +88,6 @@ struct Tuner
     std::atomic<bool> mute { true };
     float referenceHz = 440.0f;
 
-private:
     /** A local minimum of the normalised difference: its interpolated lag and depth. */
     struct Dip
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -61,8 +62,10 @@ TEST (TunerAnalysis, AllocatesNothingOnceSized)
     {
         rig::Tuner tuner;
         tuner.prepare (rate);
+        std::vector<float> note ((size_t) rig::Tuner::ringSize);
         for (int i = 0; i < rig::Tuner::ringSize; ++i)
-            tuner.ring[(size_t) i].store (0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 98.0 * i / rate));
+            note[(size_t) i] = 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 98.0 * i / rate);
+        tuner.write (note.data(), note.data(), rig::Tuner::ringSize);
         // The attack holds the first two calls; the third analyses.
         for (int call = 0; call < 3; ++call)
             tuner.analyse (440.0f);

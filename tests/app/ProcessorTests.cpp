@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "tests/rig/dsp/TunerProbe.h"
 
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AppSettings.h"
@@ -22,8 +23,8 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     {
         BrevoxProcessor p;
         EXPECT_EQ (p.footswitches.getFootMode(), tv::Footswitches::stomp);
-        EXPECT_EQ (p.tuner.referenceHz, 440.0f);
-        EXPECT_TRUE (p.tuner.mute.load());
+        EXPECT_EQ (p.tuner.reference(), 440.0f);
+        EXPECT_TRUE (p.tuner.mutesOutput());
         EXPECT_FALSE (p.road.isMonoOutput());
         EXPECT_TRUE (p.midiControl.getMidiMap().pcSelectsPreset);
         EXPECT_TRUE (p.midiControl.getMidiMap().bindings.empty());
@@ -62,8 +63,8 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     ASSERT_EQ (map.bindings.size(), 1u);
     const auto& b = map.bindings[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
-    EXPECT_EQ (p.tuner.referenceHz, 432.5f);
-    EXPECT_FALSE (p.tuner.mute.load());
+    EXPECT_EQ (p.tuner.reference(), 432.5f);
+    EXPECT_FALSE (p.tuner.mutesOutput());
     EXPECT_TRUE (p.road.isMonoOutput());
     EXPECT_FALSE (map.pcSelectsPreset);
     settings.clear();
@@ -142,7 +143,7 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.rig.blockSize, 32);
     EXPECT_EQ (p.rig.sampleRate, 44100.0);
     EXPECT_EQ (p.road.getTestSoundBufferSize(), 128u);
-    EXPECT_EQ (p.tuner.sampleRate.load(), 44100.0);
+    EXPECT_EQ (rig::TunerProbe { p.tuner }.sampleRate(), 44100.0);
 }
 
 juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)

@@ -54,7 +54,7 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
             p.road.requestTestSound();
             testSoundStarted = true;
         }
-        p.tuner.open = i % 20 < 10;
+        p.tuner.setOpen (i % 20 < 10);
     }
     running = false;
     audio.join();

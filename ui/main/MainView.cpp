@@ -158,7 +158,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     saveButton.onClick = [this] { save(); };
     tunerButton.setTooltip (tr ("Afinador"));
     tunerButton.onClick = [this] {
-        parts.tuner.open = ! parts.tuner.open.load();
+        parts.tuner.setOpen (! parts.tuner.isOpen());
         parts.changes.sendChangeMessage();
     };
     midiButton.setTooltip (tr ("MIDI: pedaleira, troca de preset, tap tempo"));
@@ -492,7 +492,7 @@ void MainView::refresh()
         selectDefaultBlock();
     }
 
-    tunerButton.setToggleState (parts.tuner.open.load(), juce::dontSendNotification);
+    tunerButton.setToggleState (parts.tuner.isOpen(), juce::dontSendNotification);
     midiButton.setToggleState (parts.midiControl.isMidiLearning(), juce::dontSendNotification);
     const auto& tempo = parts.tempo;
     hostTempoButton.setToggleState (tempo.usesHostTempo(), juce::dontSendNotification);
@@ -565,7 +565,7 @@ void MainView::readMemory()
 void MainView::followOverlayFlags()
 {
     const bool gigOpen = parts.footswitches.isStageViewOpen();
-    const bool tunerOpen = parts.tuner.open.load();
+    const bool tunerOpen = parts.tuner.isOpen();
     if (gigView.isVisible() == gigOpen && tunerOverlay.isVisible() == tunerOpen)
         return;
     gigView.setVisible (gigOpen);

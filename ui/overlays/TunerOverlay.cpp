@@ -49,16 +49,16 @@ TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::Change
 
     closeButton.setButtonText (tr ("Fechar"));
     closeButton.onClick = [this] {
-        tuner.open.store (false);
+        tuner.setOpen (false);
         processorChanges.sendChangeMessage();
     };
 
     muteButton.setButtonText (tr ("Saida muda"));
     muteButton.setClickingTogglesState (true);
-    muteButton.setToggleState (tuner.mute.load(), juce::dontSendNotification);
+    muteButton.setToggleState (tuner.mutesOutput(), juce::dontSendNotification);
     muteButton.onClick = [this] {
         const bool mute = muteButton.getToggleState();
-        tuner.mute.store (mute);
+        tuner.setMutesOutput (mute);
         settings.setValue (rig::settingKeys::tunerMute, mute);
         settings.saveIfNeeded();
     };
@@ -66,10 +66,10 @@ TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::Change
     referenceSlider.setSliderStyle (juce::Slider::IncDecButtons);
     referenceSlider.setRange (430.0, 450.0, 1.0);
     referenceSlider.setTextValueSuffix (" Hz");
-    referenceSlider.setValue (tuner.referenceHz, juce::dontSendNotification);
+    referenceSlider.setValue (tuner.reference(), juce::dontSendNotification);
     referenceSlider.onValueChange = [this] {
         const double hz = referenceSlider.getValue();
-        tuner.referenceHz = (float) hz;
+        tuner.setReference ((float) hz);
         settings.setValue (rig::settingKeys::tunerReference, hz);
         settings.saveIfNeeded();
     };
@@ -106,9 +106,9 @@ void TunerOverlay::showOver()
 
 void TunerOverlay::timerCallback()
 {
-    reading = tuner.analyse (tuner.referenceHz);
+    reading = tuner.analyse (tuner.reference());
     strobePhase = nextStrobePhase (strobePhase, reading);
-    muteButton.setToggleState (tuner.mute.load(), juce::dontSendNotification);
+    muteButton.setToggleState (tuner.mutesOutput(), juce::dontSendNotification);
     for (const auto part : { notePart, finePart, coarsePart, readoutPart })
         shown.update (*this, part, partArea (part), partKey (part));
 }

@@ -94,7 +94,7 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
         parts.presets.stepPreset (-1);
     };
     tunerButton.onClick = [this] {
-        parts.tuner.open.store (true);
+        parts.tuner.setOpen (true);
         parts.status.changed();
     };
 

@@ -1,4 +1,5 @@
 #include "app/BrevoxProcessor.h"
+#include "tests/rig/dsp/TunerProbe.h"
 #include "app/meters/Meters.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,9 @@ TEST (Meters, TheInputAfterItsGainFeedsTheTunerInMono)
         input.setSample (1, i, 0.3f);
     }
     t.meters.measureInput (input, 3);
-    ASSERT_EQ (t.tuner.writeIndex.load(), 3);
+    ASSERT_EQ (rig::TunerProbe { t.tuner }.writeIndex(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ (t.tuner.ring[(size_t) i].load(), (0.1f * (float) (i + 1) + 0.3f) * 0.5f) << i;
+        EXPECT_FLOAT_EQ (rig::TunerProbe { t.tuner }.ringAt (i), (0.1f * (float) (i + 1) + 0.3f) * 0.5f) << i;
 }
 
 TEST (Meters, LoadIsSmoothedOverBuffers)

@@ -162,13 +162,13 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     EXPECT_EQ (parameter ("exp1"), 0.0f) << "a pedal at heel is no release";
 
     cc (4, 127);
-    EXPECT_TRUE (p.tuner.open.load());
+    EXPECT_TRUE (p.tuner.isOpen());
     cc (4, 127);
-    EXPECT_FALSE (p.tuner.open.load());
+    EXPECT_FALSE (p.tuner.isOpen());
     cc (5, 64);
-    EXPECT_TRUE (p.tuner.open.load());
+    EXPECT_TRUE (p.tuner.isOpen());
     cc (5, 63);
-    EXPECT_FALSE (p.tuner.open.load());
+    EXPECT_FALSE (p.tuner.isOpen());
     cc (6, 64);
     EXPECT_TRUE (p.footswitches.isStageViewOpen());
     cc (6, 63);

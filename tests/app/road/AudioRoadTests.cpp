@@ -36,10 +36,10 @@ TEST (AudioRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
     EXPECT_FLOAT_EQ (h.run (0.5f).getSample (0, 0), 0.5f);
 
     // The tuner's mute counts only while the tuner is open.
-    h.processor->tuner.open = true;
+    h.processor->tuner.setOpen (true);
     h.run (0.5f);
     EXPECT_LT (h.processor->road.getMuteFade(), 1e-3f);
-    h.processor->tuner.mute = false;
+    h.processor->tuner.setMutesOutput (false);
     h.run (0.5f);
     EXPECT_GT (h.processor->road.getMuteFade(), 0.0f);
 }

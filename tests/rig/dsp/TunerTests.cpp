@@ -1,4 +1,5 @@
 #include "rig/dsp/Tuner.h"
+#include "tests/rig/dsp/TunerProbe.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -22,13 +23,7 @@ double centsBetween (double hz, double reference)
 /** The audio road's side of the tuner: samples go into the ring at the write index. */
 void feed (rig::Tuner& tuner, const float* samples, int count)
 {
-    int write = tuner.writeIndex.load();
-    for (int i = 0; i < count; ++i)
-    {
-        tuner.ring[(size_t) write].store (samples[i]);
-        write = (write + 1) & (rig::Tuner::ringSize - 1);
-    }
-    tuner.writeIndex.store (write);
+    tuner.write (samples, samples, count);
 }
 
 /** Feeds a signal in the tuner screen's 30 Hz steps and collects one reading per step. */
@@ -157,7 +152,7 @@ TEST (Tuner, DecimationFollowsTheRate)
         rig::Tuner tuner;
     tuner.prepare (c.rate);
         tuner.analyse (440.0f);
-        EXPECT_EQ (tuner.frame.size(), c.factor * rig::Tuner::decimatedLength);
+        EXPECT_EQ (rig::TunerProbe { tuner }.frameSize(), c.factor * rig::Tuner::decimatedLength);
     }
 
     rig::Tuner tuner;
@@ -172,35 +167,37 @@ TEST (Tuner, DecimationFollowsTheRate)
 TEST (Tuner, SilenceClearsTheHistoryAndReportsTheLevel)
 {
     rig::Tuner tuner;
+    const rig::TunerProbe probe { tuner };
     tuner.prepare (48000.0);
     readAlong (tuner, sine (196.0, 0.2, 0.5, 48000.0), 48000.0);
-    ASSERT_TRUE (tuner.lastReading.valid);
-    ASSERT_GT (tuner.historyCount, 0);
+    ASSERT_TRUE (probe.lastReading().valid);
+    ASSERT_GT (probe.historyCount(), 0);
 
     const auto readings = readAlong (tuner, sine (196.0, 0.002, 0.5, 48000.0), 48000.0);
     const auto& r = readings.back();
     EXPECT_FALSE (r.valid);
     EXPECT_NEAR (r.level, 0.002f / std::sqrt (2.0f), 1e-4f);
-    EXPECT_EQ (tuner.historyCount, 0);
-    EXPECT_EQ (tuner.smoothedHz, 0.0f);
-    EXPECT_FALSE (tuner.lastReading.valid);
+    EXPECT_EQ (probe.historyCount(), 0);
+    EXPECT_EQ (probe.smoothedHz(), 0.0f);
+    EXPECT_FALSE (probe.lastReading().valid);
 }
 
 TEST (Tuner, PreparationStartsOver)
 {
     rig::Tuner tuner;
+    const rig::TunerProbe probe { tuner };
     tuner.prepare (48000.0);
     readAlong (tuner, sine (196.0, 0.2, 0.5, 48000.0), 48000.0);
-    ASSERT_TRUE (tuner.lastReading.valid);
+    ASSERT_TRUE (probe.lastReading().valid);
 
     tuner.prepare (96000.0);
-    EXPECT_EQ (tuner.sampleRate.load(), 96000.0);
-    EXPECT_EQ (tuner.writeIndex.load(), 0);
-    EXPECT_EQ (tuner.ring[12345].load(), 0.0f);
-    EXPECT_FALSE (tuner.lastReading.valid);
-    EXPECT_EQ (tuner.historyCount, 0);
-    EXPECT_EQ (tuner.smoothedHz, 0.0f);
-    EXPECT_EQ (tuner.lastLevel, 0.0f);
+    EXPECT_EQ (probe.sampleRate(), 96000.0);
+    EXPECT_EQ (probe.writeIndex(), 0);
+    EXPECT_EQ (probe.ringAt (12345), 0.0f);
+    EXPECT_FALSE (probe.lastReading().valid);
+    EXPECT_EQ (probe.historyCount(), 0);
+    EXPECT_EQ (probe.smoothedHz(), 0.0f);
+    EXPECT_EQ (probe.lastLevel(), 0.0f);
     EXPECT_FALSE (tuner.analyse (440.0f).valid);
 }
 
@@ -227,7 +224,7 @@ TEST (Tuner, ALouderPluckHoldsTheLastReadingForTwoCalls)
     EXPECT_EQ (after[1].frequency, before.frequency);
     EXPECT_NEAR (after[0].level, 0.05f, 1e-3f);
     EXPECT_TRUE (after[2].valid);
-    EXPECT_EQ (tuner.historyCount, 1); // analysed afresh
+    EXPECT_EQ (rig::TunerProbe { tuner }.historyCount(), 1); // analysed afresh
 }
 
 TEST (Tuner, LargeStepsShowAtOnceAndSmallDriftsAreSmoothed)
@@ -241,7 +238,7 @@ TEST (Tuner, LargeStepsShowAtOnceAndSmallDriftsAreSmoothed)
         rig::Tuner t;
         t.prepare (48000.0);
         readAlong (t, sine (start, 0.1, 0.5, 48000.0), 48000.0);
-        const float from = t.smoothedHz;
+        const float from = rig::TunerProbe { t }.smoothedHz();
         ASSERT_NEAR (centsBetween (from, start), 0.0, 0.2);
         // Whole frames of the new pitch at the same level, so no attack empties the median.
         const double target = start * std::pow (2.0, c.cents / 1200.0);

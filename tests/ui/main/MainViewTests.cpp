@@ -492,7 +492,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
 
     app.processor.footswitches.showStageView (true);
-    app.processor.tuner.open = true;
+    app.processor.tuner.setOpen (true);
     ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() && view.tunerOverlay.isVisible(); }, 2000));
     EXPECT_EQ (view.gigView.getBounds(), view.getLocalBounds());
     EXPECT_LT (indexOf (view.gigView), indexOf (view.tunerOverlay));
@@ -511,7 +511,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     view.optionsMenuResult (3);
     EXPECT_TRUE (view.midiOverlay.isVisible());
 
-    app.processor.tuner.open = false;
+    app.processor.tuner.setOpen (false);
     app.processor.footswitches.showStageView (false);
     ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
 }
@@ -600,14 +600,14 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         view.setBounds (editorSize);
 
         showStageView (c.stageViewFirst);
-        app.processor.tuner.open = true;
+        app.processor.tuner.setOpen (true);
         ASSERT_TRUE (pumpUntil ([&] { return view.tunerOverlay.isVisible(); }, 2000));
         EXPECT_TRUE (view.tunerOverlay.isOpaque());
         showStageView (c.stageViewAfter);
         view.setBounds (c.sizeAfter);
         expectLooksSeeThrough (view, seen);
 
-        app.processor.tuner.open = false;
+        app.processor.tuner.setOpen (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
         EXPECT_FALSE (view.tunerOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
     }

@@ -155,7 +155,7 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
 
     view->tunerButton.onClick();
-    EXPECT_TRUE (p.tuner.open.load());
+    EXPECT_TRUE (p.tuner.isOpen());
     p.footswitches.showStageView (true);
     view->editorButton.onClick();
     EXPECT_FALSE (p.footswitches.isStageViewOpen());
