@@ -111,9 +111,7 @@ void RigEditor::openAudioSetup()
 {
     if (auto* session = host.audioSession)
     {
-        session->setupRequested = true;
-        if (session->onChange)
-            session->onChange();
+        session->requestSetup();
     }
     if (setupScreen == nullptr)
         return;

@@ -45,14 +45,8 @@ void Footswitches::setFootswitch (int row, bool on)
 {
     if (! isRow (row))
         return;
-    const auto scene = (size_t) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load());
-    const auto switchBlock = [scene] (rig::Block& block, bool blockOn) {
-        block.on.store (blockOn);
-        block.sceneOn[scene].store (blockOn);
-    };
-
     for (auto* block : rig.footswitchBlocks (row))
-        switchBlock (*block, on);
+        block->setOnInScene (on);
     for (const auto& function : rig.footswitchFunctions[(size_t) row])
     {
         auto* block = rig.findBlock (function.uid);
@@ -61,7 +55,7 @@ void Footswitches::setFootswitch (int row, bool on)
         const float value = on ? function.on : function.off;
         if (function.param.isEmpty())
         {
-            switchBlock (*block, value > 0.5f);
+            block->setOnInScene (value > 0.5f);
             continue;
         }
         // Looked up by id every time: the block may have changed type since the function was made.

@@ -180,10 +180,7 @@ void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeco
             break;
         case rig::allBlocksOnAction:
             for (auto* block : rig.allBlocks())
-            {
-                block->on.store (true);
-                block->sceneOn[(size_t) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load())].store (true);
-            }
+                block->setOnInScene (true);
             break;
         case rig::sceneByValueAction:
             footswitches.selectScene (controlSteps (hit.value));

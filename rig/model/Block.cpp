@@ -41,6 +41,21 @@ void Block::setLiveAndSceneValue (int index, float value) noexcept
     sceneValues[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())][(size_t) index].store (held, std::memory_order_relaxed);
 }
 
+void Block::setOnInScene (bool shouldBeOn) noexcept
+{
+    on.store (shouldBeOn, std::memory_order_relaxed);
+    sceneOn[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())].store (shouldBeOn, std::memory_order_relaxed);
+}
+
+void Block::toggleOnInScene() noexcept
+{
+    bool wasOn = on.load();
+    while (! on.compare_exchange_weak (wasOn, ! wasOn))
+    {
+    }
+    sceneOn[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())].store (! wasOn, std::memory_order_relaxed);
+}
+
 bool Block::isParameter (int index) const noexcept
 {
     return index >= 0 && index < (int) type->params.size() && index < maxParams;

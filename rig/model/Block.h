@@ -74,6 +74,12 @@ public:
     void setLiveValue (int index, float value) noexcept;
     /** The same, and the value is kept in the scene the rig is on, as an edit on a card is. */
     void setLiveAndSceneValue (int index, float value) noexcept;
+    /** Switches the block on or off and keeps that in the scene the rig is on, as its switch does. Relaxed atomics
+        only: safe on the audio thread. */
+    void setOnInScene (bool shouldBeOn) noexcept;
+    /** Flips the on state exactly as it stands now (the audio thread writes it too, from footswitches and scene
+        changes) and keeps the new state in the scene the rig is on. */
+    void toggleOnInScene() noexcept;
     /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
     void applyScene (int scene) noexcept;
     /** The scene the rig is on now; scene 0 before the rig has placed the block. */

@@ -253,6 +253,15 @@ std::vector<Block*> Rig::allBlocks() const
     return blocks;
 }
 
+void Rig::setSplitAndMerge (int path, int splitSlot, int mergeSlot)
+{
+    if (path < 0 || path >= numPaths)
+        return;
+    split[(size_t) path] = splitSlot;
+    merge[(size_t) path] = mergeSlot;
+    rebuild();
+}
+
 void Rig::getParallelRegion (int path, int& start, int& end) const
 {
     int first = -1, last = -1;

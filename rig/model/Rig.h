@@ -92,6 +92,8 @@ public:
     Block* findBlock (int uid) const;
     /** Every block in grid order: path 0 lane 0, path 0 lane 1, path 1 lane 0, path 1 lane 1. */
     std::vector<Block*> allBlocks() const;
+    /** Keeps where the path's parallel section is said to split and merge (slots, -1 for none) and rebuilds. */
+    void setSplitAndMerge (int path, int splitSlot, int mergeSlot);
     /** The slots [start, end) of the path's parallel region; both -1 when lane 1 is empty. */
     void getParallelRegion (int path, int& start, int& end) const;
     /** The scene's name, or "Cena A" to "Cena F" when it has none. */

@@ -200,6 +200,32 @@ void AudioSession::confirmCurrent()
     settings.setValue (keys::audioOutputPair, std::max (firstOutput, 0) / 2);
 }
 
+void AudioSession::acceptCurrentSetup()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr && ! countdownActive)
+    {
+        confirmCurrent();
+        lost = false;
+    }
+    setupRequested = false;
+}
+
+void AudioSession::requestSetup()
+{
+    setupRequested = true;
+    notify();
+}
+
+void AudioSession::searchAgain()
+{
+    if (auto* type = deviceType())
+        type->scanForDevices();
+    rebuildChoices();
+    lastReconnectMs = 0;
+    evaluate();
+    notify();
+}
+
 juce::AudioIODeviceType* AudioSession::deviceType() const
 {
     const auto& types = deviceManager.getAvailableDeviceTypes();

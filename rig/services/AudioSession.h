@@ -68,6 +68,16 @@ public:
     juce::AudioIODevice* runningDevice() const;
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
     void evaluate();
+    /** The player's Play on the setup screen: the device playing now becomes the confirmed one (not while a
+        rate or buffer change counts down) and the setup screen is no longer asked for. No notification. */
+    void acceptCurrentSetup();
+    /** Asks the editor for the setup screen and tells the views. */
+    void requestSetup();
+    /** The player's search: the device type looks for interfaces again, the choices are rebuilt and a lost
+        interface may reconnect at once; then the views are told. */
+    void searchAgain();
+    /** Tells the views of a change (`onChange`). */
+    void notify();
     /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
     void confirmCurrent();
     /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
@@ -154,7 +164,6 @@ public:
     juce::String lastSeenSignature;            // the signature last evaluated
 
 private:
-    void notify();
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     void keepOneInput();
     void applyLossReaction (bool letRing);

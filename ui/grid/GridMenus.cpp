@@ -105,15 +105,4 @@ int learnFootswitch (const rig::Rig& rig, int uid)
             return f;
     return -1;
 }
-
-void toggleInCurrentScene (rig::Rig& rig, rig::Block& block)
-{
-    // The audio thread writes this flag too (footswitches, scene changes): flip exactly what is there now.
-    bool wasOn = block.on.load();
-    while (! block.on.compare_exchange_weak (wasOn, ! wasOn))
-    {
-    }
-    const auto scene = (size_t) juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load());
-    block.sceneOn[scene].store (! wasOn);
-}
 } // namespace ui

@@ -38,7 +38,4 @@ rig::Cell duplicateTarget (const rig::Rig& rig, rig::Cell source);
 /** The footswitch MIDI learn takes for a block: the first it is on, else the first without blocks; -1 when all
     twelve hold blocks. */
 int learnFootswitch (const rig::Rig& rig, int uid);
-
-/** Switches the block over, live and in the rig's current scene only; the runtime reads the flag, so no rebuild. */
-void toggleInCurrentScene (rig::Rig& rig, rig::Block& block);
 } // namespace ui

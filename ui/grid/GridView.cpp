@@ -316,7 +316,7 @@ void GridView::mouseDoubleClick (const juce::MouseEvent& event)
         return;
     if (auto block = blockAt (cell))
     {
-        toggleInCurrentScene (*rig, *block);
+        block->toggleOnInScene();
         repaint();
     }
     else
@@ -763,7 +763,7 @@ void GridView::blockMenuResult (int result, const MenuTarget& target)
 
     if (result == item::toggle)
     {
-        toggleInCurrentScene (*rig, *block);
+        block->toggleOnInScene();
     }
     else if (result == item::duplicate)
     {

@@ -159,7 +159,7 @@ void BlockPanel::showBlock (int uid)
     subheading = tr (block->type->name);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
-    description = problem.isNotEmpty() ? problem : tr (block->type->description);
+    description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->on.load(), juce::dontSendNotification);
@@ -215,10 +215,7 @@ void BlockPanel::onButtonClicked()
 {
     const bool on = onButton.getToggleState();
     if (auto* block = shownBlock())
-    {
-        block->on.store (on);
-        block->sceneOn[(size_t) juce::jlimit (0, rig::Block::numScenes - 1, block->sceneIndex())].store (on);
-    }
+        block->setOnInScene (on);
     setOnButtonText (onButton, on);
 }
 

@@ -134,9 +134,7 @@ void BlockPanelPages::regionSelectorChanged()
 {
     if (path < 0 || path >= rig::Rig::numPaths)
         return;
-    rig.split[(size_t) path] = start.getSelectedId() - 1;
-    rig.merge[(size_t) path] = end.getSelectedId();
-    rig.rebuild();
+    rig.setSplitAndMerge (path, start.getSelectedId() - 1, end.getSelectedId());
     showRegionSelectors (path);
 }
 

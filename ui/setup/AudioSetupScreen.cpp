@@ -52,29 +52,14 @@ bool offers (const juce::Array<double>& rates, double rate)
             return true;
     return false;
 }
-
-juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& devices)
-{
-    const auto& types = devices.getAvailableDeviceTypes();
-    for (auto* type : types)
-        if (type->getTypeName() == devices.getCurrentAudioDeviceType())
-            return type;
-    return types.isEmpty() ? nullptr : types.getFirst();
-}
 } // namespace
 
 void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session)
 {
-    if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
-    {
-        session.confirmCurrent();
-        session.lost = false;
-    }
-    session.setupRequested = false;
+    session.acceptCurrentSetup();
     road.confirmSetup();
     processorChanges.sendChangeMessage();
-    if (session.onChange)
-        session.onChange();
+    session.notify();
 }
 
 AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
@@ -447,13 +432,7 @@ void AudioSetupScreen::toggleOutputCut()
 
 void AudioSetupScreen::searchAgain()
 {
-    if (auto* type = currentDeviceType (session.deviceManager))
-        type->scanForDevices();
-    session.rebuildChoices();
-    session.lastReconnectMs = 0;
-    session.evaluate();
-    if (session.onChange)
-        session.onChange();
+    session.searchAgain();
 }
 
 // The boxes' lists can change while a pop-up is open (an interface plugged in meanwhile), and the refresh

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -323,13 +324,18 @@ TEST (PlayerSoak, EveryReopenedPresetIsWhatWasSavedAndTheAudioStaysClean)
     // with the end.
     const auto settled = start + std::chrono::seconds (seconds / 5);
     long settledMemory = -1, highestMemory = 0;
+    // Resident memory at every tenth of the run, to tell a trend from a rig that is larger at one moment.
+    std::vector<long> memoryByTenth;
     while (Clock::now() < end)
     {
         player.act();
-        if (settledMemory < 0 && Clock::now() >= settled)
+        const auto now = Clock::now();
+        if (settledMemory < 0 && now >= settled)
             settledMemory = residentKilobytes();
         if (settledMemory >= 0)
             highestMemory = std::max (highestMemory, residentKilobytes());
+        if (now >= start + (end - start) * (int) (memoryByTenth.size() + 1) / 10)
+            memoryByTenth.push_back (residentKilobytes() / 1024);
     }
     player.reopenEverySavedPreset();
     const auto figures = audio.figures();
@@ -340,7 +346,10 @@ TEST (PlayerSoak, EveryReopenedPresetIsWhatWasSavedAndTheAudioStaysClean)
     for (const auto& [act, times] : player.acts)
         std::cout << "  " << act << ": " << times << "\n";
     std::cout << "  resident memory: " << settledMemory / 1024 << " MB after the first fifth, highest "
-              << highestMemory / 1024 << " MB, " << endMemory / 1024 << " MB at the end\n";
+              << highestMemory / 1024 << " MB, " << endMemory / 1024 << " MB at the end\n  by tenths (MB):";
+    for (const auto megabytes : memoryByTenth)
+        std::cout << " " << megabytes;
+    std::cout << "\n";
 
     EXPECT_TRUE (player.differences.isEmpty()) << player.differences.joinIntoString ("\n");
     EXPECT_EQ (figures.nonFiniteBuffers, 0);

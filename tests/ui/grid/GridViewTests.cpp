@@ -159,7 +159,7 @@ TEST (GridViewPaint, TilesLiftWhenSelectedAndDimWhenOff)
     EXPECT_TRUE (near (brightest (image, aboveTop), delayCyan, 40)) << brightest (image, aboveTop).toDisplayString (true);
 
     h.grid.select ({});
-    ui::toggleInCurrentScene (h.rig(), *h.at (delay));
+    h.at (delay)->toggleOnInScene();
     image = h.paint();
     const auto off = brightest (image, leftEdge);
     EXPECT_LT (off.getSaturation(), 0.4f) << off.toDisplayString (true);

@@ -29,6 +29,8 @@ void collectTexts (juce::Component& component, juce::StringArray& texts)
     if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
         for (int i = 0; i < box->getNumItems(); ++i)
             texts.add (box->getItemText (i));
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&component))
+        texts.add (editor->getText());
     if (auto* tip = dynamic_cast<juce::TooltipClient*> (&component))
         texts.add (tip->getTooltip());
     for (auto* child : component.getChildren())
@@ -130,6 +132,16 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                              : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: Nota C3  (canal 2)")));
         EXPECT_TRUE (pages.contains (english ? "Last MIDI received: CC 7 = 64  (channel 3)"
                                              : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: CC 7 = 64  (canal 3)")));
+
+        // The save-as dialog offers the new rig's name as the header shows it.
+        ASSERT_EQ (app.processor.rig.name, "Novo preset");
+        main->savePresetAs();
+        ASSERT_NE (main->saveDialog, nullptr);
+        juce::StringArray saveAs;
+        collectTexts (*main->saveDialog, saveAs);
+        expectNoPortuguese (saveAs, language, "save-as dialog");
+        EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
+        main->saveDialog->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
