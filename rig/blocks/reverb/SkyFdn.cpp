@@ -184,8 +184,8 @@ void SkyFdn::updateGains()
 
 int SkyFdn::longestStretch() const noexcept
 {
-    // A line is read at its length and two samples more, swinging above that by up to twice the depth; a
-    // hair's margin covers the sine's rounding below -1.
+    // A line is read at its length and two samples more, swinging above that by up to twice the depth (below
+    // it, were the depth negative); a hair's margin covers the sine's rounding below -1.
     const double shortestLine = *std::min_element (lengths.begin(), lengths.end()) + 2.0 - 2.0 * std::max (0.0, -modDepth) - 1e-3;
     int most = std::min (maxStretch, FracDelay::runBefore (std::max (2.0, shortestLine)));
     if (diffusion > 0.0f)
