@@ -1,7 +1,3 @@
-// The sixteen-lane vectors of this file (and the interpolation it instantiates for them) live and die inside its
-// inlined code: none crosses a library boundary, so the ABI note about wide vectors without AVX-512 does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "rig/blocks/reverb/SkyFdn.h"
 
 #include "rig/dsp/CycleSine.h"
@@ -22,30 +18,27 @@ namespace
 
     constexpr std::array<double, SkyFdn::numDiffuserStages> diffuserMs { 4.7, 3.6, 12.7, 9.3 };
 
-    // The sixteen lines side by side, a lane each.
-    using Lines = float __attribute__ ((vector_size (SkyFdn::numLines * sizeof (float))));
-    using LineInts = int __attribute__ ((vector_size (SkyFdn::numLines * sizeof (int))));
+    // The sixteen lines side by side: two halves of eight lanes, each half one vector register.
+    using rig::dsp::Floats;
+    struct Lines
+    {
+        Floats lower, upper;
+    };
     // Four lines side by side: the positions are worked out in doubles, four to a vector register.
     using Quad = FracDelay::Quad;
     using QuadDoubles = double __attribute__ ((vector_size (4 * sizeof (double))));
     using QuadInts = int __attribute__ ((vector_size (4 * sizeof (int))));
     constexpr int quads = SkyFdn::numLines / 4;
-    using rig::dsp::Floats;
 
-    template <typename Vector, typename Values>
-    Vector loadLines (const Values& values) noexcept
+    Lines loadLines (const std::array<float, SkyFdn::numLines>& values) noexcept
     {
-        static_assert (sizeof (Vector) == sizeof (values));
-        Vector v;
-        std::memcpy (&v, values.data(), sizeof v);
-        return v;
+        return { rig::dsp::load (values.data()), rig::dsp::load (values.data() + rig::dsp::lanes) };
     }
 
-    template <typename Values, typename Vector>
-    void storeLines (Values& values, Vector v) noexcept
+    void storeLines (std::array<float, SkyFdn::numLines>& values, Lines v) noexcept
     {
-        static_assert (sizeof (Vector) == sizeof (values));
-        std::memcpy (values.data(), &v, sizeof v);
+        rig::dsp::store (values.data(), v.lower);
+        rig::dsp::store (values.data() + rig::dsp::lanes, v.upper);
     }
 
     // The lines' values of one kind, four lines to a vector.
@@ -65,36 +58,24 @@ namespace
         std::memcpy (values.data(), v.data(), sizeof v);
     }
 
-    Floats lowerHalf (Lines v) noexcept
+    // One butterfly stage inside eight lanes: lane i pairs with lane i ^ half, the lower of the two taking the
+    // sum and the upper the difference.
+    template <int half>
+    Floats butterfly (Floats v) noexcept
     {
-        return __builtin_shufflevector (v, v, 0, 1, 2, 3, 4, 5, 6, 7);
+        constexpr rig::dsp::Ints upper { 0 & half ? -1 : 0, 1 & half ? -1 : 0, 2 & half ? -1 : 0, 3 & half ? -1 : 0,
+                                         4 & half ? -1 : 0, 5 & half ? -1 : 0, 6 & half ? -1 : 0, 7 & half ? -1 : 0 };
+        const Floats p = __builtin_shufflevector (v, v, 0 ^ half, 1 ^ half, 2 ^ half, 3 ^ half, 4 ^ half, 5 ^ half, 6 ^ half, 7 ^ half);
+        return upper ? p - v : v + p;
     }
 
-    Floats upperHalf (Lines v) noexcept
-    {
-        return __builtin_shufflevector (v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-    }
-
-    Lines joined (Floats lower, Floats upper) noexcept
-    {
-        return __builtin_shufflevector (lower, upper, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    }
-
-    // The orthonormal 16-point Walsh-Hadamard transform (natural order), scaled by 1/4: at each stage lane i
-    // pairs with lane i ^ half, the lower of the two taking the sum and the upper the difference.
+    // The orthonormal 16-point Walsh-Hadamard transform (natural order), scaled by 1/4: three stages inside each
+    // half, then the halves' sum and difference.
     Lines hadamard16 (Lines v) noexcept
     {
-        constexpr LineInts upper1 { 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1 };
-        constexpr LineInts upper2 { 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1 };
-        constexpr LineInts upper4 { 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1 };
-        Lines p = __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-        v = upper1 ? p - v : v + p;
-        p = __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-        v = upper2 ? p - v : v + p;
-        p = __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
-        v = upper4 ? p - v : v + p;
-        const Floats lower = lowerHalf (v), upper = upperHalf (v);
-        return joined (lower + upper, lower - upper) * 0.25f;
+        const Floats lower = butterfly<4> (butterfly<2> (butterfly<1> (v.lower)));
+        const Floats upper = butterfly<4> (butterfly<2> (butterfly<1> (v.upper)));
+        return { (lower + upper) * 0.25f, (lower - upper) * 0.25f };
     }
 
     // Four lines' neighbours turned: in, the quads of lines 0 to 3; out, their a, b, c and d side by side.
@@ -110,15 +91,9 @@ namespace
         d = __builtin_shufflevector (cd01, cd23, 2, 3, 6, 7);
     }
 
-    Lines joined (Quad q0, Quad q1, Quad q2, Quad q3) noexcept
+    Floats joined (Quad lower, Quad upper) noexcept
     {
-        return joined (__builtin_shufflevector (q0, q1, 0, 1, 2, 3, 4, 5, 6, 7), __builtin_shufflevector (q2, q3, 0, 1, 2, 3, 4, 5, 6, 7));
-    }
-
-    // Half of a sum over the lines: lane l adds lines l and l + 8.
-    Floats folded (Lines v) noexcept
-    {
-        return lowerHalf (v) + upperHalf (v);
+        return __builtin_shufflevector (lower, upper, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 } // namespace
 
@@ -280,10 +255,10 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
     const auto write = loadQuads<QuadsOfInts> (writes);
     const auto mask = loadQuads<QuadsOfInts> (masks);
     auto phase = loadQuads<QuadsOfDoubles> (phases);
-    const auto gainL = loadLines<Lines> (gainLow), gainM = loadLines<Lines> (gainMid), gainH = loadLines<Lines> (gainHigh);
-    const auto signL = loadLines<Lines> (outSignL), signR = loadLines<Lines> (outSignR);
-    const auto inM = loadLines<Lines> (kInM), inS = loadLines<Lines> (kInS);
-    auto low = loadLines<Lines> (lowState), high = loadLines<Lines> (highState);
+    const Lines gainL = loadLines (gainLow), gainM = loadLines (gainMid), gainH = loadLines (gainHigh);
+    const Lines signL = loadLines (outSignL), signR = loadLines (outSignR);
+    const Lines inM = loadLines (kInM), inS = loadLines (kInS);
+    Lines low = loadLines (lowState), high = loadLines (highState);
 
     std::array<Floats, maxStretch + rig::dsp::lanes> partL, partR;
     for (int j = 0; j < count; ++j)
@@ -325,16 +300,23 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
                 read[g] = FracDelay::interpolate (a, b, c, d, __builtin_convertvector (position - whole, Quad));
             }
         }
-        const Lines y = joined (read[0], read[1], read[2], read[3]);
-        low = (low - y) * coefLow + y;
-        high = (high - y) * coefHigh + y;
-        const Lines o = low * gainL + (high - low) * gainM + (y - high) * gainH;
-        partL[(size_t) j] = folded (signL * o);
-        partR[(size_t) j] = folded (signR * o);
-
         const float mid = fedLeft[(size_t) j] + fedRight[(size_t) j];
         const float side = fedLeft[(size_t) j] - fedRight[(size_t) j];
-        storeLines (lineFeed[(size_t) j], hadamard16 (o) + 0.35f * (inM * mid + inS * side));
+        Lines o;
+        const auto filter = [&] (Floats y, Floats& lowNow, Floats& highNow, Floats gainLowNow, Floats gainMidNow, Floats gainHighNow) {
+            lowNow = (lowNow - y) * coefLow + y;
+            highNow = (highNow - y) * coefHigh + y;
+            return lowNow * gainLowNow + (highNow - lowNow) * gainMidNow + (y - highNow) * gainHighNow;
+        };
+        o.lower = filter (joined (read[0], read[1]), low.lower, high.lower, gainL.lower, gainM.lower, gainH.lower);
+        o.upper = filter (joined (read[2], read[3]), low.upper, high.upper, gainL.upper, gainM.upper, gainH.upper);
+        // Half of each side's sum over the lines: lane l adds lines l and l + 8.
+        partL[(size_t) j] = signL.lower * o.lower + signL.upper * o.upper;
+        partR[(size_t) j] = signR.lower * o.lower + signR.upper * o.upper;
+
+        const Lines mixed = hadamard16 (o);
+        storeLines (lineFeed[(size_t) j], { mixed.lower + 0.35f * (inM.lower * mid + inS.lower * side),
+                                            mixed.upper + 0.35f * (inM.upper * mid + inS.upper * side) });
     }
     storeQuads (phases, phase);
     storeLines (lowState, low);
