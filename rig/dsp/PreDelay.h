@@ -39,5 +39,27 @@ struct PreDelay
         l = delayedL;
         r = delayedR;
     }
+
+    /** `process` of `count` samples in place, all at the same delay: a run that reads before it writes goes
+        side by side. */
+    void process (float* l, float* r, int count, double delaySamples) noexcept
+    {
+        if (delaySamples < 1.0)
+            return;
+        constexpr int piece = 64;
+        const double d = std::max (2.0, delaySamples);
+        const int most = std::min (piece, FracDelay::runBefore (d));
+        float delayedL[piece], delayedR[piece];
+        for (int i = 0; i < count; i += most)
+        {
+            const int n = std::min (most, count - i);
+            left.readRun ((double) left.getWriteIndex() - d, n, delayedL);
+            right.readRun ((double) right.getWriteIndex() - d, n, delayedR);
+            left.write (l + i, n);
+            right.write (r + i, n);
+            std::copy (delayedL, delayedL + n, l + i);
+            std::copy (delayedR, delayedR + n, r + i);
+        }
+    }
 };
 } // namespace rig

@@ -1,10 +1,12 @@
 #include "rig/blocks/reverb/SkyFdn.h"
 
 #include "rig/dsp/CycleSine.h"
+#include "rig/dsp/FloatLanes.h"
 #include "rig/dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rig
 {
@@ -16,20 +18,82 @@ namespace
 
     constexpr std::array<double, SkyFdn::numDiffuserStages> diffuserMs { 4.7, 3.6, 12.7, 9.3 };
 
-    // In-place orthonormal 16-point Walsh-Hadamard transform (natural order), scaled by 1/4.
-    inline void hadamard16 (std::array<float, SkyFdn::numLines>& v) noexcept
+    // The sixteen lines side by side: two halves of eight lanes, each half one vector register.
+    using rig::dsp::Floats;
+    struct Lines
     {
-        for (int half = 1; half < SkyFdn::numLines; half <<= 1)
-            for (int start = 0; start < SkyFdn::numLines; start += half << 1)
-                for (int i = start; i < start + half; ++i)
-                {
-                    const float a = v[(size_t) i];
-                    const float b = v[(size_t) (i + half)];
-                    v[(size_t) i] = a + b;
-                    v[(size_t) (i + half)] = a - b;
-                }
-        for (auto& x : v)
-            x *= 0.25f;
+        Floats lower, upper;
+    };
+    // Four lines side by side: the positions are worked out in doubles, four to a vector register.
+    using Quad = FracDelay::Quad;
+    using QuadDoubles = double __attribute__ ((vector_size (4 * sizeof (double))));
+    using QuadInts = int __attribute__ ((vector_size (4 * sizeof (int))));
+    constexpr int quads = SkyFdn::numLines / 4;
+
+    Lines loadLines (const std::array<float, SkyFdn::numLines>& values) noexcept
+    {
+        return { rig::dsp::load (values.data()), rig::dsp::load (values.data() + rig::dsp::lanes) };
+    }
+
+    void storeLines (std::array<float, SkyFdn::numLines>& values, Lines v) noexcept
+    {
+        rig::dsp::store (values.data(), v.lower);
+        rig::dsp::store (values.data() + rig::dsp::lanes, v.upper);
+    }
+
+    // The lines' values of one kind, four lines to a vector.
+    template <typename Quads, typename Values>
+    Quads loadQuads (const Values& values) noexcept
+    {
+        Quads v;
+        static_assert (sizeof (v) == sizeof (values));
+        std::memcpy (v.data(), values.data(), sizeof v);
+        return v;
+    }
+
+    template <typename Values, typename Quads>
+    void storeQuads (Values& values, const Quads& v) noexcept
+    {
+        static_assert (sizeof (v) == sizeof (values));
+        std::memcpy (values.data(), v.data(), sizeof v);
+    }
+
+    // One butterfly stage inside eight lanes: lane i pairs with lane i ^ half, the lower of the two taking the
+    // sum and the upper the difference.
+    template <int half>
+    Floats butterfly (Floats v) noexcept
+    {
+        constexpr rig::dsp::Ints upper { 0 & half ? -1 : 0, 1 & half ? -1 : 0, 2 & half ? -1 : 0, 3 & half ? -1 : 0,
+                                         4 & half ? -1 : 0, 5 & half ? -1 : 0, 6 & half ? -1 : 0, 7 & half ? -1 : 0 };
+        const Floats p = __builtin_shufflevector (v, v, 0 ^ half, 1 ^ half, 2 ^ half, 3 ^ half, 4 ^ half, 5 ^ half, 6 ^ half, 7 ^ half);
+        return upper ? p - v : v + p;
+    }
+
+    // The orthonormal 16-point Walsh-Hadamard transform (natural order), scaled by 1/4: three stages inside each
+    // half, then the halves' sum and difference.
+    Lines hadamard16 (Lines v) noexcept
+    {
+        const Floats lower = butterfly<4> (butterfly<2> (butterfly<1> (v.lower)));
+        const Floats upper = butterfly<4> (butterfly<2> (butterfly<1> (v.upper)));
+        return { (lower + upper) * 0.25f, (lower - upper) * 0.25f };
+    }
+
+    // Four lines' neighbours turned: in, the quads of lines 0 to 3; out, their a, b, c and d side by side.
+    void turn (const Quad* q, Quad& a, Quad& b, Quad& c, Quad& d) noexcept
+    {
+        const Quad ab01 = __builtin_shufflevector (q[0], q[1], 0, 4, 1, 5);
+        const Quad ab23 = __builtin_shufflevector (q[2], q[3], 0, 4, 1, 5);
+        const Quad cd01 = __builtin_shufflevector (q[0], q[1], 2, 6, 3, 7);
+        const Quad cd23 = __builtin_shufflevector (q[2], q[3], 2, 6, 3, 7);
+        a = __builtin_shufflevector (ab01, ab23, 0, 1, 4, 5);
+        b = __builtin_shufflevector (ab01, ab23, 2, 3, 6, 7);
+        c = __builtin_shufflevector (cd01, cd23, 0, 1, 4, 5);
+        d = __builtin_shufflevector (cd01, cd23, 2, 3, 6, 7);
+    }
+
+    Floats joined (Quad lower, Quad upper) noexcept
+    {
+        return __builtin_shufflevector (lower, upper, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 } // namespace
 
@@ -93,91 +157,205 @@ void SkyFdn::updateGains()
     }
 }
 
-void SkyFdn::process (float inL, float inR, float& outL, float& outR) noexcept
+int SkyFdn::longestStretch() const noexcept
 {
-    float erL = 0.0f, erR = 0.0f;
-    if (erLevel > 0.0f)
-    {
-        early.write ((inL + inR) * 0.5f);
-        if (erSize != earlyDelaysSize) // the owner writes erSize directly
-        {
-            for (size_t k = 0; k < (size_t) numEarlyTaps; ++k)
-                earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * erSize * sampleRate + 2.0);
-            earlyDelaysSize = erSize;
-        }
-        const double newest = early.getWriteIndex();
-        for (int k = 0; k < numEarlyTaps; ++k)
-        {
-            const float tap = early.readAt (newest - earlyDelays[(size_t) k]) * kErGain[(size_t) k];
-            (k % 2 == 0 ? erL : erR) += tap;
-        }
-        erL *= erLevel;
-        erR *= erLevel;
-    }
-
-    std::array<float, 2> u { inL + 0.3f * erL, inR + 0.3f * erR };
-
+    // A line is read at its length and two samples more, swinging above that by up to twice the depth (below
+    // it, were the depth negative); a hair's margin covers the sine's rounding below -1.
+    const double shortestLine = *std::min_element (lengths.begin(), lengths.end()) + 2.0 - 2.0 * std::max (0.0, -modDepth) - 1e-3;
+    int most = std::min (maxStretch, FracDelay::runBefore (std::max (2.0, shortestLine)));
     if (diffusion > 0.0f)
+        for (const auto& channel : diffuserDelays)
+            for (double delay : channel)
+                most = std::min (most, FracDelay::runBefore (delay));
+    // The early ring is written before it is read: a tap more than two samples back never reaches the stretch's
+    // later writes.
+    if (erLevel > 0.0f && *std::min_element (earlyDelays.begin(), earlyDelays.end()) <= 2.0)
+        most = 1;
+    return most;
+}
+
+void SkyFdn::process (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
+{
+    if (erLevel > 0.0f && erSize != earlyDelaysSize) // the owner writes erSize directly
     {
-        const float g = diffusion;
-        for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t k = 0; k < (size_t) numEarlyTaps; ++k)
+            earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * erSize * sampleRate + 2.0);
+        earlyDelaysSize = erSize;
+    }
+    const int most = longestStretch();
+    for (int start = 0; start < count; start += most)
+        processStretch (inL + start, inR + start, outL + start, outR + start, std::min (most, count - start));
+}
+
+void SkyFdn::processStretch (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
+{
+    if (erLevel > 0.0f)
+        reflect (inL, inR, count);
+    else
+    {
+        std::fill_n (earlyLeft.begin(), count, 0.0f);
+        std::fill_n (earlyRight.begin(), count, 0.0f);
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        fedLeft[(size_t) j] = inL[j] + 0.3f * earlyLeft[(size_t) j];
+        fedRight[(size_t) j] = inR[j] + 0.3f * earlyRight[(size_t) j];
+    }
+    if (diffusion > 0.0f)
+        for (size_t stage = 0; stage < (size_t) numDiffuserStages; ++stage)
         {
-            float x = u[channel];
-            for (size_t stage = 0; stage < (size_t) numDiffuserStages; ++stage)
-                x = diffusers[channel][stage].allPass (x, diffuserDelays[channel][stage], g);
-            u[channel] = x;
+            diffusers[0][stage].allPass (fedLeft.data(), count, diffuserDelays[0][stage], diffusion);
+            diffusers[1][stage].allPass (fedRight.data(), count, diffuserDelays[1][stage], diffusion);
+        }
+    runLines (outL, outR, count);
+}
+
+void SkyFdn::reflect (const float* inL, const float* inR, int count) noexcept
+{
+    std::array<float, maxStretch> mono, tap;
+    for (int j = 0; j < count; ++j)
+        mono[(size_t) j] = (inL[j] + inR[j]) * 0.5f;
+    // Each sample's taps count back from the slot after its own write.
+    const double newest = (double) ((early.getWriteIndex() + 1) & (early.size() - 1));
+    early.write (mono.data(), count);
+    std::fill_n (earlyLeft.begin(), count, 0.0f);
+    std::fill_n (earlyRight.begin(), count, 0.0f);
+    for (size_t k = 0; k < (size_t) numEarlyTaps; ++k)
+    {
+        early.readRun (newest - earlyDelays[k], count, tap.data());
+        auto& side = k % 2 == 0 ? earlyLeft : earlyRight;
+        for (int j = 0; j < count; ++j)
+            side[(size_t) j] += tap[(size_t) j] * kErGain[k];
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        earlyLeft[(size_t) j] *= erLevel;
+        earlyRight[(size_t) j] *= erLevel;
+    }
+}
+
+void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
+{
+    // The lines in lanes: the recursions of all sixteen filters run side by side, and only the ring reads go
+    // line by line. Nothing in a stretch reads what it writes, so the writes wait for its end.
+    std::array<double, numLines> steps;
+    std::array<int, numLines> writes, masks;
+    std::array<const float*, numLines> rings;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+    {
+        steps[i] = (0.6 + 0.08 * (double) i) * modRate;
+        writes[i] = lines[i].getWriteIndex();
+        masks[i] = lines[i].size() - 1;
+        rings[i] = lines[i].samples();
+    }
+    using QuadsOfDoubles = std::array<QuadDoubles, quads>;
+    using QuadsOfInts = std::array<QuadInts, quads>;
+    const auto step = loadQuads<QuadsOfDoubles> (steps);
+    const auto length = loadQuads<QuadsOfDoubles> (lengths);
+    const auto write = loadQuads<QuadsOfInts> (writes);
+    const auto mask = loadQuads<QuadsOfInts> (masks);
+    auto phase = loadQuads<QuadsOfDoubles> (phases);
+    const Lines gainL = loadLines (gainLow), gainM = loadLines (gainMid), gainH = loadLines (gainHigh);
+    const Lines signL = loadLines (outSignL), signR = loadLines (outSignR);
+    const Lines inM = loadLines (kInM), inS = loadLines (kInS);
+    Lines low = loadLines (lowState), high = loadLines (highState);
+
+    std::array<Floats, maxStretch + rig::dsp::lanes> partL, partR;
+    for (int j = 0; j < count; ++j)
+    {
+        Quad read[quads];
+        for (int pair = 0; pair < quads; pair += 2)
+        {
+            for (int g = pair; g < pair + 2; ++g)
+            {
+                phase[(size_t) g] += step[(size_t) g];
+                phase[(size_t) g] = phase[(size_t) g] >= 1.0 ? phase[(size_t) g] - 1.0 : phase[(size_t) g];
+            }
+            // Sixteen sines a sample, eight at a time: the library's call was a third of the reverb's cost, the
+            // folded series is within 1e-7 of it (a delay error of a millionth of a sample at the deepest modulation).
+            const Floats sines = rig::dsp::cycleSine (__builtin_shufflevector (__builtin_convertvector (phase[(size_t) pair], Quad),
+                                                                                __builtin_convertvector (phase[(size_t) pair + 1], Quad),
+                                                                                0, 1, 2, 3, 4, 5, 6, 7));
+            for (int g = pair; g < pair + 2; ++g)
+            {
+                const Quad sine = g == pair ? __builtin_shufflevector (sines, sines, 0, 1, 2, 3) : __builtin_shufflevector (sines, sines, 4, 5, 6, 7);
+                QuadDoubles delay = length[(size_t) g] + modDepth * (1.0 + __builtin_convertvector (sine, QuadDoubles)) + 2.0;
+                delay = delay > 2.0 ? delay : QuadDoubles {} + 2.0;
+                const QuadDoubles position = __builtin_convertvector ((write[(size_t) g] + j) & mask[(size_t) g], QuadDoubles) - delay;
+                QuadDoubles whole = __builtin_convertvector (__builtin_convertvector (position, QuadInts), QuadDoubles);
+                whole = whole > position ? whole - 1.0 : whole;
+                const QuadInts n = __builtin_convertvector (whole, QuadInts);
+                // Mostly each line's four neighbours lie straight in its ring: one load each.
+                const QuadInts first = (n - 1) & mask[(size_t) g];
+                Quad q[4];
+                const QuadInts bent = first > mask[(size_t) g] - 3;
+                if ((bent[0] | bent[1] | bent[2] | bent[3]) == 0)
+                    for (int k = 0; k < 4; ++k)
+                        std::memcpy (&q[k], rings[(size_t) (4 * g + k)] + first[k], sizeof (Quad));
+                else
+                    for (int k = 0; k < 4; ++k)
+                        q[k] = lines[(size_t) (4 * g + k)].quadAt (n[k]);
+                Quad a, b, c, d;
+                turn (q, a, b, c, d);
+                read[g] = FracDelay::interpolate (a, b, c, d, __builtin_convertvector (position - whole, Quad));
+            }
+        }
+        const float mid = fedLeft[(size_t) j] + fedRight[(size_t) j];
+        const float side = fedLeft[(size_t) j] - fedRight[(size_t) j];
+        Lines o;
+        const auto filter = [&] (Floats y, Floats& lowNow, Floats& highNow, Floats gainLowNow, Floats gainMidNow, Floats gainHighNow) {
+            lowNow = (lowNow - y) * coefLow + y;
+            highNow = (highNow - y) * coefHigh + y;
+            return lowNow * gainLowNow + (highNow - lowNow) * gainMidNow + (y - highNow) * gainHighNow;
+        };
+        o.lower = filter (joined (read[0], read[1]), low.lower, high.lower, gainL.lower, gainM.lower, gainH.lower);
+        o.upper = filter (joined (read[2], read[3]), low.upper, high.upper, gainL.upper, gainM.upper, gainH.upper);
+        // Half of each side's sum over the lines: lane l adds lines l and l + 8.
+        partL[(size_t) j] = signL.lower * o.lower + signL.upper * o.upper;
+        partR[(size_t) j] = signR.lower * o.lower + signR.upper * o.upper;
+
+        const Lines mixed = hadamard16 (o);
+        storeLines (lineFeed[(size_t) j], { mixed.lower + 0.35f * (inM.lower * mid + inS.lower * side),
+                                            mixed.upper + 0.35f * (inM.upper * mid + inS.upper * side) });
+    }
+    storeQuads (phases, phase);
+    storeLines (lowState, low);
+    storeLines (highState, high);
+
+    // Each sample's halves summed, eight samples at a time turned into lanes.
+    for (int j = count; j % rig::dsp::lanes != 0; ++j)
+        partL[(size_t) j] = partR[(size_t) j] = Floats {};
+    for (int first = 0; first < count; first += rig::dsp::lanes)
+    {
+        Floats rowsL[rig::dsp::lanes], rowsR[rig::dsp::lanes];
+        for (int l = 0; l < rig::dsp::lanes; ++l)
+        {
+            rowsL[l] = partL[(size_t) (first + l)];
+            rowsR[l] = partR[(size_t) (first + l)];
+        }
+        rig::dsp::transpose (rowsL);
+        rig::dsp::transpose (rowsR);
+        Floats sumL = rowsL[0], sumR = rowsR[0];
+        for (int l = 1; l < rig::dsp::lanes; ++l)
+        {
+            sumL += rowsL[l];
+            sumR += rowsR[l];
+        }
+        for (int l = 0; l < std::min (rig::dsp::lanes, count - first); ++l)
+        {
+            const auto at = (size_t) (first + l);
+            outL[at] = 0.35f * sumL[l] + earlyLeft[at];
+            outR[at] = 0.35f * sumR[l] + earlyRight[at];
         }
     }
 
-    // The lines in stages, each a loop over all sixteen, so that everything but the ring reads runs on
-    // vectors: the modulated delays, the reads, then interpolation, band filters and gains.
-    std::array<double, numLines> positions;
+    std::array<float, maxStretch> column;
     for (size_t i = 0; i < (size_t) numLines; ++i)
     {
-        auto& phase = phases[i];
-        phase += (0.6 + 0.08 * (double) i) * modRate;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        // Sixteen sines a sample: the library's call was a third of the reverb's cost, the folded series is
-        // within 1e-7 of it (a delay error of a millionth of a sample at the deepest modulation).
-        const double delay = std::max (2.0, lengths[i] + modDepth * (1.0 + (double) cycleSine ((float) phase)) + 2.0);
-        positions[i] = (double) lines[i].getWriteIndex() - delay;
+        for (int j = 0; j < count; ++j)
+            column[(size_t) j] = lineFeed[(size_t) j][i];
+        lines[i].write (column.data(), count);
     }
-
-    std::array<float, numLines> a, b, c, d, t;
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-    {
-        const auto n = lines[i].neighboursAt (positions[i]);
-        a[i] = n.a;
-        b[i] = n.b;
-        c[i] = n.c;
-        d[i] = n.d;
-        t[i] = n.t;
-    }
-
-    std::array<float, numLines> o;
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-    {
-        const float y = FracDelay::interpolate (a[i], b[i], c[i], d[i], t[i]);
-        lowState[i] = (lowState[i] - y) * coefLow + y;
-        highState[i] = (highState[i] - y) * coefHigh + y;
-        o[i] = lowState[i] * gainLow[i] + (highState[i] - lowState[i]) * gainMid[i] + (y - highState[i]) * gainHigh[i];
-    }
-
-    float sumL = 0.0f, sumR = 0.0f;
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-    {
-        sumL += outSignL[i] * o[i];
-        sumR += outSignR[i] * o[i];
-    }
-    outL = 0.35f * sumL + erL;
-    outR = 0.35f * sumR + erR;
-
-    hadamard16 (o);
-
-    const float mid = u[0] + u[1];
-    const float side = u[0] - u[1];
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-        lines[i].write (o[i] + 0.35f * (kInM[i] * mid + kInS[i] * side));
 }
+
 } // namespace rig

@@ -12,7 +12,7 @@ namespace rig
     with separate decay times below, between and above two crossovers.
 
     The owner writes the settings directly, calls `updateGains` after changing decay times or line
-    lengths, and calls `process` once per sample. Only `prepare` allocates.
+    lengths, and calls `process` once per buffer. Only `prepare` allocates.
 */
 class SkyFdn
 {
@@ -36,8 +36,11 @@ public:
     /** Silences every ring and filter; keeps sizes, settings and the modulation phases. */
     void reset();
 
+    /** `count` stereo samples in, as many out; an output may be its input. */
+    void process (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
+
     /** One stereo sample in, one out. */
-    void process (float inL, float inR, float& outL, float& outR) noexcept;
+    void process (float inL, float inR, float& outL, float& outR) noexcept { process (&inL, &inR, &outL, &outR, 1); }
 
     /** Per-pass gains of each line in the three bands, from the line lengths and the three decay times. */
     void updateGains();
@@ -73,10 +76,27 @@ public:
     float erLevel = 0.0f;
 
 private:
+    // The most samples taken through the network at once.
+    static constexpr int maxStretch = 64;
+
+    // A stretch short enough that no ring is read where the stretch writes it: each part runs over the whole
+    // stretch before the next.
+    void processStretch (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
+    // The early reflections of a stretch into `earlyLeft` and `earlyRight`.
+    void reflect (const float* inL, const float* inR, int count) noexcept;
+    // The sixteen lines over a stretch, fed from `fedLeft` and `fedRight`; their mix into `outL` and `outR`.
+    void runLines (float* outL, float* outR, int count) noexcept;
+    // The longest stretch the current delays allow.
+    int longestStretch() const noexcept;
+
     // Diffuser delays in samples, fixed by the rate.
     std::array<std::array<double, numDiffuserStages>, 2> diffuserDelays {};
     // Early-reflection tap delays in samples, for the erSize they were computed at.
     std::array<double, numEarlyTaps> earlyDelays {};
     double earlyDelaysSize = -1.0;
+
+    std::array<float, maxStretch> earlyLeft {}, earlyRight {}, fedLeft {}, fedRight {};
+    // What each line takes in over a stretch, a row of all sixteen per sample.
+    std::array<std::array<float, numLines>, maxStretch> lineFeed {};
 };
 } // namespace rig

@@ -165,30 +165,39 @@ void SkyReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The filters, the pre-delay and the core each take a stretch whole; the mix follows its ramp sample by sample.
+    constexpr int stretch = 64;
+    std::array<float, stretch> l, r, outL, outR;
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const auto [dry, wet] = mix.next();
-
-        const float x0 = left[n];
-        const float x1 = stereo ? right[n] : x0;
-        float l = highPass[0].process (x0);
-        float r = stereo ? highPass[1].process (x1) : l;
-
-        preDelay.process (l, r, preDelaySamples);
-
-        float outL, outR;
-        fdn.process (l, r, outL, outR);
-        const float wL = outL * wetGain;
-        const float wR = outR * wetGain;
-
+        const int n = std::min (stretch, numSamples - start);
+        const float* const x0 = left + start;
+        const float* const x1 = stereo ? right + start : x0;
+        std::copy (x0, x0 + n, l.begin());
+        highPass[0].process (l.data(), n);
         if (stereo)
         {
-            left[n] = dry * x0 + wet * wL;
-            right[n] = dry * x1 + wet * wR;
+            std::copy (x1, x1 + n, r.begin());
+            highPass[1].process (r.data(), n);
         }
         else
+            std::copy (l.begin(), l.begin() + n, r.begin());
+
+        preDelay.process (l.data(), r.data(), n, preDelaySamples);
+        fdn.process (l.data(), r.data(), outL.data(), outR.data(), n);
+
+        for (int j = 0; j < n; ++j)
         {
-            left[n] = dry * x0 + (wL + wR) * (0.5f * wet);
+            const auto [dry, wet] = mix.next();
+            const float wL = outL[(size_t) j] * wetGain;
+            const float wR = outR[(size_t) j] * wetGain;
+            if (stereo)
+            {
+                left[start + j] = dry * x0[j] + wet * wL;
+                right[start + j] = dry * x1[j] + wet * wR;
+            }
+            else
+                left[start + j] = dry * x0[j] + (wL + wR) * (0.5f * wet);
         }
     }
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// The oversampled blocks, the squeeze compressor and the choruses rendered over a few settings, a sine and a
-// pluck, in buffers of changing length, and thinned to every `keepEvery`th sample: what a rework of their inner
-// loops must reproduce.
+// The oversampled blocks, the squeeze compressor, the choruses and the room, hall, plate and chamber reverbs
+// rendered over a few settings, a sine and a pluck, in buffers of changing length, and thinned to every
+// `keepEvery`th sample: what a rework of their inner loops must reproduce.
 namespace referencetest
 {
 constexpr double sampleRate = 48000.0;
@@ -93,6 +93,11 @@ inline const std::vector<Case>& cases()
         { "mod_supreme", "defaults", {}, Feed::stereoSineAndPluck },
         { "mod_supreme", "vibrato, fast, deep", { { "vibrato", 1 }, { "speed", 9 }, { "depth", 10 } }, Feed::stereoSineAndPluck },
         { "mod_juliet", "defaults", {}, Feed::stereoSineAndPluck },
+        { "rev_hall", "defaults", {}, Feed::stereoSineAndPluck },
+        { "rev_hall", "arena, no pre-delay, wet", { { "size", 1 }, { "predelay", 0 }, { "mix", 100 }, { "mod", 100 }, { "mid", 90 } }, Feed::monoPluck },
+        { "rev_room", "club, short pre-delay, wet", { { "size", 1 }, { "predelay", 1.5f }, { "mix", 100 }, { "diffusion", 20 } }, Feed::stereoSineAndPluck },
+        { "rev_plate", "large, no pre-delay, mostly wet", { { "size", 1 }, { "predelay", 0 }, { "mix", 85 }, { "tone", 90 } }, Feed::pluckBothSides },
+        { "rev_chamber", "tiles, no pre-delay, wet", { { "color", 3 }, { "predelay", 0 }, { "mix", 100 }, { "size", 10 } }, Feed::stereoSineAndPluck },
     };
     return table;
 }
