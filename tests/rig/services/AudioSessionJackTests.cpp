@@ -141,12 +141,17 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         }
         devices.setCurrentAudioDeviceType ("JACK", true);
-        // A new server can refuse a client's activation for a moment on a loaded machine: the device is asked again.
+        // A new server can refuse a client for a moment on a loaded machine: the device type then lists no device,
+        // so it looks again before the device is asked for again.
         juce::String error;
         for (int attempt = 0; attempt < 100 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
         {
             if (attempt > 0)
+            {
                 juce::Thread::sleep (100);
+                if (auto* type = devices.getCurrentDeviceTypeObject())
+                    type->scanForDevices();
+            }
             error = devices.initialise (2, 2, nullptr, true);
         }
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;
