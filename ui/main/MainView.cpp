@@ -133,7 +133,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       optionsButton (tr ("Opcoes"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawGearIcon (g, box, c); }),
       tunerOverlay (parts.tuner, parts.settings, parts.changes),
       midiOverlay (parts.midiControl),
-      gigView (p)
+      gigView (parts)
 {
     for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
         key->accent = colours::accent;

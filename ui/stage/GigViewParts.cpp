@@ -1,10 +1,8 @@
 #include "ui/stage/GigViewParts.h"
 
-#include "app/BrevoxProcessor.h"
-
 namespace ui
 {
-GigViewParts::GigViewParts (BrevoxProcessor& p)
+GigViewParts::GigViewParts (const ViewParts& p)
     : footswitches (p.footswitches),
       presets (p.presets),
       tempo (p.tempo),
@@ -14,6 +12,10 @@ GigViewParts::GigViewParts (BrevoxProcessor& p)
       externalFx (p.externalFx),
       tuner (p.tuner),
       status (p.status)
+{
+}
+
+GigViewParts::GigViewParts (BrevoxProcessor& processor) : GigViewParts (viewPartsOf (processor))
 {
 }
 } // namespace ui

@@ -1,23 +1,6 @@
 #pragma once
 
-class BrevoxProcessor;
-
-namespace rig
-{
-class ExternalFx;
-class Rig;
-class Tuner;
-} // namespace rig
-
-namespace tv
-{
-class ControlParameters;
-class Footswitches;
-class Meters;
-class PresetLibrary;
-class StatusLine;
-class Tempo;
-} // namespace tv
+#include "ui/ViewParts.h"
 
 namespace ui
 {
@@ -27,8 +10,9 @@ namespace ui
 */
 struct GigViewParts
 {
-    /** The parts of `processor`. Not explicit: whoever builds the stage view may hand it the processor itself,
-        and this is the one place of the stage view that sees the processor whole. */
+    /** The stage view's share of the views' parts. */
+    GigViewParts (const ViewParts& parts);
+    /** The same from the processor. Not explicit: whoever builds the stage view may hand it the processor. */
     GigViewParts (BrevoxProcessor& processor);
 
     tv::Footswitches& footswitches;
