@@ -47,6 +47,27 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(TARVOLEN_TEST_COMPILE_OPTIONS -O1 -fexpensive-optimizations)
 endif()
 
+# Files compiled several to a unit (CMake's unity build): most of a file's compile is the JUCE (and GoogleTest)
+# headers it parses, about 10 to 17 s with g++, against a second or two for its own code; eight files in a unit
+# pay for one parse. The files of one target therefore keep their file-local names apart. 0 or 1 compiles each file
+# alone, for a developer who recompiles one file over and over.
+set(TARVOLEN_UNITY_BATCH 8 CACHE STRING "Files of a target compiled together in one unit (0 or 1: each alone)")
+
+# Compiles the target's files in units of TARVOLEN_UNITY_BATCH; ALONE names the files compiled each on its own (one
+# whose file-local names another file of the target also uses, or that includes X11's macro-laden headers).
+function(tarvolen_unity target)
+  cmake_parse_arguments(U "" "" "ALONE" ${ARGN})
+  if(TARVOLEN_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVOLEN_UNITY_BATCH})
+    set_source_files_properties(${U_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # g++ takes each file a unit includes for a header, and warns of a class of external linkage (a test) built
+    # on a type of the file's unnamed namespace (its fixture), which in a header other units would see differently.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # Applies the project's warnings and sanitizers to one of our targets.
 function(tarvolen_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
@@ -86,9 +107,9 @@ endif()
 # A GoogleTest executable; every test case becomes one ctest test. THREADS marks an executable of threaded
 # tests: labelled "threads", gathered under the target tarvolen_thread_tests, and kept free of the counting
 # allocator so that a thread-sanitized build links it. ALLOCATION_SOURCES use the counting allocator.
-# PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say).
+# PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say). ALONE: as for tarvolen_unity.
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "THREADS" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES;ALONE" ${ARGN})
   if(TARVOLEN_THREAD_TESTS_ONLY AND NOT T_THREADS)
     return()
   endif()
@@ -99,6 +120,7 @@ function(tarvolen_add_test target)
   add_executable(${target} ${T_SOURCES})
   tarvolen_configure_target(${target})
   target_compile_options(${target} PRIVATE ${TARVOLEN_TEST_COMPILE_OPTIONS})
+  tarvolen_unity(${target} ALONE ${T_ALONE})
   tarvolen_precompile(${target} HEADERS <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE

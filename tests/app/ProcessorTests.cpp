@@ -1,3 +1,4 @@
+#include "HostPlayHead.h"
 #include "ProcessorHarness.h"
 #include "tests/rig/dsp/TunerProbe.h"
 
@@ -249,19 +250,6 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
 
 namespace
 {
-// A host transport that reports a tempo and a playing position.
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setBpm (140.0);
-        position.setPpqPosition (8.0);
-        position.setIsPlaying (true);
-        return position;
-    }
-};
-
 // Makes the processors created in its scope believe they run under that wrapper.
 struct WrapperScope
 {
@@ -285,7 +273,7 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         SCOPED_TRACE (c.name);
         const WrapperScope wrapper (c.wrapper);
         ProcessorHarness h;
-        FakePlayHead playHead;
+        testing_support::FakePlayHead playHead;
         h.processor->setPlayHead (&playHead);
         auto& tempo = h.processor->tempo;
         tempo.restore (96.0, c.useHost);

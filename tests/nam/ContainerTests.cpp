@@ -13,7 +13,7 @@ using json = nlohmann::json;
 using nam::container::ContainerModel;
 using nam_test::ThreeSizes;
 
-std::unique_ptr<nam::DSP> from_config (const json& config, double rate = -1.0)
+std::unique_ptr<nam::DSP> container_from (const json& config, double rate = -1.0)
 {
     return nam::container::create_config (config, rate)->create ({}, rate);
 }
@@ -57,11 +57,11 @@ TEST (ContainerModel, ConfigurationErrors)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { from_config (c.config, c.rate); }),
+        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { container_from (c.config, c.rate); }),
                    c.message.empty() ? "no error" : c.message);
     }
-    EXPECT_EQ (from_config ({ { "submodels", { submodel (1.0, gain_model (1, 44100)) } } })->GetExpectedSampleRate(), -1.0);
-    EXPECT_THROW (from_config ({ { "submodels", { { { "model", gain_model (1) } } } } }), json::out_of_range);
+    EXPECT_EQ (container_from ({ { "submodels", { submodel (1.0, gain_model (1, 44100)) } } })->GetExpectedSampleRate(), -1.0);
+    EXPECT_THROW (container_from ({ { "submodels", { { { "model", gain_model (1) } } } } }), json::out_of_range);
 }
 
 TEST (ContainerModel, SizeChoosesTheSubmodel)
@@ -84,7 +84,7 @@ TEST (ContainerModel, SizeChoosesTheSubmodel)
         EXPECT_EQ (container.GetActiveIndex(), c.index);
     }
 
-    auto single = from_config ({ { "submodels", { submodel (2.0, gain_model (1)) } } });
+    auto single = container_from ({ { "submodels", { submodel (2.0, gain_model (1)) } } });
     EXPECT_TRUE (dynamic_cast<nam::SlimmableModel&> (*single).GetSlimmableSizeBreakpoints().empty());
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace
 {
@@ -27,19 +26,9 @@ size_t weight_count (const json& config)
                                                        parsed.dilations, parsed.batchnorm, parsed.groups));
 }
 
-std::unique_ptr<nam::DSP> from_config (const json& config, std::vector<float> weights)
+std::unique_ptr<nam::DSP> convnet_from (const json& config, std::vector<float> weights)
 {
     return nam::convnet::create_config (config, 48000.0)->create (std::move (weights), 48000.0);
-}
-
-std::vector<float> random_weights (size_t count, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> value (-0.6f, 0.6f);
-    std::vector<float> weights (count);
-    for (auto& w : weights)
-        w = value (generator);
-    return weights;
 }
 
 TEST (ConvNetModel, HistoryAndPrewarmFollowTheDilations)
@@ -53,7 +42,7 @@ TEST (ConvNetModel, HistoryAndPrewarmFollowTheDilations)
     for (const auto& c : { Case { { 1, 2, 4, 8 }, 8, 16 }, Case { { 3, 7, 7, 2 }, 7, 20 } })
     {
         const auto config = convnet_config (2, c.dilations, false);
-        auto model = from_config (config, std::vector<float> (weight_count (config), 0.1f));
+        auto model = convnet_from (config, std::vector<float> (weight_count (config), 0.1f));
         auto& convnet = dynamic_cast<ConvNet&> (*model);
         EXPECT_EQ (convnet.GetReceptiveField(), c.receptiveField);
         EXPECT_EQ (convnet.GetPrewarmSamples(), c.prewarm);
@@ -103,7 +92,7 @@ TEST (ConvNetModel, LayoutChecks)
     {
         SCOPED_TRACE (c.name);
         const auto message = nam_test::message_of<std::runtime_error> (
-            [&] { from_config (c.config, std::vector<float> (c.weights, 0.1f)); });
+            [&] { convnet_from (c.config, std::vector<float> (c.weights, 0.1f)); });
         EXPECT_EQ (message, c.message.empty() ? "no error" : c.message);
     }
 }
@@ -113,7 +102,7 @@ TEST (ConvNetModel, BatchNormIsFoldedIntoScaleAndOffset)
     // One channel, dilation 1: the convolution passes the current frame (taps: previous 0, current 1). Mean 1,
     // variance 3, weight 2, bias 0.5, eps 1 give scale 1 and offset -0.5, so an input of 1 becomes 0.5.
     const std::vector<float> weights { 0.0f, 1.0f, /* norm */ 1.0f, 3.0f, 2.0f, 0.5f, 1.0f, /* head */ 1.0f, 0.0f };
-    auto model = from_config (convnet_config (1, { 1 }, true, "ReLU"), weights);
+    auto model = convnet_from (convnet_config (1, { 1 }, true, "ReLU"), weights);
     model->Reset (48000.0, 4);
     for (float y : nam_test::run (*model, std::vector<float> (6, 1.0f), { 4 }))
         EXPECT_FLOAT_EQ (y, 0.5f);
@@ -171,7 +160,7 @@ TEST (ConvNetModel, MatchesADirectEvaluationInAnyBlockSizeWithoutAllocating)
     const std::vector<int> dilations { 1, 2, 4, 8 };
     auto config = convnet_config (3, dilations, false);
     config["out_channels"] = 2;
-    const auto weights = random_weights (weight_count (config), 11);
+    const auto weights = nam_test::random_weights (weight_count (config), 11, 0.6f);
 
     std::vector<float> input (300);
     for (size_t t = 0; t < input.size(); ++t)

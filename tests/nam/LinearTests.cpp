@@ -15,7 +15,7 @@ using nam::Linear;
 using nam::LinearImplementation;
 using json = nlohmann::json;
 
-std::unique_ptr<nam::DSP> from_config (const json& config, std::vector<float> weights, double rate = 48000.0)
+std::unique_ptr<nam::DSP> linear_from (const json& config, std::vector<float> weights, double rate = 48000.0)
 {
     return nam::linear::create_config (config, rate)->create (std::move (weights), rate);
 }
@@ -24,7 +24,7 @@ Linear& as_linear (const std::unique_ptr<nam::DSP>& model) { return dynamic_cast
 
 TEST (LinearModel, ImpulseThroughTapsAndBias)
 {
-    auto model = from_config ({ { "receptive_field", 3 }, { "bias", true } }, { 0.5f, 0.25f, 0.125f, 0.1f });
+    auto model = linear_from ({ { "receptive_field", 3 }, { "bias", true } }, { 0.5f, 0.25f, 0.125f, 0.1f });
     model->Reset (48000.0, 4);
     const auto out = nam_test::run (*model, { 1.0f, 0.0f, 0.0f, 0.0f }, { 4 });
     const std::vector<float> expected { 0.6f, 0.35f, 0.225f, 0.1f };
@@ -64,7 +64,7 @@ TEST (LinearModel, ShapeAndWeightCountChecks)
     {
         SCOPED_TRACE (c.name);
         const auto message = nam_test::message_of<std::runtime_error> (
-            [&] { from_config (c.config, std::vector<float> (c.weights, 0.5f)); });
+            [&] { linear_from (c.config, std::vector<float> (c.weights, 0.5f)); });
         EXPECT_EQ (message, c.message.empty() ? "no error" : c.message);
     }
 }
@@ -72,7 +72,7 @@ TEST (LinearModel, ShapeAndWeightCountChecks)
 TEST (LinearModel, ChannelLayouts)
 {
     // Two inputs, one output: both inputs' convolutions are summed, plus the one bias.
-    auto mixer = from_config ({ { "receptive_field", 1 }, { "bias", true }, { "in_channels", 2 }, { "out_channels", 1 } },
+    auto mixer = linear_from ({ { "receptive_field", 1 }, { "bias", true }, { "in_channels", 2 }, { "out_channels", 1 } },
                               { 2.0f, 3.0f, 0.5f });
     mixer->Reset (48000.0, 1);
     std::vector<float> a { 1.0f }, b { 10.0f }, out { 0.0f };
@@ -82,7 +82,7 @@ TEST (LinearModel, ChannelLayouts)
     EXPECT_FLOAT_EQ (out[0], 2.0f + 30.0f + 0.5f);
 
     // One input, two outputs: each output has its own response and bias.
-    auto splitter = from_config ({ { "receptive_field", 1 }, { "bias", true }, { "in_channels", 1 }, { "out_channels", 2 } },
+    auto splitter = linear_from ({ { "receptive_field", 1 }, { "bias", true }, { "in_channels", 1 }, { "out_channels", 2 } },
                                  { 2.0f, 3.0f, 0.25f, 0.5f });
     splitter->Reset (48000.0, 1);
     std::vector<float> left { 0.0f }, right { 0.0f };
@@ -93,7 +93,7 @@ TEST (LinearModel, ChannelLayouts)
     EXPECT_FLOAT_EQ (right[0], 3.5f);
 
     // Equal counts: the shared response filters each channel on its own.
-    auto shared = from_config ({ { "receptive_field", 1 }, { "bias", false }, { "in_channels", 2 }, { "out_channels", 2 } }, { 4.0f });
+    auto shared = linear_from ({ { "receptive_field", 1 }, { "bias", false }, { "in_channels", 2 }, { "out_channels", 2 } }, { 4.0f });
     shared->Reset (48000.0, 1);
     float* both[] = { a.data(), b.data() };
     shared->process (both, pair, 1);
@@ -126,7 +126,7 @@ TEST (LinearModel, ImplementationNamesAndChoice)
                           Case { "fft at 100", 100, "fft", LinearImplementation::PartitionedFFT } })
     {
         SCOPED_TRACE (c.name);
-        auto model = from_config ({ { "receptive_field", c.taps }, { "bias", false }, { "implementation", c.implementation } },
+        auto model = linear_from ({ { "receptive_field", c.taps }, { "bias", false }, { "implementation", c.implementation } },
                                   std::vector<float> (static_cast<size_t> (c.taps), 0.0f));
         model->Reset (48000.0, 64);
         EXPECT_EQ (as_linear (model).GetActiveImplementation(), c.expected);
@@ -136,10 +136,10 @@ TEST (LinearModel, ImplementationNamesAndChoice)
 
 TEST (LinearModel, RateAndSizeArguments)
 {
-    EXPECT_FALSE (from_config ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, -1.0)->SupportsArbitrarySampleRate());
-    EXPECT_TRUE (from_config ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, 48000.0)->SupportsArbitrarySampleRate());
+    EXPECT_FALSE (linear_from ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, -1.0)->SupportsArbitrarySampleRate());
+    EXPECT_TRUE (linear_from ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, 48000.0)->SupportsArbitrarySampleRate());
 
-    auto model = from_config ({ { "receptive_field", 100 }, { "bias", false } }, std::vector<float> (100, 0.0f));
+    auto model = linear_from ({ { "receptive_field", 100 }, { "bias", false } }, std::vector<float> (100, 0.0f));
     EXPECT_EQ (nam_test::message_of<std::invalid_argument> ([&] { model->Reset (0.0, 256); }),
                "Linear processing sample rate must be finite and positive");
     EXPECT_EQ (nam_test::message_of<std::invalid_argument> ([&] { model->Reset (NAN, 256); }),
@@ -150,14 +150,14 @@ TEST (LinearModel, RateAndSizeArguments)
                "Linear input buffer is too large");
     EXPECT_EQ (model->GetMaxBufferSize(), 0) << "a refused size changes nothing";
 
-    auto zeroRate = from_config ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, 0.0);
+    auto zeroRate = linear_from ({ { "receptive_field", 1 }, { "bias", false } }, { 1.0f }, 0.0);
     EXPECT_EQ (nam_test::message_of<std::invalid_argument> ([&] { zeroRate->Reset (48000.0, 64); }),
                "Linear training sample rate must be finite and positive, or unknown (-1)");
 }
 
 TEST (LinearModel, ResamplesItsResponseOnReset)
 {
-    auto model = from_config ({ { "receptive_field", 4 }, { "bias", false } }, { 1.0f, 0.0f, 0.0f, 0.0f });
+    auto model = linear_from ({ { "receptive_field", 4 }, { "bias", false } }, { 1.0f, 0.0f, 0.0f, 0.0f });
     auto& linear = as_linear (model);
     model->Reset (96000.0, 16);
     EXPECT_EQ (linear.GetReceptiveField(), 8);
@@ -173,14 +173,14 @@ TEST (LinearModel, ResamplesItsResponseOnReset)
     model->Reset (48000.0, 16);
     EXPECT_EQ (linear.GetImpulseResponses()[0], (std::vector<float> { 1.0f, 0.0f, 0.0f, 0.0f }));
 
-    auto unknownRate = from_config ({ { "receptive_field", 2 }, { "bias", false } }, { 1.0f, 2.0f }, -1.0);
+    auto unknownRate = linear_from ({ { "receptive_field", 2 }, { "bias", false } }, { 1.0f, 2.0f }, -1.0);
     unknownRate->Reset (96000.0, 16);
     EXPECT_EQ (as_linear (unknownRate).GetReceptiveField(), 2);
 }
 
 TEST (LinearModel, LongResponseMovesToTheNextDispatchRow)
 {
-    auto model = from_config ({ { "receptive_field", 48000 }, { "bias", false } }, std::vector<float> (48000, 0.001f), 44100.0);
+    auto model = linear_from ({ { "receptive_field", 48000 }, { "bias", false } }, std::vector<float> (48000, 0.001f), 44100.0);
     model->Reset (48000.0, 256);
     const auto& linear = as_linear (model);
     EXPECT_EQ (linear.GetReceptiveField(), 52245);
@@ -191,7 +191,7 @@ TEST (LinearModel, LongResponseMovesToTheNextDispatchRow)
 TEST (LinearModel, ResamplingIsBoundedAndAFailedResetChangesNothing)
 {
     // A legitimate model whose processing rate is absurd would need billions of taps.
-    auto model = from_config ({ { "receptive_field", 1000 }, { "bias", false } }, std::vector<float> (1000, 0.001f));
+    auto model = linear_from ({ { "receptive_field", 1000 }, { "bias", false } }, std::vector<float> (1000, 0.001f));
     model->Reset (48000.0, 64);
     EXPECT_EQ (nam_test::message_of<std::length_error> ([&] { model->Reset (48000.0 * 1e6, 64); }),
                "Resampled Linear impulse response is too large");
@@ -209,7 +209,7 @@ TEST (LinearModel, ProcessAllocatesNothingAfterSizing)
         std::normal_distribution<float> noise (0.0f, 0.1f);
         for (auto& t : taps)
             t = noise (random);
-        auto model = from_config ({ { "receptive_field", 3000 }, { "bias", true }, { "implementation", implementation },
+        auto model = linear_from ({ { "receptive_field", 3000 }, { "bias", true }, { "implementation", implementation },
                                     { "in_channels", 1 }, { "out_channels", 2 } },
                                   [&] { auto w = taps; w.insert (w.end(), taps.begin(), taps.end()); w.push_back (0.1f); w.push_back (0.2f); return w; }());
         model->Reset (44100.0, 256);

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace
 {
 using json = nlohmann::json;
 
-std::unique_ptr<nam::DSP> from_config (const json& config, std::vector<float> weights, double rate = 48000.0)
+std::unique_ptr<nam::DSP> lstm_from (const json& config, std::vector<float> weights, double rate = 48000.0)
 {
     return nam::lstm::create_config (config, rate)->create (std::move (weights), rate);
 }
@@ -21,16 +20,6 @@ std::unique_ptr<nam::DSP> from_config (const json& config, std::vector<float> we
 json lstm_config (int layers, int inputSize, int hiddenSize)
 {
     return { { "num_layers", layers }, { "input_size", inputSize }, { "hidden_size", hiddenSize } };
-}
-
-std::vector<float> random_weights (size_t count, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> value (-0.5f, 0.5f);
-    std::vector<float> weights (count);
-    for (auto& w : weights)
-        w = value (generator);
-    return weights;
 }
 
 // One layer, one unit, every gate weight and bias 0: each gate is 0.5 and the candidate 0, so every step halves
@@ -42,13 +31,13 @@ std::vector<float> halving_cell_weights (float initialCell)
 
 TEST (LstmModel, ZeroGatesHalveTheCellStateEveryStep)
 {
-    auto still = from_config (lstm_config (1, 1, 1), halving_cell_weights (0.0f));
+    auto still = lstm_from (lstm_config (1, 1, 1), halving_cell_weights (0.0f));
     still->Reset (48000.0, 8); // prewarm changes nothing when the cell starts at 0
     for (float y : nam_test::run (*still, std::vector<float> (5, 0.7f), { 5 }))
         EXPECT_FLOAT_EQ (y, 0.25f);
 
     nam::ScopedPrewarmOnResetDefault noPrewarm (false);
-    auto decaying = from_config (lstm_config (1, 1, 1), halving_cell_weights (1.0f));
+    auto decaying = lstm_from (lstm_config (1, 1, 1), halving_cell_weights (1.0f));
     decaying->Reset (48000.0, 8);
     const auto out = nam_test::run (*decaying, std::vector<float> (3, 0.0f), { 3 });
     float cell = 1.0f;
@@ -91,7 +80,7 @@ TEST (LstmModel, WeightLayoutAndShapeChecks)
     {
         SCOPED_TRACE (c.name);
         const auto message = nam_test::message_of<std::runtime_error> (
-            [&] { from_config (c.config, std::vector<float> (c.weights, 0.1f)); });
+            [&] { lstm_from (c.config, std::vector<float> (c.weights, 0.1f)); });
         EXPECT_EQ (message, c.message.empty() ? "no error" : c.message);
     }
 }
@@ -106,7 +95,7 @@ TEST (LstmModel, PrewarmIsHalfASecondOfTheExpectedRate)
     for (const Case c : { Case { 48000.0, 24000 }, Case { 44100.0, 22050 }, Case { 3.0, 1 }, Case { -1.0, 1 } })
     {
         SCOPED_TRACE (c.rate);
-        EXPECT_EQ (from_config (lstm_config (1, 1, 1), halving_cell_weights (0.0f), c.rate)->GetPrewarmSamples(),
+        EXPECT_EQ (lstm_from (lstm_config (1, 1, 1), halving_cell_weights (0.0f), c.rate)->GetPrewarmSamples(),
                    c.expected);
     }
 }
@@ -115,13 +104,13 @@ TEST (LstmModel, StateRunsOnAcrossBlocksAndResets)
 {
     nam::ScopedPrewarmOnResetDefault noPrewarm (false);
     const json config = { { "num_layers", 2 }, { "input_size", 1 }, { "hidden_size", 8 }, { "out_channels", 2 } };
-    const auto weights = random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (2, 2, 1, 8)), 7);
+    const auto weights = nam_test::random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (2, 2, 1, 8)), 7, 0.5f);
     std::vector<float> input (10);
     for (size_t i = 0; i < input.size(); ++i)
         input[i] = std::sin (0.7f * static_cast<float> (i));
 
     // Ten frames in one call, in calls of 1 and 3, and across two Resets at the same rate all give one output.
-    auto whole = from_config (config, weights);
+    auto whole = lstm_from (config, weights);
     whole->Reset (48000.0, 10);
     std::vector<float> first (10), second (10);
     float* in[] = { input.data() };
@@ -130,7 +119,7 @@ TEST (LstmModel, StateRunsOnAcrossBlocksAndResets)
 
     for (const std::vector<int>& calls : { std::vector<int> { 1 }, std::vector<int> { 3 } })
     {
-        auto split = from_config (config, weights);
+        auto split = lstm_from (config, weights);
         split->Reset (48000.0, 10);
         std::vector<float> a (10), b (10);
         for (int done = 0; done < 10;)
@@ -150,7 +139,7 @@ TEST (LstmModel, StateRunsOnAcrossBlocksAndResets)
 
 TEST (LstmModel, LoadsThroughTheRegistryAndProcessesWithoutAllocating)
 {
-    const auto weights = random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, 1, 1, 16)), 3);
+    const auto weights = nam_test::random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, 1, 1, 16)), 3, 0.5f);
     auto model = nam::get_dsp (nam_test::model_json ("LSTM", lstm_config (1, 1, 16), weights));
     ASSERT_NE (dynamic_cast<nam::lstm::LSTM*> (model.get()), nullptr);
     model->Reset (48000.0, 64);
@@ -208,9 +197,9 @@ TEST (LstmModel, VectorisedGatesFollowTheExactArithmetic)
     for (int hidden : { 16, 24 })
     {
         SCOPED_TRACE (hidden);
-        const auto weights = random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, 1, 1, hidden)),
-                                             static_cast<unsigned> (hidden));
-        auto model = from_config (lstm_config (1, 1, hidden), weights);
+        const auto weights = nam_test::random_weights (static_cast<size_t> (nam::lstm::LSTM::weight_count (1, 1, 1, hidden)),
+                                                       static_cast<unsigned> (hidden), 0.5f);
+        auto model = lstm_from (lstm_config (1, 1, hidden), weights);
         std::vector<float> input (2000), output (2000);
         for (size_t t = 0; t < input.size(); ++t)
             input[t] = 0.8f * static_cast<float> (std::sin (0.013 * static_cast<double> (t)));

@@ -120,6 +120,16 @@ nlohmann::json linear_json (const std::vector<float>& taps)
 {
     return model_json ("Linear", { { "receptive_field", taps.size() }, { "bias", false } }, taps);
 }
+std::vector<float> random_weights (size_t count, unsigned seed, float limit)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> value (-limit, limit);
+    std::vector<float> weights (count);
+    for (auto& w : weights)
+        w = value (generator);
+    return weights;
+}
+
 std::vector<float> run (nam::DSP& model, const std::vector<float>& input, const std::vector<int>& callSizes)
 {
     std::vector<float> in = input;

@@ -72,6 +72,9 @@ std::string message_of (Action&& action)
 /** The message of the std::exception that `action` throws; empty when it throws none. */
 std::string error_of (const std::function<void()>& action);
 
+/** `count` weights drawn evenly from (-limit, limit) by a generator seeded with `seed`: the same on every run. */
+std::vector<float> random_weights (size_t count, unsigned seed, float limit);
+
 /** Runs a one-in one-out model over the input in calls of the given sizes, cycled; returns its output. */
 std::vector<float> run (nam::DSP& model, const std::vector<float>& input, const std::vector<int>& callSizes);
 } // namespace nam_test

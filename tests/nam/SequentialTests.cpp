@@ -13,7 +13,7 @@ using json = nlohmann::json;
 using nam::sequential::SequentialModel;
 using nam_test::FakeModel;
 
-std::unique_ptr<nam::DSP> from_config (const json& config, std::vector<float> weights = {}, double rate = -1.0)
+std::unique_ptr<nam::DSP> sequential_from (const json& config, std::vector<float> weights = {}, double rate = -1.0)
 {
     return nam::sequential::create_config (config, rate)->create (std::move (weights), rate);
 }
@@ -74,7 +74,7 @@ TEST (SequentialModel, ConfigurationErrors)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { from_config (c.config, c.weights, c.rate); }),
+        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { sequential_from (c.config, c.weights, c.rate); }),
                    c.message);
     }
 }
@@ -82,16 +82,16 @@ TEST (SequentialModel, ConfigurationErrors)
 TEST (SequentialModel, ChainRateComesFromTheFirstModelThatKnowsIt)
 {
     const json gain = nam_test::linear_json ({ 2.0f });
-    EXPECT_EQ (from_config ({ { "models", { gain, with_rate (gain, 48000) } } })->GetExpectedSampleRate(), 48000.0);
-    EXPECT_EQ (from_config ({ { "models", { gain, gain } } })->GetExpectedSampleRate(), -1.0);
+    EXPECT_EQ (sequential_from ({ { "models", { gain, with_rate (gain, 48000) } } })->GetExpectedSampleRate(), 48000.0);
+    EXPECT_EQ (sequential_from ({ { "models", { gain, gain } } })->GetExpectedSampleRate(), -1.0);
 }
 
 TEST (SequentialModel, EachModelFeedsTheNext)
 {
     // A gain of 2, then a one-frame delay with gain 0.5, then a 1 -> 2 split: both outputs are the input delayed.
-    auto chain = from_config ({ { "models",
-                                  { nam_test::linear_json ({ 2.0f }), nam_test::linear_json ({ 0.0f, 0.5f }),
-                                    two_output_linear() } } });
+    auto chain = sequential_from ({ { "models",
+                                      { nam_test::linear_json ({ 2.0f }), nam_test::linear_json ({ 0.0f, 0.5f }),
+                                        two_output_linear() } } });
     ASSERT_EQ (chain->GetInputChannelCount(), 1);
     ASSERT_EQ (chain->GetOutputChannelCount(), 2);
     chain->Reset (48000.0, 4);
@@ -111,7 +111,7 @@ TEST (SequentialModel, EachModelFeedsTheNext)
 
 TEST (SequentialModel, ProcessRefusesBadFrameCounts)
 {
-    auto chain = from_config ({ { "models", { nam_test::linear_json ({ 1.0f }), nam_test::linear_json ({ 1.0f }) } } });
+    auto chain = sequential_from ({ { "models", { nam_test::linear_json ({ 1.0f }), nam_test::linear_json ({ 1.0f }) } } });
     chain->Reset (48000.0, 8);
     std::vector<float> buffer (9);
     float* pointers[] = { buffer.data() };

@@ -1,5 +1,7 @@
 #include "ui/look/Icons.h"
 
+#include "ui/look/Skin.h"
+
 namespace ui
 {
 namespace
@@ -23,11 +25,6 @@ struct UnitSquare
     float side;
     juce::Point<float> origin;
 };
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
 } // namespace
 
 void drawTunerIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
@@ -49,8 +46,8 @@ void drawTunerIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
     sound.lineTo (s.at (0.76f, 0.30f));
 
     g.setColour (colour);
-    g.strokePath (fork, roundStroke (thickness));
-    g.strokePath (sound, roundStroke (0.8f * thickness));
+    g.strokePath (fork, skin::roundStroke (thickness));
+    g.strokePath (sound, skin::roundStroke (0.8f * thickness));
 }
 
 void drawPencilIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
@@ -67,7 +64,7 @@ void drawPencilIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
     pencil.lineTo (s.at (0.74f, 0.44f));
 
     g.setColour (colour);
-    g.strokePath (pencil, roundStroke (thickness));
+    g.strokePath (pencil, skin::roundStroke (thickness));
 }
 
 void drawMidiIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
@@ -126,8 +123,8 @@ void drawGearIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
     hole.addEllipse (juce::Rectangle<float> (0.28f * s.side, 0.28f * s.side).withCentre (centre));
 
     g.setColour (colour);
-    g.strokePath (outline.createPathWithRoundedCorners (0.04f * s.side), roundStroke (1.8f));
-    g.strokePath (hole, roundStroke (1.8f));
+    g.strokePath (outline.createPathWithRoundedCorners (0.04f * s.side), skin::roundStroke (1.8f));
+    g.strokePath (hole, skin::roundStroke (1.8f));
 }
 
 void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)

@@ -42,11 +42,6 @@ bool hasAmberOnColour (const juce::Button& button)
     return button.findColour (juce::TextButton::buttonOnColourId) == colours::accent;
 }
 
-juce::PathStrokeType roundStroke (float width)
-{
-    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
-
 const std::pair<int, juce::Colour> colourTable[] = {
     { juce::ResizableWindow::backgroundColourId, colours::background },
     { juce::Slider::rotarySliderFillColourId, colours::orange },
@@ -255,7 +250,7 @@ void RigLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     chevron.lineTo (w - 18.0f, h / 2.0f + 2.5f);
     chevron.lineTo (w - 13.5f, h / 2.0f - 2.0f);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-    g.strokePath (chevron, roundStroke (1.8f));
+    g.strokePath (chevron, skin::roundStroke (1.8f));
 }
 
 void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -274,7 +269,7 @@ void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         juce::Path arc;
         arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, startAngle, to, true);
         g.setColour (colour);
-        g.strokePath (arc, roundStroke (strokeWidth));
+        g.strokePath (arc, skin::roundStroke (strokeWidth));
     };
     strokeArc (endAngle, colours::insetTop, line + 1.5f);
     strokeArc (endAngle, colours::knobTrack, 0.6f * line);

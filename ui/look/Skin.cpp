@@ -134,4 +134,9 @@ void card (juce::Graphics& g, juce::Rectangle<float> r, float radius)
     g.setColour (colours::hairline);
     g.fillRect (juce::Rectangle<float> (r.getX() + radius, r.getY() + 0.5f, r.getWidth() - 2.0f * radius, 1.0f));
 }
+
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
 } // namespace ui::skin

@@ -29,4 +29,7 @@ void dialogPanel (juce::Graphics& g, juce::Rectangle<float> r);
 
 /** A card; the views always use radius 16. */
 void card (juce::Graphics& g, juce::Rectangle<float> r, float radius = 16.0f);
+
+/** The stroke of the drawn marks and icons: curved joints, round ends. */
+juce::PathStrokeType roundStroke (float width);
 } // namespace ui::skin

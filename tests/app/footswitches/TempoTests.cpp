@@ -1,4 +1,5 @@
 #include "app/footswitches/Tempo.h"
+#include "tests/app/HostPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -6,21 +7,7 @@
 
 namespace
 {
-/** A host's play head at a fixed position. */
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! reports)
-            return {};
-        PositionInfo position;
-        position.setBpm (140.0);
-        position.setPpqPosition (8.0);
-        position.setIsPlaying (true);
-        return position;
-    }
-    bool reports = true;
-};
+using testing_support::FakePlayHead;
 
 TEST (Tempo, TapTempoFromTheMeanOfTheLastIntervals)
 {

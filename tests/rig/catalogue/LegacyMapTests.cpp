@@ -19,7 +19,7 @@ const char* const oldParams = R"("time": [400], "feedback": [30], "mix": [40], "
     "decay": [4], "predelay": [50], "lowcut": [120], "highcut": [7000], "level": [-6], "pan": [-50],
     "width": [150], "position": [70], "rate": [2], "depth": [80], "tone": [3], "speed": [9], "volume": [1])";
 
-struct Case
+struct LegacyCase
 {
     const char* oldType;
     int subtype;
@@ -31,7 +31,7 @@ const std::map<std::string, float> delayValues { { "time", 400 }, { "repeats", 3
 const std::map<std::string, float> reverbValues { { "decay", 4 }, { "predelay", 50 }, { "mix", 40 } };
 const std::map<std::string, float> tremoloValues { { "rate", 2 }, { "depth", 80 } };
 
-const Case cases[] = {
+const LegacyCase legacyCases[] = {
     { "delay", -1, "dly_digital", delayValues },
     { "delay", 0, "dly_digital", delayValues },
     { "delay", 1, "dly_digital", { { "time", 400 }, { "repeats", 30 }, { "mix", 40 }, { "filter", 50 }, { "grit", 20 } } },
@@ -97,7 +97,7 @@ juce::var parse (const juce::String& json)
 
 TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
 {
-    for (const auto& c : cases)
+    for (const auto& c : legacyCases)
     {
         SCOPED_TRACE (std::string (c.oldType) + " subtype " + std::to_string (c.subtype));
         rig::Rig rig;
@@ -136,7 +136,7 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
 TEST (LegacyMap, TheTableCoversEveryOldTypeAndNoCurrentOne)
 {
     std::set<std::string> covered;
-    for (const auto& c : cases)
+    for (const auto& c : legacyCases)
         covered.insert (c.oldType);
     EXPECT_EQ (covered.size(), 24u);
 

@@ -8,7 +8,7 @@ namespace
 using testing_support::Painting;
 namespace skin = ui::skin;
 
-const juce::Colour amber { 0xffff9f1f };
+const juce::Colour accentAmber { 0xffff9f1f };
 
 TEST (Skin, InsetShadowIsFourTenthsOfTheHeightUpToSevenPixels)
 {
@@ -31,16 +31,16 @@ TEST (Skin, RaisedAccentTintsAtATenthAndOutlinesAtNineTenthsOfItsAlpha)
     const auto paintWith = [] (juce::Colour accent) {
         return Painting (60, 40, [&] (juce::Graphics& g) { skin::raised (g, { 5.0f, 5.0f, 40.0f, 20.0f }, 6.0f, false, false, accent); });
     };
-    const auto lit = paintWith (amber);
-    EXPECT_EQ (lit.colourFills (amber.withAlpha ((juce::uint8) 0x1a)).size(), 1u);
-    EXPECT_EQ (lit.colourFills (amber.withAlpha ((juce::uint8) 0xe6)).size(), 1u);
+    const auto lit = paintWith (accentAmber);
+    EXPECT_EQ (lit.colourFills (accentAmber.withAlpha ((juce::uint8) 0x1a)).size(), 1u);
+    EXPECT_EQ (lit.colourFills (accentAmber.withAlpha ((juce::uint8) 0xe6)).size(), 1u);
 
-    const auto half = paintWith (amber.withAlpha ((juce::uint8) 0x80));
-    EXPECT_EQ (half.colourFills (amber.withAlpha ((juce::uint8) 13)).size(), 1u);  // 12.8 rounded
-    EXPECT_EQ (half.colourFills (amber.withAlpha ((juce::uint8) 115)).size(), 1u); // 115.2 rounded
+    const auto half = paintWith (accentAmber.withAlpha ((juce::uint8) 0x80));
+    EXPECT_EQ (half.colourFills (accentAmber.withAlpha ((juce::uint8) 13)).size(), 1u);  // 12.8 rounded
+    EXPECT_EQ (half.colourFills (accentAmber.withAlpha ((juce::uint8) 115)).size(), 1u); // 115.2 rounded
 
     for (const auto& fill : paintWith (juce::Colours::transparentBlack).fills)
-        EXPECT_FALSE (fill.type.isColour() && fill.type.colour.withAlpha (1.0f) == amber);
+        EXPECT_FALSE (fill.type.isColour() && fill.type.colour.withAlpha (1.0f) == accentAmber);
 }
 
 TEST (Skin, RaisedBodyLightensOnHoverAndTurnsOverWhenPressed)
@@ -77,11 +77,11 @@ TEST (Skin, GlowLayersSpreadOutwardAndNothingWithoutSpreadOrColour)
     const auto glowOf = [&] (juce::Colour colour, float spread) {
         return Painting (100, 100, [&] (juce::Graphics& g) { skin::glow (g, r, 6.0f, colour, spread); });
     };
-    EXPECT_TRUE (glowOf (amber, 0.0f).fills.empty());
-    EXPECT_TRUE (glowOf (amber.withAlpha ((juce::uint8) 0), 12.0f).fills.empty());
+    EXPECT_TRUE (glowOf (accentAmber, 0.0f).fills.empty());
+    EXPECT_TRUE (glowOf (accentAmber.withAlpha ((juce::uint8) 0), 12.0f).fills.empty());
 
-    const auto glow = glowOf (amber, 12.0f);
-    const auto layers = glow.colourFills (amber.withAlpha ((juce::uint8) 14)); // 0.055 x 255 rounded
+    const auto glow = glowOf (accentAmber, 12.0f);
+    const auto layers = glow.colourFills (accentAmber.withAlpha ((juce::uint8) 14)); // 0.055 x 255 rounded
     ASSERT_EQ (layers.size(), 6u);
     EXPECT_EQ (layers.front().outline.getBounds(), r.expanded (12.0f));
     EXPECT_EQ (layers.back().outline.getBounds(), r.expanded (2.0f));

@@ -59,7 +59,7 @@ juce::String portugueseLeftIn (const juce::String& text, ui::Language language)
         for (const auto& row : rows)
         {
             const auto shown = juce::String::fromUTF8 (language == ui::Language::english ? row.english : row.spanish);
-            for (const auto portuguese : { juce::String::fromUTF8 (row.portuguese), juce::String::fromUTF8 (row.key) })
+            for (const auto& portuguese : { juce::String::fromUTF8 (row.portuguese), juce::String::fromUTF8 (row.key) })
                 if (portuguese.length() > 3 && portuguese != shown && ! holdsWords (shown, portuguese)
                     && holdsWords (text, portuguese))
                     return portuguese;

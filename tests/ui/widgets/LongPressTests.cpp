@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/widgets/LongPress.h"
 
@@ -66,14 +67,9 @@ private:
     }
 };
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 TEST (LongPress, TouchHeldStillFiresOnceWithItsScreenPosition)
 {
-    if (! hasDisplay())
+    if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     WatchedWindow w;
     w.press (finger, { 50.0f, 60.0f });
@@ -90,7 +86,7 @@ TEST (LongPress, TouchHeldStillFiresOnceWithItsScreenPosition)
 
 TEST (LongPress, MovingNinePixelsOrReleasingEarlyKeepsItAnOrdinaryPress)
 {
-    if (! hasDisplay())
+    if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const struct { const char* name; float move; bool fires; } cases[] = {
         { "moved 8.4 px", 8.4f, true },
@@ -121,7 +117,7 @@ TEST (LongPress, MovingNinePixelsOrReleasingEarlyKeepsItAnOrdinaryPress)
 
 TEST (LongPress, MousePressNeverFiresAndClearsTheLastLongPress)
 {
-    if (! hasDisplay())
+    if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     WatchedWindow w;
     w.press (finger, { 40.0f, 40.0f });
@@ -138,7 +134,7 @@ TEST (LongPress, MousePressNeverFiresAndClearsTheLastLongPress)
 
 TEST (LongPress, OnlyTouchesCount)
 {
-    if (! hasDisplay())
+    if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     WatchedWindow w (std::make_unique<ui::LongPress>());
     for (const auto source : { Source::mouse, Source::pen })
