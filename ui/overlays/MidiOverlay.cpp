@@ -14,7 +14,6 @@ namespace ui
 {
 namespace
 {
-const juce::Colour& amber = colours::accent;
 
 constexpr int rowHeight = 40;
 
@@ -88,7 +87,7 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
     helpLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (helpLabel);
 
-    statusLabel.setColour (juce::Label::textColourId, amber);
+    statusLabel.setColour (juce::Label::textColourId, colours::accent);
     statusLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     addAndMakeVisible (statusLabel);
 
@@ -180,7 +179,7 @@ void MidiOverlay::refresh()
 
         row->messageLabel.setText (learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? midiMessageText (*binding) : "--",
                                    juce::dontSendNotification);
-        row->messageLabel.setColour (juce::Label::textColourId, learning ? amber : binding != nullptr ? colours::text : colours::faint);
+        row->messageLabel.setColour (juce::Label::textColourId, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint);
         row->learnButton.setButtonText (tr (learning ? "Cancelar" : "Aprender"));
         row->learnButton.setToggleState (learning, juce::dontSendNotification);
         row->clearButton.setEnabled (binding != nullptr);
@@ -199,7 +198,7 @@ void MidiOverlay::refresh()
         statusLabel.setText (tr ("Nenhum MIDI recebido ainda"), juce::dontSendNotification);
     else
         statusLabel.setText (tr ("Ultimo MIDI recebido:") + " " + receivedMidiText (*last), juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, unsaved ? colours::red : amber);
+    statusLabel.setColour (juce::Label::textColourId, unsaved ? colours::red : colours::accent);
 }
 
 void MidiOverlay::learnClicked (const Row& row)

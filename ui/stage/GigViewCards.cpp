@@ -14,7 +14,6 @@ namespace ui
 {
 namespace
 {
-const juce::Colour& amber = colours::accent;
 const juce::Colour& unassigned = colours::footUnassigned;
 const juce::Colour faintText { colours::faint };
 constexpr int cardGap = 20;
@@ -47,7 +46,7 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
     }
     if (p.footswitches.getFootMode() == tv::Footswitches::scene)
     {
-        look.colour = amber;
+        look.colour = colours::accent;
         look.on = card == juce::jlimit (0, rig::Rig::numScenes - 1, juce::roundToInt (p.controls.rawScene()));
         return look;
     }
@@ -71,7 +70,7 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
     if (const auto chosen = rig.footswitchColours[row]; chosen != 0)
         look.colour = juce::Colour (chosen);
     else
-        look.colour = first != nullptr ? categoryAccent ((int) first->type->category) : amber;
+        look.colour = first != nullptr ? categoryAccent ((int) first->type->category) : colours::accent;
     return look;
 }
 
@@ -287,7 +286,7 @@ juce::String GigViewCards::paint (juce::Graphics& g, int index, const Editing& e
 
     const juce::Rectangle<float> outline (x + 1.0f, y + 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
     if (renaming)
-        g.setColour (amber);
+        g.setColour (colours::accent);
     else
         g.setColour (look.on ? c : c.withAlpha ((juce::uint8) (look.labelled ? 0x73 : 0x59)));
     g.drawRoundedRectangle (outline, 22.0f, renaming || look.on ? 2.0f : 1.5f);

@@ -15,7 +15,6 @@ namespace ui
 {
 namespace
 {
-const juce::Colour& amber = colours::accent;
 const juce::Colour caption { colours::dim };
 
 /** Bright on the beat, fading over its first quarter. */
@@ -85,7 +84,7 @@ void LabelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     juce::Colour iconColour (colours::amberText), textColour (colours::headerButtonText);
     if (on)
     {
-        // Toggled on, the face stays amber whatever the pointer does.
+        // Toggled on, the face stays colours::accent whatever the pointer does.
         g.setGradientFill ({ colours::litTop, 1.0f, 2.0f, colours::litBottom, 1.0f, face.getBottom(), false });
         g.fillRoundedRectangle (face, 12.0f);
         g.setColour (colours::litSheen);
@@ -212,7 +211,7 @@ void GigViewHeader::paintBand (juce::Graphics& g) const
     g.setColour (colours::text);
     g.drawText (first, word.withHeight (h1), juce::Justification::bottomLeft, true);
     const int d = (int) title.getStringWidthFloat (first);
-    g.setColour (amber);
+    g.setColour (colours::accent);
     g.drawText (second, word.withHeight (h1).withTrimmedLeft (juce::jmin (d, word.getWidth())), juce::Justification::bottomLeft, true);
     g.setFont (labelFont (8.5f));
     g.drawText ("GIG VIEW", word.withTrimmedTop (h1), juce::Justification::topLeft, true);

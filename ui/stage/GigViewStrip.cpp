@@ -15,7 +15,6 @@ namespace ui::strip
 namespace
 {
 const juce::Colour caption { colours::dim };
-const juce::Colour& amber = colours::accent;
 const juce::Colour& green = colours::ledGreen;
 using colours::slotText;
 
@@ -135,7 +134,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     const bool active = info.loaded && ! info.bypass;
     const auto f = r.toFloat();
     if (active)
-        skin::glow (g, f, 14.0f, amber.withAlpha ((juce::uint8) 0x2e), 8.0f);
+        skin::glow (g, f, 14.0f, colours::accent.withAlpha ((juce::uint8) 0x2e), 8.0f);
     juce::ColourGradient fill (colours::raisedTop, f.getTopLeft(), colours::slotBottom, f.getBottomRight(), false);
     fill.addColour (0.55, colours::slotMiddle);
     g.setGradientFill (fill);

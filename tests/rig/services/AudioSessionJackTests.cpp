@@ -43,9 +43,9 @@ public:
             pid = -1;
             return false;
         }
-        // Ready once a client can see its ports.
+        // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
         auto jack = std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-        for (int attempt = 0; attempt < 100; ++attempt)
+        for (int attempt = 0; attempt < 300; ++attempt)
         {
             jack->scanForDevices();
             if (jack->getDeviceNames (false).contains ("system"))
