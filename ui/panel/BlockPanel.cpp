@@ -20,12 +20,6 @@ namespace
 {
 constexpr int refreshHz = 15;
 
-const juce::String& dot()
-{
-    static const juce::String text = juce::String::fromUTF8 (" \xc2\xb7 ");
-    return text;
-}
-
 const juce::String& arrow()
 {
     static const juce::String text = juce::String::fromUTF8 (" \xe2\x86\x92 ");
@@ -155,7 +149,7 @@ void BlockPanel::showBlock (int uid)
 
     heading = upper (tr (rig::categoryName (block->type->category)));
     if (const auto cell = rig.cellOf (block); cell.isValid())
-        heading << dot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
+        heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
     subheading = tr (block->type->name);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
@@ -314,7 +308,7 @@ juce::String BlockPanel::footerText() const
         return tr ("Segure um knob para ligar ao pedal de expressao");
     auto lines = juce::StringArray::fromLines (statusText (status));
     lines.removeEmptyStrings();
-    return lines.joinIntoString (dot());
+    return lines.joinIntoString (separatorDot());
 }
 
 void BlockPanel::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -10,12 +10,6 @@ namespace ui
 {
 namespace
 {
-const juce::String& dot()
-{
-    static const juce::String text = juce::String::fromUTF8 (" \xc2\xb7 ");
-    return text;
-}
-
 juce::NormalisableRange<double> linear (double start, double end) { return { start, end, 0.0, 1.0 }; }
 } // namespace
 
@@ -77,7 +71,7 @@ std::optional<BlockPanelPages::Texts> BlockPanelPages::split (int splitPath)
     if (splitPath < 0 || splitPath >= rig::Rig::numPaths)
         return {};
     addMergeCards (splitPath, true);
-    return Texts { tr ("DIVISOR") + dot() + tr ("CAMINHO") + " " + juce::String (splitPath + 1), tr ("O que vai para cada linha"), {} };
+    return Texts { tr ("DIVISOR") + separatorDot() + tr ("CAMINHO") + " " + juce::String (splitPath + 1), tr ("O que vai para cada linha"), {} };
 }
 
 std::optional<BlockPanelPages::Texts> BlockPanelPages::merge (int mergePath)
@@ -85,7 +79,7 @@ std::optional<BlockPanelPages::Texts> BlockPanelPages::merge (int mergePath)
     if (mergePath < 0 || mergePath >= rig::Rig::numPaths)
         return {};
     addMergeCards (mergePath, false);
-    return Texts { "MIXER" + dot() + tr ("CAMINHO") + " " + juce::String (mergePath + 1), tr ("Juncao: volume e posicao de cada linha"), {} };
+    return Texts { "MIXER" + separatorDot() + tr ("CAMINHO") + " " + juce::String (mergePath + 1), tr ("Juncao: volume e posicao de cada linha"), {} };
 }
 
 void BlockPanelPages::addMergeCards (int regionPath, bool split)

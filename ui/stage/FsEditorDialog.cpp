@@ -364,7 +364,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
     const juce::Rectangle<int> inner (panelArea.getX() + 24, panelArea.getY() + 22, juce::jmax (panelArea.getWidth() - 48, 0),
                                       juce::jmax (panelArea.getHeight() - 44, 0));
     dialogTitle (g, inner.withHeight (juce::jmin (46, inner.getHeight())), tr ("Footswitch") + " " + juce::String (fs + 1),
-                 tr ("O que este pedal faz") + juce::String::fromUTF8 (" \xc2\xb7 ") + tr ("tudo muda junto a cada toque"));
+                 tr ("O que este pedal faz") + separatorDot() + tr ("tudo muda junto a cada toque"));
 
     g.setFont (labelFont (9.0f));
     g.setColour (caption);

@@ -84,7 +84,7 @@ juce::String captionOf (const CardParts& p, const GigViewCards& cards, bool edit
     {
         const auto row = (size_t) card;
         const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitchFunctions[row].size();
-        return p.footswitches.footswitchBlockName (card) + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String ((int) count) + " "
+        return p.footswitches.footswitchBlockName (card) + separatorDot() + juce::String ((int) count) + " "
              + tr (count == 1 ? "funcao" : "funcoes");
     }
     if (mode == tv::Footswitches::stomp)
@@ -384,6 +384,6 @@ juce::String GigViewCards::originalName (int card) const
         return tr ("Cena") + " " + juce::String::charToString ((juce::juce_wchar) ('A' + card));
     const auto name = tr (footswitches.footswitchBlockName (card));
     const auto category = footswitches.footswitchCategory (card);
-    return category.isEmpty() ? name : name + juce::String::fromUTF8 (" \xc2\xb7 ") + tr (category);
+    return category.isEmpty() ? name : name + separatorDot() + tr (category);
 }
 } // namespace ui

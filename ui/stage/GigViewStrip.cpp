@@ -93,7 +93,7 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
     text (g, title, h.withWidth (tw), caption, titleFont, juce::Justification::centredLeft);
 
     const int rest = h.getWidth() - tw, sub = juce::jmin (230, rest), x0 = h.getRight() - sub;
-    text (g, tr ("depois do Tarvolen") + juce::String::fromUTF8 (" \xc2\xb7 ") + tr ("salvos no preset"),
+    text (g, tr ("depois do Tarvolen") + separatorDot() + tr ("salvos no preset"),
           { h.getX() + tw, h.getY(), rest - sub, h.getHeight() }, colours::caption, { 10.5f, juce::Font::bold },
           juce::Justification::centredLeft);
 
@@ -173,7 +173,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
     if (info.missing && ! info.loaded)
         text (g, tr ("nao encontrado"), bottom, colours::red, small, juce::Justification::centredLeft);
     else if (info.bypass)
-        text (g, info.maker + juce::String::fromUTF8 (" \xc2\xb7 ") + "BYPASS", bottom, slotText, small, juce::Justification::centredLeft);
+        text (g, info.maker + separatorDot() + "BYPASS", bottom, slotText, small, juce::Justification::centredLeft);
     else
         text (g, info.maker, bottom, slotText, small, juce::Justification::centredLeft);
 

@@ -330,7 +330,7 @@ juce::String PluginPicker::slotLine() const
     auto line = tr ("Slot") + " " + juce::String (slot + 1);
     for (int before = slot - 1; before >= 0; --before)
         if (const auto info = host.info (before); info.loaded)
-            return line + juce::String::fromUTF8 (" \xc2\xb7 ") + tr ("depois de") + " " + info.name;
+            return line + separatorDot() + tr ("depois de") + " " + info.name;
     return line;
 }
 

@@ -180,4 +180,9 @@ juce::String upper (const juce::String& text)
     }
     return result;
 }
+const juce::String& separatorDot()
+{
+    static const juce::String text = juce::String::fromUTF8 (" \xc2\xb7 ");
+    return text;
+}
 } // namespace ui

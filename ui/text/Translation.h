@@ -23,4 +23,7 @@ juce::String trAuto (const juce::String& text);
 /** The text in capitals: a to z and the accented Latin-1 letters à to þ (not ÷); everything else, ß and ÿ
     among it, stays as it is. */
 juce::String upper (const juce::String& text);
+
+/** " · ", the dot that joins the parts of one line of text. */
+const juce::String& separatorDot();
 } // namespace ui
