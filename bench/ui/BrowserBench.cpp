@@ -61,7 +61,7 @@ Library& library()
 void rebuildCold (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.search.setText ({}, false);
+    lib.browser.searchBox().setText ({}, false);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -69,28 +69,28 @@ void rebuildCold (benchmark::State& state)
         state.ResumeTiming();
         lib.browser.rebuild();
     }
-    state.counters["rows"] = (double) lib.browser.items.size();
+    state.counters["rows"] = (double) lib.browser.rows().size();
 }
 
 void rebuildWarm (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.search.setText ({}, false);
+    lib.browser.searchBox().setText ({}, false);
     lib.browser.rebuild();
     for (auto _ : state)
         lib.browser.rebuild();
-    state.counters["rows"] = (double) lib.browser.items.size();
+    state.counters["rows"] = (double) lib.browser.rows().size();
 }
 
 void rebuildSearching (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.search.setText ("capture 12", false);
+    lib.browser.searchBox().setText ("capture 12", false);
     lib.browser.rebuild();
     for (auto _ : state)
         lib.browser.rebuild();
-    state.counters["rows"] = (double) lib.browser.items.size();
-    lib.browser.search.setText ({}, false);
+    state.counters["rows"] = (double) lib.browser.rows().size();
+    lib.browser.searchBox().setText ({}, false);
 }
 
 BENCHMARK (rebuildCold)->Unit (benchmark::kMillisecond)->Iterations (10);

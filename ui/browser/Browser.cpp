@@ -82,10 +82,21 @@ Browser::Browser()
     message.setInterceptsMouseClicks (false, false);
     addChildComponent (message);
 
-    category = rig::Category::namAmplifiers;
+    showCategory (rig::Category::namAmplifiers);
+}
+
+void Browser::showCategory (rig::Category shown)
+{
+    category = shown;
     if (search.getText().isNotEmpty())
         search.clear();
     rebuild();
+}
+
+void Browser::setMarks (const BrowserMarks& shown)
+{
+    marks = shown;
+    list.repaint();
 }
 
 Browser::~Browser()
@@ -153,12 +164,12 @@ void Browser::addFileRows (FolderScanner::Kind kind, const juce::File& folder, j
     bool loadedListed = false;
     for (const auto& scanned : listing.files)
     {
-        loadedListed = loadedListed || scanned.file.getFullPathName().equalsIgnoreCase (currentFile);
+        loadedListed = loadedListed || scanned.file.getFullPathName().equalsIgnoreCase (marks.file);
         if (keep (scanned))
             into.add (makeRow (scanned.file));
     }
     // A cut list still shows the file the selected block has loaded, wherever it falls by name.
-    const juce::File loaded (juce::File::isAbsolutePath (currentFile) ? currentFile : juce::String());
+    const juce::File loaded (juce::File::isAbsolutePath (marks.file) ? marks.file : juce::String());
     if (listing.cut && ! loadedListed && loaded.isAChildOf (folder)
         && loaded.hasFileExtension (kind == FolderScanner::captures ? "nam" : "wav;aif;aiff")
         && keep (ScannedFile { loaded, kind == FolderScanner::captures ? (int) rig::namKindFromFile (loaded) : 0 }))
@@ -348,10 +359,7 @@ void Browser::mouseDown (const juce::MouseEvent& e)
         const int row = (p.y - categoryTop) / categoryPitch;
         if (row < (int) categories.size() && p.y < categoryTop + 21 + categoryPitch * row)
         {
-            category = categories[(size_t) row];
-            if (search.getText().isNotEmpty())
-                search.clear();
-            rebuild();
+            showCategory (categories[(size_t) row]);
             return;
         }
     }
@@ -376,9 +384,9 @@ int Browser::getNumRows()
 bool Browser::isMarked (const Item& item) const
 {
     if (item.file.isNotEmpty())
-        return currentFile.isNotEmpty() && item.file.equalsIgnoreCase (currentFile);
-    return currentTypeId.isNotEmpty() && item.typeId == currentTypeId && currentFile.isEmpty()
-        && (item.typeValue < 0 || item.typeValue == currentTypeValue);
+        return marks.file.isNotEmpty() && item.file.equalsIgnoreCase (marks.file);
+    return marks.typeId.isNotEmpty() && item.typeId == marks.typeId && marks.file.isEmpty()
+        && (item.typeValue < 0 || item.typeValue == marks.typeValue);
 }
 
 void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)

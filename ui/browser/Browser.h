@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/BlockType.h"
+#include "ui/browser/BrowserMarks.h"
 #include "ui/browser/FolderScanner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +16,7 @@ namespace ui
     The library panel under the grid: a column of the twelve block categories, a search box and the rows of the
     chosen category (catalogue types, one row per model where a type offers several, the capture files of the
     capture folder and the impulse responses of the IR folder), with the folder strip at the bottom. A click on
-    a row hands it to `onPick`. The owner writes `category`, the three marks and `onPick`; everything else is
+    a row hands it to `onPick`. The owner shows a category, sets the marks and `onPick`; everything else is
     the browser's own. Folder scans run on a thread of their own: `rebuild` asks for them and shows the last
     listing each folder had; a scan that finds something new shows itself when it is done. Message thread.
 */
@@ -39,7 +40,31 @@ public:
     Browser();
     ~Browser() override;
 
-    /** Recomputes the rows from `category` and the search text, then lays out and repaints; the folders the
+    /** Lists that category, emptying the search: the category shown follows the block chosen. */
+    void showCategory (rig::Category shown);
+    rig::Category shownCategory() const { return category; }
+    /** The categories in the order of their column. */
+    const std::vector<rig::Category>& categoryOrder() const { return categories; }
+    /** Highlights the rows of the block chosen (or none, for empty marks). */
+    void setMarks (const BrowserMarks& shown);
+    const BrowserMarks& currentMarks() const { return marks; }
+    /** The rows listed now. */
+    const juce::Array<Item>& rows() const { return items; }
+    /** Whether the rows are a search's, over every category. */
+    bool isSearching() const { return searching; }
+    /** Whether the folder chooser is open. */
+    bool isChoosingFolder() const { return chooser != nullptr; }
+
+    /** The search box, the list and the note shown when a list is empty: the player's ways in. */
+    juce::TextEditor& searchBox() { return search; }
+    juce::ListBox& rowList() { return list; }
+    const juce::Label& emptyListNote() const { return message; }
+    /** The folder strip and its two buttons; the strip is empty while it is hidden. */
+    juce::Rectangle<int> folderStripArea() const { return stripArea; }
+    juce::Rectangle<int> folderButtonArea() const { return folderButton; }
+    juce::Rectangle<int> refreshButtonArea() const { return refreshButton; }
+
+    /** Recomputes the rows from the category and the search text, then lays out and repaints; the folders the
         rows come from are scanned again. */
     void rebuild();
     /** Waits for the folder scans asked for (at most `timeoutMs`) and shows what they found: for a caller
@@ -67,20 +92,6 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
     std::function<void (const Item&)> onPick;
-    std::vector<rig::Category> categories;
-    rig::Category category = rig::Category::namAmplifiers;
-    juce::Array<Item> items;
-    juce::String currentTypeId;
-    juce::String currentFile;
-    int currentTypeValue = -1;
-    bool searching = false;
-    juce::ListBox list;
-    juce::TextEditor search;
-    juce::Label message;
-    std::unique_ptr<juce::FileChooser> chooser;
-    juce::Rectangle<int> stripArea;
-    juce::Rectangle<int> folderButton;
-    juce::Rectangle<int> refreshButton;
 
 private:
     /** The rows from what the scans have found so far, scanning the folders again or not. */
@@ -91,6 +102,18 @@ private:
     /** What the listings of the current category's folder did not list, one row each, at the end. */
     void addListingNotes();
 
+    std::vector<rig::Category> categories;
+    rig::Category category = rig::Category::namAmplifiers;
+    juce::Array<Item> items;
+    BrowserMarks marks;
+    bool searching = false;
+    juce::ListBox list;
+    juce::TextEditor search;
+    juce::Label message;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Rectangle<int> stripArea;
+    juce::Rectangle<int> folderButton;
+    juce::Rectangle<int> refreshButton;
     bool rescanFolders = true;
     std::unique_ptr<FolderScanner> scanner = std::make_unique<FolderScanner> ([this] { showRows (false); });
 

@@ -1,19 +1,10 @@
 #pragma once
 
 #include "rig/model/Rig.h"
+#include "ui/browser/BrowserMarks.h"
 
 namespace ui
 {
-
-/** What the browser highlights for a selected block: its type, its loaded file and its model choice. */
-struct BrowserMarks
-{
-    juce::String typeId;
-    juce::String file;
-    int typeValue = -1;
-
-    bool operator== (const BrowserMarks&) const = default;
-};
 
 /** The marks of a block: its type id, the file it has loaded (read under its file lock) and the rounded live
     value of its first parameter when that is the "type" choice, else -1. */

@@ -645,10 +645,9 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         if (auto* block = parts.rig.slots[cell.path][cell.lane][cell.slot].get())
         {
-            const auto marks = marksOf (*block);
-            setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
+            browser.setMarks (marksOf (*block));
         }
-        else if (! blockPanel.emptySlotSelected)
+        else if (! blockPanel.showsEmptySlotHint())
         {
             onCellSelected (cell); // the selected block went: the panel turns into the empty-position hint
         }
@@ -887,14 +886,6 @@ void MainView::presetChosen (const juce::File& file)
 //======================================================================================================
 // Selection, picks and block files
 
-void MainView::setBrowserMarks (const juce::String& typeId, const juce::String& file, int typeValue)
-{
-    browser.currentTypeId = typeId;
-    browser.currentFile = file;
-    browser.currentTypeValue = typeValue;
-    browser.list.repaint();
-}
-
 void MainView::selectDefaultBlock()
 {
     const auto cell = defaultCell (parts.rig);
@@ -912,22 +903,14 @@ void MainView::onCellSelected (rig::Cell cell)
     auto* block = parts.rig.slots[cell.path][cell.lane][cell.slot].get();
     if (block == nullptr)
     {
-        blockPanel.clear();
-        blockPanel.emptySlotSelected = true;
-        blockPanel.repaint();
-        setBrowserMarks ({}, {}, -1);
+        blockPanel.showEmptySlotHint();
+        browser.setMarks ({});
         return;
     }
     blockPanel.showBlock (block->uid);
-    if (block->type->category != browser.category)
-    {
-        browser.category = block->type->category;
-        if (browser.search.getText().isNotEmpty())
-            browser.search.clear();
-        browser.rebuild();
-    }
-    const auto marks = marksOf (*block);
-    setBrowserMarks (marks.typeId, marks.file, marks.typeValue);
+    if (block->type->category != browser.shownCategory())
+        browser.showCategory (block->type->category);
+    browser.setMarks (marksOf (*block));
 }
 
 void MainView::pick (const Browser::Item& item)
@@ -937,7 +920,7 @@ void MainView::pick (const Browser::Item& item)
         return;
     grid.select (target);
     onCellSelected (target);
-    setBrowserMarks (item.typeId, item.file, item.typeValue);
+    browser.setMarks ({ item.typeId, item.file, item.typeValue });
 }
 
 void MainView::loadFileInto (int uid)
@@ -962,6 +945,6 @@ void MainView::blockFileChosen (int uid, const juce::File& file)
     if (block == nullptr)
         return;
     parts.rig.loadBlockFile (block, file);
-    setBrowserMarks (block->type->id, file.getFullPathName(), -1);
+    browser.setMarks ({ block->type->id, file.getFullPathName(), -1 });
 }
 } // namespace ui

@@ -193,7 +193,6 @@ private:
     /** Has each open overlay take again the picture of what it covers, after what lies beneath changed. */
     void pictureWhatOverlaysCover();
     void showMidiScreen();
-    void setBrowserMarks (const juce::String& typeId, const juce::String& file, int typeValue);
 
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)

@@ -124,9 +124,7 @@ void BlockPanel::clear()
     pages.hide();
     for (auto* child : std::initializer_list<juce::Component*> { &onButton, &fileButton, &menuButton })
         child->setVisible (false);
-    heading.clear();
-    subheading.clear();
-    description.clear();
+    header = {};
     chips.clear();
     accent = colours::accent;
     repaint();
@@ -147,13 +145,14 @@ void BlockPanel::showBlock (int uid)
     shownRef = sharedOf (rig, block);
     accent = categoryAccent ((int) block->type->category);
 
+    auto& heading = header.heading;
     heading = upper (tr (rig::categoryName (block->type->category)));
     if (const auto cell = rig.cellOf (block); cell.isValid())
         heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
-    subheading = tr (block->type->name);
+    header.subheading = tr (block->type->name);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
-    description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
+    header.description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->on.load(), juce::dontSendNotification);
@@ -167,6 +166,12 @@ void BlockPanel::showBlock (int uid)
     updateChips();
     cards.addBlockCards (*block);
     resized();
+}
+
+void BlockPanel::showEmptySlotHint()
+{
+    clear();
+    emptySlotSelected = true;
 }
 
 void BlockPanel::buildInputCards()
@@ -198,9 +203,7 @@ void BlockPanel::showMerge (int path)
 void BlockPanel::showRigPage (const BlockPanelPages::Texts& texts)
 {
     regionMode = true;
-    heading = texts.heading;
-    subheading = texts.subheading;
-    description = texts.description;
+    header = texts;
     resized();
 }
 
@@ -267,9 +270,9 @@ void BlockPanel::timerCallback()
     // A file loads in the background, after the page was built.
     if (const auto text = fileButtonText (*block); fileButton.getButtonText() != text)
         fileButton.setButtonText (text);
-    if (const auto sub = blockSubheading (*block); sub != subheading)
+    if (const auto sub = blockSubheading (*block); sub != header.subheading)
     {
-        subheading = sub;
+        header.subheading = sub;
         repaint (headerArea());
     }
     updateChips();
@@ -378,6 +381,7 @@ void BlockPanel::paintHeader (juce::Graphics& g)
     right -= 12;
     const int avail = right - x0;
     const int half = avail / 2;
+    const auto& [heading, subheading, description] = header;
 
     const auto headingFont = labelFont (9.5f);
     const juce::Font subheadingFont ("TV Title", 18.0f, juce::Font::plain);

@@ -58,10 +58,19 @@ public:
     /** The merge page of path 0 or 1 ("MIXER"). */
     void showMerge (int path);
 
+    /** The hint of an empty position in place of a page: how to fill it. */
+    void showEmptySlotHint();
+    /** Whether the empty-position hint shows (until the next page). */
+    bool showsEmptySlotHint() const { return emptySlotSelected; }
+
     /** The block `target` names while it is still in the rig under its uid; null otherwise. */
     rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const;
-    /** The shown block while it is still the rig's block under `blockUid`; null otherwise. */
+    /** The shown block while it is still the rig's block under `shownUid`; null otherwise. */
     rig::Block* shownBlock() const;
+    /** The uid of the block page shown; -1 on any other page. */
+    int shownUid() const { return blockUid; }
+    /** The header's texts as the page shows them. */
+    const BlockPanelPages::Texts& headerTexts() const { return header; }
     /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
     std::weak_ptr<rig::Block> shownReference() const { return shownRef; }
     /** Whether a page of the rig's own settings (input, output, split, merge) shows. */
@@ -78,10 +87,6 @@ public:
     //==================================================================================================
     std::function<void (int)> chooseFile;
 
-    int blockUid = -1;
-    /** Set by the main view while an empty slot is selected: the hint then says how to fill it. */
-    bool emptySlotSelected = false;
-    juce::String heading, subheading, description;
     juce::TextButton onButton { "ON" };
     juce::TextButton fileButton;
     juce::TextButton menuButton { "..." };
@@ -104,7 +109,10 @@ private:
 
     rig::Rig& rig;
     tv::StatusLine& status;
+    int blockUid = -1;
     std::weak_ptr<rig::Block> shownRef;
+    bool emptySlotSelected = false;
+    BlockPanelPages::Texts header;
     bool regionMode = false;
     /** The status line's revision when the player last chose another block: older news is not shown. */
     int statusSeenAtSelection = -1;

@@ -88,7 +88,7 @@ bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& tar
     if (block == nullptr)
         return false;
     target.block = panel.shownReference();
-    target.uid = panel.blockUid;
+    target.uid = panel.shownUid();
     target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
     const auto listing = tv::BlockPresets::listBlockPresets (block->type->id);
     target.presets = listing.files;
@@ -219,7 +219,7 @@ bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, Para
     if (block == nullptr || param < 0 || param >= (int) block->type->params.size())
         return false;
     const auto& spec = block->type->params[(size_t) param];
-    target = { panel.shownReference(), panel.blockUid, spec.id, param };
+    target = { panel.shownReference(), panel.shownUid(), spec.id, param };
 
     menu.addSectionHeader (tr (spec.name));
     juce::PopupMenu rows;
@@ -237,7 +237,7 @@ bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, Para
     menu.addSeparator();
     for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
     {
-        const bool ticked = onPedal (rig, pedal, panel.blockUid, spec.id);
+        const bool ticked = onPedal (rig, pedal, panel.shownUid(), spec.id);
         const auto number = juce::String (pedal + 1);
         menu.addItem (pedalOneId + pedal, tr ("Controlar pela Expressao") + " " + number, true, ticked);
         if (ticked)
@@ -297,7 +297,7 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
     auto* block = panel.shownBlock();
     if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type->params.size())
         return;
-    const int uid = panel.blockUid;
+    const int uid = panel.shownUid();
     const auto id = block->type->params[(size_t) param].id;
     const auto& list = rig.expression[(size_t) pedal];
     const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == id; });

@@ -19,7 +19,7 @@ using testing_support::BrowserFolders;
 juce::StringArray namesOf (const ui::Browser& browser)
 {
     juce::StringArray names;
-    for (const auto& item : browser.items)
+    for (const auto& item : browser.rows())
         names.add (item.name);
     return names;
 }
@@ -34,7 +34,7 @@ juce::StringArray names (std::initializer_list<juce::String> texts)
 
 const ui::Browser::Item* rowNamed (const ui::Browser& browser, const juce::String& name)
 {
-    for (const auto& item : browser.items)
+    for (const auto& item : browser.rows())
         if (item.name == name)
             return &item;
     return nullptr;
@@ -49,8 +49,8 @@ void rebuilt (ui::Browser& browser)
 
 void showCategory (ui::Browser& browser, rig::Category category)
 {
-    browser.category = category;
-    rebuilt (browser);
+    browser.showCategory (category);
+    browser.showScannedFiles();
 }
 
 /** A left-button event on the component at (x, y). */
@@ -87,14 +87,14 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     folders.captures.getChildFile ("notes.txt").replaceWithText ("not a capture");
 
     Sized browser;
-    EXPECT_EQ (browser.category, rig::Category::namAmplifiers);
+    EXPECT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Amp 2", "Amp 10", "Deluxe" }));
-    EXPECT_EQ (browser.items[0].typeId, "nam");
-    EXPECT_TRUE (browser.items[0].file.isEmpty());
+    EXPECT_EQ (browser.rows()[0].typeId, "nam");
+    EXPECT_TRUE (browser.rows()[0].file.isEmpty());
     EXPECT_EQ (rowNamed (browser, "Deluxe")->detail, "Combos");
     EXPECT_EQ (rowNamed (browser, "Amp 2")->detail, "");
     EXPECT_EQ (rowNamed (browser, "Amp 2")->file, folders.captures.getChildFile ("Amp 2.nam").getFullPathName());
-    EXPECT_FALSE (browser.message.isVisible());
+    EXPECT_FALSE (browser.emptyListNote().isVisible());
 
     // The pedal sits among the drive types, sorted with them, as a capture.
     showCategory (browser, rig::Category::overdrive);
@@ -102,10 +102,10 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     ASSERT_NE (fuzz, nullptr);
     EXPECT_EQ (fuzz->typeId, "nam");
     EXPECT_EQ (fuzz->detail, ui::tr ("captura NAM"));
-    EXPECT_GT (browser.items.size(), 1);
-    for (int i = 1; i < browser.items.size(); ++i)
-        EXPECT_LE (browser.items[i - 1].name.compareNatural (browser.items[i].name, false), 0) << browser.items[i].name;
-    for (const auto& item : browser.items)
+    EXPECT_GT (browser.rows().size(), 1);
+    for (int i = 1; i < browser.rows().size(); ++i)
+        EXPECT_LE (browser.rows()[i - 1].name.compareNatural (browser.rows()[i].name, false), 0) << browser.rows()[i].name;
+    for (const auto& item : browser.rows())
     {
         if (item.file.isEmpty())
         {
@@ -155,39 +155,39 @@ TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
     folders.irs.getChildFile ("Fuzzy Room.wav").replaceWithText ("");
     Sized browser;
 
-    browser.search.setText ("   ", false);
+    browser.searchBox().setText ("   ", false);
     rebuilt (browser);
-    EXPECT_FALSE (browser.searching);
+    EXPECT_FALSE (browser.isSearching());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Clean Twin" }));
-    EXPECT_FALSE (browser.stripArea.isEmpty());
+    EXPECT_FALSE (browser.folderStripArea().isEmpty());
 
-    browser.search.setText ("fUzZ", false);
+    browser.searchBox().setText ("fUzZ", false);
     rebuilt (browser);
-    EXPECT_TRUE (browser.searching);
-    EXPECT_TRUE (browser.stripArea.isEmpty());
+    EXPECT_TRUE (browser.isSearching());
+    EXPECT_TRUE (browser.folderStripArea().isEmpty());
     EXPECT_EQ (rowNamed (browser, "Fuzz Face")->detail, ui::tr (rig::categoryName (rig::Category::overdrive)));
     EXPECT_EQ (rowNamed (browser, "Fuzzy Room")->detail, ui::tr (rig::categoryName (rig::Category::impulseResponse)));
     EXPECT_EQ (rowNamed (browser, "Clean Twin"), nullptr);
-    EXPECT_FALSE (browser.message.isVisible());
+    EXPECT_FALSE (browser.emptyListNote().isVisible());
 
-    browser.search.setText ("Bloco", false);
+    browser.searchBox().setText ("Bloco", false);
     rebuilt (browser);
     EXPECT_EQ (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")), nullptr);
 
-    browser.search.setText ("no such thing at all", false);
+    browser.searchBox().setText ("no such thing at all", false);
     rebuilt (browser);
-    EXPECT_TRUE (browser.items.isEmpty());
-    EXPECT_TRUE (browser.message.isVisible());
-    EXPECT_EQ (browser.message.getText(), ui::tr ("Nada encontrado."));
+    EXPECT_TRUE (browser.rows().isEmpty());
+    EXPECT_TRUE (browser.emptyListNote().isVisible());
+    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr ("Nada encontrado."));
 
     // A category click empties the search and lists that category.
-    const auto reverbRow = (int) (std::find (browser.categories.begin(), browser.categories.end(), rig::Category::reverb)
-                                  - browser.categories.begin());
+    const auto reverbRow = (int) (std::find (browser.categoryOrder().begin(), browser.categoryOrder().end(), rig::Category::reverb)
+                                  - browser.categoryOrder().begin());
     pressAt (browser, 20, 50 + 22 * reverbRow + 10);
-    EXPECT_EQ (browser.category, rig::Category::reverb);
-    EXPECT_TRUE (browser.search.getText().isEmpty());
-    EXPECT_FALSE (browser.searching);
-    EXPECT_FALSE (browser.items.isEmpty());
+    EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
+    EXPECT_TRUE (browser.searchBox().getText().isEmpty());
+    EXPECT_FALSE (browser.isSearching());
+    EXPECT_FALSE (browser.rows().isEmpty());
 }
 
 TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
@@ -200,12 +200,12 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
 
     Sized browser;
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
-    EXPECT_TRUE (browser.message.isVisible());
-    EXPECT_EQ (browser.message.getText(), ui::tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\"."));
-    EXPECT_EQ (browser.message.getY(), 79);
-    EXPECT_EQ (browser.stripArea, juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
-    EXPECT_EQ (browser.refreshButton, juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
-    EXPECT_EQ (browser.folderButton, juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
+    EXPECT_TRUE (browser.emptyListNote().isVisible());
+    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\"."));
+    EXPECT_EQ (browser.emptyListNote().getY(), 79);
+    EXPECT_EQ (browser.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
+    EXPECT_EQ (browser.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
+    EXPECT_EQ (browser.folderButtonArea(), juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
     EXPECT_EQ (browser.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
 
     // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
@@ -216,7 +216,7 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     // A click in the strip outside its two buttons does nothing.
     const auto before = namesOf (browser);
     pressAt (browser, 140, 354 - 13);
-    EXPECT_EQ (browser.chooser, nullptr);
+    EXPECT_FALSE (browser.isChoosingFolder());
     EXPECT_EQ (namesOf (browser), before);
 }
 
@@ -251,7 +251,7 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
     {
         Sized browser;
         juce::StringArray titles;
-        for (auto c : browser.categories)
+        for (auto c : browser.categoryOrder())
             titles.add (ui::tr (rig::categoryName (c)));
         EXPECT_EQ (titles, juce::StringArray ({ "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization",
                                                 "Impulse Response", "Modulation", "NAM Amplifiers", "Overdrive", "Pitch",
@@ -260,8 +260,8 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
     ui::setLanguage (ui::Language::portuguese);
     {
         Sized browser;
-        for (size_t i = 0; i < browser.categories.size(); ++i)
-            EXPECT_EQ ((int) browser.categories[i], (int) i);
+        for (size_t i = 0; i < browser.categoryOrder().size(); ++i)
+            EXPECT_EQ ((int) browser.categoryOrder()[i], (int) i);
     }
     ui::setLanguage (before);
 }
@@ -273,7 +273,7 @@ TEST (Browser, MarkedRowIsHighlighted)
     Sized browser;
     const auto highlight = juce::Colour (0xff24262d);
     const auto paintRow = [&] (const juce::String& name) {
-        const auto row = (int) (rowNamed (browser, name) - browser.items.begin());
+        const auto row = (int) (rowNamed (browser, name) - browser.rows().begin());
         return testing_support::Painting (156, 26, [&] (juce::Graphics& g) { browser.paintListBoxItem (row, g, 156, 26, true); });
     };
     const auto highlighted = [&] (const juce::String& name) { return paintRow (name).image.getPixelAt (4, 13) == highlight; };
@@ -295,17 +295,13 @@ TEST (Browser, MarkedRowIsHighlighted)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        browser.currentTypeId = c.typeId;
-        browser.currentFile = c.file;
-        browser.currentTypeValue = c.typeValue;
+        browser.setMarks ({ c.typeId, c.file, c.typeValue });
         EXPECT_EQ (highlighted (ui::tr ("Bloco NAM (vazio)")), c.emptyRow);
         EXPECT_EQ (highlighted ("Plexi"), c.fileRow);
     }
 
     // A model row matches only its own model.
-    browser.currentTypeId = "amp_x";
-    browser.currentFile = {};
-    browser.currentTypeValue = 2;
+    browser.setMarks ({ "amp_x", {}, 2 });
     EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Lead", {}, 2 }));
     EXPECT_FALSE (browser.isMarked ({ "amp_x", {}, "Clean", {}, 0 }));
     EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Amp X", {}, -1 }));
@@ -317,7 +313,7 @@ TEST (Browser, ClickedRowGoesToThePickCallback)
     folders.capture ("Plexi.nam", "amp");
     Sized browser;
     std::vector<ui::Browser::Item> picked;
-    const auto click = leftClickOn (browser.list, 20, 30);
+    const auto click = leftClickOn (browser.rowList(), 20, 30);
     browser.listBoxItemClicked (1, click); // no callback yet
     browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
     for (const int row : { 1, -1, 2 })
@@ -349,8 +345,7 @@ TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
     const auto loaded = folders.irs.getChildFile ("r" + juce::String (count - 1) + ".wav");
 
     Sized browser;
-    browser.currentTypeId = "ir";
-    browser.currentFile = loaded.getFullPathName();
+    browser.setMarks ({ "ir", loaded.getFullPathName(), -1 });
     showCategory (browser, rig::Category::impulseResponse);
 
     const auto rows = namesOf (browser);
@@ -363,7 +358,7 @@ TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
     // The note is only to read.
     std::vector<ui::Browser::Item> picked;
     browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
-    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (browser.list, 20, 30));
+    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (browser.rowList(), 20, 30));
     EXPECT_TRUE (picked.empty());
 }
 

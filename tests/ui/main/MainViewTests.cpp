@@ -407,24 +407,24 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (view.browser.currentTypeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (view.browser.currentMarks().typeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.rig;
     view.grid.select ({}); // no cell selected: the first free main-lane slot
     view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.slots[0][0][2], nullptr);
     EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
-    EXPECT_EQ (view.browser.category, rig::Category::delay);
-    EXPECT_EQ (view.browser.currentTypeId, "dly_tape");
+    EXPECT_EQ (view.browser.shownCategory(), rig::Category::delay);
+    EXPECT_EQ (view.browser.currentMarks().typeId, "dly_tape");
 
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (view.blockPanel.blockUid, rigRef.slots[0][0][2]->uid);
+    EXPECT_EQ (view.blockPanel.shownUid(), rigRef.slots[0][0][2]->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "nam");
-    EXPECT_EQ (view.browser.category, rig::Category::namAmplifiers);
-    EXPECT_EQ (view.browser.currentFile, plexi.getFullPathName());
+    EXPECT_EQ (view.browser.shownCategory(), rig::Category::namAmplifiers);
+    EXPECT_EQ (view.browser.currentMarks().file, plexi.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
@@ -432,7 +432,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
                 processor.rig.addBlock ({ path, 0, slot }, "dly_digital");
     view.grid.select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (view.browser.currentTypeId, "nam") << "nothing was placed";
+    EXPECT_EQ (view.browser.currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -442,25 +442,25 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     View view (processor);
     auto& browser = view.browser;
 
-    browser.search.setText ("hall", false);
+    browser.searchBox().setText ("hall", false);
     browser.rebuild();
     view.onCellSelected ({ 0, 0, 0 }); // the capture: the category the browser already lists
-    EXPECT_EQ (browser.search.getText(), "hall");
+    EXPECT_EQ (browser.searchBox().getText(), "hall");
 
     view.onCellSelected ({ 1, 0, 1 }); // the hall reverb
-    EXPECT_EQ (browser.category, rig::Category::reverb);
-    EXPECT_TRUE (browser.search.getText().isEmpty());
-    EXPECT_EQ (browser.currentTypeId, "rev_hall");
+    EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
+    EXPECT_TRUE (browser.searchBox().getText().isEmpty());
+    EXPECT_EQ (browser.currentMarks().typeId, "rev_hall");
 
-    const auto rows = browser.items.size();
+    const auto rows = browser.rows().size();
     view.onCellSelected ({ 1, 1, 6 }); // an empty cell
-    EXPECT_TRUE (browser.currentTypeId.isEmpty());
-    EXPECT_TRUE (browser.currentFile.isEmpty());
-    EXPECT_EQ (browser.currentTypeValue, -1);
-    EXPECT_EQ (browser.category, rig::Category::reverb);
-    EXPECT_EQ (browser.items.size(), rows);
-    EXPECT_TRUE (view.blockPanel.emptySlotSelected);
-    EXPECT_EQ (view.blockPanel.blockUid, -1);
+    EXPECT_TRUE (browser.currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (browser.currentMarks().file.isEmpty());
+    EXPECT_EQ (browser.currentMarks().typeValue, -1);
+    EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
+    EXPECT_EQ (browser.rows().size(), rows);
+    EXPECT_TRUE (view.blockPanel.showsEmptySlotHint());
+    EXPECT_EQ (view.blockPanel.shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
@@ -468,20 +468,20 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
+    EXPECT_EQ (view.blockPanel.shownUid(), processor.rig.slots[0][0][0]->uid);
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return view.blockPanel.emptySlotSelected; }, 2000));
-    EXPECT_TRUE (view.browser.currentTypeId.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return view.blockPanel.showsEmptySlotHint(); }, 2000));
+    EXPECT_TRUE (view.browser.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     view.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (view.blockPanel.blockUid, processor.rig.slots[0][0][0]->uid);
-    EXPECT_FALSE (view.blockPanel.emptySlotSelected);
+    EXPECT_EQ (view.blockPanel.shownUid(), processor.rig.slots[0][0][0]->uid);
+    EXPECT_FALSE (view.blockPanel.showsEmptySlotHint());
 }
 } // namespace
 

@@ -112,16 +112,16 @@ juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 /** The browser row's centre in the browser, from its index in the list. */
 juce::Point<int> rowCentre (ui::Browser& browser, int row)
 {
-    browser.list.scrollToEnsureRowIsOnscreen (row);
+    browser.rowList().scrollToEnsureRowIsOnscreen (row);
     pumpFor (30);
-    const auto inList = browser.list.getRowPosition (row, true).getCentre();
-    return browser.getLocalPoint (&browser.list, inList);
+    const auto inList = browser.rowList().getRowPosition (row, true).getCentre();
+    return browser.getLocalPoint (&browser.rowList(), inList);
 }
 
 int rowIndex (const ui::Browser& browser, const std::function<bool (const ui::Browser::Item&)>& wanted)
 {
-    for (int i = 0; i < browser.items.size(); ++i)
-        if (wanted (browser.items.getReference (i)))
+    for (int i = 0; i < browser.rows().size(); ++i)
+        if (wanted (browser.rows().getReference (i)))
             return i;
     return -1;
 }
@@ -154,10 +154,10 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (rigRef.slots[0][0][2], nullptr);
     player.click (grid, centreOf (grid, freeCell));
     ASSERT_EQ (grid.selected, freeCell);
-    const auto delayRow = (int) (std::find (browser.categories.begin(), browser.categories.end(), rig::Category::delay)
-                                 - browser.categories.begin());
+    const auto delayRow = (int) (std::find (browser.categoryOrder().begin(), browser.categoryOrder().end(), rig::Category::delay)
+                                 - browser.categoryOrder().begin());
     player.click (browser, { 40, 50 + 22 * delayRow + 10 });
-    ASSERT_EQ (browser.category, rig::Category::delay);
+    ASSERT_EQ (browser.shownCategory(), rig::Category::delay);
     const int tape = rowIndex (browser, [] (const ui::Browser::Item& i) { return i.typeId == "dly_tape"; });
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
@@ -168,7 +168,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 2. A capture by its row, into the starter's capture block.
     player.click (grid, centreOf (grid, { 0, 0, 0 }));
-    ASSERT_EQ (browser.category, rig::Category::namAmplifiers);
+    ASSERT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     const auto captureFile = captures.getChildFile ("feather.nam");
     browser.showScannedFiles();
     const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });

@@ -169,15 +169,15 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     panel.menus.handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.rig.findBlock (uid)->type->id, "dly_tape");
-    EXPECT_EQ (panel.blockUid, uid);
-    EXPECT_EQ (panel.subheading, ui::tr ("Tape Delay"));
+    EXPECT_EQ (panel.shownUid(), uid);
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Tape Delay"));
     EXPECT_NE (panel.shownBlock(), nullptr);
 
     // "Remover bloco" clears the panel at once.
     open (*p.rig.findBlock (uid));
     panel.menus.handleBlockMenuResult (6, target);
     EXPECT_EQ (p.rig.findBlock (uid), nullptr);
-    EXPECT_EQ (panel.blockUid, -1);
+    EXPECT_EQ (panel.shownUid(), -1);
     EXPECT_TRUE (panel.cards.empty());
 }
 

@@ -36,9 +36,9 @@ TEST_F (Pages, InputPageEditsTheGate)
     panel.buildInputCards();
     EXPECT_TRUE (panel.showsRigPage());
     EXPECT_EQ (panel.pages.regionPath(), -1);
-    EXPECT_EQ (panel.heading, "INPUT");
-    EXPECT_EQ (panel.subheading, ui::tr ("Entrada da guitarra"));
-    EXPECT_EQ (panel.description, "Noise Gate");
+    EXPECT_EQ (panel.headerTexts().heading, "INPUT");
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Entrada da guitarra"));
+    EXPECT_EQ (panel.headerTexts().description, "Noise Gate");
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
     EXPECT_FALSE (panel.onButton.isVisible());
     EXPECT_FALSE (panel.pages.startSelector().isVisible());
@@ -61,9 +61,9 @@ TEST_F (Pages, InputPageEditsTheGate)
 TEST_F (Pages, OutputPageEditsTheOutputStage)
 {
     panel.buildOutputCards();
-    EXPECT_EQ (panel.heading, "OUTPUT");
-    EXPECT_EQ (panel.subheading, ui::tr ("Saidas L e R"));
-    EXPECT_TRUE (panel.description.isEmpty());
+    EXPECT_EQ (panel.headerTexts().heading, "OUTPUT");
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Saidas L e R"));
+    EXPECT_TRUE (panel.headerTexts().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
                                       "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
     auto& routeL = *panel.cards[0]->choice;
@@ -97,8 +97,8 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
 {
     p.rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
     panel.showSplit (0);
-    EXPECT_EQ (panel.heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
-    EXPECT_EQ (panel.subheading, ui::tr ("O que vai para cada linha"));
+    EXPECT_EQ (panel.headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("O que vai para cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
     EXPECT_TRUE (panel.pages.startSelector().isVisible());
     EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 3);
@@ -143,8 +143,8 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
 TEST_F (Pages, MergePageWritesTheMixLive)
 {
     panel.showMerge (1); // path 1 has no parallel region: the selectors show nothing
-    EXPECT_EQ (panel.heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
+    EXPECT_EQ (panel.headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
     EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 0);
     EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 0);

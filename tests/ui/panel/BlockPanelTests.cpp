@@ -59,8 +59,8 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     }
     EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 3);
 
-    EXPECT_EQ (panel.heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.subheading, ui::tr ("Digital Delay"));
+    EXPECT_EQ (panel.headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Digital Delay"));
     EXPECT_EQ (panel.accentColour(), ui::categoryAccent ((int) rig::Category::delay));
     EXPECT_FALSE (panel.fileButton.isVisible());
     EXPECT_TRUE (panel.onButton.isVisible());
@@ -123,19 +123,19 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
     panel.showBlock (nam.uid);
-    EXPECT_EQ (panel.subheading, ui::tr (nam.type->name));
+    EXPECT_EQ (panel.headerTexts().subheading, ui::tr (nam.type->name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.liveValues[0].store (7.0f);
     nam.on.store (false);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.subheading == "Plexi Crunch"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.headerTexts().subheading == "Plexi Crunch"; }, 1000));
     EXPECT_TRUE (pumpUntil ([&] { return panel.onButton.getButtonText() == "BYPASS"; }, 1000));
     EXPECT_DOUBLE_EQ (panel.cards[0]->knob->getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid;
     p.rig.removeBlock ({ 0, 0, 0 });
-    EXPECT_EQ (panel.blockUid, uid);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.blockUid < 0; }, 1000));
+    EXPECT_EQ (panel.shownUid(), uid);
+    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
     EXPECT_TRUE (panel.cards.empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 
     panel.buildInputCards();
     EXPECT_TRUE (panel.chipTexts().isEmpty());
-    EXPECT_EQ (panel.blockUid, -1);
+    EXPECT_EQ (panel.shownUid(), -1);
 }
 
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
@@ -169,11 +169,11 @@ TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 
-    panel.emptySlotSelected = true;
+    panel.showEmptySlotHint();
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
     EXPECT_TRUE (painting.gradientFillsFrom (juce::Colour (0xff191a20)).empty()); // no cards
     panel.clear();
-    EXPECT_FALSE (panel.emptySlotSelected);
+    EXPECT_FALSE (panel.showsEmptySlotHint());
 }
 
 //======================================================================================================
@@ -225,7 +225,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
-    EXPECT_TRUE (pumpUntil ([&] { return panel.blockUid < 0; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
     EXPECT_TRUE (panel.cards.empty());
 }
 

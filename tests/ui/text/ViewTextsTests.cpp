@@ -108,7 +108,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                   std::function<void()> ([&] { main->blockPanel.showSplit (0); }) })
         {
             show();
-            juce::StringArray panel { main->blockPanel.heading, main->blockPanel.subheading, main->blockPanel.description };
+            juce::StringArray panel { main->blockPanel.headerTexts().heading, main->blockPanel.headerTexts().subheading, main->blockPanel.headerTexts().description };
             collectTexts (main->blockPanel, panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
