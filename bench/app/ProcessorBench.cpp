@@ -74,7 +74,7 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
     }
 
     std::vector<double> seconds;
-    double threadTotal = 0.0;
+    double threadTotal = 0.0, threadWorst = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -84,7 +84,9 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         seconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-        threadTotal += bench_support::threadSeconds() - threadStart;
+        const double threadSpent = bench_support::threadSeconds() - threadStart;
+        threadTotal += threadSpent;
+        threadWorst = std::max (threadWorst, threadSpent);
     }
 
     const double bufferSeconds = blockSize / rate;
@@ -100,6 +102,9 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
     state.counters["core_share_worst_pct"] = 100.0 * worst / bufferSeconds;
     state.counters["ns_per_sample"] = 1e9 * mean / blockSize;
     state.counters["thread_cpu_mean_pct"] = 100.0 * threadTotal / (double) std::max<size_t> (1, seconds.size()) / bufferSeconds;
+    // The slowest buffer in the audio thread's own time: a heavy buffer of the work shows here, another
+    // program's time slice does not.
+    state.counters["thread_cpu_worst_pct"] = 100.0 * threadWorst / bufferSeconds;
 }
 
 void loadInto (benchmark::State& state, rig::Block* block, const juce::File& file)
