@@ -3,9 +3,11 @@
 #include "app/EditorFactory.h"
 #include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/DamagedFiles.h"
 #include "rig/services/UserRoot.h"
 
 #include <charconv>
+#include <chrono>
 
 namespace
 {
@@ -141,6 +143,36 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     externalFx.prepare (newSampleRate, chunk);
     setLatencySamples (rig.latency.load());
+}
+
+// The audio thread's road through the processor, one call per device buffer.
+void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto started = std::chrono::steady_clock::now();
+    const int n = buffer.getNumSamples();
+    const auto samplesBefore = clock.advance (n);
+
+    midiControl.captureMidi (midi, samplesBefore);
+
+    if (buffer.getNumChannels() < 2 || n == 0)
+        return;
+
+    const rig::ProcessInfo info { clock.rate(), tempo.readTempo (getPlayHead(), wrapperType == wrapperType_Standalone) };
+    road.process (buffer, getTotalNumInputChannels() == 1, info, started);
+}
+
+// The processor's 5 ms timer on the message thread: the MIDI queue and the meters.
+void BrevoxProcessor::timerCallback()
+{
+    // Files set aside while the program started: shown once start-up, the saved state among it, is over.
+    if (const auto note = rig::takeSetAsideNote(); note.isNotEmpty())
+        status.show (note);
+    // An earlier data folder copied in the background: its progress and its end, a tenth at a time.
+    if (const auto note = rig::takeUserRootCopyNote(); note.isNotEmpty())
+        status.show (note);
+    midiControl.drainMidi();
+    meters.tick();
 }
 
 bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
