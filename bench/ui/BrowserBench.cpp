@@ -48,7 +48,7 @@ struct Library
     juce::ScopedJuceInitialiser_GUI gui;
     ui::RigLookAndFeel lookAndFeel;
     juce::File folder;
-    ui::Browser browser;
+    ui::Browser browser { rig::appSettings() };
     int touches = 0;
 };
 

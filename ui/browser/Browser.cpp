@@ -39,9 +39,9 @@ void sortItems (juce::Array<Browser::Item>& rows, int first)
 juce::String categoryTitle (rig::Category c) { return tr (rig::categoryName (c)); }
 
 /** The capture kinds the player chose per file ("namKinds"); anything that is not a JSON object holds none. */
-juce::var storedCaptureKinds()
+juce::var storedCaptureKinds (const juce::PropertiesFile& settings)
 {
-    const auto parsed = rig::bounded::parseJson (rig::appSettings().getValue (rig::settingKeys::namKinds));
+    const auto parsed = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 
@@ -53,7 +53,7 @@ juce::String relativeFolder (const juce::File& file, const juce::File& folder)
 }
 } // namespace
 
-Browser::Browser()
+Browser::Browser (juce::PropertiesFile& settingsFile) : settings (settingsFile)
 {
     for (int c = 0; c < 12; ++c)
         categories.push_back ((rig::Category) c);
@@ -107,7 +107,7 @@ Browser::~Browser()
 juce::File Browser::folderFor (rig::Category c) const
 {
     const bool captures = c == rig::Category::namAmplifiers;
-    const auto stored = rig::appSettings().getValue (captures ? rig::settingKeys::namFolder : rig::settingKeys::irFolder);
+    const auto stored = settings.getValue (captures ? rig::settingKeys::namFolder : rig::settingKeys::irFolder);
     if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
         return juce::File (stored);
     const auto fallback = rig::userRoot().getChildFile (captures ? "Capturas" : "IRs");
@@ -136,7 +136,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
     if (c == rig::Category::namAmplifiers || c == rig::Category::overdrive)
     {
         const auto folder = folderFor (rig::Category::namAmplifiers);
-        const auto kinds = storedCaptureKinds();
+        const auto kinds = storedCaptureKinds (settings);
         const auto* chosen = kinds.getDynamicObject();
         const bool wantPedals = c == rig::Category::overdrive;
         addFileRows (FolderScanner::captures, folder, into, [&] (const ScannedFile& scanned) {
@@ -271,7 +271,6 @@ void Browser::folderChosen (rig::Category launchedFor, const juce::File& chosen)
     const auto result = chosen.existsAsFile() ? chosen.getParentDirectory() : chosen;
     if (result == juce::File() || ! result.isDirectory())
         return;
-    auto& settings = rig::appSettings();
     settings.setValue (launchedFor == rig::Category::namAmplifiers ? rig::settingKeys::namFolder : rig::settingKeys::irFolder,
                        result.getFullPathName());
     settings.saveIfNeeded();

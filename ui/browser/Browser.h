@@ -37,7 +37,8 @@ public:
     /** A folder lists no more than this many files, the first by name, and the loaded one. */
     static constexpr int maxFilesPerFolder = FolderScanner::maxFiles;
 
-    Browser();
+    /** A browser on the settings file that keeps its folders and the capture kinds the player chose. */
+    explicit Browser (juce::PropertiesFile& settings);
     ~Browser() override;
 
     /** Lists that category, emptying the search: the category shown follows the block chosen. */
@@ -102,6 +103,7 @@ private:
     /** What the listings of the current category's folder did not list, one row each, at the end. */
     void addListingNotes();
 
+    juce::PropertiesFile& settings;
     std::vector<rig::Category> categories;
     rig::Category category = rig::Category::namAmplifiers;
     juce::Array<Item> items;

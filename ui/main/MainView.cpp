@@ -123,6 +123,7 @@ void MainView::StatusButton::paintButton (juce::Graphics& g, bool highlighted, b
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : parts (viewPartsOf (p)),
       host (std::move (h)),
+      browser (parts.settings),
       grid (parts.rig),
       blockPanel ({ parts.rig, parts.footswitches, parts.blockPresets, parts.status, parts.settings }),
       inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),

@@ -70,7 +70,7 @@ void pressAt (ui::Browser& browser, int x, int y)
 
 struct Sized : ui::Browser
 {
-    Sized()
+    Sized() : ui::Browser (rig::appSettings())
     {
         setSize (292, 354);
         showScannedFiles();
