@@ -26,17 +26,6 @@ const juce::String& arrow()
     return text;
 }
 
-/** The rig's own reference to a block of its grid, which the panel keeps only weakly. */
-std::shared_ptr<rig::Block> sharedOf (const rig::Rig& r, const rig::Block* block)
-{
-    for (const auto& path : r.slots)
-        for (const auto& lane : path)
-            for (const auto& slot : lane)
-                if (slot.get() == block && block != nullptr)
-                    return slot;
-    return {};
-}
-
 /** The subheading of a block page: the loaded file, else the chosen model, else the type's name. */
 juce::String blockSubheading (const rig::Block& block)
 {
@@ -71,17 +60,20 @@ void setOnButtonText (juce::TextButton& button, bool on)
 //======================================================================================================
 BlockPanel::BlockPanel (const PanelParts& parts)
     : cards (*this, parts.settings, { [this] { return shownBlock(); }, [this] (int param) { menus.showExpressionMenu (param); } }),
-      menus (*this, parts),
+      menus (shown, { *this, menuButton, [this] (int param) { return cards.boundsOf (param); }, [this] { clear(); },
+                      [this] (int uid) { showBlock (uid); } },
+             parts),
       pages (*this, parts.rig, cards, [this] (int path) { showSplit (path); }),
       rig (parts.rig),
-      status (parts.status)
+      status (parts.status),
+      shown (parts.rig)
 {
     onButton.setClickingTogglesState (true);
     onButton.onClick = [this] { onButtonClicked(); };
     fileButton.setButtonText (tr ("Carregar arquivo..."));
     fileButton.onClick = [this] {
-        if (chooseFile && blockUid >= 0)
-            chooseFile (blockUid);
+        if (chooseFile && shown.uid() >= 0)
+            chooseFile (shown.uid());
     };
     menuButton.setTooltip (tr ("Ajustes do bloco: salvar, carregar, padrao"));
     menuButton.onClick = [this] { menus.showBlockMenu(); };
@@ -100,24 +92,9 @@ BlockPanel::~BlockPanel()
 }
 
 //======================================================================================================
-rig::Block* BlockPanel::liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const
-{
-    const auto block = target.lock();
-    if (block == nullptr)
-        return nullptr;
-    auto* found = rig.findBlock (uid);
-    return found == block.get() ? found : nullptr;
-}
-
-rig::Block* BlockPanel::shownBlock() const
-{
-    return blockUid < 0 ? nullptr : liveBlock (shownRef, blockUid);
-}
-
 void BlockPanel::clear()
 {
-    blockUid = -1;
-    shownRef.reset();
+    shown.forget();
     emptySlotSelected = false;
     regionMode = false;
     cards.clear();
@@ -138,11 +115,9 @@ void BlockPanel::showBlock (int uid)
         statusSeenAtSelection = status.revision();
     lastChosenUid = uid;
     clear();
-    auto* block = rig.findBlock (uid);
+    auto* block = shown.show (uid);
     if (block == nullptr)
         return;
-    blockUid = uid;
-    shownRef = sharedOf (rig, block);
     accent = categoryAccent ((int) block->type->category);
 
     auto& heading = header.heading;
@@ -253,7 +228,7 @@ void BlockPanel::setRefreshing (bool shouldRefresh)
 void BlockPanel::timerCallback()
 {
     menus.closeStaleEditors();
-    if (blockUid < 0)
+    if (shown.uid() < 0)
         return;
     auto* block = shownBlock();
     if (block == nullptr)
@@ -339,7 +314,7 @@ void BlockPanel::paint (juce::Graphics& g)
     g.setColour (colours::hairline);
     g.fillRect (0, headerH - 1, getWidth(), 1);
 
-    if (blockUid < 0 && pages.regionPath() < 0 && ! regionMode)
+    if (shown.uid() < 0 && pages.regionPath() < 0 && ! regionMode)
     {
         g.setColour (colours::panelNote);
         g.setFont (juce::Font (13.0f));

@@ -5,6 +5,7 @@
 #include "ui/panel/BlockPanelMenus.h"
 #include "ui/panel/BlockPanelPages.h"
 #include "ui/panel/PanelParts.h"
+#include "ui/panel/ShownBlock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -64,15 +65,15 @@ public:
     bool showsEmptySlotHint() const { return emptySlotSelected; }
 
     /** The block `target` names while it is still in the rig under its uid; null otherwise. */
-    rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const;
+    rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const { return shown.liveBlock (target, uid); }
     /** The shown block while it is still the rig's block under `shownUid`; null otherwise. */
-    rig::Block* shownBlock() const;
+    rig::Block* shownBlock() const { return shown.block(); }
     /** The uid of the block page shown; -1 on any other page. */
-    int shownUid() const { return blockUid; }
+    int shownUid() const { return shown.uid(); }
     /** The header's texts as the page shows them. */
     const BlockPanelPages::Texts& headerTexts() const { return header; }
     /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
-    std::weak_ptr<rig::Block> shownReference() const { return shownRef; }
+    std::weak_ptr<rig::Block> shownReference() const { return shown.reference(); }
     /** Whether a page of the rig's own settings (input, output, split, merge) shows. */
     bool showsRigPage() const { return regionMode; }
     /** The colour of the shown block's category, or the accent. */
@@ -109,8 +110,7 @@ private:
 
     rig::Rig& rig;
     tv::StatusLine& status;
-    int blockUid = -1;
-    std::weak_ptr<rig::Block> shownRef;
+    ShownBlock shown;
     bool emptySlotSelected = false;
     BlockPanelPages::Texts header;
     bool regionMode = false;

@@ -4,7 +4,6 @@
 #include "app/presets/BlockPresets.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/Rig.h"
-#include "ui/panel/BlockPanel.h"
 #include "ui/widgets/RangeEditor.h"
 #include "ui/widgets/RevealFolder.h"
 #include "ui/text/Translation.h"
@@ -54,8 +53,8 @@ bool footswitchInUse (const rig::Rig& r, int row)
 } // namespace
 
 //======================================================================================================
-BlockPanelMenus::BlockPanelMenus (BlockPanel& owner, const PanelParts& parts)
-    : panel (owner), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets)
+BlockPanelMenus::BlockPanelMenus (const ShownBlock& shownBlock, PanelHooks panelHooks, const PanelParts& parts)
+    : shown (shownBlock), hooks (std::move (panelHooks)), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets)
 {
     showFolder = [] (const juce::File& folder) { revealFolder (folder); };
 }
@@ -68,9 +67,9 @@ BlockPanelMenus::~BlockPanelMenus()
 
 void BlockPanelMenus::closeStaleEditors()
 {
-    if (saveDialogWindow != nullptr && panel.liveBlock (saveDialogBlock, saveDialogUid) == nullptr)
+    if (saveDialogWindow != nullptr && shown.liveBlock (saveDialogBlock, saveDialogUid) == nullptr)
         saveDialogWindow.reset();
-    if (rangeEditorBox != nullptr && panel.liveBlock (rangeEditorBlock, rangeEditorUid) == nullptr)
+    if (rangeEditorBox != nullptr && shown.liveBlock (rangeEditorBlock, rangeEditorUid) == nullptr)
         rangeEditorBox->dismiss();
 }
 
@@ -84,11 +83,11 @@ void BlockPanelMenus::closeEditors()
 //======================================================================================================
 bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const
 {
-    auto* block = panel.shownBlock();
+    auto* block = shown.block();
     if (block == nullptr)
         return false;
-    target.block = panel.shownReference();
-    target.uid = panel.shownUid();
+    target.block = shown.reference();
+    target.uid = shown.uid();
     target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
     const auto listing = tv::BlockPresets::listBlockPresets (block->type->id);
     target.presets = listing.files;
@@ -130,8 +129,8 @@ void BlockPanelMenus::showBlockMenu()
     BlockMenuTarget target;
     if (! makeBlockMenu (menu, target))
         return;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel.menuButton),
-                        [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&hooks.menuAnchor),
+                        [owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, target] (int result) {
                             if (owner != nullptr)
                                 handleBlockMenuResult (result, target);
                         });
@@ -143,7 +142,7 @@ void BlockPanelMenus::handleBlockMenuResult (int result, const BlockMenuTarget& 
         return;
     // A preset may have arrived while the menu was open: its blocks reuse the uids, so only the block the
     // menu was opened for counts.
-    auto* block = panel.liveBlock (target.block, target.uid);
+    auto* block = shown.liveBlock (target.block, target.uid);
     if (block == nullptr)
         return;
     const int uid = target.uid;
@@ -168,7 +167,7 @@ void BlockPanelMenus::handleBlockMenuResult (int result, const BlockMenuTarget& 
             return;
         case removeId:
             rig.removeBlock (rig.cellOf (block));
-            panel.clear();
+            hooks.clearPage();
             return;
         default:
             break;
@@ -186,13 +185,13 @@ void BlockPanelMenus::handleBlockMenuResult (int result, const BlockMenuTarget& 
         if (entry.id == block->type->id)
             return;
         rig.replaceBlock (rig.cellOf (block), entry.id);
-        panel.showBlock (uid);
+        hooks.showBlock (uid);
     }
 }
 
 void BlockPanelMenus::openSaveDialog (const BlockMenuTarget& target)
 {
-    if (panel.liveBlock (target.block, target.uid) == nullptr)
+    if (shown.liveBlock (target.block, target.uid) == nullptr)
         return;
     saveDialogWindow = std::make_unique<juce::AlertWindow> (tr ("Salvar ajustes do bloco"), tr ("Nome:"), juce::MessageBoxIconType::NoIcon);
     saveDialogWindow->addTextEditor ("name", tr ("Meu ajuste"));
@@ -201,11 +200,11 @@ void BlockPanelMenus::openSaveDialog (const BlockMenuTarget& target)
     saveDialogBlock = target.block;
     saveDialogUid = target.uid;
     auto* dialog = saveDialogWindow.get();
-    saveDialogWindow->enterModalState (true, juce::ModalCallbackFunction::create ([owner = juce::Component::SafePointer<BlockPanel> (&panel), this, dialog] (int result) {
+    saveDialogWindow->enterModalState (true, juce::ModalCallbackFunction::create ([owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, dialog] (int result) {
                                            if (owner == nullptr || saveDialogWindow.get() != dialog)
                                                return;
                                            // The block may have gone with a preset change while the dialog was open.
-                                           if (result == 1 && panel.liveBlock (saveDialogBlock, saveDialogUid) != nullptr)
+                                           if (result == 1 && shown.liveBlock (saveDialogBlock, saveDialogUid) != nullptr)
                                                blockPresets.saveBlockPreset (saveDialogUid, dialog->getTextEditorContents ("name"));
                                            saveDialogWindow.reset();
                                        }),
@@ -215,11 +214,11 @@ void BlockPanelMenus::openSaveDialog (const BlockMenuTarget& target)
 //======================================================================================================
 bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const
 {
-    auto* block = panel.shownBlock();
+    auto* block = shown.block();
     if (block == nullptr || param < 0 || param >= (int) block->type->params.size())
         return false;
     const auto& spec = block->type->params[(size_t) param];
-    target = { panel.shownReference(), panel.shownUid(), spec.id, param };
+    target = { shown.reference(), shown.uid(), spec.id, param };
 
     menu.addSectionHeader (tr (spec.name));
     juce::PopupMenu rows;
@@ -237,7 +236,7 @@ bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, Para
     menu.addSeparator();
     for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
     {
-        const bool ticked = onPedal (rig, pedal, panel.shownUid(), spec.id);
+        const bool ticked = onPedal (rig, pedal, shown.uid(), spec.id);
         const auto number = juce::String (pedal + 1);
         menu.addItem (pedalOneId + pedal, tr ("Controlar pela Expressao") + " " + number, true, ticked);
         if (ticked)
@@ -253,7 +252,7 @@ void BlockPanelMenus::showExpressionMenu (int param)
     ParamMenuTarget target;
     if (! makeExpressionMenu (param, menu, target))
         return;
-    menu.showMenuAsync (juce::PopupMenu::Options(), [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options(), [owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, target] (int result) {
         if (owner != nullptr)
             handleExpressionMenuResult (result, target);
     });
@@ -263,7 +262,7 @@ void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTar
 {
     if (result <= 0)
         return;
-    auto* block = panel.liveBlock (target.block, target.uid);
+    auto* block = shown.liveBlock (target.block, target.uid);
     if (block == nullptr || block->type->paramIndex (target.paramId) < 0)
         return;
     const int uid = target.uid;
@@ -283,7 +282,7 @@ void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTar
     }
     else if (result == rangeOneId || result == rangeTwoId)
     {
-        if (block == panel.shownBlock())
+        if (block == shown.block())
             editExpressionRange (result - rangeOneId, target.param);
     }
     else if (result >= firstFootswitchId && result < firstFootswitchId + rig::Rig::numFootswitches)
@@ -294,10 +293,10 @@ void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTar
 
 void BlockPanelMenus::editExpressionRange (int pedal, int param)
 {
-    auto* block = panel.shownBlock();
+    auto* block = shown.block();
     if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type->params.size())
         return;
-    const int uid = panel.shownUid();
+    const int uid = shown.uid();
     const auto id = block->type->params[(size_t) param].id;
     const auto& list = rig.expression[(size_t) pedal];
     const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == id; });
@@ -309,11 +308,11 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
     editor->toeSlider.setValue (found->max * 100.0, juce::dontSendNotification);
     auto* heel = &editor->heelSlider;
     auto* toe = &editor->toeSlider;
-    const auto store = [owner = juce::Component::SafePointer<BlockPanel> (&panel), this, target = panel.shownReference(), uid, pedal, id, heel, toe] {
+    const auto store = [owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, target = shown.reference(), uid, pedal, id, heel, toe] {
         if (owner == nullptr)
             return;
         // Once the block has left the rig (a preset arrived), its uid may name a block of the new preset.
-        if (panel.liveBlock (target, uid) == nullptr)
+        if (shown.liveBlock (target, uid) == nullptr)
         {
             if (rangeEditorBox != nullptr)
                 rangeEditorBox->dismiss();
@@ -324,8 +323,8 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
     heel->onValueChange = store;
     toe->onValueChange = store;
 
-    rangeEditorBlock = panel.shownReference();
+    rangeEditorBlock = shown.reference();
     rangeEditorUid = uid;
-    rangeEditorBox = &juce::CallOutBox::launchAsynchronously (std::move (editor), panel.localAreaToGlobal (panel.cards.boundsOf (param)), nullptr);
+    rangeEditorBox = &juce::CallOutBox::launchAsynchronously (std::move (editor), hooks.panel.localAreaToGlobal (hooks.cardArea (param)), nullptr);
 }
 } // namespace ui

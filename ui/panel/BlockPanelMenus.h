@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/panel/PanelParts.h"
+#include "ui/panel/ShownBlock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,6 @@ class Block;
 
 namespace ui
 {
-class BlockPanel;
 
 /**
     The block panel's two menus, the block settings menu of its "..." button and the parameter menu of a card,
@@ -44,7 +44,22 @@ public:
         int param = -1;
     };
 
-    BlockPanelMenus (BlockPanel& panel, const PanelParts& parts);
+    /** What the menus are given of the panel they belong to. */
+    struct PanelHooks
+    {
+        /** The panel: a menu's answer arriving after it has gone is dropped. */
+        juce::Component& panel;
+        /** The "..." button the settings menu opens from. */
+        juce::Component& menuAnchor;
+        /** A parameter's card, in the panel's coordinates: the heel and toe editor points at it. */
+        std::function<juce::Rectangle<int> (int)> cardArea;
+        /** After the shown block was removed. */
+        std::function<void()> clearPage;
+        /** After the shown block was replaced by another model under the same uid. */
+        std::function<void (int)> showBlock;
+    };
+
+    BlockPanelMenus (const ShownBlock& shown, PanelHooks hooks, const PanelParts& parts);
     ~BlockPanelMenus();
 
     void showBlockMenu();
@@ -75,7 +90,8 @@ private:
     /** The save dialog of the settings menu, for the block the target names. */
     void openSaveDialog (const BlockMenuTarget& target);
 
-    BlockPanel& panel;
+    const ShownBlock& shown;
+    PanelHooks hooks;
     rig::Rig& rig;
     tv::Footswitches& footswitches;
     tv::BlockPresets& blockPresets;
