@@ -5,6 +5,12 @@
 
 namespace rig
 {
+/** Where the level controls of the capture and impulse-response blocks fall silent: lower than the others' -100 dB. */
+constexpr float levelSilenceDb = -120.0f;
+
+/** How long the amp, impulse-response and capture blocks take to glide to a new level, so that no change clicks. */
+constexpr double levelRampSeconds = 0.03;
+
 /** dB to linear gain; at or below `silenceDb` the gain is exactly 0. */
 inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
 {

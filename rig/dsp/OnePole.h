@@ -6,6 +6,12 @@
 
 namespace rig
 {
+/** Moves `state` one sample towards `target` with coefficient `c`: a one-pole follower whose pole changes freely. */
+inline void follow (float& state, float target, float c) noexcept
+{
+    state = target + (state - target) * c;
+}
+
 /** One-pole low-pass s = (s - x)k + x; its high-pass output is what the low-pass leaves out. */
 struct OnePole
 {

@@ -15,9 +15,7 @@ namespace
 {
     constexpr float lowCutOffBelow = 20.5f;
     constexpr float highCutOffAbove = 19999.0f;
-    constexpr float silenceDb = -120.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
-    constexpr double rampSeconds = 0.03;
     // RIFF header, the smallest "fmt " chunk and the "data" chunk's header.
     constexpr juce::int64 smallestWavHeaderBytes = 44;
 
@@ -42,7 +40,7 @@ void CabIrBlock::prepare (double newSampleRate, int maxBlockSize)
     cab.prepare (newSampleRate, maxBlockSize);
     dry.setSize (2, maxBlockSize);
 
-    const int rampSteps = (int) std::floor (newSampleRate * rampSeconds);
+    const int rampSteps = (int) std::floor (newSampleRate * levelRampSeconds);
     levelRamp.reset (rampSteps);
     mixRamp.reset (rampSteps);
 
@@ -85,7 +83,7 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     if (! filtersDesigned || current.lowCut != designed.lowCut || current.highCut != designed.highCut)
         designFilters();
 
-    levelRamp.setTargetValue (dbToGain (current.levelDb, silenceDb));
+    levelRamp.setTargetValue (dbToGain (current.levelDb, levelSilenceDb));
     mixRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, current.mix));
 
     for (int ch = 0; ch < 2; ++ch)

@@ -27,17 +27,20 @@ const CabModelBlock::Voicing kTwinCab {
 
 namespace
 {
-    enum Stage
+    namespace cabStage
     {
-        highPass,
-        firstPeak,
-        firstLowPass = firstPeak + 6,
-        trebleShelf = firstLowPass + 2,
-        bassShelf,
-        lowCut,
-        highCut
-    };
-    static_assert (highCut + 1 == CabModelBlock::numStages);
+        enum Stage
+        {
+            highPass,
+            firstPeak,
+            firstLowPass = firstPeak + 6,
+            trebleShelf = firstLowPass + 2,
+            bassShelf,
+            lowCut,
+            highCut
+        };
+    } // namespace cabStage
+    static_assert (cabStage::highCut + 1 == CabModelBlock::numStages);
 
     constexpr double shelfSlope = 0.8;
     constexpr double cutQ = 1.414 / 2.0;
@@ -73,18 +76,18 @@ void CabModelBlock::design (const Controls& controls) noexcept
     const auto f = [this] (int index) { return (double) voicing[(size_t) index]; };
 
     std::array<BiquadCoefficients, numStages> c;
-    c[highPass] = cookbook::highPass (rate, f (0), f (1));
+    c[cabStage::highPass] = cookbook::highPass (rate, f (0), f (1));
     for (int p = 0; p < 6; ++p)
     {
         const int at = 2 + 3 * p;
-        c[(size_t) (firstPeak + p)] = cookbook::peak (rate, p == 0 ? f (at) : std::min (f (at), upper), f (at + 2), f (at + 1));
+        c[(size_t) (cabStage::firstPeak + p)] = cookbook::peak (rate, p == 0 ? f (at) : std::min (f (at), upper), f (at + 2), f (at + 1));
     }
-    c[firstLowPass] = cookbook::lowPass (rate, std::min (f (20), upper), f (21));
-    c[firstLowPass + 1] = cookbook::lowPass (rate, std::min (f (22), upper), f (23));
-    c[trebleShelf] = cookbook::highShelf (rate, std::min (3000.0, upper), shelfSlope, 4.0 - 9.0 * controls.mic / 100.0);
-    c[bassShelf] = cookbook::lowShelf (rate, 160.0, shelfSlope, 4.0 - 7.0 * controls.distance / 100.0);
-    c[lowCut] = cookbook::highPass (rate, std::isnan (controls.lowCut) ? 20.0 : std::max ((double) controls.lowCut, 20.0), cutQ);
-    c[highCut] = cookbook::lowPass (
+    c[cabStage::firstLowPass] = cookbook::lowPass (rate, std::min (f (20), upper), f (21));
+    c[cabStage::firstLowPass + 1] = cookbook::lowPass (rate, std::min (f (22), upper), f (23));
+    c[cabStage::trebleShelf] = cookbook::highShelf (rate, std::min (3000.0, upper), shelfSlope, 4.0 - 9.0 * controls.mic / 100.0);
+    c[cabStage::bassShelf] = cookbook::lowShelf (rate, 160.0, shelfSlope, 4.0 - 7.0 * controls.distance / 100.0);
+    c[cabStage::lowCut] = cookbook::highPass (rate, std::isnan (controls.lowCut) ? 20.0 : std::max ((double) controls.lowCut, 20.0), cutQ);
+    c[cabStage::highCut] = cookbook::lowPass (
         rate, std::min (std::isnan (controls.highCut) ? 20000.0 : std::min ((double) controls.highCut, 20000.0), upper), cutQ);
 
     for (auto& chain : chains)

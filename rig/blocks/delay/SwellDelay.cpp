@@ -1,18 +1,12 @@
 #include "rig/blocks/delay/SwellDelay.h"
 
+#include "rig/dsp/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace rig
 {
-namespace
-{
-    inline float follow (float envelope, float target, float coefficient) noexcept
-    {
-        return target + coefficient * (envelope - target);
-    }
-} // namespace
-
 void SwellDelay::machineReset()
 {
     channels = {};
@@ -28,8 +22,8 @@ float SwellDelay::shapeInput (int channel, float x)
 {
     auto& state = channels[(size_t) channel];
     const float level = std::abs (x);
-    state.fastEnvelope = follow (state.fastEnvelope, level, state.fastEnvelope < level ? 0.6f : 0.999f);
-    state.slowEnvelope = follow (state.slowEnvelope, level, state.slowEnvelope < level ? 0.9995f : 0.99995f);
+    follow (state.fastEnvelope, level, state.fastEnvelope < level ? 0.6f : 0.999f);
+    follow (state.slowEnvelope, level, state.slowEnvelope < level ? 0.9995f : 0.99995f);
 
     // An onset ducks the gain in 4 ms; afterwards it rises back towards 1 over the rise time.
     if (state.fastEnvelope > 0.01f && state.fastEnvelope > 2.2f * state.slowEnvelope + 0.003f)

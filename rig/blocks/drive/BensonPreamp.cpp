@@ -6,8 +6,6 @@
 
 namespace rig
 {
-using namespace driveParam::benson;
-
 namespace
 {
     constexpr float firstBias = 0.09f, firstOffset = 0.08975779f;   // tanh (0.09)
@@ -43,6 +41,7 @@ void BensonPreamp::clear()
 
 void BensonPreamp::update()
 {
+    using namespace driveParam::benson;
     const float bassDb = (value (bass) - 5.0f) * 3.0f;
     const float trebleDb = (value (treble) - 5.0f) * 3.0f;
     if (bassDb != designedBassDb || trebleDb != designedTrebleDb)

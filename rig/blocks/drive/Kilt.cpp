@@ -5,8 +5,6 @@
 
 namespace rig
 {
-using namespace driveParam::kilt;
-
 namespace
 {
     constexpr float bias = 0.12f;
@@ -45,6 +43,7 @@ void KiltBase::clear()
 
 void KiltBase::update()
 {
+    using namespace driveParam::kilt;
     const float g = value (gain) / 10.0f;
     // The plus pedal's first quarter of the knob is a gentle linear boost before the square law takes over.
     if (plusVariant)

@@ -5,8 +5,6 @@
 
 namespace rig
 {
-using namespace driveParam::moonshine;
-
 Moonshine::Moonshine (const BlockType& blockType) : DriveBlock (blockType)
 {
 }
@@ -23,6 +21,7 @@ void Moonshine::clear()
 
 void Moonshine::update()
 {
+    using namespace driveParam::moonshine;
     const bool plus = std::lround (value (gain)) == 0;
     const float volumeGain = levelLaw (value (volume));
     voice.setControls (value (drive), plus ? 0.6f : 1.0f, plus ? 0.8f : 0.55f, value (tone), volumeGain * (plus ? 0.51f : 0.69f));

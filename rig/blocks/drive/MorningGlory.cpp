@@ -4,8 +4,6 @@
 
 namespace rig
 {
-using namespace driveParam::glory;
-
 MorningGlory::MorningGlory (const BlockType& blockType) : DriveBlock (blockType)
 {
 }
@@ -22,6 +20,7 @@ void MorningGlory::clear()
 
 void MorningGlory::update()
 {
+    using namespace driveParam::glory;
     voice.setControls (value (volume), value (drive), value (tone), isOn (gain));
     voice.selectHighCut (isOn (hicut) ? 6000.0f : 12000.0f);
 }

@@ -4,8 +4,6 @@
 
 namespace rig
 {
-using namespace driveParam::protein;
-
 Protein::Protein (const BlockType& blockType) : DriveBlock (blockType)
 {
 }
@@ -38,6 +36,7 @@ void Protein::clear()
 
 void Protein::update()
 {
+    using namespace driveParam::protein;
     blueActive = isOn (blueOn);
     blueVoice.setControls (value (blueDrive), 0.35f, 0.7f, value (blueTone), levelLaw (value (blueLevel)) * 0.5f);
 

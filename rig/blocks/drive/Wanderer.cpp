@@ -5,8 +5,6 @@
 
 namespace rig
 {
-using namespace driveParam::wanderer;
-
 Wanderer::Wanderer (const BlockType& blockType) : DriveBlock (blockType)
 {
 }
@@ -37,6 +35,7 @@ void Wanderer::clear()
 
 void Wanderer::update()
 {
+    using namespace driveParam::wanderer;
     channel1On = isOn (on1);
     voice.setControls (value (vol1), value (drive1), value (tone1), isOn (gain1));
     // Channel 1 keeps its top open here; only the single-voice drive offers the darker cut.

@@ -16,10 +16,10 @@ namespace
     constexpr std::array<float, 5> ratios { 4.0f, 8.0f, 12.0f, 20.0f, 20.0f };
     constexpr int allButtons = 4;
     // The threshold sits at -18 dBFS after the input gain.
-    constexpr float thresholdDb = -18.0f;
+    constexpr float fetThresholdDb = -18.0f;
     constexpr float fastShare = 0.6f, slowShare = 0.4f;
     constexpr float maxSaturation = 0.25f;
-    constexpr float shaperDrive = 0.7f;
+    constexpr float fetShaperDrive = 0.7f;
 
     // A knob position 1..7 as a fraction of its travel.
     double travel (float knob) { return (knob - 1.0) / 6.0; }
@@ -79,7 +79,7 @@ void CaliFet::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pr
         const float detected = std::max (std::abs (xL), std::abs (xR));
         follow (envelope, detected, envelope < detected ? attackC : fastC);
 
-        float g = softKneeReductionDb (envelopeDb (envelope) - thresholdDb, slope, kneeDb);
+        float g = softKneeReductionDb (envelopeDb (envelope) - fetThresholdDb, slope, kneeDb);
         if (all)
             g *= 1.25f + 0.25f * std::sin (0.15f * g);
 
@@ -100,7 +100,7 @@ void CaliFet::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pr
         {
             const float raw = channels[ch][i];
             const float y = gain * inputs[ch];
-            const float wet = std::tanh (shaperDrive * (y + saturation * y * std::abs (y))) / shaperDrive;
+            const float wet = std::tanh (fetShaperDrive * (y + saturation * y * std::abs (y))) / fetShaperDrive;
             channels[ch][i] = (raw * dry + wet * (1.0f - dry)) * outputGain;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/dsp/Gain.h"
+#include "rig/dsp/OnePole.h"
 
 #include <cmath>
 
@@ -11,12 +12,6 @@ namespace rig
 inline float followerCoefficient (double seconds, double sampleRate)
 {
     return (float) std::exp (-1.0 / (seconds * sampleRate));
-}
-
-/** Moves `state` one sample towards `target` with coefficient `c`. */
-inline void follow (float& state, float target, float c) noexcept
-{
-    state = target + (state - target) * c;
 }
 
 /** An envelope in dBFS, floored at -180 dB so silence stays finite. */

@@ -19,7 +19,7 @@ namespace
     constexpr float chargeAboveDb = 1.0f;
     constexpr float chargePerSample = 2.0e-5f, drainPerSample = 4.0e-6f;
     constexpr double shortestReleaseMs = 500.0, releaseRangeMs = 4500.0;
-    constexpr float shaperDrive = 0.6f, shaperCurve = 0.03f;
+    constexpr float optoShaperDrive = 0.6f, optoShaperCurve = 0.03f;
 
     // The "peak" knob's offset, dB: compression starts where the detected level exceeds -(offset + 24) dBFS.
     float offsetDb (float peak) { return 0.42f * peak - 25.0f; }
@@ -103,7 +103,7 @@ void OptoLa::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pro
             const float x = channels[ch][i];
             const float y = gain * x;
             const float w = makeUp * y;
-            const float wet = std::tanh (shaperDrive * (w + shaperCurve * w * std::abs (w))) / shaperDrive;
+            const float wet = std::tanh (optoShaperDrive * (w + optoShaperCurve * w * std::abs (w))) / optoShaperDrive;
             channels[ch][i] = wet * mix + x * (1.0f - mix);
             loudest = std::max (loudest, std::abs (y));
         }

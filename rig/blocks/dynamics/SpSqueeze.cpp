@@ -13,9 +13,9 @@ namespace rig
 namespace
 {
     // Per "comp" setting Lo, Mid, Hi: threshold (dBFS) and ratio.
-    constexpr std::array<float, 3> thresholdDb { -20.0f, -27.0f, -34.0f };
+    constexpr std::array<float, 3> squeezeThresholdDb { -20.0f, -27.0f, -34.0f };
     constexpr std::array<float, 3> ratio { 3.0f, 6.0f, 14.0f };
-    constexpr double fastAttackSeconds = 0.004, slowAttackSeconds = 0.022, releaseSeconds = 0.26;
+    constexpr double fastAttackSeconds = 0.004, slowAttackSeconds = 0.022, squeezeReleaseSeconds = 0.26;
     constexpr double lowPassHz = 11000.0, lowPassQ = 0.6;
     constexpr float kneeDb = 8.0f;
     // Per sample, whatever the rate: the gain recovers over about 2000 samples.
@@ -31,7 +31,7 @@ SpSqueeze::SpSqueeze (const BlockType& blockType) : FxBlock (blockType) {}
 
 float SpSqueeze::makeUpDb (int setting) noexcept
 {
-    return 4.5f - 0.55f * thresholdDb[(size_t) setting] * slopeOf (setting);
+    return 4.5f - 0.55f * squeezeThresholdDb[(size_t) setting] * slopeOf (setting);
 }
 
 void SpSqueeze::prepare (double sampleRate, int)
@@ -56,12 +56,12 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const juce::ScopedNoDenormals noDenormals;
 
     const int setting = std::clamp ((int) std::lround (value (compParam::squeeze::comp)), 0, 2);
-    const float threshold = thresholdDb[(size_t) setting];
+    const float threshold = squeezeThresholdDb[(size_t) setting];
     const float slope = slopeOf (setting);
     const float drive = dbToGain (makeUpDb (setting));
     const bool slowAttack = std::lround (value (compParam::squeeze::attack)) == 1;
     const float attackC = followerCoefficient (slowAttack ? slowAttackSeconds : fastAttackSeconds, rate);
-    const float releaseC = followerCoefficient (releaseSeconds, rate);
+    const float releaseC = followerCoefficient (squeezeReleaseSeconds, rate);
     const float blend = value (compParam::squeeze::blend) / 100.0f;
     const float outputGain = volumeKnobGain (value (compParam::squeeze::volume));
 

@@ -10,7 +10,7 @@ namespace rig
 namespace
 {
     // The two sections of a fourth-order Butterworth cut.
-    constexpr double cutQ[] = { 0.54, 1.31 };
+    constexpr double butterworthCutQ[] = { 0.54, 1.31 };
     // The cuts' ends of travel, where they are switched off.
     constexpr float lowCutOffHz = 20.5f, highCutOffHz = 19900.0f;
     constexpr double highCutRoom = 0.45;
@@ -44,7 +44,7 @@ void ParametricEq::redesign()
     const float lowCut = lastValues[parametricParam::lowCut];
     if (lowCut > lowCutOffHz)
         for (int k = 0; k < 2; ++k)
-            sections[(size_t) k] = cookbook::highPass (rate, lowCut, cutQ[k]);
+            sections[(size_t) k] = cookbook::highPass (rate, lowCut, butterworthCutQ[k]);
 
     for (int band = 0; band < parametricParam::numBands; ++band)
         sections[(size_t) (firstBandSection + band)] = cookbook::peak (rate,
@@ -55,7 +55,7 @@ void ParametricEq::redesign()
     const float highCut = lastValues[parametricParam::highCut];
     if (highCut < highCutOffHz && highCut < highCutRoom * rate)
         for (int k = 0; k < 2; ++k)
-            sections[(size_t) (firstHighCutSection + k)] = cookbook::lowPass (rate, highCut, cutQ[k]);
+            sections[(size_t) (firstHighCutSection + k)] = cookbook::lowPass (rate, highCut, butterworthCutQ[k]);
 
     for (auto& chain : chains)
         for (size_t k = 0; k < sections.size(); ++k)

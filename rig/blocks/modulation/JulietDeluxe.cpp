@@ -11,7 +11,7 @@ namespace
     constexpr std::array<double, 4> syncBeat { 0.0, 1.0, 2.0 / 3.0, 0.5 };
 
     constexpr std::uint32_t driftSeed = 0x3db841ecu;
-    constexpr double rampSeconds = 1.5;
+    constexpr double glideSeconds = 1.5;
 
     struct Blend
     {
@@ -77,7 +77,7 @@ void JulietDeluxe::render (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     // Moved once per buffer, so a glide lasts 1.5 s whatever the buffer size.
     const float rampTarget = value (ramp) > 0.5f ? 1.0f : 0.0f;
-    const auto rampStep = (float) (numSamples / (rampSeconds * sampleRate));
+    const auto rampStep = (float) (numSamples / (glideSeconds * sampleRate));
     glideLevel = rampTarget > glideLevel ? std::min (rampTarget, glideLevel + rampStep)
                                           : std::max (rampTarget, glideLevel - rampStep);
     const double glide = base + glideLevel * (secondRate - base);

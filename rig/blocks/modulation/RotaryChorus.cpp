@@ -9,9 +9,8 @@ namespace rig
 {
 namespace
 {
-    constexpr double crossoverHz = 800.0;
+    constexpr double rotorCrossoverHz = 800.0;
     constexpr double drumRatio = 0.86;
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
     // The cabinet's room: a small, bright-topped space with early reflections close in.
     void setUpRoom (SkyFdn& room, double sampleRate)
@@ -41,7 +40,7 @@ void RotaryChorus::prepare (double newSampleRate, int)
     {
         side.hornRing.setSize (ringLength (0.03, sampleRate));
         side.drumRing.setSize (ringLength (0.03, sampleRate));
-        side.crossover.setCutoff (crossoverHz, sampleRate);
+        side.crossover.setCutoff (rotorCrossoverHz, sampleRate);
     }
     setUpRoom (roomCore, sampleRate);
     level.reset (sampleRate, 0.03);
@@ -103,8 +102,8 @@ void RotaryChorus::render (juce::AudioBuffer<float>& buffer, int numSamples, con
         drum += drumStep;
         if (drum >= 1.0)
             drum -= 1.0;
-        const double hornSine = std::sin (twoPi * horn);
-        const double drumSine = std::sin (twoPi * drum);
+        const double hornSine = std::sin (juce::MathConstants<double>::twoPi * horn);
+        const double drumSine = std::sin (juce::MathConstants<double>::twoPi * drum);
         const float gain = level.getNextValue();
 
         // `facing` is +1 for the left side and -1 for the right, which hears the rotor half a turn later.

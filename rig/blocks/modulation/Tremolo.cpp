@@ -16,7 +16,7 @@ namespace
     // Beats per cycle for each "div" choice; 0 is the free rate.
     constexpr std::array<double, 5> divisionBeats { 0.0, 1.0, 2.0 / 3.0, 0.5, 0.25 };
 
-    constexpr double crossoverHz = 650.0;
+    constexpr double harmonicCrossoverHz = 650.0;
 } // namespace
 
 Tremolo::Tremolo (const BlockType& blockType, const Layout& tremoloLayout)
@@ -57,7 +57,7 @@ void Tremolo::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     for (auto& crossover : crossovers)
-        crossover.setCutoff (crossoverHz, sampleRate);
+        crossover.setCutoff (harmonicCrossoverHz, sampleRate);
     level.reset (sampleRate, 0.03);
     // Its own seed, so the random shape draws a different walk on each side.
     generators[1].random.seed = layout.rightSeed;

@@ -5,7 +5,7 @@
 
 namespace rig
 {
-namespace param = Cloudseed::Parameter;
+namespace cloudParam = Cloudseed::Parameter;
 
 /** One voicing's fixed design values; times in ms, rates in Hz, levels in dB. */
 struct ReverbCore::Voicing
@@ -78,17 +78,17 @@ void ReverbCore::prepare (double sampleRate, int maxBlock)
                                           ringSizes());
 
     // Fixed seeds, sides fully apart; the channels give no dry signal, the core mixes it.
-    setBoth (param::TapSeed, 333);
-    setBoth (param::EarlyDiffusionSeed, 184);
-    setBoth (param::LineSeed, 217);
-    setBoth (param::PostDiffusionSeed, 364);
-    setBoth (param::CrossSeed, 0);
-    setBoth (param::LateInterpolation, 1);
-    setBoth (param::DryDb, -30);
-    setBoth (param::PostOutput, 1);
-    setBoth (param::LateDiffusionOn, 1);
-    setBoth (param::LowCutOn, 1);
-    setBoth (param::PreDelayMs, 0);
+    setBoth (cloudParam::TapSeed, 333);
+    setBoth (cloudParam::EarlyDiffusionSeed, 184);
+    setBoth (cloudParam::LineSeed, 217);
+    setBoth (cloudParam::PostDiffusionSeed, 364);
+    setBoth (cloudParam::CrossSeed, 0);
+    setBoth (cloudParam::LateInterpolation, 1);
+    setBoth (cloudParam::DryDb, -30);
+    setBoth (cloudParam::PostOutput, 1);
+    setBoth (cloudParam::LateDiffusionOn, 1);
+    setBoth (cloudParam::LowCutOn, 1);
+    setBoth (cloudParam::PreDelayMs, 0);
 
     const int preDelayLength = (int) std::ceil (1.6 * sampleRate) + blockSize + 4;
     preDelayLeft.setSize (preDelayLength);
@@ -165,29 +165,29 @@ void ReverbCore::setBoth (int index, double value) noexcept
 
 void ReverbCore::applyVoicing (const Voicing& row) noexcept
 {
-    setBoth (param::TapsOn, 0);
-    setBoth (param::TapCount, 1);
-    setBoth (param::TapDecay, 0);
-    setBoth (param::TapSpanMs, 10);
-    setBoth (param::EarlyDiffusionOn, 1);
-    setBoth (param::EarlyStages, row.earlyStages);
-    setBoth (param::EarlyFeedback, row.earlyFeedback);
-    setBoth (param::EarlyModRateHz, row.earlyModRate);
-    setBoth (param::LineCount, row.lineCount);
-    setBoth (param::LateStages, row.lateStages);
-    setBoth (param::LateFeedback, row.lateFeedback);
-    setBoth (param::LineModRateHz, row.lineModRate);
-    setBoth (param::LateModRateHz, row.lateModRate);
-    setBoth (param::LowShelfOn, row.lowShelfDbBase != 0.0 ? 1 : 0);
-    setBoth (param::HighShelfOn, 1);
-    setBoth (param::LineLowPassOn, 0);
-    setBoth (param::LowShelfHz, row.lowShelfHz);
-    setBoth (param::LowShelfDb, row.lowShelfDbBase);
-    setBoth (param::HighShelfHz, row.highShelfHz);
-    setBoth (param::HighShelfDb, row.highShelfDb);
-    setBoth (param::EarlyDb, row.earlyDb);
-    setBoth (param::LateDb, row.lateDb);
-    setBoth (param::InputMix, row.inputMix);
+    setBoth (cloudParam::TapsOn, 0);
+    setBoth (cloudParam::TapCount, 1);
+    setBoth (cloudParam::TapDecay, 0);
+    setBoth (cloudParam::TapSpanMs, 10);
+    setBoth (cloudParam::EarlyDiffusionOn, 1);
+    setBoth (cloudParam::EarlyStages, row.earlyStages);
+    setBoth (cloudParam::EarlyFeedback, row.earlyFeedback);
+    setBoth (cloudParam::EarlyModRateHz, row.earlyModRate);
+    setBoth (cloudParam::LineCount, row.lineCount);
+    setBoth (cloudParam::LateStages, row.lateStages);
+    setBoth (cloudParam::LateFeedback, row.lateFeedback);
+    setBoth (cloudParam::LineModRateHz, row.lineModRate);
+    setBoth (cloudParam::LateModRateHz, row.lateModRate);
+    setBoth (cloudParam::LowShelfOn, row.lowShelfDbBase != 0.0 ? 1 : 0);
+    setBoth (cloudParam::HighShelfOn, 1);
+    setBoth (cloudParam::LineLowPassOn, 0);
+    setBoth (cloudParam::LowShelfHz, row.lowShelfHz);
+    setBoth (cloudParam::LowShelfDb, row.lowShelfDbBase);
+    setBoth (cloudParam::HighShelfHz, row.highShelfHz);
+    setBoth (cloudParam::HighShelfDb, row.highShelfDb);
+    setBoth (cloudParam::EarlyDb, row.earlyDb);
+    setBoth (cloudParam::LateDb, row.lateDb);
+    setBoth (cloudParam::InputMix, row.inputMix);
     crossFeed = (float) (0.5 * row.inputMix);
 }
 
@@ -203,48 +203,48 @@ void ReverbCore::applySettings() noexcept
 
     if (everything || std::abs (s.size - sentSize) > 1e-4f)
     {
-        setBoth (param::LineLengthMs, lineLengthMs (s.size, row));
+        setBoth (cloudParam::LineLengthMs, lineLengthMs (s.size, row));
         const double stretch = s.size * 0.8 + 0.6;
-        setBoth (param::LateStageDelayMs, std::clamp (stretch * row.lateDelayBase, 10.0, 100.0));
-        setBoth (param::EarlyStageDelayMs, std::clamp (stretch * row.earlyDelayBase, 10.0, 100.0));
+        setBoth (cloudParam::LateStageDelayMs, std::clamp (stretch * row.lateDelayBase, 10.0, 100.0));
+        setBoth (cloudParam::EarlyStageDelayMs, std::clamp (stretch * row.earlyDelayBase, 10.0, 100.0));
         sentSize = s.size;
     }
     if (everything || std::abs (s.mod - sentMod) > 1e-4f)
     {
         const double depth = 2.0 * clamp01 (s.mod);
-        setBoth (param::LineModDepthMs, std::min (depth * row.lineModBase, maxModDepthMs));
-        setBoth (param::LateModDepthMs, std::min (depth * row.lateModBase, maxModDepthMs));
-        setBoth (param::EarlyModDepthMs, std::min (depth * row.earlyModBase, maxModDepthMs));
+        setBoth (cloudParam::LineModDepthMs, std::min (depth * row.lineModBase, maxModDepthMs));
+        setBoth (cloudParam::LateModDepthMs, std::min (depth * row.lateModBase, maxModDepthMs));
+        setBoth (cloudParam::EarlyModDepthMs, std::min (depth * row.earlyModBase, maxModDepthMs));
         sentMod = s.mod;
     }
     if (everything || std::abs (s.decay - sentDecay) > 1e-4f)
     {
-        setBoth (param::LineDecaySeconds, std::clamp (s.decay, 0.1f, 60.0f));
+        setBoth (cloudParam::LineDecaySeconds, std::clamp (s.decay, 0.1f, 60.0f));
         sentDecay = s.decay;
     }
     if (everything || s.diffusion != applied.diffusion)
     {
         const bool own = s.diffusion < 0.0f;
         const double c = std::min (s.diffusion, 1.0f);
-        setBoth (param::LateFeedback, own ? row.lateFeedback : 0.55 * c + 0.35);
-        setBoth (param::EarlyFeedback, own ? row.earlyFeedback : 0.5 * c + 0.4);
+        setBoth (cloudParam::LateFeedback, own ? row.lateFeedback : 0.55 * c + 0.35);
+        setBoth (cloudParam::EarlyFeedback, own ? row.earlyFeedback : 0.5 * c + 0.4);
     }
     if (everything || s.lowEnd != applied.lowEnd)
     {
         // The low end only lifts the voicing's shelf cut back towards flat, never boosts.
         const double shelfDb = std::clamp (s.lowEnd + row.lowShelfDbBase, -20.0, 0.0);
-        setBoth (param::LowShelfOn, shelfDb != 0.0 ? 1 : 0);
-        setBoth (param::LowShelfDb, shelfDb);
+        setBoth (cloudParam::LowShelfOn, shelfDb != 0.0 ? 1 : 0);
+        setBoth (cloudParam::LowShelfDb, shelfDb);
     }
     if (everything || s.highCut != applied.highCut)
     {
         const bool on = s.highCut < 19500.0f;
-        setBoth (param::HighCutOn, on ? 1 : 0);
+        setBoth (cloudParam::HighCutOn, on ? 1 : 0);
         if (on)
-            setBoth (param::HighCutHz, std::clamp (s.highCut, 400.0f, 20000.0f));
+            setBoth (cloudParam::HighCutHz, std::clamp (s.highCut, 400.0f, 20000.0f));
     }
     if (everything || s.lowCut != applied.lowCut)
-        setBoth (param::LowCutHz, std::clamp (s.lowCut, 20.0f, 1000.0f));
+        setBoth (cloudParam::LowCutHz, std::clamp (s.lowCut, 20.0f, 1000.0f));
 
     applied = s;
     appliedVoicing = voicing;

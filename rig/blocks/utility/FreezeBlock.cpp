@@ -10,8 +10,8 @@ namespace rig
 namespace
 {
     // Attack and release time constants in seconds for "Fast", "Slow" and "Latch".
-    constexpr std::array<double, 3> attackSeconds { 0.03, 1.2, 0.03 };
-    constexpr std::array<double, 3> releaseSeconds { 0.25, 2.0, 0.6 };
+    constexpr std::array<double, 3> freezeAttackSeconds { 0.03, 1.2, 0.03 };
+    constexpr std::array<double, 3> freezeReleaseSeconds { 0.25, 2.0, 0.6 };
 } // namespace
 
 void FreezeBlock::prepare (double newSampleRate, int)
@@ -48,7 +48,7 @@ void FreezeBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     // The choice is limited like every other before it picks a row of the two time tables.
     const auto row = (size_t) std::clamp (std::lround (value (mode)), 0L, 2L);
-    const double seconds = isOn ? attackSeconds[row] : releaseSeconds[row];
+    const double seconds = isOn ? freezeAttackSeconds[row] : freezeReleaseSeconds[row];
     const auto coefficient = (float) (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
     const float target = isOn ? 1.0f : 0.0f;
     const float effectLevel = value (effect) / 100.0f;

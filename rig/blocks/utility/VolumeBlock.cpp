@@ -9,7 +9,7 @@ namespace rig
 {
 namespace
 {
-    constexpr double rampSeconds = 0.02;
+    constexpr double volumeRampSeconds = 0.02;
     constexpr float sqrtTwo = 1.4142135f;
 } // namespace
 
@@ -25,7 +25,7 @@ float VolumeBlock::logTaper (float position) noexcept
 
 void VolumeBlock::prepare (double sampleRate, int)
 {
-    const int rampLength = (int) std::floor (rampSeconds * sampleRate);
+    const int rampLength = (int) std::floor (volumeRampSeconds * sampleRate);
     for (auto* smoother : { &leftGain, &rightGain, &width })
         smoother->reset (rampLength);
 }

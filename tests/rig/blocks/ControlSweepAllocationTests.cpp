@@ -8,7 +8,7 @@
 namespace
 {
 // The equalisers, compressors and the volume and gain blocks.
-const char* const types[] = { "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param", "comp_sp", "comp_fet", "comp_opto",
+const char* const sweptTypes[] = { "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param", "comp_sp", "comp_fet", "comp_opto",
                               "util_volume", "util_gain" };
 
 // Every control somewhere on its travel, each on its own slow sweep, so that sliders, choices and
@@ -37,7 +37,7 @@ void resetControls (rig::Block& block)
 TEST (ControlSweep, MovingControlsAllocateNothingAndSilenceSettles)
 {
     constexpr int blockSize = 256, signalBuffers = 2000, silentBuffers = 400;
-    for (const auto* id : types)
+    for (const auto* id : sweptTypes)
     {
         SCOPED_TRACE (id);
         auto block = tailtest::makeBlock (id, 48000.0, blockSize);

@@ -1,5 +1,6 @@
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/blocks/CleanSamples.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,9 @@
 
 namespace
 {
-const char* const types[] = { "pitch_micro", "pitch_ricochet", "pitch_whammy", "util_freeze" };
+const char* const pitchAndFreezeTypes[] = { "pitch_micro", "pitch_ricochet", "pitch_whammy", "util_freeze" };
 
-bool clean (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            if (const float y = buffer.getSample (ch, i); ! std::isfinite (y) || std::fpclassify (y) == FP_SUBNORMAL)
-                return false;
-    return true;
-}
+using blocktest::clean;
 } // namespace
 
 // 2,000 buffers of loud signal at 48 and 96 kHz with every control moving over its range and the block switched
@@ -28,7 +22,7 @@ TEST (PitchAndFreezeBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
 {
     constexpr int blockSize = 128, signalBuffers = 2000;
     for (const double rate : { 48000.0, 96000.0 })
-        for (const auto* id : types)
+        for (const auto* id : pitchAndFreezeTypes)
         {
             SCOPED_TRACE (std::string (id) + " at " + std::to_string ((int) rate));
             const auto* type = rig::BlockRegistry::find (id);

@@ -24,7 +24,7 @@ constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr double referenceRate = 48000.0;
 
 /** A guitar-like note: a 100 Hz tone whose partials fall off as 1/k, peaking near -6 dBFS. */
-float tone (long long n, double rate)
+float guitarNote (long long n, double rate)
 {
     double sum = 0.0;
     for (int k = 1; k <= tonePartials; ++k)
@@ -82,7 +82,7 @@ std::vector<Sound> playTone (const char* typeId, const juce::File& file, double 
         const int count = (int) std::min<long long> (blockSize, total - start);
         for (int i = 0; i < count; ++i)
         {
-            const float x = tone (start + i, rate);
+            const float x = guitarNote (start + i, rate);
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
         }

@@ -2,6 +2,7 @@
 
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/blocks/Setting.h"
 
 #include <cmath>
 #include <algorithm>
@@ -22,11 +23,7 @@ constexpr int maxBlock = 128;
 /** Buffer lengths in turn, odd ones among them, so a loop that assumes whole vectors or full buffers shows. */
 constexpr int bufferLengths[] = { 64, 37, 128, 1, 90 };
 
-struct Setting
-{
-    const char* id;
-    float value;
-};
+using blocktest::Setting;
 
 /** Which signals go in: a drive in stereo takes the sine left and the pluck right. */
 enum class Feed

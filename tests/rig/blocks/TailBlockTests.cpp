@@ -29,7 +29,7 @@ void PrintTo (const TailType& type, std::ostream* out)
     *out << type.id;
 }
 
-float noise (int i)
+float tailInput (int i)
 {
     return (float) std::sin (i * 0.913) * 0.4f + (float) std::sin (i * 0.0271 + 1.0) * 0.3f;
 }
@@ -68,7 +68,7 @@ TEST_P (TailTypes, TailsDecayToSilenceWithoutAllocating)
             {
                 for (int i = 0; i < blockSize; ++i)
                 {
-                    const float x = b < signalBlocks ? noise (b * blockSize + i) : 0.0f;
+                    const float x = b < signalBlocks ? tailInput (b * blockSize + i) : 0.0f;
                     buffer.setSample (0, i, x);
                     buffer.setSample (1, i, -0.5f * x);
                 }

@@ -42,6 +42,18 @@ juce::AudioBuffer<float> run (rig::Block& block, int numSamples, Input input, in
     return out;
 }
 
+/** Runs `numSamples` of silence through `block` at `bpm`, in buffers of 256. */
+inline void runSilence (rig::Block& block, int numSamples = 256, double bpm = 120.0)
+{
+    run (block, numSamples, [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; }, 256, { 48000.0, bpm });
+}
+
+/** A steady input of `level` on both sides. */
+inline auto constant (float level)
+{
+    return [=] (int) { return std::pair<float, float> { level, level }; };
+}
+
 /** An input of one sample of `leftLevel`/`rightLevel` at index `at`, silence elsewhere. */
 inline auto impulse (float leftLevel = 1.0f, float rightLevel = 1.0f, int at = 0)
 {
@@ -57,7 +69,7 @@ inline void configure (rig::FxBlock& block)
 }
 
 /** The reverb tests' steady input: two sines, one fast and one slow. */
-inline float noise (int i)
+inline float steadyInput (int i)
 {
     return (float) std::sin (i * 0.731) * 0.3f + (float) std::sin (i * 0.0193) * 0.2f;
 }

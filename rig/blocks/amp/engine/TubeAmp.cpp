@@ -12,7 +12,6 @@ namespace rig
 namespace
 {
     constexpr int oversamplingLog2 = 2;
-    constexpr double rampSeconds = 0.03;
     constexpr double outputFilterQ = 0.6;
     constexpr double brightShelfSlope = 0.7;
 
@@ -49,11 +48,11 @@ void TubeAmp::prepare (double newHostRate, int maxBlockSize)
     attack = (float) std::exp (-1.0 / (overRate * 0.004));
     release = (float) std::exp (-1.0 / (overRate * 0.15));
 
-    const int overRamp = (int) std::floor (overRate * rampSeconds);
+    const int overRamp = (int) std::floor (overRate * levelRampSeconds);
     drive.reset (overRamp);
     secondStage.reset (overRamp);
     master.reset (overRamp);
-    output.reset ((int) std::floor (hostRate * rampSeconds));
+    output.reset ((int) std::floor (hostRate * levelRampSeconds));
 
     appliedValid = false;
     reset();

@@ -16,9 +16,6 @@ namespace
 {
 // The loudness every capture is brought to when normalising, in dB.
 constexpr double normalisedLoudness = -18.0;
-// Capture and impulse-response levels reach silence only here, lower than the other blocks' -100 dB.
-constexpr float silenceDb = -120.0f;
-constexpr double rampSeconds = 0.03;
 // Rates closer than this are the same rate as far as a capture can tell.
 constexpr double sameRateTolerance = 0.5;
 // Room beyond the largest chunk the resampler hands the model, for its rounding.
@@ -157,8 +154,8 @@ void NamBlock::process (float* samples, int count)
                           + (settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
     const float outputDb = settings.outputDb
                            + (settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
-    inputGain.setTarget (dbToGain (inputDb, silenceDb));
-    outputGain.setTarget (dbToGain (outputDb, silenceDb));
+    inputGain.setTarget (dbToGain (inputDb, levelSilenceDb));
+    outputGain.setTarget (dbToGain (outputDb, levelSilenceDb));
 
     for (int start = 0; start < count; start += maxBlockSize)
     {
@@ -177,7 +174,7 @@ void NamBlock::prepare (double hostRate, int maxBlock)
 {
     hostSampleRate = hostRate;
     maxBlockSize = std::max (1, maxBlock);
-    const int rampLength = (int) std::floor (hostRate * rampSeconds);
+    const int rampLength = (int) std::floor (hostRate * levelRampSeconds);
     inputGain.setLength (rampLength);
     outputGain.setLength (rampLength);
 

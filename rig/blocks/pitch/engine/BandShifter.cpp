@@ -9,14 +9,14 @@ namespace rig
 {
 namespace
 {
-    constexpr float pi = 3.14159265358979f;
-    constexpr float twoPi = 6.28318530717959f;
     constexpr double wholeTone = 1.122462048309373; // 2^(1/6)
     constexpr double lowestHz = 50.0;
 
     // One correction of 2 pi: the bank stops near 7.2 kHz, so even four times a band's step stays within reach.
     dsp::Floats wrapOnce (dsp::Floats phase) noexcept
     {
+        constexpr float pi = 3.14159265358979f;
+        constexpr float twoPi = 6.28318530717959f;
         return phase > pi ? phase - twoPi : phase < -pi ? phase + twoPi : phase;
     }
 } // namespace

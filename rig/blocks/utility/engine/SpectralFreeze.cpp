@@ -7,7 +7,6 @@ namespace rig
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
     // Bins per analysis job (an arc tangent each, or a phase advance): about a transform step's few microseconds.
     constexpr int binsPerJob = 512;
     // The units of a frame's build: a run of bins' phases (a sine and a cosine each), or a run of the inverse
@@ -17,7 +16,7 @@ namespace
     // The Hann window, applied twice over four overlapping frames, sums to 1.5.
     constexpr float overlapGain = 2.0f / 3.0f;
     // 2 pi as the float the phases wrap by.
-    constexpr double turn = (double) 6.2831853f;
+    constexpr double floatTurn = (double) 6.2831853f;
 } // namespace
 
 void SpectralFreeze::prepare (double sampleRate, bool staggered)
@@ -110,6 +109,7 @@ void SpectralFreeze::measureBins (int frame, int from, int to) noexcept
 
 void SpectralFreeze::measurePhaseSteps (int from, int to) noexcept
 {
+    constexpr double twoPi = 6.283185307179586;
     const double binStep = twoPi * hop / fftSize;
     for (int k = from; k < to; ++k)
     {
@@ -199,7 +199,7 @@ void SpectralFreeze::advancePhases (int from, int to) noexcept
         // The IEEE remainder modulo 2 pi, by rounding to the nearest turn in double: the library's remainder
         // works bit by bit and costs more than the rest of the bin.
         if (p > 1000.0f || p < -1000.0f)
-            p = (float) ((double) p - turn * std::nearbyint ((double) p / turn));
+            p = (float) ((double) p - floatTurn * std::nearbyint ((double) p / floatTurn));
         work[(size_t) (2 * k)] = magnitudes[(size_t) k] * std::cos (p);
         work[(size_t) (2 * k + 1)] = magnitudes[(size_t) k] * std::sin (p);
     }

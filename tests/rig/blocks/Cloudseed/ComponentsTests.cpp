@@ -17,7 +17,7 @@ using namespace Cloudseed;
 
 namespace
 {
-constexpr float rate = 48000.0f;
+constexpr float cloudRate = 48000.0f;
 
 std::vector<float> impulse (int length)
 {
@@ -30,9 +30,9 @@ std::vector<float> impulse (int length)
 template <typename Filter>
 double gainDb (Filter filter, double hz)
 {
-    std::vector<float> x ((size_t) rate);
+    std::vector<float> x ((size_t) cloudRate);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) std::sin (2.0 * M_PI * hz * (double) i / rate);
+        x[i] = (float) std::sin (2.0 * M_PI * hz * (double) i / cloudRate);
     auto y = x;
     filter.Process (y.data(), (int) y.size());
     double in = 0.0, out = 0.0;
@@ -48,7 +48,7 @@ Biquad design (BiquadKind kind, float hz, float q, float db)
 {
     Biquad filter;
     filter.kind = kind;
-    filter.sampleRate = rate;
+    filter.sampleRate = cloudRate;
     filter.frequency = hz;
     filter.q = q;
     filter.gainDb = db;
@@ -131,19 +131,19 @@ TEST (CloudseedOnePole, CutoffsFromHalfTheRateAreHeldBelowIt)
 {
     for (const float hz : { 24000.0f, 30000.0f, 96000.0f })
     {
-        OnePoleLowPass lowPass (rate, hz);
-        OnePoleHighPass highPass (rate, hz);
-        EXPECT_FLOAT_EQ (lowPass.Cutoff(), 0.499f * rate) << hz;
-        EXPECT_FLOAT_EQ (highPass.Cutoff(), 0.499f * rate) << hz;
+        OnePoleLowPass lowPass (cloudRate, hz);
+        OnePoleHighPass highPass (cloudRate, hz);
+        EXPECT_FLOAT_EQ (lowPass.Cutoff(), 0.499f * cloudRate) << hz;
+        EXPECT_FLOAT_EQ (highPass.Cutoff(), 0.499f * cloudRate) << hz;
     }
-    EXPECT_FLOAT_EQ (OnePoleLowPass (rate, 19000.0f).Cutoff(), 19000.0f);
+    EXPECT_FLOAT_EQ (OnePoleLowPass (cloudRate, 19000.0f).Cutoff(), 19000.0f);
 }
 
 // A silent input flushes the memory only once it is small in magnitude: a large negative memory must
 // decay smoothly, as a faded-out reverb input leaves it.
 TEST (CloudseedOnePole, SilenceFlushesOnlyASmallMemory)
 {
-    OnePoleLowPass lowPass (rate, 2000.0f);
+    OnePoleLowPass lowPass (cloudRate, 2000.0f);
     std::vector<float> x (400, -1.0f);
     x.resize (800, 0.0f);
     lowPass.Process (x.data(), (int) x.size());
@@ -151,7 +151,7 @@ TEST (CloudseedOnePole, SilenceFlushesOnlyASmallMemory)
     EXPECT_LT (x[400], -0.5f);
     EXPECT_GT (x[400], x[399]);
 
-    OnePoleHighPass highPass (rate, 100.0f);
+    OnePoleHighPass highPass (cloudRate, 100.0f);
     std::vector<float> y (4000, -1.0f);
     y.resize (4010, 0.0f);
     highPass.Process (y.data(), (int) y.size());
@@ -159,7 +159,7 @@ TEST (CloudseedOnePole, SilenceFlushesOnlyASmallMemory)
     EXPECT_GT (y[4009], 0.5f);
 
     // Small memories settle on exact zeros.
-    OnePoleLowPass settling (rate, 2000.0f);
+    OnePoleLowPass settling (cloudRate, 2000.0f);
     std::vector<float> tiny { 1e-8f, 0.0f, 0.0f };
     settling.Process (tiny.data(), 3);
     EXPECT_EQ (tiny[1], 0.0f);

@@ -11,9 +11,9 @@ namespace P = Cloudseed::Parameter;
 
 namespace
 {
-constexpr int rate = 48000;
+constexpr int channelRate = 48000;
 
-std::vector<float> noise (int length, int seed = 1)
+std::vector<float> channelNoise (int length, int seed = 1)
 {
     std::vector<float> x ((size_t) length);
     for (size_t i = 0; i < x.size(); ++i)
@@ -71,11 +71,11 @@ TEST (ReverbChannel, OutputLevelsAtOrBelowMinus30dBAreSilent)
     const Case cases[] = { { "dry only", 0, 1.0f },
                            { "dry at -30 dB", -30, 0.0f },
                            { "dry at -6 dB", -6, (float) std::pow (10.0, -6.0 / 20.0) } };
-    const auto x = noise (6000);
+    const auto x = channelNoise (6000);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ReverbChannel channel (rate, ChannelLR::Left);
+        ReverbChannel channel (channelRate, ChannelLR::Left);
         voice (channel);
         channel.SetParameter (P::DryDb, c.dryDb);
         channel.SetParameter (P::EarlyDb, -30);
@@ -98,7 +98,7 @@ TEST (ReverbChannel, InputsBelowTheFloorNeverReachThePreDelay)
     for (const auto& c : { Case { 3e-5f, 0.0f }, Case { -3e-5f, 0.0f }, Case { 4e-5f, 4e-5f }, Case { 0.5f, 0.5f } })
     {
         SCOPED_TRACE (c.level);
-        ReverbChannel channel (rate, ChannelLR::Right);
+        ReverbChannel channel (channelRate, ChannelLR::Right);
         for (const auto index : { P::LowCutOn, P::HighCutOn, P::TapsOn, P::EarlyDiffusionOn, P::PreDelayMs })
             channel.SetParameter (index, 0);
         channel.SetParameter (P::DryDb, -30);
@@ -125,7 +125,7 @@ TEST (ReverbChannel, ModulationSwitchesOffBelowItsThresholds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.index << " at " << c.depthMs << " ms");
-        ReverbChannel channel (rate, ChannelLR::Left);
+        ReverbChannel channel (channelRate, ChannelLR::Left);
         voice (channel);
         channel.SetParameter (c.index, c.depthMs);
         for (int stage = 0; stage < AllpassDiffuser::maxStages; ++stage)
@@ -143,7 +143,7 @@ TEST (ReverbChannel, LateSumIsScaledByTheRootOfTheLineCount)
     for (const int lines : { 1, 4, 12 })
     {
         SCOPED_TRACE (lines);
-        ReverbChannel channel (rate, ChannelLR::Left);
+        ReverbChannel channel (channelRate, ChannelLR::Left);
         voice (channel);
         for (const auto index : { P::LowCutOn, P::HighCutOn, P::TapsOn, P::EarlyDiffusionOn, P::PostOutput,
                                   P::LineModDepthMs })
@@ -205,9 +205,9 @@ TEST (ReverbChannel, EachSwitchClearsOnlyItsOwnBuffers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ReverbChannel channel (rate, ChannelLR::Left);
+        ReverbChannel channel (channelRate, ChannelLR::Left);
         voice (channel);
-        run (channel, noise (12000));
+        run (channel, channelNoise (12000));
         for (const auto part : { taps, early, late })
             ASSERT_TRUE (holds (channel, part));
 
@@ -223,9 +223,9 @@ TEST (ReverbChannel, EachSwitchClearsOnlyItsOwnBuffers)
 
 TEST (ReverbChannel, SeedsAndSideAloneDecideTheReverb)
 {
-    const auto x = noise (20000);
+    const auto x = channelNoise (20000);
     const auto render = [&x] (ChannelLR side) {
-        ReverbChannel channel (rate, side);
+        ReverbChannel channel (channelRate, side);
         voice (channel);
         return run (channel, x);
     };
@@ -235,7 +235,7 @@ TEST (ReverbChannel, SeedsAndSideAloneDecideTheReverb)
 
     // A cross seed of 1 gives both sides the same blend.
     const auto blended = [&x] (ChannelLR side) {
-        ReverbChannel channel (rate, side);
+        ReverbChannel channel (channelRate, side);
         voice (channel);
         channel.SetParameter (P::CrossSeed, 1);
         return run (channel, x);
@@ -247,12 +247,12 @@ TEST (ReverbChannel, SeedsAndSideAloneDecideTheReverb)
 // to that length) the loops keep one length and the tail stays the same.
 TEST (ReverbChannel, TailDoesNotDependOnHowCallsAreCut)
 {
-    const auto x = noise (48000, 3);
-    ReverbChannel steady (rate, ChannelLR::Right, 1024);
+    const auto x = channelNoise (48000, 3);
+    ReverbChannel steady (channelRate, ChannelLR::Right, 1024);
     voice (steady);
     const auto reference = run (steady, x, 1024);
 
-    ReverbChannel mixed (rate, ChannelLR::Right, 1024);
+    ReverbChannel mixed (channelRate, ChannelLR::Right, 1024);
     voice (mixed);
     auto y = x;
     const int lengths[] = { 64, 64, 1024, 7, 500, 1, 1024, 333 };
@@ -271,7 +271,7 @@ TEST (ReverbChannel, TailDoesNotDependOnHowCallsAreCut)
 // rounding, 2e-6 (-114 dBFS). The rest comes some seconds into the tail, as the diffusers ring on.
 TEST (ReverbChannel, RestingLeavesOutOnlyWhatLiesBelowItsLevel)
 {
-    ReverbChannel resting (rate, ChannelLR::Left, 256), running (rate, ChannelLR::Left, 256);
+    ReverbChannel resting (channelRate, ChannelLR::Left, 256), running (channelRate, ChannelLR::Left, 256);
     for (auto* channel : { &resting, &running })
     {
         voice (*channel);
@@ -279,9 +279,9 @@ TEST (ReverbChannel, RestingLeavesOutOnlyWhatLiesBelowItsLevel)
     }
     running.SetRestingLevel (0.0f);
 
-    std::vector<float> x ((size_t) (14 * rate), 0.0f);
-    const auto burst = noise (4800, 5);
-    for (const int at : { 0, 12 * rate })
+    std::vector<float> x ((size_t) (14 * channelRate), 0.0f);
+    const auto burst = channelNoise (4800, 5);
+    for (const int at : { 0, 12 * channelRate })
         std::copy (burst.begin(), burst.end(), x.begin() + at);
     auto restingOut = x, runningOut = x;
     bool rested = false;
@@ -300,5 +300,5 @@ TEST (ReverbChannel, RestingLeavesOutOnlyWhatLiesBelowItsLevel)
     for (size_t i = 0; i < x.size(); ++i)
         worst = std::max (worst, std::abs (restingOut[i] - runningOut[i]));
     EXPECT_LT (worst, 2e-6f);
-    EXPECT_TRUE (holdsSignal (std::vector<float> (restingOut.begin() + 12 * rate, restingOut.end())));
+    EXPECT_TRUE (holdsSignal (std::vector<float> (restingOut.begin() + 12 * channelRate, restingOut.end())));
 }

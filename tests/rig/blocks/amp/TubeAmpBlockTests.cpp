@@ -3,29 +3,23 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/TestRate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace rig::ampParam;
+using tailtest::runSilence;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-
-std::unique_ptr<rig::TubeAmpBlock> makeAmp (const char* id, double rate = hostRate, int maxBlock = 256)
+std::unique_ptr<rig::TubeAmpBlock> makeAmp (const char* id, double rate = blocktest::rate, int maxBlock = 256)
 {
     auto block = tailtest::typeOf (id).create();
     std::unique_ptr<rig::TubeAmpBlock> amp (dynamic_cast<rig::TubeAmpBlock*> (block.release()));
     if (amp != nullptr)
         amp->prepare (rate, maxBlock);
     return amp;
-}
-
-void runSilence (rig::Block& block, int numSamples = 256)
-{
-    tailtest::run (block, numSamples, [] (int) { return std::pair { 0.0f, 0.0f }; });
 }
 
 double cornerHz (const rig::TubeAmp& amp)
@@ -41,6 +35,7 @@ double nyquistGainDb (const rig::BiquadCoefficients& c)
 
 TEST (TubeAmpBlock, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::ampParam;
     blocktest::expectNamedParams ({
         // clang-format off
         { "amp_brit", brit::volume, "volume" }, { "amp_brit", brit::treble, "treble" }, { "amp_brit", brit::bass, "bass" },
@@ -111,7 +106,7 @@ TEST (TubeAmpBlock, BufferLongerThanPreparedComesOutAsTheMonoMix)
     for (const char* id : { "amp_brit", "amp_twin" })
     {
         SCOPED_TRACE (id);
-        const auto block = makeAmp (id, hostRate, 64);
+        const auto block = makeAmp (id, blocktest::rate, 64);
         juce::AudioBuffer<float> buffer (2, 1000);
         for (int i = 0; i < 1000; ++i)
         {
@@ -119,7 +114,7 @@ TEST (TubeAmpBlock, BufferLongerThanPreparedComesOutAsTheMonoMix)
             buffer.setSample (1, i, 0.5f * std::cos ((float) i * 0.07f));
         }
         const juce::AudioBuffer<float> input (buffer);
-        block->process (buffer, 1000, { hostRate, 120.0 });
+        block->process (buffer, 1000, { blocktest::rate, 120.0 });
         for (int i = 0; i < 1000; ++i)
         {
             const float mono = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
@@ -201,6 +196,6 @@ TEST (TubeAmpBlock, ToneKnobsMoveTheBandAsTheNetworkDoes)
     {
         SCOPED_TRACE (c.name);
         const auto make = [&] { return makeAmp (c.type); };
-        EXPECT_NEAR (blocktest::riseDb (make, c.knob, c.from, c.to, c.hz, hostRate, 1e-4), c.riseDb, 0.1);
+        EXPECT_NEAR (blocktest::riseDb (make, c.knob, c.from, c.to, c.hz, blocktest::rate, 1e-4), c.riseDb, 0.1);
     }
 }

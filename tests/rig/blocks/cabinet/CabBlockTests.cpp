@@ -23,7 +23,7 @@ juce::AudioBuffer<float> sine (double frequency, double rate, int length)
     return buffer;
 }
 
-juce::AudioBuffer<float> noise (int length)
+juce::AudioBuffer<float> cabNoise (int length)
 {
     juce::Random random (7);
     juce::AudioBuffer<float> buffer (2, length);
@@ -54,14 +54,14 @@ TEST (CabBlockConvertRate, OutputLengthFollowsTheRateRatio)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::CabBlock::convertRate (noise (c.length), c.sourceRate, c.hostRate).getNumSamples(),
+        EXPECT_EQ (rig::CabBlock::convertRate (cabNoise (c.length), c.sourceRate, c.hostRate).getNumSamples(),
                    c.expectedLength);
     }
 }
 
 TEST (CabBlockConvertRate, UnconvertedResponseIsAnExactCopy)
 {
-    const auto source = noise (257);
+    const auto source = cabNoise (257);
     const auto copy = rig::CabBlock::convertRate (source, 48000, 48000);
     ASSERT_EQ (copy.getNumChannels(), 2);
     for (int ch = 0; ch < 2; ++ch)
@@ -109,7 +109,7 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     EXPECT_FALSE (cab.installForRate (48000)) << "nothing loaded";
 
     cab.prepare (48000, 256);
-    cab.replaceSource (noise (64), 48000);
+    cab.replaceSource (cabNoise (64), 48000);
     EXPECT_FALSE (cab.installForRate (48000)) << "the load installed it for this rate";
     EXPECT_FALSE (cab.installForRate (48000.3));
     EXPECT_TRUE (cab.installForRate (44100));
@@ -120,7 +120,7 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     cab.prepare (48000, 256);
     EXPECT_FALSE (cab.installForRate (48000));
 
-    cab.replaceSource (noise (32), 48000);
+    cab.replaceSource (cabNoise (32), 48000);
     EXPECT_FALSE (cab.installForRate (48000));
     EXPECT_TRUE (cab.installForRate (96000));
 }

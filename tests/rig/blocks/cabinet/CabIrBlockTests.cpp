@@ -1,4 +1,5 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
+#include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/model/BlockRegistry.h"
 
 #include "tests/support/AllocationCounter.h"
@@ -19,14 +20,6 @@ const rig::BlockType& irType()
 {
     return *rig::BlockRegistry::find ("ir");
 }
-
-enum Param
-{
-    lowCut,
-    highCut,
-    level,
-    mix
-};
 
 constexpr int probeLength = 256;
 constexpr float normalisedEnergy = 0.125f; // the convolution scales the louder channel to this energy
@@ -82,7 +75,7 @@ juce::AudioBuffer<float> impulse()
     return buffer;
 }
 
-juce::AudioBuffer<float> noise (int length, int seed = 3)
+juce::AudioBuffer<float> irNoise (int length, int seed = 3)
 {
     juce::Random random (seed);
     juce::AudioBuffer<float> buffer (2, length);
@@ -101,7 +94,7 @@ float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     return worst;
 }
 
-void setParam (rig::Block& block, Param index, float value)
+void setParam (rig::Block& block, int index, float value)
 {
     block.liveValues[(size_t) index].store (value);
 }
@@ -189,8 +182,8 @@ protected:
     std::unique_ptr<rig::Block> makeFlatBlock (double rate = 48000)
     {
         auto block = makeBlock (rate);
-        setParam (*block, lowCut, 20.0f);
-        setParam (*block, highCut, 20000.0f);
+        setParam (*block, rig::impulseParam::lowCut, 20.0f);
+        setParam (*block, rig::impulseParam::highCut, 20000.0f);
         const Taps single { { 0, 0.5f } };
         EXPECT_EQ (block->loadFile (writeWav ("single.wav", { single }, rate)), "");
         EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput ({ single })));
@@ -206,21 +199,21 @@ TEST_F (CabIrBlockTest, CatalogueBuildsItWithItsDefaults)
 {
     const auto block = makeBlock();
     EXPECT_NE (dynamic_cast<rig::CabIrBlock*> (block.get()), nullptr);
-    EXPECT_EQ (block->value (lowCut), 80.0f);
-    EXPECT_EQ (block->value (highCut), 12000.0f);
-    EXPECT_EQ (block->value (level), 0.0f);
-    EXPECT_EQ (block->value (mix), 100.0f);
+    EXPECT_EQ (block->value (rig::impulseParam::lowCut), 80.0f);
+    EXPECT_EQ (block->value (rig::impulseParam::highCut), 12000.0f);
+    EXPECT_EQ (block->value (rig::impulseParam::level), 0.0f);
+    EXPECT_EQ (block->value (rig::impulseParam::mix), 100.0f);
     EXPECT_EQ (block->latencySamples(), 0);
 }
 
 TEST_F (CabIrBlockTest, IsTransparentUntilAResponseLoads)
 {
     const auto block = makeBlock();
-    setParam (*block, lowCut, 500.0f);
-    setParam (*block, highCut, 2000.0f);
-    setParam (*block, level, -24.0f);
-    setParam (*block, mix, 30.0f);
-    const auto input = noise (512);
+    setParam (*block, rig::impulseParam::lowCut, 500.0f);
+    setParam (*block, rig::impulseParam::highCut, 2000.0f);
+    setParam (*block, rig::impulseParam::level, -24.0f);
+    setParam (*block, rig::impulseParam::mix, 30.0f);
+    const auto input = irNoise (512);
     auto buffer = input;
     process (*block, buffer);
     EXPECT_EQ (worstDifference (buffer, input), 0.0f);
@@ -255,8 +248,8 @@ TEST_F (CabIrBlockTest, ConvolvesWithTheResponseFromWavAndAiffFiles)
     {
         SCOPED_TRACE (c.name);
         const auto block = makeBlock();
-        setParam (*block, lowCut, 20.0f);
-        setParam (*block, highCut, 20000.0f);
+        setParam (*block, rig::impulseParam::lowCut, 20.0f);
+        setParam (*block, rig::impulseParam::highCut, 20000.0f);
         const auto file = writeAudio (c.fileName, *c.format, responseOf (c.channels), 48000, c.bits);
         EXPECT_EQ (block->loadFile (file), "");
         EXPECT_EQ (block->getLoadedFile(), file);
@@ -286,13 +279,13 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
                 response.setSample (ch, i, (0.1f + random.nextFloat()) * (float) std::exp (-4.0 * i / c.length));
         juce::WavAudioFormat wav;
         const auto block = makeBlock();
-        setParam (*block, lowCut, 20.0f);
-        setParam (*block, highCut, 20000.0f);
+        setParam (*block, rig::impulseParam::lowCut, 20.0f);
+        setParam (*block, rig::impulseParam::highCut, 20000.0f);
         ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)), "");
         const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
 
         const int total = c.length + 4000;
-        const auto input = noise (total, 5);
+        const auto input = irNoise (total, 5);
         auto output = input;
         for (int done = 0, call = 0; done < total; ++call)
         {
@@ -321,8 +314,8 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
 TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
 {
     const auto block = makeBlock();
-    setParam (*block, lowCut, 20.0f);
-    setParam (*block, highCut, 20000.0f);
+    setParam (*block, rig::impulseParam::lowCut, 20.0f);
+    setParam (*block, rig::impulseParam::highCut, 20000.0f);
     const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
     const auto goodFile = writeWav ("good.wav", good);
     ASSERT_EQ (block->loadFile (goodFile), "");
@@ -409,8 +402,8 @@ TEST_F (CabIrBlockTest, CutsShapeTheConvolvedSignal)
     {
         SCOPED_TRACE (c.name);
         const auto block = makeFlatBlock (c.rate);
-        setParam (*block, lowCut, c.lowCutHz);
-        setParam (*block, highCut, c.highCutHz);
+        setParam (*block, rig::impulseParam::lowCut, c.lowCutHz);
+        setParam (*block, rig::impulseParam::highCut, c.highCutHz);
         const int length = (int) c.rate; // one second, measured over its second half
         juce::AudioBuffer<float> signal (2, length);
         for (int i = 0; i < length; ++i)
@@ -432,9 +425,9 @@ TEST_F (CabIrBlockTest, HighCutAboveTheDesignLimitIsDesignedAtTheLimit)
 {
     const auto atLimit = makeFlatBlock (32000);
     const auto above = makeFlatBlock (32000);
-    setParam (*atLimit, highCut, 15680.0f);
-    setParam (*above, highCut, 19000.0f);
-    auto a = noise (512);
+    setParam (*atLimit, rig::impulseParam::highCut, 15680.0f);
+    setParam (*above, rig::impulseParam::highCut, 19000.0f);
+    auto a = irNoise (512);
     auto b = a;
     process (*atLimit, a);
     process (*above, b);
@@ -461,14 +454,14 @@ TEST_F (CabIrBlockTest, MixesDryAndWetAndAppliesTheLevel)
     {
         SCOPED_TRACE (c.name);
         const auto block = makeFlatBlock();
-        setParam (*block, mix, c.mixPercent);
-        setParam (*block, level, c.levelDb);
+        setParam (*block, rig::impulseParam::mix, c.mixPercent);
+        setParam (*block, rig::impulseParam::level, c.levelDb);
         for (int i = 0; i < 10; ++i) // 100 ms: past the 30 ms ramps
         {
-            auto settle = noise (480, i);
+            auto settle = irNoise (480, i);
             process (*block, settle);
         }
-        const auto input = noise (512, 99);
+        const auto input = irNoise (512, 99);
         auto output = input;
         process (*block, output);
         float worst = 0.0f;
@@ -482,14 +475,14 @@ TEST_F (CabIrBlockTest, MixesDryAndWetAndAppliesTheLevel)
 TEST_F (CabIrBlockTest, LevelRampsLinearlyOver30Milliseconds)
 {
     const auto block = makeFlatBlock (48000);
-    setParam (*block, mix, 0.0f); // dry only, so the output is the input times the level ramp
+    setParam (*block, rig::impulseParam::mix, 0.0f); // dry only, so the output is the input times the level ramp
     for (int i = 0; i < 4; ++i)
     {
-        auto steady = noise (512, i);
+        auto steady = irNoise (512, i);
         process (*block, steady);
     }
 
-    setParam (*block, level, -120.0f);
+    setParam (*block, rig::impulseParam::level, -120.0f);
     juce::AudioBuffer<float> ones (2, 2048);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, 2048);
@@ -511,8 +504,8 @@ TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTime)
     const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
     const auto file = writeWav ("rates.wav", response);
     const auto block = makeBlock (48000);
-    setParam (*block, lowCut, 20.0f);
-    setParam (*block, highCut, 20000.0f);
+    setParam (*block, rig::impulseParam::lowCut, 20.0f);
+    setParam (*block, rig::impulseParam::highCut, 20000.0f);
     ASSERT_EQ (block->loadFile (file), "");
     ASSERT_TRUE (settlesTo (*block, expectedImpulseOutput (response)));
 
@@ -537,10 +530,10 @@ TEST_F (CabIrBlockTest, RealStereoRoomResponseLoadsAndPlays)
                && worstDifference (out, impulse()) > 1e-2f;
     }));
 
-    auto signal = noise (512);
+    auto signal = irNoise (512);
     for (int i = 0; i < 100; ++i)
     {
-        signal = noise (512, i);
+        signal = irNoise (512, i);
         process (*block, signal);
     }
     float left = 0.0f, right = 0.0f, difference = 0.0f;
@@ -560,14 +553,14 @@ TEST_F (CabIrBlockTest, ProcessingAllocatesNothingWhileAResponseArrives)
 {
     const auto block = makeBlock (48000);
     ASSERT_EQ (block->loadFile (writeWav ("alloc.wav", { { { 0, 0.5f }, { 30, 0.25f } } })), "");
-    auto buffer = noise (512);
+    auto buffer = irNoise (512);
 
     testing_support::ScopedAllocationCounter counter;
     for (int i = 0; i < 60; ++i)
     {
-        setParam (*block, lowCut, i < 30 ? 80.0f : 150.0f);
-        setParam (*block, level, i < 30 ? 0.0f : -6.0f);
-        setParam (*block, mix, i < 45 ? 100.0f : 60.0f);
+        setParam (*block, rig::impulseParam::lowCut, i < 30 ? 80.0f : 150.0f);
+        setParam (*block, rig::impulseParam::level, i < 30 ? 0.0f : -6.0f);
+        setParam (*block, rig::impulseParam::mix, i < 45 ? 100.0f : 60.0f);
         process (*block, buffer);
         juce::Thread::sleep (2);
     }
@@ -587,12 +580,12 @@ TEST_F (CabIrBlockTest, OverlappingLoadsLeaveThePathOfTheResponseThatPlays)
     {
         SCOPED_TRACE (round);
         const auto block = makeBlock();
-        setParam (*block, lowCut, 20.0f);
-        setParam (*block, highCut, 20000.0f);
+        setParam (*block, rig::impulseParam::lowCut, 20.0f);
+        setParam (*block, rig::impulseParam::highCut, 20000.0f);
 
         std::atomic<bool> loading { true };
         std::thread audio ([&] {
-            auto buffer = noise (256);
+            auto buffer = irNoise (256);
             while (loading.load())
             {
                 process (*block, buffer);

@@ -1,10 +1,9 @@
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig::impulseParam;
-
 TEST (CabinetParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::impulseParam;
     blocktest::expectNamedParams ({
         { "ir", lowCut, "lowcut" },
         { "ir", highCut, "highcut" },

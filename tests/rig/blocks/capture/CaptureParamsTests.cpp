@@ -1,10 +1,9 @@
 #include "rig/blocks/capture/CaptureParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig::captureParam;
-
 TEST (CaptureParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::captureParam;
     blocktest::expectNamedParams ({
         { "nam", in, "in" },
         { "nam", level, "level" },

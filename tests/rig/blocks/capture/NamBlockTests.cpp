@@ -2,6 +2,7 @@
 
 #include "nam/registry.h"
 #include "nam/slimmable.h"
+#include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/support/AllocationCounter.h"
@@ -117,16 +118,6 @@ const rig::BlockType& namType()
     EXPECT_NE (type, nullptr);
     return *type;
 }
-
-enum Param
-{
-    inParam,
-    levelParam,
-    calibParam,
-    ifaceParam,
-    normParam,
-    captypeParam
-};
 
 double dbGain (double db)
 {
@@ -429,8 +420,8 @@ TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
         rig::NamAmpBlock block (namType());
         if (c.preparedBlock > 0)
             block.prepare (48000.0, c.preparedBlock);
-        block.liveValues[inParam] = 12.0f;
-        block.liveValues[levelParam] = -24.0f;
+        block.liveValues[rig::captureParam::in] = 12.0f;
+        block.liveValues[rig::captureParam::level] = -24.0f;
 
         juce::AudioBuffer<float> buffer (2, c.length);
         for (int i = 0; i < c.length; ++i)
@@ -626,9 +617,9 @@ TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
     EXPECT_EQ (block.iconVariant(), 0);
     ASSERT_EQ (block.loadFile (writeCapture ("cab.nam", "{}", R"({"gear_type": "amp_cab"})")), "");
     EXPECT_EQ (block.iconVariant(), 2);
-    block.liveValues[captypeParam] = 3.0f;
+    block.liveValues[rig::captureParam::captureType] = 3.0f;
     EXPECT_EQ (block.iconVariant(), 3);
-    block.liveValues[captypeParam] = 9.0f; // out of the choice table, as a damaged preset may hold
+    block.liveValues[rig::captureParam::captureType] = 9.0f; // out of the choice table, as a damaged preset may hold
     EXPECT_EQ (block.iconVariant(), 3);
 }
 

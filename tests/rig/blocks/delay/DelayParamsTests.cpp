@@ -1,11 +1,10 @@
 #include "rig/blocks/delay/DelayParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig;
-using namespace rig::delayParam;
-
 TEST (DelayParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig;
+    using namespace rig::delayParam;
     blocktest::expectNamedParams ({
         // clang-format off
         { "dly_digital", delayParam::time, "time" }, { "dly_digital", delayParam::sync, "sync" }, { "dly_digital", repeats, "repeats" },

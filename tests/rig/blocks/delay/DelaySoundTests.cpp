@@ -1,7 +1,9 @@
 #include "rig/dsp/Biquad.h"
 #include "tests/rig/blocks/DelayTrack.h"
+#include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/TestRate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,9 @@ using tailtest::set;
 // leave only the wet path, and the repeat of a steady tone is steady after the delay time.
 namespace
 {
-constexpr double rate = 48000.0;
+using blocktest::rate;
 
-struct Setting
-{
-    const char* id;
-    float value;
-};
+using blocktest::Setting;
 
 std::unique_ptr<rig::FxBlock> makeRepeat (const char* type, std::initializer_list<Setting> settings)
 {

@@ -2,6 +2,7 @@
 #include "rig/blocks/delay/PingPongDelay.h"
 #include "rig/blocks/delay/ReverseDelay.h"
 #include "rig/blocks/delay/TlDelay.h"
+#include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,12 @@
 #include <initializer_list>
 
 using tailtest::makeBlock;
+using tailtest::runSilence;
 using tailtest::set;
 
 namespace
 {
-struct Setting
-{
-    const char* id;
-    float value;
-};
+using blocktest::Setting;
 
 std::unique_ptr<rig::FxBlock> makeDelay (const char* type, std::initializer_list<Setting> settings)
 {
@@ -33,11 +31,6 @@ std::unique_ptr<rig::FxBlock> makeDelay (const char* type, std::initializer_list
 const rig::TlDelay& delayOf (const rig::FxBlock& block)
 {
     return dynamic_cast<const rig::TlDelay&> (block);
-}
-
-void runSilence (rig::FxBlock& block, int numSamples, double bpm = 120.0)
-{
-    tailtest::run (block, numSamples, [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; }, 256, { 48000.0, bpm });
 }
 } // namespace
 

@@ -1,10 +1,9 @@
 #include "rig/blocks/drive/DriveParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig::driveParam;
-
 TEST (DriveParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::driveParam;
     blocktest::expectNamedParams ({
         // clang-format off
         { "od_wanderer", wanderer::on1, "on1" }, { "od_wanderer", wanderer::vol1, "vol1" },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/blocks/drive/DriveBlock.h"
+#include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <cmath>
@@ -31,12 +32,9 @@ private:
     void shape (int channel, float* samples, int numSamples) override;
 };
 
+using blocktest::Setting;
+
 /** A prepared block of a catalogue type with `settings` applied by parameter id. */
-struct Setting
-{
-    const char* id;
-    float value;
-};
 std::unique_ptr<rig::FxBlock> makeDrive (const char* typeId, const std::vector<Setting>& settings = {},
                                          double sampleRate = 48000.0, int maxBlock = 256);
 

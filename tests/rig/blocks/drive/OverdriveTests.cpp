@@ -15,7 +15,7 @@ using namespace drivetest;
 
 namespace
 {
-std::vector<float> noise (int numSamples, int seed = 3)
+std::vector<float> driveNoise (int numSamples, int seed = 3)
 {
     juce::Random random (seed);
     std::vector<float> x ((size_t) numSamples);
@@ -115,7 +115,7 @@ TEST (Moonshine, GainSwitchTradesDriveForCeiling)
 // after the voice, so outputs at three blends must add up so.
 TEST (Moonshine, CleanBlendAddsTheInputAsTheDrivenPartStepsBack)
 {
-    const auto input = noise (9600);
+    const auto input = driveNoise (9600);
     const auto clean = framework (input);
     for (const float volume : { 5.0f, 8.0f })
     {
@@ -207,7 +207,7 @@ TEST (Protein, HighCutsFollowTheChoiceHeldInsideTheTable)
 // With a stage off nothing of it may touch the signal: not its filters, not a switch of its own.
 TEST (DriveChannels, StagesSwitchedOffLeaveTheSignalAlone)
 {
-    const auto input = noise (4800);
+    const auto input = driveNoise (4800);
     const auto clean = framework (input);
     EXPECT_EQ (run (*makeDrive ("od_protein", { { "blueon", 0 }, { "greenon", 0 } }), input), clean);
     EXPECT_EQ (run (*makeDrive ("od_protein", { { "blueon", 0 }, { "greenon", 0 }, { "lowcut", 1 }, { "hicut", 2 } }), input), clean);
@@ -221,7 +221,7 @@ TEST (DriveChannels, StagesSwitchedOffLeaveTheSignalAlone)
 
 TEST (Wanderer, OrderMattersOnlyWithBothChannels)
 {
-    const auto input = noise (4800);
+    const auto input = driveNoise (4800);
     const auto secondOnly = [&] (float order) { return run (*makeDrive ("od_wanderer", { { "on1", 0 }, { "on2", 1 }, { "order", order } }), input); };
     EXPECT_EQ (secondOnly (0), secondOnly (1));
 
@@ -305,7 +305,7 @@ TEST (DriveLevels, ZeroMutesAndAboveTenActsAsTen)
         { "od_wanderer", "vol1", {} },
         { "od_wanderer", "vol2", { { "on1", 0 }, { "on2", 1 } } },
     };
-    const auto input = noise (4800);
+    const auto input = driveNoise (4800);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.id) + " " + c.level);

@@ -21,7 +21,7 @@ auto steady (float dbfs)
     return [level] (int) { return std::pair<float, float> { level, level }; };
 }
 
-auto tone (float amplitude, double cyclesPerSample = 0.0231)
+auto steadySine (float amplitude, double cyclesPerSample = 0.0231)
 {
     return [=] (int i) {
         const auto x = (float) (amplitude * std::sin (2.0 * M_PI * cyclesPerSample * i));
@@ -29,7 +29,7 @@ auto tone (float amplitude, double cyclesPerSample = 0.0231)
     };
 }
 
-double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int from)
+double compressedRmsDb (const juce::AudioBuffer<float>& buffer, int channel, int from)
 {
     return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, from, buffer.getNumSamples() - from), -200.0f);
 }
@@ -139,7 +139,7 @@ TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
         auto block = makeBlock (c.id);
         for (const auto& [param, v] : c.settings)
             set (*block, param, v);
-        const auto input = tone (0.9f);
+        const auto input = steadySine (0.9f);
         const auto out = tailtest::run (*block, 9600, input);
         for (int i = 0; i < 9600; ++i)
             ASSERT_EQ (out.getSample (0, i), input (i).first * c.outputGain) << i;
@@ -172,10 +172,10 @@ TEST (Compressors, StereoLinksTheChannels)
         };
         auto alone = makeBlock (id);
         set (*alone, "canais", 1);
-        const double aloneDb = rmsDb (tailtest::run (*alone, 48000, rightQuiet (0.0f)), 1, 24000);
+        const double aloneDb = compressedRmsDb (tailtest::run (*alone, 48000, rightQuiet (0.0f)), 1, 24000);
         auto linked = makeBlock (id);
         set (*linked, "canais", 1);
-        const double linkedDb = rmsDb (tailtest::run (*linked, 48000, rightQuiet (0.9f)), 1, 24000);
+        const double linkedDb = compressedRmsDb (tailtest::run (*linked, 48000, rightQuiet (0.9f)), 1, 24000);
         EXPECT_LT (linkedDb, aloneDb - 6.0);
     }
 }

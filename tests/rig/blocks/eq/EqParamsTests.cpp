@@ -1,10 +1,9 @@
 #include "rig/blocks/eq/EqParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig::parametricParam;
-
 TEST (EqParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::parametricParam;
     blocktest::expectNamedParams ({
         // clang-format off
         { "eq_param", lowCut, "lowcut" },

@@ -24,7 +24,7 @@ std::unique_ptr<rig::FxBlock> makeVibe (double rate = 48000.0)
     return block;
 }
 
-float noise (int i)
+float julietInput (int i)
 {
     return 0.5f * (float) std::sin (i * 0.37) * (float) std::cos (i * 0.011);
 }
@@ -140,11 +140,11 @@ TEST (JulietDeluxe, FixedDelayAndTheDryChorusVibratoBlend)
     set (*block, "dcv", 0);
     set (*block, "depth", 100);
     set (*block, "drift", 100);
-    const auto out = tailtest::run (*block, 9600, [] (int i) { return std::pair<float, float> { noise (i), noise (i + 7) }; });
+    const auto out = tailtest::run (*block, 9600, [] (int i) { return std::pair<float, float> { julietInput (i), julietInput (i + 7) }; });
     for (int n = 0; n < 9600; ++n)
     {
-        ASSERT_EQ (out.getSample (0, n), noise (n));
-        ASSERT_EQ (out.getSample (1, n), noise (n + 7));
+        ASSERT_EQ (out.getSample (0, n), julietInput (n));
+        ASSERT_EQ (out.getSample (1, n), julietInput (n + 7));
     }
 }
 
@@ -180,7 +180,7 @@ TEST (JulietDeluxe, LowPassCornersFollowTheRate)
 // a Doppler shift of +-2.9 % on a 1 kHz tone; the right channel's swing leads the left's by a quarter cycle.
 TEST (JulietDeluxe, VibratoSwingsTheFrequencyAndTheRightChannelLeads)
 {
-    constexpr double rate = 48000.0, toneHz = 1000.0, modHz = 0.8;
+    constexpr double rate = 48000.0, vibeToneHz = 1000.0, modHz = 0.8;
     auto block = makeVibe();
     set (*block, "depth", 100);
     set (*block, "lag", 30);
@@ -188,7 +188,7 @@ TEST (JulietDeluxe, VibratoSwingsTheFrequencyAndTheRightChannelLeads)
     set (*block, "dcv", 100);
     const int length = (int) (3.0 * rate);
     const auto out = tailtest::run (*block, length, [] (int i) {
-        const auto x = 0.5f * (float) std::sin (2.0 * M_PI * toneHz * i / rate);
+        const auto x = 0.5f * (float) std::sin (2.0 * M_PI * vibeToneHz * i / rate);
         return std::pair<float, float> { x, x };
     });
 
@@ -204,7 +204,7 @@ TEST (JulietDeluxe, VibratoSwingsTheFrequencyAndTheRightChannelLeads)
                 break;
             lowest = std::min (lowest, r.hertz);
             highest = std::max (highest, r.hertz);
-            swingPhasor[(size_t) ch] += (r.hertz - toneHz) * std::polar (1.0, -2.0 * M_PI * modHz * r.seconds);
+            swingPhasor[(size_t) ch] += (r.hertz - vibeToneHz) * std::polar (1.0, -2.0 * M_PI * modHz * r.seconds);
         }
         EXPECT_NEAR (lowest, 970.8, 1.0);
         EXPECT_NEAR (highest, 1029.2, 1.0);
@@ -217,7 +217,7 @@ TEST (JulietDeluxe, VibratoSwingsTheFrequencyAndTheRightChannelLeads)
 TEST (JulietDeluxe, MonoLeavesTheRightPathAlone)
 {
     auto block = makeVibe();
-    const auto signal = [] (int i) { return std::pair<float, float> { noise (i), noise (i + 3) }; };
+    const auto signal = [] (int i) { return std::pair<float, float> { julietInput (i), julietInput (i + 3) }; };
     tailtest::run (*block, 1000, signal);
     const double rightPhase = vibeOf (*block).modulator (1).phase;
     const int rightWrite = vibeOf (*block).path (1).ring.getWriteIndex();
@@ -232,7 +232,7 @@ TEST (JulietDeluxe, MonoLeavesTheRightPathAlone)
 
 namespace
 {
-constexpr double vibeRate = 48000.0, toneHz = 500.0;
+constexpr double vibeRate = 48000.0, vibeToneHz = 500.0;
 constexpr int tonePeriod = 96, hop = 48;
 
 // At "depth" 60 and "lag" 30 the delay swings by 0.6 x 0.9 x 6.45 ms around 6.45 ms.
@@ -247,7 +247,7 @@ juce::AudioBuffer<float> vibeOnATone (float depth, float wave, float rateHz, flo
     set (*block, "wave", wave);
     set (*block, "rate", rateHz);
     set (*block, "drift", drift);
-    return tailtest::run (*block, length, blocktest::stereoTone (toneHz, 0.1f));
+    return tailtest::run (*block, length, blocktest::stereoTone (vibeToneHz, 0.1f));
 }
 } // namespace
 
@@ -286,8 +286,8 @@ TEST (JulietDeluxe, WaveShapesTheDelaySwing)
 
             // The first reading stands one tone period into its window.
             const double first = centre + expected[(size_t) (from + tonePeriod)];
-            const auto track = blocktest::trackDifference (blocktest::delayTrack (out, ch, toneHz, vibeRate, from, hop, first),
-                                                           blocktest::delayTrack (still, ch, toneHz, vibeRate, from, hop, centre));
+            const auto track = blocktest::trackDifference (blocktest::delayTrack (out, ch, vibeToneHz, vibeRate, from, hop, first),
+                                                           blocktest::delayTrack (still, ch, vibeToneHz, vibeRate, from, hop, centre));
             for (const auto& r : track)
                 ASSERT_NEAR (r.samples, expected[(size_t) r.at], 1.0) << r.at;
         }
@@ -319,7 +319,7 @@ TEST (JulietDeluxe, DriftWandersTheRate)
         }
 
         const auto out = vibeOnATone (60, 0, (float) baseHz, drift, (int) (toSeconds * vibeRate));
-        const auto track = blocktest::delayTrack (out, 0, toneHz, vibeRate, (int) (fromSeconds * vibeRate), hop, centre);
+        const auto track = blocktest::delayTrack (out, 0, vibeToneHz, vibeRate, (int) (fromSeconds * vibeRate), hop, centre);
         EXPECT_NEAR (blocktest::trackRateHz (track, vibeRate), expectedHz, 0.01 * expectedHz);
     }
 }

@@ -1,5 +1,6 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/CleanSamples.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,12 @@ namespace
 {
 const char* const modulationTypes[] = { "mod_juliet", "mod_basictrem", "mod_monolith", "mod_rotary", "mod_supreme" };
 
-float noise (int i)
+float modulationInput (int i)
 {
     return (float) std::sin (i * 0.913) * 0.5f + (float) std::sin (i * 0.0271 + 1.0) * 0.4f;
 }
 
-bool clean (const juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            if (const float y = buffer.getSample (ch, i); ! std::isfinite (y) || std::fpclassify (y) == FP_SUBNORMAL)
-                return false;
-    return true;
-}
+using blocktest::clean;
 } // namespace
 
 // 2,000 buffers of loud signal with every control (channels, the rotary's room and the tempo included) moving
@@ -50,8 +44,8 @@ TEST (ModulationBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
                 }
                 for (int i = 0; i < blockSize; ++i)
                 {
-                    buffer.setSample (0, i, noise (b * blockSize + i));
-                    buffer.setSample (1, i, -noise (b * blockSize + i + 11));
+                    buffer.setSample (0, i, modulationInput (b * blockSize + i));
+                    buffer.setSample (1, i, -modulationInput (b * blockSize + i + 11));
                 }
                 // A block size that varies too, up to the prepared one.
                 const int n = blockSize - (b % 3) * 17;

@@ -1,10 +1,9 @@
 #include "rig/blocks/modulation/ModulationParams.h"
 #include "tests/rig/blocks/NamedParams.h"
 
-using namespace rig::modParam;
-
 TEST (ModulationParams, NamedIndicesFindTheirParameters)
 {
+    using namespace rig::modParam;
     blocktest::expectNamedParams ({
         // clang-format off
         { "mod_juliet", juliet::rate, "rate" }, { "mod_juliet", juliet::depth, "depth" }, { "mod_juliet", juliet::lag, "lag" },

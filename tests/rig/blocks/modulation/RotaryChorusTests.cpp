@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+using tailtest::constant;
 using tailtest::set;
 
 namespace
@@ -15,12 +16,7 @@ const rig::RotaryChorus& rotaryOf (const rig::FxBlock& block)
     return dynamic_cast<const rig::RotaryChorus&> (block);
 }
 
-auto constant (float level)
-{
-    return [=] (int) { return std::pair<float, float> { level, level }; };
-}
-
-float noise (int i)
+float rotaryInput (int i)
 {
     return 0.4f * (float) std::sin (i * 0.713) * (float) std::cos (i * 0.0137);
 }
@@ -129,7 +125,7 @@ TEST (RotaryChorus, MonoRoomTakesTheLeftResultOnBothInputs)
 {
     constexpr double rate = 48000.0;
     constexpr int preRoll = 2048, length = 24000;
-    const auto input = [] (int i) { return std::pair<float, float> { i < preRoll ? 0.0f : noise (i), 0.0f }; };
+    const auto input = [] (int i) { return std::pair<float, float> { i < preRoll ? 0.0f : rotaryInput (i), 0.0f }; };
 
     auto dry = tailtest::makeBlock ("mod_rotary");
     auto roomy = tailtest::makeBlock ("mod_rotary");
@@ -176,7 +172,7 @@ TEST (RotaryChorus, RoomPausesWhileSwitchedOff)
 {
     auto block = tailtest::makeBlock ("mod_rotary");
     set (*block, "room", 1);
-    const auto signal = [] (int i) { return std::pair<float, float> { noise (i), noise (i + 5) }; };
+    const auto signal = [] (int i) { return std::pair<float, float> { rotaryInput (i), rotaryInput (i + 5) }; };
     tailtest::run (*block, 24000, signal);
     const double phase = rotaryOf (*block).room().phases[3];
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+using tailtest::constant;
 using tailtest::set;
 
 namespace
@@ -15,11 +16,6 @@ const rig::Tremolo& tremOf (const rig::FxBlock& block)
 }
 
 constexpr int rampSamples = 1440; // floor (0.03 x 48000)
-
-auto constant (float level)
-{
-    return [=] (int) { return std::pair<float, float> { level, level }; };
-}
 
 double toDb (double gain)
 {

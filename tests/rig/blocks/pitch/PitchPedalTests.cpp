@@ -1,5 +1,6 @@
 #include "rig/blocks/pitch/PitchPedal.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
@@ -9,12 +10,12 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using blocktest::rate;
 
 rig::PitchPedal& asPedal (rig::FxBlock& block) { return static_cast<rig::PitchPedal&> (block); }
 
 /** Runs `samples` one-sample buffers of silence. */
-void runSilence (rig::FxBlock& block, int samples)
+void runSilentSamples (rig::FxBlock& block, int samples)
 {
     juce::AudioBuffer<float> buffer (2, 1);
     for (int i = 0; i < samples; ++i)
@@ -58,7 +59,7 @@ TEST (PitchPedal, ModesPositionsAndMixes)
         tailtest::set (*block, "mode", c.mode);
         tailtest::set (*block, "position", c.position);
         tailtest::set (*block, "mix", c.mix);
-        runSilence (*block, 1000);
+        runSilentSamples (*block, 1000);
         EXPECT_NEAR (asPedal (*block).currentSemitones(), c.semitones, 1e-4);
         EXPECT_NEAR (rig::PitchPedal::ratioOf (asPedal (*block).currentSemitones()), c.ratio, 1e-4 * c.ratio);
 
@@ -102,14 +103,14 @@ TEST (PitchPedal, PitchGlides)
     tailtest::set (*block, "mode", 1);
     tailtest::set (*block, "position", 100);
     EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
-    runSilence (*block, 288);
+    runSilentSamples (*block, 288);
     EXPECT_NEAR (asPedal (*block).currentSemitones(), 6.0f, 1e-4f);
     tailtest::set (*block, "position", 0);
-    runSilence (*block, 288);
+    runSilentSamples (*block, 288);
     EXPECT_NEAR (asPedal (*block).currentSemitones(), 3.0f, 1e-4f);
-    runSilence (*block, 287);
+    runSilentSamples (*block, 287);
     EXPECT_GT (asPedal (*block).currentSemitones(), 0.0f);
-    runSilence (*block, 1);
+    runSilentSamples (*block, 1);
     EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
 }
 

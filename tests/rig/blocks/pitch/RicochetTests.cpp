@@ -2,6 +2,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/TestRate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using blocktest::rate;
 constexpr int blockSize = 64;
 
 std::unique_ptr<rig::Ricochet> makeJump (std::initializer_list<std::pair<const char*, float>> settings = {},

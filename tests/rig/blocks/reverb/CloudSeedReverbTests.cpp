@@ -7,26 +7,26 @@
 
 using tailtest::configure;
 using tailtest::makeBlock;
-using tailtest::noise;
+using tailtest::steadyInput;
 using tailtest::set;
 namespace P = Cloudseed::Parameter;
 using Cloudseed::ChannelLR;
 
 namespace
 {
-const rig::CloudSeedReverb& reverb (const rig::FxBlock& block)
+const rig::CloudSeedReverb& cloudReverb (const rig::FxBlock& block)
 {
     return dynamic_cast<const rig::CloudSeedReverb&> (block);
 }
 
 double channelParameter (const rig::FxBlock& block, int index)
 {
-    return reverb (block).core().channel (ChannelLR::Left)->GetParameter (index);
+    return cloudReverb (block).core().channel (ChannelLR::Left)->GetParameter (index);
 }
 
 std::pair<float, float> stereoNoise (int i)
 {
-    return { noise (i), noise (i + 101) };
+    return { steadyInput (i), steadyInput (i + 101) };
 }
 } // namespace
 
@@ -106,7 +106,7 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     // Defaults: "+1 oitava", second interval off, amount 50 %, "Regen".
     auto block = makeBlock ("rev_shimmer");
     configure (*block);
-    const auto& core = reverb (*block).core();
+    const auto& core = cloudReverb (*block).core();
     EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
     EXPECT_FALSE (core.settings.shift2On);
     EXPECT_FLOAT_EQ (core.regenerationTarget(), 0.36f);
@@ -127,7 +127,7 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
         SCOPED_TRACE (testing::Message() << "shift1 " << c.shift1 << " shift2 " << c.shift2);
         set (*block, "shift1", c.shift1);
         set (*block, "shift2", c.shift2);
-        const auto s = reverb (*block).settingsFromControls();
+        const auto s = cloudReverb (*block).settingsFromControls();
         EXPECT_EQ (s.shift1, c.semis1);
         EXPECT_EQ (s.shift2On, c.secondOn);
         EXPECT_EQ (s.shift2, c.semis2);
@@ -161,8 +161,8 @@ TEST (CloudSeedReverb, MixKnobKeepsDryFullToThreeQuartersThenFadesIt)
         SCOPED_TRACE (c.mix);
         set (*block, "mix", c.mix);
         configure (*block);
-        EXPECT_NEAR (reverb (*block).core().dryTarget(), c.dry, 1e-6);
-        EXPECT_NEAR (reverb (*block).core().wetTarget(), c.wet * trim, 1e-5);
+        EXPECT_NEAR (cloudReverb (*block).core().dryTarget(), c.dry, 1e-6);
+        EXPECT_NEAR (cloudReverb (*block).core().wetTarget(), c.wet * trim, 1e-5);
     }
 
     // Heard: at 75 % the output is the input plus all of what 100 % gives.

@@ -14,14 +14,14 @@ namespace
 {
 using namespace diffuse_reference;
 
-struct Setting
+struct ReverbSetting
 {
     const char* id;
     std::initializer_list<std::pair<const char*, float>> controls;
 };
 
 // Per type, its defaults at full wet, then a second voicing of its own controls.
-const Setting settings[] = {
+const ReverbSetting settings[] = {
     { "rev_cloud", { { "mix", 100 } } },
     { "rev_cloud", { { "mix", 90 }, { "decay", 12 }, { "predelay", 40 }, { "mod", 100 }, { "tone", 35 }, { "lowend", 90 }, { "diffusion", 30 } } },
     { "rev_shimmer", { { "mix", 100 } } },
@@ -35,10 +35,10 @@ std::pair<float, float> inputSample (int input, int i)
 {
     if (input == 0)
         return { i == 0 ? 1.0f : 0.0f, i == 0 ? 0.5f : 0.0f };
-    return i < 960 ? std::pair<float, float> { tailtest::noise (i), tailtest::noise (i + 57) } : std::pair<float, float> { 0.0f, 0.0f };
+    return i < 960 ? std::pair<float, float> { tailtest::steadyInput (i), tailtest::steadyInput (i + 57) } : std::pair<float, float> { 0.0f, 0.0f };
 }
 
-juce::AudioBuffer<float> render (const Setting& setting, int input)
+juce::AudioBuffer<float> render (const ReverbSetting& setting, int input)
 {
     auto block = tailtest::makeBlock (setting.id, 48000.0, blockSize);
     for (const auto& [control, value] : setting.controls)

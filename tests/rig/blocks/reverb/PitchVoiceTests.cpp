@@ -1,4 +1,5 @@
 #include "rig/blocks/reverb/PitchVoice.h"
+#include "tests/rig/blocks/TestRate.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using blocktest::rate;
 
 // Power of `x` at `hz`, by a Goertzel filter.
 double powerAt (const std::vector<float>& x, double hz)

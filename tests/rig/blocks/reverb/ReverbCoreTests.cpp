@@ -1,4 +1,5 @@
 #include "rig/blocks/reverb/ReverbCore.h"
+#include "tests/rig/blocks/TestRate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,14 @@ using Cloudseed::ChannelLR;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using blocktest::rate;
 
 struct Stereo
 {
     std::vector<float> left, right;
 };
 
-Stereo noise (int length)
+Stereo coreInput (int length)
 {
     Stereo x { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
     for (size_t i = 0; i < x.left.size(); ++i)
@@ -81,7 +82,7 @@ TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
     ReverbCore core;
     core.settings = voiced (4);
     core.settings.mix = 1.0f;
-    const auto x = noise (1000);
+    const auto x = coreInput (1000);
     const auto y = run (core, x);
     EXPECT_EQ (y.left, x.left);
     EXPECT_EQ (y.right, x.right);
@@ -115,7 +116,7 @@ TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
 // full dry signal plus what mix 1 gives.
 TEST (ReverbCore, MixRampsSettleOnDryOnlyFullBothAndWetOnly)
 {
-    const auto x = noise (12000);
+    const auto x = coreInput (12000);
     const auto render = [&x] (float mix, float mixAfterSwitch) {
         ReverbCore core;
         core.prepare (rate, 256);
@@ -311,7 +312,7 @@ TEST (ReverbCore, ResetReturnsEveryPathToSilence)
         core.settings = voiced (voicing);
         core.settings.amount = 1.0f;
         core.settings.mix = 1.0f;
-        run (core, noise (24000));
+        run (core, coreInput (24000));
         core.reset();
         const auto y = run (core, Stereo { std::vector<float> (24000, 0.0f), std::vector<float> (24000, 0.0f) });
         for (size_t i = 0; i < y.left.size(); ++i)
@@ -326,7 +327,7 @@ TEST (ReverbCore, ResetReturnsEveryPathToSilence)
 // is the piece, nothing depends on how the calls are cut.
 TEST (ReverbCore, LongCallsPlayAsPreparedBlocks)
 {
-    const auto x = noise (9000);
+    const auto x = coreInput (9000);
     for (const int voicing : { 3, 6 })
     {
         SCOPED_TRACE (voicing);

@@ -7,12 +7,12 @@
 
 using tailtest::configure;
 using tailtest::makeBlock;
-using tailtest::noise;
+using tailtest::steadyInput;
 using tailtest::set;
 
 namespace
 {
-const rig::SkyReverb& reverb (const rig::FxBlock& block)
+const rig::SkyReverb& skyReverb (const rig::FxBlock& block)
 {
     return dynamic_cast<const rig::SkyReverb&> (block);
 }
@@ -21,7 +21,7 @@ const rig::SkyReverb& reverb (const rig::FxBlock& block)
 TEST (SkyReverb, MixLawKeepsDryFullUpToThreeQuartersThenFadesIt)
 {
     constexpr int length = 12000;
-    const auto input = [] (int i) { return std::pair<float, float> { noise (i), noise (i + 77) }; };
+    const auto input = [] (int i) { return std::pair<float, float> { steadyInput (i), steadyInput (i + 77) }; };
 
     auto wetOnly = makeBlock ("rev_hall");
     set (*wetOnly, "mix", 100);
@@ -48,7 +48,7 @@ TEST (SkyReverb, MixLawKeepsDryFullUpToThreeQuartersThenFadesIt)
         for (int n = 2000; n < length; n += 37)
             for (int ch = 0; ch < 2; ++ch)
             {
-                const float x = ch == 0 ? noise (n) : noise (n + 77);
+                const float x = ch == 0 ? steadyInput (n) : steadyInput (n + 77);
                 ASSERT_NEAR (out.getSample (ch, n), c.dry * x + c.wet * wet.getSample (ch, n), 2e-5f) << n;
             }
     }
@@ -89,10 +89,10 @@ TEST (SkyReverb, SizeChoicesScaleTheLinesAndTheWetLevel)
         auto block = makeBlock (c.id);
         set (*block, "size", c.size);
         configure (*block);
-        const auto& core = reverb (*block).core();
+        const auto& core = skyReverb (*block).core();
         EXPECT_NEAR (core.size, c.scale, 1e-9);
         EXPECT_NEAR (core.lengths[0], 29.7 * 0.001 * c.scale * 48000.0, 1e-6);
-        EXPECT_NEAR (20.0 * std::log10 (reverb (*block).wetLevel()), c.wetDb, 1e-4);
+        EXPECT_NEAR (20.0 * std::log10 (skyReverb (*block).wetLevel()), c.wetDb, 1e-4);
     }
 }
 
@@ -103,8 +103,8 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     {
         set (*plate, "tone", tone);
         configure (*plate);
-        EXPECT_EQ (reverb (*plate).core().erLevel, 0.0f);
-        EXPECT_FLOAT_EQ (reverb (*plate).core().diffusion, 0.75f);
+        EXPECT_EQ (skyReverb (*plate).core().erLevel, 0.0f);
+        EXPECT_FLOAT_EQ (skyReverb (*plate).core().diffusion, 0.75f);
     }
 
     // Chamber "Azulejo": the high band lasts as long as the middle one with the tone fully up.
@@ -112,22 +112,22 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     set (*chamber, "color", 3);
     set (*chamber, "tone", 100);
     configure (*chamber);
-    EXPECT_FLOAT_EQ (reverb (*chamber).core().decayHigh, reverb (*chamber).core().decayMid);
-    EXPECT_FLOAT_EQ (reverb (*chamber).core().erLevel, 0.62f);
+    EXPECT_FLOAT_EQ (skyReverb (*chamber).core().decayHigh, skyReverb (*chamber).core().decayMid);
+    EXPECT_FLOAT_EQ (skyReverb (*chamber).core().erLevel, 0.62f);
 
     // Below the decay range the times stop at 50 ms (middle, low) and 30 ms (high).
     auto room = makeBlock ("rev_room");
     set (*room, "decay", 0.0f);
     configure (*room);
-    EXPECT_FLOAT_EQ (reverb (*room).core().decayMid, 0.05f);
-    EXPECT_FLOAT_EQ (reverb (*room).core().decayLow, 0.05f);
-    EXPECT_FLOAT_EQ (reverb (*room).core().decayHigh, 0.03f);
+    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayMid, 0.05f);
+    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayLow, 0.05f);
+    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayHigh, 0.03f);
 
     // Hall: "mid" stretches the middle band from 0.6 to 1.4 times the decay.
     auto hall = makeBlock ("rev_hall");
     set (*hall, "mid", 100);
     configure (*hall);
-    EXPECT_NEAR (reverb (*hall).core().decayMid, 1.15 * 3.0 * 1.4, 1e-5);
+    EXPECT_NEAR (skyReverb (*hall).core().decayMid, 1.15 * 3.0 * 1.4, 1e-5);
 }
 
 // A scene change between two settings whose weighted sum is the same must still reach the core
@@ -138,18 +138,18 @@ TEST (SkyReverb, EverySettingChangeReconfiguresTheCore)
     set (*block, "tone", 6.25f);
     set (*block, "mod", 0);
     configure (*block);
-    EXPECT_EQ (reverb (*block).core().modDepth, 0.0);
+    EXPECT_EQ (skyReverb (*block).core().modDepth, 0.0);
 
     set (*block, "tone", 0);
     set (*block, "mod", 62.5f);
     configure (*block);
-    EXPECT_NEAR (reverb (*block).core().modDepth, 0.5 * 0.625 * 0.0012 * 48000.0, 1e-9);
-    EXPECT_FLOAT_EQ (reverb (*block).core().coefHigh, (float) std::exp (-2.0 * M_PI * 1500.0 / 48000.0));
+    EXPECT_NEAR (skyReverb (*block).core().modDepth, 0.5 * 0.625 * 0.0012 * 48000.0, 1e-9);
+    EXPECT_FLOAT_EQ (skyReverb (*block).core().coefHigh, (float) std::exp (-2.0 * M_PI * 1500.0 / 48000.0));
 }
 
 TEST (SkyReverb, MonoSumsTheCoreAtHalfTheWetLevel)
 {
-    const auto input = [] (int i) { return std::pair<float, float> { noise (i), noise (i) }; };
+    const auto input = [] (int i) { return std::pair<float, float> { steadyInput (i), steadyInput (i) }; };
     auto stereo = makeBlock ("rev_chamber");
     set (*stereo, "mix", 100);
     auto mono = makeBlock ("rev_chamber");

@@ -17,7 +17,7 @@
 
 namespace
 {
-using Stereo = std::function<std::pair<float, float> (long long)>;
+using StereoSource = std::function<std::pair<float, float> (long long)>;
 
 struct FreezeRun
 {
@@ -31,7 +31,7 @@ struct FreezeRun
     }
 
     /** Runs `samples` samples of `input` (rounded up to whole buffers) and appends the output to `left`/`right`. */
-    void run (long long samples, const Stereo& input)
+    void run (long long samples, const StereoSource& input)
     {
         for (long long done = 0; done < samples; done += blockSize)
         {
@@ -59,7 +59,7 @@ struct FreezeRun
     long long n = 0;
 };
 
-Stereo sineInput (double hz, double rate, float amplitude = 0.5f)
+StereoSource sineInput (double hz, double rate, float amplitude = 0.5f)
 {
     return [=] (long long i) {
         const auto x = amplitude * (float) std::sin (2.0 * M_PI * hz * (double) i / rate);
@@ -67,7 +67,7 @@ Stereo sineInput (double hz, double rate, float amplitude = 0.5f)
     };
 }
 
-Stereo noiseInput()
+StereoSource noiseInput()
 {
     return [] (long long i) {
         const auto x = 0.4f * std::sin ((float) i * 0.37f) * std::sin ((float) i * 0.0013f) + 0.1f * std::sin ((float) i * 2.1f);
@@ -206,7 +206,7 @@ TEST (Freeze, MonoFreezesTheAverage)
     const double lowHz = 40 * rate / 8192, highHz = 90 * rate / 8192;
     FreezeRun f (rate, { { "effect", 100 }, { "dry", 0 }, { "canais", 0 } });
     f.block->on = false;
-    const Stereo input = [&] (long long i) {
+    const StereoSource input = [&] (long long i) {
         return std::pair<float, float> { 0.4f * (float) std::sin (2.0 * M_PI * lowHz * (double) i / rate),
                                          0.4f * (float) std::sin (2.0 * M_PI * highHz * (double) i / rate) };
     };
