@@ -34,6 +34,34 @@ juce::String replaceWholeFolder (const juce::String& text, const juce::String& f
     }
     return result + text.substring (copiedUpTo);
 }
+// Reading the file, JUCE writes each value kept as XML back to text on one line, and its writer dereferences a
+// missing line break for an element that follows text and holds elements of its own: such mixed content (which
+// no value of ours has) would crash every start.
+bool holdsElements (const juce::XmlElement& element)
+{
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (! child->isTextElement())
+            return true;
+    return false;
+}
+
+bool writableOnOneLine (const juce::XmlElement& element)
+{
+    bool afterText = false;
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+        if ((afterText && holdsElements (*child)) || ! writableOnOneLine (*child))
+            return false;
+        afterText = false;
+    }
+    return true;
+}
+
 // What JUCE's properties file reads: <PROPERTIES> holding <VALUE name="..." val="..."/> elements, a value
 // that is XML itself kept as the element's child.
 bool isSoundPropertiesText (const juce::String& text)
@@ -44,8 +72,14 @@ bool isSoundPropertiesText (const juce::String& text)
     int keys = 0;
     for (const auto* value : document->getChildWithTagNameIterator ("VALUE"))
     {
-        // Saving parses every value as XML again, recursively: a deep one would crash the first save.
-        if (++keys > maxSettingsKeys || ! bounded::xmlNestingWithin (value->getStringAttribute ("val")))
+        // Saving parses every value as XML again, recursively: a deep one would crash the first save; a value
+        // saved as XML is read back through the one-line writer at the next start.
+        const auto attribute = value->getStringAttribute ("val");
+        if (++keys > maxSettingsKeys || ! bounded::xmlNestingWithin (attribute))
+            return false;
+        if (const auto* kept = value->getFirstChildElement(); kept != nullptr && ! writableOnOneLine (*kept))
+            return false;
+        if (const auto parsed = juce::parseXML (attribute); parsed != nullptr && ! writableOnOneLine (*parsed))
             return false;
     }
     return true;

@@ -262,8 +262,8 @@ juce::String nestedElements (int levels)
 }
 } // namespace
 
-// JUCE's reader recurses on nesting, waits on a FIFO and searches its key list once per key: each of these
-// files used to crash, hang or hold the start for a minute. They go aside whole, and the settings start empty.
+// JUCE's reader recurses on nesting, waits on a FIFO, searches its key list once per key and cannot write mixed
+// text and elements back on one line: each of these files used to crash, hang or hold the start for a minute. They go aside whole, and the settings start empty.
 TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
 {
     struct Case
@@ -276,6 +276,8 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         { "a value whose XML nests 100,000 levels", propertiesWith ("<VALUE name=\"audioSetup\" val=\""
                                                                     + juce::String::repeatedString ("&lt;a&gt;", 100000) + "\"/>") },
         { "100,000 keys", propertiesWith (manyKeys (100000)) },
+        { "a value of text then an element holding one", propertiesWith ("<VALUE name=\"audioSetup\"><a>text<b><c/></b></a></VALUE>") },
+        { "the same kept as text until the first save", propertiesWith ("<VALUE name=\"audioSetup\" val=\"&lt;a&gt;x&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/>") },
         { "no properties document", "not a settings file" },
         { "a FIFO", {} },
     };
