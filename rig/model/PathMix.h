@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rig/model/RigSettings.h"
+#include "rig/model/LiveSetting.h"
 
-#include <atomic>
+#include <initializer_list>
 
 namespace rig
 {
@@ -10,16 +10,26 @@ namespace rig
     thread. */
 struct PathMix
 {
-    std::atomic<float> levelA { rigSetting::levelA.def };
-    std::atomic<float> levelB { rigSetting::levelB.def };
-    std::atomic<float> panA { rigSetting::panA.def };
-    std::atomic<float> panB { rigSetting::panB.def };
-    std::atomic<bool> phaseB { rigSetting::phaseB.defaultOn() };
-    std::atomic<bool> muteA { rigSetting::muteA.defaultOn() };
-    std::atomic<bool> muteB { rigSetting::muteB.defaultOn() };
-    std::atomic<int> splitType { rigSetting::splitType.defaultChoice() };
-    std::atomic<float> balance { rigSetting::splitBalance.def };
-    std::atomic<bool> toB { rigSetting::toB.defaultOn() };
-    std::atomic<float> crossover { rigSetting::crossover.def };
+    LiveSetting<float> levelA { rigSetting::levelA };
+    LiveSetting<float> levelB { rigSetting::levelB };
+    LiveSetting<float> panA { rigSetting::panA };
+    LiveSetting<float> panB { rigSetting::panB };
+    LiveSetting<bool> phaseB { rigSetting::phaseB };
+    LiveSetting<bool> muteA { rigSetting::muteA };
+    LiveSetting<bool> muteB { rigSetting::muteB };
+    LiveSetting<int> splitType { rigSetting::splitType };
+    LiveSetting<float> balance { rigSetting::splitBalance };
+    LiveSetting<bool> toB { rigSetting::toB };
+    LiveSetting<float> crossover { rigSetting::crossover };
+
+    /** Every setting back to its default. */
+    void reset() noexcept
+    {
+        for (auto* level : { &levelA, &levelB, &panA, &panB, &balance, &crossover })
+            level->reset();
+        for (auto* on : { &phaseB, &muteA, &muteB, &toB })
+            on->reset();
+        splitType.reset();
+    }
 };
 } // namespace rig

@@ -7,6 +7,18 @@ namespace
     // Floats are widened without rounding, so reading the text back gives the very same float.
     juce::var number (float value) { return (double) value; }
 
+    /** Stores the setting under its entry's key. */
+    void put (juce::DynamicObject& object, const LiveSetting<float>& setting)
+    {
+        object.setProperty (setting.entry().key, number (setting.get()));
+    }
+
+    template <typename T>
+    void put (juce::DynamicObject& object, const LiveSetting<T>& setting)
+    {
+        object.setProperty (setting.entry().key, setting.get());
+    }
+
     juce::var writeBlock (const Block& block, int lane, int slot)
     {
         auto* object = new juce::DynamicObject();
@@ -52,17 +64,17 @@ juce::var writePreset (const Rig& rig)
         auto* path = new juce::DynamicObject();
         path->setProperty ("split", rig.split[(size_t) p]);
         path->setProperty ("merge", rig.merge[(size_t) p]);
-        path->setProperty (rigSetting::levelA.key, number (m.levelA.load()));
-        path->setProperty (rigSetting::levelB.key, number (m.levelB.load()));
-        path->setProperty (rigSetting::panA.key, number (m.panA.load()));
-        path->setProperty (rigSetting::panB.key, number (m.panB.load()));
-        path->setProperty (rigSetting::phaseB.key, m.phaseB.load());
-        path->setProperty (rigSetting::muteA.key, m.muteA.load());
-        path->setProperty (rigSetting::muteB.key, m.muteB.load());
-        path->setProperty (rigSetting::splitType.key, m.splitType.load());
-        path->setProperty (rigSetting::splitBalance.key, number (m.balance.load()));
-        path->setProperty (rigSetting::toB.key, m.toB.load());
-        path->setProperty (rigSetting::crossover.key, number (m.crossover.load()));
+        put (*path, m.levelA);
+        put (*path, m.levelB);
+        put (*path, m.panA);
+        put (*path, m.panB);
+        put (*path, m.phaseB);
+        put (*path, m.muteA);
+        put (*path, m.muteB);
+        put (*path, m.splitType);
+        put (*path, m.balance);
+        put (*path, m.toB);
+        put (*path, m.crossover);
 
         juce::Array<juce::var> blocks;
         for (int lane = 0; lane < Rig::numLanes; ++lane)
@@ -132,20 +144,20 @@ juce::var writePreset (const Rig& rig)
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    input->setProperty (rigSetting::gateOn.key, rig.gateOn.load());
-    input->setProperty (rigSetting::gateThreshold.key, number (rig.gateThreshold.load()));
-    input->setProperty (rigSetting::gateRelease.key, number (rig.gateRelease.load()));
-    input->setProperty (rigSetting::gateRange.key, number (rig.gateRange.load()));
+    put (*input, rig.gateOn);
+    put (*input, rig.gateThreshold);
+    put (*input, rig.gateRelease);
+    put (*input, rig.gateRange);
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    output->setProperty (rigSetting::outRouteL.key, rig.outRouteL.load());
-    output->setProperty (rigSetting::outRouteR.key, rig.outRouteR.load());
-    output->setProperty (rigSetting::outBalance.key, number (rig.outBalance.load()));
-    output->setProperty (rigSetting::outWidth.key, number (rig.outWidth.load()));
-    output->setProperty (rigSetting::outLevel.key, number (rig.outLevel.load()));
-    output->setProperty (rigSetting::outInvertL.key, rig.outInvertL.load());
-    output->setProperty (rigSetting::outInvertR.key, rig.outInvertR.load());
+    put (*output, rig.outRouteL);
+    put (*output, rig.outRouteR);
+    put (*output, rig.outBalance);
+    put (*output, rig.outWidth);
+    put (*output, rig.outLevel);
+    put (*output, rig.outInvertL);
+    put (*output, rig.outInvertR);
     root->setProperty ("output", juce::var (output));
     return result;
 }

@@ -6,6 +6,7 @@
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
 
@@ -124,18 +125,7 @@ void Rig::clear (const juce::String& presetName)
     {
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
-        auto& pathMix = mix[(size_t) p];
-        pathMix.levelA = rigSetting::levelA.def;
-        pathMix.levelB = rigSetting::levelB.def;
-        pathMix.panA = rigSetting::panA.def;
-        pathMix.panB = rigSetting::panB.def;
-        pathMix.phaseB = rigSetting::phaseB.defaultOn();
-        pathMix.muteA = rigSetting::muteA.defaultOn();
-        pathMix.muteB = rigSetting::muteB.defaultOn();
-        pathMix.splitType = rigSetting::splitType.defaultChoice();
-        pathMix.balance = rigSetting::splitBalance.def;
-        pathMix.toB = rigSetting::toB.defaultOn();
-        pathMix.crossover = rigSetting::crossover.def;
+        mix[(size_t) p].reset();
     }
 
     for (auto& uids : footswitchUids)
@@ -151,18 +141,12 @@ void Rig::clear (const juce::String& presetName)
     footswitchMomentary.fill (false);
     footswitchColours.fill (0);
 
-    gateOn = rigSetting::gateOn.defaultOn();
-    gateThreshold = rigSetting::gateThreshold.def;
-    gateRelease = rigSetting::gateRelease.def;
-    gateRange = rigSetting::gateRange.def;
-    outRouteL = rigSetting::outRouteL.defaultChoice();
-    outRouteR = rigSetting::outRouteR.defaultChoice();
-    outBalance = rigSetting::outBalance.def;
-    outWidth = rigSetting::outWidth.def;
-    outLevel = rigSetting::outLevel.def;
-    outInvertL = rigSetting::outInvertL.defaultOn();
-    outInvertR = rigSetting::outInvertR.defaultOn();
-    outMonoListen = false;
+    for (auto* on : { &gateOn, &outInvertL, &outInvertR, &outMonoListen })
+        on->reset();
+    for (auto* level : { &gateThreshold, &gateRelease, &gateRange, &outBalance, &outWidth, &outLevel })
+        level->reset();
+    outRouteL.reset();
+    outRouteR.reset();
     scene = 0;
     name = presetName;
     rebuild();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
 #include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
@@ -154,18 +155,18 @@ public:
     std::array<int, numPaths> merge { -1, -1 };
     std::array<PathMix, numPaths> mix;
 
-    std::atomic<bool> gateOn { rigSetting::gateOn.defaultOn() };
-    std::atomic<float> gateThreshold { rigSetting::gateThreshold.def };
-    std::atomic<float> gateRelease { rigSetting::gateRelease.def };
-    std::atomic<float> gateRange { rigSetting::gateRange.def };
-    std::atomic<int> outRouteL { rigSetting::outRouteL.defaultChoice() };
-    std::atomic<int> outRouteR { rigSetting::outRouteR.defaultChoice() };
-    std::atomic<float> outBalance { rigSetting::outBalance.def };
-    std::atomic<float> outWidth { rigSetting::outWidth.def };
-    std::atomic<float> outLevel { rigSetting::outLevel.def };
-    std::atomic<bool> outInvertL { rigSetting::outInvertL.defaultOn() };
-    std::atomic<bool> outInvertR { rigSetting::outInvertR.defaultOn() };
-    std::atomic<bool> outMonoListen { false };
+    LiveSetting<bool> gateOn { rigSetting::gateOn };
+    LiveSetting<float> gateThreshold { rigSetting::gateThreshold };
+    LiveSetting<float> gateRelease { rigSetting::gateRelease };
+    LiveSetting<float> gateRange { rigSetting::gateRange };
+    LiveSetting<int> outRouteL { rigSetting::outRouteL };
+    LiveSetting<int> outRouteR { rigSetting::outRouteR };
+    LiveSetting<float> outBalance { rigSetting::outBalance };
+    LiveSetting<float> outWidth { rigSetting::outWidth };
+    LiveSetting<float> outLevel { rigSetting::outLevel };
+    LiveSetting<bool> outInvertL { rigSetting::outInvertL };
+    LiveSetting<bool> outInvertR { rigSetting::outInvertR };
+    LiveSetting<bool> outMonoListen { rigSetting::outMonoListen };
 
     std::unique_ptr<RigRuntime> runtime;
     juce::SpinLock lock;

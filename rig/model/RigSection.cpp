@@ -39,16 +39,16 @@ namespace
     /** The gate and output settings as they stand, read once per chunk. */
     GateSettings gateSettings (const Rig& rig) noexcept
     {
-        return { rig.gateOn.load (std::memory_order_relaxed), rig.gateThreshold.load (std::memory_order_relaxed),
-                 rig.gateRelease.load (std::memory_order_relaxed), rig.gateRange.load (std::memory_order_relaxed) };
+        return { rig.gateOn.get (std::memory_order_relaxed), rig.gateThreshold.get (std::memory_order_relaxed),
+                 rig.gateRelease.get (std::memory_order_relaxed), rig.gateRange.get (std::memory_order_relaxed) };
     }
 
     OutputSettings outputSettings (const Rig& rig) noexcept
     {
-        return { rig.outRouteL.load (std::memory_order_relaxed),  rig.outRouteR.load (std::memory_order_relaxed),
-                 rig.outBalance.load (std::memory_order_relaxed), rig.outWidth.load (std::memory_order_relaxed),
-                 rig.outLevel.load (std::memory_order_relaxed),   rig.outInvertL.load (std::memory_order_relaxed),
-                 rig.outInvertR.load (std::memory_order_relaxed), rig.outMonoListen.load (std::memory_order_relaxed) };
+        return { rig.outRouteL.get (std::memory_order_relaxed),  rig.outRouteR.get (std::memory_order_relaxed),
+                 rig.outBalance.get (std::memory_order_relaxed), rig.outWidth.get (std::memory_order_relaxed),
+                 rig.outLevel.get (std::memory_order_relaxed),   rig.outInvertL.get (std::memory_order_relaxed),
+                 rig.outInvertR.get (std::memory_order_relaxed), rig.outMonoListen.get (std::memory_order_relaxed) };
     }
 } // namespace
 

@@ -59,8 +59,8 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
             r.removeBlock ({ 0, (i + 1) % 2, 2 + (i + 1) % 4 });
         if (i % 5 == 0)
             r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid);
-        r.gateThreshold = (float) (-70 + i % 30);
-        r.outWidth = (float) (i % 200);
+        r.gateThreshold.set ((float) (-70 + i % 30));
+        r.outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
             h.processor->presets.applyRigJson (h.processor->presets.presetJson());
         if (i % 50 == 0)

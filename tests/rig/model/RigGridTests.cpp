@@ -479,10 +479,10 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     rig.assignFootswitch (0, block->uid);
     rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
     rig.sceneNames[2] = "Solo";
-    rig.mix[1].crossover = 2000.0f;
-    rig.gateOn = true;
-    rig.outWidth = 150.0f;
-    rig.outMonoListen = true;
+    rig.mix[1].crossover.set (2000.0f);
+    rig.gateOn.set (true);
+    rig.outWidth.set (150.0f);
+    rig.outMonoListen.set (true);
     rig.scene = 3;
     const int rebuildsBefore = rig.rebuilds;
 
@@ -493,10 +493,10 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     EXPECT_TRUE (rig.footswitchUids[0].empty());
     EXPECT_TRUE (rig.expression[0].empty());
     EXPECT_TRUE (rig.sceneNames[2].isEmpty());
-    EXPECT_EQ (rig.mix[1].crossover.load(), 500.0f);
-    EXPECT_FALSE (rig.gateOn.load());
-    EXPECT_EQ (rig.outWidth.load(), 100.0f);
-    EXPECT_FALSE (rig.outMonoListen.load());
+    EXPECT_EQ (rig.mix[1].crossover.get(), 500.0f);
+    EXPECT_FALSE (rig.gateOn.get());
+    EXPECT_EQ (rig.outWidth.get(), 100.0f);
+    EXPECT_FALSE (rig.outMonoListen.get());
     EXPECT_EQ (rig.scene.load(), 0);
     EXPECT_EQ (rig.name, "Novo preset");
 }

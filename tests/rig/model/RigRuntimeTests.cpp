@@ -128,7 +128,7 @@ TEST (RigPaths, ImpulseThroughLanesOfDifferentLatencyComesOutAligned)
         RigHarness h (256);
         h.rig.addBlock ({ 0, 0, 0 }, "test_lat64");
         h.rig.addBlock ({ 0, 1, 0 }, "test_lat32");
-        h.rig.mix[0].phaseB = invert;
+        h.rig.mix[0].phaseB.set (invert);
         h.run (256, 0.0f, 0.0f);
         h.buffer.clear();
         h.buffer.setSample (0, 0, 1.0f);
@@ -151,8 +151,8 @@ TEST (RigPaths, LinkwitzRileyBandsSumFlat)
         RigHarness h (blockSize, rate);
         h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType = 3;
-        h.rig.mix[0].crossover = 500.0f;
+        h.rig.mix[0].splitType.set (3);
+        h.rig.mix[0].crossover.set (500.0f);
 
         double inputPower = 0.0, outputPower = 0.0;
         long n = 0;
@@ -192,9 +192,9 @@ TEST (RigPaths, CrossoverFrequencyIsClampedAtUse)
     auto render = [] (double rate, float hz) {
         RigHarness h (256, rate);
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType = 3;
-        h.rig.mix[0].crossover = hz;
-        h.rig.mix[0].muteB = true; // the low band alone shows the corner
+        h.rig.mix[0].splitType.set (3);
+        h.rig.mix[0].crossover.set (hz);
+        h.rig.mix[0].muteB.set (true); // the low band alone shows the corner
         juce::Random random (7);
         for (int i = 0; i < 256; ++i)
             for (int ch = 0; ch < 2; ++ch)
@@ -221,22 +221,22 @@ TEST (RigPaths, SplitAndMergeGainsOnceSettled)
     };
     const Case cases[] = {
         { "copy, both lanes at 0 dB", [] (auto&) {}, 2.0f, 2.0f },
-        { "-100 dB is exact silence", [] (auto& m) { m.muteA = true; m.levelB = -100.0f; }, 0.0f, 0.0f },
-        { "-99.9 dB is not", [] (auto& m) { m.muteA = true; m.levelB = -99.9f; }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
-        { "pan +1 sends lane A right", [] (auto& m) { m.muteB = true; m.panA = 1.0f; }, 0.0f, 1.0f },
-        { "pan 3 is pan 1", [] (auto& m) { m.muteB = true; m.panA = 3.0f; }, 0.0f, 1.0f },
-        { "pan -7 is pan -1", [] (auto& m) { m.muteA = true; m.panB = -7.0f; }, 1.0f, 0.0f },
-        { "pan not a number is centre", [] (auto& m) { m.muteB = true; m.panA = std::nanf (""); }, 1.0f, 1.0f },
-        { "level not a number is 0 dB", [] (auto& m) { m.muteB = true; m.levelA = std::nanf (""); }, 1.0f, 1.0f },
-        { "infinite level is 0 dB", [] (auto& m) { m.muteA = true; m.levelB = INFINITY; }, 1.0f, 1.0f },
-        { "+6 dB", [] (auto& m) { m.muteB = true; m.levelA = 6.0f; }, std::pow (10.0f, 0.3f), std::pow (10.0f, 0.3f) },
-        { "phase-inverted equal lanes cancel", [] (auto& m) { m.phaseB = true; }, 0.0f, 0.0f },
-        { "balance 0.5", [] (auto& m) { m.splitType = 1; m.balance = 0.5f; }, 1.5f, 1.5f },
-        { "balance 2 silences lane A", [] (auto& m) { m.splitType = 1; m.balance = 2.0f; m.muteB = true; }, 0.0f, 0.0f },
-        { "route to B", [] (auto& m) { m.splitType = 2; m.toB = true; }, 1.0f, 1.0f },
-        { "route to A, B muted", [] (auto& m) { m.splitType = 2; m.muteB = true; }, 1.0f, 1.0f },
-        { "route to B, B muted", [] (auto& m) { m.splitType = 2; m.toB = true; m.muteB = true; }, 0.0f, 0.0f },
-        { "unknown split type copies", [] (auto& m) { m.splitType = 9; }, 2.0f, 2.0f },
+        { "-100 dB is exact silence", [] (auto& m) { m.muteA.set (true); m.levelB.set (-100.0f); }, 0.0f, 0.0f },
+        { "-99.9 dB is not", [] (auto& m) { m.muteA.set (true); m.levelB.set (-99.9f); }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
+        { "pan +1 sends lane A right", [] (auto& m) { m.muteB.set (true); m.panA.set (1.0f); }, 0.0f, 1.0f },
+        { "pan 3 is pan 1", [] (auto& m) { m.muteB.set (true); m.panA.set (3.0f); }, 0.0f, 1.0f },
+        { "pan -7 is pan -1", [] (auto& m) { m.muteA.set (true); m.panB.set (-7.0f); }, 1.0f, 0.0f },
+        { "pan not a number is centre", [] (auto& m) { m.muteB.set (true); m.panA.set (std::nanf ("")); }, 1.0f, 1.0f },
+        { "level not a number is 0 dB", [] (auto& m) { m.muteB.set (true); m.levelA.set (std::nanf ("")); }, 1.0f, 1.0f },
+        { "infinite level is 0 dB", [] (auto& m) { m.muteA.set (true); m.levelB.set (INFINITY); }, 1.0f, 1.0f },
+        { "+6 dB", [] (auto& m) { m.muteB.set (true); m.levelA.set (6.0f); }, std::pow (10.0f, 0.3f), std::pow (10.0f, 0.3f) },
+        { "phase-inverted equal lanes cancel", [] (auto& m) { m.phaseB.set (true); }, 0.0f, 0.0f },
+        { "balance 0.5", [] (auto& m) { m.splitType.set (1); m.balance.set (0.5f); }, 1.5f, 1.5f },
+        { "balance 2 silences lane A", [] (auto& m) { m.splitType.set (1); m.balance.set (2.0f); m.muteB.set (true); }, 0.0f, 0.0f },
+        { "route to B", [] (auto& m) { m.splitType.set (2); m.toB.set (true); }, 1.0f, 1.0f },
+        { "route to A, B muted", [] (auto& m) { m.splitType.set (2); m.muteB.set (true); }, 1.0f, 1.0f },
+        { "route to B, B muted", [] (auto& m) { m.splitType.set (2); m.toB.set (true); m.muteB.set (true); }, 0.0f, 0.0f },
+        { "unknown split type copies", [] (auto& m) { m.splitType.set (9); }, 2.0f, 2.0f },
     };
     for (const auto& c : cases)
     {
@@ -259,7 +259,7 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     RigHarness h (64);
     h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
     h.run (64);
-    h.rig.mix[0].muteB = true;
+    h.rig.mix[0].muteB.set (true);
     h.run (64);
     for (int i = 0; i < 64; i += 9)
         EXPECT_NEAR (h.out (0, i), 2.0f - (float) i / 64.0f, 1.0e-5f) << i;
@@ -267,9 +267,9 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     EXPECT_EQ (h.out (0, 0), 1.0f);
 
     // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
-    h.rig.mix[0].muteB = false;
-    h.rig.mix[0].splitType = 1;
-    h.rig.mix[0].balance = 1.0f;
+    h.rig.mix[0].muteB.set (false);
+    h.rig.mix[0].splitType.set (1);
+    h.rig.mix[0].balance.set (1.0f);
     h.rig.rebuild();
     h.run (64);
     EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
@@ -281,8 +281,8 @@ TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
     RigHarness h (32);
     auto* first = h.rig.addBlock ({ 1, 0, 6 }, "test_gain");
     auto* second = h.rig.addBlock ({ 0, 0, 3 }, "test_plain");
-    h.rig.mix[0].muteA = true; // never read without a region
-    h.rig.mix[1].muteA = true;
+    h.rig.mix[0].muteA.set (true); // never read without a region
+    h.rig.mix[1].muteA.set (true);
     testcat::callLog().size = 0;
     h.run (32, 0.5f, 0.25f);
     EXPECT_EQ (h.out (0, 5), 1.0f);
@@ -487,7 +487,7 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
     for (int i = 0; i < 1000; ++i)
         h.buffer.setSample (0, i, (float) i);
     // Twice the level at the output: ramped in across the first chunk, whole from the second on.
-    h.rig.outLevel = 20.0f * std::log10 (2.0f);
+    h.rig.outLevel.set (20.0f * std::log10 (2.0f));
     testcat::callLog().size = 0;
     h.rig.runSection (h.buffer, 1000, h.controls, h.info);
 

@@ -261,7 +261,7 @@ TEST_F (PanelOnScreen, OtherPages)
     panel.buildOutputCards();
     keepPicture (panel, "block-panel-output.png");
     p.rig.addBlock ({ 0, 1, 2 }, "util_volume");
-    p.rig.mix[0].splitType.store (3);
+    p.rig.mix[0].splitType.set (3);
     panel.showSplit (0);
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);
