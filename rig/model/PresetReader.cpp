@@ -203,14 +203,14 @@ namespace
             }
 
             block->uid = rig.nextUid++;
-            block->currentScene = &rig.scene;
+            block->followScene (rig.scene);
             block->prepare (rig.sampleRate, rig.blockSize);
             uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
             rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
             if (const auto& on = entry["on"]; isNonEmptyArray (on))
                 for (int s = 0; s < Rig::numScenes; ++s)
-                    block->sceneOn[(size_t) s].store ((bool) sceneEntry (on, s), std::memory_order_relaxed);
+                    block->setSceneOn (s, (bool) sceneEntry (on, s));
 
             if (const auto& params = entry["params"]; params.isObject())
             {
@@ -221,8 +221,7 @@ namespace
                     if (! isNonEmptyArray (values))
                         continue;
                     for (int s = 0; s < Rig::numScenes; ++s)
-                        block->sceneValues[(size_t) s][i].store (parameterValue (specs[i], sceneEntry (values, s)),
-                                                                 std::memory_order_relaxed);
+                        block->setSceneValue (s, (int) i, parameterValue (specs[i], sceneEntry (values, s)));
                 }
             }
 

@@ -31,16 +31,16 @@ namespace
             object->setProperty ("file", file.getFullPathName());
 
         juce::Array<juce::var> on;
-        for (const auto& sceneIsOn : block.sceneOn)
-            on.add (sceneIsOn.load (std::memory_order_relaxed));
+        for (int s = 0; s < Block::numScenes; ++s)
+            on.add (block.isOnInScene (s));
         object->setProperty ("on", on);
 
         auto* params = new juce::DynamicObject();
         for (size_t i = 0; i < block.type->params.size(); ++i)
         {
             juce::Array<juce::var> values;
-            for (const auto& scene : block.sceneValues)
-                values.add (number (scene[i].load (std::memory_order_relaxed)));
+            for (int s = 0; s < Block::numScenes; ++s)
+                values.add (number (block.sceneValue (s, (int) i)));
             params->setProperty (block.type->params[i].id, values);
         }
         object->setProperty ("params", juce::var (params));

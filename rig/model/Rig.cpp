@@ -48,7 +48,7 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
         return nullptr;
 
     block->uid = nextUid++;
-    block->currentScene = &scene;
+    block->followScene (scene);
     block->prepare (sampleRate, blockSize);
     return block;
 }
@@ -61,8 +61,8 @@ Block* Rig::addBlock (Cell cell, const juce::String& typeId)
     if (block == nullptr)
         return nullptr;
 
-    for (auto& sceneIsOn : block->sceneOn)
-        sceneIsOn.store (true, std::memory_order_relaxed);
+    for (int s = 0; s < numScenes; ++s)
+        block->setSceneOn (s, true);
     if (onBlockCreated)
         onBlockCreated (*block);
 
@@ -89,8 +89,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     const auto& newParams = block->type->params;
     for (int s = 0; s < numScenes; ++s)
     {
-        block->sceneOn[(size_t) s].store (old->sceneOn[(size_t) s].load (std::memory_order_relaxed),
-                                          std::memory_order_relaxed);
+        block->setSceneOn (s, old->isOnInScene (s));
         // Parameter 0 usually picks the model or mode, so it never carries over; nor do choices.
         for (size_t i = 1; i < newParams.size(); ++i)
         {
@@ -100,8 +99,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
             const int oldIndex = old->type->paramIndex (spec.id);
             if (oldIndex < 0)
                 continue;
-            const float v = old->sceneValues[(size_t) s][(size_t) oldIndex].load (std::memory_order_relaxed);
-            block->sceneValues[(size_t) s][i].store (spec.clamp (v), std::memory_order_relaxed);
+            block->setSceneValue (s, (int) i, old->sceneValue (s, oldIndex));
         }
     }
 
@@ -188,13 +186,12 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     if (copy == nullptr)
         return nullptr;
 
-    const auto& params = copy->type->params;
-    for (size_t s = 0; s < (size_t) numScenes; ++s)
+    const int numParams = (int) copy->type->params.size();
+    for (int s = 0; s < numScenes; ++s)
     {
-        copy->sceneOn[s].store (original->sceneOn[s].load (std::memory_order_relaxed), std::memory_order_relaxed);
-        for (size_t i = 0; i < params.size(); ++i)
-            copy->sceneValues[s][i].store (params[i].clamp (original->sceneValues[s][i].load (std::memory_order_relaxed)),
-                                           std::memory_order_relaxed);
+        copy->setSceneOn (s, original->isOnInScene (s));
+        for (int i = 0; i < numParams; ++i)
+            copy->setSceneValue (s, i, original->sceneValue (s, i));
     }
     copy->applyScene (juce::jlimit (0, numScenes - 1, scene.load()));
     copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;

@@ -19,8 +19,7 @@ namespace
             run.block->setLiveValue (run.param, v);
             return;
         }
-        run.block->on.store (v > 0.5f, std::memory_order_relaxed);
-        run.block->sceneOn[(size_t) scene].store (v > 0.5f, std::memory_order_relaxed);
+        run.block->setOnInScene (v > 0.5f, scene);
     }
 
     void applyPedal (const RigRuntime::Exp& exp, float position) noexcept
@@ -98,10 +97,7 @@ void RigSection::run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples
                 continue;
             fsLast[(size_t) f] = state;
             for (auto* block : rt->fsBlocks[(size_t) f])
-            {
-                block->on.store (state, std::memory_order_relaxed);
-                block->sceneOn[(size_t) current].store (state, std::memory_order_relaxed);
-            }
+                block->setOnInScene (state, current);
             for (const auto& run : rt->fsRuns[(size_t) f])
                 applyRun (run, state, current);
         }

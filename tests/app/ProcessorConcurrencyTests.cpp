@@ -141,10 +141,10 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         auto* drive = processor.rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
         const int driveIndex = drive->type->paramIndex ("drive1");
         ASSERT_GE (driveIndex, 0);
-        drive->sceneValues[0][(size_t) driveIndex] = 1.5f;
-        drive->sceneOn[0] = false;
-        drive->sceneValues[1][(size_t) driveIndex] = 5.0f;
-        drive->sceneOn[1] = true;
+        drive->setSceneValue (0, driveIndex, 1.5f);
+        drive->setSceneOn (0, false);
+        drive->setSceneValue (1, driveIndex, 5.0f);
+        drive->setSceneOn (1, true);
         processor.controls.selectScene (1);
         play.letBuffersPass();
         processor.controls.selectScene (0);

@@ -29,7 +29,7 @@ rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.slots[
 
 float sceneValue (rig::Block* block, int scene, const char* id)
 {
-    return block->sceneValues[(size_t) scene][(size_t) block->type->paramIndex (id)].load();
+    return block->sceneValue (scene, block->type->paramIndex (id));
 }
 } // namespace
 
@@ -96,7 +96,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
         EXPECT_EQ (block->on.load(), c.scene == 0 || c.scene == 3 || c.scene == 4);
         EXPECT_EQ (block->bypassFade, block->on.load() ? 1.0f : 0.0f);
-        EXPECT_EQ (block->currentScene, &rig.scene);
+        EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }
 
@@ -114,7 +114,7 @@ TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
     for (int s = 0; s < 6; ++s)
     {
         SCOPED_TRACE (s);
-        EXPECT_EQ (block->sceneOn[(size_t) s].load(), on[s]);
+        EXPECT_EQ (block->isOnInScene (s), on[s]);
         EXPECT_EQ (sceneValue (block, s, "gain"), gain[s]);
         EXPECT_EQ (sceneValue (block, s, "bright"), 1.0f);
         EXPECT_EQ (sceneValue (block, s, "mix"), s == 1 ? 100.0f : 0.0f);
@@ -242,7 +242,7 @@ TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->type->id, c.type);
         EXPECT_EQ (block->uid, 6);
-        EXPECT_FALSE (block->sceneOn[4].load());
+        EXPECT_FALSE (block->isOnInScene (4));
         for (int s = 0; s < 6; ++s)
         {
             EXPECT_EQ (sceneValue (block, s, "time"), s == 1 ? 800.0f : 700.0f);
@@ -513,9 +513,9 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     original.addBlock ({ 1, 0, 0 }, "test_lat32");
     for (int s = 0; s < 6; ++s)
     {
-        gain->sceneValues[(size_t) s][1] = 10.0f * s + 0.1f;
-        gain->sceneValues[(size_t) s][2] = 20.0f + 333.3f * s;
-        gain->sceneOn[(size_t) s] = s % 2 == 0;
+        gain->setSceneValue (s, 1, 10.0f * s + 0.1f);
+        gain->setSceneValue (s, 2, 20.0f + 333.3f * s);
+        gain->setSceneOn (s, s % 2 == 0);
     }
     file->setLoadedFile (capture);
     original.split[0] = 1;

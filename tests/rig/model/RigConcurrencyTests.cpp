@@ -58,7 +58,7 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
         for (auto* block : h.rig.allBlocks())
         {
             block->on = (i + block->uid) % 2 == 0;
-            block->sceneValues[(size_t) (i % 6)][1] = (float) (i % 100);
+            block->setSceneValue ((i % 6), 1, (float) (i % 100));
         }
         if (i % 50 == 0)
             h.rig.fsSynced = false;

@@ -372,10 +372,10 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
     for (int s = 0; s < 6; ++s)
     {
-        block->sceneValues[(size_t) s][0] = 0.5f * s; // gain
-        block->sceneValues[(size_t) s][1] = 10.0f * s; // mix
+        block->setSceneValue (s, 0, 0.5f * s); // gain
+        block->setSceneValue (s, 1, 10.0f * s); // mix
     }
-    block->sceneOn[2] = false;
+    block->setSceneOn (2, false);
     h.rig.setFootswitchFunctions (3, {}, { { block->uid, "mix", 5.0f, 900.0f } });
     h.controls.footswitches[3] = true;
     h.run (64);
@@ -405,21 +405,21 @@ TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
     h.run (64); // takes the baseline: nothing switched
     EXPECT_TRUE (switched->on.load());
     EXPECT_FALSE (driven->on.load()); // but the new snapshot applied every action once
-    EXPECT_FALSE (driven->sceneOn[1].load());
+    EXPECT_FALSE (driven->isOnInScene (1));
     EXPECT_EQ (driven->value (0), 1.0f);
 
     h.controls.footswitches[0] = true;
     h.run (64);
     EXPECT_TRUE (switched->on.load());
-    EXPECT_TRUE (switched->sceneOn[1].load());
+    EXPECT_TRUE (switched->isOnInScene (1));
     EXPECT_TRUE (driven->on.load());
     EXPECT_EQ (driven->value (0), 3.0f);
 
     h.controls.footswitches[0] = false;
     h.run (64);
     EXPECT_FALSE (switched->on.load());
-    EXPECT_FALSE (switched->sceneOn[1].load());
-    EXPECT_TRUE (switched->sceneOn[0].load());
+    EXPECT_FALSE (switched->isOnInScene (1));
+    EXPECT_TRUE (switched->isOnInScene (0));
     EXPECT_EQ (driven->value (0), 1.0f);
 }
 
@@ -453,7 +453,7 @@ TEST (RigControls, PedalFollowsTheSkewedRangeAboveAThreshold)
         EXPECT_NEAR (block->value (2), s.freq, 0.05f);
         EXPECT_NEAR (block->value (0), s.gain, 1.0e-4f);
     }
-    EXPECT_EQ (block->sceneValues[0][2].load(), 1000.0f); // pedals write live values only
+    EXPECT_EQ (block->sceneValue (0, 2), 1000.0f); // pedals write live values only
 }
 
 TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
