@@ -69,4 +69,11 @@ private:
             return value;
     }
 };
+
+/** Calls `visit` with each of the settings in turn, so that a list of them is written down once. */
+template <typename Visit, typename... Settings>
+void visitEach (Visit&& visit, Settings&... settings)
+{
+    (visit (settings), ...);
+}
 } // namespace rig

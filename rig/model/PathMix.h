@@ -2,8 +2,6 @@
 
 #include "rig/model/LiveSetting.h"
 
-#include <initializer_list>
-
 namespace rig
 {
 /** Split and merge settings of one path's parallel region: written on the message thread, read live by the audio
@@ -22,14 +20,12 @@ struct PathMix
     LiveSetting<bool> toB { rigSetting::toB };
     LiveSetting<float> crossover { rigSetting::crossover };
 
-    /** Every setting back to its default. */
-    void reset() noexcept
+    /** Calls `visit` with each setting of `mix` (const or not), in the order a preset stores them. */
+    template <typename Mix, typename Visit>
+    static void forEach (Mix& mix, Visit&& visit)
     {
-        for (auto* level : { &levelA, &levelB, &panA, &panB, &balance, &crossover })
-            level->reset();
-        for (auto* on : { &phaseB, &muteA, &muteB, &toB })
-            on->reset();
-        splitType.reset();
+        visitEach (visit, mix.levelA, mix.levelB, mix.panA, mix.panB, mix.phaseB, mix.muteA, mix.muteB, mix.splitType,
+                   mix.balance, mix.toB, mix.crossover);
     }
 };
 } // namespace rig

@@ -409,19 +409,10 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     rig.name = readString (preset, "name", "Preset");
 
     const auto& input = preset["input"];
-    read (input, rig.gateOn);
-    read (input, rig.gateThreshold);
-    read (input, rig.gateRelease);
-    read (input, rig.gateRange);
+    Rig::forEachGateSetting (rig, [&input] (auto& setting) { read (input, setting); });
 
     const auto& output = preset["output"];
-    read (output, rig.outRouteL);
-    read (output, rig.outRouteR);
-    read (output, rig.outBalance);
-    read (output, rig.outWidth);
-    read (output, rig.outLevel);
-    read (output, rig.outInvertL);
-    read (output, rig.outInvertR);
+    Rig::forEachOutputSetting (rig, [&output] (auto& setting) { read (output, setting); });
 
     const int current = presetScene (preset);
     rig.scene.store (current);
@@ -435,18 +426,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
             const auto& path = paths[p];
             rig.split[(size_t) p] = readInt (path, "split", -1);
             rig.merge[(size_t) p] = readInt (path, "merge", -1);
-            auto& m = rig.mix[(size_t) p];
-            read (path, m.levelA);
-            read (path, m.levelB);
-            read (path, m.panA);
-            read (path, m.panB);
-            read (path, m.phaseB);
-            read (path, m.muteA);
-            read (path, m.muteB);
-            read (path, m.splitType);
-            read (path, m.balance);
-            read (path, m.toB);
-            read (path, m.crossover);
+            PathMix::forEach (rig.mix[(size_t) p], [&path] (auto& setting) { read (path, setting); });
 
             if (const auto& blocks = path["blocks"]; blocks.isArray())
                 for (const auto& entry : *blocks.getArray())

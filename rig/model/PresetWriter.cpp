@@ -60,21 +60,10 @@ juce::var writePreset (const Rig& rig)
     juce::Array<juce::var> paths;
     for (int p = 0; p < Rig::numPaths; ++p)
     {
-        const auto& m = rig.mix[(size_t) p];
         auto* path = new juce::DynamicObject();
         path->setProperty ("split", rig.split[(size_t) p]);
         path->setProperty ("merge", rig.merge[(size_t) p]);
-        put (*path, m.levelA);
-        put (*path, m.levelB);
-        put (*path, m.panA);
-        put (*path, m.panB);
-        put (*path, m.phaseB);
-        put (*path, m.muteA);
-        put (*path, m.muteB);
-        put (*path, m.splitType);
-        put (*path, m.balance);
-        put (*path, m.toB);
-        put (*path, m.crossover);
+        PathMix::forEach (rig.mix[(size_t) p], [path] (const auto& setting) { put (*path, setting); });
 
         juce::Array<juce::var> blocks;
         for (int lane = 0; lane < Rig::numLanes; ++lane)
@@ -144,20 +133,11 @@ juce::var writePreset (const Rig& rig)
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    put (*input, rig.gateOn);
-    put (*input, rig.gateThreshold);
-    put (*input, rig.gateRelease);
-    put (*input, rig.gateRange);
+    Rig::forEachGateSetting (rig, [input] (const auto& setting) { put (*input, setting); });
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    put (*output, rig.outRouteL);
-    put (*output, rig.outRouteR);
-    put (*output, rig.outBalance);
-    put (*output, rig.outWidth);
-    put (*output, rig.outLevel);
-    put (*output, rig.outInvertL);
-    put (*output, rig.outInvertR);
+    Rig::forEachOutputSetting (rig, [output] (const auto& setting) { put (*output, setting); });
     root->setProperty ("output", juce::var (output));
     return result;
 }

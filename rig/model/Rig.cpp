@@ -6,7 +6,6 @@
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <system_error>
 #include <thread>
 
@@ -123,7 +122,7 @@ void Rig::clear (const juce::String& presetName)
     {
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
-        mix[(size_t) p].reset();
+        PathMix::forEach (mix[(size_t) p], [] (auto& setting) { setting.reset(); });
     }
 
     for (auto& uids : footswitchUids)
@@ -139,12 +138,10 @@ void Rig::clear (const juce::String& presetName)
     footswitchMomentary.fill (false);
     footswitchColours.fill (0);
 
-    for (auto* on : { &gateOn, &outInvertL, &outInvertR, &outMonoListen })
-        on->reset();
-    for (auto* level : { &gateThreshold, &gateRelease, &gateRange, &outBalance, &outWidth, &outLevel })
-        level->reset();
-    outRouteL.reset();
-    outRouteR.reset();
+    const auto reset = [] (auto& setting) { setting.reset(); };
+    forEachGateSetting (*this, reset);
+    forEachOutputSetting (*this, reset);
+    outMonoListen.reset();
     scene = 0;
     name = presetName;
     rebuild();

@@ -121,6 +121,21 @@ public:
     /** Empties the grid, puts every setting back to its construction value, names the rig and rebuilds. */
     void clear (const juce::String& presetName);
 
+    /** Calls `visit` with each input gate setting of `rig` (const or not), in the order a preset stores them. */
+    template <typename AnyRig, typename Visit>
+    static void forEachGateSetting (AnyRig& rig, Visit&& visit)
+    {
+        visitEach (visit, rig.gateOn, rig.gateThreshold, rig.gateRelease, rig.gateRange);
+    }
+
+    /** The same for the output settings a preset stores (not the mono listen switch). */
+    template <typename AnyRig, typename Visit>
+    static void forEachOutputSetting (AnyRig& rig, Visit&& visit)
+    {
+        visitEach (visit, rig.outRouteL, rig.outRouteR, rig.outBalance, rig.outWidth, rig.outLevel, rig.outInvertL,
+                   rig.outInvertR);
+    }
+
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
 
