@@ -123,8 +123,13 @@ public:
     /** The scene the rig is on now; scene 0 before the rig has placed the block. */
     int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
 
+    /** Where the crossfade between the processed and the dry signal stands: 1 processed, 0 bypassed. */
+    float fadeLevel() const noexcept { return bypassFade; }
+    /** Puts the crossfade where the on state says, with nothing left to fade: for a block just placed, whose
+        on state came from a scene rather than from a switch being pressed. Never while the block is processed. */
+    void settleBypassFade() noexcept { bypassFade = on.load() ? 1.0f : 0.0f; }
+
     int uid = 0;
-    float bypassFade = 1.0f;
     const BlockType* const type;
     std::array<std::atomic<float>, maxParams> liveValues;
     std::atomic<bool> on { true };
@@ -134,6 +139,10 @@ protected:
     mutable juce::SpinLock fileLock;
 
 private:
+    // The audio thread's crossfade, moved only by the runtime that processes the block.
+    friend struct RigRuntime;
+    float bypassFade = 1.0f;
+
     std::array<std::array<std::atomic<float>, maxParams>, numScenes> sceneValues;
     std::array<std::atomic<bool>, numScenes> sceneOn;
     juce::File loadedFile;

@@ -226,7 +226,7 @@ namespace
             }
 
             block->applyScene (scene);
-            block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+            block->settleBypassFade();
 
             rig.slots[cell.path][cell.lane][cell.slot] = block;
 

@@ -104,7 +104,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
 
     const int current = juce::jlimit (0, numScenes - 1, scene.load());
     block->applyScene (current);
-    block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+    block->settleBypassFade();
 
     slotAt (cell) = block;
     rebuild();
@@ -191,7 +191,7 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
             copy->setSceneValue (s, i, original->sceneValue (s, i));
     }
     copy->applyScene (juce::jlimit (0, numScenes - 1, scene.load()));
-    copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;
+    copy->settleBypassFade();
 
     slotAt (target) = copy;
     if (const auto file = original->getSavedFile(); file != juce::File())

@@ -95,7 +95,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
         EXPECT_EQ (block->on.load(), c.scene == 0 || c.scene == 3 || c.scene == 4);
-        EXPECT_EQ (block->bypassFade, block->on.load() ? 1.0f : 0.0f);
+        EXPECT_EQ (block->fadeLevel(), block->on.load() ? 1.0f : 0.0f);
         EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }

@@ -130,7 +130,7 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
     }
     // Scene 3 is current and the old block was off there.
     EXPECT_FALSE (block->on.load());
-    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->fadeLevel(), 0.0f);
     EXPECT_EQ (block->value (2), 30.0f);
 }
 
@@ -260,7 +260,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     }
     EXPECT_FALSE (copy->on.load()); // scene 4 is current and off
     EXPECT_EQ (copy->value (0), -40.0f);
-    EXPECT_EQ (copy->bypassFade, 0.0f);
+    EXPECT_EQ (copy->fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);
     EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
     EXPECT_EQ (rig.expression[0].size(), 1u);
