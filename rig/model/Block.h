@@ -104,24 +104,24 @@ public:
     }
     /** Makes the block follow the rig's current scene, which `sceneIndex` reads. */
     void followScene (const std::atomic<int>& rigScene) noexcept { currentScene = &rigScene; }
+    /** The scene the rig is on now; scene 0 before the rig has placed the block. */
+    int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
 
+    /** Numbers a new file request, which makes every older one stale. */
+    int newFileRequest() noexcept { return ++fileRequest; }
+    /** Whether no file was requested after request number `request`. */
+    bool isNewestFileRequest (int request) const noexcept { return fileRequest.load() == request; }
     /** Runs `load` under the block's one-load-at-a-time lock if `request` is still the newest file request;
         whether it ran. Background threads only: it may wait for another load of this block. */
     template <typename Load>
     bool loadIfNewest (int request, Load&& load)
     {
         const std::lock_guard<std::mutex> oneAtATime (fileLoadMutex);
-        if (fileRequest.load() != request)
+        if (! isNewestFileRequest (request))
             return false;
         load();
         return true;
     }
-    /** Numbers a new file request, which makes every older one stale. */
-    int newFileRequest() noexcept { return ++fileRequest; }
-    /** Whether no file was requested after request number `request`. */
-    bool isNewestFileRequest (int request) const noexcept { return fileRequest.load() == request; }
-    /** The scene the rig is on now; scene 0 before the rig has placed the block. */
-    int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
 
     /** Where the crossfade between the processed and the dry signal stands: 1 processed, 0 bypassed. */
     float fadeLevel() const noexcept { return bypassFade; }
