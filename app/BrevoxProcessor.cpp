@@ -137,7 +137,7 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     for (auto* block : rig.allBlocks())
     {
         block->prepare (newSampleRate, chunk);
-        block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+        block->settleBypassFade();
     }
     rig.rebuild();
 

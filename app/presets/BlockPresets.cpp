@@ -45,9 +45,9 @@ void forEachStoredValue (const rig::BlockType& type, const juce::var& stored, Us
     }
 }
 
-size_t currentSceneOf (const rig::Block& block)
+int currentSceneOf (const rig::Block& block)
 {
-    return (size_t) juce::jlimit (0, rig::Block::numScenes - 1, block.sceneIndex());
+    return juce::jlimit (0, rig::Block::numScenes - 1, block.sceneIndex());
 }
 } // namespace
 
@@ -161,13 +161,7 @@ void BlockPresets::applyUserDefault (rig::Block& block)
     // aside, and the status line says where.
     if (stored.getDynamicObject() == nullptr)
         rig::setAsideDamaged (userDefault);
-    forEachStoredValue (*block.type, stored, [&block] (size_t i, float value) {
-        for (auto& scene : block.sceneValues)
-            scene[i].store (value);
-    });
-    const auto scene = currentSceneOf (block);
-    for (size_t i = 0; i < block.type->params.size(); ++i)
-        block.liveValues[i].store (block.sceneValues[scene][i].load());
-    block.on.store (block.sceneOn[scene].load());
+    forEachStoredValue (*block.type, stored, [&block] (size_t i, float value) { block.setValueInEveryScene ((int) i, value); });
+    block.applyScene (currentSceneOf (block));
 }
 } // namespace tv

@@ -167,7 +167,7 @@ void PresetLibrary::buildStarterRig()
     rig.clear ("Novo preset");
     rigReplaced();
 
-    rig.gateOn = true;
+    rig.gateOn.set (true);
     rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
     rig.addBlock ({ 0, 0, 1 }, "ir");
     rig.addBlock ({ 1, 0, 0 }, "dly_digital");

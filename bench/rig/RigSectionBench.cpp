@@ -34,7 +34,7 @@ void rigSection32Crossfading (benchmark::State& state)
     for (auto _ : state)
     {
         for (auto* block : blocks)
-            if (block->bypassFade == (block->on.load() ? 1.0f : 0.0f))
+            if (block->fadeLevel() == (block->on.load() ? 1.0f : 0.0f))
                 block->on = ! block->on.load(); // a fade that has finished starts back the other way
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)

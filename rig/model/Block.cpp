@@ -43,8 +43,28 @@ void Block::setLiveAndSceneValue (int index, float value) noexcept
 
 void Block::setOnInScene (bool shouldBeOn) noexcept
 {
+    setOnInScene (shouldBeOn, juce::jlimit (0, numScenes - 1, sceneIndex()));
+}
+
+void Block::setOnInScene (bool shouldBeOn, int scene) noexcept
+{
     on.store (shouldBeOn, std::memory_order_relaxed);
-    sceneOn[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())].store (shouldBeOn, std::memory_order_relaxed);
+    sceneOn[(size_t) scene].store (shouldBeOn, std::memory_order_relaxed);
+}
+
+void Block::setSceneValue (int scene, int index, float value) noexcept
+{
+    if (isParameter (index))
+        sceneValues[(size_t) scene][(size_t) index].store (heldToRange (index, value), std::memory_order_relaxed);
+}
+
+void Block::setValueInEveryScene (int index, float value) noexcept
+{
+    if (! isParameter (index))
+        return;
+    const float held = heldToRange (index, value);
+    for (auto& scene : sceneValues)
+        scene[(size_t) index].store (held, std::memory_order_relaxed);
 }
 
 void Block::toggleOnInScene() noexcept

@@ -80,19 +80,71 @@ public:
     /** Flips the on state exactly as it stands now (the audio thread writes it too, from footswitches and scene
         changes) and keeps the new state in the scene the rig is on. */
     void toggleOnInScene() noexcept;
+    /** Switches the block on or off and keeps that in `scene`, as a footswitch does on the audio thread. */
+    void setOnInScene (bool shouldBeOn, int scene) noexcept;
     /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
     void applyScene (int scene) noexcept;
+
+    /** The value parameter `index` keeps in `scene` (0 to 5). */
+    float sceneValue (int scene, int index) const noexcept
+    {
+        return sceneValues[(size_t) scene][(size_t) index].load (std::memory_order_relaxed);
+    }
+    /** Keeps the value in `scene`, held to the parameter's range as a live value is; the live value stays. An
+        index that names no parameter writes nothing. */
+    void setSceneValue (int scene, int index, float value) noexcept;
+    /** The same value, held to range, in every scene; the live value stays until a scene is applied. */
+    void setValueInEveryScene (int index, float value) noexcept;
+    /** Whether the block is on in `scene` (0 to 5). */
+    bool isOnInScene (int scene) const noexcept { return sceneOn[(size_t) scene].load (std::memory_order_relaxed); }
+    /** Keeps the on state in `scene`; the live state stays. */
+    void setSceneOn (int scene, bool shouldBeOn) noexcept
+    {
+        sceneOn[(size_t) scene].store (shouldBeOn, std::memory_order_relaxed);
+    }
+    /** Makes the block follow the rig's current scene, which `sceneIndex` reads. */
+    void followScene (const std::atomic<int>& rigScene) noexcept { currentScene = &rigScene; }
     /** The scene the rig is on now; scene 0 before the rig has placed the block. */
     int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
 
+    /** Numbers a new file request, which makes every older one stale. */
+    int newFileRequest() noexcept { return ++fileRequest; }
+    /** Whether no file was requested after request number `request`. */
+    bool isNewestFileRequest (int request) const noexcept { return fileRequest.load() == request; }
+    /** Runs `load` under the block's one-load-at-a-time lock if `request` is still the newest file request;
+        whether it ran. Background threads only: it may wait for another load of this block. */
+    template <typename Load>
+    bool loadIfNewest (int request, Load&& load)
+    {
+        const std::lock_guard<std::mutex> oneAtATime (fileLoadMutex);
+        if (! isNewestFileRequest (request))
+            return false;
+        load();
+        return true;
+    }
+
+    /** Where the crossfade between the processed and the dry signal stands: 1 processed, 0 bypassed. */
+    float fadeLevel() const noexcept { return bypassFade; }
+    /** Puts the crossfade where the on state says, with nothing left to fade: for a block just placed, whose
+        on state came from a scene rather than from a switch being pressed. Never while the block is processed. */
+    void settleBypassFade() noexcept { bypassFade = on.load() ? 1.0f : 0.0f; }
+
     int uid = 0;
-    float bypassFade = 1.0f;
     const BlockType* const type;
     std::array<std::atomic<float>, maxParams> liveValues;
+    std::atomic<bool> on { true };
+
+protected:
+    /** Guards the file names below, and a block's own state that goes with its file. */
+    mutable juce::SpinLock fileLock;
+
+private:
+    // The audio thread's crossfade, moved only by the runtime that processes the block.
+    friend struct RigRuntime;
+    float bypassFade = 1.0f;
+
     std::array<std::array<std::atomic<float>, maxParams>, numScenes> sceneValues;
     std::array<std::atomic<bool>, numScenes> sceneOn;
-    std::atomic<bool> on { true };
-    mutable juce::SpinLock fileLock;
     juce::File loadedFile;
     juce::File requestedFile;
     bool fileLoadPending = false;
@@ -102,7 +154,6 @@ public:
     std::mutex fileLoadMutex;
     const std::atomic<int>* currentScene = nullptr;
 
-private:
     bool isParameter (int index) const noexcept;
     float heldToRange (int index, float value) const noexcept;
 };

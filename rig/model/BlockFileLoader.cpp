@@ -19,7 +19,7 @@ void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
 
     // Only the newest request of a block counts: if the player picks A and then B, B must win even when A
     // would finish last. Loads of one block run one at a time, and a superseded one is dropped.
-    const int request = ++held->fileRequest;
+    const int request = held->newFileRequest();
     held->setRequestedFile (file);
     const auto playingAtRequest = held->getLoadedFile();
 
@@ -27,7 +27,7 @@ void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
                        request] (const juce::String& text) {
         if (token.expired())
             return;
-        if (const auto loaded = weakBlock.lock(); loaded != nullptr && loaded->fileRequest.load() != request)
+        if (const auto loaded = weakBlock.lock(); loaded != nullptr && ! loaded->isNewestFileRequest (request))
             return;
         rig->rebuild();
         if (rig->onStatus)
@@ -35,22 +35,16 @@ void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
     };
 
     auto work = [held, file, request, playingAtRequest, completion]() mutable {
-        bool current = false;
         juce::String text;
-        {
-            const std::lock_guard<std::mutex> oneAtATime (held->fileLoadMutex);
-            current = held->fileRequest.load() == request;
-            if (current)
-            {
-                text = held->loadFile (file);
-                held->settleFileRequest (request);
-            }
+        const bool current = held->loadIfNewest (request, [&] {
+            text = held->loadFile (file);
+            held->settleFileRequest (request);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();
-                current && text.isNotEmpty() && playing != playingAtRequest && playing != juce::File())
+                text.isNotEmpty() && playing != playingAtRequest && playing != juce::File())
                 text << "\n" << loadTexts::nowPlaying << playing.getFileName();
-        }
+        });
         // Dropped when there is no message loop any more; the rig may be gone too, which the token tells.
         if (current)
             juce::MessageManager::callAsync ([completion, text] { completion (text); });

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "rig/model/RigSettings.h"
-
-#include <atomic>
+#include "rig/model/LiveSetting.h"
 
 namespace rig
 {
@@ -10,16 +8,24 @@ namespace rig
     thread. */
 struct PathMix
 {
-    std::atomic<float> levelA { rigSetting::levelA.def };
-    std::atomic<float> levelB { rigSetting::levelB.def };
-    std::atomic<float> panA { rigSetting::panA.def };
-    std::atomic<float> panB { rigSetting::panB.def };
-    std::atomic<bool> phaseB { rigSetting::phaseB.defaultOn() };
-    std::atomic<bool> muteA { rigSetting::muteA.defaultOn() };
-    std::atomic<bool> muteB { rigSetting::muteB.defaultOn() };
-    std::atomic<int> splitType { rigSetting::splitType.defaultChoice() };
-    std::atomic<float> balance { rigSetting::splitBalance.def };
-    std::atomic<bool> toB { rigSetting::toB.defaultOn() };
-    std::atomic<float> crossover { rigSetting::crossover.def };
+    LiveSetting<float> levelA { rigSetting::levelA };
+    LiveSetting<float> levelB { rigSetting::levelB };
+    LiveSetting<float> panA { rigSetting::panA };
+    LiveSetting<float> panB { rigSetting::panB };
+    LiveSetting<bool> phaseB { rigSetting::phaseB };
+    LiveSetting<bool> muteA { rigSetting::muteA };
+    LiveSetting<bool> muteB { rigSetting::muteB };
+    LiveSetting<int> splitType { rigSetting::splitType };
+    LiveSetting<float> balance { rigSetting::splitBalance };
+    LiveSetting<bool> toB { rigSetting::toB };
+    LiveSetting<float> crossover { rigSetting::crossover };
+
+    /** Calls `visit` with each setting of `mix` (const or not), in the order a preset stores them. */
+    template <typename Mix, typename Visit>
+    static void forEach (Mix& mix, Visit&& visit)
+    {
+        visitEach (visit, mix.levelA, mix.levelB, mix.panA, mix.panB, mix.phaseB, mix.muteA, mix.muteB, mix.splitType,
+                   mix.balance, mix.toB, mix.crossover);
+    }
 };
 } // namespace rig

@@ -62,11 +62,6 @@ namespace
         return hasKey (object, key) ? numberOf (object[key], def) : def;
     }
 
-    float readFloat (const juce::var& object, const char* key, float def, float min, float max)
-    {
-        return (float) juce::jlimit ((double) min, (double) max, readNumber (object, key, def));
-    }
-
     int readInt (const juce::var& object, const char* key, int def)
     {
         return hasKey (object, key) ? intOf (object[key], def) : def;
@@ -77,19 +72,21 @@ namespace
         return hasKey (object, key) ? (bool) object[key] : def;
     }
 
-    float readSetting (const juce::var& object, const RigSetting& setting)
+    /** A level from the preset, held to its range by the setting; not a number gives the default. */
+    void read (const juce::var& object, LiveSetting<float>& setting)
     {
-        return readFloat (object, setting.key, setting.def, setting.min, setting.max);
+        setting.set (readNumber (object, setting.entry().key, setting.entry().def));
     }
 
-    bool readSwitch (const juce::var& object, const RigSetting& setting)
+    void read (const juce::var& object, LiveSetting<bool>& setting)
     {
-        return readBool (object, setting.key, setting.defaultOn());
+        setting.set (readBool (object, setting.entry().key, setting.entry().defaultOn()));
     }
 
-    int readChoice (const juce::var& object, const RigSetting& setting)
+    /** A choice is kept as read: the stage that reads it treats a number it does not know. */
+    void read (const juce::var& object, LiveSetting<int>& setting)
     {
-        return readInt (object, setting.key, setting.defaultChoice());
+        setting.set (readInt (object, setting.entry().key, setting.entry().defaultChoice()));
     }
 
     /** A text value as written: a string, a number or a switch. An object or list has no text of its own (JUCE
@@ -206,14 +203,14 @@ namespace
             }
 
             block->uid = rig.nextUid++;
-            block->currentScene = &rig.scene;
+            block->followScene (rig.scene);
             block->prepare (rig.sampleRate, rig.blockSize);
             uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
             rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
             if (const auto& on = entry["on"]; isNonEmptyArray (on))
                 for (int s = 0; s < Rig::numScenes; ++s)
-                    block->sceneOn[(size_t) s].store ((bool) sceneEntry (on, s), std::memory_order_relaxed);
+                    block->setSceneOn (s, (bool) sceneEntry (on, s));
 
             if (const auto& params = entry["params"]; params.isObject())
             {
@@ -224,13 +221,12 @@ namespace
                     if (! isNonEmptyArray (values))
                         continue;
                     for (int s = 0; s < Rig::numScenes; ++s)
-                        block->sceneValues[(size_t) s][i].store (parameterValue (specs[i], sceneEntry (values, s)),
-                                                                 std::memory_order_relaxed);
+                        block->setSceneValue (s, (int) i, parameterValue (specs[i], sceneEntry (values, s)));
                 }
             }
 
             block->applyScene (scene);
-            block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+            block->settleBypassFade();
 
             rig.slots[cell.path][cell.lane][cell.slot] = block;
 
@@ -313,12 +309,12 @@ namespace
                 release = first ("release", release);
                 range = first ("range", range);
             }
-            rig.gateThreshold.store ((float) juce::jlimit (-100.0, 0.0, threshold));
-            rig.gateRelease.store ((float) juce::jlimit (0.0, 10000.0, release));
-            rig.gateRange.store ((float) juce::jlimit (-90.0, 0.0, range));
+            rig.gateThreshold.set (threshold);
+            rig.gateRelease.set (release);
+            rig.gateRange.set (juce::jlimit (-90.0, 0.0, range)); // the old block stopped at -90 dB
 
             const auto& on = entry["on"];
-            rig.gateOn.store (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
+            rig.gateOn.set (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
         }
     };
 
@@ -413,19 +409,10 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     rig.name = readString (preset, "name", "Preset");
 
     const auto& input = preset["input"];
-    rig.gateOn.store (readSwitch (input, rigSetting::gateOn));
-    rig.gateThreshold.store (readSetting (input, rigSetting::gateThreshold));
-    rig.gateRelease.store (readSetting (input, rigSetting::gateRelease));
-    rig.gateRange.store (readSetting (input, rigSetting::gateRange));
+    Rig::forEachGateSetting (rig, [&input] (auto& setting) { read (input, setting); });
 
     const auto& output = preset["output"];
-    rig.outRouteL.store (readChoice (output, rigSetting::outRouteL));
-    rig.outRouteR.store (readChoice (output, rigSetting::outRouteR));
-    rig.outBalance.store (readSetting (output, rigSetting::outBalance));
-    rig.outWidth.store (readSetting (output, rigSetting::outWidth));
-    rig.outLevel.store (readSetting (output, rigSetting::outLevel));
-    rig.outInvertL.store (readSwitch (output, rigSetting::outInvertL));
-    rig.outInvertR.store (readSwitch (output, rigSetting::outInvertR));
+    Rig::forEachOutputSetting (rig, [&output] (auto& setting) { read (output, setting); });
 
     const int current = presetScene (preset);
     rig.scene.store (current);
@@ -439,18 +426,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
             const auto& path = paths[p];
             rig.split[(size_t) p] = readInt (path, "split", -1);
             rig.merge[(size_t) p] = readInt (path, "merge", -1);
-            auto& m = rig.mix[(size_t) p];
-            m.levelA.store (readSetting (path, rigSetting::levelA));
-            m.levelB.store (readSetting (path, rigSetting::levelB));
-            m.panA.store (readSetting (path, rigSetting::panA));
-            m.panB.store (readSetting (path, rigSetting::panB));
-            m.phaseB.store (readSwitch (path, rigSetting::phaseB));
-            m.muteA.store (readSwitch (path, rigSetting::muteA));
-            m.muteB.store (readSwitch (path, rigSetting::muteB));
-            m.splitType.store (readChoice (path, rigSetting::splitType));
-            m.balance.store (readSetting (path, rigSetting::splitBalance));
-            m.toB.store (readSwitch (path, rigSetting::toB));
-            m.crossover.store (readSetting (path, rigSetting::crossover));
+            PathMix::forEach (rig.mix[(size_t) p], [&path] (auto& setting) { read (path, setting); });
 
             if (const auto& blocks = path["blocks"]; blocks.isArray())
                 for (const auto& entry : *blocks.getArray())

@@ -7,6 +7,18 @@ namespace
     // Floats are widened without rounding, so reading the text back gives the very same float.
     juce::var number (float value) { return (double) value; }
 
+    /** Stores the setting under its entry's key. */
+    void put (juce::DynamicObject& object, const LiveSetting<float>& setting)
+    {
+        object.setProperty (setting.entry().key, number (setting.get()));
+    }
+
+    template <typename T>
+    void put (juce::DynamicObject& object, const LiveSetting<T>& setting)
+    {
+        object.setProperty (setting.entry().key, setting.get());
+    }
+
     juce::var writeBlock (const Block& block, int lane, int slot)
     {
         auto* object = new juce::DynamicObject();
@@ -19,16 +31,16 @@ namespace
             object->setProperty ("file", file.getFullPathName());
 
         juce::Array<juce::var> on;
-        for (const auto& sceneIsOn : block.sceneOn)
-            on.add (sceneIsOn.load (std::memory_order_relaxed));
+        for (int s = 0; s < Block::numScenes; ++s)
+            on.add (block.isOnInScene (s));
         object->setProperty ("on", on);
 
         auto* params = new juce::DynamicObject();
         for (size_t i = 0; i < block.type->params.size(); ++i)
         {
             juce::Array<juce::var> values;
-            for (const auto& scene : block.sceneValues)
-                values.add (number (scene[i].load (std::memory_order_relaxed)));
+            for (int s = 0; s < Block::numScenes; ++s)
+                values.add (number (block.sceneValue (s, (int) i)));
             params->setProperty (block.type->params[i].id, values);
         }
         object->setProperty ("params", juce::var (params));
@@ -48,21 +60,10 @@ juce::var writePreset (const Rig& rig)
     juce::Array<juce::var> paths;
     for (int p = 0; p < Rig::numPaths; ++p)
     {
-        const auto& m = rig.mix[(size_t) p];
         auto* path = new juce::DynamicObject();
         path->setProperty ("split", rig.split[(size_t) p]);
         path->setProperty ("merge", rig.merge[(size_t) p]);
-        path->setProperty (rigSetting::levelA.key, number (m.levelA.load()));
-        path->setProperty (rigSetting::levelB.key, number (m.levelB.load()));
-        path->setProperty (rigSetting::panA.key, number (m.panA.load()));
-        path->setProperty (rigSetting::panB.key, number (m.panB.load()));
-        path->setProperty (rigSetting::phaseB.key, m.phaseB.load());
-        path->setProperty (rigSetting::muteA.key, m.muteA.load());
-        path->setProperty (rigSetting::muteB.key, m.muteB.load());
-        path->setProperty (rigSetting::splitType.key, m.splitType.load());
-        path->setProperty (rigSetting::splitBalance.key, number (m.balance.load()));
-        path->setProperty (rigSetting::toB.key, m.toB.load());
-        path->setProperty (rigSetting::crossover.key, number (m.crossover.load()));
+        PathMix::forEach (rig.mix[(size_t) p], [path] (const auto& setting) { put (*path, setting); });
 
         juce::Array<juce::var> blocks;
         for (int lane = 0; lane < Rig::numLanes; ++lane)
@@ -132,20 +133,11 @@ juce::var writePreset (const Rig& rig)
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    input->setProperty (rigSetting::gateOn.key, rig.gateOn.load());
-    input->setProperty (rigSetting::gateThreshold.key, number (rig.gateThreshold.load()));
-    input->setProperty (rigSetting::gateRelease.key, number (rig.gateRelease.load()));
-    input->setProperty (rigSetting::gateRange.key, number (rig.gateRange.load()));
+    Rig::forEachGateSetting (rig, [input] (const auto& setting) { put (*input, setting); });
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    output->setProperty (rigSetting::outRouteL.key, rig.outRouteL.load());
-    output->setProperty (rigSetting::outRouteR.key, rig.outRouteR.load());
-    output->setProperty (rigSetting::outBalance.key, number (rig.outBalance.load()));
-    output->setProperty (rigSetting::outWidth.key, number (rig.outWidth.load()));
-    output->setProperty (rigSetting::outLevel.key, number (rig.outLevel.load()));
-    output->setProperty (rigSetting::outInvertL.key, rig.outInvertL.load());
-    output->setProperty (rigSetting::outInvertR.key, rig.outInvertR.load());
+    Rig::forEachOutputSetting (rig, [output] (const auto& setting) { put (*output, setting); });
     root->setProperty ("output", juce::var (output));
     return result;
 }

@@ -47,7 +47,7 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
         return nullptr;
 
     block->uid = nextUid++;
-    block->currentScene = &scene;
+    block->followScene (scene);
     block->prepare (sampleRate, blockSize);
     return block;
 }
@@ -60,8 +60,8 @@ Block* Rig::addBlock (Cell cell, const juce::String& typeId)
     if (block == nullptr)
         return nullptr;
 
-    for (auto& sceneIsOn : block->sceneOn)
-        sceneIsOn.store (true, std::memory_order_relaxed);
+    for (int s = 0; s < numScenes; ++s)
+        block->setSceneOn (s, true);
     if (onBlockCreated)
         onBlockCreated (*block);
 
@@ -88,8 +88,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     const auto& newParams = block->type->params;
     for (int s = 0; s < numScenes; ++s)
     {
-        block->sceneOn[(size_t) s].store (old->sceneOn[(size_t) s].load (std::memory_order_relaxed),
-                                          std::memory_order_relaxed);
+        block->setSceneOn (s, old->isOnInScene (s));
         // Parameter 0 usually picks the model or mode, so it never carries over; nor do choices.
         for (size_t i = 1; i < newParams.size(); ++i)
         {
@@ -99,14 +98,13 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
             const int oldIndex = old->type->paramIndex (spec.id);
             if (oldIndex < 0)
                 continue;
-            const float v = old->sceneValues[(size_t) s][(size_t) oldIndex].load (std::memory_order_relaxed);
-            block->sceneValues[(size_t) s][i].store (spec.clamp (v), std::memory_order_relaxed);
+            block->setSceneValue (s, (int) i, old->sceneValue (s, oldIndex));
         }
     }
 
     const int current = juce::jlimit (0, numScenes - 1, scene.load());
     block->applyScene (current);
-    block->bypassFade = block->on.load() ? 1.0f : 0.0f;
+    block->settleBypassFade();
 
     slotAt (cell) = block;
     rebuild();
@@ -124,18 +122,7 @@ void Rig::clear (const juce::String& presetName)
     {
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
-        auto& pathMix = mix[(size_t) p];
-        pathMix.levelA = rigSetting::levelA.def;
-        pathMix.levelB = rigSetting::levelB.def;
-        pathMix.panA = rigSetting::panA.def;
-        pathMix.panB = rigSetting::panB.def;
-        pathMix.phaseB = rigSetting::phaseB.defaultOn();
-        pathMix.muteA = rigSetting::muteA.defaultOn();
-        pathMix.muteB = rigSetting::muteB.defaultOn();
-        pathMix.splitType = rigSetting::splitType.defaultChoice();
-        pathMix.balance = rigSetting::splitBalance.def;
-        pathMix.toB = rigSetting::toB.defaultOn();
-        pathMix.crossover = rigSetting::crossover.def;
+        PathMix::forEach (mix[(size_t) p], [] (auto& setting) { setting.reset(); });
     }
 
     for (auto& uids : footswitchUids)
@@ -151,18 +138,10 @@ void Rig::clear (const juce::String& presetName)
     footswitchMomentary.fill (false);
     footswitchColours.fill (0);
 
-    gateOn = rigSetting::gateOn.defaultOn();
-    gateThreshold = rigSetting::gateThreshold.def;
-    gateRelease = rigSetting::gateRelease.def;
-    gateRange = rigSetting::gateRange.def;
-    outRouteL = rigSetting::outRouteL.defaultChoice();
-    outRouteR = rigSetting::outRouteR.defaultChoice();
-    outBalance = rigSetting::outBalance.def;
-    outWidth = rigSetting::outWidth.def;
-    outLevel = rigSetting::outLevel.def;
-    outInvertL = rigSetting::outInvertL.defaultOn();
-    outInvertR = rigSetting::outInvertR.defaultOn();
-    outMonoListen = false;
+    const auto reset = [] (auto& setting) { setting.reset(); };
+    forEachGateSetting (*this, reset);
+    forEachOutputSetting (*this, reset);
+    outMonoListen.reset();
     scene = 0;
     name = presetName;
     rebuild();
@@ -204,16 +183,15 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     if (copy == nullptr)
         return nullptr;
 
-    const auto& params = copy->type->params;
-    for (size_t s = 0; s < (size_t) numScenes; ++s)
+    const int numParams = (int) copy->type->params.size();
+    for (int s = 0; s < numScenes; ++s)
     {
-        copy->sceneOn[s].store (original->sceneOn[s].load (std::memory_order_relaxed), std::memory_order_relaxed);
-        for (size_t i = 0; i < params.size(); ++i)
-            copy->sceneValues[s][i].store (params[i].clamp (original->sceneValues[s][i].load (std::memory_order_relaxed)),
-                                           std::memory_order_relaxed);
+        copy->setSceneOn (s, original->isOnInScene (s));
+        for (int i = 0; i < numParams; ++i)
+            copy->setSceneValue (s, i, original->sceneValue (s, i));
     }
     copy->applyScene (juce::jlimit (0, numScenes - 1, scene.load()));
-    copy->bypassFade = copy->on.load() ? 1.0f : 0.0f;
+    copy->settleBypassFade();
 
     slotAt (target) = copy;
     if (const auto file = original->getSavedFile(); file != juce::File())

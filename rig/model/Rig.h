@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
 #include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
@@ -120,6 +121,21 @@ public:
     /** Empties the grid, puts every setting back to its construction value, names the rig and rebuilds. */
     void clear (const juce::String& presetName);
 
+    /** Calls `visit` with each input gate setting of `rig` (const or not), in the order a preset stores them. */
+    template <typename AnyRig, typename Visit>
+    static void forEachGateSetting (AnyRig& rig, Visit&& visit)
+    {
+        visitEach (visit, rig.gateOn, rig.gateThreshold, rig.gateRelease, rig.gateRange);
+    }
+
+    /** The same for the output settings a preset stores (not the mono listen switch). */
+    template <typename AnyRig, typename Visit>
+    static void forEachOutputSetting (AnyRig& rig, Visit&& visit)
+    {
+        visitEach (visit, rig.outRouteL, rig.outRouteR, rig.outBalance, rig.outWidth, rig.outLevel, rig.outInvertL,
+                   rig.outInvertR);
+    }
+
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
 
@@ -154,18 +170,18 @@ public:
     std::array<int, numPaths> merge { -1, -1 };
     std::array<PathMix, numPaths> mix;
 
-    std::atomic<bool> gateOn { rigSetting::gateOn.defaultOn() };
-    std::atomic<float> gateThreshold { rigSetting::gateThreshold.def };
-    std::atomic<float> gateRelease { rigSetting::gateRelease.def };
-    std::atomic<float> gateRange { rigSetting::gateRange.def };
-    std::atomic<int> outRouteL { rigSetting::outRouteL.defaultChoice() };
-    std::atomic<int> outRouteR { rigSetting::outRouteR.defaultChoice() };
-    std::atomic<float> outBalance { rigSetting::outBalance.def };
-    std::atomic<float> outWidth { rigSetting::outWidth.def };
-    std::atomic<float> outLevel { rigSetting::outLevel.def };
-    std::atomic<bool> outInvertL { rigSetting::outInvertL.defaultOn() };
-    std::atomic<bool> outInvertR { rigSetting::outInvertR.defaultOn() };
-    std::atomic<bool> outMonoListen { false };
+    LiveSetting<bool> gateOn { rigSetting::gateOn };
+    LiveSetting<float> gateThreshold { rigSetting::gateThreshold };
+    LiveSetting<float> gateRelease { rigSetting::gateRelease };
+    LiveSetting<float> gateRange { rigSetting::gateRange };
+    LiveSetting<int> outRouteL { rigSetting::outRouteL };
+    LiveSetting<int> outRouteR { rigSetting::outRouteR };
+    LiveSetting<float> outBalance { rigSetting::outBalance };
+    LiveSetting<float> outWidth { rigSetting::outWidth };
+    LiveSetting<float> outLevel { rigSetting::outLevel };
+    LiveSetting<bool> outInvertL { rigSetting::outInvertL };
+    LiveSetting<bool> outInvertR { rigSetting::outInvertR };
+    LiveSetting<bool> outMonoListen { rigSetting::outMonoListen };
 
     std::unique_ptr<RigRuntime> runtime;
     juce::SpinLock lock;

@@ -67,11 +67,11 @@ void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numS
 void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     const auto& settings = *path.mix;
-    const int type = settings.splitType.load (std::memory_order_relaxed);
+    const int type = settings.splitType.get (std::memory_order_relaxed);
 
     if (type == 3)
     {
-        const float hz = juce::jlimit (40.0f, 12000.0f, finiteOr (settings.crossover.load (std::memory_order_relaxed), 500.0f));
+        const float hz = juce::jlimit (40.0f, 12000.0f, finiteOr (settings.crossover.get (std::memory_order_relaxed), 500.0f));
         if (hz != path.lastHz)
         {
             path.lastHz = hz;
@@ -99,9 +99,9 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
 
     float gainA = 1.0f, gainB = 1.0f;
     if (type == 1)
-        std::tie (gainA, gainB) = panGains (settings.balance.load (std::memory_order_relaxed));
+        std::tie (gainA, gainB) = panGains (settings.balance.get (std::memory_order_relaxed));
     else if (type == 2)
-        std::tie (gainA, gainB) = settings.toB.load (std::memory_order_relaxed) ? std::pair { 0.0f, 1.0f }
+        std::tie (gainA, gainB) = settings.toB.get (std::memory_order_relaxed) ? std::pair { 0.0f, 1.0f }
                                                                                  : std::pair { 1.0f, 0.0f };
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -120,12 +120,12 @@ void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
         path.delayB.process (laneB, numSamples);
 
     const auto& settings = *path.mix;
-    const float gainA = settings.muteA.load (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelA.load (std::memory_order_relaxed));
-    float gainB = settings.muteB.load (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelB.load (std::memory_order_relaxed));
-    if (settings.phaseB.load (std::memory_order_relaxed))
+    const float gainA = settings.muteA.get (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelA.get (std::memory_order_relaxed));
+    float gainB = settings.muteB.get (std::memory_order_relaxed) ? 0.0f : levelGain (settings.levelB.get (std::memory_order_relaxed));
+    if (settings.phaseB.get (std::memory_order_relaxed))
         gainB = -gainB;
-    const auto [panAL, panAR] = panGains (settings.panA.load (std::memory_order_relaxed));
-    const auto [panBL, panBR] = panGains (settings.panB.load (std::memory_order_relaxed));
+    const auto [panAL, panAR] = panGains (settings.panA.get (std::memory_order_relaxed));
+    const auto [panBL, panBR] = panGains (settings.panB.get (std::memory_order_relaxed));
     const std::array<float, 4> gains { gainA * panAL, gainA * panAR, gainB * panBL, gainB * panBR };
 
     buffer.applyGainRamp (0, 0, numSamples, path.lastMerge[0], gains[0]);

@@ -19,8 +19,7 @@ namespace
             run.block->setLiveValue (run.param, v);
             return;
         }
-        run.block->on.store (v > 0.5f, std::memory_order_relaxed);
-        run.block->sceneOn[(size_t) scene].store (v > 0.5f, std::memory_order_relaxed);
+        run.block->setOnInScene (v > 0.5f, scene);
     }
 
     void applyPedal (const RigRuntime::Exp& exp, float position) noexcept
@@ -39,16 +38,16 @@ namespace
     /** The gate and output settings as they stand, read once per chunk. */
     GateSettings gateSettings (const Rig& rig) noexcept
     {
-        return { rig.gateOn.load (std::memory_order_relaxed), rig.gateThreshold.load (std::memory_order_relaxed),
-                 rig.gateRelease.load (std::memory_order_relaxed), rig.gateRange.load (std::memory_order_relaxed) };
+        return { rig.gateOn.get (std::memory_order_relaxed), rig.gateThreshold.get (std::memory_order_relaxed),
+                 rig.gateRelease.get (std::memory_order_relaxed), rig.gateRange.get (std::memory_order_relaxed) };
     }
 
     OutputSettings outputSettings (const Rig& rig) noexcept
     {
-        return { rig.outRouteL.load (std::memory_order_relaxed),  rig.outRouteR.load (std::memory_order_relaxed),
-                 rig.outBalance.load (std::memory_order_relaxed), rig.outWidth.load (std::memory_order_relaxed),
-                 rig.outLevel.load (std::memory_order_relaxed),   rig.outInvertL.load (std::memory_order_relaxed),
-                 rig.outInvertR.load (std::memory_order_relaxed), rig.outMonoListen.load (std::memory_order_relaxed) };
+        return { rig.outRouteL.get (std::memory_order_relaxed),  rig.outRouteR.get (std::memory_order_relaxed),
+                 rig.outBalance.get (std::memory_order_relaxed), rig.outWidth.get (std::memory_order_relaxed),
+                 rig.outLevel.get (std::memory_order_relaxed),   rig.outInvertL.get (std::memory_order_relaxed),
+                 rig.outInvertR.get (std::memory_order_relaxed), rig.outMonoListen.get (std::memory_order_relaxed) };
     }
 } // namespace
 
@@ -98,10 +97,7 @@ void RigSection::run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples
                 continue;
             fsLast[(size_t) f] = state;
             for (auto* block : rt->fsBlocks[(size_t) f])
-            {
-                block->on.store (state, std::memory_order_relaxed);
-                block->sceneOn[(size_t) current].store (state, std::memory_order_relaxed);
-            }
+                block->setOnInScene (state, current);
             for (const auto& run : rt->fsRuns[(size_t) f])
                 applyRun (run, state, current);
         }

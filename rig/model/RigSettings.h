@@ -15,7 +15,7 @@ struct RigSetting
 /**
     The one table of the rig's own settings: the rig's members start from these defaults, `Rig::clear` returns
     to them, and the preset reader and writer use their keys and ranges. Switches range 0 to 1; choices are
-    stored as whole numbers and kept as read.
+    stored as whole numbers and kept as read. An entry without a key is never stored in a preset.
 */
 namespace rigSetting
 {
@@ -33,6 +33,8 @@ namespace rigSetting
     inline constexpr RigSetting outLevel { "level", -100, 24, 0 };
     inline constexpr RigSetting outInvertL { "invertL", 0, 1, 0 };
     inline constexpr RigSetting outInvertR { "invertR", 0, 1, 0 };
+    // How the player listens at this moment, not part of the preset's sound.
+    inline constexpr RigSetting outMonoListen { nullptr, 0, 1, 0 };
 
     // Each of "paths": the split and merge of its parallel region.
     inline constexpr RigSetting levelA { "levelA", -100, 24, 0 };

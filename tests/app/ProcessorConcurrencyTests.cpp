@@ -59,8 +59,8 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
             r.removeBlock ({ 0, (i + 1) % 2, 2 + (i + 1) % 4 });
         if (i % 5 == 0)
             r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid);
-        r.gateThreshold = (float) (-70 + i % 30);
-        r.outWidth = (float) (i % 200);
+        r.gateThreshold.set ((float) (-70 + i % 30));
+        r.outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
             h.processor->presets.applyRigJson (h.processor->presets.presetJson());
         if (i % 50 == 0)
@@ -141,10 +141,10 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         auto* drive = processor.rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
         const int driveIndex = drive->type->paramIndex ("drive1");
         ASSERT_GE (driveIndex, 0);
-        drive->sceneValues[0][(size_t) driveIndex] = 1.5f;
-        drive->sceneOn[0] = false;
-        drive->sceneValues[1][(size_t) driveIndex] = 5.0f;
-        drive->sceneOn[1] = true;
+        drive->setSceneValue (0, driveIndex, 1.5f);
+        drive->setSceneOn (0, false);
+        drive->setSceneValue (1, driveIndex, 5.0f);
+        drive->setSceneOn (1, true);
         processor.controls.selectScene (1);
         play.letBuffersPass();
         processor.controls.selectScene (0);

@@ -94,10 +94,10 @@ TEST (ProcessorConstruction, StarterRig)
 {
     BrevoxProcessor p;
     EXPECT_EQ (p.rig.name, "Novo preset");
-    EXPECT_TRUE (p.rig.gateOn.load());
-    EXPECT_EQ (p.rig.gateThreshold.load(), -60.0f);
-    EXPECT_EQ (p.rig.gateRelease.load(), 100.0f);
-    EXPECT_EQ (p.rig.gateRange.load(), -80.0f);
+    EXPECT_TRUE (p.rig.gateOn.get());
+    EXPECT_EQ (p.rig.gateThreshold.get(), -60.0f);
+    EXPECT_EQ (p.rig.gateRelease.get(), 100.0f);
+    EXPECT_EQ (p.rig.gateRange.get(), -80.0f);
     EXPECT_FALSE (p.road.isOutputCut()); // not the standalone application
     EXPECT_EQ (p.road.getMuteFade(), 1.0f);
 
@@ -190,7 +190,7 @@ TEST (ProcessorState, RoundTrip)
     source.tempo.restore (87.25, false);
     source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
     source.rig.name = "Saved rig";
-    source.rig.gateThreshold = -42.0f;
+    source.rig.gateThreshold.set (-42.0f);
     source.rig.removeBlock ({ 1, 0, 1 });
     source.prepareToPlay (48000.0, 128);
     juce::AudioBuffer<float> buffer (2, 128);
@@ -213,7 +213,7 @@ TEST (ProcessorState, RoundTrip)
     EXPECT_FALSE (restored.tempo.usesHostTempo());
     EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
     EXPECT_EQ (restored.rig.name, "Saved rig");
-    EXPECT_EQ (restored.rig.gateThreshold.load(), -42.0f);
+    EXPECT_EQ (restored.rig.gateThreshold.get(), -42.0f);
     EXPECT_EQ (restored.rig.allBlocks().size(), 3u);
     EXPECT_EQ (restored.rig.slots[1][0][1], nullptr);
     EXPECT_EQ (restored.rig.scene.load(), 2);

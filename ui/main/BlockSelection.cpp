@@ -66,12 +66,7 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
 
     if (typeValue >= 0)
     {
-        if (! block->type->params.empty())
-        {
-            const float model = block->type->params.front().clamp ((float) typeValue);
-            for (auto& scene : block->sceneValues)
-                scene[0].store (model, std::memory_order_relaxed);
-        }
+        block->setValueInEveryScene (0, (float) typeValue); // a type without parameters keeps nothing
         block->applyScene (juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
     }
     if (file.isNotEmpty())

@@ -37,13 +37,13 @@ void BlockPanelPages::hide()
 BlockPanelPages::Texts BlockPanelPages::input()
 {
     auto& r = rig;
-    cards.addSwitchCard ("Noise Gate", r.gateOn.load(), [&r] (bool on) { r.gateOn.exchange (on); });
-    cards.addKnobCard ("Threshold", linear (-90.0, 0.0), r.gateThreshold.load(), cardValues::decibels,
-                       [&r] (double v) { r.gateThreshold.exchange ((float) v); });
-    cards.addKnobCard ("Release", { 5.0, 1000.0, 0.0, cardValues::releaseSkew() }, r.gateRelease.load(), cardValues::milliseconds,
-                       [&r] (double v) { r.gateRelease.exchange ((float) v); });
-    cards.addKnobCard ("Atenuacao", linear (-90.0, 0.0), r.gateRange.load(), cardValues::decibels,
-                       [&r] (double v) { r.gateRange.exchange ((float) v); });
+    cards.addSwitchCard ("Noise Gate", r.gateOn.get(), [&r] (bool on) { r.gateOn.set (on); });
+    cards.addKnobCard ("Threshold", linear (-90.0, 0.0), r.gateThreshold.get(), cardValues::decibels,
+                       [&r] (double v) { r.gateThreshold.set (v); });
+    cards.addKnobCard ("Release", { 5.0, 1000.0, 0.0, cardValues::releaseSkew() }, r.gateRelease.get(), cardValues::milliseconds,
+                       [&r] (double v) { r.gateRelease.set (v); });
+    cards.addKnobCard ("Atenuacao", linear (-90.0, 0.0), r.gateRange.get(), cardValues::decibels,
+                       [&r] (double v) { r.gateRange.set (v); });
     return { "INPUT", tr ("Entrada da guitarra"), "Noise Gate" };
 }
 
@@ -52,17 +52,17 @@ BlockPanelPages::Texts BlockPanelPages::output()
     // The choice card translates its items; the texts stay keys here.
     const juce::StringArray routes { "L (esquerda)", "R (direita)", "L + R (mono)", "Mudo" };
     auto& r = rig;
-    cards.addChoiceCard ("Saida 1 recebe", routes, r.outRouteL.load(), [&r] (int k) { r.outRouteL.exchange (k); });
-    cards.addChoiceCard ("Saida 2 recebe", routes, r.outRouteR.load(), [&r] (int k) { r.outRouteR.exchange (k); });
-    cards.addKnobCard ("Balanco L/R", linear (-100.0, 100.0), r.outBalance.load() * 100.0, cardValues::side,
-                       [&r] (double v) { r.outBalance.exchange ((float) (v * 0.01)); });
-    cards.addKnobCard ("Largura do estereo", linear (0.0, 200.0), r.outWidth.load(), cardValues::width,
-                       [&r] (double v) { r.outWidth.exchange ((float) v); });
-    cards.addKnobCard ("Nivel", linear (-60.0, 12.0), r.outLevel.load(), cardValues::decibels,
-                       [&r] (double v) { r.outLevel.exchange ((float) v); });
-    cards.addSwitchCard ("Inverter fase L", r.outInvertL.load(), [&r] (bool on) { r.outInvertL.exchange (on); });
-    cards.addSwitchCard ("Inverter fase R", r.outInvertR.load(), [&r] (bool on) { r.outInvertR.exchange (on); });
-    cards.addSwitchCard ("Ouvir em mono", r.outMonoListen.load(), [&r] (bool on) { r.outMonoListen.exchange (on); });
+    cards.addChoiceCard ("Saida 1 recebe", routes, r.outRouteL.get(), [&r] (int k) { r.outRouteL.set (k); });
+    cards.addChoiceCard ("Saida 2 recebe", routes, r.outRouteR.get(), [&r] (int k) { r.outRouteR.set (k); });
+    cards.addKnobCard ("Balanco L/R", linear (-100.0, 100.0), r.outBalance.get() * 100.0, cardValues::side,
+                       [&r] (double v) { r.outBalance.set (v * 0.01); });
+    cards.addKnobCard ("Largura do estereo", linear (0.0, 200.0), r.outWidth.get(), cardValues::width,
+                       [&r] (double v) { r.outWidth.set (v); });
+    cards.addKnobCard ("Nivel", linear (-60.0, 12.0), r.outLevel.get(), cardValues::decibels,
+                       [&r] (double v) { r.outLevel.set (v); });
+    cards.addSwitchCard ("Inverter fase L", r.outInvertL.get(), [&r] (bool on) { r.outInvertL.set (on); });
+    cards.addSwitchCard ("Inverter fase R", r.outInvertR.get(), [&r] (bool on) { r.outInvertR.set (on); });
+    cards.addSwitchCard ("Ouvir em mono", r.outMonoListen.get(), [&r] (bool on) { r.outMonoListen.set (on); });
     return { "OUTPUT", tr ("Saidas L e R"), {} };
 }
 
@@ -88,9 +88,9 @@ void BlockPanelPages::addMergeCards (int regionPath, bool split)
     auto& m = rig.mix[(size_t) path];
     if (split)
     {
-        const int type = m.splitType.load();
+        const int type = m.splitType.get();
         cards.addChoiceCard ("Divisor", { "Normal (A e B)", "Balance", "A/B", "Crossover" }, type, [this, &m, regionPath] (int k) {
-            m.splitType.store (k);
+            m.splitType.set (k);
             // The card of the new type replaces the old one once this list's handler has returned.
             juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<juce::Component> (&host), this, regionPath] {
                 if (panel != nullptr)
@@ -98,27 +98,27 @@ void BlockPanelPages::addMergeCards (int regionPath, bool split)
             });
         });
         if (type == 1)
-            cards.addKnobCard ("Balance", linear (-100.0, 100.0), m.balance.load() * 100.0, cardValues::splitBalance,
-                               [&m] (double v) { m.balance.store ((float) (v * 0.01)); });
+            cards.addKnobCard ("Balance", linear (-100.0, 100.0), m.balance.get() * 100.0, cardValues::splitBalance,
+                               [&m] (double v) { m.balance.set (v * 0.01); });
         else if (type == 2)
-            cards.addSwitchCard ("Enviar tudo para B", m.toB.load(), [&m] (bool on) { m.toB.store (on); });
+            cards.addSwitchCard ("Enviar tudo para B", m.toB.get(), [&m] (bool on) { m.toB.set (on); });
         else if (type == 3)
-            cards.addKnobCard ("Frequencia (graves A, agudos B)", { 40.0, 12000.0, 0.0, cardValues::crossoverSkew() }, m.crossover.load(),
-                               cardValues::crossover, [&m] (double v) { m.crossover.store ((float) v); });
+            cards.addKnobCard ("Frequencia (graves A, agudos B)", { 40.0, 12000.0, 0.0, cardValues::crossoverSkew() }, m.crossover.get(),
+                               cardValues::crossover, [&m] (double v) { m.crossover.set (v); });
     }
     else
     {
-        cards.addKnobCard ("Nivel A (principal)", linear (-48.0, 12.0), m.levelA.load(), cardValues::decibels,
-                           [&m] (double v) { m.levelA.store ((float) v); });
-        cards.addKnobCard ("Pan A", linear (-100.0, 100.0), m.panA.load() * 100.0, cardValues::side,
-                           [&m] (double v) { m.panA.store ((float) (v * 0.01)); });
-        cards.addKnobCard ("Nivel B (paralelo)", linear (-48.0, 12.0), m.levelB.load(), cardValues::decibels,
-                           [&m] (double v) { m.levelB.store ((float) v); });
-        cards.addKnobCard ("Pan B", linear (-100.0, 100.0), m.panB.load() * 100.0, cardValues::side,
-                           [&m] (double v) { m.panB.store ((float) (v * 0.01)); });
-        cards.addSwitchCard ("Inverter fase B", m.phaseB.load(), [&m] (bool on) { m.phaseB.store (on); });
-        cards.addSwitchCard ("Mudo A", m.muteA.load(), [&m] (bool on) { m.muteA.store (on); });
-        cards.addSwitchCard ("Mudo B", m.muteB.load(), [&m] (bool on) { m.muteB.store (on); });
+        cards.addKnobCard ("Nivel A (principal)", linear (-48.0, 12.0), m.levelA.get(), cardValues::decibels,
+                           [&m] (double v) { m.levelA.set (v); });
+        cards.addKnobCard ("Pan A", linear (-100.0, 100.0), m.panA.get() * 100.0, cardValues::side,
+                           [&m] (double v) { m.panA.set (v * 0.01); });
+        cards.addKnobCard ("Nivel B (paralelo)", linear (-48.0, 12.0), m.levelB.get(), cardValues::decibels,
+                           [&m] (double v) { m.levelB.set (v); });
+        cards.addKnobCard ("Pan B", linear (-100.0, 100.0), m.panB.get() * 100.0, cardValues::side,
+                           [&m] (double v) { m.panB.set (v * 0.01); });
+        cards.addSwitchCard ("Inverter fase B", m.phaseB.get(), [&m] (bool on) { m.phaseB.set (on); });
+        cards.addSwitchCard ("Mudo A", m.muteA.get(), [&m] (bool on) { m.muteA.set (on); });
+        cards.addSwitchCard ("Mudo B", m.muteB.get(), [&m] (bool on) { m.muteB.set (on); });
     }
     showRegionSelectors (path);
 }

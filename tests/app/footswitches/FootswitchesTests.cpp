@@ -23,8 +23,8 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 
     f.pressFootswitch (0);
     EXPECT_FALSE (delay->on.load());
-    EXPECT_FALSE (delay->sceneOn[3].load()) << "the current scene keeps the state";
-    EXPECT_TRUE (delay->sceneOn[0].load());
+    EXPECT_FALSE (delay->isOnInScene (3)) << "the current scene keeps the state";
+    EXPECT_TRUE (delay->isOnInScene (0));
     EXPECT_EQ (parameter ("fs1"), 0.0f);
     f.releaseFootswitch (0);
     EXPECT_FALSE (delay->on.load()) << "a toggle row ignores the release";
@@ -60,14 +60,14 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
     f.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 1.0f);
     EXPECT_EQ (delay->value (repeats), 100.0f) << "held in the parameter's range";
-    EXPECT_EQ (delay->sceneValues[0][(size_t) repeats].load(), 35.0f) << "scene values stay for the next scene change";
+    EXPECT_EQ (delay->sceneValue (0, repeats), 35.0f) << "scene values stay for the next scene change";
     EXPECT_TRUE (hall->on.load());
 
     f.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
     EXPECT_EQ (delay->value (repeats), 10.0f);
     EXPECT_FALSE (hall->on.load());
-    EXPECT_FALSE (hall->sceneOn[0].load());
+    EXPECT_FALSE (hall->isOnInScene (0));
 }
 
 TEST_F (Footswitches, SceneAndPresetModes)

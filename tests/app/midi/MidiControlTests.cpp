@@ -178,15 +178,15 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     for (auto* block : p.rig.allBlocks())
     {
         block->on = false;
-        block->sceneOn[1] = false;
-        block->sceneOn[2] = false;
+        block->setSceneOn (1, false);
+        block->setSceneOn (2, false);
     }
     cc (7, 127);
     for (auto* block : p.rig.allBlocks())
     {
         EXPECT_TRUE (block->on.load());
-        EXPECT_TRUE (block->sceneOn[2].load());
-        EXPECT_FALSE (block->sceneOn[1].load()) << "only the current scene";
+        EXPECT_TRUE (block->isOnInScene (2));
+        EXPECT_FALSE (block->isOnInScene (1)) << "only the current scene";
     }
 }
 

@@ -19,8 +19,7 @@ struct BlockPresetsOnADelay : BlockPresets
     void setEverywhere (int param, float value)
     {
         delay.liveValues[(size_t) param] = value;
-        for (auto& scene : delay.sceneValues)
-            scene[(size_t) param] = value;
+        delay.setValueInEveryScene (param, value);
     }
 };
 
@@ -101,8 +100,8 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
     for (int s = 0; s < 6; ++s)
     {
         SCOPED_TRACE (s);
-        EXPECT_EQ (delay.sceneValues[(size_t) s][(size_t) time].load(), s == 2 ? 2500.0f : 500.0f);
-        EXPECT_EQ (delay.sceneValues[(size_t) s][(size_t) mix].load(), s == 2 ? 0.0f : 40.0f);
+        EXPECT_EQ (delay.sceneValue (s, time), s == 2 ? 2500.0f : 500.0f);
+        EXPECT_EQ (delay.sceneValue (s, mix), s == 2 ? 0.0f : 40.0f);
     }
 
     EXPECT_EQ (p.blockPresets.loadBlockPreset (999, file), "") << "no block, nothing to do";
@@ -139,22 +138,21 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     p.rig.scene = 4;
     auto* added = p.rig.addBlock ({ 0, 1, 3 }, "dly_digital");
     ASSERT_NE (added, nullptr);
-    for (const auto& scene : added->sceneValues)
-        EXPECT_EQ (scene[(size_t) time].load(), 700.0f);
+    for (int s = 0; s < rig::Block::numScenes; ++s)
+        EXPECT_EQ (added->sceneValue (s, time), 700.0f);
     EXPECT_EQ (added->value (time), 700.0f);
     EXPECT_TRUE (added->on.load());
 
     added->liveValues[(size_t) time] = 100.0f;
-    for (auto& scene : added->sceneValues)
-        scene[(size_t) time] = 100.0f;
+    added->setValueInEveryScene (time, 100.0f);
     p.blockPresets.resetBlockToDefault (added->uid, false);
     EXPECT_EQ (added->value (time), 700.0f);
 
     p.blockPresets.resetBlockToDefault (added->uid, true);
     const float catalogueDefault = added->type->params[(size_t) time].def;
     EXPECT_EQ (added->value (time), catalogueDefault);
-    EXPECT_EQ (added->sceneValues[4][(size_t) time].load(), catalogueDefault);
-    EXPECT_EQ (added->sceneValues[0][(size_t) time].load(), 100.0f) << "the other scenes keep their values";
+    EXPECT_EQ (added->sceneValue (4, time), catalogueDefault);
+    EXPECT_EQ (added->sceneValue (0, time), 100.0f) << "the other scenes keep their values";
 
     // A default that is no JSON object leaves the new block at the catalogue's values and goes aside, so the
     // reset finds no default either.

@@ -50,8 +50,7 @@ void setEverywhere (rig::Block& block, const char* paramId, float value)
     const int index = block.type->paramIndex (paramId);
     ASSERT_GE (index, 0) << paramId;
     block.liveValues[(size_t) index] = value;
-    for (auto& scene : block.sceneValues)
-        scene[(size_t) index] = value;
+    block.setValueInEveryScene (index, value);
 }
 
 /**

@@ -109,12 +109,12 @@ TEST (BlockCatalogue, FactoriesBuildFreshBlocksAtTheEntryDefaults)
         {
             const float def = i < type.params.size() ? type.params[i].def : 0.0f;
             EXPECT_EQ (first->liveValues[i].load(), def) << "slot " << i;
-            for (const auto& scene : first->sceneValues)
-                EXPECT_EQ (scene[i].load(), def) << "slot " << i;
+            for (int s = 0; s < rig::Block::numScenes; ++s)
+                EXPECT_EQ (first->sceneValue (s, (int) i), def) << "slot " << i;
         }
         EXPECT_TRUE (first->on.load());
-        for (const auto& sceneOn : first->sceneOn)
-            EXPECT_TRUE (sceneOn.load());
+        for (int s = 0; s < rig::Block::numScenes; ++s)
+            EXPECT_TRUE (first->isOnInScene (s));
     }
 }
 

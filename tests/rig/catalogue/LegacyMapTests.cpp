@@ -116,8 +116,8 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->type->id, c.newType);
         EXPECT_EQ (block->uid, 4);
-        EXPECT_FALSE (block->sceneOn[0].load());
-        EXPECT_TRUE (block->sceneOn[1].load());
+        EXPECT_FALSE (block->isOnInScene (0));
+        EXPECT_TRUE (block->isOnInScene (1));
 
         const auto& params = block->type->params;
         for (const auto& [id, value] : c.values)
@@ -128,7 +128,7 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
             const auto mapped = c.values.find (id);
             const float expected = mapped != c.values.end() ? mapped->second : params[i].def;
             for (int scene = 0; scene < rig::Block::numScenes; ++scene)
-                EXPECT_EQ (block->sceneValues[(size_t) scene][i].load(), expected) << id << " in scene " << scene;
+                EXPECT_EQ (block->sceneValue (scene, i), expected) << id << " in scene " << scene;
         }
     }
 }

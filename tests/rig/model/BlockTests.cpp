@@ -67,12 +67,12 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
         const float expected = i < 5 ? type->params[(size_t) i].def : 0.0f;
         EXPECT_EQ (block.value (i), expected) << "param " << i;
         for (int s = 0; s < rig::Block::numScenes; ++s)
-            EXPECT_EQ (block.sceneValues[(size_t) s][(size_t) i].load(), expected) << "scene " << s << " param " << i;
+            EXPECT_EQ (block.sceneValue (s, i), expected) << "scene " << s << " param " << i;
     }
-    for (auto& sceneIsOn : block.sceneOn)
-        EXPECT_TRUE (sceneIsOn.load());
+    for (int s = 0; s < rig::Block::numScenes; ++s)
+        EXPECT_TRUE (block.isOnInScene (s));
     EXPECT_TRUE (block.on.load());
-    EXPECT_EQ (block.bypassFade, 1.0f);
+    EXPECT_EQ (block.fadeLevel(), 1.0f);
     EXPECT_EQ (block.uid, 0);
     EXPECT_EQ (block.sceneIndex(), 0);
     EXPECT_EQ (block.type, type);
@@ -83,7 +83,7 @@ TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
     auto type = fxType (false); // mix: 0..100, default 50
     RecordingFx block (type);
     std::atomic<int> scene { 2 };
-    block.currentScene = &scene;
+    block.followScene (scene);
 
     struct Case { const char* name; float written; float expected; };
     const Case cases[] = {
@@ -99,12 +99,12 @@ TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
         block.setLiveAndSceneValue (0, 75.0f);
         block.setLiveValue (0, c.written);
         EXPECT_EQ (block.value (0), c.expected);
-        EXPECT_EQ (block.sceneValues[2][0].load(), 75.0f) << "a live write leaves the scene alone";
+        EXPECT_EQ (block.sceneValue (2, 0), 75.0f) << "a live write leaves the scene alone";
 
         block.setLiveAndSceneValue (0, c.written);
         EXPECT_EQ (block.value (0), c.expected);
-        EXPECT_EQ (block.sceneValues[2][0].load(), c.expected);
-        EXPECT_EQ (block.sceneValues[1][0].load(), 50.0f) << "only the scene the rig is on";
+        EXPECT_EQ (block.sceneValue (2, 0), c.expected);
+        EXPECT_EQ (block.sceneValue (1, 0), 50.0f) << "only the scene the rig is on";
     }
 
     // An index that names no parameter of the type writes nothing, not even the unused slots.
@@ -114,7 +114,7 @@ TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
         block.setLiveAndSceneValue (index, 1.0f);
     }
     EXPECT_EQ (block.value (1), 0.0f);
-    EXPECT_EQ (block.sceneValues[2][1].load(), 0.0f);
+    EXPECT_EQ (block.sceneValue (2, 1), 0.0f);
 }
 
 TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)

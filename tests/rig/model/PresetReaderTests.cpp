@@ -29,7 +29,7 @@ rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.slots[
 
 float sceneValue (rig::Block* block, int scene, const char* id)
 {
-    return block->sceneValues[(size_t) scene][(size_t) block->type->paramIndex (id)].load();
+    return block->sceneValue (scene, block->type->paramIndex (id));
 }
 } // namespace
 
@@ -52,8 +52,8 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
 {
     rig::Rig rig;
     rig.addBlock ({ 1, 1, 1 }, "test_plain");
-    rig.gateOn = true;
-    rig.outWidth = 50.0f;
+    rig.gateOn.set (true);
+    rig.outWidth.set (50.0f);
     rig.scene = 3;
     rig.assignExpression (0, 1, "mix", 0, 1);
     rig.footswitchColours[2] = 5;
@@ -62,13 +62,13 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
     EXPECT_TRUE (rig.allBlocks().empty());
     EXPECT_EQ (rig.name, "Preset");
-    EXPECT_FALSE (rig.gateOn.load());
-    EXPECT_EQ (rig.gateThreshold.load(), -60.0f);
-    EXPECT_EQ (rig.gateRelease.load(), 100.0f);
-    EXPECT_EQ (rig.gateRange.load(), -80.0f);
-    EXPECT_EQ (rig.outRouteL.load(), 0);
-    EXPECT_EQ (rig.outRouteR.load(), 1);
-    EXPECT_EQ (rig.outWidth.load(), 100.0f);
+    EXPECT_FALSE (rig.gateOn.get());
+    EXPECT_EQ (rig.gateThreshold.get(), -60.0f);
+    EXPECT_EQ (rig.gateRelease.get(), 100.0f);
+    EXPECT_EQ (rig.gateRange.get(), -80.0f);
+    EXPECT_EQ (rig.outRouteL.get(), 0);
+    EXPECT_EQ (rig.outRouteR.get(), 1);
+    EXPECT_EQ (rig.outWidth.get(), 100.0f);
     EXPECT_EQ (rig.scene.load(), 0);
     EXPECT_TRUE (rig.expression[0].empty());
     EXPECT_EQ (rig.footswitchColours[2], 0u);
@@ -95,8 +95,8 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
         EXPECT_EQ (block->on.load(), c.scene == 0 || c.scene == 3 || c.scene == 4);
-        EXPECT_EQ (block->bypassFade, block->on.load() ? 1.0f : 0.0f);
-        EXPECT_EQ (block->currentScene, &rig.scene);
+        EXPECT_EQ (block->fadeLevel(), block->on.load() ? 1.0f : 0.0f);
+        EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }
 
@@ -114,7 +114,7 @@ TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
     for (int s = 0; s < 6; ++s)
     {
         SCOPED_TRACE (s);
-        EXPECT_EQ (block->sceneOn[(size_t) s].load(), on[s]);
+        EXPECT_EQ (block->isOnInScene (s), on[s]);
         EXPECT_EQ (sceneValue (block, s, "gain"), gain[s]);
         EXPECT_EQ (sceneValue (block, s, "bright"), 1.0f);
         EXPECT_EQ (sceneValue (block, s, "mix"), s == 1 ? 100.0f : 0.0f);
@@ -242,7 +242,7 @@ TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->type->id, c.type);
         EXPECT_EQ (block->uid, 6);
-        EXPECT_FALSE (block->sceneOn[4].load());
+        EXPECT_FALSE (block->isOnInScene (4));
         for (int s = 0; s < 6; ++s)
         {
             EXPECT_EQ (sceneValue (block, s, "time"), s == 1 ? 800.0f : 700.0f);
@@ -326,10 +326,10 @@ TEST (PresetReader, OldGateSetsTheInputGate)
             entry << ", \"on\": " << c.on;
         entry << "}";
         EXPECT_EQ (rig::readPreset (rig, withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
-        EXPECT_EQ (rig.gateOn.load(), c.gateOn);
-        EXPECT_EQ (rig.gateThreshold.load(), c.threshold);
-        EXPECT_EQ (rig.gateRelease.load(), c.release);
-        EXPECT_EQ (rig.gateRange.load(), c.range);
+        EXPECT_EQ (rig.gateOn.get(), c.gateOn);
+        EXPECT_EQ (rig.gateThreshold.get(), c.threshold);
+        EXPECT_EQ (rig.gateRelease.get(), c.release);
+        EXPECT_EQ (rig.gateRange.get(), c.range);
         EXPECT_EQ (at (rig, 0, 0, 0), nullptr);
     }
 }
@@ -455,23 +455,23 @@ TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
     rig::Rig rig;
     EXPECT_EQ (rig::readPreset (rig, preset), "");
     const auto& mix = rig.mix[0];
-    EXPECT_EQ (mix.levelA.load(), 0.0f);
-    EXPECT_EQ (mix.levelB.load(), -100.0f);
-    EXPECT_EQ (mix.panA.load(), 1.0f);
-    EXPECT_EQ (mix.panB.load(), 0.0f);
-    EXPECT_EQ (mix.balance.load(), -1.0f);
-    EXPECT_EQ (mix.crossover.load(), 12000.0f);
+    EXPECT_EQ (mix.levelA.get(), 0.0f);
+    EXPECT_EQ (mix.levelB.get(), -100.0f);
+    EXPECT_EQ (mix.panA.get(), 1.0f);
+    EXPECT_EQ (mix.panB.get(), 0.0f);
+    EXPECT_EQ (mix.balance.get(), -1.0f);
+    EXPECT_EQ (mix.crossover.get(), 12000.0f);
     auto* gain = at (rig, 0, 0, 0);
     EXPECT_EQ (sceneValue (gain, 0, "gain"), 2.0f);
     EXPECT_EQ (sceneValue (gain, 1, "gain"), 4.0f);
     EXPECT_EQ (sceneValue (gain, 2, "gain"), 0.0f);
     EXPECT_EQ (sceneValue (gain, 4, "mix"), 50.0f);
-    EXPECT_EQ (rig.gateThreshold.load(), -60.0f);
-    EXPECT_EQ (rig.gateRelease.load(), 0.0f);
-    EXPECT_EQ (rig.gateRange.load(), 0.0f);
-    EXPECT_EQ (rig.outWidth.load(), 200.0f);
-    EXPECT_EQ (rig.outLevel.load(), 0.0f);
-    EXPECT_EQ (rig.outBalance.load(), 0.0f);
+    EXPECT_EQ (rig.gateThreshold.get(), -60.0f);
+    EXPECT_EQ (rig.gateRelease.get(), 0.0f);
+    EXPECT_EQ (rig.gateRange.get(), 0.0f);
+    EXPECT_EQ (rig.outWidth.get(), 200.0f);
+    EXPECT_EQ (rig.outLevel.get(), 0.0f);
+    EXPECT_EQ (rig.outBalance.get(), 0.0f);
     ASSERT_EQ (rig.expression[0].size(), 1u);
     EXPECT_EQ (rig.expression[0][0].min, 0.0f);
     EXPECT_TRUE (std::isfinite (rig.expression[0][0].max));
@@ -513,24 +513,24 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     original.addBlock ({ 1, 0, 0 }, "test_lat32");
     for (int s = 0; s < 6; ++s)
     {
-        gain->sceneValues[(size_t) s][1] = 10.0f * s + 0.1f;
-        gain->sceneValues[(size_t) s][2] = 20.0f + 333.3f * s;
-        gain->sceneOn[(size_t) s] = s % 2 == 0;
+        gain->setSceneValue (s, 1, 10.0f * s + 0.1f);
+        gain->setSceneValue (s, 2, 20.0f + 333.3f * s);
+        gain->setSceneOn (s, s % 2 == 0);
     }
     file->setLoadedFile (capture);
     original.split[0] = 1;
     original.merge[1] = 6;
     auto& m = original.mix[1];
-    m.levelA = -3.5f;
-    m.levelB = 2.25f;
-    m.panA = -0.3f;
-    m.panB = 0.7f;
-    m.phaseB = true;
-    m.muteA = true;
-    m.splitType = 3;
-    m.balance = 0.1f;
-    m.toB = true;
-    m.crossover = 812.5f;
+    m.levelA.set (-3.5f);
+    m.levelB.set (2.25f);
+    m.panA.set (-0.3f);
+    m.panB.set (0.7f);
+    m.phaseB.set (true);
+    m.muteA.set (true);
+    m.splitType.set (3);
+    m.balance.set (0.1f);
+    m.toB.set (true);
+    m.crossover.set (812.5f);
     original.scene = 4;
     original.setFootswitchFunctions (2, { gain->uid, file->uid }, { { gain->uid, "mix", 0.1f, 0.9f }, { file->uid, "", 0, 1 } });
     original.footswitchNames[2] = "Lead";
@@ -539,16 +539,16 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     original.assignExpression (0, gain->uid, "freq", 0.2f, 0.8f);
     original.assignExpression (1, file->uid, "level", 1.0f, 0.0f);
     original.sceneNames = { "Intro", "", "Solo", "", "", "Outro" };
-    original.gateOn = true;
-    original.gateThreshold = -47.5f;
-    original.gateRelease = 220.0f;
-    original.gateRange = -70.0f;
-    original.outRouteL = 2;
-    original.outRouteR = 0;
-    original.outBalance = -0.25f;
-    original.outWidth = 140.0f;
-    original.outLevel = -6.5f;
-    original.outInvertR = true;
+    original.gateOn.set (true);
+    original.gateThreshold.set (-47.5f);
+    original.gateRelease.set (220.0f);
+    original.gateRange.set (-70.0f);
+    original.outRouteL.set (2);
+    original.outRouteR.set (0);
+    original.outBalance.set (-0.25f);
+    original.outWidth.set (140.0f);
+    original.outLevel.set (-6.5f);
+    original.outInvertR.set (true);
 
     const auto written = juce::JSON::toString (rig::writePreset (original));
     rig::Rig copy;

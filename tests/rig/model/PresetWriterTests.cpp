@@ -85,8 +85,8 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     rig::Rig rig;
     auto* parallel = rig.addBlock ({ 1, 1, 3 }, "test_gain");
     auto* main = rig.addBlock ({ 1, 0, 6 }, "test_plain");
-    parallel->sceneValues[4][1] = 12.5f;
-    parallel->sceneOn[2] = false;
+    parallel->setSceneValue (4, 1, 12.5f);
+    parallel->setSceneOn (2, false);
     parallel->liveValues[1] = 99.0f; // an unsaved live edit is not written
     rig.scene = 2;
     rig.footswitchFunctions[0] = { { 77, "mix", 0.25f, 0.75f } };

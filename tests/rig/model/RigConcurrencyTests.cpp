@@ -53,12 +53,12 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
             case 3: h.rig.assignFootswitch (i % 12, 1 + i % 20); break;
             default: h.rig.assignExpression (i % 2, 1 + i % 20, "mix", 0.0f, 1.0f); break;
         }
-        h.rig.mix[(size_t) (i % 2)].splitType = i % 4;
-        h.rig.mix[(size_t) (i % 2)].levelA = (float) (i % 7) - 3.0f;
+        h.rig.mix[(size_t) (i % 2)].splitType.set (i % 4);
+        h.rig.mix[(size_t) (i % 2)].levelA.set ((float) (i % 7) - 3.0f);
         for (auto* block : h.rig.allBlocks())
         {
             block->on = (i + block->uid) % 2 == 0;
-            block->sceneValues[(size_t) (i % 6)][1] = (float) (i % 100);
+            block->setSceneValue ((i % 6), 1, (float) (i % 100));
         }
         if (i % 50 == 0)
             h.rig.fsSynced = false;

@@ -20,6 +20,16 @@ struct CountingRig : rig::Rig
     }
     int rebuilds = 0;
 };
+
+/** Whether the block reads the rig's current scene: it follows a change of it. */
+bool followsRigScene (rig::Rig& rig, const rig::Block& block)
+{
+    const int before = rig.scene.load();
+    rig.scene = (before + 1) % rig::Rig::numScenes;
+    const bool follows = block.sceneIndex() == rig.scene.load();
+    rig.scene = before;
+    return follows;
+}
 } // namespace
 
 TEST (RigGrid, AddRejectsInvalidCellsAndUnknownTypesWithoutTouchingTheCounter)
@@ -58,7 +68,7 @@ TEST (RigGrid, UidsRunOnAndReplaceKeepsTheOldOne)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (first->uid, 1);
     EXPECT_EQ (second->uid, 2);
-    EXPECT_EQ (first->currentScene, &rig.scene);
+    EXPECT_TRUE (followsRigScene (rig, *first));
     EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedRate, 44100.0);
     EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedBlockSize, 256);
 
@@ -82,12 +92,12 @@ TEST (RigGrid, AddCallsOnBlockCreatedBeforeTheBlockEntersTheGrid)
     rig.onBlockCreated = [&] (rig::Block& block) {
         wasInGrid = rig.cellOf (&block).isValid();
         uidSeen = block.uid;
-        block.sceneValues[0][1] = 77.0f;
+        block.setSceneValue (0, 1, 77.0f);
     };
     auto* block = rig.addBlock ({ 0, 1, 2 }, "test_plain");
     EXPECT_FALSE (wasInGrid);
     EXPECT_EQ (uidSeen, 1);
-    EXPECT_EQ (block->sceneValues[0][1].load(), 77.0f);
+    EXPECT_EQ (block->sceneValue (0, 1), 77.0f);
     EXPECT_EQ (rig.cellOf (block), (Cell { 0, 1, 2 }));
 }
 
@@ -97,30 +107,30 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
     auto* old = rig.addBlock ({ 0, 0, 3 }, "test_drive"); // drive, level, mix(0..100), shape, bright
     for (int s = 0; s < 6; ++s)
     {
-        old->sceneValues[(size_t) s][0] = 9.0f;          // drive: parameter 0 of the new type, not carried
-        old->sceneValues[(size_t) s][2] = 10.0f * s;     // mix: carried, clamped to 0..50
-        old->sceneValues[(size_t) s][3] = 2.0f;          // shape: a choice in the new type, not carried
-        old->sceneValues[(size_t) s][4] = s % 2 ? 1.0f : 0.0f; // bright: a toggle, carried
-        old->sceneOn[(size_t) s] = s != 3;
+        old->setSceneValue (s, 0, 9.0f);          // drive: parameter 0 of the new type, not carried
+        old->setSceneValue (s, 2, 10.0f * s);     // mix: carried, clamped to 0..50
+        old->setSceneValue (s, 3, 2.0f);          // shape: a choice in the new type, not carried
+        old->setSceneValue (s, 4, s % 2 ? 1.0f : 0.0f); // bright: a toggle, carried
+        old->setSceneOn (s, s != 3);
     }
     rig.scene = 3;
-    rig.onBlockCreated = [] (rig::Block& b) { b.sceneValues[5][1] = 8.0f; }; // tone: the callback's value stays
+    rig.onBlockCreated = [] (rig::Block& b) { b.setSceneValue (5, 1, 8.0f); }; // tone: the callback's value stays
 
     auto* block = rig.replaceBlock ({ 0, 0, 3 }, "test_tone"); // drive, tone, mix(0..50), shape(choice), bright
     ASSERT_NE (block, nullptr);
     for (int s = 0; s < 6; ++s)
     {
         SCOPED_TRACE (s);
-        EXPECT_EQ (block->sceneValues[(size_t) s][0].load(), 3.0f);
-        EXPECT_EQ (block->sceneValues[(size_t) s][1].load(), s == 5 ? 8.0f : 5.0f);
-        EXPECT_EQ (block->sceneValues[(size_t) s][2].load(), std::min (10.0f * s, 50.0f));
-        EXPECT_EQ (block->sceneValues[(size_t) s][3].load(), 0.0f);
-        EXPECT_EQ (block->sceneValues[(size_t) s][4].load(), s % 2 ? 1.0f : 0.0f);
-        EXPECT_EQ (block->sceneOn[(size_t) s].load(), s != 3);
+        EXPECT_EQ (block->sceneValue (s, 0), 3.0f);
+        EXPECT_EQ (block->sceneValue (s, 1), s == 5 ? 8.0f : 5.0f);
+        EXPECT_EQ (block->sceneValue (s, 2), std::min (10.0f * s, 50.0f));
+        EXPECT_EQ (block->sceneValue (s, 3), 0.0f);
+        EXPECT_EQ (block->sceneValue (s, 4), s % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ (block->isOnInScene (s), s != 3);
     }
     // Scene 3 is current and the old block was off there.
     EXPECT_FALSE (block->on.load());
-    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->fadeLevel(), 0.0f);
     EXPECT_EQ (block->value (2), 30.0f);
 }
 
@@ -174,8 +184,8 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     auto& rig = h.rig;
     auto* gain = rig.addBlock ({ 0, 0, 0 }, "test_gain");
     auto* other = rig.addBlock ({ 0, 0, 1 }, "test_plain");
-    gain->sceneValues[0][0] = 3.0f;
-    gain->sceneOn[2] = false;
+    gain->setSceneValue (0, 0, 3.0f);
+    gain->setSceneOn (2, false);
     gain->applyScene (0);
     rig.assignFootswitch (4, gain->uid);
     rig.assignExpression (1, gain->uid, "mix", 0.0f, 1.0f);
@@ -184,8 +194,8 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     EXPECT_EQ (rig.slots[0][0][0], nullptr);
     EXPECT_EQ (rig.slots[1][0][5].get(), gain);
     EXPECT_EQ (rig.findBlock (1), gain);
-    EXPECT_EQ (gain->sceneValues[0][0].load(), 3.0f);
-    EXPECT_FALSE (gain->sceneOn[2].load());
+    EXPECT_EQ (gain->sceneValue (0, 0), 3.0f);
+    EXPECT_FALSE (gain->isOnInScene (2));
     EXPECT_EQ (rig.footswitchUids[4], std::vector<int> { 1 });
     ASSERT_EQ (rig.runtime->fsBlocks[4].size(), 1u);
     EXPECT_EQ (rig.runtime->fsBlocks[4][0], gain);
@@ -225,10 +235,10 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     ASSERT_TRUE (testcat::pumpUntil ([&] { return source->getLoadedFile() == file; }));
     for (size_t s = 0; s < 6; ++s)
     {
-        source->sceneValues[s][0] = -10.0f * (float) s;
-        source->sceneOn[s] = s != 4;
+        source->setSceneValue (s, 0, -10.0f * (float) s);
+        source->setSceneOn (s, s != 4);
     }
-    source->sceneValues[5][0] = 40.0f; // out of range, as a hand-edited preset may leave it
+    source->setSceneValue (5, 0, 40.0f); // out of range: held to the top, which the copy keeps
     rig.assignFootswitch (0, source->uid);
     rig.assignExpression (0, source->uid, "level", 0.0f, 1.0f);
     rig.scene = 4;
@@ -241,16 +251,16 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     EXPECT_EQ (copy->uid, uidBefore);
     EXPECT_EQ (rig.nextUid, uidBefore + 1);
     EXPECT_EQ (copy->type, source->type);
-    EXPECT_EQ (copy->currentScene, &rig.scene);
+    EXPECT_TRUE (followsRigScene (rig, *copy));
     for (size_t s = 0; s < 6; ++s)
     {
         SCOPED_TRACE (s);
-        EXPECT_EQ (copy->sceneValues[s][0].load(), s == 5 ? 12.0f : -10.0f * (float) s);
-        EXPECT_EQ (copy->sceneOn[s].load(), s != 4);
+        EXPECT_EQ (copy->sceneValue (s, 0), s == 5 ? 12.0f : -10.0f * (float) s);
+        EXPECT_EQ (copy->isOnInScene (s), s != 4);
     }
     EXPECT_FALSE (copy->on.load()); // scene 4 is current and off
     EXPECT_EQ (copy->value (0), -40.0f);
-    EXPECT_EQ (copy->bypassFade, 0.0f);
+    EXPECT_EQ (copy->fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);
     EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
     EXPECT_EQ (rig.expression[0].size(), 1u);
@@ -479,10 +489,10 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     rig.assignFootswitch (0, block->uid);
     rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
     rig.sceneNames[2] = "Solo";
-    rig.mix[1].crossover = 2000.0f;
-    rig.gateOn = true;
-    rig.outWidth = 150.0f;
-    rig.outMonoListen = true;
+    rig.mix[1].crossover.set (2000.0f);
+    rig.gateOn.set (true);
+    rig.outWidth.set (150.0f);
+    rig.outMonoListen.set (true);
     rig.scene = 3;
     const int rebuildsBefore = rig.rebuilds;
 
@@ -493,10 +503,10 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     EXPECT_TRUE (rig.footswitchUids[0].empty());
     EXPECT_TRUE (rig.expression[0].empty());
     EXPECT_TRUE (rig.sceneNames[2].isEmpty());
-    EXPECT_EQ (rig.mix[1].crossover.load(), 500.0f);
-    EXPECT_FALSE (rig.gateOn.load());
-    EXPECT_EQ (rig.outWidth.load(), 100.0f);
-    EXPECT_FALSE (rig.outMonoListen.load());
+    EXPECT_EQ (rig.mix[1].crossover.get(), 500.0f);
+    EXPECT_FALSE (rig.gateOn.get());
+    EXPECT_EQ (rig.outWidth.get(), 100.0f);
+    EXPECT_FALSE (rig.outMonoListen.get());
     EXPECT_EQ (rig.scene.load(), 0);
     EXPECT_EQ (rig.name, "Novo preset");
 }

@@ -128,7 +128,7 @@ TEST (RigPaths, ImpulseThroughLanesOfDifferentLatencyComesOutAligned)
         RigHarness h (256);
         h.rig.addBlock ({ 0, 0, 0 }, "test_lat64");
         h.rig.addBlock ({ 0, 1, 0 }, "test_lat32");
-        h.rig.mix[0].phaseB = invert;
+        h.rig.mix[0].phaseB.set (invert);
         h.run (256, 0.0f, 0.0f);
         h.buffer.clear();
         h.buffer.setSample (0, 0, 1.0f);
@@ -151,8 +151,8 @@ TEST (RigPaths, LinkwitzRileyBandsSumFlat)
         RigHarness h (blockSize, rate);
         h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType = 3;
-        h.rig.mix[0].crossover = 500.0f;
+        h.rig.mix[0].splitType.set (3);
+        h.rig.mix[0].crossover.set (500.0f);
 
         double inputPower = 0.0, outputPower = 0.0;
         long n = 0;
@@ -192,9 +192,9 @@ TEST (RigPaths, CrossoverFrequencyIsClampedAtUse)
     auto render = [] (double rate, float hz) {
         RigHarness h (256, rate);
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType = 3;
-        h.rig.mix[0].crossover = hz;
-        h.rig.mix[0].muteB = true; // the low band alone shows the corner
+        h.rig.mix[0].splitType.set (3);
+        h.rig.mix[0].crossover.set (hz);
+        h.rig.mix[0].muteB.set (true); // the low band alone shows the corner
         juce::Random random (7);
         for (int i = 0; i < 256; ++i)
             for (int ch = 0; ch < 2; ++ch)
@@ -221,22 +221,22 @@ TEST (RigPaths, SplitAndMergeGainsOnceSettled)
     };
     const Case cases[] = {
         { "copy, both lanes at 0 dB", [] (auto&) {}, 2.0f, 2.0f },
-        { "-100 dB is exact silence", [] (auto& m) { m.muteA = true; m.levelB = -100.0f; }, 0.0f, 0.0f },
-        { "-99.9 dB is not", [] (auto& m) { m.muteA = true; m.levelB = -99.9f; }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
-        { "pan +1 sends lane A right", [] (auto& m) { m.muteB = true; m.panA = 1.0f; }, 0.0f, 1.0f },
-        { "pan 3 is pan 1", [] (auto& m) { m.muteB = true; m.panA = 3.0f; }, 0.0f, 1.0f },
-        { "pan -7 is pan -1", [] (auto& m) { m.muteA = true; m.panB = -7.0f; }, 1.0f, 0.0f },
-        { "pan not a number is centre", [] (auto& m) { m.muteB = true; m.panA = std::nanf (""); }, 1.0f, 1.0f },
-        { "level not a number is 0 dB", [] (auto& m) { m.muteB = true; m.levelA = std::nanf (""); }, 1.0f, 1.0f },
-        { "infinite level is 0 dB", [] (auto& m) { m.muteA = true; m.levelB = INFINITY; }, 1.0f, 1.0f },
-        { "+6 dB", [] (auto& m) { m.muteB = true; m.levelA = 6.0f; }, std::pow (10.0f, 0.3f), std::pow (10.0f, 0.3f) },
-        { "phase-inverted equal lanes cancel", [] (auto& m) { m.phaseB = true; }, 0.0f, 0.0f },
-        { "balance 0.5", [] (auto& m) { m.splitType = 1; m.balance = 0.5f; }, 1.5f, 1.5f },
-        { "balance 2 silences lane A", [] (auto& m) { m.splitType = 1; m.balance = 2.0f; m.muteB = true; }, 0.0f, 0.0f },
-        { "route to B", [] (auto& m) { m.splitType = 2; m.toB = true; }, 1.0f, 1.0f },
-        { "route to A, B muted", [] (auto& m) { m.splitType = 2; m.muteB = true; }, 1.0f, 1.0f },
-        { "route to B, B muted", [] (auto& m) { m.splitType = 2; m.toB = true; m.muteB = true; }, 0.0f, 0.0f },
-        { "unknown split type copies", [] (auto& m) { m.splitType = 9; }, 2.0f, 2.0f },
+        { "-100 dB is exact silence", [] (auto& m) { m.muteA.set (true); m.levelB.set (-100.0f); }, 0.0f, 0.0f },
+        { "-99.9 dB is not", [] (auto& m) { m.muteA.set (true); m.levelB.set (-99.9f); }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
+        { "pan +1 sends lane A right", [] (auto& m) { m.muteB.set (true); m.panA.set (1.0f); }, 0.0f, 1.0f },
+        { "pan 3 is pan 1", [] (auto& m) { m.muteB.set (true); m.panA.set (3.0f); }, 0.0f, 1.0f },
+        { "pan -7 is pan -1", [] (auto& m) { m.muteA.set (true); m.panB.set (-7.0f); }, 1.0f, 0.0f },
+        { "pan not a number is centre", [] (auto& m) { m.muteB.set (true); m.panA.set (std::nanf ("")); }, 1.0f, 1.0f },
+        { "level not a number is 0 dB", [] (auto& m) { m.muteB.set (true); m.levelA.set (std::nanf ("")); }, 1.0f, 1.0f },
+        { "infinite level is 0 dB", [] (auto& m) { m.muteA.set (true); m.levelB.set (INFINITY); }, 1.0f, 1.0f },
+        { "+6 dB", [] (auto& m) { m.muteB.set (true); m.levelA.set (6.0f); }, std::pow (10.0f, 0.3f), std::pow (10.0f, 0.3f) },
+        { "phase-inverted equal lanes cancel", [] (auto& m) { m.phaseB.set (true); }, 0.0f, 0.0f },
+        { "balance 0.5", [] (auto& m) { m.splitType.set (1); m.balance.set (0.5f); }, 1.5f, 1.5f },
+        { "balance 2 silences lane A", [] (auto& m) { m.splitType.set (1); m.balance.set (2.0f); m.muteB.set (true); }, 0.0f, 0.0f },
+        { "route to B", [] (auto& m) { m.splitType.set (2); m.toB.set (true); }, 1.0f, 1.0f },
+        { "route to A, B muted", [] (auto& m) { m.splitType.set (2); m.muteB.set (true); }, 1.0f, 1.0f },
+        { "route to B, B muted", [] (auto& m) { m.splitType.set (2); m.toB.set (true); m.muteB.set (true); }, 0.0f, 0.0f },
+        { "unknown split type copies", [] (auto& m) { m.splitType.set (9); }, 2.0f, 2.0f },
     };
     for (const auto& c : cases)
     {
@@ -259,7 +259,7 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     RigHarness h (64);
     h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
     h.run (64);
-    h.rig.mix[0].muteB = true;
+    h.rig.mix[0].muteB.set (true);
     h.run (64);
     for (int i = 0; i < 64; i += 9)
         EXPECT_NEAR (h.out (0, i), 2.0f - (float) i / 64.0f, 1.0e-5f) << i;
@@ -267,9 +267,9 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     EXPECT_EQ (h.out (0, 0), 1.0f);
 
     // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
-    h.rig.mix[0].muteB = false;
-    h.rig.mix[0].splitType = 1;
-    h.rig.mix[0].balance = 1.0f;
+    h.rig.mix[0].muteB.set (false);
+    h.rig.mix[0].splitType.set (1);
+    h.rig.mix[0].balance.set (1.0f);
     h.rig.rebuild();
     h.run (64);
     EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
@@ -281,8 +281,8 @@ TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
     RigHarness h (32);
     auto* first = h.rig.addBlock ({ 1, 0, 6 }, "test_gain");
     auto* second = h.rig.addBlock ({ 0, 0, 3 }, "test_plain");
-    h.rig.mix[0].muteA = true; // never read without a region
-    h.rig.mix[1].muteA = true;
+    h.rig.mix[0].muteA.set (true); // never read without a region
+    h.rig.mix[1].muteA.set (true);
     testcat::callLog().size = 0;
     h.run (32, 0.5f, 0.25f);
     EXPECT_EQ (h.out (0, 5), 1.0f);
@@ -311,7 +311,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
         const float from = fade;
         fade = std::max (fade - step, 0.0f);
         h.run (128);
-        EXPECT_FLOAT_EQ (block->bypassFade, fade);
+        EXPECT_FLOAT_EQ (block->fadeLevel(), fade);
         EXPECT_EQ (block->processCount, 1 + buffer);
         // wet x fade + dry x (1 - fade), both ramped from where the last buffer ended
         EXPECT_NEAR (h.out (0, 0), 2.0f * from + (1.0f - from), 1.0e-5f);
@@ -324,7 +324,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
 
     block->on = true;
     h.run (128);
-    EXPECT_FLOAT_EQ (block->bypassFade, step);
+    EXPECT_FLOAT_EQ (block->fadeLevel(), step);
 }
 
 TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
@@ -338,7 +338,7 @@ TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
     block->on = false;
     for (int i = 0; i < 5; ++i)
         h.run (128);
-    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->fadeLevel(), 0.0f);
     // Its input is silent now but the echo keeps ringing over the dry signal.
     h.run (1, 0.0f, 0.0f);
     const float ringing = h.out (0, 0);
@@ -358,7 +358,7 @@ TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
     EXPECT_EQ (h.out (0, 0), 2.0f);
     block->on = false;
     h.run (64);
-    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->fadeLevel(), 0.0f);
     EXPECT_EQ (block->processCount, 2);
     EXPECT_EQ (h.out (0, 0), 1.0f);
 }
@@ -372,10 +372,10 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
     for (int s = 0; s < 6; ++s)
     {
-        block->sceneValues[(size_t) s][0] = 0.5f * s; // gain
-        block->sceneValues[(size_t) s][1] = 10.0f * s; // mix
+        block->setSceneValue (s, 0, 0.5f * s); // gain
+        block->setSceneValue (s, 1, 10.0f * s); // mix
     }
-    block->sceneOn[2] = false;
+    block->setSceneOn (2, false);
     h.rig.setFootswitchFunctions (3, {}, { { block->uid, "mix", 5.0f, 900.0f } });
     h.controls.footswitches[3] = true;
     h.run (64);
@@ -388,7 +388,7 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     EXPECT_EQ (block->value (0), 1.0f);
     EXPECT_EQ (block->value (1), 100.0f);
     EXPECT_FALSE (block->on.load());
-    EXPECT_LT (block->bypassFade, 1.0f); // scene switches crossfade like any other
+    EXPECT_LT (block->fadeLevel(), 1.0f); // scene switches crossfade like any other
 
     h.controls.scene = 17;
     h.run (64);
@@ -405,21 +405,21 @@ TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
     h.run (64); // takes the baseline: nothing switched
     EXPECT_TRUE (switched->on.load());
     EXPECT_FALSE (driven->on.load()); // but the new snapshot applied every action once
-    EXPECT_FALSE (driven->sceneOn[1].load());
+    EXPECT_FALSE (driven->isOnInScene (1));
     EXPECT_EQ (driven->value (0), 1.0f);
 
     h.controls.footswitches[0] = true;
     h.run (64);
     EXPECT_TRUE (switched->on.load());
-    EXPECT_TRUE (switched->sceneOn[1].load());
+    EXPECT_TRUE (switched->isOnInScene (1));
     EXPECT_TRUE (driven->on.load());
     EXPECT_EQ (driven->value (0), 3.0f);
 
     h.controls.footswitches[0] = false;
     h.run (64);
     EXPECT_FALSE (switched->on.load());
-    EXPECT_FALSE (switched->sceneOn[1].load());
-    EXPECT_TRUE (switched->sceneOn[0].load());
+    EXPECT_FALSE (switched->isOnInScene (1));
+    EXPECT_TRUE (switched->isOnInScene (0));
     EXPECT_EQ (driven->value (0), 1.0f);
 }
 
@@ -453,7 +453,7 @@ TEST (RigControls, PedalFollowsTheSkewedRangeAboveAThreshold)
         EXPECT_NEAR (block->value (2), s.freq, 0.05f);
         EXPECT_NEAR (block->value (0), s.gain, 1.0e-4f);
     }
-    EXPECT_EQ (block->sceneValues[0][2].load(), 1000.0f); // pedals write live values only
+    EXPECT_EQ (block->sceneValue (0, 2), 1000.0f); // pedals write live values only
 }
 
 TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
@@ -487,7 +487,7 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
     for (int i = 0; i < 1000; ++i)
         h.buffer.setSample (0, i, (float) i);
     // Twice the level at the output: ramped in across the first chunk, whole from the second on.
-    h.rig.outLevel = 20.0f * std::log10 (2.0f);
+    h.rig.outLevel.set (20.0f * std::log10 (2.0f));
     testcat::callLog().size = 0;
     h.rig.runSection (h.buffer, 1000, h.controls, h.info);
 

@@ -179,9 +179,9 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
     ASSERT_TRUE (testcat::pumpUntil ([&] { return source.getLoadedFile() == response; }));
     for (size_t s = 0; s < 6; ++s)
     {
-        source.sceneOn[s] = s % 2 == 0;
+        source.setSceneOn (s, s % 2 == 0);
         for (size_t i = 0; i < source.type->params.size(); ++i)
-            source.sceneValues[s][i] = source.type->params[i].clamp ((float) (s + i));
+            source.setSceneValue (s, i, source.type->params[i].clamp ((float) (s + i)));
     }
     h.rig().assignFootswitch (0, source.uid);
     const int nextUid = h.rig().nextUid;
@@ -194,9 +194,9 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
     EXPECT_EQ (copy->type->id, "ir");
     for (size_t s = 0; s < 6; ++s)
     {
-        EXPECT_EQ (copy->sceneOn[s].load(), s % 2 == 0);
+        EXPECT_EQ (copy->isOnInScene (s), s % 2 == 0);
         for (size_t i = 0; i < source.type->params.size(); ++i)
-            EXPECT_EQ (copy->sceneValues[s][i].load(), source.sceneValues[s][i].load()) << s << " " << i;
+            EXPECT_EQ (copy->sceneValue (s, i), source.sceneValue (s, i)) << s << " " << i;
     }
     EXPECT_EQ (h.rig().footswitchOf (copy->uid), -1);
     EXPECT_EQ (h.grid.selected, (Cell { 1, 0, 1 })); // the selection stays
@@ -226,7 +226,7 @@ TEST (GridMenus, BlockMenuResults)
     h.grid.blockMenuResult (item::toggle, targetOf (h, delayCell));
     EXPECT_FALSE (delay->on.load());
     for (size_t s = 0; s < 6; ++s)
-        EXPECT_EQ (delay->sceneOn[s].load(), s != 2) << s;
+        EXPECT_EQ (delay->isOnInScene (s), s != 2) << s;
 
     h.grid.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
     h.grid.blockMenuResult (item::firstFootswitch + 6, targetOf (h, delayCell));

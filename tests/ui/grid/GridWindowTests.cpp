@@ -306,7 +306,7 @@ TEST (GridWindow, DoubleClicksSwitchABlockInTheCurrentSceneOrOfferTypes)
     w.click (at, leftButton, 50);
     EXPECT_FALSE (delay->on.load());
     for (size_t s = 0; s < 6; ++s)
-        EXPECT_EQ (delay->sceneOn[s].load(), s != 3) << s;
+        EXPECT_EQ (delay->isOnInScene (s), s != 3) << s;
 
     w.click (w.tileCentre ({ 1, 0, 6 }));
     w.click (w.tileCentre ({ 1, 0, 6 }), leftButton, 50);

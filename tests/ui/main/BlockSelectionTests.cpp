@@ -100,7 +100,7 @@ TEST (BlockSelection, ModelChoiceIsStoredInEverySceneWithinItsRange)
         auto* block = ui::placeBlock (rig, { 0, 0, 0 }, type.id, c.model, {});
         ASSERT_NE (block, nullptr);
         for (int s = 0; s < rig::Rig::numScenes; ++s)
-            EXPECT_EQ (block->sceneValues[(size_t) s][0].load(), c.stored) << "scene " << s;
+            EXPECT_EQ (block->sceneValue (s, 0), c.stored) << "scene " << s;
         EXPECT_EQ (block->value (0), c.stored);
     }
 }

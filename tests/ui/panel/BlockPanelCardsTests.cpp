@@ -21,7 +21,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     const auto otherScenes = [&] {
         std::vector<float> v;
         for (int s : { 0, 1, 2, 4, 5 })
-            v.push_back (block.sceneValues[(size_t) s][0].load());
+            v.push_back (block.sceneValue (s, 0));
         return v;
     };
     const auto before = otherScenes();
@@ -29,7 +29,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 
     knob.setValue (1234.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (block.value (0), 1234.0f);
-    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), 1234.0f);
+    EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
     EXPECT_EQ (p.rig.runtime.get(), runtime); // no rebuild
     EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
@@ -38,7 +38,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     const float def = block.type->params[0].def;
     knob.mouseDoubleClick (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_FLOAT_EQ (block.value (0), def);
-    EXPECT_FLOAT_EQ (block.sceneValues[3][0].load(), def);
+    EXPECT_FLOAT_EQ (block.sceneValue (3, 0), def);
     knob.setValue (900.0, juce::sendNotificationSync);
     knob.mouseDown (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
     knob.mouseUp (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::altModifier));

@@ -47,14 +47,14 @@ TEST_F (Pages, InputPageEditsTheGate)
 
     auto& release = *panel.cards[2]->knob;
     release.setValue (release.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
-    EXPECT_NEAR (p.rig.gateRelease.load(), 100.0f, 1e-3f);
+    EXPECT_NEAR (p.rig.gateRelease.get(), 100.0f, 1e-3f);
     EXPECT_EQ (panel.cards[2]->value->getText(), "100 ms");
     panel.cards[1]->knob->setValue (-40.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (p.rig.gateThreshold.load(), -40.0f);
+    EXPECT_FLOAT_EQ (p.rig.gateThreshold.get(), -40.0f);
     EXPECT_EQ (panel.cards[1]->value->getText(), "-40.0 dB");
-    const bool gate = p.rig.gateOn.load();
+    const bool gate = p.rig.gateOn.get();
     panel.cards[0]->toggle->mouseDown (testing_support::mouseEventOn (*panel.cards[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_NE (p.rig.gateOn.load(), gate);
+    EXPECT_NE (p.rig.gateOn.get(), gate);
     EXPECT_EQ (p.rig.runtime.get(), runtime);
 }
 
@@ -72,9 +72,9 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 2); // right route starts on R
 
     routeL.setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (p.rig.outRouteL.load(), 3);
+    EXPECT_EQ (p.rig.outRouteL.get(), 3);
     panel.cards[2]->knob->setValue (-30.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (p.rig.outBalance.load(), -0.3f);
+    EXPECT_FLOAT_EQ (p.rig.outBalance.get(), -0.3f);
     EXPECT_EQ (panel.cards[2]->value->getText(), "L30");
     panel.cards[3]->knob->setValue (0.5, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[3]->value->getText(), ui::tr ("Mono"));
@@ -82,11 +82,11 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     // The mono check is heard but never stored in a preset.
     auto& mono = *panel.cards[7]->toggle;
     mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (p.rig.outMonoListen.load());
+    EXPECT_TRUE (p.rig.outMonoListen.get());
     EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.rig)).containsIgnoreCase ("mono"));
 
     // The page shows the values the rig had when it was built.
-    p.rig.outWidth.store (45.0f);
+    p.rig.outWidth.set (45.0f);
     panel.buildOutputCards();
     EXPECT_DOUBLE_EQ (panel.cards[3]->knob->getValue(), 45.0);
     EXPECT_EQ (panel.cards[3]->value->getText(), "45%");
@@ -117,7 +117,7 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     {
         SCOPED_TRACE (c.name);
         panel.cards[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
-        EXPECT_EQ (p.rig.mix[0].splitType.load(), c.index);
+        EXPECT_EQ (p.rig.mix[0].splitType.get(), c.index);
         // The cards of the new type replace the old ones once the list has finished its change.
         EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
         if (c.index == 3)
@@ -126,7 +126,7 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
             EXPECT_EQ (panel.cards[1]->value->getText(), "500 Hz");
             crossover.setValue (1000.0, juce::sendNotificationSync);
             EXPECT_EQ (panel.cards[1]->value->getText(), "1.00 kHz");
-            EXPECT_FLOAT_EQ (p.rig.mix[0].crossover.load(), 1000.0f);
+            EXPECT_FLOAT_EQ (p.rig.mix[0].crossover.get(), 1000.0f);
         }
     }
 
@@ -156,14 +156,14 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_EQ (panel.cards[0]->value->getText(), "-48.0 dB");
     levelA.setValue (100.0, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[0]->value->getText(), "12.0 dB");
-    EXPECT_FLOAT_EQ (p.rig.mix[1].levelA.load(), 12.0f);
+    EXPECT_FLOAT_EQ (p.rig.mix[1].levelA.get(), 12.0f);
     panel.cards[3]->knob->setValue (0.3, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[3]->value->getText(), "R0");
 
     const auto runtime = p.rig.runtime.get();
     auto& muteB = *panel.cards[6]->toggle;
     muteB.mouseDown (testing_support::mouseEventOn (muteB, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (p.rig.mix[1].muteB.load());
+    EXPECT_TRUE (p.rig.mix[1].muteB.get());
     EXPECT_EQ (p.rig.runtime.get(), runtime); // heard from the next buffer, with no new runtime
 }
 } // namespace

@@ -20,9 +20,9 @@ std::vector<float> allValues (const rig::Block& block)
     std::vector<float> values;
     for (const auto& v : block.liveValues)
         values.push_back (v.load());
-    for (const auto& scene : block.sceneValues)
-        for (const auto& v : scene)
-            values.push_back (v.load());
+    for (int s = 0; s < rig::Block::numScenes; ++s)
+        for (int i = 0; i < rig::Block::maxParams; ++i)
+            values.push_back (block.sceneValue (s, i));
     return values;
 }
 
@@ -116,7 +116,7 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
     EXPECT_FALSE (block.on.load());
     EXPECT_EQ (panel.onButton.getButtonText(), "BYPASS");
     for (int s = 0; s < rig::Block::numScenes; ++s)
-        EXPECT_EQ (block.sceneOn[(size_t) s].load(), s != 1) << "scene " << s;
+        EXPECT_EQ (block.isOnInScene (s), s != 1) << "scene " << s;
 }
 
 TEST_F (BlockPage, TimerFollowsTheRig)

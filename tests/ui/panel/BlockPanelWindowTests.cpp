@@ -135,8 +135,8 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
         send (from.translated (0.0f, -10.0f * (float) step), juce::ModifierKeys::leftButtonModifier);
     send (from.translated (0.0f, -60.0f), {});
     EXPECT_GT (block.value (mix), before + 5.0f);
-    EXPECT_FLOAT_EQ (block.sceneValues[2][(size_t) mix].load(), block.value (mix));
-    EXPECT_FLOAT_EQ (block.sceneValues[0][(size_t) mix].load(), block.type->params[(size_t) mix].def);
+    EXPECT_FLOAT_EQ (block.sceneValue (2, mix), block.value (mix));
+    EXPECT_FLOAT_EQ (block.sceneValue (0, mix), block.type->params[(size_t) mix].def);
     EXPECT_EQ (panel.cards[(size_t) mix]->value->getText(), block.type->params[(size_t) mix].format (block.value (mix)));
 }
 
@@ -261,7 +261,7 @@ TEST_F (PanelOnScreen, OtherPages)
     panel.buildOutputCards();
     keepPicture (panel, "block-panel-output.png");
     p.rig.addBlock ({ 0, 1, 2 }, "util_volume");
-    p.rig.mix[0].splitType.store (3);
+    p.rig.mix[0].splitType.set (3);
     panel.showSplit (0);
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);

@@ -201,7 +201,7 @@ TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
     block->on = false;
     runFor (75); // 0.1 s of the 0.2 s return
     EXPECT_NEAR (block->glideLevel(), 0.5f, 0.01f);
-    EXPECT_EQ (block->bypassFade, 0.0f);
+    EXPECT_EQ (block->fadeLevel(), 0.0f);
     runFor (80);
     EXPECT_EQ (block->glideLevel(), 0.0f);
 }

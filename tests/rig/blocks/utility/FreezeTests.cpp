@@ -299,7 +299,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         f.block->on = false;
         runFor (0.2);
         EXPECT_NEAR (f.block->envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
-        EXPECT_EQ (f.block->bypassFade, 0.0f);
+        EXPECT_EQ (f.block->fadeLevel(), 0.0f);
     }
 }
 
