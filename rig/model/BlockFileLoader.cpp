@@ -6,32 +6,21 @@
 
 namespace rig
 {
-void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
+void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, const BlockFileLoadHost& host)
 {
-    std::shared_ptr<Block> held;
-    for (const auto& path : rig.slots)
-        for (const auto& lane : path)
-            for (const auto& occupant : lane)
-                if (occupant != nullptr && occupant.get() == block)
-                    held = occupant;
-    if (held == nullptr)
-        return;
-
     // Only the newest request of a block counts: if the player picks A and then B, B must win even when A
     // would finish last. Loads of one block run one at a time, and a superseded one is dropped.
     const int request = held->newFileRequest();
     held->setRequestedFile (file);
     const auto playingAtRequest = held->getLoadedFile();
 
-    auto completion = [rig = &rig, token = std::weak_ptr<bool> (rig.alive), weakBlock = std::weak_ptr<Block> (held),
+    auto completion = [finished = host.finished, token = host.alive, weakBlock = std::weak_ptr<Block> (held),
                        request] (const juce::String& text) {
         if (token.expired())
             return;
         if (const auto loaded = weakBlock.lock(); loaded != nullptr && ! loaded->isNewestFileRequest (request))
             return;
-        rig->rebuild();
-        if (rig->onStatus)
-            rig->onStatus (text);
+        finished (text);
     };
 
     auto work = [held, file, request, playingAtRequest, completion]() mutable {
@@ -51,7 +40,7 @@ void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file)
         held.reset();
     };
 
-    if (! rig.startThread (std::move (work)) && rig.onStatus)
-        rig.onStatus (loadTexts::threadNotStarted);
+    if (! host.startThread (std::move (work)))
+        host.refused (loadTexts::threadNotStarted);
 }
 } // namespace rig

@@ -1,15 +1,29 @@
 #pragma once
 
-#include "rig/model/Rig.h"
+#include "rig/model/Block.h"
+
+#include <functional>
+#include <memory>
 
 namespace rig
 {
+/** What a block-file load is given of the rig that asks for it. */
+struct BlockFileLoadHost
+{
+    /** Starts a background thread; false when it cannot. */
+    const std::function<bool (std::function<void()>)>& startThread;
+    /** The rig's liveness token: a load that ends after the rig has gone reports nothing. */
+    std::weak_ptr<bool> alive;
+    /** On the message thread once the newest load has ended: the error text, empty on success. */
+    std::function<void (const juce::String&)> finished;
+    /** At once, when no thread could start. */
+    std::function<void (const juce::String&)> refused;
+};
+
 /**
-    Loads a file into a block of the rig's grid on a background thread (the rig's `startThread`); the message
-    thread then rebuilds the rig and reports the error text (empty on success) through its `onStatus`. Loads of
-    one block run one after the other and only the newest request's result counts; when it fails after an
-    older request got in, the text names the file that plays now. A thread that cannot start is reported at
-    once; a block outside the grid is ignored. Message thread.
+    Loads a file into a block of the rig's grid on a background thread; the message thread then hears how it
+    went. Loads of one block run one after the other and only the newest request's result counts; when it fails
+    after an older request got in, the text names the file that plays now. Message thread.
 */
-void startBlockFileLoad (Rig& rig, Block* block, const juce::File& file);
+void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, const BlockFileLoadHost& host);
 } // namespace rig

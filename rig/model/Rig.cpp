@@ -475,11 +475,29 @@ void Rig::rebuild()
 void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
                       const ProcessInfo& info)
 {
-    section.run (*this, buffer, numSamples, controls, info);
+    const ScopedSpinLock sectionLock (lock);
+    const GateSettings gate { gateOn.get (std::memory_order_relaxed), gateThreshold.get (std::memory_order_relaxed),
+                              gateRelease.get (std::memory_order_relaxed), gateRange.get (std::memory_order_relaxed) };
+    const OutputSettings output { outRouteL.get (std::memory_order_relaxed),  outRouteR.get (std::memory_order_relaxed),
+                                  outBalance.get (std::memory_order_relaxed), outWidth.get (std::memory_order_relaxed),
+                                  outLevel.get (std::memory_order_relaxed),   outInvertL.get (std::memory_order_relaxed),
+                                  outInvertR.get (std::memory_order_relaxed), outMonoListen.get (std::memory_order_relaxed) };
+    section.run ({ runtime.get(), scene, fsSynced, gate, output, sampleRate }, buffer, numSamples, controls, info);
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)
 {
-    startBlockFileLoad (*this, block, file);
+    const auto cell = cellOf (block);
+    if (! cell.isValid())
+        return;
+    const auto report = [this] (const juce::String& text) {
+        if (onStatus)
+            onStatus (text);
+    };
+    startBlockFileLoad (slotAt (cell), file, { startThread, alive, [this, report] (const juce::String& text) {
+                                                     rebuild();
+                                                     report (text);
+                                                 },
+                                                  report });
 }
 } // namespace rig

@@ -146,7 +146,9 @@ public:
     //==================================================================================================
     // Files (message thread); presets are read and written by PresetReader.h and PresetWriter.h
 
-    /** Loads a file into a block of the grid on a background thread (BlockFileLoader.h). */
+    /** Loads a file into a block of the grid on a background thread (BlockFileLoader.h); once the newest load
+        has ended the rig rebuilds and passes the error text (empty on success) to `onStatus`. A block outside
+        the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
 
     /** Starts a background thread; replaceable so that a failure to start can be exercised. */

@@ -1,9 +1,7 @@
 #include "rig/model/RigSection.h"
 
-#include "rig/model/Rig.h"
 
 #include "rig/model/RigRuntime.h"
-#include "rig/model/ScopedSpinLock.h"
 
 #include <cmath>
 
@@ -34,28 +32,12 @@ namespace
                                                                    : std::pow (normalised, 1.0f / range.skew);
         exp.block->setLiveValue (exp.param, range.start + (range.end - range.start) * q);
     }
-
-    /** The gate and output settings as they stand, read once per chunk. */
-    GateSettings gateSettings (const Rig& rig) noexcept
-    {
-        return { rig.gateOn.get (std::memory_order_relaxed), rig.gateThreshold.get (std::memory_order_relaxed),
-                 rig.gateRelease.get (std::memory_order_relaxed), rig.gateRange.get (std::memory_order_relaxed) };
-    }
-
-    OutputSettings outputSettings (const Rig& rig) noexcept
-    {
-        return { rig.outRouteL.get (std::memory_order_relaxed),  rig.outRouteR.get (std::memory_order_relaxed),
-                 rig.outBalance.get (std::memory_order_relaxed), rig.outWidth.get (std::memory_order_relaxed),
-                 rig.outLevel.get (std::memory_order_relaxed),   rig.outInvertL.get (std::memory_order_relaxed),
-                 rig.outInvertR.get (std::memory_order_relaxed), rig.outMonoListen.get (std::memory_order_relaxed) };
-    }
 } // namespace
 
-void RigSection::run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
+void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
                       const ProcessInfo& info)
 {
-    const ScopedSpinLock sectionLock (rig.lock);
-    auto* rt = rig.runtime.get();
+    auto* rt = rig.runtime;
     if (rt == nullptr)
         return;
 
@@ -118,10 +100,10 @@ void RigSection::run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples
     {
         const int length = std::min (chunkLimit, numSamples - start);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, length);
-        runInputGate (gateSettings (rig), gateState, rig.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
+        runInputGate (rig.gate, gateState, rig.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
         rt->runPath (rt->paths[0], chunk, length, info);
         rt->runPath (rt->paths[1], chunk, length, info);
-        runOutputStage (outputMatrix (outputSettings (rig)), lastOutputMatrix, chunk.getWritePointer (0),
+        runOutputStage (outputMatrix (rig.output), lastOutputMatrix, chunk.getWritePointer (0),
                         chunk.getWritePointer (1), length);
     }
 }

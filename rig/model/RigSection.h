@@ -8,10 +8,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 
 namespace rig
 {
-class Rig;
+struct RigRuntime;
 
 /** The player's controls for one buffer, read by the processor before it enters the rig section. */
 struct RigControls
@@ -19,6 +20,19 @@ struct RigControls
     std::array<bool, RigShape::numFootswitches> footswitches {};
     std::array<float, RigShape::numPedals> pedals {};
     int scene = 0;
+};
+
+/** What a section is handed of its rig for one buffer: the snapshot, taken under the rig's lock (null before the
+    first rebuild), the scene and the footswitch baseline flag it moves, and the gate and output settings as they
+    stand. */
+struct SectionInput
+{
+    RigRuntime* runtime = nullptr;
+    std::atomic<int>& scene;
+    std::atomic<bool>& fsSynced;
+    GateSettings gate;
+    OutputSettings output;
+    double sampleRate = 48000.0;
 };
 
 /**
@@ -30,9 +44,9 @@ class RigSection
 {
 public:
     /** Scene change, footswitch and pedal changes, then both paths in chunks of at most the snapshot's
-        block size, each chunk through the input gate before path 0 and the output stage after path 1.
-        Holds the rig's `lock` throughout. */
-    void run (Rig& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
+        block size, each chunk through the input gate before path 0 and the output stage after path 1. The
+        caller holds the rig's lock throughout. */
+    void run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
               const ProcessInfo& info);
 
 private:
