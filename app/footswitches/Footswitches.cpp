@@ -98,7 +98,7 @@ void Footswitches::pressFootswitch (int row)
 bool Footswitches::isOn (int row) const
 {
     const auto blocks = rig.footswitchBlocks (row);
-    return blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load();
+    return blocks.empty() ? controls.footswitchOn (row) : blocks.front()->isOn();
 }
 
 void Footswitches::releaseFootswitch (int row)

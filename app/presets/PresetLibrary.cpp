@@ -53,7 +53,7 @@ juce::var PresetLibrary::presetJson() const
     for (int row = 0; row < rig::Rig::numFootswitches; ++row)
     {
         const auto blocks = rig.footswitchBlocks (row);
-        footswitchOn.add (blocks.empty() ? controls.footswitchOn (row) : blocks.front()->on.load());
+        footswitchOn.add (blocks.empty() ? controls.footswitchOn (row) : blocks.front()->isOn());
     }
     if (auto* object = preset.getDynamicObject())
         object->setProperty ("footswitchOn", footswitchOn);

@@ -24,7 +24,7 @@ std::unique_ptr<rig::Block> create (const char* id, float volume = -1.0f)
     const auto* type = rig::BlockRegistry::find (id);
     auto block = type->create();
     if (volume >= 0.0f)
-        block->liveValues[(size_t) type->paramIndex ("volume")].store (volume);
+        block->setLiveValue (type->paramIndex ("volume"), volume);
     return block;
 }
 

@@ -31,7 +31,7 @@ std::unique_ptr<rig::Block> makeBlock (int index, bool stereo, int blockSize)
 {
     const auto* type = rig::BlockRegistry::find (driveTypes[index].id);
     auto block = type->create();
-    block->liveValues[(size_t) type->paramIndex ("canais")].store (stereo ? 1.0f : 0.0f);
+    block->setLiveValue (type->paramIndex ("canais"), stereo ? 1.0f : 0.0f);
     block->prepare (hostRate, blockSize);
     return block;
 }
@@ -107,7 +107,7 @@ void aliasing (benchmark::State& state)
         if (flatOut)
         {
             const int param = block->type->paramIndex (drive.driveParam);
-            block->liveValues[(size_t) param].store (block->type->params[(size_t) param].max);
+            block->setLiveValue (param, block->type->params[(size_t) param].max);
         }
         belowDb = blockbench::aliasingBelowFundamentalDb (*block, hostRate, 256);
     }

@@ -42,7 +42,7 @@ std::unique_ptr<rig::Block> makeBlock (const char* typeId, const std::vector<std
     const auto* type = rig::BlockRegistry::find (typeId);
     auto block = type->create();
     for (const auto& [id, v] : values)
-        block->liveValues[(size_t) type->paramIndex (id)].store (v);
+        block->setLiveValue (type->paramIndex (id), v);
     return block;
 }
 

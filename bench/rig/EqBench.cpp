@@ -22,7 +22,7 @@ void graphicWithMovingSlider (benchmark::State& state)
 
     auto block = type->create();
     block->prepare (hostRate, blockSize);
-    block->liveValues[(size_t) type->paramIndex ("canais")].store (1.0f);
+    block->setLiveValue (type->paramIndex ("canais"), 1.0f);
     const float range = type->params[0].max;
 
     juce::Random random (3);
@@ -37,9 +37,9 @@ void graphicWithMovingSlider (benchmark::State& state)
     int step = 0;
     bench_support::timeBlocks (state, blockSize, positions, hostRate, [&] {
         // A pedal sweeping the second band through its travel, with a few others set.
-        block->liveValues[1].store (range * ((float) (step++ % positions) / (positions / 2) - 1.0f));
-        block->liveValues[3].store (0.5f * range);
-        block->liveValues[0].store (-0.25f * range);
+        block->setLiveValue (1, range * ((float) (step++ % positions) / (positions / 2) - 1.0f));
+        block->setLiveValue (3, 0.5f * range);
+        block->setLiveValue (0, -0.25f * range);
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
         block->process (buffer, blockSize, info);

@@ -30,7 +30,7 @@ std::unique_ptr<rig::Block> makeBlock (const char* id, int blockSize, Settings s
     const auto* type = rig::BlockRegistry::find (id);
     auto block = type->create();
     for (const auto& [paramId, value] : settings)
-        block->liveValues[(size_t) type->paramIndex (paramId)].store (value);
+        block->setLiveValue (type->paramIndex (paramId), value);
     block->prepare (hostRate, blockSize);
     return block;
 }

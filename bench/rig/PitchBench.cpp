@@ -32,7 +32,7 @@ std::unique_ptr<rig::Block> makeBlock (const char* id, double rate, int blockSiz
     const auto* type = rig::BlockRegistry::find (id);
     auto block = type->create();
     for (const auto& [paramId, value] : settings)
-        block->liveValues[(size_t) type->paramIndex (paramId)].store (value);
+        block->setLiveValue (type->paramIndex (paramId), value);
     block->prepare (rate, blockSize);
     return block;
 }
@@ -137,7 +137,7 @@ struct FreezeRun
         : rate (sampleRate), hop (sampleRate > 60000.0 ? 4096 : 2048), info { sampleRate, 120.0 }
     {
         state.SetLabel (label);
-        block->on = false;
+        block->setLiveOn (false);
         play ((int) rate / blockSize);
     }
 
@@ -177,9 +177,9 @@ void freezeCapture (benchmark::State& state)
     BlockCosts costs;
     for (auto _ : state)
     {
-        freeze.block->on = false;
+        freeze.block->setLiveOn (false);
         freeze.play (1);
-        freeze.block->on = true;
+        freeze.block->setLiveOn (true);
         freeze.time (2 * freeze.hop / FreezeRun::blockSize + 1, costs);
     }
     costs.report (state, FreezeRun::blockSize, freeze.rate);
@@ -191,7 +191,7 @@ BENCHMARK (freezeCapture)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (ben
 void freezeHold (benchmark::State& state)
 {
     FreezeRun freeze ((double) state.range (0), "util_freeze stereo held", state);
-    freeze.block->on = true;
+    freeze.block->setLiveOn (true);
     freeze.play (3 * freeze.hop / FreezeRun::blockSize);
     BlockCosts costs;
     for (auto _ : state)

@@ -34,8 +34,8 @@ void rigSection32Crossfading (benchmark::State& state)
     for (auto _ : state)
     {
         for (auto* block : blocks)
-            if (block->fadeLevel() == (block->on.load() ? 1.0f : 0.0f))
-                block->on = ! block->on.load(); // a fade that has finished starts back the other way
+            if (block->fadeLevel() == (block->isOn() ? 1.0f : 0.0f))
+                block->setLiveOn (! block->isOn()); // a fade that has finished starts back the other way
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (ch, i, random.nextFloat() - 0.5f);

@@ -34,7 +34,7 @@ void fillEveryPosition (rig::Rig& rig)
                 if (block->type->id == "nam")
                     block->setLoadedFile (juce::File ("/captures/Plexi Lead.nam"));
                 if (s % 3 == 1)
-                    block->on = false;
+                    block->setLiveOn (false);
             }
 }
 

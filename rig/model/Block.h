@@ -74,6 +74,11 @@ public:
     void setLiveValue (int index, float value) noexcept;
     /** The same, and the value is kept in the scene the rig is on, as an edit on a card is. */
     void setLiveAndSceneValue (int index, float value) noexcept;
+    /** Whether the block is on now. Any thread. */
+    bool isOn() const noexcept { return on.load(); }
+    /** Switches the block on or off now and leaves every scene as it is: the state a scene or a footswitch
+        would set, for whoever drives the block directly. Any thread. */
+    void setLiveOn (bool shouldBeOn) noexcept { on.store (shouldBeOn); }
     /** Switches the block on or off and keeps that in the scene the rig is on, as its switch does. Relaxed atomics
         only: safe on the audio thread. */
     void setOnInScene (bool shouldBeOn) noexcept;
@@ -131,8 +136,6 @@ public:
 
     int uid = 0;
     const BlockType* const type;
-    std::array<std::atomic<float>, maxParams> liveValues;
-    std::atomic<bool> on { true };
 
 protected:
     /** Guards the file names below, and a block's own state that goes with its file. */
@@ -142,6 +145,11 @@ private:
     // The audio thread's crossfade, moved only by the runtime that processes the block.
     friend struct RigRuntime;
     float bypassFade = 1.0f;
+    // Stores raw live values past their range, for the tests that show a block copes with them.
+    friend struct BlockProbe;
+
+    std::array<std::atomic<float>, maxParams> liveValues;
+    std::atomic<bool> on { true };
 
     std::array<std::array<std::atomic<float>, maxParams>, numScenes> sceneValues;
     std::array<std::atomic<bool>, numScenes> sceneOn;

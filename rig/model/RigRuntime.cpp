@@ -140,7 +140,7 @@ void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
 
 void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
 {
-    const bool isOn = block->on.load (std::memory_order_relaxed);
+    const bool isOn = block->isOn();
     const float target = isOn ? 1.0f : 0.0f;
 
     if (block->type->selfBypass)

@@ -163,7 +163,7 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
             auto* reopened = play.h.blockOfType ("od_wanderer");
             ASSERT_NE (reopened, nullptr);
             const bool inSceneA = processor.rig.scene.load() == 0 && processor.controls.rawScene() == 0.0f
-                               && reopened->value (driveIndex) == 1.5f && ! reopened->on.load();
+                               && reopened->value (driveIndex) == 1.5f && ! reopened->isOn();
             if (! inSceneA)
                 ++wrong;
         }

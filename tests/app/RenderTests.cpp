@@ -18,8 +18,8 @@ Render renderStarterRig (bool delayOn, bool reverbOn, juce::String& loadErrors)
 {
     ProcessorHarness h (128);
     loadErrors = h.loadTestFiles();
-    h.blockOfType ("dly_digital")->on = delayOn;
-    h.blockOfType ("rev_hall")->on = reverbOn;
+    h.blockOfType ("dly_digital")->setLiveOn (delayOn);
+    h.blockOfType ("rev_hall")->setLiveOn (reverbOn);
 
     // Silence first, in real time or slower, so the response the convolution prepares in the background is
     // swapped in before the pluck, however slow the build.

@@ -47,12 +47,12 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
 
     // The repeats: the same pluck with and without the delay, the hall off in both so that nothing but the
     // delay differs (its modulation would make two runs differ anyway), once the tails have died away.
-    blockOfType (processor, "rev_hall")->on = false;
+    blockOfType (processor, "rev_hall")->setLiveOn (false);
     auto& delay = *blockOfType (processor, "dly_digital");
-    delay.on = false;
+    delay.setLiveOn (false);
     client->waitAudio (4.5);
     const auto dry = client->playAndRecord (tone, 3.0);
-    delay.on = true;
+    delay.setLiveOn (true);
     client->waitAudio (3.5); // the room response is more than three seconds long
     const auto repeated = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (dry.left.empty());

@@ -45,7 +45,7 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     namespace item = blockMenuItem;
 
     menu.addSectionHeader (tr (block->type->name));
-    menu.addItem (item::toggle, tr (block->on.load() ? "Desligar (bypass)" : "Ligar"));
+    menu.addItem (item::toggle, tr (block->isOn() ? "Desligar (bypass)" : "Ligar"));
     menu.addItem (item::duplicate, tr ("Duplicar ao lado"));
     const auto other = otherLane (cell);
     menu.addItem (item::otherLane, tr (cell.lane == 0 ? "Mover para o caminho paralelo" : "Mover para o caminho principal"),

@@ -71,7 +71,7 @@ juce::String blockLabel (const rig::Block& block, bool markOff)
         label = picksModel ? tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))])
                            : tr (block.type->name);
     }
-    if (markOff && ! block.on.load())
+    if (markOff && ! block.isOn())
         label << " (" << tr ("desl.") << ")";
     return label;
 }
@@ -353,7 +353,7 @@ juce::String GridView::rigLook() const
         for (int lane = 0; lane < 2; ++lane)
             for (int s = 0; s < rig::Rig::numSlots; ++s)
                 if (const auto* block = rig->slots[p][lane][s].get())
-                    look << s << (block->on.load() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
+                    look << s << (block->isOn() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
                          << block->getFileLabel() << (block->fileProblem().isNotEmpty() ? "/!" : "") << '|';
     }
     return look;
@@ -490,7 +490,7 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
             g.fillRect (widened);
             paintBlock (g, *block, tile, isSelected, 1.0f);
 
-            const bool on = block->on.load();
+            const bool on = block->isOn();
             g.setColour (isSelected ? colours::text : on ? colours::dim : colours::faint);
             g.setFont (isSelected ? boldFont (12.0f) : plainFont (12.0f));
             g.drawText (blockLabel (*block, true), juce::Rectangle<float> (slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
@@ -553,7 +553,7 @@ void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle
 {
     const auto a = opacity;
     const auto accentColour = blockAccent (block);
-    const bool on = block.on.load();
+    const bool on = block.isOn();
     const auto c = on ? accentColour : offColour (accentColour);
 
     const float side = juce::jmin (area.getWidth(), area.getHeight());

@@ -130,8 +130,8 @@ void BlockPanel::showBlock (int uid)
     header.description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
 
     onButton.setVisible (true);
-    onButton.setToggleState (block->on.load(), juce::dontSendNotification);
-    setOnButtonText (onButton, block->on.load());
+    onButton.setToggleState (block->isOn(), juce::dontSendNotification);
+    setOnButtonText (onButton, block->isOn());
     onButton.setColour (juce::TextButton::buttonOnColourId, accent);
     menuButton.setVisible (true);
 
@@ -237,10 +237,10 @@ void BlockPanel::timerCallback()
         return;
     }
 
-    if (onButton.getToggleState() != block->on.load())
+    if (onButton.getToggleState() != block->isOn())
     {
-        onButton.setToggleState (block->on.load(), juce::dontSendNotification);
-        setOnButtonText (onButton, block->on.load());
+        onButton.setToggleState (block->isOn(), juce::dontSendNotification);
+        setOnButtonText (onButton, block->isOn());
     }
     // A file loads in the background, after the page was built.
     if (const auto text = fileButtonText (*block); fileButton.getButtonText() != text)

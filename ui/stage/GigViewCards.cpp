@@ -62,7 +62,7 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
 
     look.functions = ! rig.footswitchFunctions[row].empty();
     if (! blocks.empty())
-        look.on = blocks.front()->on.load();
+        look.on = blocks.front()->isOn();
     else
         look.on = functionBlock != nullptr && p.controls.footswitchOn ((int) row);
 

@@ -29,7 +29,7 @@ void Ricochet::reset()
     level = 0.0f;
     target = 0.0f;
     // Taking the present state as seen means a reset never sets off a jump.
-    lastOn = on.load (std::memory_order_relaxed);
+    lastOn = isOn();
 }
 
 void Ricochet::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
@@ -37,16 +37,16 @@ void Ricochet::process (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const juce::ScopedNoDenormals noDenormals;
     using namespace pitchParam::jump;
 
-    const bool isOn = on.load (std::memory_order_relaxed);
+    const bool switchedOn = isOn();
     const bool ricochet = std::lround (value (mode)) == 1;
-    if (isOn != lastOn)
+    if (switchedOn != lastOn)
     {
         if (ricochet)
             target = 1.0f;
-        lastOn = isOn;
+        lastOn = switchedOn;
     }
     if (! ricochet)
-        target = isOn ? 1.0f : 0.0f;
+        target = switchedOn ? 1.0f : 0.0f;
 
     const auto upStep = (float) (1.0 / (std::max ((double) value (time), shortestGlide) * sampleRate));
     const auto downStep = (float) (1.0 / (std::max ((double) value (returnTime), shortestGlide) * sampleRate));

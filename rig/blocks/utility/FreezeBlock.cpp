@@ -37,20 +37,20 @@ void FreezeBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     const juce::ScopedNoDenormals noDenormals;
     using namespace utilityParam::freeze;
 
-    const bool isOn = on.load (std::memory_order_relaxed);
-    if (isOn && ! wasOn)
+    const bool switchedOn = isOn();
+    if (switchedOn && ! wasOn)
     {
         // Both engines, even in mono, so that a later switch to stereo finds a snapshot on either side.
         for (auto& e : engines)
             e.capture();
     }
-    wasOn = isOn;
+    wasOn = switchedOn;
 
     // The choice is limited like every other before it picks a row of the two time tables.
     const auto row = (size_t) std::clamp (std::lround (value (mode)), 0L, 2L);
-    const double seconds = isOn ? freezeAttackSeconds[row] : freezeReleaseSeconds[row];
+    const double seconds = switchedOn ? freezeAttackSeconds[row] : freezeReleaseSeconds[row];
     const auto coefficient = (float) (1.0 - std::exp (-1.0 / (seconds * sampleRate)));
-    const float target = isOn ? 1.0f : 0.0f;
+    const float target = switchedOn ? 1.0f : 0.0f;
     const float effectLevel = value (effect) / 100.0f;
     const float dryLevel = value (dry) / 100.0f;
     const bool stereo = std::lround (value (channels)) == 1;

@@ -22,27 +22,27 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
     r.scene = 3;
 
     f.pressFootswitch (0);
-    EXPECT_FALSE (delay->on.load());
+    EXPECT_FALSE (delay->isOn());
     EXPECT_FALSE (delay->isOnInScene (3)) << "the current scene keeps the state";
     EXPECT_TRUE (delay->isOnInScene (0));
     EXPECT_EQ (parameter ("fs1"), 0.0f);
     f.releaseFootswitch (0);
-    EXPECT_FALSE (delay->on.load()) << "a toggle row ignores the release";
+    EXPECT_FALSE (delay->isOn()) << "a toggle row ignores the release";
     f.pressFootswitch (0);
-    EXPECT_TRUE (delay->on.load());
+    EXPECT_TRUE (delay->isOn());
 
-    hall->on = false;
+    hall->setLiveOn (false);
     f.pressFootswitch (1);
-    EXPECT_TRUE (hall->on.load());
+    EXPECT_TRUE (hall->isOn());
     f.pressFootswitch (1);
-    EXPECT_TRUE (hall->on.load()) << "a momentary row is on while held";
+    EXPECT_TRUE (hall->isOn()) << "a momentary row is on while held";
     f.releaseFootswitch (1);
-    EXPECT_FALSE (hall->on.load());
+    EXPECT_FALSE (hall->isOn());
 
     f.setFootMode (tv::Footswitches::scene);
-    hall->on = true;
+    hall->setLiveOn (true);
     f.releaseFootswitch (1);
-    EXPECT_TRUE (hall->on.load()) << "releases count only in stomp mode";
+    EXPECT_TRUE (hall->isOn()) << "releases count only in stomp mode";
 }
 
 TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
@@ -61,12 +61,12 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
     EXPECT_EQ (parameter ("fs5"), 1.0f);
     EXPECT_EQ (delay->value (repeats), 100.0f) << "held in the parameter's range";
     EXPECT_EQ (delay->sceneValue (0, repeats), 35.0f) << "scene values stay for the next scene change";
-    EXPECT_TRUE (hall->on.load());
+    EXPECT_TRUE (hall->isOn());
 
     f.pressFootswitch (4);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
     EXPECT_EQ (delay->value (repeats), 10.0f);
-    EXPECT_FALSE (hall->on.load());
+    EXPECT_FALSE (hall->isOn());
     EXPECT_FALSE (hall->isOnInScene (0));
 }
 
@@ -175,21 +175,21 @@ TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased
     EXPECT_FALSE (f.hasAssignment (12));
 
     // The state is read before the edit: on, so the new block is switched on with it.
-    hall->on = false;
+    hall->setLiveOn (false);
     f.setFootswitchFunctions (4, { delay->uid, hall->uid }, {});
     EXPECT_EQ (r.footswitchUids[4], (std::vector<int> { delay->uid, hall->uid }));
-    EXPECT_TRUE (hall->on.load());
+    EXPECT_TRUE (hall->isOn());
     EXPECT_EQ (parameter ("fs5"), 1.0f);
 
     // A row that switched nothing goes off whatever its parameter said.
     f.setFootswitch (5, true);
     f.setFootswitchFunctions (5, {}, { { hall->uid, "", 0.0f, 1.0f } });
     EXPECT_EQ (parameter ("fs6"), 0.0f);
-    EXPECT_FALSE (hall->on.load());
+    EXPECT_FALSE (hall->isOn());
 
     f.setMomentary (4, true);
     EXPECT_TRUE (r.footswitchMomentary[4]);
-    EXPECT_FALSE (delay->on.load()) << "released at once";
+    EXPECT_FALSE (delay->isOn()) << "released at once";
     f.setMomentary (4, false);
     EXPECT_FALSE (r.footswitchMomentary[4]);
 

@@ -49,14 +49,14 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     bind ({ { 0, 0, 1, 0, 40, false }, { 5, 0, 0, 9, 20, false }, { 2, 0, 2, 0, 3, false } });
     p.rig.assignFootswitch (0, delay.uid);
     p.rig.footswitchMomentary[0] = true;
-    delay.on = true;
+    delay.setLiveOn (true);
 
     midi.startMidiLearn (rig::footswitchAction, 0);
     EXPECT_TRUE (midi.isMidiLearning());
     cc (20, 0, 3);
     send (juce::MidiMessage::noteOff (1, 40));
     EXPECT_TRUE (midi.isMidiLearning()) << "a controller at rest and a note-off leave learn armed";
-    EXPECT_TRUE (delay.on.load()) << "and the note-off releases nothing";
+    EXPECT_TRUE (delay.isOn()) << "and the note-off releases nothing";
 
     cc (20, 100, 3);
     EXPECT_FALSE (midi.isMidiLearning());
@@ -68,7 +68,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     EXPECT_EQ (p.status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
     ASSERT_TRUE (p.status.learned().has_value()) << "the binding beside the text, for the views to say";
     EXPECT_TRUE (p.status.learned()->action == 0 && p.status.learned()->number == 20 && p.status.learned()->kind == 0);
-    EXPECT_TRUE (delay.on.load()) << "the learned message does nothing else";
+    EXPECT_TRUE (delay.isOn()) << "the learned message does nothing else";
     EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
 
     midi.startMidiLearn (rig::expressionAction, 1);
@@ -113,23 +113,23 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
     bind ({ { 0, 0, 0, 0, 20, false }, { 0, 0, 0, 0, 21, true }, { 0, 1, 0, 0, 22, false }, { 0, 1, 1, 0, 60, false } });
 
     cc (20, 127);
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
     cc (20, 0);
-    EXPECT_FALSE (delay.on.load()) << "a toggle row ignores the release";
+    EXPECT_FALSE (delay.isOn()) << "a toggle row ignores the release";
     cc (21, 64);
-    EXPECT_TRUE (delay.on.load());
+    EXPECT_TRUE (delay.isOn());
     cc (21, 63);
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
 
-    hall.on = false;
+    hall.setLiveOn (false);
     cc (22, 127);
-    EXPECT_TRUE (hall.on.load());
+    EXPECT_TRUE (hall.isOn());
     cc (22, 0);
-    EXPECT_FALSE (hall.on.load());
+    EXPECT_FALSE (hall.isOn());
     send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 80));
-    EXPECT_TRUE (hall.on.load());
+    EXPECT_TRUE (hall.isOn());
     send (juce::MidiMessage::noteOff (1, 60));
-    EXPECT_FALSE (hall.on.load());
+    EXPECT_FALSE (hall.isOn());
 
     // In scene mode a latch acts only from its middle up, as a press.
     p.footswitches.setFootMode (tv::Footswitches::scene);
@@ -177,14 +177,14 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     p.rig.scene = 2;
     for (auto* block : p.rig.allBlocks())
     {
-        block->on = false;
+        block->setLiveOn (false);
         block->setSceneOn (1, false);
         block->setSceneOn (2, false);
     }
     cc (7, 127);
     for (auto* block : p.rig.allBlocks())
     {
-        EXPECT_TRUE (block->on.load());
+        EXPECT_TRUE (block->isOn());
         EXPECT_TRUE (block->isOnInScene (2));
         EXPECT_FALSE (block->isOnInScene (1)) << "only the current scene";
     }

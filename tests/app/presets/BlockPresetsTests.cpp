@@ -18,14 +18,14 @@ struct BlockPresetsOnADelay : BlockPresets
 
     void setEverywhere (int param, float value)
     {
-        delay.liveValues[(size_t) param] = value;
+        delay.setLiveValue (param, value);
         delay.setValueInEveryScene (param, value);
     }
 };
 
 TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParameterOrder)
 {
-    delay.liveValues[(size_t) time] = 321.5f;
+    delay.setLiveValue (time, 321.5f);
     EXPECT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "  Slap back  "), "");
     EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Slap back");
 
@@ -141,9 +141,9 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_EQ (added->sceneValue (s, time), 700.0f);
     EXPECT_EQ (added->value (time), 700.0f);
-    EXPECT_TRUE (added->on.load());
+    EXPECT_TRUE (added->isOn());
 
-    added->liveValues[(size_t) time] = 100.0f;
+    added->setLiveValue (time, 100.0f);
     added->setValueInEveryScene (time, 100.0f);
     p.blockPresets.resetBlockToDefault (added->uid, false);
     EXPECT_EQ (added->value (time), 700.0f);
@@ -161,7 +161,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     EXPECT_EQ (plain->value (time), catalogueDefault);
     EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
     EXPECT_TRUE (rig::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
-    plain->liveValues[(size_t) time] = 1234.0f;
+    plain->setLiveValue (time, 1234.0f);
     p.blockPresets.resetBlockToDefault (plain->uid, false);
     EXPECT_EQ (plain->value (time), catalogueDefault);
 }

@@ -248,7 +248,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     auto& r = p.rig;
     r.assignFootswitch (0, r.slots[1][0][0]->uid);
     auto preset = p.presets.presetJson();
-    r.slots[1][0][0]->on = false;
+    r.slots[1][0][0]->setLiveOn (false);
     preset.getDynamicObject()->removeProperty ("footswitchOn");
     const auto without = writePreset ("without.json", juce::JSON::toString (preset));
 
@@ -258,7 +258,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
     EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
-    EXPECT_TRUE (r.slots[1][0][0]->on.load());
+    EXPECT_TRUE (r.slots[1][0][0]->isOn());
 
     juce::Array<juce::var> on;
     for (int row = 0; row < 12; ++row)

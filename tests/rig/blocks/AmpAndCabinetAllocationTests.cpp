@@ -28,7 +28,7 @@ TEST (AmpAndCabinetBlocks, ControlsMovingEveryBufferAllocateNothing)
                 {
                     const auto& spec = type.params[p];
                     const float position = 0.5f + 0.5f * std::sin ((float) b * 0.37f + (float) p);
-                    block->liveValues[p].store (spec.min + (spec.max - spec.min) * position);
+                    block->setLiveValue ((int) p, spec.min + (spec.max - spec.min) * position);
                 }
                 for (int i = 0; i < blockSize; ++i)
                 {

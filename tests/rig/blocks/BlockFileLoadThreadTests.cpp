@@ -49,7 +49,7 @@ void setEverywhere (rig::Block& block, const char* paramId, float value)
 {
     const int index = block.type->paramIndex (paramId);
     ASSERT_GE (index, 0) << paramId;
-    block.liveValues[(size_t) index] = value;
+    block.setLiveValue (index, value);
     block.setValueInEveryScene (index, value);
 }
 

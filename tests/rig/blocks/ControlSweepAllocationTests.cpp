@@ -20,7 +20,7 @@ void moveEveryControl (rig::Block& block, int bufferIndex)
     {
         const auto& p = params[j];
         const double phase = 0.5 + 0.5 * std::sin (bufferIndex * (0.013 + 0.007 * (double) j) + (double) j);
-        block.liveValues[j].store ((float) (p.min + (p.max - p.min) * phase));
+        block.setLiveValue ((int) j, (float) (p.min + (p.max - p.min) * phase));
     }
 }
 
@@ -28,7 +28,7 @@ void resetControls (rig::Block& block)
 {
     const auto& params = block.type->params;
     for (size_t j = 0; j < params.size(); ++j)
-        block.liveValues[j].store (params[j].def);
+        block.setLiveValue ((int) j, params[j].def);
 }
 } // namespace
 

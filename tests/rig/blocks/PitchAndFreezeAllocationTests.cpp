@@ -42,9 +42,9 @@ TEST (PitchAndFreezeBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
                     for (size_t j = 0; j < params.size(); ++j)
                     {
                         const double sweep = 0.5 + 0.5 * std::sin (b * 0.011 * (double) (j + 1) + (double) j);
-                        block->liveValues[j].store (params[j].min + (float) sweep * (params[j].max - params[j].min));
+                        block->setLiveValue ((int) j, params[j].min + (float) sweep * (params[j].max - params[j].min));
                     }
-                    block->on = (b / 50) % 2 == 0;
+                    block->setLiveOn ((b / 50) % 2 == 0);
                     for (int i = 0; i < blockSize; ++i)
                     {
                         const int n = b * blockSize + i;
@@ -57,8 +57,8 @@ TEST (PitchAndFreezeBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
                     allClean = allClean && clean (buffer, n);
                 }
                 for (size_t j = 0; j < params.size(); ++j)
-                    block->liveValues[j].store (params[j].def);
-                block->on = false;
+                    block->setLiveValue ((int) j, params[j].def);
+                block->setLiveOn (false);
                 for (int b = 0; b < silentBuffers; ++b)
                 {
                     buffer.clear();

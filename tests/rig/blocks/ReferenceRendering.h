@@ -134,9 +134,9 @@ inline std::vector<float> render (const Case& c)
     auto block = type->create();
     const bool stereoFeed = c.feed == Feed::stereoSineAndPluck;
     if (const int channels = type->paramIndex ("canais"); channels >= 0)
-        block->liveValues[(size_t) channels].store (c.feed == Feed::monoPluck ? 0.0f : 1.0f);
+        block->setLiveValue (channels, c.feed == Feed::monoPluck ? 0.0f : 1.0f);
     for (const auto& s : c.settings)
-        block->liveValues[(size_t) type->paramIndex (s.id)].store (s.value);
+        block->setLiveValue (type->paramIndex (s.id), s.value);
     block->prepare (sampleRate, maxBlock);
 
     const auto left = [&] (int i) { return c.feed == Feed::sineBothSides || stereoFeed ? sine (i) : pluck (i); };

@@ -123,7 +123,7 @@ TEST (TailBlocks, SwitchedOffDelayRingsOutInTheRig)
             buffer.setSample (0, 0, 1.0f);
         if (b == 60)
             buffer.setSample (0, 10, 1.0f); // played after the switch-off: must not be repeated
-        block->on = b < 8;                  // off after about 43 ms, before the first echo
+        block->setLiveOn (b < 8); // off after about 43 ms, before the first echo
         runtime.runSlot (block.get(), buffer, blockSize, {});
         for (int i = 0; i < blockSize; ++i)
             out.push_back (buffer.getSample (0, i));

@@ -1,6 +1,7 @@
 #include "tests/rig/blocks/TailTypes.h"
 
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/BlockProbe.h"
 
 #include <stdexcept>
 
@@ -31,7 +32,7 @@ void set (rig::Block& block, const char* paramId, float value)
     const int index = block.type->paramIndex (paramId);
     if (index < 0)
         throw std::runtime_error (std::string ("no parameter ") + paramId);
-    block.liveValues[(size_t) index].store (value);
+    rig::BlockProbe { block }.storeRawValue (index, value);
 }
 
 int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)

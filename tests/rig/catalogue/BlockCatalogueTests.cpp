@@ -108,11 +108,11 @@ TEST (BlockCatalogue, FactoriesBuildFreshBlocksAtTheEntryDefaults)
         for (size_t i = 0; i < (size_t) rig::Block::maxParams; ++i)
         {
             const float def = i < type.params.size() ? type.params[i].def : 0.0f;
-            EXPECT_EQ (first->liveValues[i].load(), def) << "slot " << i;
+            EXPECT_EQ (first->value ((int) i), def) << "slot " << i;
             for (int s = 0; s < rig::Block::numScenes; ++s)
                 EXPECT_EQ (first->sceneValue (s, (int) i), def) << "slot " << i;
         }
-        EXPECT_TRUE (first->on.load());
+        EXPECT_TRUE (first->isOn());
         for (int s = 0; s < rig::Block::numScenes; ++s)
             EXPECT_TRUE (first->isOnInScene (s));
     }

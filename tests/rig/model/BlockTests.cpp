@@ -1,4 +1,5 @@
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/BlockProbe.h"
 #include "tests/rig/model/TestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
     }
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_TRUE (block.isOnInScene (s));
-    EXPECT_TRUE (block.on.load());
+    EXPECT_TRUE (block.isOn());
     EXPECT_EQ (block.fadeLevel(), 1.0f);
     EXPECT_EQ (block.uid, 0);
     EXPECT_EQ (block.sceneIndex(), 0);
@@ -141,7 +142,7 @@ TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
         RecordingFx block (type);
         EXPECT_EQ (block.channelsParam, c.hasChannels ? 1 : -1);
         if (c.hasChannels)
-            block.liveValues[1] = c.channels;
+            rig::BlockProbe { block }.storeRawValue (1, c.channels);
 
         auto buffer = stereoPair (1.0f, 3.0f);
         block.process (buffer, 4, {});

@@ -94,8 +94,8 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         auto* block = at (rig, 0, 0, 0);
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
-        EXPECT_EQ (block->on.load(), c.scene == 0 || c.scene == 3 || c.scene == 4);
-        EXPECT_EQ (block->fadeLevel(), block->on.load() ? 1.0f : 0.0f);
+        EXPECT_EQ (block->isOn(), c.scene == 0 || c.scene == 3 || c.scene == 4);
+        EXPECT_EQ (block->fadeLevel(), block->isOn() ? 1.0f : 0.0f);
         EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }
@@ -489,7 +489,7 @@ TEST (PresetReader, NewPresetTakesTheControlsAsTheirBaseline)
                                 " \"expression\": [[{\"uid\": 1, \"param\": \"mix\"}]]"));
     auto* block = at (h.rig, 0, 0, 0);
     h.run (64);
-    EXPECT_TRUE (block->on.load());        // the footswitch's blocks are not switched...
+    EXPECT_TRUE (block->isOn());        // the footswitch's blocks are not switched...
     EXPECT_EQ (block->value (0), 3.0f);    // ...but its actions are applied once for the new snapshot
     EXPECT_EQ (block->value (1), 50.0f);   // and the pedal is not applied
     h.controls.pedals[0] = 0.30005f;

@@ -87,7 +87,7 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     auto* main = rig.addBlock ({ 1, 0, 6 }, "test_plain");
     parallel->setSceneValue (4, 1, 12.5f);
     parallel->setSceneOn (2, false);
-    parallel->liveValues[1] = 99.0f; // an unsaved live edit is not written
+    parallel->setLiveValue (1, 99.0f); // an unsaved live edit is not written
     rig.scene = 2;
     rig.footswitchFunctions[0] = { { 77, "mix", 0.25f, 0.75f } };
     rig.assignExpression (1, parallel->uid, "freq", 0.1f, 0.9f);

@@ -129,7 +129,7 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
         EXPECT_EQ (block->isOnInScene (s), s != 3);
     }
     // Scene 3 is current and the old block was off there.
-    EXPECT_FALSE (block->on.load());
+    EXPECT_FALSE (block->isOn());
     EXPECT_EQ (block->fadeLevel(), 0.0f);
     EXPECT_EQ (block->value (2), 30.0f);
 }
@@ -258,7 +258,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
         EXPECT_EQ (copy->sceneValue (s, 0), s == 5 ? 12.0f : -10.0f * (float) s);
         EXPECT_EQ (copy->isOnInScene (s), s != 4);
     }
-    EXPECT_FALSE (copy->on.load()); // scene 4 is current and off
+    EXPECT_FALSE (copy->isOn()); // scene 4 is current and off
     EXPECT_EQ (copy->value (0), -40.0f);
     EXPECT_EQ (copy->fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);

@@ -302,7 +302,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
     h.run (128);
     EXPECT_EQ (h.out (0, 0), 2.0f);
 
-    block->on = false;
+    block->setLiveOn (false);
     const float step = 128.0f / 576.0f;
     float fade = 1.0f;
     for (int buffer = 1; buffer <= 5; ++buffer)
@@ -322,7 +322,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
     EXPECT_EQ (block->processCount, 6);
     EXPECT_EQ (h.out (0, 7), 0.3f);
 
-    block->on = true;
+    block->setLiveOn (true);
     h.run (128);
     EXPECT_FLOAT_EQ (block->fadeLevel(), step);
 }
@@ -335,7 +335,7 @@ TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
         h.run (128);
     EXPECT_NEAR (h.out (0, 127), 2.0f, 1.0e-5f); // x + 0.5 y settles at twice the input
 
-    block->on = false;
+    block->setLiveOn (false);
     for (int i = 0; i < 5; ++i)
         h.run (128);
     EXPECT_EQ (block->fadeLevel(), 0.0f);
@@ -356,7 +356,7 @@ TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
     auto* block = static_cast<testcat::TestBlock*> (h.rig.addBlock ({ 0, 0, 0 }, "test_selfbypass"));
     h.run (64);
     EXPECT_EQ (h.out (0, 0), 2.0f);
-    block->on = false;
+    block->setLiveOn (false);
     h.run (64);
     EXPECT_EQ (block->fadeLevel(), 0.0f);
     EXPECT_EQ (block->processCount, 2);
@@ -381,13 +381,13 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     h.run (64);
     EXPECT_EQ (block->value (1), 100.0f); // applied on the snapshot's first buffer, clamped
 
-    block->liveValues[1] = 1.0f;
+    block->setLiveValue (1, 1.0f);
     h.controls.scene = 2;
     h.run (64);
     EXPECT_EQ (h.rig.scene.load(), 2);
     EXPECT_EQ (block->value (0), 1.0f);
     EXPECT_EQ (block->value (1), 100.0f);
-    EXPECT_FALSE (block->on.load());
+    EXPECT_FALSE (block->isOn());
     EXPECT_LT (block->fadeLevel(), 1.0f); // scene switches crossfade like any other
 
     h.controls.scene = 17;
@@ -403,21 +403,21 @@ TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
     h.rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "", 0.0f, 1.0f }, { driven->uid, "gain", 1.0f, 3.0f } });
     h.controls.scene = 1;
     h.run (64); // takes the baseline: nothing switched
-    EXPECT_TRUE (switched->on.load());
-    EXPECT_FALSE (driven->on.load()); // but the new snapshot applied every action once
+    EXPECT_TRUE (switched->isOn());
+    EXPECT_FALSE (driven->isOn()); // but the new snapshot applied every action once
     EXPECT_FALSE (driven->isOnInScene (1));
     EXPECT_EQ (driven->value (0), 1.0f);
 
     h.controls.footswitches[0] = true;
     h.run (64);
-    EXPECT_TRUE (switched->on.load());
+    EXPECT_TRUE (switched->isOn());
     EXPECT_TRUE (switched->isOnInScene (1));
-    EXPECT_TRUE (driven->on.load());
+    EXPECT_TRUE (driven->isOn());
     EXPECT_EQ (driven->value (0), 3.0f);
 
     h.controls.footswitches[0] = false;
     h.run (64);
-    EXPECT_FALSE (switched->on.load());
+    EXPECT_FALSE (switched->isOn());
     EXPECT_FALSE (switched->isOnInScene (1));
     EXPECT_TRUE (switched->isOnInScene (0));
     EXPECT_EQ (driven->value (0), 1.0f);
@@ -468,7 +468,7 @@ TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
     h.controls.footswitches[0] = true;
     h.controls.pedals[0] = 0.7f;
     h.run (64);
-    EXPECT_TRUE (block->on.load()); // not switched: the first buffer only records
+    EXPECT_TRUE (block->isOn()); // not switched: the first buffer only records
     EXPECT_EQ (block->value (1), 50.0f);
 
     h.controls.pedals[0] = 0.70005f;

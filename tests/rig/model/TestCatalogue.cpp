@@ -147,7 +147,7 @@ namespace
     protected:
         void render (juce::AudioBuffer<float>& buffer, int numSamples) override
         {
-            if (on.load())
+            if (isOn())
                 buffer.applyGain (0, numSamples, 2.0f);
         }
     };

@@ -126,7 +126,7 @@ TEST (GridMenus, BlockMenuItemsFollowTheBlock)
     EXPECT_TRUE (amps[1].ticked);
 
     // Lane 1 moves to the main lane, only while that slot is free; an off block offers to switch on.
-    h.at ({ 0, 1, 1 })->on = false;
+    h.at ({ 0, 1, 1 })->setLiveOn (false);
     lines = linesOf (ui::buildBlockMenu (h.rig(), { 0, 1, 1 }));
     EXPECT_FALSE (lineNamed (lines, ui::tr ("Mover para o caminho principal"))->enabled);
     EXPECT_NE (lineNamed (lines, ui::tr ("Ligar")), nullptr);
@@ -224,7 +224,7 @@ TEST (GridMenus, BlockMenuResults)
     // Switching acts on the current scene only.
     h.rig().scene = 2;
     h.grid.blockMenuResult (item::toggle, targetOf (h, delayCell));
-    EXPECT_FALSE (delay->on.load());
+    EXPECT_FALSE (delay->isOn());
     for (size_t s = 0; s < 6; ++s)
         EXPECT_EQ (delay->isOnInScene (s), s != 2) << s;
 

@@ -1,5 +1,6 @@
 #include "tests/ui/grid/GridHarness.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/BlockProbe.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/grid/GridMenus.h"
 #include "ui/text/Language.h"
@@ -232,7 +233,7 @@ TEST (GridViewPaint, FileBadgeAndCaptureColours)
     EXPECT_EQ (ui::blockLabel (block, true), "my_Amp");
 
     // The chosen capture kind picks the colour: a pedal is orange.
-    block.liveValues[(size_t) block.type->paramIndex ("captype")] = 3.0f;
+    block.setLiveValue (block.type->paramIndex ("captype"), 3.0f);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, leftEdge), juce::Colour (0xffff8a1c), 8));
     EXPECT_TRUE (near (brightest (image, plate), juce::Colour (0xffff8a1c), 8));
@@ -309,7 +310,7 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
     auto& delay = *h.at ({ 1, 0, 0 });
     const auto name = ui::tr (delay.type->name);
     EXPECT_EQ (ui::blockLabel (delay, true), name);
-    delay.on = false;
+    delay.setLiveOn (false);
     EXPECT_EQ (ui::blockLabel (delay, true), name + " (desl.)");
     EXPECT_EQ (ui::blockLabel (delay, false), name);
 
@@ -321,9 +322,9 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
             continue;
         SCOPED_TRACE (type.id);
         auto* block = h.rig().addBlock ({ 0, 0, 5 }, type.id);
-        block->liveValues[0] = 1.3f;
+        block->setLiveValue (0, 1.3f);
         EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[1]));
-        block->liveValues[0] = 99.0f;
+        rig::BlockProbe { *block }.storeRawValue (0, 99.0f);
         EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[params.front().choices.size() - 1]));
         break;
     }

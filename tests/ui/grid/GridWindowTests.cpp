@@ -187,7 +187,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     w.key (juce::KeyPress::downKey);
     w.key (juce::KeyPress::returnKey);
-    EXPECT_TRUE (pumpUntil ([&] { return ! w.at ({ 1, 0, 0 })->on.load(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! w.at ({ 1, 0, 0 })->isOn(); }));
 }
 
 TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
@@ -304,7 +304,7 @@ TEST (GridWindow, DoubleClicksSwitchABlockInTheCurrentSceneOrOfferTypes)
     const auto at = w.tileCentre ({ 1, 0, 0 });
     w.click (at);
     w.click (at, leftButton, 50);
-    EXPECT_FALSE (delay->on.load());
+    EXPECT_FALSE (delay->isOn());
     for (size_t s = 0; s < 6; ++s)
         EXPECT_EQ (delay->isOnInScene (s), s != 3) << s;
 

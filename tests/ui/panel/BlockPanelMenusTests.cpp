@@ -156,7 +156,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     EXPECT_TRUE (shown.isDirectory());
 
     const int mix = block.type->paramIndex ("mix");
-    block.liveValues[(size_t) mix].store (3.0f);
+    block.setLiveValue (mix, 3.0f);
     panel.menus.handleBlockMenuResult (4, target); // factory default
     EXPECT_FLOAT_EQ (block.value (mix), block.type->params[(size_t) mix].def);
 

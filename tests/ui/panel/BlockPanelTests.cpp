@@ -18,8 +18,8 @@ using testing_support::mouseEventOn;
 std::vector<float> allValues (const rig::Block& block)
 {
     std::vector<float> values;
-    for (const auto& v : block.liveValues)
-        values.push_back (v.load());
+    for (int i = 0; i < rig::Block::maxParams; ++i)
+        values.push_back (block.value (i));
     for (int s = 0; s < rig::Block::numScenes; ++s)
         for (int i = 0; i < rig::Block::maxParams; ++i)
             values.push_back (block.sceneValue (s, i));
@@ -31,7 +31,7 @@ using BlockPage = BlockPanelTest;
 TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
 {
     auto& block = delay();
-    block.liveValues[1].store (1.6f); // "sync", a choice: 1.6 rounds to its third item
+    block.setLiveValue (1, 1.6f); // "sync", a choice: 1.6 rounds to its third item
     const auto before = allValues (block);
     panel.showBlock (block.uid);
 
@@ -71,7 +71,7 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 {
     auto& block = capture();
     const int calib = block.type->paramIndex ("calib");
-    block.liveValues[(size_t) calib].store (0.5f);
+    block.setLiveValue (calib, 0.5f);
     panel.showBlock (block.uid);
     ASSERT_NE (panel.cards[(size_t) calib]->toggle, nullptr);
     EXPECT_FALSE (panel.cards[(size_t) calib]->toggle->on);
@@ -112,8 +112,8 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
     p.rig.scene.store (1);
     panel.showBlock (block.uid);
     panel.onButton.triggerClick();
-    pumpUntil ([&] { return ! block.on.load(); }, 1000);
-    EXPECT_FALSE (block.on.load());
+    pumpUntil ([&] { return ! block.isOn(); }, 1000);
+    EXPECT_FALSE (block.isOn());
     EXPECT_EQ (panel.onButton.getButtonText(), "BYPASS");
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_EQ (block.isOnInScene (s), s != 1) << "scene " << s;
@@ -125,8 +125,8 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     panel.showBlock (nam.uid);
     EXPECT_EQ (panel.headerTexts().subheading, ui::tr (nam.type->name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    nam.liveValues[0].store (7.0f);
-    nam.on.store (false);
+    nam.setLiveValue (0, 7.0f);
+    nam.setLiveOn (false);
     EXPECT_TRUE (pumpUntil ([&] { return panel.headerTexts().subheading == "Plexi Crunch"; }, 1000));
     EXPECT_TRUE (pumpUntil ([&] { return panel.onButton.getButtonText() == "BYPASS"; }, 1000));
     EXPECT_DOUBLE_EQ (panel.cards[0]->knob->getValue(), 7.0);
@@ -217,7 +217,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     panel.menus.editExpressionRange (0, lastParam);
 
     EXPECT_EQ (allValues (*fresh), before);
-    EXPECT_TRUE (fresh->on.load());
+    EXPECT_TRUE (fresh->isOn());
     EXPECT_EQ (p.rig.findBlock (uid), fresh);
     EXPECT_EQ (p.rig.expression[0].size() + p.rig.expression[1].size(), 0u);
     EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);

@@ -61,7 +61,7 @@ TEST_F (FsAdd, ProposalsForChoices)
     auto* ricochet = p.rig.addBlock ({ 0, 0, 5 }, "pitch_ricochet");
     ASSERT_NE (ricochet, nullptr);
     const int mode = ricochet->type->paramIndex ("mode");
-    ricochet->liveValues[(size_t) mode] = 1.0f; // its last choice
+    ricochet->setLiveValue (mode, 1.0f); // its last choice
     dialog.open (0, ricochet->uid, "mode");
     EXPECT_EQ (dialog.offValue, 1.0f);
     EXPECT_EQ (dialog.onValue, 0.0f); // wraps to the first
@@ -111,7 +111,7 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     dialog.add();
     EXPECT_EQ (added, 1);
     EXPECT_LT (parameter ("fs8"), 0.5f);
-    EXPECT_FALSE (block (3).on.load());
+    EXPECT_FALSE (block (3).isOn());
 }
 
 TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)

@@ -66,7 +66,7 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     auto& delay = block (2);
     p.rig.assignFootswitch (2, delay.uid);
     p.rig.assignFootswitch (2, block (0).uid);
-    delay.on = false;
+    delay.setLiveOn (false);
     const auto card = view->cards().bounds (2);
     // Labelled and off: the outline in the colour at alpha 0x73.
     EXPECT_TRUE (paintView().filledWith (juce::Colour (0x7336d9e0))) << "a delay first gives the delay accent";
@@ -77,7 +77,7 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     // Number, state line, name, caption.
     EXPECT_EQ (picture.textIn (card), "FS3" + drawn (ui::tr ("DESLIGADO")) + drawn (delay.type->name) + "+1" + drawn (ui::tr ("Delay")));
 
-    delay.on = true;
+    delay.setLiveOn (true);
     picture = paintView();
     EXPECT_TRUE (picture.filledWith (juce::Colour (0xffa78bfa)));
     EXPECT_TRUE (picture.textIn (card).startsWith ("FS3" + drawn (ui::tr ("LIGADO")) + drawn (delay.type->name)));
@@ -182,23 +182,23 @@ TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)
 
     // A touch almost always moves between press and release, often off the card.
     view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
+    EXPECT_TRUE (delay.isOn());
     view->mouseUp (mouseEvent (*view, card.getCentre() + juce::Point<int> (300, 0), true));
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
 
     // A plain click switches it on and off again.
     view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
+    EXPECT_TRUE (delay.isOn());
     view->mouseUp (mouseEvent (*view, card.getCentre()));
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
 
     // Hidden while held (the player leaves for the editor by MIDI): the switch is let go.
     view->setVisible (true);
     view->mouseDown (mouseEvent (*view, card.getCentre()));
-    EXPECT_TRUE (delay.on.load());
+    EXPECT_TRUE (delay.isOn());
     view->setVisible (false);
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
     view->mouseUp (mouseEvent (*view, card.getCentre()));
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
 }
 } // namespace

@@ -56,16 +56,16 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
 {
     auto& delay = block (2);
     p.rig.assignFootswitch (0, delay.uid);
-    ASSERT_TRUE (delay.on.load());
+    ASSERT_TRUE (delay.isOn());
 
     clickCard (0);
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
     click ({ 10, 500 }); // beside the cards
-    EXPECT_FALSE (delay.on.load());
+    EXPECT_FALSE (delay.isOn());
 
     view->setEditMode (true);
     clickCard (0);
-    EXPECT_FALSE (delay.on.load()) << "edit mode presses nothing";
+    EXPECT_FALSE (delay.isOn()) << "edit mode presses nothing";
     view->setEditMode (false);
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.

@@ -153,7 +153,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
     p.rig.sceneNames[4] = "Nao salvo";
-    block (2).on = false;
+    block (2).setLiveOn (false);
     p.presets.getPresetList();
 
     setMode (tv::Footswitches::preset);

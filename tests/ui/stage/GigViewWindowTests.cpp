@@ -38,7 +38,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     p.rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
     p.rig.assignFootswitch (6, block (1).uid);
     p.rig.sceneNames[2] = "Solo";
-    block (2).on = false;
+    block (2).setLiveOn (false);
     p.clock.prepare (48000.0);
     p.tempo.restore (120.0, false);
     p.tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
@@ -67,7 +67,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
 
     setMode (tv::Footswitches::stomp);
     clickAt (view->cards().bounds (0).getCentre()); // the delay comes on and glows
-    EXPECT_TRUE (block (2).on.load());
+    EXPECT_TRUE (block (2).isOn());
     shoot ("stomp");
 
     view->modeButtons[1].triggerClick();
@@ -131,7 +131,7 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
 
     // With the clock stopped, a footswitch switched from outside the view reaches its card on the next tick.
     spy.clips.clear();
-    block (2).on = ! block (2).on.load();
+    block (2).setLiveOn (! block (2).isOn());
     EXPECT_TRUE (testcat::pumpUntil ([&] {
         return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (view->cards().bounds (0)); });
     }, 1000));

@@ -1,6 +1,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/BlockProbe.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
@@ -94,9 +95,10 @@ float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     return worst;
 }
 
+// Raw, past the knob's range too: a level far below it shows the whole length of the ramp to silence.
 void setParam (rig::Block& block, int index, float value)
 {
-    block.liveValues[(size_t) index].store (value);
+    rig::BlockProbe { block }.storeRawValue (index, value);
 }
 
 void process (rig::Block& block, juce::AudioBuffer<float>& buffer)

@@ -5,6 +5,7 @@
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
 
@@ -420,8 +421,8 @@ TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
         rig::NamAmpBlock block (namType());
         if (c.preparedBlock > 0)
             block.prepare (48000.0, c.preparedBlock);
-        block.liveValues[rig::captureParam::in] = 12.0f;
-        block.liveValues[rig::captureParam::level] = -24.0f;
+        block.setLiveValue (rig::captureParam::in, 12.0f);
+        block.setLiveValue (rig::captureParam::level, -24.0f);
 
         juce::AudioBuffer<float> buffer (2, c.length);
         for (int i = 0; i < c.length; ++i)
@@ -617,9 +618,10 @@ TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
     EXPECT_EQ (block.iconVariant(), 0);
     ASSERT_EQ (block.loadFile (writeCapture ("cab.nam", "{}", R"({"gear_type": "amp_cab"})")), "");
     EXPECT_EQ (block.iconVariant(), 2);
-    block.liveValues[rig::captureParam::captureType] = 3.0f;
+    block.setLiveValue (rig::captureParam::captureType, 3.0f);
     EXPECT_EQ (block.iconVariant(), 3);
-    block.liveValues[rig::captureParam::captureType] = 9.0f; // out of the choice table, as a damaged preset may hold
+    // Out of the choice table, as a damaged preset may hold.
+    rig::BlockProbe { block }.storeRawValue (rig::captureParam::captureType, 9.0f);
     EXPECT_EQ (block.iconVariant(), 3);
 }
 

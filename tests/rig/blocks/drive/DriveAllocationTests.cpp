@@ -43,7 +43,7 @@ TEST (DriveBlocks, ControlsMovingNeitherAllocateNorBreakTheSignal)
                     for (size_t p = 0; p < params.size(); ++p)
                     {
                         const float phase = 0.5f + 0.5f * (float) std::sin (0.013 * b * (double) (p + 1) + (double) p);
-                        block->liveValues[p].store (params[p].min + (params[p].max - params[p].min) * phase);
+                        block->setLiveValue ((int) p, params[p].min + (params[p].max - params[p].min) * phase);
                     }
                 for (int i = 0; i < blockSize; ++i)
                 {
@@ -82,7 +82,7 @@ TEST (DriveBlocks, ExtremeControlsAtFullScaleStayFinite)
                 for (size_t p = 0; p < params.size(); ++p)
                 {
                     const bool high = pattern == allMax || (pattern == evenMax && p % 2 == 0) || (pattern == oddMax && p % 2 == 1);
-                    block->liveValues[p].store (high ? params[p].max : params[p].min);
+                    block->setLiveValue ((int) p, high ? params[p].max : params[p].min);
                 }
                 tailtest::set (*block, "canais", stereo ? 1.0f : 0.0f);
                 const auto out = tailtest::run (*block, 9600, [] (int i) {

@@ -40,7 +40,7 @@ TEST (ModulationBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
                 for (size_t j = 0; j < params.size(); ++j)
                 {
                     const double sweep = 0.5 + 0.5 * std::sin (b * 0.013 * (double) (j + 1) + (double) j);
-                    block->liveValues[j].store (params[j].min + (float) sweep * (params[j].max - params[j].min));
+                    block->setLiveValue ((int) j, params[j].min + (float) sweep * (params[j].max - params[j].min));
                 }
                 for (int i = 0; i < blockSize; ++i)
                 {

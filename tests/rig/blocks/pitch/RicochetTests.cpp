@@ -86,7 +86,7 @@ TEST (Ricochet, TheInputPassesExactly)
 {
     {
         auto block = makeJump();
-        block->on = false;
+        block->setLiveOn (false);
         block->reset();
         long long n = 0;
         EXPECT_TRUE (runBuffers (*block, 200, n)) << "off in Trava: level 0";
@@ -123,7 +123,7 @@ TEST (Ricochet, GlideTimes)
     {
         SCOPED_TRACE (c.time);
         auto block = makeJump ({ { "time", c.time }, { "return", c.returnTime } });
-        block->on = false;
+        block->setLiveOn (false);
         block->reset();
         juce::AudioBuffer<float> buffer (2, 1);
         const auto samplesUntil = [&] (float level, bool rising) {
@@ -137,9 +137,9 @@ TEST (Ricochet, GlideTimes)
             return -1;
         };
         // The steps add up in float: a long glide may land a few samples off.
-        block->on = true;
+        block->setLiveOn (true);
         EXPECT_NEAR (samplesUntil (1.0f, true), c.up, 1 + c.up / 1000);
-        block->on = false;
+        block->setLiveOn (false);
         EXPECT_NEAR (samplesUntil (0.0f, false), c.down, 1 + c.down / 1000);
     }
 }
@@ -161,19 +161,19 @@ TEST (Ricochet, RicochetGestures)
             tops += level == 1.0f;
         }
     };
-    block->on = false;
+    block->setLiveOn (false);
     run (600); // of a 4800-sample rise
-    block->on = true;
+    block->setLiveOn (true);
     run (600);
     run (12000);
     EXPECT_EQ (tops, 1) << "two switches in one rise make one gesture";
     EXPECT_EQ (level, 0.0f);
 
-    block->on = false;
+    block->setLiveOn (false);
     run (4800 + 1600);
     const float fallingFrom = level;
     EXPECT_NEAR (fallingFrom, 2.0f / 3.0f, 0.01f);
-    block->on = true;
+    block->setLiveOn (true);
     run (1);
     EXPECT_GT (level, fallingFrom) << "rises again from where it stood";
     run (12000);
@@ -198,7 +198,7 @@ TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
     };
     runFor (50);
     ASSERT_EQ (block->glideLevel(), 1.0f);
-    block->on = false;
+    block->setLiveOn (false);
     runFor (75); // 0.1 s of the 0.2 s return
     EXPECT_NEAR (block->glideLevel(), 0.5f, 0.01f);
     EXPECT_EQ (block->fadeLevel(), 0.0f);

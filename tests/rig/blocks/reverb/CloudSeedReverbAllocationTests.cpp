@@ -29,7 +29,7 @@ TEST (CloudSeedReverb, MovingControlsNeitherAllocateNorLeaveNormalNumbers)
                 {
                     const auto& spec = params[p];
                     const double phase = 0.5 + 0.5 * std::sin (b * (0.01 + 0.007 * (double) p));
-                    block->liveValues[p].store (spec.min + (float) phase * (spec.max - spec.min));
+                    block->setLiveValue ((int) p, spec.min + (float) phase * (spec.max - spec.min));
                 }
                 const int n = sizes[b % 6];
                 for (int i = 0; i < n; ++i)

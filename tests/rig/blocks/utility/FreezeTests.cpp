@@ -111,7 +111,7 @@ TEST (Freeze, WithoutTheFrozenSoundOnlyTheDryGainActs)
         const auto input = noiseInput();
         for (const bool on : { false, true, false, true })
         {
-            f.block->on = on;
+            f.block->setLiveOn (on);
             f.run (24000, input);
         }
         for (size_t i = 0; i < f.left.size(); ++i)
@@ -144,9 +144,9 @@ TEST (Freeze, DryZeroSilencesTheLiveSignalAtAQuarterOfTheEnvelope)
     {
         SCOPED_TRACE (c.mode);
         FreezeRun f (48000.0, { { "effect", 0 }, { "dry", 0 }, { "mode", c.mode } });
-        f.block->on = false;
+        f.block->setLiveOn (false);
         f.block->reset();
-        f.block->on = true;
+        f.block->setLiveOn (true);
         const auto gone = (size_t) std::ceil (-std::log (0.75) * c.attack * 48000.0);
         f.run ((long long) gone + 200, noiseInput());
         EXPECT_NE (f.left[gone - 20], 0.0f);
@@ -170,10 +170,10 @@ TEST (Freeze, ABinCentredSineComesBackWhole)
         SCOPED_TRACE (c.rate);
         const double hz = c.bin * c.rate / c.fftSize;
         FreezeRun f (c.rate, { { "effect", 100 }, { "dry", 0 }, { "canais", c.channels } });
-        f.block->on = false;
+        f.block->setLiveOn (false);
         const auto tone = sineInput (hz, c.rate, 0.5f);
         f.run ((long long) (0.5 * c.rate), tone);
-        f.block->on = true;
+        f.block->setLiveOn (true);
         const size_t press = f.left.size();
         f.run ((long long) (0.6 * c.rate), tone);
         const std::vector<float> held (f.left.begin() + (long) press + (long) (0.35 * c.rate), f.left.end());
@@ -192,9 +192,9 @@ TEST (Freeze, ASilentSnapshotHoldsSilence)
     for (size_t i = 2000; i < f.left.size(); ++i)
         ASSERT_EQ (f.left[i], 0.0f) << i;
 
-    f.block->on = false;
+    f.block->setLiveOn (false);
     f.run (4800, tone);
-    f.block->on = true;
+    f.block->setLiveOn (true);
     f.run (24000, tone);
     EXPECT_GT (*std::max_element (f.left.end() - 4800, f.left.end()), 0.3f);
 }
@@ -205,13 +205,13 @@ TEST (Freeze, MonoFreezesTheAverage)
     constexpr double rate = 48000.0;
     const double lowHz = 40 * rate / 8192, highHz = 90 * rate / 8192;
     FreezeRun f (rate, { { "effect", 100 }, { "dry", 0 }, { "canais", 0 } });
-    f.block->on = false;
+    f.block->setLiveOn (false);
     const StereoSource input = [&] (long long i) {
         return std::pair<float, float> { 0.4f * (float) std::sin (2.0 * M_PI * lowHz * (double) i / rate),
                                          0.4f * (float) std::sin (2.0 * M_PI * highHz * (double) i / rate) };
     };
     f.run (24000, input);
-    f.block->on = true;
+    f.block->setLiveOn (true);
     f.run (48000, input);
     const std::vector<float> held (f.left.end() - 16384, f.left.end());
     EXPECT_EQ (held, std::vector<float> (f.right.end() - 16384, f.right.end()));
@@ -232,7 +232,7 @@ TEST (Freeze, TheFirstFrameSoundsAtTheEndOfTheHopItsAnalysisRunsIn)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, press at " + juce::String (pressAt));
             FreezeRun f (rate, { { "effect", 100 }, { "dry", 0 }, { "canais", 1 } });
-            f.block->on = false;
+            f.block->setLiveOn (false);
             f.block->reset();
             const long long press = 4LL * hop + pressAt;
             const auto chordUntilPress = [&] (long long i) {
@@ -242,7 +242,7 @@ TEST (Freeze, TheFirstFrameSoundsAtTheEndOfTheHopItsAnalysisRunsIn)
                 return std::pair<float, float> { x, x };
             };
             f.run (press, chordUntilPress);
-            f.block->on = true;
+            f.block->setLiveOn (true);
             f.run (3LL * hop, chordUntilPress);
 
             for (const int channel : { 0, 1 })
@@ -296,7 +296,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         runFor (8.0);
         const float held = f.block->envelope();
         ASSERT_GT (held, 0.99f);
-        f.block->on = false;
+        f.block->setLiveOn (false);
         runFor (0.2);
         EXPECT_NEAR (f.block->envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
         EXPECT_EQ (f.block->fadeLevel(), 0.0f);
