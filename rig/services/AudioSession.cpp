@@ -258,15 +258,18 @@ void AudioSession::tryReconnect()
     auto* type = deviceType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    // A device that died under the manager (its server stopped) is let go first: reopened in place it could
-    // not reach a new server, and JUCE's JACK device may still hold a port update for the message thread,
-    // which would ask the JACK library about the gone server once the scan's own client has come and gone
-    // (the library aborts the process). A new device is made from the saved setup below.
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
-        deviceManager.closeAudioDevice();
     // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
     // plugged back in, is listed only after a new one.
     type->scanForDevices();
+    // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
+    // the scan reached a server, and before the message loop runs again. JUCE's JACK device drops its client at
+    // the first shutdown call and so can never take its callbacks back; the scan's attempt to open a client
+    // makes the JACK library call that callback once more on the dead client's thread, and a device deleted
+    // before the scan was called after its end. Kept past the loop, it could deliver a port update it may still
+    // hold, which asks the library about the gone server (the library aborts the process). Reopened in place it
+    // could not reach a new server; a new device is made from the saved setup below.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+        deviceManager.closeAudioDevice();
     if (! type->getDeviceNames (false).contains (out))
         return;
     if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
