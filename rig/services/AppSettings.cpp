@@ -79,7 +79,7 @@ bool isSoundPropertiesText (const juce::String& text)
             return false;
         if (const auto* kept = value->getFirstChildElement(); kept != nullptr && ! writableOnOneLine (*kept))
             return false;
-        if (const auto parsed = juce::parseXML (attribute); parsed != nullptr && ! writableOnOneLine (*parsed))
+        if (const auto parsed = bounded::parseXml (attribute); parsed != nullptr && ! writableOnOneLine (*parsed))
             return false;
     }
     return true;

@@ -4,20 +4,6 @@
 
 namespace ui
 {
-namespace
-{
-/** The rig's own reference to a block of its grid, which a page keeps only weakly. */
-std::shared_ptr<rig::Block> sharedOf (const rig::Rig& r, const rig::Block* block)
-{
-    for (const auto& path : r.slots)
-        for (const auto& lane : path)
-            for (const auto& slot : lane)
-                if (slot.get() == block && block != nullptr)
-                    return slot;
-    return {};
-}
-} // namespace
-
 ShownBlock::ShownBlock (const rig::Rig& r) : rig (r) {}
 
 rig::Block* ShownBlock::show (int uid)
@@ -26,8 +12,10 @@ rig::Block* ShownBlock::show (int uid)
     auto* found = rig.findBlock (uid);
     if (found == nullptr)
         return nullptr;
+    // The rig's own reference, which the page keeps only weakly.
+    const auto cell = rig.cellOf (found);
     shownUid = uid;
-    shownRef = sharedOf (rig, found);
+    shownRef = rig.slots[cell.path][cell.lane][cell.slot];
     return found;
 }
 
