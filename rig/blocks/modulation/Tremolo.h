@@ -23,9 +23,6 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** Channel 0's or 1's generator, for inspection. */
-    const Lfo& generator (int channel) const noexcept { return generators[(size_t) channel]; }
-
 protected:
     /** Where a tremolo finds its controls (-1 where it has none) and what its choices mean. */
     struct Layout

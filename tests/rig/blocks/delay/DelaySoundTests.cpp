@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 using tailtest::set;
 
@@ -53,83 +55,73 @@ std::vector<float> toneRepeat (rig::Block& block, double hz, float amplitude)
 constexpr int settled = (int) (0.2 * rate);
 } // namespace
 
-// "filter" moves the repeat's band: the repeat of a quiet tone follows the tone low-pass and high-pass at the
-// corners of the filter table, each a Q 0.6 section. The ping-pong's taps pass their own pair of the same filters.
-TEST (DelayRepeatSound, FilterSetsTheRepeatsBand)
+// The repeat of a quiet tone, against the filters the controls stand for. "filter" moves the repeat's band: a
+// tone low-pass and high-pass at the corners of the filter table, each a Q 0.6 section; the ping-pong's taps pass
+// their own pair of the same filters. On the tape "age" darkens the repeat, 12000 x (5/24)^age Hz, and "bias" above
+// 25 % darkens it further while below it lifts a 4 kHz shelf by (25 % - bias) x 14 dB and tilts the saturation;
+// "lowend" cuts with two sections at 20 x 20^lowend Hz. The head bump adds 2 dB at 100 Hz and the saturation 1.1
+// times; on a quiet signal the anti-aliased saturation is the mean of two neighbouring samples, cos(pi f / rate).
+TEST (DelayRepeatSound, FilterAndTapeControlsShapeTheRepeatsResponse)
 {
     struct Case
     {
-        const char* name;
+        juce::String name;
         const char* type;
-        float filter;
-        double lowPassHz, highPassHz;
+        std::vector<Setting> settings;
+        std::vector<double> frequencies;
+        std::function<double (double hz)> expectedDb;
     };
-    const Case cases[] = {
-        { "0 %: open, 20 kHz and 20 Hz", "dly_digital", 0, 20000, 20 },
-        { "25 %", "dly_digital", 25, 20000 * std::sqrt (0.175), 50 },
-        { "50 %: 3500 Hz and 80 Hz", "dly_digital", 50, 3500, 80 },
-        { "65 %: the darkest, 1800 Hz", "dly_digital", 65, 1800, 80 },
-        { "100 %: a band from 400 Hz to 5500 Hz", "dly_digital", 100, 5500, 400 },
-        { "dual, 65 %", "dly_dual", 65, 1800, 80 },
-        { "ping-pong taps, 100 %", "dly_pingpong", 100, 5500, 400 },
+    const auto filterCase = [] (const char* name, const char* type, float filter, double lowPassHz, double highPassHz) {
+        const auto lowPass = rig::cookbook::lowPass (rate, std::min (lowPassHz, 0.45 * rate), 0.6);
+        const auto highPass = rig::cookbook::highPass (rate, highPassHz, 0.6);
+        std::vector<double> frequencies;
+        for (const double hz : { 0.5 * highPassHz, highPassHz, 1000.0, lowPassHz, 1.5 * lowPassHz })
+            if (hz <= 0.45 * rate)
+                frequencies.push_back (hz);
+        return Case { juce::String ("filter ") + name, type, { { "filter", filter } }, frequencies,
+                      [=] (double hz) { return responseDb (lowPass, hz) + responseDb (highPass, hz); } };
     };
-    for (const auto& c : cases)
-    {
-        const auto lowPass = rig::cookbook::lowPass (rate, std::min (c.lowPassHz, 0.45 * rate), 0.6);
-        const auto highPass = rig::cookbook::highPass (rate, c.highPassHz, 0.6);
-        for (const double hz : { 0.5 * c.highPassHz, c.highPassHz, 1000.0, c.lowPassHz, 1.5 * c.lowPassHz })
-        {
-            if (hz > 0.45 * rate)
-                continue;
-            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (hz) + " Hz");
-            auto block = makeRepeat (c.type, { { "filter", c.filter } });
-            const auto out = tailtest::run (*block, (int) (1.5 * rate), blocktest::stereoTone (hz, 0.01f));
-            const double measured = blocktest::componentDb (channel (out, 0), (int) rate, hz, rate) + 40.0;
-            EXPECT_NEAR (measured, responseDb (lowPass, hz) + responseDb (highPass, hz), 0.05);
-        }
-    }
-}
-
-// On the tape "age" darkens the repeat, 12000 x (5/24)^age Hz, and "bias" above 25 % darkens it further while
-// below it lifts a 4 kHz shelf by (25 % - bias) x 14 dB and tilts the saturation; "lowend" cuts with two
-// sections at 20 x 20^lowend Hz. The head bump adds 2 dB at 100 Hz and the saturation 1.1 times; on a quiet
-// signal the anti-aliased saturation is the mean of two neighbouring samples, cos(pi f / rate).
-TEST (DelayRepeatSound, TapeAgeBiasAndLowEndColourTheRepeat)
-{
-    struct Case
-    {
-        const char* name;
-        float age, bias, lowEnd;
-        double lowPassHz, highPassHz, shelfDb;
-    };
-    const Case cases[] = {
-        { "fresh tape at the ideal bias", 0, 25, 0, 12000, 20, 0 },
-        { "worn tape, over-biased", 100, 75, 50, 12000 * 5.0 / 24.0 * 0.55, 20 * std::sqrt (20.0), 0 },
-        { "half-worn tape, under-biased", 50, 0, 100, 12000 * std::sqrt (5.0 / 24.0), 400, 3.5 },
-    };
-    for (const auto& c : cases)
-    {
-        const double saturationDb = 20.0 * std::log10 (1.1 * (c.bias < 25 ? 1.0 - std::pow (std::tanh (0.04), 2.0) : 1.0));
-        const auto expectedDb = [&] (double hz) {
-            double db = saturationDb + 20.0 * std::log10 (std::cos (M_PI * hz / rate)) + responseDb (rig::cookbook::lowPass (rate, c.lowPassHz, 0.6), hz)
-                        + responseDb (rig::cookbook::highPass (rate, c.highPassHz, 0.6), hz)
+    const auto tapeCase = [] (const char* name, float age, float bias, float lowEnd, double lowPassHz, double highPassHz,
+                              double shelfDb) {
+        const double saturationDb = 20.0 * std::log10 (1.1 * (bias < 25 ? 1.0 - std::pow (std::tanh (0.04), 2.0) : 1.0));
+        const auto expectedDb = [=] (double hz) {
+            double db = saturationDb + 20.0 * std::log10 (std::cos (M_PI * hz / rate))
+                        + responseDb (rig::cookbook::lowPass (rate, lowPassHz, 0.6), hz)
+                        + responseDb (rig::cookbook::highPass (rate, highPassHz, 0.6), hz)
                         + responseDb (rig::cookbook::peak (rate, 100.0, 1.0, 2.0), hz)
-                        + responseDb (rig::cookbook::highShelf (rate, 4000.0, 0.8, c.shelfDb), hz);
-            if (c.highPassHz > 20.5)
-                db += responseDb (rig::cookbook::highPass (rate, c.highPassHz, 0.55), hz);
+                        + responseDb (rig::cookbook::highShelf (rate, 4000.0, 0.8, shelfDb), hz);
+            if (highPassHz > 20.5)
+                db += responseDb (rig::cookbook::highPass (rate, highPassHz, 0.55), hz);
             return db;
         };
         // Deep in the low-pass's skirt the saturation's single-precision arithmetic blurs a quiet tone.
-        for (const double hz : { c.highPassHz, 100.0, 1000.0, c.lowPassHz, std::min (1.5 * c.lowPassHz, 6000.0) })
+        return Case { juce::String ("tape ") + name, "dly_tape",
+                      { { "age", age }, { "bias", bias }, { "lowend", lowEnd }, { "wow", 0 }, { "crinkle", 0 } },
+                      { highPassHz, 100.0, 1000.0, lowPassHz, std::min (1.5 * lowPassHz, 6000.0) }, expectedDb };
+    };
+    const Case cases[] = {
+        filterCase ("0 %: open, 20 kHz and 20 Hz", "dly_digital", 0, 20000, 20),
+        filterCase ("25 %", "dly_digital", 25, 20000 * std::sqrt (0.175), 50),
+        filterCase ("50 %: 3500 Hz and 80 Hz", "dly_digital", 50, 3500, 80),
+        filterCase ("65 %: the darkest, 1800 Hz", "dly_digital", 65, 1800, 80),
+        filterCase ("100 %: a band from 400 Hz to 5500 Hz", "dly_digital", 100, 5500, 400),
+        filterCase ("dual, 65 %", "dly_dual", 65, 1800, 80),
+        filterCase ("ping-pong taps, 100 %", "dly_pingpong", 100, 5500, 400),
+        tapeCase ("fresh at the ideal bias", 0, 25, 0, 12000, 20, 0),
+        tapeCase ("worn, over-biased", 100, 75, 50, 12000 * 5.0 / 24.0 * 0.55, 20 * std::sqrt (20.0), 0),
+        tapeCase ("half-worn, under-biased", 50, 0, 100, 12000 * std::sqrt (5.0 / 24.0), 400, 3.5),
+    };
+    for (const auto& c : cases)
+        for (const double hz : c.frequencies)
         {
-            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (hz) + " Hz");
-            auto block = makeRepeat ("dly_tape", { { "age", c.age }, { "bias", c.bias }, { "lowend", c.lowEnd },
-                                                   { "wow", 0 }, { "crinkle", 0 } });
+            SCOPED_TRACE (c.name + " at " + juce::String (hz) + " Hz");
+            auto block = makeRepeat (c.type, {});
+            for (const auto& s : c.settings)
+                set (*block, s.id, s.value);
             const auto out = tailtest::run (*block, (int) (1.5 * rate), blocktest::stereoTone (hz, 0.01f));
             const double measured = blocktest::componentDb (channel (out, 0), (int) rate, hz, rate) + 40.0;
-            EXPECT_NEAR (measured, expectedDb (hz), 0.05);
+            EXPECT_NEAR (measured, c.expectedDb (hz), 0.05);
         }
-    }
 }
 
 // "grit" drives the saturation: a loud repeat gains odd harmonics as the drive k = 1 + 9 a sqrt(a) rises, at

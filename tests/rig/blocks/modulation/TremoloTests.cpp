@@ -1,20 +1,18 @@
-#include "rig/blocks/modulation/Tremolo.h"
 #include "tests/rig/blocks/TailTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
+#include <vector>
 
 using tailtest::constant;
 using tailtest::set;
 
 namespace
 {
-const rig::Tremolo& tremOf (const rig::FxBlock& block)
-{
-    return dynamic_cast<const rig::Tremolo&> (block);
-}
-
 constexpr int rampSamples = 1440; // floor (0.03 x 48000)
 
 double toDb (double gain)
@@ -78,56 +76,164 @@ TEST (Tremolo, LevelRampsLinearlyFromWhereItStands)
     }
 }
 
-// Each "shape" choice picks its generator shape (values above the list act as its last entry), and the gain
-// runs from 1 at the top of the wave to 1 - depth at the bottom.
-TEST (Tremolo, ShapeChoicesAndDepth)
+namespace tremolocurve
+{
+constexpr double rate = 48000.0;
+
+/** The random shape's walk: a new value in [-1, 1) from the 32-bit generator at each new cycle. */
+struct RandomWalk
+{
+    std::uint32_t seed;
+    double previous = 0.0, current = 0.0;
+
+    void step()
+    {
+        previous = current;
+        seed = seed * 1664525u + 1013904223u;
+        current = (double) (seed >> 8) * std::ldexp (1.0, -23) - 1.0;
+    }
+};
+
+enum Shape
+{
+    sine,
+    softSquare,
+    rampDown,
+    lumps,
+    smoothRandom,
+};
+
+/** The wave at phase `phi` (in cycles), from its written curve. */
+double wave (Shape shape, double phi, const RandomWalk& walk)
+{
+    const double s = std::sin (2.0 * M_PI * phi);
+    switch (shape)
+    {
+        case softSquare: return std::tanh (6.0 * s) * 1.0035;
+        case rampDown: return -(phi < 0.94 ? 2.0 * phi / 0.94 - 1.0 : 1.0 - 2.0 * (0.5 - 0.5 * std::cos (M_PI * (phi - 0.94) / 0.06)));
+        case lumps: return phi < 0.5 ? 2.0 * std::abs (s) - 1.0 : 1.2 * std::abs (s) - 0.6;
+        case smoothRandom: return walk.previous + (walk.current - walk.previous) * (0.5 - 0.5 * std::cos (M_PI * phi));
+        case sine: break;
+    }
+    return s;
+}
+
+/** The gain a tremolo at `depth` (0 to 1) puts on each sample: 1 at the top of the wave, 1 - depth at the bottom,
+    the wave at `hz` from phase `start`. */
+std::vector<double> gains (Shape shape, double hz, double depth, int length, double start = 0.0, std::uint32_t seed = 12345)
+{
+    std::vector<double> out ((size_t) length);
+    RandomWalk walk { seed };
+    double phase = start;
+    for (auto& g : out)
+    {
+        g = 1.0 - depth * (0.5 - 0.5 * wave (shape, phase, walk));
+        phase += hz / rate;
+        if (phase >= 1.0)
+        {
+            phase -= 1.0;
+            walk.step();
+        }
+    }
+    return out;
+}
+
+/** The swing measured on a channel of a steady input of 1: its top, its bottom and its rate from the falling
+    crossings of the level halfway between. */
+struct Swing
+{
+    double top, bottom, hz;
+};
+
+Swing measure (const juce::AudioBuffer<float>& out, int channel, int from)
+{
+    const auto* x = out.getReadPointer (channel);
+    const auto [lowest, highest] = std::minmax_element (x + from, x + out.getNumSamples());
+    const double middle = 0.5 * (*lowest + *highest);
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (int n = from + 1; n < out.getNumSamples(); ++n)
+        if (x[n - 1] >= middle && x[n] < middle)
+        {
+            last = (n - 1) + (x[n - 1] - middle) / (x[n - 1] - x[n]);
+            first = first < 0.0 ? last : first;
+            ++crossings;
+        }
+    return { *highest, *lowest, crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0 };
+}
+} // namespace tremolocurve
+
+// "depth" sets how far the gain falls at the bottom of the wave and "rate" how often it swings.
+TEST (Tremolo, DepthAndRateSetTheSwing)
 {
     struct Case
     {
         const char* id;
-        float shape;
-        int lfoShape;
+        float rate, depth;
     };
     const Case cases[] = {
-        { "mod_basictrem", 0, rig::Lfo::sine },        { "mod_basictrem", 1, rig::Lfo::softSquare },
-        { "mod_basictrem", 2, rig::Lfo::smoothRandom }, { "mod_basictrem", 3, rig::Lfo::smoothRandom },
-        { "mod_monolith", 0, rig::Lfo::sine },         { "mod_monolith", 1, rig::Lfo::softSquare },
-        { "mod_monolith", 2, rig::Lfo::rampDown },     { "mod_monolith", 3, rig::Lfo::lumps },
-        { "mod_monolith", 4, rig::Lfo::smoothRandom },
+        { "mod_basictrem", 4, 60 },  { "mod_basictrem", 12, 100 }, { "mod_basictrem", 0.5f, 25 },
+        { "mod_monolith", 0.3f, 80 }, { "mod_monolith", 15, 35 },  { "mod_monolith", 4, 5 },
     };
-    constexpr float depth = 0.7f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " rate " + juce::String (c.rate) + " depth " + juce::String (c.depth));
+        auto block = tailtest::makeBlock (c.id);
+        set (*block, "rate", c.rate);
+        set (*block, "depth", c.depth);
+        // Two whole cycles after the fade-in.
+        const int length = rampSamples + (int) (2.2 * tremolocurve::rate / c.rate);
+        const auto swing = tremolocurve::measure (tailtest::run (*block, length, constant (1.0f)), 0, rampSamples);
+        EXPECT_NEAR (swing.top, 1.0, 1e-4);
+        EXPECT_NEAR (swing.bottom, 1.0 - c.depth / 100.0, 1e-4);
+        EXPECT_NEAR (swing.hz, c.rate, 1e-3 * c.rate);
+    }
+}
+
+// Each "shape" choice swings the gain along its wave (values above the list act as its last entry), sample by
+// sample; in stereo the random shape walks its own values on the right.
+TEST (Tremolo, EachShapeSwingsAlongItsWave)
+{
+    using tremolocurve::Shape;
+    struct Case
+    {
+        const char* id;
+        float shape;
+        Shape expected;
+        std::uint32_t rightSeed;
+    };
+    const Case cases[] = {
+        { "mod_basictrem", 0, Shape::sine, 12345 },          { "mod_basictrem", 1, Shape::softSquare, 12345 },
+        { "mod_basictrem", 2, Shape::smoothRandom, 0x538453d8 }, { "mod_basictrem", 3, Shape::smoothRandom, 0x538453d8 },
+        { "mod_monolith", 0, Shape::sine, 12345 },           { "mod_monolith", 1, Shape::softSquare, 12345 },
+        { "mod_monolith", 2, Shape::rampDown, 12345 },       { "mod_monolith", 3, Shape::lumps, 12345 },
+        { "mod_monolith", 4, Shape::smoothRandom, 0xcc623a9c }, { "mod_monolith", 7, Shape::smoothRandom, 0xcc623a9c },
+    };
+    constexpr float depth = 0.7f, hz = 5.0f;
+    constexpr int length = 48000;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " shape " + juce::String (c.shape));
         auto block = tailtest::makeBlock (c.id);
+        set (*block, "canais", 1);
         set (*block, "shape", c.shape);
         set (*block, "depth", 100 * depth);
-        set (*block, "rate", 5);
-        const int length = 48000;
-        const auto out = tailtest::run (*block, length, constant (1.0f));
-
-        rig::Lfo reference;
-        reference.increment = 5.0 / 48000.0;
-        for (int n = 0; n < length; ++n)
-        {
-            const float v = reference.next (c.lfoShape);
-            if (n >= rampSamples)
-            {
-                ASSERT_NEAR (out.getSample (0, n), 1.0f - depth * (0.5f - 0.5f * v), 1e-5f) << n;
-            }
-        }
+        set (*block, "rate", hz);
+        const auto out = tailtest::run (*block, length, constant (1.0f), 100);
+        const std::vector<double> expected[] = { tremolocurve::gains (c.expected, hz, depth, length),
+                                                 tremolocurve::gains (c.expected, hz, depth, length, 0.0, c.rightSeed) };
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = rampSamples; n < length; ++n)
+                ASSERT_NEAR (out.getSample (ch, n), expected[ch][(size_t) n], 1e-5) << "channel " << ch << " sample " << n;
     }
 
     // At full depth the sine's trough is silence.
     auto block = tailtest::makeBlock ("mod_basictrem");
     set (*block, "depth", 100);
-    const auto out = tailtest::run (*block, 48000, constant (1.0f));
-    float lowest = 1.0f;
-    for (int n = rampSamples; n < 48000; ++n)
-        lowest = std::min (lowest, out.getSample (0, n));
-    EXPECT_LT (lowest, 1e-4f);
+    EXPECT_LT (tremolocurve::measure (tailtest::run (*block, 48000, constant (1.0f)), 0, rampSamples).bottom, 1e-4);
 }
 
+// With a division chosen the harmonic tremolo swings once per that many beats of the tempo, whatever "rate" says.
 TEST (Tremolo, HarmonicDivisionsFollowTheTempo)
 {
     struct Case
@@ -142,82 +248,60 @@ TEST (Tremolo, HarmonicDivisionsFollowTheTempo)
         { "1/8", 3, 120, 4 },                { "1/16", 4, 120, 8 }, { "above 4 acts as 4", 6, 120, 8 },
         { "tempo change: 1/16 at 90", 4, 90, 6 },
     };
-    auto block = tailtest::makeBlock ("mod_monolith");
-    set (*block, "rate", 7);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        auto block = tailtest::makeBlock ("mod_monolith");
+        set (*block, "rate", 7);
+        set (*block, "depth", 100);
         set (*block, "div", c.div);
-        tailtest::run (*block, 64, constant (0.0f), 64, { 48000.0, c.bpm });
-        EXPECT_NEAR (tremOf (*block).generator (0).increment * 48000.0, c.expectedHz, 1e-9);
+        const int length = rampSamples + (int) (3.2 * tremolocurve::rate / c.expectedHz);
+        const auto out = tailtest::run (*block, length, constant (1.0f), 256, { tremolocurve::rate, c.bpm });
+        EXPECT_NEAR (tremolocurve::measure (out, 0, rampSamples).hz, c.expectedHz, 1e-3 * c.expectedHz);
     }
 }
 
-// The right generator starts each buffer "spread" x half a cycle after the left; in mono it stands still.
+// "spread" starts the right side's wave spread x half a cycle after the left's; in mono both sides swing as one.
 TEST (Tremolo, SpreadOffsetsTheRightChannel)
 {
+    constexpr float hz = 3.0f;
+    constexpr int length = 24000;
     for (const auto* id : tremolos)
     {
-        struct Case
+        for (const float spread : { 100.0f, 50.0f, 0.0f })
         {
-            float spread;
-            double offsetCycles;
-        };
-        for (const auto& c : { Case { 100, 0.5 }, Case { 50, 0.25 }, Case { 0, 0.0 } })
-        {
-            SCOPED_TRACE (juce::String (id) + " spread " + juce::String (c.spread));
+            SCOPED_TRACE (juce::String (id) + " spread " + juce::String (spread));
             auto block = tailtest::makeBlock (id);
             set (*block, "canais", 1);
-            set (*block, "spread", c.spread);
+            set (*block, "spread", spread);
             set (*block, "depth", 100);
-            const auto out = tailtest::run (*block, 24000, constant (1.0f), 100);
-            const auto& t = tremOf (*block);
-            const double offset = t.generator (1).phase - t.generator (0).phase;
-            EXPECT_NEAR (offset - std::floor (offset + 1e-9), c.offsetCycles, 1e-9);
-            // Half a cycle apart, one side's gain is the other's complement.
-            if (c.spread == 100)
-            {
-                for (int n = rampSamples; n < 24000; n += 37)
-                    ASSERT_NEAR (out.getSample (0, n) + out.getSample (1, n), 1.0f, 1e-4f) << n;
-            }
+            set (*block, "rate", hz);
+            const auto out = tailtest::run (*block, length, constant (1.0f), 100);
+            const auto right = tremolocurve::gains (tremolocurve::sine, hz, 1.0, length, spread / 200.0);
+            for (int n = rampSamples; n < length; ++n)
+                ASSERT_NEAR (out.getSample (1, n), right[(size_t) n], 1e-5) << n;
         }
 
         SCOPED_TRACE (juce::String (id) + " mono");
         auto block = tailtest::makeBlock (id);
         set (*block, "canais", 0);
         set (*block, "spread", 100);
-        tailtest::run (*block, 4800, constant (1.0f));
-        EXPECT_EQ (tremOf (*block).generator (1).phase, 0.0);
-        EXPECT_GT (tremOf (*block).generator (0).phase, 0.0);
-    }
-}
-
-// The random shape walks differently on the two sides: the right generator has its own seed.
-TEST (Tremolo, RandomShapeDiffersBetweenTheSides)
-{
-    for (const auto* id : tremolos)
-    {
-        SCOPED_TRACE (id);
-        auto block = tailtest::makeBlock (id);
-        set (*block, "canais", 1);
-        set (*block, "shape", juce::String (id) == "mod_basictrem" ? 2.0f : 4.0f);
         set (*block, "depth", 100);
-        set (*block, "rate", 10);
-        const auto out = tailtest::run (*block, 48000, constant (1.0f));
-        double difference = 0.0;
-        for (int n = rampSamples; n < 48000; ++n)
-            difference += std::abs (out.getSample (0, n) - out.getSample (1, n));
-        EXPECT_GT (difference / 48000, 0.05);
+        const auto out = tailtest::run (*block, length, constant (1.0f));
+        for (int n = 0; n < length; ++n)
+            ASSERT_EQ (out.getSample (1, n), out.getSample (0, n)) << n;
     }
 }
 
-// Harmonic mode splits at 650 Hz: at depth 0 the bands add back to the input; at full depth the bass swells
-// at the top of the wave and the treble at the bottom.
+// Harmonic mode splits at 650 Hz with a one-pole low-pass, low = x + a (low - x), a = exp(-2 pi 650 / rate), and
+// high = x - low: at depth 0 the bands add back to the input; otherwise the low band takes the gain 1 - depth m
+// and the high band 1 - depth (1 - m), m being 0 at the top of the wave and 1 at the bottom. So at full depth the
+// top passes the low band alone, the bottom the high band alone, and halfway both at half.
 TEST (Tremolo, HarmonicModeSwingsTheBandsInOppositePhase)
 {
     const auto tone = [] (double hz) {
         return [=] (int i) {
-            const auto x = 0.5f * (float) std::sin (2.0 * M_PI * hz * i / 48000.0);
+            const auto x = 0.5f * (float) std::sin (2.0 * M_PI * hz * i / tremolocurve::rate);
             return std::pair<float, float> { x, x };
         };
     };
@@ -229,28 +313,34 @@ TEST (Tremolo, HarmonicModeSwingsTheBandsInOppositePhase)
     for (int n = rampSamples; n < 9600; ++n)
         ASSERT_NEAR (out.getSample (0, n), tone (440) (n).first, 1e-6f) << n;
 
-    // 2 Hz from phase 0: the wave's top falls at 0.125 s, its bottom at 0.375 s.
-    const auto levelAt = [] (const juce::AudioBuffer<float>& b, double seconds) {
-        return b.getRMSLevel (0, (int) (seconds * 48000) - 240, 480);
+    // A 1 Hz sine from phase 0: its top falls at 0.25 s, its bottom at 0.75 s, its middle at 0.5 s. The tones
+    // make whole cycles in the 10 ms read there.
+    const double a = std::exp (-2.0 * M_PI * 650.0 / tremolocurve::rate);
+    const auto lowBand = [a] (double hz) {
+        const auto z = std::polar (1.0, -2.0 * M_PI * hz / tremolocurve::rate);
+        return (1.0 - a) / (1.0 - a * z);
     };
     struct Case
     {
-        const char* name;
         double hz;
-        bool loudAtTop;
+        float depth;
+        double seconds, m;
     };
-    for (const auto& c : { Case { "bass", 80, true }, Case { "treble", 8000, false } })
+    const Case cases[] = {
+        { 100, 100, 0.25, 0 }, { 100, 100, 0.75, 1 }, { 100, 100, 0.5, 0.5 }, { 4800, 100, 0.25, 0 },
+        { 4800, 100, 0.75, 1 }, { 4800, 50, 0.25, 0 }, { 600, 50, 0.75, 1 },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (juce::String (c.hz) + " Hz, depth " + juce::String (c.depth) + " at " + juce::String (c.seconds) + " s");
         auto block = tailtest::makeBlock ("mod_monolith");
         set (*block, "mode", 1);
-        set (*block, "depth", 100);
-        set (*block, "rate", 2);
-        const auto swung = tailtest::run (*block, 24000, tone (c.hz));
-        const float top = levelAt (swung, 0.125), bottom = levelAt (swung, 0.375);
-        if (c.loudAtTop)
-            EXPECT_GT (top, 5.0f * bottom);
-        else
-            EXPECT_GT (bottom, 5.0f * top);
+        set (*block, "depth", c.depth);
+        set (*block, "rate", 1);
+        const auto swung = tailtest::run (*block, (int) (0.8 * tremolocurve::rate), tone (c.hz));
+        const double depth = c.depth / 100.0;
+        const auto low = lowBand (c.hz);
+        const double expected = 0.5 / std::sqrt (2.0) * std::abs ((1.0 - depth * c.m) * low + (1.0 - depth * (1.0 - c.m)) * (1.0 - low));
+        EXPECT_NEAR (swung.getRMSLevel (0, (int) (c.seconds * tremolocurve::rate) - 240, 480), expected, 0.01 * expected + 1e-4);
     }
 }
