@@ -122,6 +122,9 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
     editor.setSize (1240, 860);
     window.setTopLeftPosition (0, 0);
     window.setVisible (true);
+    // The editor owns the window its tips show in, whether or not this window ever becomes active.
+    auto* tip = childOfType<juce::TooltipWindow> (editor);
+    ASSERT_NE (tip, nullptr);
     // JUCE shows tips only while one of the program's windows is active.
     if (! pumpUntil ([&] {
             if (! window.hasKeyboardFocus (true))
@@ -129,9 +132,6 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             return juce::Process::isForegroundProcess();
         }, 5000))
         GTEST_SKIP() << "the window never became active";
-
-    auto* tip = childOfType<juce::TooltipWindow> (editor);
-    ASSERT_NE (tip, nullptr);
     // The pointer is moved on the X screen, and the move is handed to the window as X would hand it: X delivers the
     // warp's motion late or not at all to a window of a test process that other windows come and go beside.
     const auto pointTo = [&window] (juce::Point<int> onScreen) {

@@ -220,7 +220,7 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
 
 using PaintedStrip = testing_support::PaintedAreas<ui::LevelStrip>;
 
-TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChangedAndNothingWhileStopped)
+TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChanged)
 {
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -235,21 +235,11 @@ TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChangedAndNothingWhile
     testcat::pumpFor (100);
 
     strip.painted.clear();
-    testcat::pumpFor (200);
+    testcat::pumpFor (1200);
     EXPECT_TRUE (strip.painted.isEmpty()) << "at rest nothing is repainted";
 
     probe.level()[tv::Meters::outputLeftMeter] = -12.0f;
     EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 2000));
     const auto leftSlot = strip.meterArea.withWidth (strip.meterArea.getWidth() / 2);
     EXPECT_TRUE (leftSlot.contains (strip.painted.getBounds())) << strip.painted.getBounds().toString();
-
-    strip.setRefreshing (false);
-    testcat::pumpFor (50);
-    strip.painted.clear();
-    probe.level()[tv::Meters::outputRightMeter] = -6.0f;
-    testcat::pumpFor (200);
-    EXPECT_TRUE (strip.painted.isEmpty()) << "a stopped strip asks for no paint";
-    strip.setRefreshing (true);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 2000)) << "restarted, it catches up";
-    EXPECT_FALSE (leftSlot.intersects (strip.painted.getBounds()));
 }

@@ -4,6 +4,7 @@
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserFolders.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/text/Language.h"
@@ -11,6 +12,9 @@
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -610,5 +614,97 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         app.processor.tuner.setOpen (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
         EXPECT_FALSE (view.tunerOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
+    }
+}
+
+// On screen, every paint of the window counted: at rest nothing is repainted, the header and the grid included;
+// under the tuner with no signal neither it nor the view beneath repaints while the meters move and the shown
+// block is switched from outside. The window system may ask for one whole paint of its own; a part that
+// repaints on its ticks, even once a second, makes more.
+TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    SessionWithProcessor app;
+    View view (app.processor, app.host());
+    testing_support::OnScreen window (view, 1240, 870);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.paints.empty(); }, 3000));
+    pumpFor (500);
+    const auto quiet = [&] {
+        return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
+    };
+
+    window.paints.clear();
+    pumpFor (2000);
+    EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
+
+    app.processor.tuner.setOpen (true);
+    ASSERT_TRUE (pumpUntil ([&] { return view.tunerOverlay.isVisible(); }, 2000));
+    pumpFor (300);
+    window.paints.clear();
+    auto& shown = *app.processor.rig.slots[0][0][0];
+    ASSERT_EQ (view.blockPanel.shownUid(), shown.uid);
+    tv::MetersProbe { app.processor.meters }.level().fill (-12.0f); // falls from there on every reading
+    for (int i = 0; i < 6; ++i)
+    {
+        shown.setLiveOn (! shown.isOn());
+        pumpFor (200);
+    }
+    EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
+
+    app.processor.tuner.setOpen (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
+}
+
+// A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's
+// repaint) leaves the rest of it as it was: the next tick repaints it whole, though its reading has not changed
+// since that paint.
+TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    SessionWithProcessor app;
+    View view (app.processor, app.host());
+    testing_support::OnScreen window (view, 1240, 870);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.paints.empty(); }, 3000));
+    pumpFor (500);
+
+    tv::MetersProbe meters { app.processor.meters };
+    auto& block = *app.processor.rig.slots[0][0][0];
+    struct Case
+    {
+        const char* what;
+        juce::Component& part;
+        juce::Rectangle<int> area;
+        std::function<void (int attempt)> change; // to something new at each attempt
+    };
+    const Case cases[] = {
+        // The hold line stands for three seconds: nothing else moves the meter meanwhile.
+        { "a meter", view.outputStrip, view.outputStrip.meterArea,
+          [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
+        { "the usage box", view, view.usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the grid", view.grid, view.grid.getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The change and a paint of its top half before any tick sees the change. The paint goes out at once
+        // unless the display has not yet taken the last one: then the tick may come first, and it is tried again.
+        bool paintedAtOnce = false;
+        for (int attempt = 0; attempt < 20 && ! paintedAtOnce; ++attempt)
+        {
+            pumpFor (100);
+            window.paints.clear();
+            c.change (attempt);
+            c.part.repaint (c.area.withHeight (c.area.getHeight() / 2));
+            window.getPeer()->performAnyPendingRepaintsNow();
+            paintedAtOnce = ! window.paints.empty();
+        }
+        ASSERT_TRUE (paintedAtOnce);
+        window.paints.clear();
+        const auto whole = window.getLocalArea (&c.part, c.area);
+        EXPECT_TRUE (pumpUntil ([&] {
+            return std::any_of (window.paints.begin(), window.paints.end(), [&] (auto clip) { return clip.contains (whole); });
+        }, 1000)) << whole.toString() << ", " << window.paintsText();
     }
 }

@@ -633,20 +633,12 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
     {
         testing_support::OnScreen window (screen, 1320, 870);
         ASSERT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 3000));
-        testcat::pumpFor (300);
-
-        // At rest: six ticks in a row without a repaint. On a loaded machine the measured processing load may still
-        // move a figure as the screen settles; a view that repaints at every tick never gets there.
-        juce::Rectangle<int> lastPainted;
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            screen.painted.clear();
-            testcat::pumpFor (400);
-            if (screen.painted.isEmpty())
-                break;
-            lastPainted = screen.painted.getBounds();
-        }
-        EXPECT_TRUE (screen.painted.isEmpty()) << "at rest nothing is repainted: " << lastPainted.toString();
+        // At rest, after the first second: no repaint over two seconds, thirty ticks. A part that repaints on its
+        // ticks, even once a second, shows here.
+        testcat::pumpFor (1000);
+        screen.painted.clear();
+        testcat::pumpFor (2000);
+        EXPECT_TRUE (screen.painted.isEmpty()) << "at rest nothing is repainted: " << screen.painted.getBounds().toString();
 
         // The processor's meters fall from there: the level bar and the held value's line follow, nothing else.
         tv::MetersProbe { app.processor.meters }.level()[tv::Meters::rawInputMeter] = -12.0f;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace testing_support
 {
@@ -59,7 +60,21 @@ public:
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0b0c0f)); }
+    // Called after the children with the whole clip, whatever an opaque child covers: every paint of the window.
+    void paintOverChildren (juce::Graphics& g) override { paints.push_back (g.getClipBounds()); }
     void resized() override { content.setBounds (getLocalBounds()); }
+
+    /** The clip of each paint of the window since the test last cleared it, in the window's coordinates. */
+    std::vector<juce::Rectangle<int>> paints;
+
+    /** The paints' clips as text, for a failure's message. */
+    juce::String paintsText() const
+    {
+        juce::StringArray clips;
+        for (const auto& clip : paints)
+            clips.add (clip.toString());
+        return juce::String ((int) paints.size()) + " paints: " + clips.joinIntoString ("; ");
+    }
 
     /** What X shows of the window once `ready` holds of it; the last picture (perhaps invalid) after 5 s. */
     juce::Image grab (const std::function<bool (const juce::Image&)>& ready)
