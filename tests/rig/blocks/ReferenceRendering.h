@@ -17,11 +17,44 @@ namespace referencetest
 {
 constexpr double sampleRate = 48000.0;
 constexpr int renderLength = 2400;
-constexpr int keepEvery = 24;
-constexpr int keptPerChannel = renderLength / keepEvery;
 constexpr int maxBlock = 128;
 /** Buffer lengths in turn, odd ones among them, so a loop that assumes whole vectors or full buffers shows. */
 constexpr int bufferLengths[] = { 64, 37, 128, 1, 90 };
+/** The widest vector the blocks' loops use, in floats. */
+constexpr int laneWidth = 8;
+/** Coprime to the lane width and to the buffers' cycle of 320 samples, and small enough that the kept samples
+    reach every lane and the last sample of each buffer in the cycle. */
+constexpr int keepEvery = 7;
+constexpr int keptPerChannel = (renderLength + keepEvery - 1) / keepEvery;
+
+/** Whether the kept samples land on every lane of each buffer length and on each one's last sample. */
+constexpr bool keptSamplesReachEveryLaneAndBufferEnd()
+{
+    constexpr int lengths = (int) std::size (bufferLengths);
+    bool lanes[lengths][laneWidth] {}, ends[lengths] {};
+    int start = 0;
+    for (int turn = 0; start < renderLength; ++turn)
+    {
+        const int which = turn % lengths, n = std::min (bufferLengths[which], renderLength - start);
+        for (int i = 0; i < n; ++i)
+            if ((start + i) % keepEvery == 0)
+            {
+                lanes[which][i % laneWidth] = true;
+                ends[which] = ends[which] || i == n - 1;
+            }
+        start += n;
+    }
+    for (int which = 0; which < lengths; ++which)
+    {
+        for (int lane = 0; lane < std::min (laneWidth, bufferLengths[which]); ++lane)
+            if (! lanes[which][lane])
+                return false;
+        if (! ends[which])
+            return false;
+    }
+    return true;
+}
+static_assert (keptSamplesReachEveryLaneAndBufferEnd(), "a fault in one vector lane or at a buffer's end would pass unseen");
 
 using blocktest::Setting;
 

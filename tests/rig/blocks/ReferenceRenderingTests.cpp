@@ -10,9 +10,9 @@ const float referenceRenderings[] = {
 } // namespace
 
 // The drives, boosts, amplifiers, the squeeze compressor, the choruses and the room, hall, plate and chamber
-// reverbs sound as they did before their loops and curves were reworked: each kept sample within 2e-5 (-94 dB) of
-// the reference rendering. The reworked shaping curves differ from the library's by a few
-// units in the last place, and the drives' gains of up to 70 before a clip carry that to the output. Two
+// reverbs sound as their reference rendering: each kept sample within 2e-5 (-94 dB), in every vector lane and at
+// every buffer's end. The shaping curves round differently by a few units in the last place from one compiler and
+// optimisation to another, and the drives' gains of up to 70 before a clip carry that to the output. Two
 // exceptions carry such a difference further. The amplifiers feed their output back into the power stage and
 // its sag, and ring it through the tone stack: held to 1e-4 (-80 dB). "od_benson"'s 520 Hz band at eight
 // times the rate sits so near the unit circle that a float biquad there rounds by about 1e-4 by itself, and
