@@ -186,7 +186,7 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), width) << "the editor keeps its size and is drawn smaller";
         firstScale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
-        EXPECT_NEAR (firstScale, (area.getHeight() - tv::titleBarAllowance) / (double) height, 1e-6);
+        EXPECT_NEAR (firstScale, (area.getHeight() - tv::assumedWindowFrame.getTopAndBottom()) / (double) height, 1e-6);
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), firstScale) << "every window at that scale";
         ASSERT_NE (app.mainWindow->getPeer(), nullptr);
         const auto shown = app.mainWindow->getPeer()->getBounds();
