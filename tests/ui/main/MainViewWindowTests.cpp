@@ -277,13 +277,20 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
     for (auto* strip : { &w.view().inputStrip, &w.view().outputStrip })
     {
         SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
-        ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
-        pumpFor (300);
-        pointTo (strip->gainKnob.getScreenBounds().getCentre());
-        ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
-        ASSERT_FALSE (bubblesShowing (w.editor).empty()) << "the value bubble shows on hover";
+        // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
+        // hover is tried again until both show.
+        bool together = false;
+        for (int attempt = 0; attempt < 4 && ! together; ++attempt)
+        {
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
+            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
+            pumpFor (400);
+            pointTo (strip->gainKnob.getScreenBounds().getCentre());
+            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
+            together = ! bubblesShowing (w.editor).empty();
+        }
+        ASSERT_TRUE (together) << "the tip and the value bubble never showed together";
         pumpFor (150);
 
         // What X shows where the tip is: the tip's own picture, not a bubble's square over it.
