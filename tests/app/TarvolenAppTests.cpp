@@ -158,8 +158,9 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
 
         const auto bounds = app.mainWindow->getBounds();
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        // No window manager frames the window here: it keeps the title bar it was placed with in mind.
         if (c.centred)
-            EXPECT_LE (bounds.getCentre().getDistanceFrom (area.getCentre()), 1);
+            EXPECT_LE (tv::assumedWindowFrame.addedTo (bounds).getCentre().getDistanceFrom (area.getCentre()), 1);
         else
             EXPECT_TRUE (area.contains (bounds)) << bounds.toString() << " in " << area.toString();
         if (! c.centred && area.contains (juce::Rectangle<int> (c.x, c.y, 400, 300)))

@@ -70,7 +70,7 @@ run_case() { # name, panel height
   local px=$((x + play_x * w / 1320)) py=$((y + play_y * h / 870))
   [ "$py" -lt "$bottom" ] || { echo "$name: Play is below the usable area" >&2; exit 1; }
   local colour
-  colour=$(convert "$artefacts/window-manager-$name.png" -crop "9x9+$((px - 20))+$((py - 4))" -resize 1x1 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
+  colour=$(convert "$artefacts/window-manager-$name.png" -crop "5x5+$((px - 45))+$((py - 2))" -resize 1x1 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
   case "$colour" in \#F*|\#E*) ;; *) echo "$name: no Play button at $px,$py (colour $colour)" >&2; exit 1 ;; esac
   xdotool mousemove "$px" "$py" click 1
   sleep 0.5
