@@ -2,7 +2,9 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/EditorFactory.h"
+#include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
+#include "platform/DesktopFrame.h"
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
 
@@ -44,15 +46,27 @@ public:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-juce::Array<juce::Rectangle<int>> userAreasPrimaryFirst()
+/** The displays' user areas in their own pixels, the primary one first, each less what the desktop's panels take:
+    JUCE gives the whole display as its user area on Linux. */
+juce::Array<juce::Rectangle<int>> physicalUserAreas()
 {
+    const auto& desktop = juce::Desktop::getInstance();
+    const auto& displays = desktop.getDisplays();
+    // JUCE measures the displays at the desktop's scale.
+    const auto physical = [scale = desktop.getGlobalScaleFactor()] (const juce::Displays::Display& display) {
+        return (display.userArea.toFloat() * scale).toNearestInt();
+    };
     juce::Array<juce::Rectangle<int>> areas;
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
     if (const auto* primary = displays.getPrimaryDisplay())
-        areas.add (primary->userArea);
+        areas.add (physical (*primary));
     for (const auto& display : displays.displays)
         if (! display.isMain)
-            areas.add (display.userArea);
+            areas.add (physical (display));
+
+    if (const auto work = platform::DesktopFrame::workArea())
+        for (auto& area : areas)
+            if (const auto common = area.getIntersection (*work); ! common.isEmpty())
+                area = common;
     return areas;
 }
 } // namespace
@@ -135,35 +149,72 @@ void TarvolenApp::showEditor()
     window.clearContentComponent();
     auto* content = new EditorContent (*holder()->processor);
     auto* settings = holder()->settings.get();
-    const auto savedX = settings->getIntValue ("windowX", unsavedWindowPosition);
-    const auto savedY = settings->getIntValue ("windowY", unsavedWindowPosition);
-    const auto savedScale = settings->getDoubleValue (windowScaleKey, 0.0);
-    // The editor has one size: on a smaller screen, such as a 1366 x 768 laptop's, it is shown whole, smaller.
-    // The desktop's scale takes every window along, the dialogs, menus and choosers JUCE opens included, with
-    // their mouse and pictures; the displays are measured in their own pixels first.
-    auto& desktop = juce::Desktop::getInstance();
-    desktop.setGlobalScaleFactor (1.0f);
-    const auto scale = fittingScale (content->getWidth(), content->getHeight(), savedX, savedY, savedScale, userAreasPrimaryFirst());
-    desktop.setGlobalScaleFactor (scale);
-    settings->setValue (windowScaleKey, scale);
+    const WindowRequest request { content->getWidth(), content->getHeight(),
+                                  settings->getIntValue ("windowX", unsavedWindowPosition),
+                                  settings->getIntValue ("windowY", unsavedWindowPosition),
+                                  settings->getDoubleValue (windowScaleKey, 0.0) };
     window.setContentOwned (content, true);
     window.setResizable (content->editor->isResizable(), false);
-
-    // The window saved its place in the pixels of the scale it had: the same place on the display at this one.
-    const auto rescaled = [kept = keptScale (savedScale), scale] (int saved) {
-        return saved == unsavedWindowPosition ? saved : juce::roundToInt (saved * kept / scale);
-    };
-    window.setBounds (placeWindow (window.getWidth(), window.getHeight(), rescaled (savedX), rescaled (savedY),
-                                   userAreasPrimaryFirst()));
-    // The peer took its size before the scale changed; one whose place came out the same would keep that size.
-    if (auto* peer = window.getPeer())
-        peer->updateBounds();
+    // The editor has one size: on a smaller screen, such as a 1366 x 768 laptop's, it is shown whole, smaller.
+    // The window manager's frame is not known before the window is shown: a title bar is assumed, and the window
+    // is fitted again into the frame it gets.
+    fitWindow (request, assumedWindowFrame);
+    windowFitter = std::make_unique<WindowFitter> (window, [this, request] (juce::BorderSize<int> frame) {
+        return fitWindow (request, frame);
+    });
 
     // The holder's "Options" button: the audio settings are reached only through the program's own screens.
     for (auto* child : window.getChildren())
         if (dynamic_cast<juce::TextButton*> (child) != nullptr)
             child->setVisible (false);
     window.setVisible (true);
+}
+
+bool TarvolenApp::fitWindow (const WindowRequest& request, juce::BorderSize<int> frame)
+{
+    auto& window = *mainWindow;
+    if (window.getContentComponent() == nullptr)
+        return true;
+    const int width = request.width, height = request.height;
+    auto& desktop = juce::Desktop::getInstance();
+    const auto shownScale = desktop.getGlobalScaleFactor();
+    const bool first = windowFitter == nullptr;
+
+    // The desktop's scale takes every window along, the dialogs, menus and choosers JUCE opens included, with
+    // their mouse and pictures. A scale taken once only ever shrinks: a frame measured late never makes the
+    // window grow past the screen it was fitted to.
+    const auto areas = physicalUserAreas();
+    const auto fitted = fittingScale (width, height, request.x, request.y, request.scale, areas, frame);
+    const auto scale = first ? fitted : std::min (shownScale, fitted);
+    if (first || scale != shownScale)
+    {
+        desktop.setGlobalScaleFactor (scale);
+        holder()->settings->setValue (windowScaleKey, scale);
+    }
+
+    // The window saved its place in the pixels of the scale it had.
+    const auto physical = [kept = keptScale (request.scale)] (int saved) {
+        return saved == unsavedWindowPosition ? saved : juce::roundToInt (saved * kept);
+    };
+    const auto wanted = placeWindow (juce::roundToInt (width * scale), juce::roundToInt (height * scale),
+                                     physical (request.x), physical (request.y), areas, frame);
+    const auto logical = (wanted.getPosition().toFloat() / scale).roundToInt();
+    auto* peer = window.getPeer();
+    const auto shown = peer != nullptr ? platform::DesktopFrame::screenBoundsOf (*peer) : std::nullopt;
+    if (first || ! shown.has_value() || scale != shownScale)
+    {
+        window.setBounds ({ logical.x, logical.y, width, height });
+        // The peer took its size before the scale changed; one whose place came out the same would keep that size.
+        if (peer != nullptr)
+            peer->updateBounds();
+        return false;
+    }
+    // Window managers differ in where they put a window asked to stand somewhere: it is moved by what it missed.
+    const auto missed = wanted.getPosition() - shown->getPosition();
+    if (std::abs (missed.x) <= 1 && std::abs (missed.y) <= 1)
+        return true;
+    window.setTopLeftPosition (window.getPosition() + (missed.toFloat() / scale).roundToInt());
+    return false;
 }
 
 void TarvolenApp::openHolderSettings()
@@ -195,6 +246,7 @@ void TarvolenApp::shutdown()
         if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
             p->editorHost = {};
     session.reset();
+    windowFitter.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();

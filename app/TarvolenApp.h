@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QuitSignals.h"
+#include "app/WindowFitter.h"
 #include "platform/DisplayLoss.h"
 #include "rig/services/AudioSession.h"
 
@@ -44,11 +45,24 @@ public:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:
+    /** The editor's own size, and where the window was last left: its saved place and the scale that place was
+        taken at. */
+    struct WindowRequest
+    {
+        int width, height;
+        int x, y;
+        double scale;
+    };
+
     void createMainWindow();
     void showEditor();
+    /** Scales and places the window so that it and its `frame` fit the desktop's usable area; true when it already
+        stood there. */
+    bool fitWindow (const WindowRequest& request, juce::BorderSize<int> frame);
     void openHolderSettings();
 
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<platform::DisplayLoss> displayLoss;
+    std::unique_ptr<WindowFitter> windowFitter;
 };
 } // namespace tv

@@ -32,18 +32,22 @@ juce::Rectangle<int> displayFor (juce::Rectangle<int> window, const juce::Array<
 } // namespace
 
 juce::Rectangle<int> placeWindow (int width, int height, int savedX, int savedY,
-                                  const juce::Array<juce::Rectangle<int>>& userAreas)
+                                  const juce::Array<juce::Rectangle<int>>& userAreas, juce::BorderSize<int> frame)
 {
     if (userAreas.isEmpty())
         return { 0, 0, width, height };
 
+    const juce::Rectangle<int> client (width, height);
+    const auto outer = frame.addedTo (client);
     if (savedX == unsavedWindowPosition || savedY == unsavedWindowPosition)
-        return juce::Rectangle<int> (width, height).withCentre (userAreas.getFirst().getCentre());
+        return frame.subtractedFrom (outer.withCentre (userAreas.getFirst().getCentre()));
 
     const auto area = displayFor ({ savedX, savedY, width, height }, userAreas);
     // A window larger than its display keeps its top left corner on screen, where the title bar is.
-    return { juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - width), savedX),
-             juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - height), savedY), width, height };
+    const auto x = savedX - frame.getLeft(), y = savedY - frame.getTop();
+    const auto placed = outer.withPosition (juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - outer.getWidth()), x),
+                                            juce::jlimit (area.getY(), std::max (area.getY(), area.getBottom() - outer.getHeight()), y));
+    return frame.subtractedFrom (placed);
 }
 
 double keptScale (double savedScale)
@@ -52,7 +56,7 @@ double keptScale (double savedScale)
 }
 
 float fittingScale (int width, int height, int savedX, int savedY, double savedScale,
-                    const juce::Array<juce::Rectangle<int>>& userAreas)
+                    const juce::Array<juce::Rectangle<int>>& userAreas, juce::BorderSize<int> frame)
 {
     if (width <= 0 || height <= 0 || userAreas.isEmpty())
         return 1.0f;
@@ -62,8 +66,8 @@ float fittingScale (int width, int height, int savedX, int savedY, double savedS
     const auto area = unsaved ? userAreas.getFirst() : displayFor (savedPlace.toNearestInt(), userAreas);
     if (area.isEmpty())
         return 1.0f;
-    const double fits = std::min ({ 1.0, area.getWidth() / (double) width,
-                                    std::max (1, area.getHeight() - titleBarAllowance) / (double) height });
+    const double fits = std::min ({ 1.0, std::max (1, area.getWidth() - frame.getLeftAndRight()) / (double) width,
+                                    std::max (1, area.getHeight() - frame.getTopAndBottom()) / (double) height });
     return (float) std::min (kept, fits);
 }
 } // namespace tv

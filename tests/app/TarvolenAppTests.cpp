@@ -158,8 +158,9 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
 
         const auto bounds = app.mainWindow->getBounds();
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        // No window manager frames the window here: it keeps the title bar it was placed with in mind.
         if (c.centred)
-            EXPECT_LE (bounds.getCentre().getDistanceFrom (area.getCentre()), 1);
+            EXPECT_LE (tv::assumedWindowFrame.addedTo (bounds).getCentre().getDistanceFrom (area.getCentre()), 1);
         else
             EXPECT_TRUE (area.contains (bounds)) << bounds.toString() << " in " << area.toString();
         if (! c.centred && area.contains (juce::Rectangle<int> (c.x, c.y, 400, 300)))
@@ -186,7 +187,7 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), width) << "the editor keeps its size and is drawn smaller";
         firstScale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
-        EXPECT_NEAR (firstScale, (area.getHeight() - tv::titleBarAllowance) / (double) height, 1e-6);
+        EXPECT_NEAR (firstScale, (area.getHeight() - tv::assumedWindowFrame.getTopAndBottom()) / (double) height, 1e-6);
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), firstScale) << "every window at that scale";
         ASSERT_NE (app.mainWindow->getPeer(), nullptr);
         const auto shown = app.mainWindow->getPeer()->getBounds();

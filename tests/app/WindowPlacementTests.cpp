@@ -31,6 +31,26 @@ TEST (WindowPlacement, CentredWhenUnsavedOtherwiseKeptOnTheDisplayHoldingMostOfI
     }
 }
 
+TEST (WindowPlacement, TheWindowManagersFrameLiesInsideTheUserAreaToo)
+{
+    using R = juce::Rectangle<int>;
+    constexpr int unset = tv::unsavedWindowPosition;
+    const juce::Array<R> displays { R (0, 0, 1920, 1050) };
+    const juce::BorderSize<int> frame (20, 1, 1, 1); // a title bar and thin borders
+    const struct { const char* name; int x, y; R expected; } cases[] = {
+        { "unsaved: the window and its frame centred", unset, unset, { 300, 100, 1320, 870 } },
+        { "the title bar above the screen's top", 100, 5, { 100, 20, 1320, 870 } },
+        { "the bottom border below the screen", 100, 400, { 100, 179, 1320, 870 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (tv::placeWindow (1320, 870, c.x, c.y, displays, frame), c.expected);
+    }
+    // A 1366 x 768 desktop with a 40 px panel: the scale leaves room for the frame in what the panel leaves.
+    EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, unset, unset, 0.0, { R (0, 0, 1366, 728) }, frame), (728.0f - 21.0f) / 870.0f);
+}
+
 TEST (WindowPlacement, AWindowLargerThanItsDisplayKeepsItsTopLeftOnScreen)
 {
     const juce::Array<juce::Rectangle<int>> displays { juce::Rectangle<int> (0, 0, 1280, 800) };

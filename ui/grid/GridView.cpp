@@ -114,7 +114,8 @@ float GridView::slotCentre (int slot) const { return slotsLeft + ((float) slot +
 void GridView::layout()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const bool open0 = laneOpen (0), open1 = laneOpen (1);
+    // A drag lays the rows out as they were before it: the tiles stay under the pointer that picked one up.
+    const bool open0 = laneOpenAtRest (0), open1 = laneOpenAtRest (1);
 
     slotsLeft = 108.0f;
     slotWidth = juce::jmax ((w - 228.0f) / 8.0f, 40.0f);
@@ -132,15 +133,30 @@ void GridView::layout()
     parallelTop[1] = mainTop[1] + mainUnits * scale;
     parallelHeight[1] = open1 ? parallelUnits * scale : closedStrip;
 
+    // The lanes a drag opens take the room under their row, up to an open lane's height, and move no row.
+    if (dragging)
+    {
+        const float below[] = { mainTop[1] - gapUnits * scale, h };
+        for (int p = 0; p < rig::Rig::numPaths; ++p)
+            if (! laneOpenAtRest (p))
+                parallelHeight[p] = juce::jlimit (closedStrip, juce::jmax (closedStrip, parallelUnits * scale),
+                                                  below[p] - parallelTop[p]);
+    }
+
     tileSize = juce::jmin (76.0f * scale, 0.74f * slotWidth);
     parallelTileSize = juce::jmin (0.62f * slotWidth, 58.0f * scale);
 }
 
 bool GridView::laneOpen (int path) const
 {
+    return (dragging && path >= 0 && path < rig::Rig::numPaths) || laneOpenAtRest (path);
+}
+
+bool GridView::laneOpenAtRest (int path) const
+{
     if (path < 0 || path >= rig::Rig::numPaths)
         return false;
-    if (dragging || (selected.path == path && selected.lane == 1))
+    if (selected.path == path && selected.lane == 1)
         return true;
     for (const auto& block : rig->slots[path][1])
         if (block != nullptr)

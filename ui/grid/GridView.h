@@ -44,6 +44,8 @@ public:
     /** Whether the path's parallel lane is drawn open: while dragging, while a slot of it is selected, or while
         it holds a block. */
     bool laneOpen (int path) const;
+    /** Whether the lane is open apart from a drag: a slot of it selected, or a block in it. */
+    bool laneOpenAtRest (int path) const;
     /** The slot under a point (a closed lane's strip included); invalid when none. */
     rig::Cell cellAt (juce::Point<float> position) const;
     /** One block tile, its square centred in `area`; every alpha is multiplied by `opacity`. */

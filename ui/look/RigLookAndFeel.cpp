@@ -216,6 +216,8 @@ void RigLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
 }
 
 juce::Font RigLookAndFeel::getPopupMenuFont() { return { 15.0f, juce::Font::plain }; }
+
+int RigLookAndFeel::getSliderPopupPlacement (juce::Slider&) { return juce::BubbleComponent::above; }
 juce::Font RigLookAndFeel::getComboBoxFont (juce::ComboBox&) { return { 14.0f, juce::Font::plain }; }
 juce::Font RigLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
 

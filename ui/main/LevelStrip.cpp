@@ -18,6 +18,8 @@ namespace ui
 namespace
 {
 constexpr int refreshHz = 30;
+// How long the value bubble stays after the pointer rests on the knob.
+constexpr int popupHoverMs = 2000;
 
 using meterColours::amber, meterColours::green, meterColours::red, meterColours::yellowGreen;
 const juce::Colour& edge = colours::hairline;
@@ -93,7 +95,6 @@ LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::Audio
 {
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    gainKnob.setPopupDisplayEnabled (true, true, nullptr, 2000);
     gainKnob.setDoubleClickReturnValue (true, 0.0);
     gainKnob.onValueChange = [this] { repaint (knobArea.getIntersection (getLocalBounds())); };
     addAndMakeVisible (gainKnob);
@@ -104,6 +105,14 @@ LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::Audio
     gainKnob.setTooltip (tr (kind == output ? "Volume de saida para os fones e a mesa"
                                             : "Ganho de entrada do Tarvolen (o GAIN da interface vem antes)"));
     startTimerHz (refreshHz);
+}
+
+void LevelStrip::parentHierarchyChanged()
+{
+    // The knob's value bubble is drawn inside the view that holds the strip, where the editor's tooltip comes in
+    // front of it. A bubble of its own on the desktop stays above every window of the program, the tooltip
+    // included, and where the desktop has no compositor it shows as an opaque square.
+    gainKnob.setPopupDisplayEnabled (true, true, getParentComponent(), popupHoverMs);
 }
 
 LevelStrip::~LevelStrip()

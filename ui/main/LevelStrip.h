@@ -65,6 +65,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     /** Runs or stops the 30 Hz refresh; the main view stops it while an opaque overlay covers the strip. A
         restart repaints whatever changed meanwhile. */
     void setRefreshing (bool shouldRefresh);

@@ -194,7 +194,6 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     addChildComponent (midiOverlay);
 
     parts.changes.addChangeListener (this);
-    refreshPresetList();
     lastPresetCounter = parts.presets.getPresetChangeCount();
     updateStatus();
     selectDefaultBlock();
@@ -392,11 +391,8 @@ void MainView::paint (juce::Graphics& g)
 
 juce::String MainView::currentPresetCode() const
 {
-    for (int i = 0; i < presetList.size(); ++i)
-        if (presetList.getReference (i).getFullPathName().equalsIgnoreCase (parts.presets.getCurrentPresetFile().getFullPathName())
-            && parts.presets.getCurrentPresetFile() != juce::File())
-            return tv::PresetLibrary::presetCode (i);
-    return "--";
+    // The library's list as it is now: the stage view and the preset menu read the same.
+    return tv::PresetLibrary::presetCode (parts.presets.getCurrentPresetIndex());
 }
 
 void MainView::paintPresetBox (juce::Graphics& g, const HeaderLook& look)
@@ -485,7 +481,6 @@ void MainView::refresh()
     if (parts.presets.getPresetChangeCount() != lastPresetCounter)
     {
         lastPresetCounter = parts.presets.getPresetChangeCount();
-        refreshPresetList();
         // The preset replaced the blocks a drag or a selection held.
         grid.cancelDrag();
         grid.select ({});
@@ -674,11 +669,6 @@ void MainView::mouseUp (const juce::MouseEvent& e)
 //======================================================================================================
 // Preset menu
 
-void MainView::refreshPresetList()
-{
-    presetList = parts.presets.getPresetList();
-}
-
 juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown) const
 {
     juce::PopupMenu menu;
@@ -708,10 +698,10 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
 
 void MainView::showPresetMenu()
 {
-    refreshPresetList();
-    buildPresetMenu (presetList)
+    const auto shown = parts.presets.getPresetList();
+    buildPresetMenu (shown)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (presetBox)),
-                        [safe = juce::Component::SafePointer<MainView> (this), shown = presetList] (int result) {
+                        [safe = juce::Component::SafePointer<MainView> (this), shown] (int result) {
                             if (auto* view = safe.getComponent())
                                 view->presetMenuResult (result, shown);
                         });
@@ -864,7 +854,6 @@ void MainView::overwriteAnswered (int result, const juce::File& file)
 void MainView::saveAs (const juce::File& file)
 {
     parts.presets.savePreset (file);
-    refreshPresetList();
     repaint();
 }
 

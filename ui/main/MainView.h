@@ -84,7 +84,6 @@ public:
     void presetMenuResult (int result, const juce::Array<juce::File>& shown);
     /** Starts over with the starter rig, no preset file and scene A. */
     void newPreset();
-    void refreshPresetList();
 
     void showOptionsMenu();
     juce::PopupMenu buildOptionsMenu() const;
@@ -141,7 +140,6 @@ public:
     MidiOverlay midiOverlay;
     GigViewOverlay gigView;
 
-    juce::Array<juce::File> presetList;
     juce::Rectangle<int> headerArea, presetBox, prevZone, nextZone, tempoBox, usageBox, logoArea;
     int dividerX1 = 0, dividerX2 = 0, dividerX3 = 0;
     float memFraction = 0.0f;

@@ -45,6 +45,15 @@ bool canLatch (const rig::MidiBinding& binding)
     return binding.kind == rig::controlChangeKind
         && (binding.action == rig::footswitchAction || binding.action == rig::tunerAction || binding.action == rig::footModeAction);
 }
+
+/** What a row without the latch box says of a controller that it follows by value: the stage view, latched by the
+    default map, opens and closes with the pedal's level, and only a new learn (never latched) makes it a toggle. */
+juce::String latchNote (const rig::MidiBinding& binding)
+{
+    if (binding.kind != rig::controlChangeKind || ! binding.latch || binding.action != rig::stageViewAction)
+        return {};
+    return tr ("segue o valor (>=64 abre); Aprender de novo: alterna");
+}
 } // namespace
 
 //======================================================================================================
@@ -177,8 +186,10 @@ void MidiOverlay::refresh()
         const auto* binding = found != bindings.end() ? &*found : nullptr;
         const bool learning = isLearning (*row);
 
-        row->messageLabel.setText (learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? midiMessageText (*binding) : "--",
-                                   juce::dontSendNotification);
+        const auto note = binding != nullptr && ! learning ? latchNote (*binding) : juce::String();
+        const auto message = learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? midiMessageText (*binding) : "--";
+        row->messageLabel.setText (note.isEmpty() ? message : message + "\n" + note, juce::dontSendNotification);
+        row->messageLabel.setTooltip (note);
         row->messageLabel.setColour (juce::Label::textColourId, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint);
         row->learnButton.setButtonText (tr (learning ? "Cancelar" : "Aprender"));
         row->learnButton.setToggleState (learning, juce::dontSendNotification);

@@ -26,7 +26,8 @@ const juce::String& arrow()
     return text;
 }
 
-/** The subheading of a block page: the loaded file, else the chosen model, else the type's name. */
+/** The subheading of a block page: the loaded file, else the chosen model, else the type's name. The page takes it
+    when it is shown and on every tick, so the two never say different things. */
 juce::String blockSubheading (const rig::Block& block)
 {
     if (const auto label = block.getFileLabel(); label.isNotEmpty())
@@ -124,7 +125,7 @@ void BlockPanel::showBlock (int uid)
     heading = upper (tr (rig::categoryName (block->type->category)));
     if (const auto cell = rig.cellOf (block); cell.isValid())
         heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
-    header.subheading = tr (block->type->name);
+    header.subheading = blockSubheading (*block);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
     header.description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);

@@ -70,13 +70,21 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
         EXPECT_FLOAT_EQ (h.grid.parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
     }
 
-    // Both lanes open at the application size: the rows no longer fit, and there is nothing spare.
+    // A drag at the application size: the rows stay where they were and the lanes open into the room under them,
+    // each deep enough for its tiles.
     GridHarness open;
+    open.grid.layout();
+    const auto rest = std::vector<float> { open.grid.scale, open.grid.mainTop[0], open.grid.mainTop[1], open.grid.tileSize };
     open.grid.dragging = true;
     open.grid.layout();
-    EXPECT_NEAR (open.grid.scale, 408.0f / 438.0f, 1e-5);
-    EXPECT_FLOAT_EQ (open.grid.mainTop[0], 34.0f);
-    EXPECT_FLOAT_EQ (open.grid.parallelHeight[0], 90.0f * open.grid.scale);
+    EXPECT_EQ ((std::vector<float> { open.grid.scale, open.grid.mainTop[0], open.grid.mainTop[1], open.grid.tileSize }), rest);
+    for (int path = 0; path < rig::Rig::numPaths; ++path)
+    {
+        SCOPED_TRACE (path);
+        EXPECT_GE (open.grid.parallelHeight[path], 4.0f * open.grid.scale + open.grid.parallelTileSize);
+        EXPECT_LE (open.grid.parallelHeight[path], 90.0f * open.grid.scale);
+    }
+    EXPECT_LE (open.grid.parallelTop[1] + open.grid.parallelHeight[1], (float) GridHarness::height);
 }
 
 TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)

@@ -237,10 +237,13 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     w.release (from.translated (6.0f, 0.0f));
     EXPECT_EQ (w.at (delayCell), delay);
 
-    // Onto an empty parallel slot of the other path: a move.
+    // Onto an empty parallel slot of the other path: a move. The rows stay where the press found them.
+    const auto captureBefore = w.tileCentre ({ 0, 0, 0 });
     w.press (from);
     w.drag (from.translated (0.0f, -7.0f));
     ASSERT_TRUE (w.grid.dragging);
+    EXPECT_EQ (w.tileCentre (delayCell), from);
+    EXPECT_EQ (w.tileCentre ({ 0, 0, 0 }), captureBefore);
     const Cell target { 0, 1, 3 };
     const auto to = w.tileCentre (target); // with both lanes open, as while dragging
     w.drag (to);

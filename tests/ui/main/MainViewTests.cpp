@@ -201,8 +201,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     BrevoxProcessor processor;
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("Um")).isEmpty());
     View view (processor);
-    view.refreshPresetList();
-    const int index = view.presetList.indexOf (presets.file ("Um"));
+    const int index = processor.presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
     EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (index));
 
@@ -264,6 +263,33 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
     EXPECT_GT (view.memMiB, 1.0);
 }
 
+TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    for (const auto* name : { "C", "B" })
+        ASSERT_TRUE (processor.presets.savePreset (presets.file (name)).isEmpty());
+    View view (processor);
+    processor.footswitches.setFootMode (tv::Footswitches::preset);
+    const auto before = processor.presets.getCurrentPresetIndex();
+    ASSERT_GE (before, 0);
+    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (before));
+
+    // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
+    const auto copied = presets.file ("A");
+    ASSERT_TRUE (copied.replaceWithText (R"({"name": "Vinda de fora", "paths": []})"));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.presets.getCurrentPresetIndex() == before + 1; }, 3000))
+        << "the library reads the folder again within its second";
+    pumpFor (100); // a tick of the views
+
+    const auto code = tv::PresetLibrary::presetCode (before + 1);
+    EXPECT_EQ (view.currentPresetCode(), code) << "the header's code";
+    EXPECT_TRUE (view.gigView.presetList().key().contains ("Vinda de fora")) << "the stage list";
+    const auto menu = itemsOf (view.buildPresetMenu (processor.presets.getPresetList()));
+    ASSERT_FALSE (menu.empty());
+    EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
+}
+
 TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 {
     PresetFiles presets;
@@ -293,7 +319,6 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     // The folder changes while the menu is open: the result still names what the menu showed.
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("0 first")).isEmpty());
     processor.presets.rereadPresetList();
-    view.refreshPresetList();
     processor.presets.restore ({}, juce::File());
     view.presetMenuResult (101, shown);
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("B"));

@@ -230,3 +230,77 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
 }
 } // namespace
+
+namespace
+{
+/** Every bubble showing, on the desktop or inside the component. */
+std::vector<juce::BubbleComponent*> bubblesShowing (juce::Component& inside)
+{
+    std::vector<juce::BubbleComponent*> found;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+        if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (&c); bubble != nullptr && bubble->isShowing())
+            found.push_back (bubble);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    walk (inside);
+    for (auto* window : desktopWindows())
+        walk (*window);
+    return found;
+}
+
+TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    EditorWindow w;
+    w.editor.setSize (1240, 860); // the whole window on xvfb-run's screen
+    w.window.setTopLeftPosition (0, 0);
+    // JUCE shows tips only while one of the program's windows is active.
+    if (! pumpUntil ([&] {
+            if (! w.window.hasKeyboardFocus (true))
+                w.window.toFront (true);
+            return juce::Process::isForegroundProcess();
+        }, 5000))
+        GTEST_SKIP() << "the window never became active";
+    auto* tip = testing_support::childOfType<juce::TooltipWindow> (w.editor);
+    ASSERT_NE (tip, nullptr);
+    // The move is handed to the window as X would hand it: a warp's motion may come late to a test process.
+    const auto pointTo = [&w] (juce::Point<int> onScreen) {
+        juce::Desktop::setMousePosition (onScreen);
+        if (auto* peer = w.window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (onScreen.toFloat()),
+                                    juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+
+    for (auto* strip : { &w.view().inputStrip, &w.view().outputStrip })
+    {
+        SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
+        // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
+        // hover is tried again until both show.
+        bool together = false;
+        for (int attempt = 0; attempt < 4 && ! together; ++attempt)
+        {
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
+            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
+            pumpFor (400);
+            pointTo (strip->gainKnob.getScreenBounds().getCentre());
+            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
+            together = ! bubblesShowing (w.editor).empty();
+        }
+        ASSERT_TRUE (together) << "the tip and the value bubble never showed together";
+        pumpFor (150);
+
+        // What X shows where the tip is: the tip's own picture, not a bubble's square over it.
+        const auto picture = testing_support::grabWindow (w.window);
+        ASSERT_TRUE (picture.isValid());
+        const auto area = w.window.getLocalArea (&w.editor, tip->getBounds());
+        const auto shown = picture.getClippedImage (area);
+        const auto own = tip->createComponentSnapshot (tip->getLocalBounds());
+        EXPECT_GT (testing_support::shareAlike (shown, own, 12), 0.9);
+        testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + (strip->kind == ui::LevelStrip::input ? "input" : "output") + ".png");
+    }
+}
+} // namespace

@@ -239,7 +239,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-5-new-preset");
 
     // 6. "Teste" again from the preset menu's list.
-    const int index = view.presetList.indexOf (presetFile);
+    const int index = processor.presets.getPresetList().indexOf (presetFile);
     ASSERT_GE (index, 0);
     chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)

@@ -322,16 +322,19 @@ TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
     EXPECT_EQ (row (2).messageLabel.getText(), "--");
 }
 
-TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatch)
+TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatchAndTheStageViewSaysWhyNot)
 {
-    const struct { const char* name; int row; MidiBinding binding; bool shown; } cases[] = {
-        { "tuner on a note", tunerRow, { 5, 0, 1, 0, 64, false }, false },
-        { "tuner on a controller, latched", tunerRow, { 5, 0, 0, 0, 64, true }, true },
-        { "foot mode on a controller", footModeRow, { 10, 0, 0, 2, 47, false }, true },
-        { "footswitch on a controller", 3, { 0, 3, 0, 0, 30, true }, true },
-        { "footswitch on a program change", 3, { 0, 3, 2, 0, 30, false }, false },
-        { "scene on a controller", sceneARow, { 1, 0, 0, 0, 21, false }, false },
-        { "stage view on a controller, latched", stageViewRow, { 9, 0, 0, 0, 46, true }, false },
+    // The stage view follows a latched controller's level like the switches, yet its row has no box: it says so.
+    const auto stageNote = ui::tr ("segue o valor (>=64 abre); Aprender de novo: alterna");
+    const struct { const char* name; int row; MidiBinding binding; bool shown; juce::String note; } cases[] = {
+        { "tuner on a note", tunerRow, { 5, 0, 1, 0, 64, false }, false, {} },
+        { "tuner on a controller, latched", tunerRow, { 5, 0, 0, 0, 64, true }, true, {} },
+        { "foot mode on a controller", footModeRow, { 10, 0, 0, 2, 47, false }, true, {} },
+        { "footswitch on a controller", 3, { 0, 3, 0, 0, 30, true }, true, {} },
+        { "footswitch on a program change", 3, { 0, 3, 2, 0, 30, false }, false, {} },
+        { "scene on a controller", sceneARow, { 1, 0, 0, 0, 21, false }, false, {} },
+        { "stage view on a controller, latched", stageViewRow, { 9, 0, 0, 0, 46, true }, false, stageNote },
+        { "stage view on a controller, toggling", stageViewRow, { 9, 0, 0, 0, 46, false }, false, {} },
     };
     for (const auto& c : cases)
     {
@@ -339,7 +342,9 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatch)
         setBindings ({ c.binding });
         overlay->refresh();
         auto& r = row (c.row);
-        EXPECT_EQ (r.messageLabel.getText(), ui::trAuto (c.binding.describeMessage()));
+        const auto message = ui::trAuto (c.binding.describeMessage());
+        EXPECT_EQ (r.messageLabel.getText(), c.note.isEmpty() ? message : message + "\n" + c.note);
+        EXPECT_EQ (r.messageLabel.getTooltip(), c.note);
         EXPECT_EQ (r.latchToggle.isVisible(), c.shown);
         EXPECT_EQ (r.latchToggle.getToggleState(), c.binding.latch);
         EXPECT_EQ (r.messageLabel.getWidth(), c.shown ? 312 : 462);

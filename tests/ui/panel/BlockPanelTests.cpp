@@ -119,6 +119,26 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
         EXPECT_EQ (block.isOnInScene (s), s != 1) << "scene " << s;
 }
 
+TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
+{
+    capture().setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
+    const struct { const char* name; int uid; juce::String expected; } cases[] = {
+        { "capture with a file", capture().uid, "Plexi Crunch" },
+        { "delay", delay().uid, ui::tr ("Digital Delay") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        panel.showBlock (c.uid);
+        EXPECT_EQ (panel.headerTexts().subheading, c.expected);
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            pumpFor (70); // the panel refreshes at 15 Hz
+            EXPECT_EQ (panel.headerTexts().subheading, c.expected) << "after tick " << tick;
+        }
+    }
+}
+
 TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();

@@ -1,0 +1,117 @@
+// JUCE's own X11 declarations (its window system's display) are opted into before its header is read; this
+// file is therefore compiled without the targets' precompiled header (platform/CMakeLists.txt).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "platform/DesktopFrame.h"
+
+#include <X11/Xatom.h>
+
+namespace platform
+{
+namespace
+{
+::Display* jucesDisplay()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+/** The first `count` 32-bit values of a CARDINAL property of `window`; empty when it has fewer. */
+std::vector<long> cardinals (::Display* display, ::Window window, const char* name, long offset, long count)
+{
+    std::vector<long> values;
+    const auto atom = XInternAtom (display, name, True);
+    if (atom == None)
+        return values;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty (display, window, atom, offset, count, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success
+        && type == XA_CARDINAL && format == 32 && items == (unsigned long) count && data != nullptr)
+    {
+        // Xlib hands 32-bit items over as longs.
+        const auto* longs = reinterpret_cast<const long*> (data);
+        values.assign (longs, longs + count);
+    }
+    if (data != nullptr)
+        XFree (data);
+    return values;
+}
+} // namespace
+
+std::optional<juce::Rectangle<int>> DesktopFrame::workArea()
+{
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return std::nullopt;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto root = DefaultRootWindow (display);
+    const auto current = cardinals (display, root, "_NET_CURRENT_DESKTOP", 0, 1);
+    const long desktop = current.empty() ? 0 : current.front();
+    auto area = cardinals (display, root, "_NET_WORKAREA", 4 * desktop, 4);
+    if (area.empty() && desktop != 0)
+        area = cardinals (display, root, "_NET_WORKAREA", 0, 4);
+    if (area.empty() || area[2] <= 0 || area[3] <= 0)
+        return std::nullopt;
+    return juce::Rectangle<int> ((int) area[0], (int) area[1], (int) area[2], (int) area[3]);
+}
+
+std::optional<juce::BorderSize<int>> DesktopFrame::frameOf (juce::ComponentPeer& peer)
+{
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return std::nullopt;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto window = (::Window) peer.getNativeHandle();
+    const auto root = DefaultRootWindow (display);
+
+    // Up to the window the root holds: the window manager's frame, or the window itself without one.
+    ::Window top = window;
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) == 0)
+            return std::nullopt;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    if (top == window)
+        return std::nullopt;
+
+    XWindowAttributes client {}, frame {};
+    if (XGetWindowAttributes (display, window, &client) == 0 || XGetWindowAttributes (display, top, &frame) == 0)
+        return std::nullopt;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (! XTranslateCoordinates (display, window, top, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    // The frame's own border lies outside its size.
+    const int border = frame.border_width;
+    return juce::BorderSize<int> (y + border, x + border,
+                                  juce::jmax (0, frame.height - y - client.height) + border,
+                                  juce::jmax (0, frame.width - x - client.width) + border);
+}
+
+std::optional<juce::Rectangle<int>> DesktopFrame::screenBoundsOf (juce::ComponentPeer& peer)
+{
+    auto* display = jucesDisplay();
+    if (display == nullptr)
+        return std::nullopt;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto window = (::Window) peer.getNativeHandle();
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes (display, window, &attributes) == 0
+        || ! XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
+}
+} // namespace platform
