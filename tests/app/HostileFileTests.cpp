@@ -242,6 +242,7 @@ TEST_F (HostileFiles, TheDesktopsFolderFileIsReadOnlyWhenItIsASmallFile)
     const juce::String music (std::getenv ("XDG_MUSIC_DIR"));
     ::unsetenv ("XDG_MUSIC_DIR");
     const auto userDirs = platform::configFolder().getChildFile ("user-dirs.dirs");
+    ASSERT_TRUE (userDirs.getParentDirectory().createDirectory());
     const auto home = juce::File ("~").getFullPathName();
     struct Case
     {
