@@ -6,7 +6,6 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -61,13 +60,38 @@ private:
     int depth = 0;
 };
 
+// Longer than any version a trainer writes by far; a file may hold a "version" of any length.
+constexpr size_t maxVersionLength = 64;
+
+/** Whether the text is exactly three dot-separated runs of decimal digits. A plain scan: a matcher that recurses
+    per character runs off the end of the loading thread's stack on a version of tens of thousands of digits. */
+bool hasVersionShape (const std::string& version)
+{
+    if (version.size() > maxVersionLength)
+        return false;
+    int dots = 0;
+    bool digitsInRun = false;
+    for (const char c : version)
+    {
+        if (c >= '0' && c <= '9')
+            digitsInRun = true;
+        else if (c == '.' && digitsInRun && dots < 2)
+        {
+            ++dots;
+            digitsInRun = false;
+        }
+        else
+            return false;
+    }
+    return dots == 2 && digitsInRun;
+}
+
 class CoreVersionSupportChecker : public IVersionSupportChecker
 {
 public:
     int support (const std::string& version) const override
     {
-        static const std::regex shape (R"(^\d+\.\d+\.\d+$)", std::regex::ECMAScript);
-        if (! std::regex_match (version, shape))
+        if (! hasVersionShape (version))
             return VERSION_UNSUPPORTED;
 
         const auto v = ParseVersion (version);
@@ -184,7 +208,13 @@ std::vector<float> GetWeights (const json& j)
 {
     if (! j.is_object() || ! j.contains ("weights"))
         throw std::runtime_error ("Corrupted model file is missing weights.");
-    return j.at ("weights").get<std::vector<float>>();
+    auto weights = j.at ("weights").get<std::vector<float>>();
+    // A weight beyond float's range arrives as infinity, and one such weight makes every output sample
+    // infinite or not a number.
+    for (const float weight : weights)
+        if (! std::isfinite (weight))
+            throw std::runtime_error ("Model weights hold a value that is not a finite number.");
+    return weights;
 }
 
 double get_sample_rate_from_nam_file (const json& j)

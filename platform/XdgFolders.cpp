@@ -1,5 +1,7 @@
 #include "platform/XdgFolders.h"
 
+#include "rig/model/BoundedText.h"
+
 #include <cstdlib>
 
 namespace platform
@@ -21,12 +23,15 @@ juce::File absoluteFromEnvironment (const char* name)
     return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
 }
 
-// user-dirs.dirs lines read like XDG_MUSIC_DIR="$HOME/Music".
+// The desktop writes a few lines; anything much larger is not its file.
+constexpr juce::int64 maxUserDirsBytes = 64 * 1024;
+
+// user-dirs.dirs lines read like XDG_MUSIC_DIR="$HOME/Music". Read like the program's own files: a FIFO or a link
+// to a device there would otherwise hold the start for ever or fill the memory; such a file counts as absent.
 juce::File musicFolderFromUserDirs()
 {
-    juce::StringArray lines;
-    configFolder().getChildFile ("user-dirs.dirs").readLines (lines);
-    for (const auto& rawLine : lines)
+    const auto text = rig::bounded::readText (configFolder().getChildFile ("user-dirs.dirs"), maxUserDirsBytes);
+    for (const auto& rawLine : juce::StringArray::fromLines (text.text))
     {
         const auto line = rawLine.trim();
         if (! line.startsWith ("XDG_MUSIC_DIR="))

@@ -9,6 +9,6 @@ namespace platform
 juce::File configFolder();
 
 /** The user's music folder: $XDG_MUSIC_DIR when it is an absolute path, else the XDG_MUSIC_DIR entry of
-    user-dirs.dirs in the configuration folder, else ~/Music. */
+    user-dirs.dirs in the configuration folder (when it is a regular file of a few kilobytes), else ~/Music. */
 juce::File musicFolder();
 } // namespace platform

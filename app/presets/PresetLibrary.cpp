@@ -16,8 +16,9 @@ namespace tv
 namespace
 {
 constexpr juce::uint32 presetListLifetimeMs = 1000;
-// Some 1250 banks of eight; the listing of this many entries takes a few milliseconds.
-constexpr int maxPresetFolderEntries = 10000;
+// Entries of the folder looked at, ten times the presets listed: a folder flooded with more is cut where the walk
+// stops, and its listing still takes only some tens of milliseconds.
+constexpr int maxPresetFolderEntries = 10 * PresetLibrary::maxListedPresets;
 
 /** Compared byte by byte: the rest of the name need not be UTF-8. */
 bool hasJsonExtension (const std::string& name)
@@ -64,6 +65,11 @@ bool PresetLibrary::isPresetObject (const juce::var& preset)
 {
     const auto* object = preset.getDynamicObject();
     return object != nullptr && object->hasProperty ("paths");
+}
+
+bool PresetLibrary::isSavableInPlace (const juce::File& file)
+{
+    return file.hasFileExtension ("json") && (! file.exists() || isPresetObject (rig::readJsonFile (file)));
 }
 
 juce::var PresetLibrary::stateJson() const
@@ -144,8 +150,10 @@ void PresetLibrary::applyNow (const juce::var& preset)
     status.show (warnings);
 }
 
-void PresetLibrary::restore (const juce::var& preset, const juce::File& file)
+void PresetLibrary::restore (const juce::var& preset, const juce::File& savedFile)
 {
+    // Anything else would be written over, without a question, by the next "Salvar": that save asks for a name.
+    const auto file = isSavableInPlace (savedFile) ? savedFile : juce::File();
     if (isPresetObject (preset))
         applyThen (preset, file, [this, file] { currentPresetFile = file; });
     else
@@ -207,6 +215,7 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
     namespace fs = std::filesystem;
     presetList.clearQuick();
     unnamedPresets = 0;
+    presetListCut = false;
     int seen = 0;
     std::error_code error;
     const fs::path folder (presetFolder().getFullPathName().toStdString());
@@ -215,7 +224,10 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
     {
         // The views ask for the list while they paint: a folder flooded with files must not hold them up.
         if (++seen > maxPresetFolderEntries)
+        {
+            presetListCut = true;
             break;
+        }
         const auto name = it->path().filename().native();
         const bool json = hasJsonExtension (name);
         std::error_code statusError;
@@ -227,9 +239,15 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
         else
             presetList.add (juce::File (juce::String::fromUTF8 (it->path().c_str())));
     }
+    // Sorted before it is cut, so the presets listed are the first by name, whatever order the system gives.
     std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
     });
+    if (presetList.size() > maxListedPresets)
+    {
+        presetList.removeRange (maxListedPresets, presetList.size() - maxListedPresets);
+        presetListCut = true;
+    }
     presetListTime = juce::jmax<juce::uint32> (1, now);
     return presetList;
 }

@@ -22,6 +22,8 @@ class PresetLibrary
 {
 public:
     static constexpr int presetsPerBank = 8;
+    /** Most presets listed: the first by name. Some 1250 banks of eight. */
+    static constexpr int maxListedPresets = 10000;
 
     PresetLibrary (rig::Rig& rig, rig::ExternalFx& externalFx, ControlParameters& controls, StatusLine& status);
 
@@ -32,6 +34,9 @@ public:
     static juce::File presetFolder();
     /** Whether a parsed value can be applied as a preset: an object with "paths". */
     static bool isPresetObject (const juce::var& preset);
+    /** Whether "Salvar" may write the preset into the file in place: a ".json" file that holds a preset object,
+        or none yet (writing it replaces nothing). */
+    static bool isSavableInPlace (const juce::File& file);
     /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
     static juce::String presetCode (int index);
 
@@ -46,7 +51,8 @@ public:
         user folder, off the message thread: the rig then stays as it is until the search ends, and a later
         preset, a new rig or a save drops the search. */
     void applyRigJson (const juce::var& preset);
-    /** The saved state: applies the rig when it is a preset object, then takes the file it came from. */
+    /** The saved state: applies the rig when it is a preset object, then takes the file it came from when "Salvar"
+        may write into it (a saved state may name any file, and "Salvar" writes over the current one unasked). */
     void restore (const juce::var& preset, const juce::File& file);
     /** A preset is waiting for the search for its moved block files. */
     bool isSearchingForFiles() const { return search.isSearching(); }
@@ -56,8 +62,12 @@ public:
         preset change. */
     void newPreset();
 
-    /** The ".json" files of the preset folder sorted by path ignoring case; re-read at most once a second. */
+    /** The ".json" files of the preset folder sorted by path ignoring case, the first `maxListedPresets` of them;
+        re-read at most once a second. */
     juce::Array<juce::File> getPresetList() const;
+    /** Whether the last reading of the folder left presets out of the list: more than `maxListedPresets`, or a
+        folder flooded with more entries than are looked at. */
+    bool isPresetListCut() const { return presetListCut; }
     /** The ".json" files the last reading of the folder left out because their names are not UTF-8: no path
         the program holds can reach them. */
     int getUnnamedPresetCount() const { return unnamedPresets; }
@@ -125,6 +135,7 @@ private:
     mutable std::map<juce::String, PresetName> presetNames;
     mutable juce::uint32 presetListTime = 0;
     mutable int unnamedPresets = 0;
+    mutable bool presetListCut = false;
     juce::File currentPresetFile;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;

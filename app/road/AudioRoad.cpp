@@ -1,6 +1,7 @@
 #include "app/road/AudioRoad.h"
 
 #include "rig/dsp/Gain.h"
+#include "rig/model/OutputStage.h"
 
 #include <algorithm>
 
@@ -187,6 +188,7 @@ void AudioRoad::process (juce::AudioBuffer<float>& buffer, bool monoInput, const
     for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
+    rig::silenceNonFinite (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
     runLetRingWatchdog (n, meters.measureOutput (buffer, n));
     applyMuteFade (buffer, n, testSoundHeard);
 

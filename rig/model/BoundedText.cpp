@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rig::bounded
 {
@@ -99,6 +100,51 @@ bool jsonNestingWithin (juce::StringRef json, int maxDepth)
     return true;
 }
 
+bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
+{
+    // Keys counted so far in each open container, -1 for an array; only containers up to the nesting limit are
+    // followed, which is all `parseJson` lets through.
+    std::vector<int> open;
+    open.reserve ((size_t) maxNesting + 1);
+    bool inString = false;
+    for (auto p = json.text; ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (open.size() > (size_t) maxNesting)
+                return false;
+            open.push_back (c == '{' ? 0 : -1);
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (! open.empty())
+                open.pop_back();
+        }
+        else if (c == ':' && ! open.empty() && open.back() >= 0 && ++open.back() > maxKeys)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace
 {
 /** Moves `p` just past the next `end`, or to the end of the text. */
@@ -180,7 +226,7 @@ bool xmlNestingWithin (juce::StringRef xml, int maxDepth)
 
 juce::var parseJson (const juce::String& json)
 {
-    return jsonNestingWithin (json) ? juce::JSON::parse (json) : juce::var();
+    return jsonNestingWithin (json) && jsonObjectsWithin (json) ? juce::JSON::parse (json) : juce::var();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml)

@@ -11,6 +11,9 @@ constexpr juce::int64 maxTextBytes = 16 * 1024 * 1024;
 /** Deeper than anything the program writes (a preset nests about six levels), and shallow enough that JUCE's
     recursive JSON and XML parsers stay far from the end of the message thread's stack. */
 constexpr int maxNesting = 256;
+/** More keys in one JSON object than any the program writes (a block's values, the capture kinds the player
+    chose): JUCE's objects look each new key up among all before it, so reading 200,000 keys took most of a minute. */
+constexpr int maxObjectKeys = 4096;
 
 /** Why a file's text was not taken. */
 enum class Refusal
@@ -49,7 +52,11 @@ bool jsonNestingWithin (juce::StringRef json, int maxDepth = maxNesting);
 /** The same for the elements of an XML text (comments, CDATA, declarations and quoted attributes skipped). */
 bool xmlNestingWithin (juce::StringRef xml, int maxDepth = maxNesting);
 
-/** JSON text parsed as `juce::JSON::parse` does; void when it nests deeper than `maxNesting`. */
+/** Whether no object of the JSON text holds more than `maxKeys` keys; checked in one pass, as the nesting is. */
+bool jsonObjectsWithin (juce::StringRef json, int maxKeys = maxObjectKeys);
+
+/** JSON text parsed as `juce::JSON::parse` does; void when it nests deeper than `maxNesting` or an object holds
+    more than `maxObjectKeys` keys. */
 juce::var parseJson (const juce::String& json);
 /** XML text parsed as `juce::parseXML` does; null when it nests deeper than `maxNesting`. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml);

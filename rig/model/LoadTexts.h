@@ -27,6 +27,8 @@ inline constexpr const char* captureWrongType = "Um campo do arquivo tem o tipo 
 inline constexpr const char* captureArchitecture = "Arquitetura de modelo nao suportada: ";
 inline constexpr const char* captureVersion = "Versao do formato nao suportada: ";
 inline constexpr const char* captureContent = "O conteudo da captura e invalido.";
+/** The capture loaded but sent samples that are not numbers (its weights overflow): the block went silent. */
+inline constexpr const char* captureNotFinite = "A captura gerou valores invalidos e foi silenciada.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
@@ -36,6 +38,6 @@ inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado):
 inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
-                                  captureArchitecture, captureVersion,  captureContent,      impulseUnreadable,
+                                  captureArchitecture, captureVersion,  captureContent,      captureNotFinite,    impulseUnreadable,
                                   impulseChannels,   impulseTooLong,    impulseCutShort };
 } // namespace rig::loadTexts

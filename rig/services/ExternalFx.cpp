@@ -1,8 +1,10 @@
 #include "rig/services/ExternalFx.h"
 
 #include "rig/model/BoundedText.h"
+#include "rig/services/PluginMarkers.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace rig
 {
@@ -13,6 +15,7 @@ namespace
 const char* const notFoundText = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
 const char* const noFormatText = "No compatible plug-in format exists for this plug-in";
 const char* const hostingOffText = "Plugins externos so funcionam no aplicativo.";
+const char* const outsideFoldersText = "Plugin fora das pastas de plugins do sistema: nao foi carregado.";
 
 bool isSlotIndex (int slot)
 {
@@ -38,9 +41,10 @@ private:
     {
         if (file == juce::File())
             return;
-        juce::StringArray lines;
-        file.readLines (lines);
-        lines.removeEmptyStrings();
+        // Read like every file of ours: a FIFO or a link to a device put here would hold the message thread for
+        // ever or fill the memory. Such a marker is kept beside, and a fresh one is written.
+        setAsideUnusableMarker (file);
+        auto lines = readMarkerLines (file);
         lines.removeString (id);
         if (present)
             lines.add (id);
@@ -55,6 +59,32 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedCreationMark)
 };
+
+/**
+    Whether a plug-in's file lies inside the folders a scan of its format covers. The known list sits in the user
+    folder, where a copied preset pack can bring its own: it is a cache of what the scan found, never a leave
+    to map code from anywhere else. A format that names no folders identifies its plug-ins otherwise (the Audio Unit
+    registry); this platform has none.
+*/
+bool isInScannedFolders (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
+{
+    namespace fs = std::filesystem;
+    const auto folders = format.getDefaultLocationsToSearch();
+    if (folders.getNumPaths() == 0)
+        return true;
+    const fs::path path (fileOrIdentifier.toStdString());
+    if (! path.is_absolute())
+        return false;
+    // Lexically: "~/.vst3/../Presets/x.vst3" is outside, whatever the scan would find through links inside.
+    const auto normal = path.lexically_normal();
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+    {
+        const auto relative = normal.lexically_relative (fs::path (folders[i].getFullPathName().toStdString()).lexically_normal());
+        if (! relative.empty() && relative != "." && *relative.begin() != "..")
+            return true;
+    }
+    return false;
+}
 
 // A saved state is "size.chars"; a size the characters cannot hold is refused before anything is allocated.
 juce::MemoryBlock decodeState (const juce::String& text)
@@ -174,6 +204,11 @@ std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juc
         if (format->getName() == description.pluginFormatName
             && format->fileMightContainThisPluginType (description.fileOrIdentifier))
         {
+            if (! isInScannedFolders (*format, description.fileOrIdentifier))
+            {
+                error = outsideFoldersText;
+                return nullptr;
+            }
             const ScopedCreationMark mark (creationMarkerFile(), description.fileOrIdentifier);
             return format->createInstanceFromDescription (description, sampleRate.load(), blockSize, error);
         }

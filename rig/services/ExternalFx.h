@@ -20,7 +20,8 @@ namespace rig
     Everything but `process` runs on the message thread. The audio thread only tries `slotsLock`, so a slot
     being loaded, cleared or prepared lets that one buffer pass the slots unprocessed.
 
-    Plug-in code is loaded only from the known list the scan made: a preset that names anything else leaves
+    Plug-in code is loaded only from the known list the scan made, and only from inside the folders the scan
+    covers (a list file copied in from elsewhere may name any file): a preset that names anything else leaves
     its slot missing. Every creation is bracketed in a marker file of its own, as the scanner brackets every
     scan in its own, so a plug-in that brings the program down while it is scanned or created is blacklisted at
     the next start instead of crashing every start; a scan from the picker tries it again.

@@ -3,6 +3,7 @@
 
 #include "rig/model/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
+#include "rig/services/PluginMarkers.h"
 
 #include <map>
 #include <set>
@@ -26,55 +27,40 @@ bool isOwnPlugin (const juce::PluginDescription& description)
 /** More plug-ins than any machine holds: a list file beyond it is someone else's, and JUCE's list checks
     every addition against every entry before it. */
 constexpr int maxListedEntries = 4096;
-/** A marker names the plug-in being scanned or created: a handful of lines at the most. */
-constexpr int maxMarkerLines = 64;
-
-/** The list file's plug-ins and blacklisted ids, at most `maxListedEntries` of each, as an element JUCE's
-    list reads; null when the file is unreadable or no list. Linear in the file's size. */
-std::unique_ptr<juce::XmlElement> readListFile (const juce::File& file)
+/** What the list file held: its plug-ins and blacklisted ids, at most `maxListedEntries` of each, as an element
+    JUCE's list reads. */
+struct ListFile
 {
+    std::unique_ptr<juce::XmlElement> list; // null when there is no file, or it is unreadable or no list
+    bool present = false;                   // something is there, a list or not
+    bool cut = false;                       // it held more entries than were kept
+};
+
+/** Reads the list file, linear in its size. */
+ListFile readListFile (const juce::File& file)
+{
+    ListFile read;
     const auto text = bounded::readText (file);
+    read.present = text.refusal != bounded::Refusal::missing;
     if (! text)
-        return nullptr;
+        return read;
     const auto xml = bounded::parseXml (text.text);
     if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
-        return nullptr;
+        return read;
     std::vector<const juce::XmlElement*> kept;
     int plugins = 0, blacklisted = 0;
     for (const auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
         if (++(child->hasTagName ("BLACKLISTED") ? blacklisted : plugins) <= maxListedEntries)
             kept.push_back (child);
+        else
+            read.cut = true;
+    }
     // Prepending from the end builds the copy in order without walking the list for each child.
-    auto list = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+    read.list = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
     for (auto child = kept.rbegin(); child != kept.rend(); ++child)
-        list->prependChildElement (new juce::XmlElement (**child));
-    return list;
-}
-
-/** The marker's distinct lines, at most `maxMarkerLines` of them. */
-juce::StringArray readMarkerLines (const juce::File& marker)
-{
-    juce::StringArray lines;
-    if (const auto text = bounded::readText (marker))
-        for (const auto& line : juce::StringArray::fromLines (text.text))
-            if (line.isNotEmpty() && ! lines.contains (line) && lines.size() < maxMarkerLines)
-                lines.add (line);
-    return lines;
-}
-
-/**
-    JUCE's scanner reads the marker on its own, whole and blocking, and checks each line against all before it:
-    a marker that is not the handful of lines a scan leaves (or no file at all) would hold the message thread
-    for minutes or for ever. Its first distinct lines are already kept out by `loadKnownList`; the file is set
-    aside beside itself before a scan starts.
-*/
-void setAsideUnusableMarker (const juce::File& marker)
-{
-    const auto text = bounded::readText (marker);
-    if (text.refusal == bounded::Refusal::missing)
-        return;
-    if (! text || juce::StringArray::fromLines (text.text).size() > maxMarkerLines)
-        setAsideDamaged (marker);
+        read.list->prependChildElement (new juce::XmlElement (**child));
+    return read;
 }
 
 /** A plug-in's name and maker as the picker tells plug-ins apart. */
@@ -137,8 +123,18 @@ void ExternalFx::loadKnownList() const
     const auto folder = dataFolder();
     if (folder == juce::File())
         return;
-    if (const auto xml = readListFile (folder.getChildFile (listFileName)))
-        knownList.recreateFromXml (*xml);
+    const auto listFile = folder.getChildFile (listFileName);
+    const auto read = readListFile (listFile);
+    if (read.list != nullptr)
+        knownList.recreateFromXml (*read.list);
+    // A list that cannot be taken in whole is kept beside as it was, never overwritten by the next scan: its
+    // blacklist may be all that keeps a plug-in that crashes the program out.
+    if (read.present && (read.list == nullptr || read.cut))
+    {
+        const bool keptBeside = setAsideDamaged (listFile) != juce::File();
+        if (keptBeside && read.cut)
+            saveKnownList(); // what was read of it stands in at the next start
+    }
 
     // A plug-in whose scan or creation never came back may have taken the program with it: it is kept out until
     // the player's next scan tries it again. The mark counts once: the list file keeps the blacklisting and the

@@ -1,14 +1,21 @@
 // Files a player's folders can hold that are not what the program wrote: a download, a damaged disk, a
 // shared preset. Each must give the usual failure, never a crash (JUCE's parsers recurse) and never a wait.
+#include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
 
+#include "platform/XdgFolders.h"
+#include "rig/model/LoadTexts.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -21,6 +28,15 @@ juce::String nested (const char* open, const char* close, int levels)
 }
 
 const juce::String deepJson = nested ("[", "]", 100000);
+
+/** An object of 200,000 keys: JUCE's objects look each new key up among all before it. */
+juce::String wideObject()
+{
+    std::string text = "{";
+    for (int i = 0; i < 200000; ++i)
+        text += (i > 0 ? ", \"k" : "\"k") + std::to_string (i) + "\": 0";
+    return text + "}";
+}
 
 /** Puts a FIFO (no writer will ever come) where the program expects a file. */
 void makeFifo (const juce::File& file)
@@ -35,18 +51,20 @@ TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
     const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
     ASSERT_EQ (p.presets.savePreset (current), "");
     const auto deep = writePreset ("deep.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
+    const auto wide = writePreset ("wide.json", "{\"name\": \"Wide\", \"paths\": [], \"more\": " + wideObject() + "}");
     const auto fifo = tv::PresetLibrary::presetFolder().getChildFile ("fifo.json");
     makeFifo (fifo);
 
-    for (const auto& file : { deep, fifo })
+    for (const auto& file : { deep, wide, fifo })
     {
         SCOPED_TRACE (file.getFileName());
+        const testing_support::Deadline deadline ("opening " + file.getFileName().toStdString());
         EXPECT_EQ (p.presets.loadPreset (file), "Nao foi possivel ler o preset.");
         EXPECT_EQ (p.rig.name, "Current");
         EXPECT_EQ (p.presets.getCurrentPresetFile(), current);
+        // Listing the presets reads their names: no file holds it up, and each shows its file's name.
+        EXPECT_EQ (p.presets.presetDisplayName (p.presets.getPresetList().indexOf (file)), file.getFileNameWithoutExtension());
     }
-    // Listing the presets reads their names: neither file holds it up.
-    EXPECT_EQ (p.presets.presetDisplayName (p.presets.getPresetList().indexOf (fifo)), "fifo");
 }
 
 TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
@@ -54,15 +72,16 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
     const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
     const auto userDefault = folder.getChildFile ("_padrao.json");
     ASSERT_TRUE (folder.createDirectory());
-    for (const bool asFifo : { false, true })
+    for (const auto* kind : { "100,000 levels", "200,000 keys", "FIFO" })
     {
-        SCOPED_TRACE (asFifo ? "FIFO" : "100,000 levels");
-        if (asFifo)
+        SCOPED_TRACE (kind);
+        if (juce::String (kind) == "FIFO")
             makeFifo (userDefault);
         else
-            userDefault.replaceWithText ("{\"time\": " + deepJson + "}");
+            userDefault.replaceWithText (juce::String (kind) == "200,000 keys" ? wideObject() : "{\"time\": " + deepJson + "}");
 
         // The starter rig has a digital delay: the processor's construction applies the default to it.
+        const testing_support::Deadline deadline (std::string ("a user default of ") + kind);
         BrevoxProcessor fresh;
         const auto* delay = fresh.rig.slots[1][0][0].get();
         ASSERT_NE (delay, nullptr);
@@ -112,6 +131,7 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     writePreset ("p02.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
 
     ASSERT_EQ (p.presets.loadPreset (folder.getChildFile ("p00.json")), "");
+    const testing_support::Deadline deadline ("stepping past a FIFO");
     p.presets.stepPreset (1);
     EXPECT_EQ (p.rig.name, "P03");
     EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p01.json, p02.json");
@@ -124,16 +144,17 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     EXPECT_EQ (p.status.text(), "");
 }
 
-TEST_F (HostileFiles, AMidiMapOrASavedStateNestedTooDeepIsIgnored)
+TEST_F (HostileFiles, ASavedStateNestedTooDeepIsIgnored)
 {
-    EXPECT_TRUE (rig::MidiMap::parseBindings (deepJson).empty());
+    // Named, so that a state that was ignored and one that reset the rig to the starter one look different.
+    ASSERT_EQ (p.presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")), "");
 
     juce::XmlElement state ("BrevoxState");
     state.setAttribute ("rig", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (state, data);
     p.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (p.rig.name, "Novo preset");
+    EXPECT_EQ (p.rig.name, "Named");
 
     const auto deepXml = "<BrevoxState>" + nested ("<a>", "</a>", 100000) + "</BrevoxState>";
     juce::MemoryBlock raw;
@@ -144,6 +165,177 @@ TEST_F (HostileFiles, AMidiMapOrASavedStateNestedTooDeepIsIgnored)
     out.writeByte (0);
     out.flush();
     p.setStateInformation (raw.getData(), (int) raw.getSize());
-    EXPECT_EQ (p.rig.name, "Novo preset");
+    EXPECT_EQ (p.rig.name, "Named");
+}
+
+// A saved state may name any file as the current preset; "Salvar" writes over the current one without asking.
+TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
+{
+    const auto home = juce::File ("~").getChildFile ("HostileFiles-current-preset");
+    ASSERT_TRUE (home.createDirectory());
+    struct Case
+    {
+        const char* fileName;
+        const char* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "notes.txt", "the set list for Friday", false },
+        { "settings.json", "{\"volume\": 3}", false },
+        { "preset.txt", "{\"name\": \"Text\", \"paths\": []}", false },
+        { "Outside.json", "{\"name\": \"Outside\", \"paths\": []}", true }, // a preset opened from another folder
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = home.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        juce::XmlElement state ("BrevoxState");
+        state.setAttribute ("rig", "{\"name\": \"Restored\", \"paths\": []}");
+        state.setAttribute ("presetFile", file.getFullPathName());
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (state, data);
+        p.setStateInformation (data.getData(), (int) data.getSize());
+
+        EXPECT_EQ (p.rig.name, "Restored");
+        EXPECT_EQ (p.presets.getCurrentPresetFile(), c.kept ? file : juce::File());
+        if (p.presets.getCurrentPresetFile() != juce::File()) // what the main view's "Salvar" does
+        {
+            EXPECT_EQ (p.presets.savePreset (p.presets.getCurrentPresetFile()), "");
+        }
+        if (! c.kept)
+        {
+            EXPECT_EQ (file.loadFileAsString(), c.text);
+        }
+    }
+    home.deleteRecursively();
+}
+
+// A folder of more presets than a list holds keeps the first by name, whatever order the system lists them in,
+// and says it is cut.
+TEST_F (HostileFiles, APresetListCutShortKeepsTheFirstByNameAndSaysSo)
+{
+    const auto folder = tv::PresetLibrary::presetFolder();
+    const int count = 2 * tv::PresetLibrary::maxListedPresets;
+    for (int i = count - 1; i >= 0; --i)
+        ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".json").create());
+    p.presets.rereadPresetList();
+
+    const auto list = p.presets.getPresetList();
+    ASSERT_EQ (list.size(), tv::PresetLibrary::maxListedPresets);
+    EXPECT_TRUE (p.presets.isPresetListCut());
+    for (int i = 0; i < list.size(); i += 997)
+        EXPECT_EQ (list[i].getFileName(), "p" + juce::String (i).paddedLeft ('0', 5) + ".json");
+    EXPECT_EQ (list.getLast().getFileName(), "p" + juce::String (list.size() - 1).paddedLeft ('0', 5) + ".json");
+
+    for (int i = list.size(); i < count; ++i)
+        folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".json").deleteFile();
+    p.presets.rereadPresetList();
+    EXPECT_EQ (p.presets.getPresetList().size(), tv::PresetLibrary::maxListedPresets);
+    EXPECT_FALSE (p.presets.isPresetListCut()) << "every preset listed";
+}
+
+// Where the desktop does not say where the music folder is, its own file says; anything but a small regular file
+// there counts as no file.
+TEST_F (HostileFiles, TheDesktopsFolderFileIsReadOnlyWhenItIsASmallFile)
+{
+    const juce::String music (std::getenv ("XDG_MUSIC_DIR"));
+    ::unsetenv ("XDG_MUSIC_DIR");
+    const auto userDirs = platform::configFolder().getChildFile ("user-dirs.dirs");
+    ASSERT_TRUE (userDirs.getParentDirectory().createDirectory());
+    const auto home = juce::File ("~").getFullPathName();
+    struct Case
+    {
+        const char* name;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "regular file", home + "/Musica" },
+        { "FIFO", home + "/Music" },
+        { "link to an endless device", home + "/Music" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        userDirs.deleteFile();
+        if (juce::String (c.name) == "FIFO")
+            makeFifo (userDirs);
+        else if (juce::String (c.name) == "regular file")
+            ASSERT_TRUE (userDirs.replaceWithText ("# written by the desktop\nXDG_MUSIC_DIR=\"$HOME/Musica\"\n"));
+        else
+            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (userDirs, true));
+        const testing_support::Deadline deadline (std::string ("the music folder with user-dirs.dirs a ") + c.name);
+        EXPECT_EQ (platform::musicFolder().getFullPathName(), c.expected);
+    }
+    userDirs.deleteFile();
+    ::setenv ("XDG_MUSIC_DIR", music.toRawUTF8(), 1);
+}
+/** A mono 32-bit float WAV at 48 kHz of `frames` samples, each `value`. */
+void writeFloatWav (const juce::File& file, float value, int frames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (juce::uint32) frames * 4;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (int i = 0; i < frames; ++i)
+        out.writeFloat (value);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// Captures whose numbers are at or past the edge of float's range: refused when a weight is not a number, silenced
+// with a message on the block when the output overflows; nothing that is not a number reaches the output.
+TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
+{
+    const auto folder = juce::File ("~").getChildFile ("HostileFiles-overflowing-captures");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto linearNam = [] (const char* weight) {
+        return juce::String ("{\"version\": \"0.5.0\", \"architecture\": \"Linear\", \"config\": {\"receptive_field\": 3, "
+                             "\"bias\": false}, \"weights\": [") + weight + ", " + weight + ", " + weight + "]}";
+    };
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "weights beyond float", "beyond.nam", true },
+        { "weights at float's edge", "edge.nam", false },
+        { "a WAV of 3e38 samples as a linear capture", "edge.wav", false },
+    };
+    folder.getChildFile ("beyond.nam").replaceWithText (linearNam ("1e308"));
+    folder.getChildFile ("edge.nam").replaceWithText (linearNam ("3e38"));
+    writeFloatWav (folder.getChildFile ("edge.wav"), 3.0e38f, 64);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testing_support::ProcessorHarness h;
+        auto* capture = h.blockOfType ("nam");
+        ASSERT_NE (capture, nullptr);
+        const auto error = capture->loadFile (folder.getChildFile (c.fileName));
+        EXPECT_EQ (error.isNotEmpty(), c.refused) << error;
+        h.processor->rig.rebuild();
+
+        for (int buffer = 0; buffer < 20; ++buffer)
+        {
+            const auto& out = h.run (0.5f);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < h.block; ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (channel, i))) << "buffer " << buffer << ", sample " << i;
+        }
+        EXPECT_EQ (capture->fileProblem(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
+    }
+    folder.deleteRecursively();
 }
 } // namespace

@@ -72,6 +72,12 @@ std::vector<std::string> nam_seeds()
         "gated": false, "head_bias": false, "channels": 1000000000}], "head_scale": 0.5}, "weights": [0.1, 0.2]})");
     seeds.push_back (nam_test::model_json ("LSTM", { { "num_layers", 1 }, { "input_size", 1000000 }, { "hidden_size", 1000000 } }, { 0.1f }).dump());
     seeds.push_back (nam_test::model_json ("ConvNet", { { "channels", 1000000 }, { "dilations", { 1, 1000000000 } }, { "batchnorm", false }, { "activation", "Tanh" } }, { 0.1f }).dump());
+    // A version of tens of thousands of digits, and weights at and beyond the edge of float's range.
+    auto longVersion = nam_test::linear_json ({ 1.0f, 0.5f });
+    longVersion["version"] = std::string (60000, '1') + ".0.0";
+    seeds.push_back (longVersion.dump());
+    seeds.push_back (R"({"version": "0.5.0", "architecture": "Linear", "config": {"receptive_field": 3, "bias": false},
+        "weights": [3e38, -3e38, 1e308]})");
     return seeds;
 }
 
@@ -83,6 +89,10 @@ std::vector<std::vector<std::uint8_t>> wav_seeds()
     floatChunks.raw (nam_test::chunk ("LIST", { 'i', 'n', 'f' }).data);
     floatChunks.raw (nam_test::chunk ("data", Bytes {}.u32 (0x3F000000u).u32 (0xBF000000u).data).data);
     seeds.push_back (nam_test::riff (floatChunks));
+    // Samples at the edge of float's range: finite, but any sum of them is not.
+    Bytes hugeChunks = nam_test::chunk ("fmt ", nam_test::plain_format (3, 1, 48000, 32).data);
+    hugeChunks.raw (nam_test::chunk ("data", Bytes {}.u32 (0x7F61B1E6u).u32 (0xFF61B1E6u).u32 (0x7F61B1E6u).data).data);
+    seeds.push_back (nam_test::riff (hugeChunks));
 
     Bytes extensible = nam_test::plain_format (0xFFFE, 2, 48000, 24);
     extensible.u16 (22).u16 (24).u32 (3).u32 (1).raw ({ 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 });

@@ -98,16 +98,18 @@ TEST (VersionSupport, Table)
 {
     struct Case
     {
-        const char* version;
+        std::string version;
         int level;
     };
     const Case cases[] = {
         { "0.5.0", 2 }, { "0.6.3", 2 }, { "0.7.0", 2 }, { "0.7.2", 1 }, { "0.4.9", 0 },  { "0.8.0", 0 },
         { "1.0.0", 0 }, { "0.7", 0 },   { "0.7.0.1", 0 }, { "0.7.0-beta", 0 }, { " 0.7.0", 0 }, { "v0.7.0", 0 },
+        // Once a stack overflow in the shape check, at every start that restored such a capture.
+        { std::string (60000, '1') + ".0.0", 0 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.version);
+        SCOPED_TRACE (c.version.substr (0, 20));
         EXPECT_EQ (nam::is_version_supported (c.version), c.level);
         if (c.level == 0)
         {
@@ -184,6 +186,11 @@ TEST (ModelObject, MissingAndHostileMembers)
         j["sample_rate"] = rate;
         return j;
     };
+    auto withWeights = [] (json weights) {
+        auto j = nam_test::linear_json ({ 1.0f, 1.0f });
+        j["weights"] = weights;
+        return j;
+    };
     const Case cases[] = {
         { "not an object", json::array(), "Model JSON value must be an object." },
         { "no version", without ("version"), "Model object is missing required key \"version\"." },
@@ -191,6 +198,7 @@ TEST (ModelObject, MissingAndHostileMembers)
         { "no config", without ("config"), "Model object is missing required key \"config\"." },
         { "no weights", without ("weights"), "Corrupted model file is missing weights." },
         { "absurd rate", withRate (1e12), "Model sample rate 1e+12 Hz is outside the supported range (8000 to 768000 Hz)." },
+        { "a weight beyond float", withWeights ({ 0.5, 1e308 }), "Model weights hold a value that is not a finite number." },
     };
     for (const auto& c : cases)
     {

@@ -297,7 +297,8 @@ void Browser::resized()
     }
 
     list.setBounds (131, 49, std::max (0, w - 136), std::max (0, below - stripArea.getHeight() - 8));
-    message.setBounds (137, stripArea.isEmpty() ? 51 : 79, std::max (0, w - 148), 80);
+    // Below the rows there are (the empty block's, the notes of a cut listing), never over them.
+    message.setBounds (137, 49 + items.size() * list.getRowHeight() + (items.isEmpty() ? 2 : 4), std::max (0, w - 148), 80);
 }
 
 void Browser::paint (juce::Graphics& g)

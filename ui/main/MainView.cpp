@@ -688,6 +688,8 @@ juce::PopupMenu MainView::buildPresetMenu (const juce::Array<juce::File>& shown)
         for (int i = 0; i < shown.size(); ++i)
             presets.addItem (100 + i, trAuto (parts.presets.displayNameOf (shown.getReference (i))), true,
                              current.isNotEmpty() && shown.getReference (i).getFullPathName().equalsIgnoreCase (current));
+        if (parts.presets.isPresetListCut())
+            presets.addSectionHeader (tr ("Lista cortada: os primeiros presets por nome."));
         if (const int unnamed = parts.presets.getUnnamedPresetCount(); unnamed > 0)
             presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
         menu.addSeparator();

@@ -58,7 +58,7 @@ juce::String GigViewPresetList::key() const
 {
     const int cur = presets.getCurrentPresetIndex();
     const int count = presets.getPresetList().size();
-    juce::StringArray key { juce::String (cur), juce::String (count), rig.name };
+    juce::StringArray key { juce::String (cur), juce::String (count), rig.name, presets.isPresetListCut() ? "cut" : "" };
     // The rows show the two presets on either side of the current one, or the first two without one.
     for (const int index : { cur - 2, cur - 1, cur + 1, cur + 2, 0, 1 })
         if (index >= 0 && index < count)
@@ -71,18 +71,27 @@ void GigViewPresetList::paint (juce::Graphics& g, bool currentHidden) const
     const int cur = presets.getCurrentPresetIndex();
     const int count = presets.getPresetList().size();
 
+    const bool cut = presets.isPresetListCut();
     const auto paintRow = [&] (juce::Rectangle<int> row, int index, bool near) {
         const auto area = row.toFloat();
+        const auto marker = [&] (const char* text) {
+            g.setColour (colours::listStart);
+            g.setFont (labelFont (12.0f));
+            g.drawText (juce::String::fromUTF8 ("\xe2\x80\x94 ") + upper (tr (text)) + juce::String::fromUTF8 (" \xe2\x80\x94"),
+                        area, juce::Justification::centred, true);
+        };
         if (index < 0)
         {
             // Only the near row under the first preset marks the start of the list.
             if (index == -1 && near && cur >= 0)
-            {
-                g.setColour (colours::listStart);
-                g.setFont (labelFont (12.0f));
-                g.drawText (juce::String::fromUTF8 ("\xe2\x80\x94 ") + upper (tr ("inicio da lista")) + juce::String::fromUTF8 (" \xe2\x80\x94"),
-                            area, juce::Justification::centred, true);
-            }
+                marker ("inicio da lista");
+            return;
+        }
+        // Past the last preset of a cut list, the rows say that presets were left out instead of showing empty places.
+        if (cut && index >= count)
+        {
+            if (index == count)
+                marker ("lista cortada");
             return;
         }
         const float size = near ? 32.0f : 22.0f;

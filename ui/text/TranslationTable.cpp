@@ -830,6 +830,7 @@ const TranslationRow kTable[] = {
     { "ATIVA", "ATIVA", "ACTIVE", "ACTIVA" },
     { "BANCO", "BANCO", "BANK", "BANCO" },
     { "inicio da lista", "início da lista", "start of the list", "inicio de la lista" },
+    { "lista cortada", "lista cortada", "list cut short", "lista recortada" },
     { "Voltar para o editor", "Voltar para o editor", "Back to the editor", "Volver al editor" },
     { "Opcoes", "Opções", "Options", "Opciones" },
     { "Opcoes e ajustes", "Opções e ajustes", "Options and settings", "Opciones y ajustes" },
@@ -950,6 +951,8 @@ const TranslationRow kLaterTexts[] = {
       "Lista recortada: los primeros archivos por nombre y el cargado." },
     { "Lista cortada: os primeiros ajustes por nome.", "Lista cortada: os primeiros ajustes por nome.",
       "List cut short: the first settings by name.", "Lista recortada: los primeros ajustes por nombre." },
+    { "Lista cortada: os primeiros presets por nome.", "Lista cortada: os primeiros presets por nome.",
+      "List cut short: the first presets by name.", "Lista recortada: los primeros presets por nombre." },
     { "Arquivos com nome fora do padrao UTF-8 ignorados:",
       "Arquivos com nome fora do padrão UTF-8 ignorados:",
       "Files whose names are not UTF-8, left out:",
@@ -960,6 +963,10 @@ const TranslationRow kLaterTexts[] = {
       "Não foi possível iniciar o carregamento do arquivo.",
       "Could not start loading the file.",
       "No se pudo iniciar la carga del archivo." },
+    { "Plugin fora das pastas de plugins do sistema: nao foi carregado.",
+      "Plugin fora das pastas de plugins do sistema: não foi carregado.",
+      "Plug-in outside the system's plug-in folders: not loaded.",
+      "Plugin fuera de las carpetas de plugins del sistema: no se cargó." },
     { "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.",
       "Plugin não encontrado neste computador. Uma busca pode encontrá-lo: toque em Procurar de novo em Escolher plugin.",
       "Plug-in not found on this computer. A scan may find it: tap Search again in Choose plug-in.",
@@ -1044,6 +1051,8 @@ const TranslationRow kLaterTexts[] = {
       "Versión del formato no soportada:" },
     { "O conteudo da captura e invalido.", "O conteúdo da captura é inválido.", "The capture's content is invalid.",
       "El contenido de la captura no es válido." },
+    { "A captura gerou valores invalidos e foi silenciada.", "A captura gerou valores inválidos e foi silenciada.",
+      "The capture produced invalid values and was silenced.", "La captura generó valores no válidos y fue silenciada." },
 };
 } // namespace
 

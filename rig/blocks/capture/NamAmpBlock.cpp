@@ -105,6 +105,8 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
 
 juce::String NamAmpBlock::fileProblem() const
 {
+    if (holder.isSilenced())
+        return loadTexts::captureNotFinite;
     return preparationError();
 }
 
@@ -203,6 +205,7 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
         }))
         return loadTexts::captureNotPrepared + *failure;
     holder.exchangeEngine (std::move (engine));
+    holder.unsilence();
     return {};
 }
 
@@ -217,6 +220,7 @@ void NamAmpBlock::clearFile()
 {
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
     holder.exchangeEngine (nullptr);
+    holder.unsilence();
     setPreparationError ({});
 }
 } // namespace rig

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -110,5 +111,22 @@ TEST (AudioRoad, MonoOutputAndExtraChannels)
     EXPECT_FLOAT_EQ (wide.getSample (0, 0), 0.2f);
     EXPECT_FLOAT_EQ (wide.getSample (1, 0), 0.2f);
     EXPECT_EQ (wide.getSample (2, 0), 0.0f);
+}
+// Whatever puts them there (a driver, a plug-in, a block), infinities and NaNs are never sent, and the output
+// meters read the silence that is sent instead of full scale.
+TEST (AudioRoad, ABufferThatIsNotAllNumbersIsSentAsSilence)
+{
+    ProcessorHarness h;
+    h.emptyRig();
+    for (const float level : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (level);
+        h.processor->meters.updateMeters();
+        EXPECT_EQ (h.run (level).getMagnitude (0, h.block), 0.0f);
+        EXPECT_EQ (h.buffer.getMagnitude (1, 0, h.block), 0.0f);
+        h.processor->meters.updateMeters();
+        EXPECT_EQ (h.processor->meters.level (tv::Meters::outputLeftMeter), -100.0f);
+    }
+    EXPECT_FLOAT_EQ (h.run (0.5f).getSample (1, 7), 0.5f) << "numbers pass again at once";
 }
 } // namespace

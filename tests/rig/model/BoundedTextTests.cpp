@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
 
 using rig::bounded::Refusal;
@@ -87,10 +88,45 @@ TEST (BoundedText, NestingChecksCountOnlyStructure)
     }
 }
 
+/** An object of `keys` keys "k0" upwards. */
+juce::String wideObject (int keys)
+{
+    std::string text = "{";
+    for (int i = 0; i < keys; ++i)
+        text += (i > 0 ? ", \"k" : "\"k") + std::to_string (i) + "\": 0";
+    return text + "}";
+}
+
+TEST (BoundedText, KeyCountsCountTheKeysOfEachObjectAlone)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool within;
+    } cases[] = {
+        { "at the limit", wideObject (3), true },
+        { "one key over", wideObject (4), false },
+        { "colons inside strings", "{\"a:b\": \"c:d:e\", \"f\": \"\\\":\"}", true },
+        { "nested objects count apart", "{\"a\": {\"b\": 1, \"c\": 2, \"d\": 3}, \"e\": {\"f\": 1}, \"g\": 0}", true },
+        { "arrays hold no keys", "[" + repeated ("1, ", 100) + "1]", true },
+        { "an object inside an array", "[{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4}]", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (rig::bounded::jsonObjectsWithin (c.text, 3), c.within);
+    }
+}
+
 TEST (BoundedText, ParsersRefuseDeepTextAndParseTheRestAsBefore)
 {
     // Without the check, JUCE's recursive parsers run off the end of the stack on these.
     EXPECT_TRUE (rig::bounded::parseJson (deepJson (100000)).isVoid());
+    // JUCE's objects look every new key up among those before: 200,000 keys took most of a minute.
+    EXPECT_TRUE (rig::bounded::parseJson (wideObject (200000)).isVoid());
+    EXPECT_EQ (rig::bounded::parseJson (wideObject (rig::bounded::maxObjectKeys)).getDynamicObject()->getProperties().size(),
+               rig::bounded::maxObjectKeys);
     EXPECT_EQ (rig::bounded::parseXml (deepXml (100000)), nullptr);
 
     const juce::String json = "{\"name\": \"Clean\", \"paths\": [[1, 2], [3]]}";

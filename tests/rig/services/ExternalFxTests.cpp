@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "FakePluginFormat.h"
+#include "tests/support/Deadline.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -352,6 +355,29 @@ TEST (ExternalFxCrashMarker, BracketsEveryCreationInItsOwnFile)
     EXPECT_EQ (seen, juce::StringArray { "fake:stereo" });
     EXPECT_TRUE (lines (marker).isEmpty());
     EXPECT_FALSE (scanMarker.exists());
+}
+
+// The creation marker is read as every file of ours is: a FIFO there would hold the message thread for ever, a link
+// to an endless device would fill the memory. Such a marker is kept beside itself and the creation goes on.
+TEST (ExternalFxCrashMarker, AMarkerThatIsNoFileIsSetAsideAndTheCreationGoesOn)
+{
+    for (const auto* kind : { "FIFO", "link to an endless device" })
+    {
+        SCOPED_TRACE (kind);
+        FakeHost host (64, testing_support::testFolder (juce::String ("-") + kind));
+        const auto marker = host.fx.dataFolder().getChildFile ("criacao-em-andamento.txt");
+        if (juce::String (kind) == "FIFO")
+            ASSERT_EQ (::mkfifo (marker.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (marker, true));
+        {
+            const testing_support::Deadline deadline (std::string ("creating a plug-in beside a marker that is a ") + kind);
+            EXPECT_EQ (host.fx.load (0, fakeDescription ("stereo", 81), nullptr), "");
+        }
+        EXPECT_TRUE (host.fx.info (0).loaded);
+        EXPECT_FALSE (marker.exists() || marker.isSymbolicLink()) << "emptied after the creation";
+        EXPECT_TRUE (marker.getSiblingFile ("criacao-em-andamento.txt.damaged").exists());
+    }
 }
 
 // A plug-in whose creation never came back, or whose scan never did, is kept out at the next start; the mark

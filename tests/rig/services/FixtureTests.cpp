@@ -41,6 +41,57 @@ TEST (FixtureScan, FindsTheEffectAndWritesTheList)
     EXPECT_TRUE (restarted.fx.listReady);
 }
 
+// The known list sits in the user folder, where a copied preset pack may bring its own, naming a bundle it brought
+// too: only a plug-in inside the folders the scan covers is ever created, whatever the list names.
+TEST (FixtureScan, APluginOutsideTheScannedFoldersIsNeverCreated)
+{
+    const auto folder = testing_support::testFolder();
+    juce::PluginDescription scanned;
+    {
+        FixtureHost host (64, folder);
+        scanNow (host.fx);
+        scanned = offeredFixture (host.fx);
+        ASSERT_EQ (scanned.name, "HostFixtureGain");
+    }
+    const juce::File installed (scanned.fileOrIdentifier);
+    const auto brought = folder.getChildFile ("Presets/Pack/" + installed.getFileName());
+    ASSERT_TRUE (installed.copyDirectoryTo (brought));
+
+    struct Case
+    {
+        const char* name;
+        juce::String file;
+        bool created;
+    };
+    const Case cases[] = {
+        { "installed in ~/.vst3", installed.getFullPathName(), true },
+        { "brought with the presets", brought.getFullPathName(), false },
+        { "out of ~/.vst3 through \"..\"", installed.getParentDirectory().getFullPathName() + "/../" + brought.getRelativePathFrom (juce::File ("~")), false },
+        { "a relative path", brought.getRelativePathFrom (juce::File::getCurrentWorkingDirectory()), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto named = scanned;
+        named.fileOrIdentifier = c.file;
+        juce::KnownPluginList packList;
+        packList.addType (named);
+        ASSERT_TRUE (packList.createXml()->writeTo (folder.getChildFile ("Plugins externos/lista.xml")));
+
+        FixtureHost host (64, folder);
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("plugin", named.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        entry->setProperty ("name", named.name);
+        entry->setProperty ("maker", named.manufacturerName);
+        host.fx.fromJson (juce::Array<juce::var> { juce::var (entry), {}, {}, {} });
+        EXPECT_EQ (host.fx.info (0).loaded, c.created);
+        if (! c.created)
+        {
+            EXPECT_EQ (host.fx.info (0).error, "Plugin fora das pastas de plugins do sistema: nao foi carregado.");
+        }
+    }
+}
+
 TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
 {
     testing_support::installFixture();

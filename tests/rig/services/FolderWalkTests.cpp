@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace
@@ -58,10 +59,18 @@ TEST (FolderWalk, StopsAtItsLimitsOrWhenToldAndSaysSo)
         bool stopped;
         int expectedFiles;
     };
+    // The walk looks at the top level first, in the order the system lists it: the files among its first five
+    // entries are the ones handed over before a cut at five.
+    int filesInFirstFive = 0, listed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator (root.getFullPathName().toStdString()))
+        if (listed++ < 5)
+            filesInFirstFive += entry.is_regular_file() ? 1 : 0;
+    ASSERT_GE (filesInFirstFive, 4) << "one folder among eleven entries";
+
     const Case cases[] = {
         { "no limit reached", { 16, 1000 }, false, 11 },
         { "two folders down at most", { 2, 1000 }, false, 10 },
-        { "five entries", { 16, 5 }, false, -1 },
+        { "five entries", { 16, 5 }, false, filesInFirstFive },
         { "told to stop", { 16, 1000 }, true, 0 },
     };
     for (const auto& c : cases)
@@ -71,10 +80,7 @@ TEST (FolderWalk, StopsAtItsLimitsOrWhenToldAndSaysSo)
         rig::WalkReport report;
         const auto files = walked (root, c.limits, &report, &stop);
         EXPECT_EQ (report.cut, c.expectedFiles != 11);
-        if (c.expectedFiles >= 0)
-            EXPECT_EQ (files.size(), c.expectedFiles);
-        else
-            EXPECT_LE (files.size(), 5);
+        EXPECT_EQ (files.size(), c.expectedFiles);
     }
 }
 

@@ -108,6 +108,9 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
         rig::ExternalFx unusable (folder);
         EXPECT_TRUE (unusable.getAvailable().isEmpty());
         EXPECT_FALSE (unusable.listReady);
+        // Kept beside itself, so the next scan writes a new list without losing what this one held.
+        EXPECT_FALSE (list.exists());
+        EXPECT_TRUE (list.getSiblingFile ("lista.xml.damaged").exists());
     }
 }
 TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
@@ -124,7 +127,9 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
               + ".vst3\" uniqueId=\"" + std::to_string (i + 1) + "\" isInstrument=\"0\"/>";
         marker += "/vst3/" + name + ".vst3\n";
     }
-    folder.getChildFile ("Plugins externos/lista.xml").replaceWithText (list + "</KNOWNPLUGINS>");
+    const auto listFile = folder.getChildFile ("Plugins externos/lista.xml");
+    listFile.replaceWithText (list + "</KNOWNPLUGINS>");
+    const auto listAsWritten = listFile.loadFileAsString();
     const auto markerFile = folder.getChildFile ("Plugins externos/scan-em-andamento.txt");
     markerFile.replaceWithText (marker);
     const auto markerAsWritten = markerFile.loadFileAsString();
@@ -135,6 +140,9 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
     EXPECT_EQ (offered.getFirst().name, "Effect 000064");
     EXPECT_EQ (offered.getLast().name, "Effect 004095");
+    // The list is kept whole beside itself; what was read of it stands in.
+    EXPECT_TRUE (listFile.getSiblingFile ("lista.xml.damaged").loadFileAsString() == listAsWritten);
+    EXPECT_EQ (rig::ExternalFx (folder).getAvailable().size(), 4096 - 64);
 
     // JUCE's scanner reads a marker whole and checks each line against all before it: this one is set aside as it
     // was, and the scan finishes.

@@ -373,7 +373,15 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
 
     Sized browser;
     showCategory (browser, rig::Category::impulseResponse);
-    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room",
-                                           ui::trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: 1") }));
+    const auto note = ui::trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: 1");
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room", note }));
+
+    // With no other file, the empty folder's message stands below the note, not over it.
+    folders.irs.getChildFile ("Room.wav").deleteFile();
+    browser.rebuild();
+    browser.showScannedFiles();
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), note }));
+    EXPECT_TRUE (browser.emptyListNote().isVisible());
+    EXPECT_GE (browser.emptyListNote().getY(), browser.rowList().getY() + 2 * browser.rowList().getRowHeight());
 }
 } // namespace

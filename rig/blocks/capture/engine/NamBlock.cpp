@@ -1,6 +1,7 @@
 #include "rig/blocks/capture/engine/NamBlock.h"
 
 #include "nam/model.h"
+#include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
 
 #include <cmath>
@@ -148,6 +149,11 @@ void NamBlock::process (float* samples, int count)
     const juce::SpinLock::ScopedTryLockType lock (engineLock);
     if (! lock.isLocked() || active == nullptr)
         return;
+    if (silenced.load (std::memory_order_relaxed))
+    {
+        juce::FloatVectorOperations::clear (samples, count);
+        return;
+    }
 
     const auto& info = active->info;
     const float inputDb = settings.inputDb
@@ -164,6 +170,13 @@ void NamBlock::process (float* samples, int count)
         inputGain.apply (chunk, chunkSize);
         active->run (chunk, chunkSize);
         outputGain.apply (chunk, chunkSize);
+        // Weights or a gain at the edge of float's range overflow on ordinary input.
+        if (! allFinite (chunk, chunkSize))
+        {
+            silenced.store (true, std::memory_order_relaxed);
+            juce::FloatVectorOperations::clear (samples, count);
+            break;
+        }
     }
 
     if (active->resampler != nullptr)

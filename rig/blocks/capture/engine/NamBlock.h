@@ -76,8 +76,15 @@ public:
     /** The resampler's delay in host samples: where an impulse comes out of a pass-through container. */
     static int measureResamplerLatency (double innerRate, double hostRate, int maxBlock);
 
-    /** Audio thread: the active engine with gains applied, in place; unchanged without an engine or while the lock is busy. */
+    /** Audio thread: the active engine with gains applied, in place; unchanged without an engine or while the lock is busy.
+        Once the model has sent a sample that is not a finite number, silence until `unsilence`. */
     void process (float* samples, int count);
+
+    /** Whether the active model sent a sample that is not a finite number, so the block has been silent since.
+        Any thread. */
+    bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
+    /** Lets a new model be heard; called once it is the active one. */
+    void unsilence() { silenced.store (false, std::memory_order_relaxed); }
 
     // Everything below runs with `loaderLock` held, never on the audio thread.
 
@@ -124,6 +131,8 @@ private:
     double hostSampleRate = 48000.0;
     int maxBlockSize = 512;
     std::atomic<int> latencySamples { 0 };
+    // A model whose output overflowed holds infinities in its state: it stays silent, whatever it sends next.
+    std::atomic<bool> silenced { false };
     GainRamp inputGain, outputGain;
     mutable ::dsp::ShortfallLog shortfallLog;
 };
