@@ -5,6 +5,7 @@
 #include "app/WindowPlacement.h"
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/JackDevices.h"
 
 #include <iostream>
 
@@ -102,6 +103,11 @@ void TarvolenApp::initialise (const juce::String&)
     auto* h = holder();
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
+
+    // The program's own JACK devices in the place of JUCE's (JackDevices.h), then the holder's saved setup again.
+    h->deviceManager.closeAudioDevice();
+    rig::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
+    h->reloadAudioDeviceState (true, {}, nullptr);
 
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
