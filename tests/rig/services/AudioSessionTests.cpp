@@ -81,8 +81,9 @@ TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
         bool fallbackDevice; // JUCE opens another interface in place of the lost one
         bool ringing;
     };
+    // A tail rings out only where a device still plays: with none left, the output is cut at once.
     const Case cases[] = {
-        { "ring", false, true },
+        { "ring", false, false },
         { "ring", true, true },
         { "cut", false, false },
         { "cut", true, false },
