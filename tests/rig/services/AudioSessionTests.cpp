@@ -289,11 +289,14 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
 
     const auto asked = juce::Time::getMillisecondCounter();
     h.session->requestRateAndBuffer (44100.0, 64);
+    const auto answered = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (h.processor.temporaryMute);
     EXPECT_TRUE (h.session->countdownActive);
     EXPECT_EQ (h.session->pendingRate, 44100.0);
     EXPECT_EQ (h.session->pendingBuffer, 64);
-    EXPECT_EQ (h.session->countdownDeadline - asked, 10000u);
+    // The session reads the counter between the two reads here, which may tick in between.
+    EXPECT_GE (h.session->countdownDeadline - asked, 10000u);
+    EXPECT_LE (h.session->countdownDeadline - asked, 10000u + (answered - asked));
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
 
     ASSERT_TRUE (pumpUntil ([&] { return h.devices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0; }));

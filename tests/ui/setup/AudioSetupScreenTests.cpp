@@ -213,6 +213,41 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b10);
 }
 
+TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
+{
+    OpenScreen s;
+    auto& devices = s.app.devices;
+    auto& box = s.probe().inputBox();
+    const auto activeInputs = [&devices] { return devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(); };
+
+    // Both inputs open, as the holder's own dialog can leave them: the box shows the first, and choosing it
+    // there leaves it alone.
+    testcat::pumpFor (300); // the session has seen the device opened
+    auto both = devices.getAudioDeviceSetup();
+    both.useDefaultInputChannels = false;
+    both.inputChannels.setRange (0, 2, true);
+    devices.setAudioDeviceSetup (both, true);
+    testcat::pumpFor (300);
+    s.screen.refreshFromSession();
+    ASSERT_EQ (activeInputs(), 0b11);
+    ASSERT_EQ (box.getSelectedItemIndex(), 0);
+    AudioSetupScreenProbe::pickInPopup (box, 0);
+    testcat::pumpFor (50);
+    EXPECT_EQ (activeInputs(), 0b1);
+
+    // Input 2, then input 1 again: each takes, and stays through the session's own checks.
+    for (const int channel : { 1, 0 })
+    {
+        SCOPED_TRACE (channel);
+        AudioSetupScreenProbe::pickInPopup (box, channel);
+        testcat::pumpFor (600);
+        s.screen.refreshFromSession();
+        EXPECT_EQ (activeInputs(), 1 << channel);
+        EXPECT_EQ (box.getSelectedItemIndex(), channel);
+        EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::audioInputChannel, -1), channel);
+    }
+}
+
 TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 {
     OpenScreen s ("Desk", 44100.0, 256);
