@@ -270,6 +270,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
     now.guitarColour = guitar.colour;
 
     now.outputCut = road.isOutputCut();
+    now.footer = audioSetup::footerText (session, now.outputCut);
     now.mono = session.getMono();
     const int barWidth = juce::jmax (0, areas.outputMeterArea.getWidth() - 48);
     const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
@@ -301,6 +302,8 @@ void AudioSetupScreen::repaintChanged()
         repaint (areas.guitarHintArea);
     if (now.outputCut != shown.outputCut)
         repaint (areas.outputLevelLabelArea);
+    if (now.footer != shown.footer)
+        repaint (areas.footerTextArea);
     if (now.mono != shown.mono || now.leftFill != shown.leftFill || now.rightFill != shown.rightFill)
         repaint (areas.outputMeterArea);
     if (now.mono != shown.mono || now.outputValue != shown.outputValue || now.outputColour != shown.outputColour)

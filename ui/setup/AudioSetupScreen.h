@@ -67,7 +67,7 @@ private:
     /** What the paint's changing parts show, reduced to what changes their pixels. */
     struct Shown
     {
-        juce::String deviceTitle, deviceDetail;
+        juce::String deviceTitle, deviceDetail, footer;
         juce::Colour deviceColour;
         int guitarFill = -1, leftFill = -1, rightFill = -1; // meter fills in half pixels
         juce::String guitarValue, outputValue;
