@@ -101,13 +101,13 @@ void TarvolenApp::initialise (const juce::String&)
     createMainWindow();
 
     auto* h = holder();
-    // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
-    h->getMuteInputValue().setValue (false);
-
-    // The program's own JACK devices in the place of JUCE's (JackDevices.h), then the holder's saved setup again.
+    // The program's own JACK devices in the place of JUCE's (JackDevices.h), then the holder's saved setup again
+    // (which also reads the holder's input mute back, so it comes before the line below).
     h->deviceManager.closeAudioDevice();
     rig::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
     h->reloadAudioDeviceState (true, {}, nullptr);
+    // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
+    h->getMuteInputValue().setValue (false);
 
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);

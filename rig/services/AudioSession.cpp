@@ -315,12 +315,24 @@ void AudioSession::lookForInterface()
         return;
     lastReconnectMs = at;
 
-    auto* type = deviceType();
-    if (type == nullptr)
+    // The current type first; another type that lists an interface now (a JACK server started after the
+    // program, whose start chose the first type when none listed any) is taken in its place.
+    auto* current = deviceType();
+    if (current == nullptr)
         return;
-    scanAndLetDeadDeviceGo (*type);
-    const auto outs = type->getDeviceNames (false);
-    if (outs.isEmpty())
+    scanAndLetDeadDeviceGo (*current);
+    auto* found = current->getDeviceNames (false).isEmpty() ? nullptr : current;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (found != nullptr)
+            break;
+        if (type == current)
+            continue;
+        type->scanForDevices();
+        if (! type->getDeviceNames (false).isEmpty())
+            found = type;
+    }
+    if (found == nullptr)
     {
         rebuildChoices();
         return;
@@ -328,16 +340,21 @@ void AudioSession::lookForInterface()
 
     // The type's default interface with its default channels, as the holder opens one at start; evaluate
     // keeps the first input only, as it does there, and the setup screen shows it.
-    auto setup = deviceManager.getAudioDeviceSetup();
-    const auto pick = [type] (const juce::StringArray& names, bool forInput) {
-        const int index = type->getDefaultDeviceIndex (forInput);
-        return juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
-    };
-    setup.outputDeviceName = pick (outs, false);
-    const auto ins = type->getDeviceNames (true);
-    setup.inputDeviceName = ins.isEmpty() ? juce::String() : pick (ins, true);
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
-    deviceManager.setAudioDeviceSetup (setup, false);
+    if (found != current)
+        deviceManager.setCurrentAudioDeviceType (found->getTypeName(), true);
+    if (signatureOf (deviceManager.getCurrentAudioDevice()).isEmpty())
+    {
+        auto setup = deviceManager.getAudioDeviceSetup();
+        const auto pick = [found] (const juce::StringArray& names, bool forInput) {
+            const int index = found->getDefaultDeviceIndex (forInput);
+            return juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
+        };
+        setup.outputDeviceName = pick (found->getDeviceNames (false), false);
+        const auto ins = found->getDeviceNames (true);
+        setup.inputDeviceName = ins.isEmpty() ? juce::String() : pick (ins, true);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        deviceManager.setAudioDeviceSetup (setup, false);
+    }
     evaluate();
 }
 

@@ -162,6 +162,48 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
     }
 }
 
+TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherTypeFirst; // the start chose another type, which lists nothing, as none listed anything then
+    };
+    for (const auto& c : { Case { "the current type", false }, Case { "another type than the current one", true } })
+    {
+        SCOPED_TRACE (c.name);
+        FakeAudioWorld world;
+        world.outputs.clear();
+        world.inputs.clear();
+        FakeAudioWorld empty;
+        empty.typeName = "Empty";
+        empty.outputs.clear();
+        empty.inputs.clear();
+        SessionHarness h (world);
+        h.devices.initialise (2, 2, nullptr, true); // as the holder does: nothing to open yet
+        if (c.otherTypeFirst)
+        {
+            h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (empty));
+            h.devices.setCurrentAudioDeviceType ("Empty", true);
+        }
+        h.startSession();
+        pumpFor (300);
+        ASSERT_EQ (h.session->runningDevice(), nullptr);
+
+        h.serverStarts ("Desk"); // listed at the next scan, with no word to the manager
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->runningDevice() != nullptr; }, 3000)) << "within two looks";
+        EXPECT_EQ (h.currentName(), "Desk");
+        EXPECT_EQ (h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
+        EXPECT_EQ (h.session->getCurrentChoice(), 0);
+        EXPECT_TRUE (h.processor.outputCut) << "silent until Play";
+
+        h.session->acceptCurrentSetup(); // Play
+        EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+        EXPECT_FALSE (h.session->isLost());
+        h.devices.closeAudioDevice();
+    }
+}
+
 TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
 {
     SessionHarness h;
