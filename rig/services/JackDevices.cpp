@@ -71,14 +71,13 @@ std::vector<JackDevice*>& liveDevices()
     calls each one's shutdown callback once more), after which closing one crashes the process. */
 void releaseDeadClients();
 
-class JackDevice final : public juce::AudioIODevice,
-                         private juce::AsyncUpdater
+class JackDevice final : public juce::AudioIODevice
 {
 public:
-    JackDevice (JackDeviceType& ownerType, const juce::String& clientName, const juce::String& inputDevice,
+    JackDevice (const juce::String& clientName, const juce::String& inputDevice,
                 const juce::String& outputDevice)
         : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, jackTypeName),
-          inputName (inputDevice), outputName (outputDevice), type (ownerType)
+          inputName (inputDevice), outputName (outputDevice)
     {
         releaseDeadClients();
         liveDevices().push_back (this);
@@ -109,7 +108,6 @@ public:
 
     ~JackDevice() override
     {
-        cancelPendingUpdate();
         close();
         releaseClient();
         auto& devices = liveDevices();
@@ -249,12 +247,12 @@ private:
         return 0;
     }
 
-    // The library's thread, as the server goes: a flag, and word to the message thread.
+    // The library's thread, as the server goes: a flag and nothing else. The library ends that thread when the
+    // client is closed, wherever it stands, so it may not stop inside anything that holds a lock (posting a
+    // message does); the device reads as closed from here on, which the session sees within its next tick.
     static void shutdownCallback (jack_status_t, const char*, void* device)
     {
-        auto* self = static_cast<JackDevice*> (device);
-        self->serverGone.store (true);
-        self->triggerAsyncUpdate();
+        static_cast<JackDevice*> (device)->serverGone.store (true);
     }
 
     // Also for a client whose server has gone, as the library asks: it joins the client's thread here, after
@@ -266,17 +264,6 @@ private:
         activated = false;
     }
 
-    // The dead client goes at once; the device manager hears of the loss as of a device error, and the type's
-    // listeners as of a list change.
-    void handleAsyncUpdate() override
-    {
-        releaseClient();
-        if (callback != nullptr)
-            callback->audioDeviceError ("The JACK server has stopped");
-        type.deviceStopped();
-    }
-
-    JackDeviceType& type;
     jack_client_t* client = nullptr;
     juce::StringArray sources, destinations; // full names of the input device's outputs, the output device's inputs
     std::vector<jack_port_t*> inputPorts, outputPorts;
@@ -345,7 +332,7 @@ juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDev
 {
     if (! outputNames.contains (outputDeviceName) && ! inputNames.contains (inputDeviceName))
         return nullptr;
-    return new JackDevice (*this, clientName, inputDeviceName, outputDeviceName);
+    return new JackDevice (clientName, inputDeviceName, outputDeviceName);
 }
 
 void JackDeviceType::replaceJucesType (juce::AudioDeviceManager& manager, const juce::String& clientName)
