@@ -11,7 +11,7 @@ source "$root/tests/support/jack-app.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-trial-$$-XXXXXX")
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_MUSIC_DIR="$work/home/Music"
 mkdir -p "$HOME"
-export JACK_DEFAULT_SERVER="tarvolen-i55-$$" JACK_NO_START_SERVER=1
+export JACK_DEFAULT_SERVER="tarvolen-trial-$$" JACK_NO_START_SERVER=1
 pids=()
 jp=""
 cleanup() { [ -n "${pid:-}" ] && stop_app $pid; [ -n "$jp" ] && kill $jp 2>/dev/null; wait 2>/dev/null; for p in "${pids[@]}"; do kill $p 2>/dev/null; done; }
@@ -72,3 +72,4 @@ echo "peak with a click on in_2: $unchosen, on in_1: $chosen"
 python3 -c "import sys; sys.exit(0 if $unchosen < 1e-4 and $chosen > 0.01 else 1)" || fail "unchosen input heard, or chosen not"
 kill -0 $pid 2>/dev/null || fail "program ended"
 echo PASS
+rm -rf "$work"
