@@ -62,8 +62,10 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     const bool standalone = wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     if (standalone)
     {
-        // Silent from the first buffer until the player confirms the audio interface.
+        // Silent from the first buffer until the player confirms the audio interface; the rig hears the one
+        // input chosen there, whatever a patchbay or the holder's own dialog connects beside it.
         road.startCut();
+        road.hearOneInput();
     }
     externalFx.isStandalone = standalone;
     externalFx.updateEnabled();

@@ -7,6 +7,7 @@
 #include "platform/DesktopFrame.h"
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/JackDevices.h"
 
 #include <iostream>
 
@@ -114,6 +115,11 @@ void TarvolenApp::initialise (const juce::String&)
     createMainWindow();
 
     auto* h = holder();
+    // The program's own JACK devices in the place of JUCE's (JackDevices.h), then the holder's saved setup again
+    // (which also reads the holder's input mute back, so it comes before the line below).
+    h->deviceManager.closeAudioDevice();
+    rig::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
+    h->reloadAudioDeviceState (true, {}, nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
 

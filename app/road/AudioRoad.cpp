@@ -152,7 +152,7 @@ void AudioRoad::process (juce::AudioBuffer<float>& buffer, bool monoInput, const
                          std::chrono::steady_clock::time_point started) noexcept
 {
     const int n = buffer.getNumSamples();
-    if (monoInput && ! buffer.hasBeenCleared())
+    if ((monoInput || oneInput) && ! buffer.hasBeenCleared())
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
 
     meters.measureRawInput (buffer, n);

@@ -39,9 +39,12 @@ public:
     /** The output starts cut and faded out: the standalone application is silent from its first buffer until
         the player confirms the audio interface. Message thread, before any audio. */
     void startCut();
+    /** The rig hears channel 0 alone, in both of its channels, whatever else the device delivers: the standalone
+        application's one guitar input, chosen on the setup screen. Message thread, before any audio. */
+    void hearOneInput() { oneInput = true; }
 
     /** One device buffer of two or more channels and at least one sample. `monoInput`: only channel 0 carries
-        the input. `info` is what the rig's blocks are told; `started` is when the device's callback began, from
+        the input (as it always does after `hearOneInput`). `info` is what the rig's blocks are told; `started` is when the device's callback began, from
         which the load is counted. Audio thread; allocates, locks and logs nothing. */
     void process (juce::AudioBuffer<float>& buffer, bool monoInput, const rig::ProcessInfo& info,
                   std::chrono::steady_clock::time_point started) noexcept;
@@ -85,6 +88,7 @@ private:
     Meters& meters;
     const rig::Tuner& tuner;
     double sampleRate = 48000.0;
+    bool oneInput = false;
 
     // Set by the audio session and the setup screen, read once per buffer; `outputCut` also by the watchdog.
     std::atomic<bool> outputCut { false };

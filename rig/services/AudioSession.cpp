@@ -134,6 +134,8 @@ void AudioSession::evaluate()
         if (lost.load())
         {
             preCut.store (false);
+            if (current.isEmpty() && processor.letRingArmed.load())
+                applyLossReaction (false); // the device that rang out is gone too
             if (changed)
             {
                 rebuildChoices();
@@ -143,8 +145,11 @@ void AudioSession::evaluate()
         else
         {
             lost.store (true);
+            backAwaitingPlay = false;
+            // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
+            // output is cut at once, as the setup screen then says.
             if (! preCut.load())
-                applyLossReaction (getLetRing());
+                applyLossReaction (getLetRing() && current.isNotEmpty());
             setupRequested = true;
             preCut.store (false);
             rebuildChoices();
@@ -155,6 +160,7 @@ void AudioSession::evaluate()
     {
         // Back again: the input may play, but only the setup screen's confirmation ends the cut.
         lost.store (false);
+        backAwaitingPlay = true;
         processor.inputMute.store (false);
         preCut.store (false);
         rebuildChoices();
@@ -207,6 +213,7 @@ void AudioSession::acceptCurrentSetup()
         confirmCurrent();
         lost = false;
     }
+    backAwaitingPlay = false;
     setupRequested = false;
 }
 
@@ -258,18 +265,7 @@ void AudioSession::tryReconnect()
     auto* type = deviceType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
-    // plugged back in, is listed only after a new one.
-    type->scanForDevices();
-    // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
-    // the scan reached a server, and before the message loop runs again. JUCE's JACK device drops its client at
-    // the first shutdown call and so can never take its callbacks back; the scan's attempt to open a client
-    // makes the JACK library call that callback once more on the dead client's thread, and a device deleted
-    // before the scan was called after its end. Kept past the loop, it could deliver a port update it may still
-    // hold, which asks the library about the gone server (the library aborts the process). Reopened in place it
-    // could not reach a new server; a new device is made from the saved setup below.
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
-        deviceManager.closeAudioDevice();
+    scanAndLetDeadDeviceGo (*type);
     if (! type->getDeviceNames (false).contains (out))
         return;
     if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
@@ -289,6 +285,76 @@ void AudioSession::tryReconnect()
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
+    evaluate();
+}
+
+void AudioSession::scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type)
+{
+    // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
+    // plugged back in, is listed only after a new one.
+    type.scanForDevices();
+    // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
+    // the scan reached a server, and before the message loop runs again. A device that cannot take its
+    // callbacks back from its library (JUCE's JACK device drops its client at the server's shutdown) is called
+    // once more when the scan opens a client, so one deleted before the scan was called after its end; kept
+    // past the loop, it could deliver an update it still holds, which asks the library about the gone server
+    // (the library aborts the process). Reopened in place it could not reach a new server; a new device is
+    // made from a setup instead.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+        deviceManager.closeAudioDevice();
+}
+
+void AudioSession::lookForInterface()
+{
+    // Only while the setup screen waits, nothing runs and no confirmed interface is awaited (tryReconnect
+    // waits for that one).
+    if (! setupRequested || lost.load() || signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
+        return;
+    const auto at = now();
+    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < (std::int32_t) reconnectIntervalMs)
+        return;
+    lastReconnectMs = at;
+
+    // The current type first; another type that lists an interface now (a JACK server started after the
+    // program, whose start chose the first type when none listed any) is taken in its place.
+    auto* current = deviceType();
+    if (current == nullptr)
+        return;
+    scanAndLetDeadDeviceGo (*current);
+    auto* found = current->getDeviceNames (false).isEmpty() ? nullptr : current;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (found != nullptr)
+            break;
+        if (type == current)
+            continue;
+        type->scanForDevices();
+        if (! type->getDeviceNames (false).isEmpty())
+            found = type;
+    }
+    if (found == nullptr)
+    {
+        rebuildChoices();
+        return;
+    }
+
+    // The type's default interface with its default channels, as the holder opens one at start; evaluate
+    // keeps the first input only, as it does there, and the setup screen shows it.
+    if (found != current)
+        deviceManager.setCurrentAudioDeviceType (found->getTypeName(), true);
+    if (signatureOf (deviceManager.getCurrentAudioDevice()).isEmpty())
+    {
+        auto setup = deviceManager.getAudioDeviceSetup();
+        const auto pick = [found] (const juce::StringArray& names, bool forInput) {
+            const int index = found->getDefaultDeviceIndex (forInput);
+            return juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
+        };
+        setup.outputDeviceName = pick (found->getDeviceNames (false), false);
+        const auto ins = found->getDeviceNames (true);
+        setup.inputDeviceName = ins.isEmpty() ? juce::String() : pick (ins, true);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        deviceManager.setAudioDeviceSetup (setup, false);
+    }
     evaluate();
 }
 
@@ -380,6 +446,7 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     {
         confirmCurrent();
         lost.store (false);
+        backAwaitingPlay = false;
     }
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     if (saveDeviceState)
@@ -525,6 +592,8 @@ void AudioSession::timerCallback()
         evaluate();
     else if (lost.load())
         tryReconnect();
+    else
+        lookForInterface();
 
     sampleDropouts (at);
 }

@@ -84,6 +84,13 @@ public:
     bool confirmedStillPlugged() const;
     /** Reopens the confirmed setup when its output device is listed again; at most every 1500 ms. */
     void tryReconnect();
+    /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
+        interface yet): scans the type at most every 1500 ms and opens its default interface once one is listed. */
+    void lookForInterface();
+    /** The confirmed interface is gone. */
+    bool isLost() const { return lost.load(); }
+    /** The confirmed interface came back after a loss and the player has not pressed Play since. */
+    bool isBackAwaitingPlay() const { return backAwaitingPlay; }
     /** Rebuilds `choices` from the current (else first) device type: paired choices first. */
     void rebuildChoices();
     /** Index in `choices` of the current setup, -1 when none matches. */
@@ -118,7 +125,8 @@ public:
 
     /** The device manager changed: evaluate. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    /** Every 250 ms: ends the countdown, evaluates a changed device or retries a lost one, samples dropouts. */
+    /** Every 250 ms: ends the countdown, evaluates a changed device, retries a lost one or looks for one while
+        none runs, samples dropouts. */
     void timerCallback() override;
     /** Evaluates on the message thread after a device start or error. */
     void handleAsyncUpdate() override;
@@ -164,7 +172,11 @@ public:
     juce::String lastSeenSignature;            // the signature last evaluated
 
 private:
+    bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
+
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
+    /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
+    void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
     void keepOneInput();
     void applyLossReaction (bool letRing);
     juce::AudioIODeviceType* deviceType() const;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the built application on the running JACK server under a virtual display of its own, with a fresh
-# home folder: waits for the window "Tarvolen" with JUCE's client playing on JACK's "system" device at the
+# home folder: waits for the window "Tarvolen" with its client playing on JACK's "system" device at the
 # server's 48 kHz and 128 frames, keeps a screenshot, asks it to quit with SIGTERM and checks that it exits
 # cleanly with the processor state saved. Usage: run-application-on-jack.sh <application> <artefacts folder>
 set -euo pipefail
@@ -47,7 +47,7 @@ for _ in $(seq 100); do
 done
 [ "$width" = 1320 ] && [ "$height" = 870 ] || fail "the window's client area is ${width}x${height}, not 1320x870"
 
-# JUCE's JACK client plays on the "system" device: its outputs reach the server's playback ports.
+# Its JACK client plays on the "system" device: its outputs reach the server's playback ports.
 connected=""
 for _ in $(seq 100); do
   connected=$(jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)

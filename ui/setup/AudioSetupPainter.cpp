@@ -57,10 +57,8 @@ void AudioSetupPainter::paint (juce::Graphics& g, const AudioSetupAreas& areas) 
         cardWithHeader (g, areas.languageCard, 6, tr ("Idioma"), tr ("O app inteiro muda na hora"));
 
     if (shows (areas.footerTextArea))
-        drawTwoLines (g,
-                      tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela principal o som "
-                          "continua; o botao Saida muda no topo (amarelo = ligado) silencia a saida a qualquer momento."),
-                      areas.footerTextArea, juce::Justification::centredLeft);
+        drawTwoLines (g, audioSetup::footerText (session, road.isOutputCut()), areas.footerTextArea,
+                      juce::Justification::centredLeft);
 }
 
 void AudioSetupPainter::paintHeader (juce::Graphics& g, const AudioSetupAreas& areas) const

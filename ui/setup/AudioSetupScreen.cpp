@@ -75,7 +75,7 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
     addAndMakeVisible (searchButton);
 
     deviceBox.onChange = [this] { chooseDevice(); };
-    inputBox.onChange = [this] { chooseInput(); };
+    inputBox.onChange = [this] { chooseInput (inputBox.getText()); };
     outputBox.onChange = [this] { chooseOutput(); };
     for (auto* box : { &deviceBox, &inputBox, &outputBox })
     {
@@ -150,7 +150,8 @@ void AudioSetupScreen::refreshTexts()
     repaint();
 }
 
-void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index)
+void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index,
+                                      const std::function<void (const juce::String&)>& onEveryChoice)
 {
     if (box.isPopupActive())
         return; // the player is choosing
@@ -161,7 +162,14 @@ void AudioSetupScreen::setComboItems (juce::ComboBox& box, const juce::StringArr
     if (! same)
     {
         box.clear (juce::dontSendNotification);
-        box.addItemList (items, 1);
+        for (int i = 0; i < items.size(); ++i)
+        {
+            juce::PopupMenu::Item item (items[i]);
+            item.setID (i + 1);
+            if (onEveryChoice)
+                item.setAction ([onEveryChoice, text = items[i]] { onEveryChoice (text); });
+            box.getRootMenu()->addItem (std::move (item));
+        }
     }
 
     if (index < 0)
@@ -179,8 +187,10 @@ void AudioSetupScreen::refreshFromSession()
     setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
 
     const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
+    // The input shown is the one the rig hears; picked again while others are open too, it becomes the only one.
     setComboItems (inputBox, audioSetup::inputLabels (inputNames),
-                   device != nullptr ? device->getActiveInputChannels().findNextSetBit (0) : -1);
+                   device != nullptr ? device->getActiveInputChannels().findNextSetBit (0) : -1,
+                   [this] (const juce::String& label) { chooseInput (label); });
 
     const int outputs = device != nullptr ? device->getOutputChannelNames().size() : 0;
     setComboItems (outputBox, audioSetup::outputLabels (outputs), session.getSelectedOutputPair());
@@ -260,6 +270,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
     now.guitarColour = guitar.colour;
 
     now.outputCut = road.isOutputCut();
+    now.footer = audioSetup::footerText (session, now.outputCut);
     now.mono = session.getMono();
     const int barWidth = juce::jmax (0, areas.outputMeterArea.getWidth() - 48);
     const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
@@ -291,6 +302,8 @@ void AudioSetupScreen::repaintChanged()
         repaint (areas.guitarHintArea);
     if (now.outputCut != shown.outputCut)
         repaint (areas.outputLevelLabelArea);
+    if (now.footer != shown.footer)
+        repaint (areas.footerTextArea);
     if (now.mono != shown.mono || now.leftFill != shown.leftFill || now.rightFill != shown.rightFill)
         repaint (areas.outputMeterArea);
     if (now.mono != shown.mono || now.outputValue != shown.outputValue || now.outputColour != shown.outputColour)
@@ -466,12 +479,12 @@ void AudioSetupScreen::chooseDevice()
     session.apply (setup, true);
 }
 
-void AudioSetupScreen::chooseInput()
+void AudioSetupScreen::chooseInput (const juce::String& label)
 {
     auto* device = session.deviceManager.getCurrentAudioDevice();
     if (device == nullptr)
         return;
-    session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (inputBox.getText()));
+    session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (label));
 }
 
 void AudioSetupScreen::chooseOutput()

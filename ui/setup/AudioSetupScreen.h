@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 namespace ui
 {
@@ -48,8 +49,11 @@ public:
     /** Brings every child up to date with the session, the device and the audio road, without notification. */
     void refreshFromSession();
     /** Refills a box only when its texts differ and selects `index` (none when outside the list); a box
-        whose pop-up is open is left alone. Nothing notifies. */
-    static void setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index);
+        whose pop-up is open is left alone. Nothing notifies. With `onEveryChoice`, an entry picked in the
+        pop-up calls it with its text even when it is the entry shown already (the box itself tells only of
+        a change). */
+    static void setComboItems (juce::ComboBox& box, const juce::StringArray& items, int index,
+                               const std::function<void (const juce::String&)>& onEveryChoice = {});
     /** The output-level, audio-health and latency verdicts, in that order. */
     std::array<Measured, 3> measure() const;
 
@@ -63,7 +67,7 @@ private:
     /** What the paint's changing parts show, reduced to what changes their pixels. */
     struct Shown
     {
-        juce::String deviceTitle, deviceDetail;
+        juce::String deviceTitle, deviceDetail, footer;
         juce::Colour deviceColour;
         int guitarFill = -1, leftFill = -1, rightFill = -1; // meter fills in half pixels
         juce::String guitarValue, outputValue;
@@ -82,7 +86,7 @@ private:
     void toggleOutputCut();
     void searchAgain();
     void chooseDevice();
-    void chooseInput();
+    void chooseInput (const juce::String& label);
     void chooseOutput();
     void chooseRate (int index);
     void chooseBuffer (int index);

@@ -112,6 +112,17 @@ juce::String rateCardSubtitle (const rig::AudioSession& session)
     return text;
 }
 
+juce::String footerText (const rig::AudioSession& session, bool outputCut)
+{
+    if (session.isLost())
+        return tr (outputCut ? "A interface caiu: a saida esta muda. O app procura a interface sozinho; quando ela voltar, toque em Play."
+                             : "A interface caiu: a entrada esta muda e os efeitos terminam de soar; depois a saida fica muda ate voce tocar em Play.");
+    if (session.isBackAwaitingPlay() && outputCut)
+        return tr ("A interface voltou. A saida continua muda ate voce tocar em Play.");
+    return tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela principal o som "
+               "continua; o botao Saida muda no topo (amarelo = ligado) silencia a saida a qualquer momento.");
+}
+
 juce::String muteBadgeText (bool outputCut)
 {
     return tr (outputCut ? "Saida muda" : "Saida ligada");

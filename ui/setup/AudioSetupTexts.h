@@ -44,6 +44,9 @@ juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, 
 /** The rate card's subtitle: the restart's mute, and the latency while a device runs ("~9 ms"); no figure
     while none does. */
 juce::String rateCardSubtitle (const rig::AudioSession& session);
+/** The footer's explanation of the output as it is now: while the interface is lost (ringing out on a device that
+    still plays, or cut), once it is back awaiting Play, and otherwise how every start and loss begin. */
+juce::String footerText (const rig::AudioSession& session, bool outputCut);
 /** The mute badge's words: "Saida muda" while the output is cut, "Saida ligada" while it is live. */
 juce::String muteBadgeText (bool outputCut);
 

@@ -67,6 +67,38 @@ TEST (AudioRoad, LetRingWatchdog)
     }
 }
 
+TEST (AudioRoad, TheStandaloneRigHearsTheChosenInputAlone)
+{
+    // The device hands two inputs (a second one opened beside the guitar's): what reaches the output is the
+    // same with and without a tone on the second.
+    const auto output = [] (bool toneOnSecond) {
+        ProcessorHarness h;
+        h.emptyRig();
+        h.processor->road.hearOneInput();
+        h.processor->road.confirmSetup();
+        juce::AudioBuffer<float> all (2, 8 * h.block);
+        all.clear();
+        for (int b = 0; b < 8; ++b)
+        {
+            for (int i = 0; i < h.block; ++i)
+            {
+                const int n = b * h.block + i;
+                h.buffer.setSample (0, i, 0.25f * std::sin (0.05f * (float) n));
+                h.buffer.setSample (1, i, toneOnSecond ? 0.5f * std::sin (0.3f * (float) n) : 0.0f);
+            }
+            h.processor->processBlock (h.buffer, h.midi);
+            for (int c = 0; c < 2; ++c)
+                all.copyFrom (c, b * h.block, h.buffer, c, 0, h.block);
+        }
+        return all;
+    };
+    const auto quiet = output (false), loud = output (true);
+    ASSERT_GT (quiet.getMagnitude (0, 0, quiet.getNumSamples()), 0.1f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < quiet.getNumSamples(); ++i)
+            ASSERT_EQ (loud.getSample (c, i), quiet.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
 TEST (AudioRoad, MonoInputIsCopiedAndGainsRamp)
 {
     ProcessorHarness h;

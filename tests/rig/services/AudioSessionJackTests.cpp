@@ -1,6 +1,7 @@
-// The session against a real JACK server of the test's own: the name and latency a patchbay sees, and the server
-// stopped and started again under it as a crashed or restarted server would be (JUCE's JACK device closes itself
-// and stays the manager's current device).
+// The session on the program's own JACK devices against a real JACK server of the test's own: the name, latency
+// and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
+// would be (the dead device stays the manager's current device), and a server that starts only after the program.
+#include "rig/services/JackDevices.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
 
@@ -18,6 +19,7 @@ extern char** environ;
 
 namespace
 {
+using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeProcessor;
 
@@ -44,11 +46,11 @@ public:
             return false;
         }
         // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
-        auto jack = std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+        rig::JackDeviceType jack ("tarvolen-probe");
         for (int attempt = 0; attempt < 300; ++attempt)
         {
-            jack->scanForDevices();
-            if (jack->getDeviceNames (false).contains ("system"))
+            jack.scanForDevices();
+            if (jack.getDeviceNames (false).contains ("system"))
                 return true;
             juce::Thread::sleep (50);
         }
@@ -110,6 +112,25 @@ public:
         return names;
     }
 
+    /** The ports connected to the port named `portName`. */
+    juce::StringArray connectionsOf (const juce::String& portName) const
+    {
+        juce::StringArray names;
+        if (auto* port = jack_port_by_name (client, portName.toRawUTF8()))
+            if (const char** ports = jack_port_get_all_connections (client, port))
+            {
+                for (auto** other = ports; *other != nullptr; ++other)
+                    names.add (*other);
+                jack_free (ports);
+            }
+        return names;
+    }
+
+    bool connect (const char* source, const char* destination) const
+    {
+        return client != nullptr && jack_connect (client, source, destination) == 0;
+    }
+
     /** The largest latency the server reports for `mode` over the named ports. */
     int latencyOf (const juce::StringArray& portNames, jack_latency_callback_mode_t mode) const
     {
@@ -128,6 +149,14 @@ private:
     jack_client_t* client;
 };
 
+/** The program's JACK type, as the application puts it in the place of JUCE's. */
+void useProgramsJackType (juce::AudioDeviceManager& devices)
+{
+    devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
+    rig::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+    devices.setCurrentAudioDeviceType ("JACK", true);
+}
+
 /** A JACK server of the test's own, a device manager on it and a session that has confirmed its device. */
 class AudioSessionOnJack : public testing::Test
 {
@@ -140,7 +169,7 @@ protected:
                 FAIL() << "could not start a JACK server of the test's own";
             GTEST_SKIP() << "jackd is not installed";
         }
-        devices.setCurrentAudioDeviceType ("JACK", true);
+        useProgramsJackType (devices);
         // A new server can refuse a client for a moment on a loaded machine: the device type then lists no device,
         // so it looks again before the device is asked for again.
         juce::String error;
@@ -198,15 +227,17 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
 {
     const auto confirmed = rig::AudioSession::signatureOf (devices.getCurrentAudioDevice());
 
+    // As a player meets it: the program plays for 2 s after each return before the server goes again.
     for (int restart = 1; restart <= 3; ++restart)
     {
         SCOPED_TRACE (restart);
         server.stop();
-        ASSERT_TRUE (pumpUntil ([&] { return session->lost.load(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 5000));
         EXPECT_TRUE (processor.inputMute);
+        EXPECT_TRUE (processor.outputCut) << "nothing plays to ring out on";
 
         ASSERT_TRUE (server.start());
-        ASSERT_TRUE (pumpUntil ([&] { return ! session->lost; }, 10000)) << "back within 10 s";
+        ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 10000)) << "back within 10 s";
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
@@ -216,6 +247,71 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         EXPECT_FALSE (processor.inputMute);
         pumpUntil ([&] { return device->isPlaying(); }, 2000);
         EXPECT_TRUE (device->isPlaying());
+        EXPECT_TRUE (JackProbe().connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"));
+        pumpFor (2000);
+        EXPECT_FALSE (session->isLost());
     }
+}
+
+TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
+{
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_EQ (device->getActiveInputChannels().toInteger(), 0b1) << "the session keeps the first input only";
+    const JackProbe probe;
+    EXPECT_EQ (probe.connectionsOf ("Tarvolen:in_1"), juce::StringArray ("system:capture_1"));
+
+    // A patchbay connection to the other port opens nothing.
+    ASSERT_TRUE (probe.connect ("system:capture_2", "Tarvolen:in_2"));
+    pumpFor (300);
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
+
+    // Input 2, then input 1 again: each is the only one connected, and the choice stays.
+    struct Step { int channel; const char* port; const char* capture; };
+    for (const auto& step : { Step { 1, "Tarvolen:in_2", "system:capture_2" }, Step { 0, "Tarvolen:in_1", "system:capture_1" } })
+    {
+        SCOPED_TRACE (step.port);
+        session->chooseInput (step.channel);
+        // Something plugged into the other port meanwhile.
+        ASSERT_TRUE (probe.connect ("system:capture_1", ("Tarvolen:in_" + juce::String (2 - step.channel)).toRawUTF8()));
+        pumpFor (1000);
+        EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
+        EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
+        EXPECT_EQ (settings.getIntValue (rig::settingKeys::audioInputChannel, -1), step.channel);
+    }
+}
+
+/** No server when the program starts, as when the interface is plugged in or the server started after it. */
+TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
+{
+    const juce::String serverName = "tarvolen-jack-late-" + juce::String ((int) getpid());
+    const ServerChoice choice { serverName };
+    PrivateJackServer server { serverName };
+    juce::AudioDeviceManager devices;
+    useProgramsJackType (devices);
+    devices.initialise (2, 2, nullptr, true);
+    ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    FakeProcessor processor;
+    juce::TemporaryFile settingsFile { ".settings" };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
+    rig::AudioSession session (devices, processor.link(), settings, [] {});
+    ASSERT_TRUE (session.setupRequested);
+    pumpFor (500);
+
+    if (! server.start())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
+            FAIL() << "could not start a JACK server of the test's own";
+        GTEST_SKIP() << "jackd is not installed";
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return session.runningDevice() != nullptr; }, 10000)) << "found within 10 s";
+    EXPECT_EQ (session.runningDevice()->getName(), "system");
+    EXPECT_EQ (session.runningDevice()->getActiveInputChannels().toInteger(), 0b1);
+    ASSERT_EQ (session.choices.size(), 1u);
+    EXPECT_EQ (session.getCurrentChoice(), 0);
+
+    session.acceptCurrentSetup(); // Play
+    EXPECT_EQ (session.getConfirmedName(), "system");
+    EXPECT_FALSE (session.isLost());
+    devices.closeAudioDevice();
 }
 } // namespace

@@ -81,8 +81,9 @@ TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
         bool fallbackDevice; // JUCE opens another interface in place of the lost one
         bool ringing;
     };
+    // A tail rings out only where a device still plays: with none left, the output is cut at once.
     const Case cases[] = {
-        { "ring", false, true },
+        { "ring", false, false },
         { "ring", true, true },
         { "cut", false, false },
         { "cut", true, false },
@@ -158,6 +159,48 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_FALSE (h.processor.inputMute);
         EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
         EXPECT_TRUE (h.session->setupRequested);
+    }
+}
+
+TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherTypeFirst; // the start chose another type, which lists nothing, as none listed anything then
+    };
+    for (const auto& c : { Case { "the current type", false }, Case { "another type than the current one", true } })
+    {
+        SCOPED_TRACE (c.name);
+        FakeAudioWorld world;
+        world.outputs.clear();
+        world.inputs.clear();
+        FakeAudioWorld empty;
+        empty.typeName = "Empty";
+        empty.outputs.clear();
+        empty.inputs.clear();
+        SessionHarness h (world);
+        h.devices.initialise (2, 2, nullptr, true); // as the holder does: nothing to open yet
+        if (c.otherTypeFirst)
+        {
+            h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (empty));
+            h.devices.setCurrentAudioDeviceType ("Empty", true);
+        }
+        h.startSession();
+        pumpFor (300);
+        ASSERT_EQ (h.session->runningDevice(), nullptr);
+
+        h.serverStarts ("Desk"); // listed at the next scan, with no word to the manager
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->runningDevice() != nullptr; }, 3000)) << "within two looks";
+        EXPECT_EQ (h.currentName(), "Desk");
+        EXPECT_EQ (h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
+        EXPECT_EQ (h.session->getCurrentChoice(), 0);
+        EXPECT_TRUE (h.processor.outputCut) << "silent until Play";
+
+        h.session->acceptCurrentSetup(); // Play
+        EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+        EXPECT_FALSE (h.session->isLost());
+        h.devices.closeAudioDevice();
     }
 }
 
@@ -288,11 +331,14 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
 
     const auto asked = juce::Time::getMillisecondCounter();
     h.session->requestRateAndBuffer (44100.0, 64);
+    const auto answered = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (h.processor.temporaryMute);
     EXPECT_TRUE (h.session->countdownActive);
     EXPECT_EQ (h.session->pendingRate, 44100.0);
     EXPECT_EQ (h.session->pendingBuffer, 64);
-    EXPECT_EQ (h.session->countdownDeadline - asked, 10000u);
+    // The session reads the counter between the two reads here, which may tick in between.
+    EXPECT_GE (h.session->countdownDeadline - asked, 10000u);
+    EXPECT_LE (h.session->countdownDeadline - asked, 10000u + (answered - asked));
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
 
     ASSERT_TRUE (pumpUntil ([&] { return h.devices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0; }));

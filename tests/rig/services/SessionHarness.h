@@ -6,6 +6,7 @@
 #include "tests/rig/services/FakeDeviceType.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace testing_support
@@ -43,9 +44,12 @@ struct FakeProcessor
 /** A device manager on the fake type, a settings file of the test's own and a session over them. */
 struct SessionHarness
 {
-    explicit SessionHarness (FakeAudioWorld w = {}) : world (std::move (w))
+    using TypeMaker = std::function<std::unique_ptr<FakeDeviceType> (FakeAudioWorld&)>;
+
+    /** On the fake type, or on a type of its kind that `makeType` builds over the harness's world. */
+    explicit SessionHarness (FakeAudioWorld w = {}, const TypeMaker& makeType = {}) : world (std::move (w))
     {
-        auto fake = std::make_unique<FakeDeviceType> (world);
+        auto fake = makeType ? makeType (world) : std::make_unique<FakeDeviceType> (world);
         type = fake.get();
         devices.addAudioDeviceType (std::move (fake));
         devices.setCurrentAudioDeviceType (world.typeName, true);

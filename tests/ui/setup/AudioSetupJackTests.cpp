@@ -1,5 +1,6 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/JackDevices.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -13,11 +14,13 @@ namespace
 {
 const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
 
-/** JUCE's JACK device type on the running server, opened as the standalone holder opens it. */
+/** The program's JACK device type on the running server, opened as the application opens it. */
 struct JackSession
 {
     JackSession()
     {
+        devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
+        rig::JackDeviceType::replaceJucesType (devices, "Tarvolen");
         devices.setCurrentAudioDeviceType ("JACK", true);
         devices.initialise (2, 2, nullptr, true);
     }

@@ -27,6 +27,18 @@ struct AudioSetupScreenProbe
     ConfirmRow& directMonitorRow() { return screen.directMonitorRow; }
     RestartCountdown& countdown() { return screen.countdown; }
     MuteBadge& muteBadge() { return screen.muteBadge; }
+    /** What the player's pick of the entry `index` in the box's pop-up runs (the pop-up calls it later). */
+    static void pickInPopup (juce::ComboBox& box, int index)
+    {
+        for (juce::PopupMenu::MenuItemIterator item (*box.getRootMenu()); item.next();)
+            if (item.getItem().itemID == index + 1)
+            {
+                box.setSelectedId (index + 1); // as the pop-up's end does: told only when it changed
+                if (item.getItem().action)
+                    item.getItem().action();
+                return;
+            }
+    }
     const std::array<juce::Rectangle<int>, 3>& verdictAreas() { return screen.areas.verdictAreas; }
     juce::Rectangle<int> signalLossHintArea() const { return screen.areas.signalLossHintArea; }
     juce::Rectangle<int> deviceTextArea() const { return screen.areas.deviceTextArea; }

@@ -213,6 +213,41 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b10);
 }
 
+TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
+{
+    OpenScreen s;
+    auto& devices = s.app.devices;
+    auto& box = s.probe().inputBox();
+    const auto activeInputs = [&devices] { return devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(); };
+
+    // Both inputs open, as the holder's own dialog can leave them: the box shows the first, and choosing it
+    // there leaves it alone.
+    testcat::pumpFor (300); // the session has seen the device opened
+    auto both = devices.getAudioDeviceSetup();
+    both.useDefaultInputChannels = false;
+    both.inputChannels.setRange (0, 2, true);
+    devices.setAudioDeviceSetup (both, true);
+    testcat::pumpFor (300);
+    s.screen.refreshFromSession();
+    ASSERT_EQ (activeInputs(), 0b11);
+    ASSERT_EQ (box.getSelectedItemIndex(), 0);
+    AudioSetupScreenProbe::pickInPopup (box, 0);
+    testcat::pumpFor (50);
+    EXPECT_EQ (activeInputs(), 0b1);
+
+    // Input 2, then input 1 again: each takes, and stays through the session's own checks.
+    for (const int channel : { 1, 0 })
+    {
+        SCOPED_TRACE (channel);
+        AudioSetupScreenProbe::pickInPopup (box, channel);
+        testcat::pumpFor (600);
+        s.screen.refreshFromSession();
+        EXPECT_EQ (activeInputs(), 1 << channel);
+        EXPECT_EQ (box.getSelectedItemIndex(), channel);
+        EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::audioInputChannel, -1), channel);
+    }
+}
+
 TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 {
     OpenScreen s ("Desk", 44100.0, 256);
@@ -312,6 +347,66 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     // It says the output is muted only while it is.
     EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
     EXPECT_EQ (setup::muteBadgeText (false), ui::tr ("Saida ligada"));
+}
+
+TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
+{
+    const auto starting = ui::tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela "
+                                  "principal o som continua; o botao Saida muda no topo (amarelo = ligado) silencia a "
+                                  "saida a qualquer momento.");
+    const auto lostMuted = ui::tr ("A interface caiu: a saida esta muda. O app procura a interface sozinho; quando ela "
+                                   "voltar, toque em Play.");
+    const auto ringing = ui::tr ("A interface caiu: a entrada esta muda e os efeitos terminam de soar; depois a saida "
+                                 "fica muda ate voce tocar em Play.");
+    const auto back = ui::tr ("A interface voltou. A saida continua muda ate voce tocar em Play.");
+
+    struct Step
+    {
+        const char* name;
+        std::function<void (OpenScreen&)> act;
+        bool cut;
+        const juce::String& footer;
+    };
+    const auto play = [] (OpenScreen& s) { s.probe().play().onClick(); };
+    const auto lose = [] (const char* signalLoss, bool fallback) {
+        return [signalLoss, fallback] (OpenScreen& s) {
+            s.app.session.setLetRing (juce::String (signalLoss) == "ring");
+            if (! fallback)
+                s.app.unplug ("Spare");
+            s.app.unplug ("Desk");
+            ASSERT_TRUE (testcat::pumpUntil ([&s] { return s.app.session.isLost(); }));
+        };
+    };
+    const auto returns = [] (OpenScreen& s) {
+        s.app.plugIn ("Desk");
+        ASSERT_TRUE (testcat::pumpUntil ([&s] { return ! s.app.session.isLost(); }, 4000));
+    };
+    const std::vector<std::vector<Step>> runs = {
+        { { "first start", [] (OpenScreen&) {}, true, starting },
+          { "running", play, false, starting },
+          { "lost with let-ring, nothing left playing", lose ("ring", false), true, lostMuted },
+          { "back", returns, true, back },
+          { "running again", play, false, starting } },
+        { { "running", play, false, starting },
+          { "lost with let-ring, a fallback interface ringing out", lose ("ring", true), false, ringing } },
+        { { "running", play, false, starting },
+          { "lost with cut", lose ("cut", true), true, lostMuted },
+          { "back", returns, true, back } },
+    };
+    for (const auto& run : runs)
+    {
+        OpenScreen s;
+        s.app.world.defaultOutput = s.app.world.defaultInput = 0;
+        for (const auto& step : run)
+        {
+            SCOPED_TRACE (step.name);
+            step.act (s);
+            s.screen.refreshFromSession();
+            EXPECT_EQ (s.probe().muteBadge().isCut(), step.cut);
+            EXPECT_EQ (setup::muteBadgeText (s.probe().muteBadge().isCut()), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
+            EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.road.isOutputCut()), step.footer);
+        }
+    }
 }
 
 TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)

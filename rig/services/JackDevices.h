@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace rig
+{
+/**
+    The program's own JACK device type, named "JACK" as JUCE's is, so that saved setups and confirmed
+    interfaces keep their names. It differs from JUCE's where a player meets it:
+
+    - A device whose server goes away stays harmless. JUCE's forgets its JACK client at the server's shutdown
+      and can then neither take its callbacks back nor close the client, so the JACK library goes on calling a
+      device that may be gone, and the library's shared state of the dead server outlives it. Here the device
+      keeps its client, asks the library nothing more once the server is gone, and closes the client before the
+      library opens any other (the library deletes a dead server's clients at that opening, after which closing
+      one would crash) or when it is let go: the library ends the client's threads there, so no callback comes
+      after. It reads as closed from the server's shutdown on; the session notices on its timer.
+    - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears
+      the chosen input only, and a connection made elsewhere changes nothing the program reports.
+    - Its audio thread never waits: a buffer that meets a callback being swapped is played as silence.
+
+    Message thread, except where a member says otherwise.
+*/
+class JackDeviceType : public juce::AudioIODeviceType
+{
+public:
+    /** Devices of this type register as the JACK client `clientName`. */
+    explicit JackDeviceType (juce::String clientName);
+    ~JackDeviceType() override;
+
+    void scanForDevices() override;
+    juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    int getDefaultDeviceIndex (bool forInput) const override;
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+    /** Puts the program's JACK type in the place of JUCE's in `manager`, whose device must not be open. */
+    static void replaceJucesType (juce::AudioDeviceManager& manager, const juce::String& clientName);
+
+private:
+    const juce::String clientName;
+    juce::StringArray inputNames, outputNames;
+
+    JUCE_DECLARE_NON_COPYABLE (JackDeviceType)
+};
+} // namespace rig
