@@ -65,7 +65,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         // Silent from the first buffer until the player confirms the audio interface.
         road.startCut();
     }
-    externalFx.isStandalone = standalone;
+    externalFx.setStandalone (standalone);
     externalFx.updateEnabled();
     externalFx.onChange = [this] { sendChangeMessage(); };
 
