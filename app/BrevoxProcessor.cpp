@@ -67,7 +67,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         road.startCut();
         road.hearOneInput();
     }
-    externalFx.isStandalone = standalone;
+    externalFx.setStandalone (standalone);
     externalFx.updateEnabled();
     externalFx.onChange = [this] { sendChangeMessage(); };
 

@@ -22,12 +22,12 @@ void processSlots (benchmark::State& state)
     } folder;
     folder.file.createDirectory();
     rig::ExternalFx host (folder.file);
-    host.isStandalone = true;
+    host.setStandalone (true);
     host.updateEnabled();
     host.prepare (rate, blockSize);
 
     juce::OwnedArray<juce::PluginDescription> found;
-    host.formatManager.getFormat (0)->findAllTypesForFile (found, TARVOLEN_FIXTURE_VST3);
+    juce::VST3PluginFormat().findAllTypesForFile (found, TARVOLEN_FIXTURE_VST3);
     if (found.isEmpty())
     {
         state.SkipWithError ("the test VST3 effect was not found");

@@ -19,7 +19,7 @@ void gigViewPaint (benchmark::State& state)
     juce::Typeface::clearTypefaceCache();
     {
         BrevoxProcessor processor;
-        processor.externalFx.isStandalone = true;
+        processor.externalFx.setStandalone (true);
         // Cards of every kind: two blocks, a chosen colour, parameter functions only, and empty ones.
         const auto blocks = processor.rig.allBlocks();
         processor.rig.assignFootswitch (0, blocks[2]->uid);

@@ -22,7 +22,7 @@ struct Stage
     {
         juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel.get());
         juce::Typeface::clearTypefaceCache();
-        processor.externalFx.isStandalone = true;
+        processor.externalFx.setStandalone (true);
         processor.prepareToPlay (48000.0, 128);
         const auto blocks = processor.rig.allBlocks();
         processor.rig.assignFootswitch (0, blocks[2]->uid);

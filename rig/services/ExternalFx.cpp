@@ -22,44 +22,6 @@ bool isSlotIndex (int slot)
     return slot >= 0 && slot < ExternalFx::numSlots;
 }
 
-// Holds a plug-in's identifier in the creation marker while the plug-in is created, as the scanner does in its
-// own marker while it scans one: if the creation takes the program down, the next start finds the identifier
-// and blacklists it. A separate file, because the scanner blacklists everything left in its own at every scan.
-class ScopedCreationMark
-{
-public:
-    ScopedCreationMark (const juce::File& markerFile, const juce::String& identifier)
-        : file (markerFile), id (identifier)
-    {
-        write (true);
-    }
-
-    ~ScopedCreationMark() { write (false); }
-
-private:
-    void write (bool present) const
-    {
-        if (file == juce::File())
-            return;
-        // Read like every file of ours: a FIFO or a link to a device put here would hold the message thread for
-        // ever or fill the memory. Such a marker is kept beside, and a fresh one is written.
-        setAsideUnusableMarker (file);
-        auto lines = readMarkerLines (file);
-        lines.removeString (id);
-        if (present)
-            lines.add (id);
-        if (lines.isEmpty())
-            file.deleteFile();
-        else
-            file.replaceWithText (lines.joinIntoString ("\n"), true, true);
-    }
-
-    juce::File file;
-    juce::String id;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedCreationMark)
-};
-
 /**
     Whether a plug-in's file lies inside the folders a scan of its format covers. The known list sits in the user
     folder, where a copied preset pack can bring its own: it is a cache of what the scan found, never a leave
@@ -131,7 +93,8 @@ void ExternalFx::EditorWindow::closeButtonPressed()
 }
 
 //======================================================================================================
-ExternalFx::ExternalFx (juce::File folder) : userFolder (std::move (folder))
+ExternalFx::ExternalFx (juce::File userFolder, AudioComponentSource audioComponents)
+    : plugins (formatManager, std::move (userFolder), std::move (audioComponents))
 {
     midi.ensureSize (64);
 }
@@ -148,7 +111,6 @@ ExternalFx::~ExternalFx()
         for (size_t slot = 0; slot < slots.size(); ++slot)
             instances[slot] = std::move (slots[slot].instance);
     }
-    scanner.reset();
 }
 
 void ExternalFx::notify()
@@ -159,7 +121,7 @@ void ExternalFx::notify()
 
 void ExternalFx::updateEnabled()
 {
-    if (! isStandalone || enabled.load())
+    if (! standalone || enabled.load())
         return;
     enabled.store (true);
     if (formatManager.getNumFormats() == 0)
@@ -171,9 +133,9 @@ void ExternalFx::updateEnabled()
 }
 
 //======================================================================================================
-void ExternalFx::prepare (double rate, int size)
+void ExternalFx::prepare (double newRate, int size)
 {
-    sampleRate.store (rate);
+    rate.store (newRate);
     blockSize = size;
     const juce::SpinLock::ScopedLockType guard (slotsLock);
     for (auto& slot : slots)
@@ -183,10 +145,10 @@ void ExternalFx::prepare (double rate, int size)
 
 void ExternalFx::prepareInstance (Slot& slot, juce::AudioPluginInstance& instance)
 {
-    const double rate = sampleRate.load();
+    const double preparedRate = rate.load();
     instance.releaseResources();
-    instance.setRateAndBufferSizeDetails (rate, blockSize);
-    instance.prepareToPlay (rate, blockSize);
+    instance.setRateAndBufferSizeDetails (preparedRate, blockSize);
+    instance.prepareToPlay (preparedRate, blockSize);
     slot.numIns = instance.getTotalNumInputChannels();
     slot.numOuts = instance.getTotalNumOutputChannels();
     const int channels = std::max ({ slot.numIns, slot.numOuts, 2 });
@@ -209,8 +171,8 @@ std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juc
                 error = outsideFoldersText;
                 return nullptr;
             }
-            const ScopedCreationMark mark (creationMarkerFile(), description.fileOrIdentifier);
-            return format->createInstanceFromDescription (description, sampleRate.load(), blockSize, error);
+            const ScopedCreationMark mark (plugins.creationMarker(), description.fileOrIdentifier);
+            return format->createInstanceFromDescription (description, rate.load(), blockSize, error);
         }
     error = noFormatText;
     return nullptr;
@@ -358,6 +320,25 @@ ExternalFx::SlotInfo ExternalFx::info (int index) const
     return view;
 }
 
+juce::AudioPluginInstance* ExternalFx::instanceIn (int index) const
+{
+    return isSlotIndex (index) ? slots[(size_t) index].instance.get() : nullptr;
+}
+
+juce::String ExternalFx::identifierIn (int index) const
+{
+    return isSlotIndex (index) ? slots[(size_t) index].description.createIdentifierString() : juce::String();
+}
+
+int ExternalFx::latencySamples() const
+{
+    int sum = 0;
+    for (const auto& slot : slots)
+        if (slot.instance != nullptr && ! slot.bypass.load())
+            sum += slot.instance->getLatencySamples();
+    return sum;
+}
+
 //======================================================================================================
 void ExternalFx::openEditor (int index)
 {
@@ -391,8 +372,21 @@ void ExternalFx::timerCallback()
     for (int slot = 0; slot < numSlots; ++slot)
         if (editorWindows[(size_t) slot] != nullptr && ! editorWindows[(size_t) slot]->isVisible())
             closeEditor (slot);
-    if (scanning)
-        scanStep();
+    if (plugins.isScanning())
+    {
+        if (! plugins.scanStep())
+            startTimer (250);
+        notify();
+    }
+}
+
+void ExternalFx::startScan()
+{
+    if (! enabled.load() || plugins.isScanning())
+        return;
+    plugins.startScan();
+    startTimer (20);
+    notify();
 }
 
 //======================================================================================================
@@ -414,13 +408,13 @@ void ExternalFx::process (juce::AudioBuffer<float>& buffer)
             ran = true;
         }
 
-    float load = 0.9f * pluginLoad.load (std::memory_order_relaxed);
+    float load = 0.9f * smoothedLoad.load (std::memory_order_relaxed);
     if (ran)
     {
         const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-        load += 0.1f * (float) (sampleRate.load (std::memory_order_relaxed) * elapsed / n);
+        load += 0.1f * (float) (rate.load (std::memory_order_relaxed) * elapsed / n);
     }
-    pluginLoad.store (load, std::memory_order_relaxed);
+    smoothedLoad.store (load, std::memory_order_relaxed);
 }
 
 void ExternalFx::runSlot (Slot& slot, juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -514,7 +508,7 @@ void ExternalFx::fromJson (const juce::var& value)
         const auto description = descriptionFromEntry (entry);
         const auto state = decodeState (entry["state"].toString());
         // A preset is outside input: only a plug-in the scan found, and from the file the scan found it in, runs.
-        const auto known = knownEntryFor (description);
+        const auto known = plugins.knownEntryFor (description);
         juce::String error;
         if (! known.has_value())
             makeMissing (index, description, &state, notFoundText);
@@ -528,16 +522,5 @@ void ExternalFx::fromJson (const juce::var& value)
         slot.bypass.store ((bool) entry["bypass"]);
     }
     notify();
-}
-
-std::optional<juce::PluginDescription> ExternalFx::knownEntryFor (const juce::PluginDescription& description) const
-{
-    loadKnownList();
-    const auto blacklist = knownList.getBlacklistedFiles();
-    for (const auto& candidate : knownList.getTypes())
-        if (candidate.pluginFormatName == description.pluginFormatName && candidate.uniqueId == description.uniqueId
-            && candidate.deprecatedUid == description.deprecatedUid && ! blacklist.contains (candidate.fileOrIdentifier))
-            return candidate;
-    return std::nullopt;
 }
 } // namespace rig

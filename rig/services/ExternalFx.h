@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/AudioUnitListing.h"
+#include "rig/services/InstalledPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,17 +8,17 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace rig
 {
 /**
     The external plug-in host: four slots of installed effect plug-ins run in order after the rig, a window
-    for each plug-in's editor, the slots as the "externalFx" value of a preset, and the list of installed
-    plug-ins with the scan that fills it.
+    for each plug-in's editor, and the slots as the "externalFx" value of a preset. It owns the list of
+    installed plug-ins (`InstalledPlugins`) and drives its scan from its timer.
 
-    Everything but `process` runs on the message thread. The audio thread only tries `slotsLock`, so a slot
-    being loaded, cleared or prepared lets that one buffer pass the slots unprocessed.
+    Everything but `process` and the two readings the views poll runs on the message thread. The audio thread
+    only tries the slots' lock, so a slot being loaded, cleared or prepared lets that one buffer pass the slots
+    unprocessed.
 
     Plug-in code is loaded only from the known list the scan made, and only from inside the folders the scan
     covers (a list file copied in from elsewhere may name any file): a preset that names anything else leaves
@@ -30,18 +30,6 @@ class ExternalFx : public juce::Timer
 {
 public:
     static constexpr int numSlots = 4;
-
-    struct Slot
-    {
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        juce::AudioBuffer<float> buffer;  // max (inputs, outputs, 2) channels of `blockSize` samples
-        int numIns = 2, numOuts = 2;
-        std::atomic<bool> bypass { false };
-        juce::PluginDescription description;
-        juce::MemoryBlock savedState;     // kept for a missing plug-in, so saving loses nothing
-        juce::String lastError;
-        bool missing = false;             // a plug-in was asked for and could not be created
-    };
 
     /** What the views show of a slot. */
     struct SlotInfo
@@ -58,10 +46,17 @@ public:
         void closeButtonPressed() override;
     };
 
-    /** `userFolder` is the user data folder the known list and the scan marker live in. */
-    explicit ExternalFx (juce::File userFolder = {});
+    /** `userFolder` is the user data folder the known list and the markers live in; `audioComponents` is where
+        the scan lists the Audio Units of the registry. */
+    explicit ExternalFx (juce::File userFolder = {}, AudioComponentSource audioComponents = &platform::findAudioComponents);
     ~ExternalFx() override;
 
+    /** Called after every change of the slots or of the scan; the processor sends its change message. */
+    std::function<void()> onChange;
+
+    /** Whether the processor runs as the standalone application, where hosting is allowed. */
+    void setStandalone (bool isStandalone) { standalone = isStandalone; }
+    bool isStandalone() const { return standalone; }
     /** Switches hosting on when the processor runs as the standalone application. */
     void updateEnabled();
 
@@ -72,14 +67,24 @@ public:
     void clear (int slot);
     /** Lets a slot's plug-in be passed by (or run again), and tells `onChange`. */
     void setBypass (int slot, bool bypass);
-    /** Prepares an instance at `sampleRate` and `blockSize` and sizes the slot's buffer for it. */
-    void prepareInstance (Slot& slot, juce::AudioPluginInstance& instance);
     /** Stores the rate and block size and prepares every loaded slot. */
     void prepare (double sampleRate, int blockSize);
     /** The slot's view; an empty view for a slot outside 0 to 3. */
     SlotInfo info (int slot) const;
+    /** The plug-in a slot runs, null for an empty or missing slot or one outside 0 to 3. Message thread: a load
+        or a clear deletes it. */
+    juce::AudioPluginInstance* instanceIn (int slot) const;
+    /** The identifier (JUCE's `createIdentifierString`) of the plug-in a slot holds or misses; empty outside 0 to 3. */
+    juce::String identifierIn (int slot) const;
     /** Shows the slot's plug-in editor, or a generic one when the plug-in has none. */
     void openEditor (int slot);
+
+    /** The summed latency of the loaded plug-ins that are not bypassed, in samples at `sampleRate()`. */
+    int latencySamples() const;
+    /** The rate the slots are prepared at. Any thread. */
+    double sampleRate() const { return rate.load (std::memory_order_relaxed); }
+    /** The smoothed share of a buffer's duration spent in the plug-ins (0.25 is a quarter of real time). Any thread. */
+    float pluginLoad() const { return smoothedLoad.load (std::memory_order_relaxed); }
 
     /** The "externalFx" preset value: four entries, or void when no slot is loaded or missing. */
     juce::var toJson() const;
@@ -89,60 +94,50 @@ public:
     /** The slots' audio step over the buffer's two main channels. Audio thread; allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer);
 
+    /** The installed plug-ins the picker offers, and the state of their scan. */
+    const InstalledPlugins& installed() const { return plugins; }
+    /** Starts a new scan of the installed plug-ins while hosting is on, which the timer runs in slices. */
+    void startScan();
+
     /** Deletes hidden editor windows and drives a running scan. */
     void timerCallback() override;
 
-    /** The plug-ins the picker offers: no instruments, not this program's own, one entry per name and
-        maker (the Audio Unit when both formats have it), in natural order of name and maker. */
-    juce::Array<juce::PluginDescription> getAvailable() const;
-    /** Starts a new scan, which the timer runs in slices. */
-    void startScan();
-    /** Reads "lista.xml" into the known list, once per run. What the scan's or the creations' marker still names
-        never came back: it is blacklisted, the list file keeps that, and the markers are emptied. */
-    void loadKnownList() const;
-    /** "Plugins externos" in the user data folder, created when missing. */
-    juce::File dataFolder() const;
-    /** The family label of a plug-in, from keywords of its category and name. */
-    static juce::String familyOf (const juce::PluginDescription& description);
-
-    //==================================================================================================
-    std::function<void()> onChange;
-    std::atomic<bool> enabled { false };
-    bool isStandalone = false;
-    std::array<Slot, numSlots> slots;
-    juce::SpinLock slotsLock;
-    juce::MidiBuffer midi;
-    std::atomic<double> sampleRate { 48000.0 };
-    int blockSize = 512;
-    std::atomic<float> pluginLoad { 0.0f };
-    juce::var keptJson;
-    std::array<std::unique_ptr<EditorWindow>, numSlots> editorWindows;
-    juce::AudioPluginFormatManager formatManager;
-    mutable juce::KnownPluginList knownList;
-    mutable bool knownListLoaded = false;
-    bool scanning = false;
-    mutable bool listReady = false;
-    juce::String scanProgress;
-    int formatIndex = 0;
-    std::unique_ptr<juce::PluginDirectoryScanner> scanner;
-    /** Where the Audio Unit listing reads the registry. */
-    AudioComponentSource audioComponents = &platform::findAudioComponents;
-    const juce::File userFolder;
-
 private:
+    friend struct ExternalFxProbe; // the tests hold the lock and set readings no running host would leave
+
+    struct Slot
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::AudioBuffer<float> buffer;  // max (inputs, outputs, 2) channels of `blockSize` samples
+        int numIns = 2, numOuts = 2;
+        std::atomic<bool> bypass { false };
+        juce::PluginDescription description;
+        juce::MemoryBlock savedState;     // kept for a missing plug-in, so saving loses nothing
+        juce::String lastError;
+        bool missing = false;             // a plug-in was asked for and could not be created
+    };
+
+    void prepareInstance (Slot& slot, juce::AudioPluginInstance& instance);
     std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription&, juce::String& error);
     bool loadInto (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, juce::String& error);
     void makeMissing (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, const juce::String& error);
     std::unique_ptr<juce::AudioPluginInstance> takeInstance (int slot);
     void closeEditor (int slot);
     void runSlot (Slot& slot, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    std::optional<juce::PluginDescription> knownEntryFor (const juce::PluginDescription&) const;
-    juce::File markerFile() const;
-    juce::File creationMarkerFile() const;
-    void saveKnownList() const;
-    void scanStep();
-    void finishScan();
     void notify();
+
+    std::atomic<bool> enabled { false };
+    bool standalone = false;
+    std::array<Slot, numSlots> slots;
+    juce::SpinLock slotsLock;
+    juce::MidiBuffer midi;
+    std::atomic<double> rate { 48000.0 };
+    int blockSize = 512;
+    std::atomic<float> smoothedLoad { 0.0f };
+    juce::var keptJson;                   // the slots' value while hosting is off
+    std::array<std::unique_ptr<EditorWindow>, numSlots> editorWindows;
+    juce::AudioPluginFormatManager formatManager;
+    InstalledPlugins plugins;             // scans through `formatManager`, so it comes after it
 
     JUCE_DECLARE_NON_COPYABLE (ExternalFx)
 };

@@ -23,4 +23,32 @@ void setAsideUnusableMarker (const juce::File& marker)
     if (! text || juce::StringArray::fromLines (text.text).size() > maxMarkerLines)
         setAsideDamaged (marker);
 }
+
+ScopedCreationMark::ScopedCreationMark (const juce::File& markerFile, const juce::String& identifier)
+    : file (markerFile), id (identifier)
+{
+    write (true);
+}
+
+ScopedCreationMark::~ScopedCreationMark()
+{
+    write (false);
+}
+
+void ScopedCreationMark::write (bool present) const
+{
+    if (file == juce::File())
+        return;
+    // Read like every file of ours: a FIFO or a link to a device put here would hold the message thread for
+    // ever or fill the memory. Such a marker is kept beside, and a fresh one is written.
+    setAsideUnusableMarker (file);
+    auto lines = readMarkerLines (file);
+    lines.removeString (id);
+    if (present)
+        lines.add (id);
+    if (lines.isEmpty())
+        file.deleteFile();
+    else
+        file.replaceWithText (lines.joinIntoString ("\n"), true, true);
+}
 } // namespace rig

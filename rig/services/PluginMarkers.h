@@ -18,4 +18,25 @@ juce::StringArray readMarkerLines (const juce::File& marker);
     read, so such a marker would hold the message thread for minutes or for ever.
 */
 void setAsideUnusableMarker (const juce::File& marker);
+
+/**
+    Holds a plug-in's identifier in the creation marker while the plug-in is created, as the scanner does in its
+    own marker while it scans one: if the creation takes the program down, the next start finds the identifier
+    and blacklists it. A separate file, because the scanner blacklists everything left in its own at every scan.
+    No marker is written for an empty file.
+*/
+class ScopedCreationMark
+{
+public:
+    ScopedCreationMark (const juce::File& markerFile, const juce::String& identifier);
+    ~ScopedCreationMark();
+
+private:
+    void write (bool present) const;
+
+    juce::File file;
+    juce::String id;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedCreationMark)
+};
 } // namespace rig

@@ -146,7 +146,7 @@ void GigViewOverlay::resized()
     renameButton.setBounds (a.rename);
 
     const int hh = a.band.getHeight();
-    const bool strip = parts.externalFx.isStandalone;
+    const bool strip = parts.externalFx.isStandalone();
     const int sh = strip ? juce::jmin (H - hh, 150) : 0;
     band.layout (strip ? juce::Rectangle<int> (0, H - sh, W, sh) : juce::Rectangle<int>());
 

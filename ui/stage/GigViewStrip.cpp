@@ -99,14 +99,14 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalF
 
     const auto font = monoFont (10.5f, false);
     const int cpuW = juce::jmin (70, rest);
-    const float load = host.pluginLoad.load();
+    const float load = host.pluginLoad();
     text (g, "CPU", juce::Rectangle<int> { h.getRight() - cpuW, h.getY(), cpuW, h.getHeight() }, caption, font, juce::Justification::centredLeft);
     text (g, juce::String (juce::roundToInt (load * 100.0f)) + "%", juce::Rectangle<int> { h.getRight() - cpuW + 30, h.getY(), juce::jmax (0, cpuW - 30), h.getHeight() },
           loadColour (load * 100.0f), font, juce::Justification::centredLeft);
 
     const int l = sub - cpuW, lw = juce::jmin (70, l), gap = juce::jmin (6, l - lw);
     text (g, tr ("latencia"), juce::Rectangle<int> { x0, h.getY(), lw, h.getHeight() }, caption, font, juce::Justification::centredRight);
-    text (g, latencyText (activeLatencySamples (host), host.sampleRate.load()), juce::Rectangle<int> { x0 + lw + gap, h.getY(), l - lw - gap, h.getHeight() },
+    text (g, latencyText (host.latencySamples(), host.sampleRate()), juce::Rectangle<int> { x0 + lw + gap, h.getY(), l - lw - gap, h.getHeight() },
           colours::amberText, font, juce::Justification::centredLeft);
 }
 
@@ -244,9 +244,9 @@ juce::String outputKey (const tv::Meters& meters)
 
 juce::String titleKey (const rig::ExternalFx& host)
 {
-    const float percent = host.pluginLoad.load() * 100.0f;
+    const float percent = host.pluginLoad() * 100.0f;
     return juce::String (juce::roundToInt (percent)) + "|" + loadColour (percent).toString() + "|"
-         + latencyText (activeLatencySamples (host), host.sampleRate.load());
+         + latencyText (host.latencySamples(), host.sampleRate());
 }
 
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb)
@@ -309,15 +309,6 @@ juce::String latencyText (double samples, double sampleRate)
     return "+" + number + " ms";
 }
 
-double activeLatencySamples (const rig::ExternalFx& host)
-{
-    double sum = 0.0;
-    for (const auto& slot : host.slots)
-        if (slot.instance != nullptr && ! slot.bypass.load())
-            sum += slot.instance->getLatencySamples();
-    return sum;
-}
-
 juce::Colour loadColour (float percent)
 {
     return percent > 60.0f ? colours::red : percent > 35.0f ? meterColours::amber : green;
@@ -374,10 +365,9 @@ MenuTarget MenuTarget::of (const rig::ExternalFx& host, int slot)
     MenuTarget target;
     if (slot < 0 || slot >= rig::ExternalFx::numSlots)
         return target;
-    const auto& s = host.slots[(size_t) slot];
     target.slot = slot;
-    target.instance = s.instance.get();
-    target.identifier = s.description.createIdentifierString();
+    target.instance = host.instanceIn (slot);
+    target.identifier = host.identifierIn (slot);
     return target;
 }
 
@@ -385,8 +375,7 @@ bool MenuTarget::stillHeld (const rig::ExternalFx& host) const
 {
     if (slot < 0 || slot >= rig::ExternalFx::numSlots || instance == nullptr)
         return false;
-    const auto& s = host.slots[(size_t) slot];
-    return s.instance.get() == instance && s.description.createIdentifierString() == identifier;
+    return host.instanceIn (slot) == instance && host.identifierIn (slot) == identifier;
 }
 
 void applyMenuResult (int result, const MenuTarget& target, rig::ExternalFx& host, const std::function<void (int)>& openPicker)

@@ -50,8 +50,6 @@ void flowArrow (juce::Graphics& g, juce::Point<float> centre);
 
 /** The latency the running (not bypassed) plug-ins add, as the title line shows it: "+5,3 ms" ("+5.3 ms" in English). */
 juce::String latencyText (double samples, double sampleRate);
-/** The samples of latency the loaded, not bypassed slots add. */
-double activeLatencySamples (const rig::ExternalFx& host);
 /** The load value's colour by its unrounded percentage: green to 35, amber to 60, red above. */
 juce::Colour loadColour (float percent);
 /** A meter's value text: "-∞" at -99 dB or lower, else one decimal with a point. */

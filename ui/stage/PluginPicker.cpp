@@ -106,7 +106,7 @@ void PluginPicker::open (int slotIndex)
     makerFilter = {};
 
     // The first opening on a machine without a saved list looks for plug-ins by itself, once.
-    if (! host.scanning && ! host.listReady && host.getAvailable().isEmpty())
+    if (! host.installed().isScanning() && ! host.installed().isListReady() && host.installed().getAvailable().isEmpty())
         host.startScan();
 
     startTimerHz (10);
@@ -138,7 +138,7 @@ juce::StringArray PluginPicker::chipMakers (const juce::Array<juce::PluginDescri
 
 void PluginPicker::refresh()
 {
-    available = host.getAvailable();
+    available = host.installed().getAvailable();
     const auto makers = chipMakers (available);
     bool same = makers.size() == makerChips.size();
     for (int i = 0; same && i < makers.size(); ++i)
@@ -253,7 +253,7 @@ void PluginPicker::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawText (d.manufacturerName, 18 + n, 1, k, rh, juce::Justification::centredLeft, true);
     g.setColour (colours::caption);
     g.setFont ({ 12.0f, juce::Font::plain });
-    g.drawText (tr (rig::ExternalFx::familyOf (d)), 18 + m - t, 1, t, rh, juce::Justification::centredLeft, true);
+    g.drawText (tr (rig::InstalledPlugins::familyOf (d)), 18 + m - t, 1, t, rh, juce::Justification::centredLeft, true);
 
     const auto label = formatLabel (d);
     const float bw = juce::jmax (30.0f, badgeFont().getStringWidthFloat (label) + 10.0f);
@@ -281,7 +281,7 @@ void PluginPicker::mouseUp (const juce::MouseEvent& event)
 void PluginPicker::timerCallback()
 {
     refresh();
-    if (! host.scanning)
+    if (! host.installed().isScanning())
         stopTimer();
 }
 
@@ -352,22 +352,22 @@ void PluginPicker::paint (juce::Graphics& g)
     skin::inset (g, chipsArea.toFloat(), 10.0f);
     skin::inset (g, listArea.toFloat(), 12.0f);
 
-    if (host.scanning || shown.isEmpty())
+    if (host.installed().isScanning() || shown.isEmpty())
     {
         g.setColour (caption);
         g.setFont ({ 13.0f, juce::Font::bold });
         const auto& L = listArea;
         if (shown.isEmpty())
         {
-            const auto message = host.scanning     ? tr ("Procurando plugins instalados...") + "\n" + host.scanProgress
-                                 : available.isEmpty() ? tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")
-                                                       : tr ("Nada com esse nome.");
+            const auto message = host.installed().isScanning() ? tr ("Procurando plugins instalados...") + "\n" + host.installed().scanProgress()
+                                 : available.isEmpty()         ? tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")
+                                                               : tr ("Nada com esse nome.");
             g.drawFittedText (message, { L.getX() + 30, L.getY() + 30, juce::jmax (0, L.getWidth() - 60), juce::jmax (0, L.getHeight() - 60) },
                               juce::Justification::centred, 4);
         }
         else
         {
-            g.drawText (host.scanProgress, L.getX() + 12, L.getBottom() - 22, juce::jmax (0, L.getWidth() - 24), 22, juce::Justification::centredRight, true);
+            g.drawText (host.installed().scanProgress(), L.getX() + 12, L.getBottom() - 22, juce::jmax (0, L.getWidth() - 24), 22, juce::Justification::centredRight, true);
         }
     }
 

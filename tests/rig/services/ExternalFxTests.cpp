@@ -73,7 +73,7 @@ TEST (ExternalFxLoad, FailuresIntoAnEmptySlotLeaveItMissingWithTheText)
         EXPECT_EQ (info.name, c.description.name);
         EXPECT_EQ (info.maker, "Fake Maker");
         EXPECT_EQ (info.format, c.description.pluginFormatName);
-        EXPECT_EQ (host.fx.slots[2].savedState, state);
+        EXPECT_EQ (host.fx.toJson()[2]["state"].toString(), state.toBase64Encoding()) << "kept, so saving loses nothing";
     }
 }
 
@@ -82,13 +82,13 @@ TEST (ExternalFxLoad, AFailedReplacementKeepsTheWorkingPlugin)
     FakeHost host;
     const auto state = levelState (3.0f);
     ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &state), "");
-    auto* working = host.fx.slots[0].instance.get();
+    auto* working = host.fx.instanceIn (0);
 
     for (const auto* kind : { "error", "silent" })
     {
         SCOPED_TRACE (kind);
         EXPECT_NE (host.fx.load (0, fakeDescription (kind, 2), nullptr), "");
-        EXPECT_EQ (host.fx.slots[0].instance.get(), working);
+        EXPECT_EQ (host.fx.instanceIn (0), working);
         const auto info = host.fx.info (0);
         EXPECT_TRUE (info.loaded);
         EXPECT_FALSE (info.missing);
@@ -115,7 +115,7 @@ TEST (ExternalFxLoad, RefusedSlotsAndHostingOff)
     }
 
     rig::ExternalFx off (testing_support::testFolder());
-    off.formatManager.addFormat (new testing_support::FakePluginFormat());
+    rig::ExternalFxProbe { off }.formats().addFormat (new testing_support::FakePluginFormat());
     EXPECT_NE (off.load (0, fakeDescription ("stereo", 1), nullptr), "");
     EXPECT_FALSE (off.info (0).loaded || off.info (0).missing);
 }
@@ -138,8 +138,8 @@ TEST (ExternalFxProcess, NarrowPluginsGetTheMonoSumAndFeedBothChannels)
         SCOPED_TRACE (c.kind);
         FakeHost host;
         ASSERT_EQ (host.fx.load (1, fakeDescription (c.kind, 1), nullptr), "");
-        EXPECT_EQ (host.fx.slots[1].numIns, c.ins);
-        EXPECT_EQ (host.fx.slots[1].numOuts, c.outs);
+        EXPECT_EQ (host.fx.instanceIn (1)->getTotalNumInputChannels(), c.ins);
+        EXPECT_EQ (host.fx.instanceIn (1)->getTotalNumOutputChannels(), c.outs);
         auto buffer = stereo (0.2f, 0.6f);
         host.fx.process (buffer);
         const float left = c.outs == 2 ? 0.2f : c.expected;
@@ -158,12 +158,12 @@ TEST (ExternalFxProcess, BypassedSlotsAreSkippedAndTheLoadIsAveraged)
     const auto twice = levelState (2.0f), thrice = levelState (3.0f);
     ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &twice), "");
     ASSERT_EQ (host.fx.load (1, fakeDescription ("stereo", 2), &thrice), "");
-    host.fx.slots[1].bypass = true;
+    host.fx.setBypass (1, true);
     host.plugin (0)->processed = host.plugin (1)->processed = 0; // loading runs one silent block
     // Spinning for half the buffer's duration puts a floor under the newest load reading.
     host.plugin (0)->spin = std::chrono::microseconds (667);
 
-    host.fx.pluginLoad = 0.5f;
+    rig::ExternalFxProbe { host.fx }.pluginLoad() = 0.5f;
     auto buffer = stereo (0.1f, 0.1f);
     const auto started = std::chrono::steady_clock::now();
     host.fx.process (buffer);
@@ -173,13 +173,13 @@ TEST (ExternalFxProcess, BypassedSlotsAreSkippedAndTheLoadIsAveraged)
     EXPECT_EQ (host.plugin (0)->processed, 1);
     EXPECT_EQ (host.plugin (1)->processed, 0);
     const double ceiling = 0.9 * 0.5 + 0.1 * outer * 48000.0 / 64.0;
-    EXPECT_GE (host.fx.pluginLoad.load(), 0.9f * 0.5f + 0.1f * 0.5f - 1e-4f);
-    EXPECT_LE (host.fx.pluginLoad.load(), ceiling + 1e-4);
+    EXPECT_GE (host.fx.pluginLoad(), 0.9f * 0.5f + 0.1f * 0.5f - 1e-4f);
+    EXPECT_LE (host.fx.pluginLoad(), ceiling + 1e-4);
 
-    host.fx.slots[0].bypass = true;
-    const float before = host.fx.pluginLoad;
+    host.fx.setBypass (0, true);
+    const float before = host.fx.pluginLoad();
     host.fx.process (buffer);
-    EXPECT_FLOAT_EQ (host.fx.pluginLoad.load(), 0.9f * before);
+    EXPECT_FLOAT_EQ (host.fx.pluginLoad(), 0.9f * before);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 5), 0.2f);
 }
 
@@ -192,7 +192,7 @@ TEST (ExternalFxProcess, PassesUntouchedWhenTheSlotsAreBusyOrTheBufferIsTooLong)
 
     {
         // Held by this very thread: a waiting audio step would never come back.
-        const juce::SpinLock::ScopedLockType busy (host.fx.slotsLock);
+        const juce::SpinLock::ScopedLockType busy (rig::ExternalFxProbe { host.fx }.slotsLock());
         auto buffer = stereo (0.1f, 0.1f);
         host.fx.process (buffer);
         EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.1f);
@@ -210,7 +210,7 @@ TEST (ExternalFxJson, EntriesAndAbsence)
 
     const auto state = levelState (0.25f);
     ASSERT_EQ (host.fx.load (2, fakeDescription ("stereo", 7), &state), "");
-    host.fx.slots[2].bypass = true;
+    host.fx.setBypass (2, true);
     const auto json = host.fx.toJson();
     ASSERT_TRUE (json.isArray());
     ASSERT_EQ (json.size(), 4);
@@ -219,7 +219,7 @@ TEST (ExternalFxJson, EntriesAndAbsence)
 
     host.fx.clear (2);
     EXPECT_TRUE (host.fx.toJson().isVoid());
-    EXPECT_FALSE (host.fx.slots[2].bypass.load());
+    EXPECT_FALSE (host.fx.info (2).bypass);
 }
 
 TEST (ExternalFxJson, APluginMissingHereIsWrittenBackUnchanged)
@@ -250,7 +250,7 @@ TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
     host.know (known);
     auto blacklisted = fakeDescription ("mono", 22);
     host.know (blacklisted);
-    host.fx.knownList.addToBlacklist (blacklisted.fileOrIdentifier);
+    rig::InstalledPluginsProbe { host.fx.installed() }.knownList().addToBlacklist (blacklisted.fileOrIdentifier);
 
     auto moved = known;
     moved.fileOrIdentifier = "fake:somewhere-else";
@@ -275,15 +275,15 @@ TEST (ExternalFxJson, TheSamePresetKeepsItsInstancesAndAnotherReplacesThem)
     host.know (a);
     host.know (failing);
     host.fx.fromJson (fourSlots (entryFor (a, false, levelState (2.0f)), entryFor (a, false, {})));
-    auto* first = host.fx.slots[0].instance.get();
-    auto* second = host.fx.slots[1].instance.get();
+    auto* first = host.fx.instanceIn (0);
+    auto* second = host.fx.instanceIn (1);
     ASSERT_NE (first, nullptr);
 
     host.fx.fromJson (fourSlots (entryFor (a, true, levelState (4.0f)), entryFor (a, false, {})));
-    EXPECT_EQ (host.fx.slots[0].instance.get(), first);
-    EXPECT_EQ (host.fx.slots[1].instance.get(), second);
+    EXPECT_EQ (host.fx.instanceIn (0), first);
+    EXPECT_EQ (host.fx.instanceIn (1), second);
     EXPECT_FLOAT_EQ (host.plugin (0)->level, 4.0f);
-    EXPECT_TRUE (host.fx.slots[0].bypass.load());
+    EXPECT_TRUE (host.fx.info (0).bypass);
     EXPECT_EQ (host.format->creations, 2);
 
     // A preset that names what cannot load empties the slot; one without the key empties them all.
@@ -318,20 +318,19 @@ TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
     const auto folder = testing_support::testFolder();
     rig::ExternalFx fx (folder);
     auto* format = new testing_support::FakePluginFormat();
-    fx.formatManager.addFormat (format);
+    rig::ExternalFxProbe { fx }.formats().addFormat (format);
     const auto d = fakeDescription ("stereo", 51);
-    fx.loadKnownList();
-    fx.knownList.addType (d);
+    rig::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
 
     const auto preset = fourSlots ({}, {}, {}, entryFor (d, false, levelState (2.0f)));
     fx.fromJson (preset);
     EXPECT_EQ (juce::JSON::toString (fx.toJson()), juce::JSON::toString (preset));
     EXPECT_EQ (format->creations, 0);
 
-    fx.isStandalone = true;
+    fx.setStandalone (true);
     fx.updateEnabled();
     EXPECT_TRUE (fx.info (3).loaded);
-    EXPECT_TRUE (fx.keptJson.isVoid());
+    EXPECT_TRUE (rig::ExternalFxProbe { fx }.keptJson().isVoid());
     EXPECT_EQ (fx.getTimerInterval(), 250);
 }
 
@@ -340,8 +339,8 @@ TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
 TEST (ExternalFxCrashMarker, BracketsEveryCreationInItsOwnFile)
 {
     FakeHost host;
-    const auto marker = host.fx.dataFolder().getChildFile ("criacao-em-andamento.txt");
-    const auto scanMarker = host.fx.dataFolder().getChildFile ("scan-em-andamento.txt");
+    const auto marker = host.fx.installed().dataFolder().getChildFile ("criacao-em-andamento.txt");
+    const auto scanMarker = host.fx.installed().dataFolder().getChildFile ("scan-em-andamento.txt");
     const auto lines = [] (const juce::File& file) {
         juce::StringArray read;
         file.readLines (read);
@@ -365,7 +364,7 @@ TEST (ExternalFxCrashMarker, AMarkerThatIsNoFileIsSetAsideAndTheCreationGoesOn)
     {
         SCOPED_TRACE (kind);
         FakeHost host (64, testing_support::testFolder (juce::String ("-") + kind));
-        const auto marker = host.fx.dataFolder().getChildFile ("criacao-em-andamento.txt");
+        const auto marker = host.fx.installed().dataFolder().getChildFile ("criacao-em-andamento.txt");
         if (juce::String (kind) == "FIFO")
             ASSERT_EQ (::mkfifo (marker.getFullPathName().toRawUTF8(), 0600), 0);
         else
@@ -393,7 +392,8 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
             FakeHost before (64, folder);
             before.know (crashing);
             before.know (other);
-            before.fx.knownList.createXml()->writeTo (before.fx.dataFolder().getChildFile ("lista.xml"));
+            const auto& list = rig::InstalledPluginsProbe { before.fx.installed() }.knownList();
+            list.createXml()->writeTo (before.fx.installed().dataFolder().getChildFile ("lista.xml"));
         }
         // What a creation or a scan that took the program down (or a force-quit during it) leaves behind.
         const auto marker = folder.getChildFile ("Plugins externos").getChildFile (markerName);
@@ -405,20 +405,20 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
             EXPECT_TRUE (after.fx.info (0).missing);
             EXPECT_TRUE (after.fx.info (1).loaded);
             EXPECT_EQ (after.format->created, juce::StringArray { "fake:mono" });
-            const auto offered = after.fx.getAvailable();
+            const auto offered = after.fx.installed().getAvailable();
             ASSERT_EQ (offered.size(), 1);
             EXPECT_EQ (offered[0].name, "Fake mono");
             EXPECT_FALSE (marker.exists()) << "taken into the list's blacklist";
         }
         {
             FakeHost kept (64, folder);
-            EXPECT_EQ (kept.fx.getAvailable().size(), 1) << "still kept out at the start after";
+            EXPECT_EQ (kept.fx.installed().getAvailable().size(), 1) << "still kept out at the start after";
             kept.format->scannable = { crashing, other };
             kept.fx.startScan();
-            for (int tick = 0; tick < 1000 && kept.fx.scanning; ++tick)
+            for (int tick = 0; tick < 1000 && kept.fx.installed().isScanning(); ++tick)
                 kept.fx.timerCallback();
-            EXPECT_EQ (kept.fx.getAvailable().size(), 2) << "the scan tried it again";
-            EXPECT_TRUE (kept.fx.knownList.getBlacklistedFiles().isEmpty());
+            EXPECT_EQ (kept.fx.installed().getAvailable().size(), 2) << "the scan tried it again";
+            EXPECT_TRUE (rig::InstalledPluginsProbe { kept.fx.installed() }.knownList().getBlacklistedFiles().isEmpty());
             EXPECT_EQ (kept.fx.load (0, crashing, nullptr), "");
         }
         FakeHost restarted (64, folder);

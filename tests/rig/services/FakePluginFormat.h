@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/ExternalFx.h"
+#include "tests/rig/services/ExternalFxProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +162,8 @@ struct FakeHost
 {
     explicit FakeHost (int blockSize = 64, juce::File folder = testFolder()) : fx (folder)
     {
-        fx.formatManager.addFormat (format = new FakePluginFormat());
-        fx.isStandalone = true;
+        rig::ExternalFxProbe { fx }.formats().addFormat (format = new FakePluginFormat());
+        fx.setStandalone (true);
         fx.updateEnabled();
         fx.prepare (48000.0, blockSize);
     }
@@ -171,11 +171,10 @@ struct FakeHost
     /** Puts a description on the known list, as a scan would have. */
     void know (const juce::PluginDescription& d)
     {
-        fx.loadKnownList();
-        fx.knownList.addType (d);
+        rig::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
     }
 
-    FakePlugin* plugin (int slot) { return dynamic_cast<FakePlugin*> (fx.slots[(size_t) slot].instance.get()); }
+    FakePlugin* plugin (int slot) { return dynamic_cast<FakePlugin*> (fx.instanceIn (slot)); }
 
     rig::ExternalFx fx;
     FakePluginFormat* format = nullptr;

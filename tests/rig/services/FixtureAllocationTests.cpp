@@ -12,7 +12,7 @@ TEST (ExternalFxAudioThread, NoAllocationWithTheFixtureLoaded)
     testing_support::FixtureHost host (128);
     ASSERT_EQ (host.loadFixture (0, 0.5f), "");
     ASSERT_EQ (host.loadFixture (3, 2.0f), "");
-    auto& parameter = testing_support::gainParameter (*host.fx.slots[0].instance);
+    auto& parameter = testing_support::gainParameter (*host.fx.instanceIn (0));
 
     juce::AudioBuffer<float> buffer (2, 128);
     std::size_t allocations = 0;
@@ -22,7 +22,7 @@ TEST (ExternalFxAudioThread, NoAllocationWithTheFixtureLoaded)
         const int n = 1 + (b * 37) % 128;
         if (b % 100 == 0)
             parameter.setValueNotifyingHost ((float) (b % 400) / 400.0f);
-        host.fx.slots[3].bypass = b % 250 < 20;
+        host.fx.setBypass (3, b % 250 < 20);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
                 buffer.setSample (c, i, 0.2f * std::sin (0.05f * (float) (b * 128 + i)));
@@ -33,6 +33,6 @@ TEST (ExternalFxAudioThread, NoAllocationWithTheFixtureLoaded)
         allocations += counter.count();
     }
     EXPECT_EQ (allocations, 0u);
-    EXPECT_GT (host.fx.pluginLoad.load(), 0.0f);
+    EXPECT_GT (host.fx.pluginLoad(), 0.0f);
 }
 } // namespace

@@ -35,14 +35,14 @@ inline void ignoreXErrors()
 inline void scanNow (rig::ExternalFx& fx)
 {
     fx.startScan();
-    for (int tick = 0; tick < 10000 && fx.scanning; ++tick)
+    for (int tick = 0; tick < 10000 && fx.installed().isScanning(); ++tick)
         fx.timerCallback();
 }
 
 /** The fixture's description among the offered plug-ins; a default description when it is not there. */
 inline juce::PluginDescription offeredFixture (const rig::ExternalFx& fx)
 {
-    for (const auto& d : fx.getAvailable())
+    for (const auto& d : fx.installed().getAvailable())
         if (d.name == "HostFixtureGain")
             return d;
     return {};
@@ -73,7 +73,7 @@ struct FixtureHost
     explicit FixtureHost (int blockSize = 64, juce::File folder = testFolder()) : fx (folder)
     {
         installFixture();
-        fx.isStandalone = true;
+        fx.setStandalone (true);
         fx.updateEnabled();
         fx.prepare (48000.0, blockSize);
     }
@@ -81,11 +81,11 @@ struct FixtureHost
     /** Scans, then loads the fixture into a slot with a gain; returns the load's text. */
     juce::String loadFixture (int slot, float gain)
     {
-        if (! fx.listReady)
+        if (! fx.installed().isListReady())
             scanNow (fx);
         const auto error = fx.load (slot, offeredFixture (fx), nullptr);
         if (error.isEmpty())
-            setGain (*fx.slots[(size_t) slot].instance, gain);
+            setGain (*fx.instanceIn (slot), gain);
         return error;
     }
 

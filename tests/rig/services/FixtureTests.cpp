@@ -18,18 +18,18 @@ TEST (FixtureScan, FindsTheEffectAndWritesTheList)
     const auto folder = testing_support::testFolder();
     {
         FixtureHost host (64, folder);
-        EXPECT_FALSE (host.fx.listReady);
+        EXPECT_FALSE (host.fx.installed().isListReady());
         host.fx.startScan();
-        EXPECT_TRUE (host.fx.scanning);
-        EXPECT_EQ (host.fx.scanProgress, "Procurando plugins...");
+        EXPECT_TRUE (host.fx.installed().isScanning());
+        EXPECT_EQ (host.fx.installed().scanProgress(), "Procurando plugins...");
         EXPECT_EQ (host.fx.getTimerInterval(), 20);
         scanNow (host.fx);
 
-        EXPECT_FALSE (host.fx.scanning);
-        EXPECT_TRUE (host.fx.listReady);
+        EXPECT_FALSE (host.fx.installed().isScanning());
+        EXPECT_TRUE (host.fx.installed().isListReady());
         EXPECT_EQ (host.fx.getTimerInterval(), 250);
-        const auto offered = host.fx.getAvailable();
-        EXPECT_EQ (host.fx.scanProgress, juce::String (offered.size()) + " plugins");
+        const auto offered = host.fx.installed().getAvailable();
+        EXPECT_EQ (host.fx.installed().scanProgress(), juce::String (offered.size()) + " plugins");
         const auto fixture = offeredFixture (host.fx);
         EXPECT_EQ (fixture.pluginFormatName, "VST3");
         EXPECT_EQ (fixture.manufacturerName, "Fixture Works");
@@ -38,7 +38,7 @@ TEST (FixtureScan, FindsTheEffectAndWritesTheList)
     EXPECT_TRUE (folder.getChildFile ("Plugins externos/lista.xml").existsAsFile());
     FixtureHost restarted (64, folder);
     EXPECT_EQ (offeredFixture (restarted.fx).name, "HostFixtureGain");
-    EXPECT_TRUE (restarted.fx.listReady);
+    EXPECT_TRUE (restarted.fx.installed().isListReady());
 }
 
 // The known list sits in the user folder, where a copied preset pack may bring its own, naming a bundle it brought
@@ -96,12 +96,7 @@ TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
 {
     testing_support::installFixture();
     // This platform has no Audio Unit format; a stand-in of that name makes the scan list the registry.
-    rig::ExternalFx fx (testing_support::testFolder ("-au"));
-    fx.formatManager.addFormat (new testing_support::FakePluginFormat ("AudioUnit"));
-    fx.formatManager.addFormat (new juce::VST3PluginFormat());
-    fx.isStandalone = true;
-    fx.updateEnabled();
-    fx.audioComponents = [] (std::uint32_t type) {
+    const auto registry = [] (std::uint32_t type) {
         std::vector<platform::AudioComponentRecord> found;
         if (rig::fourCharCode (type) != "aufx")
             return found;
@@ -118,13 +113,19 @@ TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
         found.push_back (version3);
         return found;
     };
+    rig::ExternalFx fx (testing_support::testFolder ("-au"), registry);
+    rig::ExternalFxProbe probe { fx };
+    probe.formats().addFormat (new testing_support::FakePluginFormat ("AudioUnit"));
+    probe.formats().addFormat (new juce::VST3PluginFormat());
+    fx.setStandalone (true);
+    fx.updateEnabled();
     scanNow (fx);
 
-    const auto offered = fx.getAvailable();
+    const auto offered = fx.installed().getAvailable();
     ASSERT_EQ (offered.size(), 1);
     EXPECT_EQ (offered[0].pluginFormatName, "AudioUnit");
     EXPECT_EQ (offered[0].fileOrIdentifier, "AudioUnit:Effects/aufx,Fxg1,Fxwk");
-    EXPECT_EQ (fx.scanProgress, "1 plugins");
+    EXPECT_EQ (fx.installed().scanProgress(), "1 plugins");
 
     // No format here can load it: the slot shows what was asked for, labelled AU.
     EXPECT_EQ (fx.load (0, offered[0], nullptr), "No compatible plug-in format exists for this plug-in");
@@ -152,7 +153,7 @@ TEST (FixturePlugin, RunsWithItsGainAndDelay)
     EXPECT_FLOAT_EQ (buffer.getSample (1, 11), -1.0f);
 
     // A parameter set through the host reaches the plug-in's processing.
-    testing_support::setGain (*host.fx.slots[0].instance, 3.0f);
+    testing_support::setGain (*host.fx.instanceIn (0), 3.0f);
     buffer.clear();
     buffer.setSample (0, 0, 0.25f);
     host.fx.process (buffer);
@@ -162,7 +163,7 @@ TEST (FixturePlugin, RunsWithItsGainAndDelay)
 TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
 {
     const auto enableHosting = [] (BrevoxProcessor& p) {
-        p.externalFx.isStandalone = true;
+        p.externalFx.setStandalone (true);
         p.externalFx.updateEnabled();
     };
     testing_support::installFixture();
@@ -174,16 +175,16 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     const auto fixture = offeredFixture (fx);
     ASSERT_EQ (fx.load (0, fixture, nullptr), "");
     ASSERT_EQ (fx.load (2, fixture, nullptr), "");
-    testing_support::setGain (*fx.slots[0].instance, 2.0f);
-    testing_support::setGain (*fx.slots[2].instance, 3.0f);
-    fx.slots[2].bypass = true;
+    testing_support::setGain (*fx.instanceIn (0), 2.0f);
+    testing_support::setGain (*fx.instanceIn (2), 3.0f);
+    fx.setBypass (2, true);
 
     const auto preset = first.processor->presets.presetJson();
     ASSERT_EQ (preset["externalFx"].size(), 4);
     EXPECT_TRUE (preset["externalFx"][1].isVoid());
-    auto* kept = fx.slots[0].instance.get();
+    auto* kept = fx.instanceIn (0);
     first.processor->presets.applyRigJson (preset);
-    EXPECT_EQ (fx.slots[0].instance.get(), kept);
+    EXPECT_EQ (fx.instanceIn (0), kept);
 
     juce::MemoryBlock saved;
     first.processor->getStateInformation (saved);
@@ -195,10 +196,10 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     auto& restored = second.processor->externalFx;
     ASSERT_TRUE (restored.info (0).loaded);
     ASSERT_TRUE (restored.info (2).loaded);
-    EXPECT_FLOAT_EQ (gainOf (*restored.slots[0].instance), 2.0f);
-    EXPECT_FLOAT_EQ (gainOf (*restored.slots[2].instance), 3.0f);
-    EXPECT_FALSE (restored.slots[0].bypass.load());
-    EXPECT_TRUE (restored.slots[2].bypass.load());
+    EXPECT_FLOAT_EQ (gainOf (*restored.instanceIn (0)), 2.0f);
+    EXPECT_FLOAT_EQ (gainOf (*restored.instanceIn (2)), 3.0f);
+    EXPECT_FALSE (restored.info (0).bypass);
+    EXPECT_TRUE (restored.info (2).bypass);
     EXPECT_FALSE (restored.info (1).loaded || restored.info (1).missing);
 
     second.run (0.25f);
@@ -215,33 +216,34 @@ TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
     FixtureHost host;
     ASSERT_EQ (host.loadFixture (1, 1.0f), "");
     host.fx.openEditor (1);
-    auto* window = host.fx.editorWindows[1].get();
+    rig::ExternalFxProbe probe { host.fx };
+    auto* window = probe.editorWindow (1);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
     EXPECT_EQ (window->getName(), "HostFixtureGain - Fixture Works");
     EXPECT_NE (window->getContentComponent(), nullptr);
 
     host.fx.openEditor (1);
-    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_EQ (probe.editorWindow (1), window);
 
     // A replacement that cannot be created leaves the plug-in and its window as they were.
     auto elsewhere = offeredFixture (host.fx);
     elsewhere.pluginFormatName = "Elsewhere";
     EXPECT_NE (host.fx.load (1, elsewhere, nullptr), "");
-    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_EQ (probe.editorWindow (1), window);
     EXPECT_TRUE (host.fx.info (1).loaded);
 
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
-    EXPECT_EQ (host.fx.editorWindows[1].get(), window);
+    EXPECT_EQ (probe.editorWindow (1), window);
     EXPECT_EQ (host.fx.getTimerInterval(), 250);
     host.fx.timerCallback();
-    EXPECT_EQ (host.fx.editorWindows[1], nullptr);
+    EXPECT_EQ (probe.editorWindow (1), nullptr);
 
     host.fx.openEditor (1);
-    ASSERT_NE (host.fx.editorWindows[1], nullptr);
-    EXPECT_TRUE (host.fx.editorWindows[1]->isVisible());
+    ASSERT_NE (probe.editorWindow (1), nullptr);
+    EXPECT_TRUE (probe.editorWindow (1)->isVisible());
     host.fx.clear (1);
-    EXPECT_EQ (host.fx.editorWindows[1], nullptr);
+    EXPECT_EQ (probe.editorWindow (1), nullptr);
 }
 } // namespace

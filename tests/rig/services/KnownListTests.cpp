@@ -22,11 +22,11 @@ juce::PluginDescription plugin (const char* name, const char* maker, const char*
 juce::StringArray offered (std::initializer_list<juce::PluginDescription> known)
 {
     rig::ExternalFx fx (testing_support::testFolder());
-    fx.loadKnownList();
+    auto& list = rig::InstalledPluginsProbe { fx.installed() }.knownList();
     for (const auto& d : known)
-        fx.knownList.addType (d);
+        list.addType (d);
     juce::StringArray rows;
-    for (const auto& d : fx.getAvailable())
+    for (const auto& d : fx.installed().getAvailable())
         rows.add (d.name + " / " + d.manufacturerName + " / " + d.pluginFormatName);
     return rows;
 }
@@ -81,16 +81,16 @@ TEST (KnownList, Families)
         juce::PluginDescription d;
         d.category = c.category;
         d.name = c.name;
-        EXPECT_EQ (rig::ExternalFx::familyOf (d), c.family);
+        EXPECT_EQ (rig::InstalledPlugins::familyOf (d), c.family);
     }
 }
 
 TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
 {
     rig::ExternalFx fx (testing_support::testFolder());
-    EXPECT_TRUE (fx.getAvailable().isEmpty());
-    EXPECT_FALSE (fx.listReady);
-    EXPECT_TRUE (fx.knownListLoaded);
+    EXPECT_TRUE (fx.installed().getAvailable().isEmpty());
+    EXPECT_FALSE (fx.installed().isListReady());
+    EXPECT_TRUE (rig::InstalledPluginsProbe { fx.installed() }.knownListLoaded());
 
     // A list file that does not parse, nests too deep for the parser or is no file at all is no list either,
     // and never holds up the program.
@@ -106,8 +106,8 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
         else
             list.replaceWithText (juce::String (kind) == "deep" ? "<KNOWNPLUGINS>" + deep : "<KNOWNPLUGINS><PLUGIN name=");
         rig::ExternalFx unusable (folder);
-        EXPECT_TRUE (unusable.getAvailable().isEmpty());
-        EXPECT_FALSE (unusable.listReady);
+        EXPECT_TRUE (unusable.installed().getAvailable().isEmpty());
+        EXPECT_FALSE (unusable.installed().isListReady());
         // Kept beside itself, so the next scan writes a new list without losing what this one held.
         EXPECT_FALSE (list.exists());
         EXPECT_TRUE (list.getSiblingFile ("lista.xml.damaged").exists());
@@ -135,21 +135,21 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     const auto markerAsWritten = markerFile.loadFileAsString();
 
     rig::ExternalFx fx (folder);
-    const auto offered = fx.getAvailable();
-    EXPECT_TRUE (fx.listReady);
+    const auto offered = fx.installed().getAvailable();
+    EXPECT_TRUE (fx.installed().isListReady());
     ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
     EXPECT_EQ (offered.getFirst().name, "Effect 000064");
     EXPECT_EQ (offered.getLast().name, "Effect 004095");
     // The list is kept whole beside itself; what was read of it stands in.
     EXPECT_TRUE (listFile.getSiblingFile ("lista.xml.damaged").loadFileAsString() == listAsWritten);
-    EXPECT_EQ (rig::ExternalFx (folder).getAvailable().size(), 4096 - 64);
+    EXPECT_EQ (rig::ExternalFx (folder).installed().getAvailable().size(), 4096 - 64);
 
     // JUCE's scanner reads a marker whole and checks each line against all before it: this one is set aside as it
     // was, and the scan finishes.
-    fx.isStandalone = true;
+    fx.setStandalone (true);
     fx.updateEnabled();
     testing_support::scanNow (fx);
-    EXPECT_FALSE (fx.scanning);
+    EXPECT_FALSE (fx.installed().isScanning());
     EXPECT_FALSE (markerFile.exists());
     EXPECT_TRUE (markerFile.getSiblingFile (markerFile.getFileName() + ".damaged").loadFileAsString() == markerAsWritten);
 }

@@ -145,7 +145,7 @@ struct GigViewTest : UserFolderTest
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {
-        p.externalFx.isStandalone = standalone;
+        p.externalFx.setStandalone (standalone);
         auto made = std::make_unique<ui::GigViewOverlay> (p);
         made->setSize (width, height);
         return made;

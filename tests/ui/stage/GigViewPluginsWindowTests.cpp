@@ -106,7 +106,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     shoot ("plugin-picker");
     view->picker.searchEditor.onReturnKey();
     ASSERT_TRUE (host.info (2).loaded);
-    auto* fixture = host.slots[2].instance.get();
+    auto* fixture = host.instanceIn (2);
     shoot ("strip-fixture-active");
 
     press (view->stripBand().areas().slots[2].getCentre(), 600);
@@ -117,9 +117,10 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // The corner box opens the plug-in's own window.
     press (view->stripBand().areas().slotOpen[2].getCentre(), 80);
-    ASSERT_NE (host.editorWindows[2], nullptr);
-    EXPECT_TRUE (host.editorWindows[2]->isVisible());
-    host.editorWindows[2]->closeButtonPressed();
+    auto* pluginWindow = rig::ExternalFxProbe { host }.editorWindow (2);
+    ASSERT_NE (pluginWindow, nullptr);
+    EXPECT_TRUE (pluginWindow->isVisible());
+    pluginWindow->closeButtonPressed();
 
     // A long hold opens the menu at the release; the right button and Control open it at the press.
     takeFocus();
@@ -161,7 +162,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     EXPECT_TRUE (alert->getDescription().contains (ui::tr ("Nao foi possivel abrir o plugin."))) << alert->getDescription();
     alert->exitModalState (0);
     pumpFor (50);
-    EXPECT_EQ (host.slots[2].instance.get(), fixture);
+    EXPECT_EQ (host.instanceIn (2), fixture);
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);

@@ -84,7 +84,7 @@ TEST_F (GigViewStrip, ReadOuts)
         SCOPED_TRACE (c.percent);
         EXPECT_EQ (strip::loadColour (c.percent), juce::Colour (c.colour));
     }
-    host.pluginLoad = 0.353f;
+    rig::ExternalFxProbe { host }.pluginLoad() = 0.353f;
     const auto picture = paintStrip();
     for (const auto& glyph : picture.glyphsIn (view->stripBand().areas().title))
     {
@@ -94,7 +94,7 @@ TEST_F (GigViewStrip, ReadOuts)
         }
     }
     EXPECT_TRUE (picture.textIn (view->stripBand().areas().title).contains ("CPU35%"));
-    host.pluginLoad = 0.0f;
+    rig::ExternalFxProbe { host }.pluginLoad() = 0.0f;
 
     const struct { double samples, rate; const char* portuguese; const char* english; } latencies[] = {
         { 256.0, 48000.0, "+5,3 ms", "+5.3 ms" },
@@ -165,12 +165,12 @@ TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
 {
     ASSERT_EQ (loadFake (0, "Alpha", 1), juce::String());
     ASSERT_EQ (loadFake (1, "Beta", 2), juce::String());
-    host.slots[0].instance->setLatencySamples (256);
-    host.slots[1].instance->setLatencySamples (512);
-    host.slots[1].bypass = true;
+    host.instanceIn (0)->setLatencySamples (256);
+    host.instanceIn (1)->setLatencySamples (512);
+    host.setBypass (1, true);
     EXPECT_EQ (host.load (3, testing_support::fakeDescription ("error", 9), nullptr), "Broken plug-in");
     ASSERT_TRUE (host.info (3).missing);
-    EXPECT_DOUBLE_EQ (strip::activeLatencySamples (host), 256.0);
+    EXPECT_EQ (host.latencySamples(), 256);
 
     const auto picture = paintStrip();
     const auto slot = [&] (int k) { return picture.textIn (view->stripBand().areas().slots[(size_t) k]); };
@@ -193,7 +193,7 @@ TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
     EXPECT_GT (glyphs (1), 0);
     EXPECT_EQ (glyphs (3), 0);
 
-    host.slots[0].bypass = true;
+    host.setBypass (0, true);
     EXPECT_TRUE (paintStrip().textIn (view->stripBand().areas().title).contains ("+0,0ms"));
 }
 

@@ -18,8 +18,9 @@ struct PluginHostTest : GigViewTest
     {
         // Another test of this process may have saved a list.
         rig::userRoot().getChildFile ("Plugins externos").deleteRecursively();
-        host.formatManager.addFormat (fake = new FakePluginFormat());
-        host.formatManager.addFormat (new juce::VST3PluginFormat());
+        auto& formats = rig::ExternalFxProbe { host }.formats();
+        formats.addFormat (fake = new FakePluginFormat());
+        formats.addFormat (new juce::VST3PluginFormat());
         host.updateEnabled();
         host.prepare (48000.0, 64);
     }
@@ -33,8 +34,7 @@ struct PluginHostTest : GigViewTest
     /** Puts a description on the known list, as a scan would have. */
     void know (const juce::PluginDescription& d)
     {
-        host.loadKnownList();
-        host.knownList.addType (d);
+        rig::InstalledPluginsProbe { host.installed() }.knownList().addType (d);
     }
 
     /** A fake plug-in by `name` and `maker`, loadable by the fake format. */

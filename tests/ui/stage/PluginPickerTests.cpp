@@ -147,7 +147,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     EXPECT_EQ (picker.pluginList.getSelectedRow(), 3);
 
     // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
-    host.knownList.clear();
+    rig::InstalledPluginsProbe { host.installed() }.knownList().clear();
     know (plugin ("Alpha", "Maker", 100));
     picker.refresh();
     EXPECT_EQ (picker.pluginList.getNumSelectedRows(), 0);
@@ -178,9 +178,9 @@ TEST_F (PluginPicker, FirstOpeningScansOnceAndFollowsTheScan)
     } restore { folder, aside };
 
     picker.open (0);
-    ASSERT_TRUE (host.scanning);
+    ASSERT_TRUE (host.installed().isScanning());
     EXPECT_TRUE (picker.isTimerRunning());
-    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Procurando plugins instalados...") + host.scanProgress));
+    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Procurando plugins instalados...") + host.installed().scanProgress()));
     testing_support::scanNow (host);
     picker.timerCallback();
     EXPECT_FALSE (picker.isTimerRunning());
@@ -188,10 +188,10 @@ TEST_F (PluginPicker, FirstOpeningScansOnceAndFollowsTheScan)
 
     picker.close();
     picker.open (0);
-    EXPECT_FALSE (host.scanning); // an empty finished scan is not run again by itself
+    EXPECT_FALSE (host.installed().isScanning()); // an empty finished scan is not run again by itself
     picker.rescanButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (host.scanning);
+    EXPECT_TRUE (host.installed().isScanning());
     testing_support::scanNow (host);
 }
 
@@ -206,7 +206,7 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     EXPECT_FALSE (picker.isVisible());
     ASSERT_TRUE (host.info (2).loaded);
     EXPECT_FALSE (host.info (2).bypass);
-    auto* fixture = host.slots[2].instance.get();
+    auto* fixture = host.instanceIn (2);
     testing_support::setGain (*fixture, 2.0f);
 
     // A plug-in whose library is empty, offered as if a scan had listed it.
@@ -222,7 +222,7 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     EXPECT_GT (alerts[0].fromFirstOccurrenceOf ("\n", false, false).length(), 0);
 
     // The fixture stays in its slot, with its state, and plays on.
-    EXPECT_EQ (host.slots[2].instance.get(), fixture);
+    EXPECT_EQ (host.instanceIn (2), fixture);
     EXPECT_TRUE (host.info (2).loaded);
     EXPECT_FLOAT_EQ (testing_support::gainOf (*fixture), 2.0f);
     juce::AudioBuffer<float> buffer (2, 64);

@@ -1,5 +1,4 @@
-// The known-plug-in list, the scan that fills it and what the picker is offered of it.
-#include "rig/services/ExternalFx.h"
+#include "rig/services/InstalledPlugins.h"
 
 #include "rig/model/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
@@ -14,7 +13,7 @@ namespace rig
 namespace
 {
 const char* const listFileName = "lista.xml";
-const char* const markerFileName = "scan-em-andamento.txt";
+const char* const scanMarkerFileName = "scan-em-andamento.txt";
 const char* const creationMarkerFileName = "criacao-em-andamento.txt";
 constexpr juce::uint32 sliceMs = 120;
 
@@ -87,7 +86,14 @@ const FamilyRow familyRows[] = {
 };
 } // namespace
 
-juce::File ExternalFx::dataFolder() const
+InstalledPlugins::InstalledPlugins (juce::AudioPluginFormatManager& f, juce::File folder, AudioComponentSource source)
+    : formats (f), userFolder (std::move (folder)), audioComponents (std::move (source))
+{
+}
+
+InstalledPlugins::~InstalledPlugins() = default;
+
+juce::File InstalledPlugins::dataFolder() const
 {
     if (userFolder == juce::File())
         return {};
@@ -96,26 +102,30 @@ juce::File ExternalFx::dataFolder() const
     return folder;
 }
 
-juce::File ExternalFx::markerFile() const
+juce::File InstalledPlugins::dataFile (const char* name) const
 {
     const auto folder = dataFolder();
-    return folder == juce::File() ? juce::File() : folder.getChildFile (markerFileName);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (name);
 }
 
-juce::File ExternalFx::creationMarkerFile() const
+juce::File InstalledPlugins::scanMarker() const
 {
-    const auto folder = dataFolder();
-    return folder == juce::File() ? juce::File() : folder.getChildFile (creationMarkerFileName);
+    return dataFile (scanMarkerFileName);
 }
 
-void ExternalFx::saveKnownList() const
+juce::File InstalledPlugins::creationMarker() const
+{
+    return dataFile (creationMarkerFileName);
+}
+
+void InstalledPlugins::saveKnownList() const
 {
     if (const auto folder = dataFolder(); folder != juce::File())
         if (const auto xml = knownList.createXml())
             xml->writeTo (folder.getChildFile (listFileName));
 }
 
-void ExternalFx::loadKnownList() const
+void InstalledPlugins::loadKnownList() const
 {
     if (knownListLoaded)
         return;
@@ -140,7 +150,7 @@ void ExternalFx::loadKnownList() const
     // the player's next scan tries it again. The mark counts once: the list file keeps the blacklisting and the
     // markers are emptied, so a plug-in that loads well later is not kept out again by an old mark.
     bool marked = false;
-    for (const auto& marker : { markerFile(), creationMarkerFile() })
+    for (const auto& marker : { scanMarker(), creationMarker() })
     {
         for (const auto& line : readMarkerLines (marker))
         {
@@ -156,7 +166,7 @@ void ExternalFx::loadKnownList() const
     if (marked)
     {
         saveKnownList();
-        for (const auto& marker : { markerFile(), creationMarkerFile() })
+        for (const auto& marker : { scanMarker(), creationMarker() })
         {
             setAsideUnusableMarker (marker); // a hostile one is kept as it was, beside, for whoever looks into it
             marker.deleteFile();
@@ -166,7 +176,7 @@ void ExternalFx::loadKnownList() const
     listReady = listReady || knownList.getNumTypes() > 0;
 }
 
-juce::Array<juce::PluginDescription> ExternalFx::getAvailable() const
+juce::Array<juce::PluginDescription> InstalledPlugins::getAvailable() const
 {
     loadKnownList();
     juce::Array<juce::PluginDescription> offered;
@@ -188,9 +198,20 @@ juce::Array<juce::PluginDescription> ExternalFx::getAvailable() const
     return offered;
 }
 
-void ExternalFx::startScan()
+std::optional<juce::PluginDescription> InstalledPlugins::knownEntryFor (const juce::PluginDescription& description) const
 {
-    if (! enabled.load() || scanning)
+    loadKnownList();
+    const auto blacklist = knownList.getBlacklistedFiles();
+    for (const auto& candidate : knownList.getTypes())
+        if (candidate.pluginFormatName == description.pluginFormatName && candidate.uniqueId == description.uniqueId
+            && candidate.deprecatedUid == description.deprecatedUid && ! blacklist.contains (candidate.fileOrIdentifier))
+            return candidate;
+    return std::nullopt;
+}
+
+void InstalledPlugins::startScan()
+{
+    if (scanning)
         return;
     loadKnownList();
     knownList.clear();
@@ -200,41 +221,40 @@ void ExternalFx::startScan()
     scanning = true;
     formatIndex = 0;
     scanner.reset();
-    scanProgress = "Procurando plugins...";
-    startTimer (20);
-    notify();
+    progress = "Procurando plugins...";
 }
 
-void ExternalFx::scanStep()
+bool InstalledPlugins::scanStep()
 {
-    const auto formats = formatManager.getFormats();
-    if (formatIndex >= formats.size())
+    if (! scanning)
+        return false;
+    const auto registered = formats.getFormats();
+    if (formatIndex >= registered.size())
     {
         finishScan();
-        return;
+        return false;
     }
 
-    auto* format = formats[formatIndex];
+    auto* format = registered[formatIndex];
     if (format->getName() == "AudioUnit")
     {
         // Listed from the registry in one go: no plug-in code is loaded.
         for (const auto& entry : listAudioUnits (audioComponents))
             knownList.addType (audioUnitDescription (entry));
         ++formatIndex;
-        notify();
-        return;
+        return true;
     }
 
     if (scanner == nullptr)
     {
-        setAsideUnusableMarker (markerFile());
+        setAsideUnusableMarker (scanMarker());
         scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *format, format->getDefaultLocationsToSearch(),
-                                                                  true, markerFile(), false);
+                                                                  true, scanMarker(), false);
     }
     const auto deadline = juce::Time::getMillisecondCounter() + sliceMs;
     while ((juce::int32) (deadline - juce::Time::getMillisecondCounter()) > 0)
     {
-        scanProgress = scanner->getNextPluginFileThatWillBeScanned();
+        progress = scanner->getNextPluginFileThatWillBeScanned();
         juce::String scannedName;
         if (! scanner->scanNextFile (true, scannedName))
         {
@@ -243,21 +263,19 @@ void ExternalFx::scanStep()
             break;
         }
     }
-    notify();
+    return true;
 }
 
-void ExternalFx::finishScan()
+void InstalledPlugins::finishScan()
 {
     scanning = false;
     listReady = true;
     scanner.reset();
-    startTimer (250);
     saveKnownList();
-    scanProgress = juce::String (getAvailable().size()) + " plugins";
-    notify();
+    progress = juce::String (getAvailable().size()) + " plugins";
 }
 
-juce::String ExternalFx::familyOf (const juce::PluginDescription& description)
+juce::String InstalledPlugins::familyOf (const juce::PluginDescription& description)
 {
     const auto text = (description.category + " " + description.name).toLowerCase();
     for (const auto& row : familyRows)
