@@ -11,7 +11,7 @@ constexpr int maxNameLength = 32;
 
 bool isRow (int row)
 {
-    return row >= 0 && row < rig::Rig::numFootswitches;
+    return rig::FootswitchTable::isRow (row);
 }
 
 juce::String blockLabel (const rig::Block& block)
@@ -45,23 +45,7 @@ void Footswitches::setFootswitch (int row, bool on)
 {
     if (! isRow (row))
         return;
-    for (auto* block : rig.footswitchBlocks (row))
-        block->setOnInScene (on);
-    for (const auto& function : rig.footswitchFunctions[(size_t) row])
-    {
-        auto* block = rig.findBlock (function.uid);
-        if (block == nullptr)
-            continue;
-        const float value = on ? function.on : function.off;
-        if (function.param.isEmpty())
-        {
-            block->setOnInScene (value > 0.5f);
-            continue;
-        }
-        // Looked up by id every time: the block may have changed type since the function was made.
-        const int index = block->type->paramIndex (function.param);
-        block->setLiveValue (index, value);
-    }
+    rig.applyFootswitch (row, on);
     controls.setFootswitch (row, on);
     status.changed();
 }
@@ -75,10 +59,10 @@ void Footswitches::pressFootswitch (int row)
         case preset:
             if (row < PresetLibrary::presetsPerBank)
                 presets.selectPresetIndex (row + PresetLibrary::presetsPerBank * presets.getPresetBank());
-            else if (row == 8 || row == 9)
-                presets.stepPreset (row == 8 ? -1 : 1);
+            else if (row == previousPresetRow || row == nextPresetRow)
+                presets.stepPreset (row == previousPresetRow ? -1 : 1);
             else
-                presets.stepPresetBank (row == 10 ? -1 : 1);
+                presets.stepPresetBank (row == previousBankRow ? -1 : 1);
             return;
         case scene:
             if (row < rig::Rig::numScenes)
@@ -87,7 +71,7 @@ void Footswitches::pressFootswitch (int row)
         default:
             break;
     }
-    if (rig.footswitchMomentary[(size_t) row])
+    if (rig.footswitch (row).momentary)
     {
         setFootswitch (row, true);
         return;
@@ -103,7 +87,7 @@ bool Footswitches::isOn (int row) const
 
 void Footswitches::releaseFootswitch (int row)
 {
-    if (footMode.load() == stomp && isRow (row) && rig.footswitchMomentary[(size_t) row])
+    if (footMode.load() == stomp && rig.footswitch (row).momentary)
         setFootswitch (row, false);
 }
 
@@ -134,30 +118,21 @@ juce::String Footswitches::footswitchBlockName (int row) const
     if (! isRow (row))
         return {};
     juce::StringArray labels;
-    if (const auto blocks = rig.footswitchBlocks (row); ! blocks.empty())
+    const auto driven = rig.drivenBlocks (row);
+    if (! driven.switched.empty())
     {
-        for (auto* block : blocks)
+        for (auto* block : driven.switched)
             labels.add (blockLabel (*block));
         return firstAndCount (labels);
     }
-    for (const auto& function : rig.footswitchFunctions[(size_t) row])
-        if (auto* block = rig.findBlock (function.uid))
-            labels.addIfNotAlreadyThere (blockLabel (*block));
+    for (auto* block : driven.byFunctions)
+        labels.addIfNotAlreadyThere (blockLabel (*block));
     return firstAndCount (labels);
 }
 
 juce::String Footswitches::footswitchCategory (int row) const
 {
-    if (! isRow (row))
-        return {};
-    const auto blocks = rig.footswitchBlocks (row);
-    const rig::Block* block = blocks.empty() ? nullptr : blocks.front();
-    for (const auto& function : rig.footswitchFunctions[(size_t) row])
-    {
-        if (block != nullptr)
-            break;
-        block = rig.findBlock (function.uid);
-    }
+    const auto* block = rig.drivenBlocks (row).first();
     return block != nullptr ? rig::categoryName (block->type->category) : juce::String();
 }
 
@@ -165,27 +140,23 @@ juce::String Footswitches::footswitchStateText (int row, bool on) const
 {
     if (! isRow (row))
         return {};
+    const auto drive = rig.footswitchDrive (row);
     juce::StringArray parts;
     if (on)
-        for (auto* block : rig.footswitchBlocks (row))
+        for (auto* block : drive.blocks())
             parts.addIfNotAlreadyThere (blockLabel (*block));
 
-    for (const auto& function : rig.footswitchFunctions[(size_t) row])
+    for (const auto& function : drive.functions())
     {
-        const auto* block = rig.findBlock (function.uid);
-        if (block == nullptr)
-            continue;
+        const auto& block = *function.block;
         const float value = on ? function.on : function.off;
-        if (function.param.isEmpty())
+        if (function.param < 0)
         {
             if (value > 0.5f)
-                parts.addIfNotAlreadyThere (blockLabel (*block));
+                parts.addIfNotAlreadyThere (blockLabel (block));
             continue;
         }
-        const int index = block->type->paramIndex (function.param);
-        if (index < 0)
-            continue;
-        const auto& spec = block->type->params[(size_t) index];
+        const auto& spec = block.type->params[(size_t) function.param];
         if (! spec.toggle)
             parts.add (spec.format (value));
         else if (value > 0.5f)
@@ -210,7 +181,7 @@ juce::String Footswitches::footswitchLabel (int row) const
     const auto blockName = footswitchBlockName (row);
     if (blockName.isEmpty())
         return {};
-    if (const auto& custom = rig.footswitchNames[(size_t) row]; custom.isNotEmpty())
+    if (const auto& custom = rig.footswitch (row).name; custom.isNotEmpty())
         return custom;
     if (rig.footswitchBlocks (row).empty())
         return footswitchStateText (row, false) + juce::String::fromUTF8 (" \xe2\x87\x84 ") + footswitchStateText (row, true);
@@ -221,7 +192,7 @@ void Footswitches::setFootswitchName (int row, const juce::String& name)
 {
     if (! isRow (row))
         return;
-    rig.footswitchNames[(size_t) row] = cutName (name);
+    rig.setFootswitchName (row, cutName (name));
     status.changed();
 }
 
@@ -236,14 +207,7 @@ void Footswitches::setSceneName (int sceneIndex, const juce::String& name)
 //======================================================================================================
 bool Footswitches::hasAssignment (int row) const
 {
-    if (! isRow (row))
-        return false;
-    if (! rig.footswitchBlocks (row).empty())
-        return true;
-    for (const auto& function : rig.footswitchFunctions[(size_t) row])
-        if (rig.findBlock (function.uid) != nullptr)
-            return true;
-    return false;
+    return ! rig.drivenBlocks (row).empty();
 }
 
 bool Footswitches::stateToReapply (int row) const
@@ -264,7 +228,7 @@ void Footswitches::setMomentary (int row, bool momentary)
 {
     if (! isRow (row))
         return;
-    rig.footswitchMomentary[(size_t) row] = momentary;
+    rig.setFootswitchMomentary (row, momentary);
     if (momentary)
         setFootswitch (row, false);
 }
@@ -281,7 +245,7 @@ void Footswitches::setFootswitchColour (int row, std::uint32_t colour)
 {
     if (! isRow (row))
         return;
-    rig.footswitchColours[(size_t) row] = colour;
+    rig.setFootswitchColour (row, colour);
     status.changed();
 }
 

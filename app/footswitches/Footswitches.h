@@ -26,6 +26,15 @@ class Footswitches
 public:
     enum FootMode : int { stomp = 0, scene = 1, preset = 2 };
     static constexpr int numFootswitches = rig::Rig::numFootswitches;
+    /** In preset mode the rows after a bank's presets step through presets and banks. */
+    enum PresetModeRow : int
+    {
+        previousPresetRow = PresetLibrary::presetsPerBank,
+        nextPresetRow,
+        previousBankRow,
+        nextBankRow
+    };
+    static_assert (nextBankRow == numFootswitches - 1);
 
     /** A footswitch to be assigned to a block, or to one of its parameters, once the stage view opens. */
     struct PendingAssign
@@ -41,7 +50,7 @@ public:
     /** Switches row `row`'s blocks and runs its functions with their on or off values. */
     void setFootswitch (int row, bool on);
     /** A press as the pedal gives it, by foot mode: a stomp row toggles (or is held on when momentary), a scene
-        row picks its scene, a preset row its preset, 9 and 10 step presets and 11 and 12 banks. */
+        row picks its scene, a preset row its preset, and the `PresetModeRow`s step presets and banks. */
     void pressFootswitch (int row);
     /** Releases a momentary row in stomp mode; nothing otherwise. */
     void releaseFootswitch (int row);

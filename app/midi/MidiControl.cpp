@@ -88,7 +88,7 @@ void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSecon
             return;
         for (const auto& hit : midiMap.match (message))
             if (hit.action == rig::footswitchAction && hit.release && footswitches.getFootMode() == Footswitches::stomp
-                && hit.index >= 0 && hit.index < Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) hit.index])
+                && rig.footswitch (hit.index).momentary)
                 footswitches.setFootswitch (hit.index, false);
         return;
     }
@@ -150,7 +150,7 @@ void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeco
         {
             const int row = hit.index;
             const bool stompMode = footswitches.getFootMode() == Footswitches::stomp;
-            if (stompMode && row >= 0 && row < Footswitches::numFootswitches && rig.footswitchMomentary[(size_t) row])
+            if (stompMode && rig.footswitch (row).momentary)
                 footswitches.setFootswitch (row, level && ! hit.release);
             else if (hit.release)
                 break;

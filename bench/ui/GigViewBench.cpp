@@ -25,7 +25,7 @@ void gigViewPaint (benchmark::State& state)
         processor.rig.assignFootswitch (0, blocks[2]->uid);
         processor.rig.assignFootswitch (0, blocks[3]->uid);
         processor.rig.assignFootswitch (1, blocks[0]->uid);
-        processor.rig.footswitchColours[1] = 0xffa78bfa;
+        processor.rig.setFootswitchColour (1, 0xffa78bfa);
         processor.rig.setFootswitchFunctions (2, {}, { { blocks[3]->uid, "mix", 15.0f, 40.0f } });
         for (int i = 0; i < 12; ++i)
             processor.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 2) + ".json"));

@@ -321,16 +321,16 @@ namespace
     /** What an assignment naming a uid stores, or nothing when it is dropped. */
     using UidFor = std::function<std::optional<int> (std::int64_t)>;
 
-    /** The footswitch blocks, expression pedals and footswitch functions, each uid passed through `uidFor`. */
-    void readAssignments (Rig& rig, const juce::var& preset, const UidFor& uidFor)
+    /** The footswitch blocks and functions into `footswitches` and the expression pedals into the rig, each uid
+        passed through `uidFor`. */
+    void readAssignments (Rig& rig, FootswitchTable& footswitches, const juce::var& preset, const UidFor& uidFor)
     {
-        for (auto& uids : rig.footswitchUids)
-            uids.clear();
+        std::array<std::vector<int>, Rig::numFootswitches> switched;
         if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
         {
             for (int f = 0; f < Rig::numFootswitches && f < footswitch.size(); ++f)
             {
-                auto& uids = rig.footswitchUids[(size_t) f];
+                auto& uids = switched[(size_t) f];
                 const auto& entry = footswitch[f];
                 if (entry.isArray())
                 {
@@ -370,8 +370,7 @@ namespace
             }
         }
 
-        for (auto& actions : rig.footswitchFunctions)
-            actions.clear();
+        std::array<std::vector<FootswitchAction>, Rig::numFootswitches> actions;
         if (const auto& functions = preset["footswitchFunctions"]; functions.isArray())
         {
             for (int f = 0; f < Rig::numFootswitches && f < functions.size(); ++f)
@@ -382,12 +381,14 @@ namespace
                 {
                     const auto uid = hasKey (object, "uid") ? uidOf (object["uid"]).value_or (0) : 0;
                     if (const auto stored = uidFor (uid))
-                        rig.footswitchFunctions[(size_t) f].push_back ({ *stored, readString (object, "param"),
-                                                                         toFloat (readNumber (object, "off", 0.0)),
-                                                                         toFloat (readNumber (object, "on", 0.0)) });
+                        actions[(size_t) f].push_back ({ *stored, readString (object, "param"),
+                                                         toFloat (readNumber (object, "off", 0.0)),
+                                                         toFloat (readNumber (object, "on", 0.0)) });
                 }
             }
         }
+        for (int f = 0; f < Rig::numFootswitches; ++f)
+            footswitches.setFunctions (f, std::move (switched[(size_t) f]), std::move (actions[(size_t) f]));
     }
 } // namespace
 
@@ -437,28 +438,24 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     // The assignments are read twice: first only to learn every uid they name, so that the blocks the
     // preset left without a usable uid are numbered above all of them; then to store them with the uids
     // their blocks ended up with.
-    readAssignments (rig, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
+    FootswitchTable footswitches;
+    readAssignments (rig, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
         reader.uids.note (uid);
         return std::nullopt;
     });
     rig.nextUid = reader.uids.finish (rig.nextUid);
-    readAssignments (rig, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
+    readAssignments (rig, footswitches, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
-    for (int f = 0; f < Rig::numFootswitches; ++f)
-    {
-        rig.footswitchMomentary[(size_t) f] = false;
-        rig.footswitchColours[(size_t) f] = 0;
-        rig.footswitchNames[(size_t) f] = {};
-    }
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < momentary.size(); ++f)
-            rig.footswitchMomentary[(size_t) f] = (bool) momentary[f];
+            footswitches.setMomentary (f, (bool) momentary[f]);
     if (const auto& colours = preset["footswitchColours"]; colours.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < colours.size(); ++f)
-            rig.footswitchColours[(size_t) f] = parseColour (textOf (colours[f]).value_or (juce::String()));
+            footswitches.setColour (f, parseColour (textOf (colours[f]).value_or (juce::String())));
     if (const auto& names = preset["footswitchNames"]; names.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < names.size(); ++f)
-            rig.footswitchNames[(size_t) f] = textOf (names[f]).value_or (juce::String());
+            footswitches.setName (f, textOf (names[f]).value_or (juce::String()));
+    rig.footswitchTable = std::move (footswitches);
 
     for (auto& sceneName : rig.sceneNames)
         sceneName = {};

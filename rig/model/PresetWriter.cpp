@@ -79,14 +79,15 @@ juce::var writePreset (const Rig& rig)
     bool anyExtras = false;
     for (int f = 0; f < Rig::numFootswitches; ++f)
     {
+        const auto& row = rig.footswitch (f);
         juce::Array<juce::var> uids;
-        for (const int uid : rig.footswitchUids[(size_t) f])
+        for (const int uid : row.uids)
             uids.add (uid);
         footswitch.add (uids);
-        names.add (rig.footswitchNames[(size_t) f]);
+        names.add (row.name);
 
         juce::Array<juce::var> actions;
-        for (const auto& action : rig.footswitchFunctions[(size_t) f])
+        for (const auto& action : row.functions)
         {
             auto* object = new juce::DynamicObject();
             object->setProperty ("uid", action.uid);
@@ -96,9 +97,9 @@ juce::var writePreset (const Rig& rig)
             actions.add (juce::var (object));
         }
         functions.add (actions);
-        momentary.add (rig.footswitchMomentary[(size_t) f]);
-        colours.add (juce::String::toHexString (rig.footswitchColours[(size_t) f]));
-        anyExtras = anyExtras || ! actions.isEmpty() || rig.footswitchMomentary[(size_t) f] || rig.footswitchColours[(size_t) f] != 0;
+        momentary.add (row.momentary);
+        colours.add (juce::String::toHexString (row.colour));
+        anyExtras = anyExtras || ! actions.isEmpty() || row.momentary || row.colour != 0;
     }
     root->setProperty ("footswitch", footswitch);
     root->setProperty ("footswitchNames", names);

@@ -125,18 +125,11 @@ void Rig::clear (const juce::String& presetName)
         PathMix::forEach (mix[(size_t) p], [] (auto& setting) { setting.reset(); });
     }
 
-    for (auto& uids : footswitchUids)
-        uids.clear();
+    footswitchTable.clear();
     for (auto& pedal : expression)
         pedal.clear();
     for (auto& sceneName : sceneNames)
         sceneName.clear();
-    for (auto& footswitchName : footswitchNames)
-        footswitchName.clear();
-    for (auto& functions : footswitchFunctions)
-        functions.clear();
-    footswitchMomentary.fill (false);
-    footswitchColours.fill (0);
 
     const auto reset = [] (auto& setting) { setting.reset(); };
     forEachGateSetting (*this, reset);
@@ -153,11 +146,7 @@ void Rig::removeBlock (Cell cell)
         return;
     const int uid = slotAt (cell)->uid;
 
-    for (auto& uids : footswitchUids)
-        uids.erase (std::remove (uids.begin(), uids.end(), uid), uids.end());
-    for (auto& actions : footswitchFunctions)
-        actions.erase (std::remove_if (actions.begin(), actions.end(), [uid] (const auto& a) { return a.uid == uid; }),
-                       actions.end());
+    footswitchTable.forgetBlock (uid);
     for (auto& assigns : expression)
         assigns.erase (std::remove_if (assigns.begin(), assigns.end(), [uid] (const auto& a) { return a.uid == uid; }),
                        assigns.end());
@@ -273,75 +262,77 @@ juce::String Rig::sceneName (int sceneIndex) const
     return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + s));
 }
 
-std::vector<Block*> Rig::footswitchBlocks (int footswitch) const
+//======================================================================================================
+FootswitchTable::FindBlock Rig::blockFinder() const
 {
-    std::vector<Block*> blocks;
-    if (footswitch < 0 || footswitch >= numFootswitches)
-        return blocks;
-    for (const int uid : footswitchUids[(size_t) footswitch])
-        if (auto* block = findBlock (uid))
-            blocks.push_back (block);
-    return blocks;
+    return [this] (int uid) { return findBlock (uid); };
 }
 
-//======================================================================================================
+DrivenBlocks Rig::drivenBlocks (int footswitch) const
+{
+    return footswitchTable.drivenBlocks (footswitch, blockFinder());
+}
+
+std::vector<Block*> Rig::footswitchBlocks (int footswitch) const
+{
+    return drivenBlocks (footswitch).switched;
+}
+
+FootswitchDrive Rig::footswitchDrive (int footswitch) const
+{
+    return footswitchTable.resolve (footswitch, blockFinder());
+}
+
+void Rig::applyFootswitch (int footswitch, bool on)
+{
+    footswitchDrive (footswitch).apply (on, juce::jlimit (0, numScenes - 1, scene.load()));
+}
+
 void Rig::assignFootswitch (int footswitch, int uid)
 {
-    if (footswitch < 0 || footswitch >= numFootswitches)
+    if (! FootswitchTable::isRow (footswitch))
         return;
-    const auto f = (size_t) footswitch;
-    auto& uids = footswitchUids[f];
     if (uid < 0)
-    {
-        uids.clear();
-        footswitchFunctions[f].clear();
-        footswitchNames[f] = {};
-        footswitchMomentary[f] = false;
-        footswitchColours[f] = 0;
-    }
-    else if (std::find (uids.begin(), uids.end(), uid) == uids.end())
-    {
-        uids.push_back (uid);
-    }
+        footswitchTable.clearRow (footswitch);
+    else
+        footswitchTable.addBlock (footswitch, uid);
     rebuild();
 }
 
 void Rig::removeFromFootswitch (int footswitch, int uid)
 {
-    if (footswitch < 0 || footswitch >= numFootswitches)
+    if (! FootswitchTable::isRow (footswitch))
         return;
-    const auto f = (size_t) footswitch;
-    auto& uids = footswitchUids[f];
-    uids.erase (std::remove (uids.begin(), uids.end(), uid), uids.end());
-
-    // A label outlives its last block only while one of its functions still drives something.
-    const bool drivesSomething =
-        std::any_of (uids.begin(), uids.end(), [this] (int u) { return findBlock (u) != nullptr; })
-        || std::any_of (footswitchFunctions[f].begin(), footswitchFunctions[f].end(),
-                        [this] (const FootswitchAction& a) { return findBlock (a.uid) != nullptr; });
-    if (! drivesSomething)
-        footswitchNames[f] = {};
+    footswitchTable.removeBlock (footswitch, uid, blockFinder());
     rebuild();
 }
 
 void Rig::setFootswitchFunctions (int footswitch, std::vector<int> uids, std::vector<FootswitchAction> actions)
 {
-    if (footswitch < 0 || footswitch >= numFootswitches)
+    if (! FootswitchTable::isRow (footswitch))
         return;
-    footswitchUids[(size_t) footswitch] = std::move (uids);
-    footswitchFunctions[(size_t) footswitch] = std::move (actions);
+    footswitchTable.setFunctions (footswitch, std::move (uids), std::move (actions));
     rebuild();
+}
+
+void Rig::setFootswitchName (int footswitch, const juce::String& label)
+{
+    footswitchTable.setName (footswitch, label);
+}
+
+void Rig::setFootswitchColour (int footswitch, std::uint32_t colour)
+{
+    footswitchTable.setColour (footswitch, colour);
+}
+
+void Rig::setFootswitchMomentary (int footswitch, bool momentary)
+{
+    footswitchTable.setMomentary (footswitch, momentary);
 }
 
 int Rig::footswitchOf (int uid) const
 {
-    for (int f = 0; f < numFootswitches; ++f)
-    {
-        const auto& uids = footswitchUids[(size_t) f];
-        if (std::find (uids.begin(), uids.end(), uid) != uids.end())
-            return f;
-    }
-    return -1;
+    return footswitchTable.rowOf (uid);
 }
 
 void Rig::assignExpression (int pedal, int uid, const juce::String& param, float min, float max)
@@ -431,19 +422,7 @@ void Rig::rebuild()
     }
 
     for (int f = 0; f < numFootswitches; ++f)
-    {
-        next->fsBlocks[(size_t) f] = footswitchBlocks (f);
-        for (const auto& action : footswitchFunctions[(size_t) f])
-        {
-            auto* block = findBlock (action.uid);
-            if (block == nullptr)
-                continue;
-            const int index = action.param.isEmpty() ? -1 : block->type->paramIndex (action.param);
-            if (action.param.isNotEmpty() && index < 0)
-                continue;
-            next->fsRuns[(size_t) f].push_back ({ block, index, action.off, action.on });
-        }
-    }
+        next->footswitches[(size_t) f] = footswitchDrive (f);
 
     for (int e = 0; e < numPedals; ++e)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/FootswitchTable.h"
 #include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
 #include "rig/model/RigSection.h"
@@ -27,17 +28,6 @@ struct Cell
 
     bool isValid() const { return path >= 0 && path < 2 && lane >= 0 && lane < 2 && slot >= 0 && slot < 8; }
     bool operator== (const Cell&) const = default;
-};
-
-/** A footswitch function: one parameter of one block (an empty id means the block's on state). */
-struct FootswitchAction
-{
-    int uid = 0;
-    juce::String param;
-    float off = 0.0f;
-    float on = 0.0f;
-
-    bool operator== (const FootswitchAction&) const = default;
 };
 
 /** An expression pedal assignment; heel and toe are positions 0 to 1 of the parameter's control range. */
@@ -99,16 +89,30 @@ public:
     void getParallelRegion (int path, int& start, int& end) const;
     /** The scene's name, or "Cena A" to "Cena F" when it has none. */
     juce::String sceneName (int scene) const;
-    /** The existing blocks a footswitch switches, in assignment order. */
-    std::vector<Block*> footswitchBlocks (int footswitch) const;
 
     //==================================================================================================
     // Footswitches and pedals (message thread)
+
+    /** What footswitch row `row` holds; an empty row for a number that names none. */
+    const FootswitchRow& footswitch (int row) const { return footswitchTable.row (row); }
+    /** The blocks the row switches and the blocks its functions drive, as the grid holds them now. */
+    DrivenBlocks drivenBlocks (int footswitch) const;
+    /** The existing blocks a footswitch switches, in assignment order. */
+    std::vector<Block*> footswitchBlocks (int footswitch) const;
+    /** The row tied to the grid as it stands now, as the audio thread's snapshot holds it. */
+    FootswitchDrive footswitchDrive (int footswitch) const;
+    /** Presses the row on or off on the message thread, by the rule the audio thread applies to its snapshot:
+        its blocks switched and its functions run, the on states kept in the current scene. */
+    void applyFootswitch (int footswitch, bool on);
 
     /** Adds the uid to the footswitch; a negative uid clears the footswitch completely. */
     void assignFootswitch (int footswitch, int uid);
     void removeFromFootswitch (int footswitch, int uid);
     void setFootswitchFunctions (int footswitch, std::vector<int> uids, std::vector<FootswitchAction> actions);
+    /** The row's label as given; nothing needs rebuilding for it, nor for its colour or hold flag. */
+    void setFootswitchName (int footswitch, const juce::String& label);
+    void setFootswitchColour (int footswitch, std::uint32_t colour);
+    void setFootswitchMomentary (int footswitch, bool momentary);
     /** The first footswitch whose block list holds the uid, or -1. */
     int footswitchOf (int uid) const;
     /** Adds or updates the (uid, param) assignment of a pedal; a negative uid clears the pedal. */
@@ -157,11 +161,6 @@ public:
     //==================================================================================================
     std::function<void (Block&)> onBlockCreated;
     std::array<juce::String, numScenes> sceneNames;
-    std::array<std::vector<int>, numFootswitches> footswitchUids;
-    std::array<juce::String, numFootswitches> footswitchNames;
-    std::array<std::vector<FootswitchAction>, numFootswitches> footswitchFunctions;
-    std::array<bool, numFootswitches> footswitchMomentary {};
-    std::array<std::uint32_t, numFootswitches> footswitchColours {};
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
     std::function<void (const juce::String&)> onStatus;
@@ -200,9 +199,14 @@ public:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
 private:
+    // The reader puts a whole preset's rows in at once, before its one rebuild.
+    friend juce::String readPreset (Rig& rig, const juce::var& preset);
+
+    FootswitchTable footswitchTable;
     RigSection section;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
+    FootswitchTable::FindBlock blockFinder() const;
     /** A new block of the type with the next uid, linked to `scene` and prepared; null for an unknown type. */
     std::shared_ptr<Block> createBlock (const juce::String& typeId);
 };

@@ -3,6 +3,7 @@
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/FracDelay.h"
 #include "rig/model/Block.h"
+#include "rig/model/FootswitchDrive.h"
 #include "rig/model/PathMix.h"
 #include "rig/model/RigShape.h"
 
@@ -48,15 +49,6 @@ struct RigRuntime : RigShape
         int latency = 0;
     };
 
-    /** A footswitch function resolved to its block; `param` -1 drives the block's on state. */
-    struct FsRun
-    {
-        Block* block = nullptr;
-        int param = -1;
-        float off = 0.0f;
-        float on = 0.0f;
-    };
-
     /** A pedal assignment resolved to its block and parameter. */
     struct Exp
     {
@@ -71,8 +63,7 @@ struct RigRuntime : RigShape
     std::vector<Block*> all;
     juce::AudioBuffer<float> laneB;
     juce::AudioBuffer<float> dry;
-    std::array<std::vector<Block*>, numFootswitches> fsBlocks;
-    std::array<std::vector<FsRun>, numFootswitches> fsRuns;
+    std::array<FootswitchDrive, numFootswitches> footswitches;
     bool fsPending = true;
     std::array<std::vector<Exp>, numPedals> exps;
     double sampleRate = 48000.0;

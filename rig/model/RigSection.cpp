@@ -9,17 +9,6 @@ namespace rig
 {
 namespace
 {
-    void applyRun (const RigRuntime::FsRun& run, bool footswitchOn, int scene) noexcept
-    {
-        const float v = footswitchOn ? run.on : run.off;
-        if (run.param >= 0)
-        {
-            run.block->setLiveValue (run.param, v);
-            return;
-        }
-        run.block->setOnInScene (v > 0.5f, scene);
-    }
-
     void applyPedal (const RigRuntime::Exp& exp, float position) noexcept
     {
         const float p = exp.min + (exp.max - exp.min) * position;
@@ -49,9 +38,7 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
             block->applyScene (requested);
         // Footswitch parameter actions win over the scene's stored values.
         for (int f = 0; f < RigShape::numFootswitches; ++f)
-            for (const auto& run : rt->fsRuns[(size_t) f])
-                if (run.param >= 0)
-                    applyRun (run, controls.footswitches[(size_t) f], requested);
+            rt->footswitches[(size_t) f].applyParameters (controls.footswitches[(size_t) f], requested);
     }
 
     const int current = juce::jlimit (0, RigShape::numScenes - 1, rig.scene.load (std::memory_order_relaxed));
@@ -59,8 +46,7 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
     {
         rt->fsPending = false;
         for (int f = 0; f < RigShape::numFootswitches; ++f)
-            for (const auto& run : rt->fsRuns[(size_t) f])
-                applyRun (run, controls.footswitches[(size_t) f], current);
+            rt->footswitches[(size_t) f].applyFunctions (controls.footswitches[(size_t) f], current);
     }
 
     if (! rig.fsSynced.load())
@@ -78,10 +64,7 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
             if (state == fsLast[(size_t) f])
                 continue;
             fsLast[(size_t) f] = state;
-            for (auto* block : rt->fsBlocks[(size_t) f])
-                block->setOnInScene (state, current);
-            for (const auto& run : rt->fsRuns[(size_t) f])
-                applyRun (run, state, current);
+            rt->footswitches[(size_t) f].apply (state, current);
         }
         for (int e = 0; e < RigShape::numPedals; ++e)
         {

@@ -118,8 +118,7 @@ inline void assignControls (ProcessorHarness& h)
     auto& r = h.processor->rig;
     const int delay = h.blockOfType ("dly_digital")->uid;
     const int hall = h.blockOfType ("rev_hall")->uid;
-    r.assignFootswitch (0, delay);
-    r.footswitchFunctions[0].push_back ({ delay, "repeats", 10.0f, 60.0f });
+    r.setFootswitchFunctions (0, { delay }, { { delay, "repeats", 10.0f, 60.0f } });
     r.assignExpression (0, hall, "mix", 0.0f, 1.0f);
     r.rebuild();
 }

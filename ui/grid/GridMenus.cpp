@@ -54,8 +54,7 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     juce::PopupMenu footswitches;
     for (int f = 0; f < rig::Rig::numFootswitches; ++f)
     {
-        const auto& uids = rig.footswitchUids[(size_t) f];
-        const bool mine = std::find (uids.begin(), uids.end(), uid) != uids.end();
+        const bool mine = rig.footswitch (f).switches (uid);
         const auto blocks = rig.footswitchBlocks (f);
         const auto others = std::count_if (blocks.begin(), blocks.end(), [uid] (const rig::Block* b) { return b->uid != uid; });
         auto text = "Footswitch " + juce::String (f + 1);

@@ -795,8 +795,7 @@ void GridView::blockMenuResult (int result, const MenuTarget& target)
     else if (result >= item::firstFootswitch && result < item::firstFootswitch + rig::Rig::numFootswitches)
     {
         const int f = result - item::firstFootswitch;
-        const auto& uids = rig->footswitchUids[(size_t) f];
-        if (std::find (uids.begin(), uids.end(), uid) != uids.end())
+        if (rig->footswitch (f).switches (uid))
             rig->removeFromFootswitch (f, uid);
         else
             rig->assignFootswitch (f, uid);

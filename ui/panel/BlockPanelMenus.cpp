@@ -42,14 +42,6 @@ bool onPedal (const rig::Rig& r, int pedal, int uid, const juce::String& paramId
     return std::any_of (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == paramId; });
 }
 
-bool footswitchInUse (const rig::Rig& r, int row)
-{
-    if (! r.footswitchBlocks (row).empty())
-        return true;
-    const auto& functions = r.footswitchFunctions[(size_t) row];
-    return std::any_of (functions.begin(), functions.end(), [&] (const rig::FootswitchAction& f) { return r.findBlock (f.uid) != nullptr; });
-}
-
 } // namespace
 
 //======================================================================================================
@@ -225,9 +217,9 @@ bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, Para
     for (int r = 0; r < rig::Rig::numFootswitches; ++r)
     {
         auto text = "FS " + juce::String (r + 1);
-        if (footswitchInUse (rig, r))
+        if (footswitches.hasAssignment (r))
         {
-            const auto& custom = rig.footswitchNames[(size_t) r];
+            const auto& custom = rig.footswitch (r).name;
             text << "  (" << (custom.isNotEmpty() ? custom : footswitches.footswitchBlockName (r)) << ")";
         }
         rows.addItem (firstFootswitchId + r, text);

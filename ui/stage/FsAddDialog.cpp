@@ -327,8 +327,8 @@ void FsAddDialog::add()
     if (paramIndex > 0 && spec == nullptr)
         return;
 
-    auto uids = rig.footswitchUids[(size_t) fs];
-    auto actions = rig.footswitchFunctions[(size_t) fs];
+    auto uids = rig.footswitch (fs).uids;
+    auto actions = rig.footswitch (fs).functions;
     const int uid = block->uid;
     const juce::String paramId = spec != nullptr ? spec->id : juce::String();
     if (paramId.isEmpty())

@@ -137,7 +137,7 @@ void FsEditorDialog::open (int footswitch)
 {
     fs = juce::jlimit (0, rig::Rig::numFootswitches - 1, footswitch);
     openedPresetCount = presets.getPresetChangeCount();
-    nameEditor.setText (rig.footswitchNames[(size_t) fs], juce::dontSendNotification);
+    nameEditor.setText (rig.footswitch (fs).name, juce::dontSendNotification);
     refresh();
     setVisible (true);
     toFront (true);
@@ -158,16 +158,17 @@ void FsEditorDialog::refresh()
             const auto* block = rig.findBlock (uid);
             return block != nullptr ? block->type : nullptr;
         };
-        for (const int uid : rig.footswitchUids[(size_t) fs])
+        const auto& row = rig.footswitch (fs);
+        for (const int uid : row.uids)
             rows.push_back ({ uid, {}, 0.0f, 1.0f, typeOf (uid) });
-        for (const auto& action : rig.footswitchFunctions[(size_t) fs])
+        for (const auto& action : row.functions)
             rows.push_back ({ action.uid, action.param, action.off, action.on, typeOf (action.uid) });
         rows.erase (std::remove_if (rows.begin(), rows.end(), [] (const Row& row) { return row.type == nullptr; }), rows.end());
     }
 
     nameEditor.setTextToShowWhenEmpty (footswitches.hasAssignment (fs) ? footswitches.footswitchBlockName (fs) : tr ("Nome no pedal"),
                                        colours::placeholder);
-    const bool held = isCurrent() && rig.footswitchMomentary[(size_t) fs];
+    const bool held = isCurrent() && rig.footswitch (fs).momentary;
     colourChoice (toggleButton, ! held);
     colourChoice (holdButton, held);
 
@@ -374,7 +375,7 @@ void FsEditorDialog::paint (juce::Graphics& g)
     skin::inset (g, modeArea.toFloat(), 10.0f);
     skin::inset (g, colourArea.toFloat(), 10.0f);
 
-    const auto current = isCurrent() ? rig.footswitchColours[(size_t) fs] : 0u;
+    const auto current = isCurrent() ? rig.footswitch (fs).colour : 0u;
     for (size_t k = 0; k < swatchAreas.size(); ++k)
     {
         const auto square = swatchAreas[k].toFloat();

@@ -51,23 +51,18 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
         return look;
     }
 
-    const auto& rig = p.rig;
-    const auto row = (size_t) card;
-    const auto blocks = rig.footswitchBlocks (card);
-    const rig::Block* functionBlock = nullptr;
-    for (const auto& function : rig.footswitchFunctions[row])
-        if ((functionBlock = rig.findBlock (function.uid)) != nullptr)
-            break;
-    const rig::Block* first = blocks.empty() ? functionBlock : blocks.front();
+    const auto& row = p.rig.footswitch (card);
+    const auto driven = p.rig.drivenBlocks (card);
+    const rig::Block* first = driven.first();
 
-    look.functions = ! rig.footswitchFunctions[row].empty();
-    if (! blocks.empty())
-        look.on = blocks.front()->isOn();
+    look.functions = ! row.functions.empty();
+    if (! driven.switched.empty())
+        look.on = first->isOn();
     else
-        look.on = functionBlock != nullptr && p.controls.footswitchOn ((int) row);
+        look.on = first != nullptr && p.controls.footswitchOn (card);
 
     // A colour chosen for the footswitch beats the category of its first block.
-    if (const auto chosen = rig.footswitchColours[row]; chosen != 0)
+    if (const auto chosen = row.colour; chosen != 0)
         look.colour = juce::Colour (chosen);
     else
         look.colour = first != nullptr ? categoryAccent ((int) first->type->category) : colours::accent;
@@ -82,13 +77,12 @@ juce::String captionOf (const CardParts& p, const GigViewCards& cards, bool edit
         return mode == tv::Footswitches::stomp ? tr (editMode ? "toque para configurar" : "sem bloco") : juce::String();
     if (look.functions)
     {
-        const auto row = (size_t) card;
-        const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitchFunctions[row].size();
+        const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitch (card).functions.size();
         return p.footswitches.footswitchBlockName (card) + separatorDot() + juce::String ((int) count) + " "
              + tr (count == 1 ? "funcao" : "funcoes");
     }
     if (mode == tv::Footswitches::stomp)
-        return p.rig.footswitchNames[(size_t) card].isNotEmpty() ? cards.originalName (card) : tr (p.footswitches.footswitchCategory (card));
+        return p.rig.footswitch (card).name.isNotEmpty() ? cards.originalName (card) : tr (p.footswitches.footswitchCategory (card));
     if (p.rig.sceneNames[(size_t) card].isNotEmpty())
         return tr ("Cena") + " " + letter;
     return {};

@@ -18,7 +18,7 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
     auto* hall = r.slots[1][0][1].get();
     r.assignFootswitch (0, delay->uid);
     r.assignFootswitch (1, hall->uid);
-    r.footswitchMomentary[1] = true;
+    r.setFootswitchMomentary (1, true);
     r.scene = 3;
 
     f.pressFootswitch (0);
@@ -159,8 +159,8 @@ TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)
     f.setSceneName (6, "ignored");
     f.setSceneName (-1, "ignored");
     f.setFootswitchName (12, "ignored");
-    for (const auto& name : p.rig.footswitchNames)
-        EXPECT_TRUE (name.isEmpty());
+    for (int row = 0; row < rig::Rig::numFootswitches; ++row)
+        EXPECT_TRUE (p.rig.footswitch (row).name.isEmpty());
 }
 
 TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased)
@@ -177,7 +177,7 @@ TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased
     // The state is read before the edit: on, so the new block is switched on with it.
     hall->setLiveOn (false);
     f.setFootswitchFunctions (4, { delay->uid, hall->uid }, {});
-    EXPECT_EQ (r.footswitchUids[4], (std::vector<int> { delay->uid, hall->uid }));
+    EXPECT_EQ (r.footswitch (4).uids, (std::vector<int> { delay->uid, hall->uid }));
     EXPECT_TRUE (hall->isOn());
     EXPECT_EQ (parameter ("fs5"), 1.0f);
 
@@ -188,17 +188,17 @@ TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased
     EXPECT_FALSE (hall->isOn());
 
     f.setMomentary (4, true);
-    EXPECT_TRUE (r.footswitchMomentary[4]);
+    EXPECT_TRUE (r.footswitch (4).momentary);
     EXPECT_FALSE (delay->isOn()) << "released at once";
     f.setMomentary (4, false);
-    EXPECT_FALSE (r.footswitchMomentary[4]);
+    EXPECT_FALSE (r.footswitch (4).momentary);
 
     f.setFootswitchColour (4, 0xff36d9e0);
-    EXPECT_EQ (r.footswitchColours[4], 0xff36d9e0u);
+    EXPECT_EQ (r.footswitch (4).colour, 0xff36d9e0u);
     f.setFootswitch (4, true);
     f.clearFootswitch (4);
-    EXPECT_TRUE (r.footswitchUids[4].empty());
-    EXPECT_EQ (r.footswitchColours[4], 0u);
+    EXPECT_TRUE (r.footswitch (4).uids.empty());
+    EXPECT_EQ (r.footswitch (4).colour, 0u);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
 }
 

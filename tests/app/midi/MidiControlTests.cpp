@@ -48,7 +48,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
 {
     bind ({ { 0, 0, 1, 0, 40, false }, { 5, 0, 0, 9, 20, false }, { 2, 0, 2, 0, 3, false } });
     p.rig.assignFootswitch (0, delay.uid);
-    p.rig.footswitchMomentary[0] = true;
+    p.rig.setFootswitchMomentary (0, true);
     delay.setLiveOn (true);
 
     midi.startMidiLearn (rig::footswitchAction, 0);
@@ -109,7 +109,7 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
     auto& hall = *p.rig.slots[1][0][1];
     p.rig.assignFootswitch (0, delay.uid);
     p.rig.assignFootswitch (1, hall.uid);
-    p.rig.footswitchMomentary[1] = true;
+    p.rig.setFootswitchMomentary (1, true);
     bind ({ { 0, 0, 0, 0, 20, false }, { 0, 0, 0, 0, 21, true }, { 0, 1, 0, 0, 22, false }, { 0, 1, 1, 0, 60, false } });
 
     cc (20, 127);

@@ -147,7 +147,7 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     const int delay = r.slots[1][0][0]->uid;
     r.assignFootswitch (0, delay);
     r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
-    r.footswitchMomentary[3] = true;
+    r.setFootswitchMomentary (3, true);
     r.sceneNames[2] = juce::String::fromUTF8 ("Sol\xc3\xb3");
     r.slots[1][0][0]->setSceneValue (4, 0, 123.456f);
     p.footswitches.setFootswitch (3, true);

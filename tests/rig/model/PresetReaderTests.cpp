@@ -44,7 +44,7 @@ TEST (PresetReader, RejectsWhatIsNotAPresetAndChangesNothing)
         EXPECT_EQ (rig::readPreset (rig, preset), "Preset invalido.");
         EXPECT_EQ (rig.name, "Mine");
         EXPECT_NE (at (rig, 0, 0, 0), nullptr);
-        EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
+        EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
     }
 }
 
@@ -56,7 +56,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     rig.outWidth.set (50.0f);
     rig.scene = 3;
     rig.assignExpression (0, 1, "mix", 0, 1);
-    rig.footswitchColours[2] = 5;
+    rig.setFootswitchColour (2, 5);
     rig.sceneNames[1] = "Solo";
 
     EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
@@ -71,7 +71,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     EXPECT_EQ (rig.outWidth.get(), 100.0f);
     EXPECT_EQ (rig.scene.load(), 0);
     EXPECT_TRUE (rig.expression[0].empty());
-    EXPECT_EQ (rig.footswitchColours[2], 0u);
+    EXPECT_EQ (rig.footswitch (2).colour, 0u);
     EXPECT_EQ (rig.sceneNames[1], "");
     EXPECT_EQ (rig.nextUid, 1);
     EXPECT_EQ (rig.runtime->all.size(), 0u);
@@ -202,7 +202,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
         const auto driven = [&] (const auto& list) {
             return list.empty() ? nullptr : rig.findBlock (list.front().uid);
         };
-        EXPECT_EQ (driven (rig.footswitchFunctions[0]), c.functionSlot < 0 ? nullptr : at (rig, 0, 0, c.functionSlot));
+        EXPECT_EQ (driven (rig.footswitch (0).functions), c.functionSlot < 0 ? nullptr : at (rig, 0, 0, c.functionSlot));
         EXPECT_EQ (driven (rig.expression[0]), c.pedalSlot < 0 ? nullptr : at (rig, 0, 0, c.pedalSlot));
     }
 }
@@ -214,8 +214,8 @@ TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)
                               ", \"footswitch\": [[2, 9], [1073741825]],"
                               " \"footswitchFunctions\": [[], [{\"uid\": 12, \"param\": \"mix\"}]],"
                               " \"expression\": [[{\"uid\": 15, \"param\": \"mix\"}, {\"uid\": 4000000000, \"param\": \"mix\"}]]"));
-    EXPECT_EQ (rig.footswitchUids[0], (std::vector<int> { 2, 9 }));
-    EXPECT_TRUE (rig.footswitchUids[1].empty()); // no block can have that uid
+    EXPECT_EQ (rig.footswitch (0).uids, (std::vector<int> { 2, 9 }));
+    EXPECT_TRUE (rig.footswitch (1).uids.empty()); // no block can have that uid
     ASSERT_EQ (rig.expression[0].size(), 1u);
     auto* added = rig.addBlock ({ 1, 0, 0 }, "test_plain");
     EXPECT_EQ (added->uid, 16);
@@ -375,8 +375,8 @@ TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
     EXPECT_EQ (rig.sceneNames[0], "");
     EXPECT_EQ (rig.sceneNames[1], "7");
     EXPECT_EQ (rig.sceneNames[2], "Solo");
-    EXPECT_EQ (rig.footswitchNames[0], "");
-    EXPECT_EQ (rig.footswitchColours[0], 0u);
+    EXPECT_EQ (rig.footswitch (0).name, "");
+    EXPECT_EQ (rig.footswitch (0).colour, 0u);
 }
 
 TEST (PresetReader, FootswitchAndExpressionForms)
@@ -390,27 +390,27 @@ TEST (PresetReader, FootswitchAndExpressionForms)
         "footswitchNames": ["A", 7], "scenes": ["Verse", "", "Solo", "x", "y", "z", "beyond"]})"));
     const std::vector<int> uids[] = { { 3 }, { 4, 5 }, {}, { -2, 4, 4 }, { 7 }, { 8 } };
     for (int f = 0; f < 6; ++f)
-        EXPECT_EQ (rig.footswitchUids[(size_t) f], uids[f]) << f;
+        EXPECT_EQ (rig.footswitch (f).uids, uids[f]) << f;
 
     ASSERT_EQ (rig.expression[0].size(), 1u);
     EXPECT_EQ (rig.expression[0][0], (rig::ExpressionAssign { 2, "mix", 0.0f, 1.0f }));
     ASSERT_EQ (rig.expression[1].size(), 1u);
     EXPECT_EQ (rig.expression[1][0], (rig::ExpressionAssign { 3, "time", 0.8f, 0.2f }));
 
-    ASSERT_EQ (rig.footswitchFunctions[0].size(), 1u);
-    EXPECT_EQ (rig.footswitchFunctions[0][0], (rig::FootswitchAction { 0, "mix", 0.0f, 1.0f }));
-    EXPECT_TRUE (rig.footswitchFunctions[1].empty());
-    EXPECT_EQ (rig.footswitchFunctions[3][0], (rig::FootswitchAction { 4, "", 0.5f, 0.0f }));
+    ASSERT_EQ (rig.footswitch (0).functions.size(), 1u);
+    EXPECT_EQ (rig.footswitch (0).functions[0], (rig::FootswitchAction { 0, "mix", 0.0f, 1.0f }));
+    EXPECT_TRUE (rig.footswitch (1).functions.empty());
+    EXPECT_EQ (rig.footswitch (3).functions[0], (rig::FootswitchAction { 4, "", 0.5f, 0.0f }));
 
-    EXPECT_TRUE (rig.footswitchMomentary[0]);
-    EXPECT_FALSE (rig.footswitchMomentary[1]);
-    EXPECT_TRUE (rig.footswitchMomentary[2]);
+    EXPECT_TRUE (rig.footswitch (0).momentary);
+    EXPECT_FALSE (rig.footswitch (1).momentary);
+    EXPECT_TRUE (rig.footswitch (2).momentary);
     for (int f = 0; f < 3; ++f)
-        EXPECT_EQ (rig.footswitchColours[(size_t) f], 0xff36d9e0u);
-    EXPECT_EQ (rig.footswitchColours[3], 0u);
-    EXPECT_EQ (rig.footswitchColours[4], 0xff36d9e0u);
-    EXPECT_EQ (rig.footswitchColours[5], 0x255u);
-    EXPECT_EQ (rig.footswitchNames[1], "7");
+        EXPECT_EQ (rig.footswitch (f).colour, 0xff36d9e0u);
+    EXPECT_EQ (rig.footswitch (3).colour, 0u);
+    EXPECT_EQ (rig.footswitch (4).colour, 0xff36d9e0u);
+    EXPECT_EQ (rig.footswitch (5).colour, 0x255u);
+    EXPECT_EQ (rig.footswitch (1).name, "7");
     EXPECT_EQ (rig.sceneNames[2], "Solo");
     EXPECT_EQ (rig.sceneName (1), "Cena B");
 }
@@ -533,9 +533,9 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     m.crossover.set (812.5f);
     original.scene = 4;
     original.setFootswitchFunctions (2, { gain->uid, file->uid }, { { gain->uid, "mix", 0.1f, 0.9f }, { file->uid, "", 0, 1 } });
-    original.footswitchNames[2] = "Lead";
-    original.footswitchMomentary[5] = true;
-    original.footswitchColours[7] = 0xff102030;
+    original.setFootswitchName (2, "Lead");
+    original.setFootswitchMomentary (5, true);
+    original.setFootswitchColour (7, 0xff102030);
     original.assignExpression (0, gain->uid, "freq", 0.2f, 0.8f);
     original.assignExpression (1, file->uid, "level", 1.0f, 0.0f);
     original.sceneNames = { "Intro", "", "Solo", "", "", "Outro" };

@@ -64,7 +64,7 @@ TEST (PresetWriter, NewRigWritesEveryKeyInOrderAndNoConditionalOnes)
 TEST (PresetWriter, OneColourBringsAllThreeConditionalKeys)
 {
     rig::Rig rig;
-    rig.footswitchColours[3] = 0xff36d9e0;
+    rig.setFootswitchColour (3, 0xff36d9e0);
     const auto preset = rig::writePreset (rig);
     EXPECT_EQ (keysOf (preset), juce::StringArray ({ "format", "version", "name", "snapshot", "paths", "footswitch",
                                                      "footswitchNames", "footswitchFunctions", "footswitchMomentary",
@@ -76,7 +76,7 @@ TEST (PresetWriter, OneColourBringsAllThreeConditionalKeys)
         EXPECT_TRUE (preset["footswitchFunctions"][f].isArray());
         EXPECT_EQ (preset["footswitchFunctions"][f].size(), 0);
     }
-    rig.footswitchColours[3] = 255;
+    rig.setFootswitchColour (3, 255);
     EXPECT_EQ (rig::writePreset (rig)["footswitchColours"][3].toString(), "ff");
 }
 
@@ -89,7 +89,7 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     parallel->setSceneOn (2, false);
     parallel->setLiveValue (1, 99.0f); // an unsaved live edit is not written
     rig.scene = 2;
-    rig.footswitchFunctions[0] = { { 77, "mix", 0.25f, 0.75f } };
+    rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 77, "mix", 0.25f, 0.75f } });
     rig.assignExpression (1, parallel->uid, "freq", 0.1f, 0.9f);
 
     const auto preset = rig::writePreset (rig);

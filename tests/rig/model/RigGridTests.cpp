@@ -142,19 +142,19 @@ TEST (RigGrid, RemoveDropsTheBlockFromEveryAssignmentButKeepsLabels)
     rig.assignFootswitch (2, doomed->uid);
     rig.assignFootswitch (5, doomed->uid);
     rig.assignFootswitch (5, kept->uid);
-    rig.footswitchNames[2] = "Solo";
-    rig.footswitchFunctions[2] = { { doomed->uid, "mix", 0, 100 }, { kept->uid, "mix", 1, 2 } };
+    rig.setFootswitchName (2, "Solo");
+    rig.setFootswitchFunctions (2, rig.footswitch (2).uids, { { doomed->uid, "mix", 0, 100 }, { kept->uid, "mix", 1, 2 } });
     rig.assignExpression (1, doomed->uid, "mix", 0, 1);
     rig.assignExpression (1, kept->uid, "mix", 0, 1);
 
     rig.removeBlock ({ 0, 0, 0 });
-    EXPECT_TRUE (rig.footswitchUids[2].empty());
-    EXPECT_EQ (rig.footswitchUids[5], std::vector<int> { 2 });
-    ASSERT_EQ (rig.footswitchFunctions[2].size(), 1u);
-    EXPECT_EQ (rig.footswitchFunctions[2][0].uid, 2);
+    EXPECT_TRUE (rig.footswitch (2).uids.empty());
+    EXPECT_EQ (rig.footswitch (5).uids, std::vector<int> { 2 });
+    ASSERT_EQ (rig.footswitch (2).functions.size(), 1u);
+    EXPECT_EQ (rig.footswitch (2).functions[0].uid, 2);
     ASSERT_EQ (rig.expression[1].size(), 1u);
     EXPECT_EQ (rig.expression[1][0].uid, 2);
-    EXPECT_EQ (rig.footswitchNames[2], "Solo");
+    EXPECT_EQ (rig.footswitch (2).name, "Solo");
     EXPECT_EQ (rig.findBlock (1), nullptr);
 
     CountingRig counting;
@@ -168,14 +168,14 @@ TEST (RigGrid, AddOnAnOccupiedCellLeavesOldAssignmentsDangling)
     rig::Rig rig;
     rig.addBlock ({ 0, 0, 0 }, "test_plain");
     rig.assignFootswitch (0, 1);
-    rig.footswitchFunctions[0] = { { 1, "", 0, 1 } };
+    rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 1, "", 0, 1 } });
     rig.rebuild();
-    EXPECT_EQ (rig.runtime->fsRuns[0].size(), 1u);
+    EXPECT_EQ (rig.runtime->footswitches[0].functions().size(), 1u);
 
     rig.addBlock ({ 0, 0, 0 }, "test_plain");
-    EXPECT_EQ (rig.footswitchUids[0], std::vector<int> { 1 });
-    EXPECT_TRUE (rig.runtime->fsBlocks[0].empty());
-    EXPECT_TRUE (rig.runtime->fsRuns[0].empty());
+    EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
+    EXPECT_TRUE (rig.runtime->footswitches[0].blocks().empty());
+    EXPECT_TRUE (rig.runtime->footswitches[0].functions().empty());
 }
 
 TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
@@ -196,9 +196,9 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     EXPECT_EQ (rig.findBlock (1), gain);
     EXPECT_EQ (gain->sceneValue (0, 0), 3.0f);
     EXPECT_FALSE (gain->isOnInScene (2));
-    EXPECT_EQ (rig.footswitchUids[4], std::vector<int> { 1 });
-    ASSERT_EQ (rig.runtime->fsBlocks[4].size(), 1u);
-    EXPECT_EQ (rig.runtime->fsBlocks[4][0], gain);
+    EXPECT_EQ (rig.footswitch (4).uids, std::vector<int> { 1 });
+    ASSERT_EQ (rig.runtime->footswitches[4].blocks().size(), 1u);
+    EXPECT_EQ (rig.runtime->footswitches[4].blocks()[0], gain);
     ASSERT_EQ (rig.runtime->exps[1].size(), 1u);
     EXPECT_EQ (rig.runtime->exps[1][0].block, gain);
 
@@ -391,7 +391,7 @@ TEST (RigGrid, SceneNamesAndFootswitchBlocks)
 
     for (int s = 0; s < 5; ++s)
         rig.addBlock ({ 0, 0, s }, "test_plain");
-    rig.footswitchUids[4] = { 4, 9, 2 };
+    rig.setFootswitchFunctions (4, { 4, 9, 2 }, {});
     const auto blocks = rig.footswitchBlocks (4);
     ASSERT_EQ (blocks.size(), 2u);
     EXPECT_EQ (blocks[0]->uid, 4);
@@ -406,20 +406,20 @@ TEST (RigFootswitch, AssignAppendsOnceAndNegativeUidClears)
     CountingRig rig;
     rig.assignFootswitch (3, 7);
     rig.assignFootswitch (3, 7);
-    EXPECT_EQ (rig.footswitchUids[3], std::vector<int> { 7 });
+    EXPECT_EQ (rig.footswitch (3).uids, std::vector<int> { 7 });
     EXPECT_EQ (rig.rebuilds, 2);
     EXPECT_EQ (rig.footswitchOf (7), 3);
 
-    rig.footswitchNames[3] = "Boost";
-    rig.footswitchMomentary[3] = true;
-    rig.footswitchColours[3] = 0xff36d9e0;
-    rig.footswitchFunctions[3] = { { 7, "mix", 0, 1 } };
+    rig.setFootswitchName (3, "Boost");
+    rig.setFootswitchMomentary (3, true);
+    rig.setFootswitchColour (3, 0xff36d9e0);
+    rig.setFootswitchFunctions (3, rig.footswitch (3).uids, { { 7, "mix", 0, 1 } });
     rig.assignFootswitch (3, -1);
-    EXPECT_TRUE (rig.footswitchUids[3].empty());
-    EXPECT_TRUE (rig.footswitchFunctions[3].empty());
-    EXPECT_EQ (rig.footswitchNames[3], "");
-    EXPECT_FALSE (rig.footswitchMomentary[3]);
-    EXPECT_EQ (rig.footswitchColours[3], 0u);
+    EXPECT_TRUE (rig.footswitch (3).uids.empty());
+    EXPECT_TRUE (rig.footswitch (3).functions.empty());
+    EXPECT_EQ (rig.footswitch (3).name, "");
+    EXPECT_FALSE (rig.footswitch (3).momentary);
+    EXPECT_EQ (rig.footswitch (3).colour, 0u);
 
     const int before = rig.rebuilds;
     for (int bad : { 12, -1 })
@@ -439,24 +439,24 @@ TEST (RigFootswitch, RemovingTheLastBlockClearsTheLabelOnlyWhenNothingIsDrivenAn
     auto* switched = rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* driven = rig.addBlock ({ 0, 0, 1 }, "test_plain");
     rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "mix", 0, 100 } });
-    rig.footswitchNames[0] = "Lead";
+    rig.setFootswitchName (0, "Lead");
 
     rig.removeFromFootswitch (0, switched->uid);
-    EXPECT_EQ (rig.footswitchNames[0], "Lead");
+    EXPECT_EQ (rig.footswitch (0).name, "Lead");
 
     rig.assignFootswitch (0, switched->uid);
     rig.removeBlock ({ 0, 0, 1 });
-    rig.footswitchFunctions[0] = { { 99, "mix", 0, 1 } }; // names a block that is gone
+    rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 99, "mix", 0, 1 } }); // names a block that is gone
     rig.removeFromFootswitch (0, switched->uid);
-    EXPECT_EQ (rig.footswitchNames[0], "");
-    EXPECT_EQ (rig.footswitchFunctions[0].size(), 1u);
+    EXPECT_EQ (rig.footswitch (0).name, "");
+    EXPECT_EQ (rig.footswitch (0).functions.size(), 1u);
 }
 
 TEST (RigFootswitch, FootswitchOfIgnoresActions)
 {
     rig::Rig rig;
     rig.setFootswitchFunctions (1, { 4, 4 }, { { 5, "", 0, 1 } });
-    EXPECT_EQ (rig.footswitchUids[1], (std::vector<int> { 4, 4 }));
+    EXPECT_EQ (rig.footswitch (1).uids, (std::vector<int> { 4, 4 }));
     EXPECT_EQ (rig.footswitchOf (5), -1);
     EXPECT_EQ (rig.footswitchOf (4), 1);
 }
@@ -500,7 +500,7 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
 
     EXPECT_EQ (rig.rebuilds, rebuildsBefore + 1);
     EXPECT_EQ (rig.slots[0][0][0], nullptr);
-    EXPECT_TRUE (rig.footswitchUids[0].empty());
+    EXPECT_TRUE (rig.footswitch (0).uids.empty());
     EXPECT_TRUE (rig.expression[0].empty());
     EXPECT_TRUE (rig.sceneNames[2].isEmpty());
     EXPECT_EQ (rig.mix[1].crossover.get(), 500.0f);

@@ -99,22 +99,21 @@ TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
     rig::Rig rig;
     auto* gain = rig.addBlock ({ 0, 0, 0 }, "test_gain");
     auto* bare = rig.addBlock ({ 0, 0, 1 }, "test_noparams");
-    rig.footswitchUids[0] = { gain->uid, 42, bare->uid };
-    rig.footswitchFunctions[0] = { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 },
-                                   { gain->uid, "", 0, 1 },      { 42, "mix", 0, 1 } };
+    rig.setFootswitchFunctions (0, { gain->uid, 42, bare->uid },
+                                { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 }, { gain->uid, "", 0, 1 }, { 42, "mix", 0, 1 } });
     rig.expression[1] = { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 }, { bare->uid, "mix", 0, 1 },
                           { 42, "mix", 0, 1 } };
     rig.rebuild();
 
     const auto& rt = *rig.runtime;
-    EXPECT_EQ (rt.fsBlocks[0], (std::vector<rig::Block*> { gain, bare }));
-    ASSERT_EQ (rt.fsRuns[0].size(), 2u);
-    EXPECT_EQ (rt.fsRuns[0][0].param, 1);
-    EXPECT_EQ (rt.fsRuns[0][0].on, 90.0f);
-    EXPECT_EQ (rt.fsRuns[0][1].param, -1);
+    EXPECT_EQ (rt.footswitches[0].blocks(), (std::vector<rig::Block*> { gain, bare }));
+    ASSERT_EQ (rt.footswitches[0].functions().size(), 2u);
+    EXPECT_EQ (rt.footswitches[0].functions()[0].param, 1);
+    EXPECT_EQ (rt.footswitches[0].functions()[0].on, 90.0f);
+    EXPECT_EQ (rt.footswitches[0].functions()[1].param, -1);
     ASSERT_EQ (rt.exps[1].size(), 1u);
     EXPECT_EQ (rt.exps[1][0].param, 2);
-    EXPECT_EQ (rig.footswitchUids[0].size(), 3u);
+    EXPECT_EQ (rig.footswitch (0).uids.size(), 3u);
 }
 
 //======================================================================================================
@@ -421,6 +420,55 @@ TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
     EXPECT_FALSE (switched->isOnInScene (1));
     EXPECT_TRUE (switched->isOnInScene (0));
     EXPECT_EQ (driven->value (0), 1.0f);
+}
+
+// The editor presses a row on the message thread and the pedal on the audio thread: the blocks must end up the
+// same either way, whatever the row holds.
+TEST (RigControls, APressOnTheMessageThreadLeavesTheBlocksAsTheAudioThreadsPressDoes)
+{
+    struct Case
+    {
+        const char* name;
+        bool switchesPlain;
+        std::vector<rig::FootswitchAction> functions; // uid 1 is the plain block, 2 the gain block
+    };
+    const Case cases[] = {
+        { "a block alone", true, {} },
+        { "an on state held the other way", false, { { 2, "", 1.0f, 0.0f } } },
+        { "a parameter and a block", true, { { 2, "gain", 0.5f, 3.5f } } },
+        { "a parameter the block lacks and a block that is gone", false, { { 2, "nope", 0.0f, 1.0f }, { 9, "mix", 0.0f, 1.0f } } },
+        { "everything at once", true, { { 2, "", 0.0f, 1.0f }, { 2, "mix", 90.0f, 10.0f }, { 1, "freq", 100.0f, 5000.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RigHarness audio (64), message (64);
+        for (auto* h : { &audio, &message })
+        {
+            h->rig.addBlock ({ 0, 0, 0 }, "test_plain");
+            h->rig.addBlock ({ 0, 0, 1 }, "test_gain");
+            h->rig.setFootswitchFunctions (5, c.switchesPlain ? std::vector<int> { 1 } : std::vector<int> {}, c.functions);
+            h->controls.scene = 3;
+            h->run (64); // the baseline, and the functions once at their off values
+        }
+        for (const bool on : { true, false })
+        {
+            SCOPED_TRACE (on);
+            audio.controls.footswitches[5] = on;
+            audio.run (64);
+            message.rig.applyFootswitch (5, on);
+            for (const int uid : { 1, 2 })
+            {
+                const auto& heard = *audio.rig.findBlock (uid);
+                const auto& pressed = *message.rig.findBlock (uid);
+                EXPECT_EQ (pressed.isOn(), heard.isOn()) << uid;
+                for (int s = 0; s < rig::Rig::numScenes; ++s)
+                    EXPECT_EQ (pressed.isOnInScene (s), heard.isOnInScene (s)) << uid << " scene " << s;
+                for (int p = 0; p < (int) heard.type->params.size(); ++p)
+                    EXPECT_EQ (pressed.value (p), heard.value (p)) << uid << " param " << p;
+            }
+        }
+    }
 }
 
 TEST (RigControls, PedalFollowsTheSkewedRangeAboveAThreshold)

@@ -230,9 +230,9 @@ TEST (GridMenus, BlockMenuResults)
 
     h.grid.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
     h.grid.blockMenuResult (item::firstFootswitch + 6, targetOf (h, delayCell));
-    EXPECT_EQ (h.rig().footswitchUids[4], std::vector<int> { uid });
+    EXPECT_EQ (h.rig().footswitch (4).uids, std::vector<int> { uid });
     h.grid.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
-    EXPECT_TRUE (h.rig().footswitchUids[4].empty());
+    EXPECT_TRUE (h.rig().footswitch (4).uids.empty());
     h.grid.blockMenuResult (item::leaveFootswitches, targetOf (h, delayCell));
     EXPECT_EQ (h.rig().footswitchOf (uid), -1);
 

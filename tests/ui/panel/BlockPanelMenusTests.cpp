@@ -246,7 +246,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     auto& nam = capture();
     p.rig.assignFootswitch (1, nam.uid);
     p.rig.setFootswitchFunctions (2, {}, { { delay().uid, "mix", 0.0f, 50.0f } });
-    p.rig.footswitchNames[2] = "Solo";
+    p.rig.setFootswitchName (2, "Solo");
     p.rig.setFootswitchFunctions (3, {}, { { 999, "mix", 0.0f, 50.0f } }); // names no block
     const auto items = open (mix);
     const auto rows = itemsOf (*find (items, ui::tr ("Atribuir a footswitch"))->subMenu);

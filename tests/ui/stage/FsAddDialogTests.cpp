@@ -12,8 +12,8 @@ struct FsAdd : testing_support::GigViewTest
 {
     FsAdd() { dialog.setSize (1320, 870); }
 
-    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitchFunctions[(size_t) fs]; }
-    std::vector<int> uids (int fs) const { return p.rig.footswitchUids[(size_t) fs]; }
+    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitch (fs).functions; }
+    std::vector<int> uids (int fs) const { return p.rig.footswitch (fs).uids; }
 
     /** The index of the highlighted button of a row of choices, -1 when none or several are. */
     static int highlighted (const juce::OwnedArray<juce::TextButton>& buttons)

@@ -14,8 +14,8 @@ struct FsEditor : testing_support::GigViewTest
 {
     FsEditor() { dialog.setSize (1320, 870); }
 
-    std::vector<int> uids (int fs) const { return p.rig.footswitchUids[(size_t) fs]; }
-    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitchFunctions[(size_t) fs]; }
+    std::vector<int> uids (int fs) const { return p.rig.footswitch (fs).uids; }
+    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitch (fs).functions; }
     bool footswitchOn (int fs) const { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
 
     FsEditorDialog dialog { p.footswitches, p.rig, p.presets };
@@ -38,7 +38,7 @@ TEST_F (FsEditor, EmptyFootswitch)
     dialog.nameEditor.insertTextAtCaret ("Solo boost that is far longer than any pedal shows");
     EXPECT_EQ (dialog.nameEditor.getText().length(), 32);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
-    EXPECT_EQ (p.rig.footswitchNames[11], "Solo boost that is far longer th");
+    EXPECT_EQ (p.rig.footswitch (11).name, "Solo boost that is far longer th");
 }
 
 TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
@@ -50,7 +50,7 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
         SCOPED_TRACE (k);
         const auto swatch = dialog.swatchAreas[(size_t) k];
         dialog.mouseUp (testing_support::mouseEvent (dialog, swatch.getBottomRight() + juce::Point<int> (3, 3)));
-        EXPECT_EQ (p.rig.footswitchColours[0], expected[k]);
+        EXPECT_EQ (p.rig.footswitch (0).colour, expected[k]);
         EXPECT_TRUE (dialog.isVisible());
     }
     dialog.mouseUp (testing_support::mouseEvent (dialog, { 5, 5 }));
@@ -116,12 +116,12 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     dialog.open (6);
     dialog.holdButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (p.rig.footswitchMomentary[6]);
+    EXPECT_TRUE (p.rig.footswitch (6).momentary);
     EXPECT_FALSE (footswitchOn (6));
     dialog.clearButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (uids (6).empty());
-    EXPECT_FALSE (p.rig.footswitchMomentary[6]);
+    EXPECT_FALSE (p.rig.footswitch (6).momentary);
 }
 
 TEST_F (FsEditor, EveryRowStaysReachable)
@@ -161,7 +161,7 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     dialog.commit();
     dialog.mouseUp (testing_support::mouseEvent (dialog, dialog.swatchAreas[3].getCentre()));
     EXPECT_EQ (actions (2), loaded);
-    EXPECT_EQ (p.rig.footswitchColours[2], 0u);
+    EXPECT_EQ (p.rig.footswitch (2).colour, 0u);
 
     dialog.closeIfPresetChanged();
     EXPECT_FALSE (dialog.isVisible());

@@ -70,7 +70,7 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     const auto card = view->cards().bounds (2);
     // Labelled and off: the outline in the colour at alpha 0x73.
     EXPECT_TRUE (paintView().filledWith (juce::Colour (0x7336d9e0))) << "a delay first gives the delay accent";
-    p.rig.footswitchColours[2] = 0xffa78bfa;
+    p.rig.setFootswitchColour (2, 0xffa78bfa);
     auto picture = paintView();
     EXPECT_TRUE (picture.filledWith (juce::Colour (0x73a78bfa)));
     EXPECT_FALSE (picture.filledWith (juce::Colour (0x7336d9e0)));
@@ -174,7 +174,7 @@ TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)
     auto& delay = block (2);
     const auto momentary = [&] {
         p.rig.assignFootswitch (0, delay.uid);
-        p.rig.footswitchMomentary[0] = true;
+        p.rig.setFootswitchMomentary (0, true);
         p.footswitches.setFootswitch (0, false);
     };
     momentary();

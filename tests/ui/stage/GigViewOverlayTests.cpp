@@ -202,7 +202,7 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     view->fsAdd.add();
     EXPECT_FALSE (view->fsAdd.isVisible());
     EXPECT_EQ (view->fsEditor.rows.size(), 1u); // refreshed by the add
-    EXPECT_EQ (p.rig.footswitchUids[3], std::vector<int> { block (0).uid });
+    EXPECT_EQ (p.rig.footswitch (3).uids, std::vector<int> { block (0).uid });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)

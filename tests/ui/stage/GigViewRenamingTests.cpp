@@ -104,12 +104,12 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     ASSERT_EQ (view->renaming().target(), 0);
     type (*view, "Eco");
     view->renaming().commit();
-    EXPECT_EQ (p.rig.footswitchNames[0], "Eco");
+    EXPECT_EQ (p.rig.footswitch (0).name, "Eco");
     view->renaming().begin (0);
     EXPECT_EQ (view->renaming().renameEditor.getText(), "Eco");
     type (*view, ui::trAuto (p.footswitches.footswitchBlockName (0)));
     view->renaming().commit();
-    EXPECT_EQ (p.rig.footswitchNames[0], "");
+    EXPECT_EQ (p.rig.footswitch (0).name, "");
 }
 
 TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
@@ -210,7 +210,7 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         for (int i = 0; i < rig::Rig::numScenes; ++i)
             EXPECT_EQ (p.rig.sceneNames[(size_t) i], "");
         for (int i = 0; i < rig::Rig::numFootswitches; ++i)
-            EXPECT_EQ (p.rig.footswitchNames[(size_t) i], "");
+            EXPECT_EQ (p.rig.footswitch (i).name, "");
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
     p.rig.assignFootswitch (0, block (2).uid);
     p.rig.assignFootswitch (1, block (0).uid);
-    p.rig.footswitchColours[1] = 0xffa78bfa;
+    p.rig.setFootswitchColour (1, 0xffa78bfa);
     p.rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
     p.rig.assignFootswitch (6, block (1).uid);
     p.rig.sceneNames[2] = "Solo";
