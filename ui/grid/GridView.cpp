@@ -521,15 +521,10 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
         const rig::Cell cell { p, 0, s };
         const juce::Rectangle<float> tile (slotCentre (s) - geometry.tileSize / 2.0f, geometry.mainTop[p] + 10.0f * geometry.scale, geometry.tileSize, geometry.tileSize);
         const auto widened = tile.expanded (6.0f, 0.0f);
-        auto* const block = rig.blockAt (cell);
         const bool isSelected = cell == selection.cell;
 
-        if (block != nullptr && ! (dragging && cell == dragSource))
+        if (const auto* block = paintTile (g, cell, tile, widened))
         {
-            g.setColour (colours::background);
-            g.fillRect (widened);
-            paintBlock (g, *block, tile, isSelected, 1.0f);
-
             const bool on = block->isOn();
             g.setColour (isSelected ? colours::text : on ? colours::dim : colours::faint);
             g.setFont (isSelected ? boldFont (12.0f) : plainFont (12.0f));
@@ -543,6 +538,17 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
             paintEmptySlot (g, tile, isSelected, s == next);
         }
     }
+}
+
+rig::Block* GridView::paintTile (juce::Graphics& g, rig::Cell cell, juce::Rectangle<float> tile, juce::Rectangle<float> ground)
+{
+    auto* const block = rig.blockAt (cell);
+    if (block == nullptr || (dragging && cell == dragSource))
+        return nullptr;
+    g.setColour (colours::background);
+    g.fillRect (ground);
+    paintBlock (g, *block, tile, cell == selection.cell, 1.0f);
+    return block;
 }
 
 void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget)
@@ -568,14 +574,10 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
         const rig::Cell cell { p, 1, s };
         const juce::Rectangle<float> tile (slotCentre (s) - geometry.parallelTileSize / 2.0f, geometry.parallelTop[p] + 4.0f * geometry.scale,
                                            geometry.parallelTileSize, geometry.parallelTileSize);
-        auto* const block = rig.blockAt (cell);
         const bool isSelected = cell == selection.cell;
 
-        if (block != nullptr && ! (dragging && cell == dragSource))
+        if (const auto* block = paintTile (g, cell, tile, tile))
         {
-            g.setColour (colours::background);
-            g.fillRect (tile);
-            paintBlock (g, *block, tile, isSelected, 1.0f);
             g.setColour (isSelected ? colours::text : colours::dim);
             g.setFont (isSelected ? boldFont (11.0f) : plainFont (11.0f));
             g.drawText (blockLabel (*block, false), juce::Rectangle<float> (geometry.slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),

@@ -156,6 +156,9 @@ private:
     void paintPath (juce::Graphics& g, int path);
     void paintMainLane (juce::Graphics& g, int path, rig::Cell dropTarget);
     void paintParallelLane (juce::Graphics& g, int path, rig::Cell dropTarget);
+    /** Paints the cell's block over its cleared `ground` and returns it; null, painting nothing, when the cell is
+        empty or its block is being dragged. */
+    rig::Block* paintTile (juce::Graphics& g, rig::Cell cell, juce::Rectangle<float> tile, juce::Rectangle<float> ground);
     /** What the paint shows of the rig, as text: equal texts give equal pictures. */
     juce::String rigLook() const;
     /** Centre line of the path's main tiles. */
