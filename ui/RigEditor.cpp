@@ -69,7 +69,7 @@ void RigEditor::buildMainView()
 {
     mainView.reset();
     mainView = std::make_unique<ui::MainView> (processor, host);
-    mainView->onOpenAudioSetup = [this] { openAudioSetup(); };
+    mainView->setOpenAudioSetup ([this] { openAudioSetup(); });
     addAndMakeVisible (*mainView);
     mainView->toBack();
     resized();

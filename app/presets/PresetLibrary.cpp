@@ -262,6 +262,11 @@ int PresetLibrary::getCurrentPresetIndex() const
     return indexOf (refreshedPresetList(), currentPresetFile);
 }
 
+bool PresetLibrary::isCurrentPreset (const juce::File& file) const
+{
+    return currentPresetFile != juce::File() && rig::isSameFile (file, currentPresetFile);
+}
+
 void PresetLibrary::showCurrentBank()
 {
     if (const int index = getCurrentPresetIndex(); index >= 0)

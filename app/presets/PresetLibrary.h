@@ -94,6 +94,8 @@ public:
 
     int getPresetBank() const { return presetBank; }
     const juce::File& getCurrentPresetFile() const { return currentPresetFile; }
+    /** Whether the file is the one the rig came from (the same file to the player); never when it came from none. */
+    bool isCurrentPreset (const juce::File& file) const;
     /** How many presets have been applied or started since the processor was built. */
     int getPresetChangeCount() const { return presetChangeCount; }
     /** The next look at the list reads the folder again, whatever its age. */

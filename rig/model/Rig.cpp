@@ -199,6 +199,18 @@ Cell Rig::cellOf (const Block* block) const
     return {};
 }
 
+Block* Rig::blockAt (Cell cell) const
+{
+    return cell.isValid() ? slots[cell.path][cell.lane][cell.slot].get() : nullptr;
+}
+
+std::weak_ptr<Block> Rig::referenceAt (Cell cell) const
+{
+    if (! cell.isValid())
+        return {};
+    return slots[cell.path][cell.lane][cell.slot];
+}
+
 Block* Rig::findBlock (int uid) const
 {
     if (uid < 0)

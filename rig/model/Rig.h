@@ -81,6 +81,11 @@ public:
 
     Cell cellOf (const Block* block) const;
     Block* findBlock (int uid) const;
+    /** The block at the cell; null for an empty or invalid cell. */
+    Block* blockAt (Cell cell) const;
+    /** The same block as a weak reference, for a view that must tell it from a later block at the same place
+        (uids start again in every preset); empty for an empty or invalid cell. */
+    std::weak_ptr<Block> referenceAt (Cell cell) const;
     /** Every block in grid order: path 0 lane 0, path 0 lane 1, path 1 lane 0, path 1 lane 1. */
     std::vector<Block*> allBlocks() const;
     /** Keeps where the path's parallel section is said to split and merge (slots, -1 for none) and rebuilds. */

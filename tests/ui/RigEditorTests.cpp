@@ -63,7 +63,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     // The main view's audio button brings the setup screen back at once.
     int notifications = 0;
     app.session.onChange = [&] { ++notifications; };
-    auto* audio = &main->statusButton;
+    auto* audio = &main->getHeader().key (ui::HeaderBar::Key::status);
     EXPECT_TRUE (audio->isVisible());
     audio->onClick();
     EXPECT_TRUE (app.session.setupRequested);
@@ -83,8 +83,8 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     auto* main = mainViewOf (editor);
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
-    EXPECT_FALSE (main->statusButton.isVisible());
-    main->onOpenAudioSetup();
+    EXPECT_FALSE (main->getHeader().key (ui::HeaderBar::Key::status).isVisible());
+    main->openAudioSetup();
     EXPECT_TRUE (main->isVisible());
 }
 
@@ -154,7 +154,9 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
         ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 1000));
         pumpFor (100);
         auto* main = mainViewOf (editor);
-        ui::IconButton* buttons[] = { &main->tunerButton, &main->midiButton, &main->gigButton, &main->optionsButton };
+        auto& header = main->getHeader();
+        using Key = ui::HeaderBar::Key;
+        juce::Button* buttons[] = { &header.key (Key::tuner), &header.key (Key::midi), &header.key (Key::stageView), &header.key (Key::options) };
         for (size_t i = 0; i < std::size (icons); ++i)
         {
             const auto text = ui::tr (icons[i].key);
@@ -205,8 +207,8 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     auto* rebuilt = mainViewOf (editor);
     ASSERT_NE (rebuilt, nullptr);
     EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
-    EXPECT_EQ (rebuilt->statusButton.getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
-    EXPECT_EQ (rebuilt->saveButton.getButtonText(), "Guardar");
+    EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
+    EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
     // The setup screen stays in front of the new view and takes it out of sight on the next tick.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);

@@ -38,7 +38,7 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     juce::PopupMenu menu;
     if (! cell.isValid())
         return menu;
-    const auto& block = rig.slots[cell.path][cell.lane][cell.slot];
+    const auto* block = rig.blockAt (cell);
     if (block == nullptr)
         return menu;
     const int uid = block->uid;
@@ -49,7 +49,7 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     menu.addItem (item::duplicate, tr ("Duplicar ao lado"));
     const auto other = otherLane (cell);
     menu.addItem (item::otherLane, tr (cell.lane == 0 ? "Mover para o caminho paralelo" : "Mover para o caminho principal"),
-                  rig.slots[other.path][other.lane][other.slot] == nullptr);
+                  rig.blockAt (other) == nullptr);
 
     juce::PopupMenu footswitches;
     for (int f = 0; f < rig::Rig::numFootswitches; ++f)
@@ -90,7 +90,7 @@ rig::Cell duplicateTarget (const rig::Rig& rig, rig::Cell source)
     if (! source.isValid())
         return {};
     for (int s = source.slot + 1; s < rig::Rig::numSlots; ++s)
-        if (rig.slots[source.path][source.lane][s] == nullptr)
+        if (rig.blockAt ({ source.path, source.lane, s }) == nullptr)
             return { source.path, source.lane, s };
     return {};
 }

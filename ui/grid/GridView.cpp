@@ -77,15 +77,13 @@ juce::String blockLabel (const rig::Block& block, bool markOff)
 }
 
 //======================================================================================================
-GridView::GridView (rig::Rig& r) : rig (&r)
+GridView::GridView (rig::Rig& r) : rig (r)
 {
     longPress.onLongPress = [this] (juce::Point<float>) {
         if (! pressed.isValid())
             return;
-        dragging = false;
-        dragSource = {};
-        dragBlock.reset();
-        if (blockAt (pressed) != nullptr)
+        forgetDrag();
+        if (rig.blockAt (pressed) != nullptr)
             showBlockMenu (pressed);
         else
             showAddMenu (pressed);
@@ -99,16 +97,14 @@ GridView::~GridView()
     removeMouseListener (&longPress);
 }
 
-std::shared_ptr<rig::Block> GridView::blockAt (rig::Cell cell) const
+void GridView::setCallbacks (Callbacks newCallbacks)
 {
-    if (! cell.isValid())
-        return nullptr;
-    return rig->slots[cell.path][cell.lane][cell.slot];
+    callbacks = std::move (newCallbacks);
 }
 
-float GridView::rowCentre (int path) const { return mainTop[path] + 10.0f * scale + tileSize / 2.0f; }
+float GridView::rowCentre (int path) const { return geometry.mainTop[path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f; }
 
-float GridView::slotCentre (int slot) const { return slotsLeft + ((float) slot + 0.5f) * slotWidth; }
+float GridView::slotCentre (int slot) const { return geometry.slotsLeft + ((float) slot + 0.5f) * geometry.slotWidth; }
 
 //======================================================================================================
 void GridView::layout()
@@ -117,34 +113,34 @@ void GridView::layout()
     // A drag lays the rows out as they were before it: the tiles stay under the pointer that picked one up.
     const bool open0 = laneOpenAtRest (0), open1 = laneOpenAtRest (1);
 
-    slotsLeft = 108.0f;
-    slotWidth = juce::jmax ((w - 228.0f) / 8.0f, 40.0f);
+    geometry.slotsLeft = 108.0f;
+    geometry.slotWidth = juce::jmax ((w - 228.0f) / 8.0f, 40.0f);
 
     const float rows = (open0 ? mainUnits + parallelUnits : mainUnits) + (open1 ? mainUnits + parallelUnits : mainUnits);
     const float fixed = 42.0f + (open0 ? 0.0f : closedStrip) + (open1 ? 0.0f : closedStrip);
     const float ratio = (h - fixed) / (rows + gapUnits);
-    scale = ratio < 0.55f ? 0.55f : juce::jmin (ratio, 1.0f);
-    const float spare = juce::jmax (0.0f, (h - fixed) - (rows + gapUnits) * scale);
+    geometry.scale = ratio < 0.55f ? 0.55f : juce::jmin (ratio, 1.0f);
+    const float spare = juce::jmax (0.0f, (h - fixed) - (rows + gapUnits) * geometry.scale);
 
-    mainTop[0] = 34.0f + 0.3f * spare;
-    parallelTop[0] = mainTop[0] + mainUnits * scale;
-    parallelHeight[0] = open0 ? parallelUnits * scale : closedStrip;
-    mainTop[1] = parallelTop[0] + parallelHeight[0] + gapUnits * scale + 0.4f * spare;
-    parallelTop[1] = mainTop[1] + mainUnits * scale;
-    parallelHeight[1] = open1 ? parallelUnits * scale : closedStrip;
+    geometry.mainTop[0] = 34.0f + 0.3f * spare;
+    geometry.parallelTop[0] = geometry.mainTop[0] + mainUnits * geometry.scale;
+    geometry.parallelHeight[0] = open0 ? parallelUnits * geometry.scale : closedStrip;
+    geometry.mainTop[1] = geometry.parallelTop[0] + geometry.parallelHeight[0] + gapUnits * geometry.scale + 0.4f * spare;
+    geometry.parallelTop[1] = geometry.mainTop[1] + mainUnits * geometry.scale;
+    geometry.parallelHeight[1] = open1 ? parallelUnits * geometry.scale : closedStrip;
 
     // The lanes a drag opens take the room under their row, up to an open lane's height, and move no row.
     if (dragging)
     {
-        const float below[] = { mainTop[1] - gapUnits * scale, h };
+        const float below[] = { geometry.mainTop[1] - gapUnits * geometry.scale, h };
         for (int p = 0; p < rig::Rig::numPaths; ++p)
             if (! laneOpenAtRest (p))
-                parallelHeight[p] = juce::jlimit (closedStrip, juce::jmax (closedStrip, parallelUnits * scale),
-                                                  below[p] - parallelTop[p]);
+                geometry.parallelHeight[p] = juce::jlimit (closedStrip, juce::jmax (closedStrip, parallelUnits * geometry.scale),
+                                                  below[p] - geometry.parallelTop[p]);
     }
 
-    tileSize = juce::jmin (76.0f * scale, 0.74f * slotWidth);
-    parallelTileSize = juce::jmin (0.62f * slotWidth, 58.0f * scale);
+    geometry.tileSize = juce::jmin (76.0f * geometry.scale, 0.74f * geometry.slotWidth);
+    geometry.parallelTileSize = juce::jmin (0.62f * geometry.slotWidth, 58.0f * geometry.scale);
 }
 
 bool GridView::laneOpen (int path) const
@@ -156,10 +152,10 @@ bool GridView::laneOpenAtRest (int path) const
 {
     if (path < 0 || path >= rig::Rig::numPaths)
         return false;
-    if (selected.path == path && selected.lane == 1)
+    if (selection.cell.path == path && selection.cell.lane == 1)
         return true;
-    for (const auto& block : rig->slots[path][1])
-        if (block != nullptr)
+    for (int s = 0; s < rig::Rig::numSlots; ++s)
+        if (rig.blockAt ({ path, 1, s }) != nullptr)
             return true;
     return false;
 }
@@ -170,9 +166,9 @@ rig::Cell GridView::cellAt (juce::Point<float> position) const
         for (int l = 0; l < rig::Rig::numLanes; ++l)
             for (int s = 0; s < rig::Rig::numSlots; ++s)
             {
-                const float top = l == 0 ? mainTop[p] : parallelTop[p];
-                const float height = l == 0 ? mainUnits * scale : parallelHeight[p];
-                if (juce::Rectangle<float> (slotsLeft + (float) s * slotWidth, top, slotWidth, height).contains (position))
+                const float top = l == 0 ? geometry.mainTop[p] : geometry.parallelTop[p];
+                const float height = l == 0 ? mainUnits * geometry.scale : geometry.parallelHeight[p];
+                if (juce::Rectangle<float> (geometry.slotsLeft + (float) s * geometry.slotWidth, top, geometry.slotWidth, height).contains (position))
                     return { p, l, s };
             }
     return {};
@@ -186,24 +182,63 @@ void GridView::resized()
 //======================================================================================================
 void GridView::select (rig::Cell cell)
 {
-    selected = cell;
-    selectedMerge = selectedSplit = -1;
-    selectedNode = 0;
+    selection = { cell };
+    repaint();
+}
+
+void GridView::selectMerge (int path)
+{
+    selection = { {}, path };
+    repaint();
+}
+
+void GridView::selectSplit (int path)
+{
+    selection = { {}, -1, path };
+    repaint();
+}
+
+void GridView::selectNode (int node)
+{
+    selection = { {}, -1, -1, node };
+    repaint();
+}
+
+void GridView::hover (rig::Cell cell)
+{
+    if (cell == hovered)
+        return;
+    hovered = cell;
     repaint();
 }
 
 void GridView::choose (rig::Cell cell)
 {
     select (cell);
-    if (onCellSelected)
-        onCellSelected (cell);
+    if (callbacks.cellSelected)
+        callbacks.cellSelected (cell);
 }
 
-void GridView::cancelDrag()
+void GridView::showDrag (rig::Cell source, juce::Point<float> position)
+{
+    dragSource = source;
+    dragBlock = rig.referenceAt (source);
+    dragging = true;
+    dragPosition = position;
+    layout();
+    repaint();
+}
+
+void GridView::forgetDrag()
 {
     dragging = false;
     dragSource = {};
     dragBlock.reset();
+}
+
+void GridView::cancelDrag()
+{
+    forgetDrag();
     repaint();
 }
 
@@ -217,27 +252,25 @@ void GridView::mouseDown (const juce::MouseEvent& event)
     for (int p = 0; p < rig::Rig::numPaths; ++p)
     {
         int start = -1, end = -1;
-        rig->getParallelRegion (p, start, end);
-        if (start >= 0 && position.getDistanceFrom ({ slotsLeft + (float) end * slotWidth, rowCentre (p) }) < markerReach)
+        rig.getParallelRegion (p, start, end);
+        if (start >= 0 && position.getDistanceFrom ({ geometry.slotsLeft + (float) end * geometry.slotWidth, rowCentre (p) }) < markerReach)
         {
-            select ({});
-            selectedMerge = p;
-            if (onMergeSelected)
-                onMergeSelected (p);
+            selectMerge (p);
+            if (callbacks.mergeSelected)
+                callbacks.mergeSelected (p);
             return;
         }
     }
     for (int p = 0; p < rig::Rig::numPaths; ++p)
     {
         int start = -1, end = -1;
-        rig->getParallelRegion (p, start, end);
+        rig.getParallelRegion (p, start, end);
         if (start >= 0 && laneOpen (p)
-            && position.getDistanceFrom ({ slotsLeft + (float) start * slotWidth, rowCentre (p) }) < markerReach)
+            && position.getDistanceFrom ({ geometry.slotsLeft + (float) start * geometry.slotWidth, rowCentre (p) }) < markerReach)
         {
-            select ({});
-            selectedSplit = p;
-            if (onSplitSelected)
-                onSplitSelected (p);
+            selectSplit (p);
+            if (callbacks.splitSelected)
+                callbacks.splitSelected (p);
             return;
         }
     }
@@ -249,18 +282,16 @@ void GridView::mouseDown (const juce::MouseEvent& event)
     };
     if (onBox (12.0f, 100.0f, 0))
     {
-        select ({});
-        selectedNode = 1;
-        if (onInputSelected)
-            onInputSelected();
+        selectNode (inputNode);
+        if (callbacks.inputSelected)
+            callbacks.inputSelected();
         return;
     }
     if (onBox (w - 110.0f, w - 18.0f, 1))
     {
-        select ({});
-        selectedNode = 2;
-        if (onOutputSelected)
-            onOutputSelected();
+        selectNode (outputNode);
+        if (callbacks.outputSelected)
+            callbacks.outputSelected();
         return;
     }
 
@@ -269,15 +300,15 @@ void GridView::mouseDown (const juce::MouseEvent& event)
     if (! cell.isValid())
         return;
     choose (cell);
-    const auto block = blockAt (cell);
+    const auto block = rig.referenceAt (cell);
     if (isPopupClick (event.mods))
     {
-        if (block != nullptr)
+        if (! block.expired())
             showBlockMenu (cell);
         else
             showAddMenu (cell);
     }
-    else if (block != nullptr)
+    else if (! block.expired())
     {
         dragSource = cell;
         dragBlock = block;
@@ -303,9 +334,7 @@ void GridView::mouseUp (const juce::MouseEvent& event)
 {
     if (longPress.fired)
     {
-        dragging = false;
-        dragSource = {};
-        dragBlock.reset();
+        forgetDrag();
         return;
     }
     if (! dragging)
@@ -315,9 +344,9 @@ void GridView::mouseUp (const juce::MouseEvent& event)
     const auto target = cellAt (event.position);
     // Only the block that was pressed moves: a preset loaded meanwhile (by MIDI or a footswitch) put others here.
     const auto moving = dragBlock.lock();
-    if (target.isValid() && target != dragSource && moving != nullptr && blockAt (dragSource) == moving)
+    if (target.isValid() && target != dragSource && moving != nullptr && rig.blockAt (dragSource) == moving.get())
     {
-        rig->exchangeCells (dragSource, target);
+        rig.exchangeCells (dragSource, target);
         choose (target);
     }
     dragSource = {};
@@ -330,7 +359,7 @@ void GridView::mouseDoubleClick (const juce::MouseEvent& event)
     const auto cell = cellAt (event.position);
     if (! cell.isValid())
         return;
-    if (auto block = blockAt (cell))
+    if (auto* block = rig.blockAt (cell))
     {
         block->toggleOnInScene();
         repaint();
@@ -343,12 +372,7 @@ void GridView::mouseDoubleClick (const juce::MouseEvent& event)
 
 void GridView::mouseMove (const juce::MouseEvent& event)
 {
-    const auto cell = cellAt (event.position);
-    if (cell != hovered)
-    {
-        hovered = cell;
-        repaint();
-    }
+    hover (cellAt (event.position));
 }
 
 void GridView::mouseExit (const juce::MouseEvent&)
@@ -360,15 +384,15 @@ void GridView::mouseExit (const juce::MouseEvent&)
 //======================================================================================================
 juce::String GridView::rigLook() const
 {
-    juce::String look (rig->gateOn.get() ? "gate " : "- ");
+    juce::String look (rig.gateOn.get() ? "gate " : "- ");
     for (int p = 0; p < rig::Rig::numPaths; ++p)
     {
         int start = -1, end = -1;
-        rig->getParallelRegion (p, start, end);
+        rig.getParallelRegion (p, start, end);
         look << start << ':' << end << ' ';
         for (int lane = 0; lane < 2; ++lane)
             for (int s = 0; s < rig::Rig::numSlots; ++s)
-                if (const auto* block = rig->slots[p][lane][s].get())
+                if (const auto* block = rig.blockAt ({ p, lane, s }))
                     look << s << (block->isOn() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
                          << block->getFileLabel() << (block->fileProblem().isNotEmpty() ? "/!" : "") << '|';
     }
@@ -403,8 +427,8 @@ void GridView::paint (juce::Graphics& g)
         paintPath (g, p);
 
     if (dragging)
-        if (auto block = blockAt (dragSource))
-            paintBlock (g, *block, juce::Rectangle<float> (tileSize, tileSize).withCentre (dragPosition), true, 0.85f);
+        if (auto* block = rig.blockAt (dragSource))
+            paintBlock (g, *block, juce::Rectangle<float> (geometry.tileSize, geometry.tileSize).withCentre (dragPosition), true, 0.85f);
 }
 
 void GridView::paintPath (juce::Graphics& g, int p)
@@ -416,11 +440,11 @@ void GridView::paintPath (juce::Graphics& g, int p)
 
     if (p == 0)
     {
-        skin::raised (g, leftBox, 14.0f, false, false, selectedNode == 1 ? accent : colours::untinted);
-        g.setColour (selectedNode == 1 ? colours::amberText : colours::text);
+        skin::raised (g, leftBox, 14.0f, false, false, selection.node == 1 ? accent : colours::untinted);
+        g.setColour (selection.node == 1 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
-        skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig->gateOn.get());
+        skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig.gateOn.get());
 
         skin::inset (g, rightBox, 14.0f);
         g.setColour (colours::dim);
@@ -436,26 +460,26 @@ void GridView::paintPath (juce::Graphics& g, int p)
         g.setFont (plainFont (11.0f));
         g.drawText (tr ("do caminho 1"), juce::Rectangle<float> (16.0f, yc + 1.0f, 92.0f, 15.0f), juce::Justification::topLeft);
 
-        skin::raised (g, rightBox, 14.0f, false, false, selectedNode == 2 ? accent : colours::untinted);
-        g.setColour (selectedNode == 2 ? colours::amberText : colours::text);
+        skin::raised (g, rightBox, 14.0f, false, false, selection.node == 2 ? accent : colours::untinted);
+        g.setColour (selection.node == 2 ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
     }
 
     juce::Path line;
-    line.startNewSubPath (p == 0 ? 96.0f : slotsLeft - 8.0f, yc);
+    line.startNewSubPath (p == 0 ? 96.0f : geometry.slotsLeft - 8.0f, yc);
     line.lineTo (w - 106.0f, yc);
     g.setColour (signalLine);
     g.strokePath (line, lineStroke);
 
     int start = -1, end = -1;
-    rig->getParallelRegion (p, start, end);
+    rig.getParallelRegion (p, start, end);
     const bool regionShown = start >= 0 && laneOpen (p);
     if (regionShown)
     {
-        const float xs = slotsLeft + (float) start * slotWidth + 4.0f;
-        const float xe = slotsLeft + (float) end * slotWidth - 4.0f;
-        const float yb = parallelTop[p] + 4.0f * scale + parallelTileSize / 2.0f;
+        const float xs = geometry.slotsLeft + (float) start * geometry.slotWidth + 4.0f;
+        const float xe = geometry.slotsLeft + (float) end * geometry.slotWidth - 4.0f;
+        const float yb = geometry.parallelTop[p] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f;
         juce::Path branch;
         branch.startNewSubPath (xs - 14.0f, yc);
         branch.lineTo (xs, yc);
@@ -473,15 +497,15 @@ void GridView::paintPath (juce::Graphics& g, int p)
 
     if (regionShown)
     {
-        const juce::Point<float> split (slotsLeft + (float) start * slotWidth, yc);
+        const juce::Point<float> split (geometry.slotsLeft + (float) start * geometry.slotWidth, yc);
         juce::Path diamond;
         diamond.addTriangle (split.translated (0.0f, -8.0f), split.translated (8.0f, 0.0f), split.translated (0.0f, 8.0f));
         diamond.addTriangle (split.translated (0.0f, 8.0f), split.translated (-8.0f, 0.0f), split.translated (0.0f, -8.0f));
-        g.setColour (selectedSplit == p ? accent : signalLine);
+        g.setColour (selection.split == p ? accent : signalLine);
         g.fillPath (diamond);
 
-        g.setColour (selectedMerge == p ? accent : signalLine);
-        g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ slotsLeft + (float) end * slotWidth, yc }));
+        g.setColour (selection.merge == p ? accent : signalLine);
+        g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ geometry.slotsLeft + (float) end * geometry.slotWidth, yc }));
     }
 }
 
@@ -489,27 +513,22 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
 {
     int next = 0;
     for (int s = 0; s < rig::Rig::numSlots; ++s)
-        if (rig->slots[p][0][s] != nullptr)
+        if (rig.blockAt ({ p, 0, s }) != nullptr)
             next = s + 1;
 
     for (int s = 0; s < rig::Rig::numSlots; ++s)
     {
         const rig::Cell cell { p, 0, s };
-        const juce::Rectangle<float> tile (slotCentre (s) - tileSize / 2.0f, mainTop[p] + 10.0f * scale, tileSize, tileSize);
+        const juce::Rectangle<float> tile (slotCentre (s) - geometry.tileSize / 2.0f, geometry.mainTop[p] + 10.0f * geometry.scale, geometry.tileSize, geometry.tileSize);
         const auto widened = tile.expanded (6.0f, 0.0f);
-        const auto block = blockAt (cell);
-        const bool isSelected = cell == selected;
+        const bool isSelected = cell == selection.cell;
 
-        if (block != nullptr && ! (dragging && cell == dragSource))
+        if (const auto* block = paintTile (g, cell, tile, widened))
         {
-            g.setColour (colours::background);
-            g.fillRect (widened);
-            paintBlock (g, *block, tile, isSelected, 1.0f);
-
             const bool on = block->isOn();
             g.setColour (isSelected ? colours::text : on ? colours::dim : colours::faint);
             g.setFont (isSelected ? boldFont (12.0f) : plainFont (12.0f));
-            g.drawText (blockLabel (*block, true), juce::Rectangle<float> (slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
+            g.drawText (blockLabel (*block, true), juce::Rectangle<float> (geometry.slotWidth - 4.0f, 18.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 5.0f + 9.0f }),
                         juce::Justification::centred, true);
         }
         else if (isSelected || cell == hovered || cell == dropTarget || s == next)
@@ -521,12 +540,23 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
     }
 }
 
+rig::Block* GridView::paintTile (juce::Graphics& g, rig::Cell cell, juce::Rectangle<float> tile, juce::Rectangle<float> ground)
+{
+    auto* const block = rig.blockAt (cell);
+    if (block == nullptr || (dragging && cell == dragSource))
+        return nullptr;
+    g.setColour (colours::background);
+    g.fillRect (ground);
+    paintBlock (g, *block, tile, cell == selection.cell, 1.0f);
+    return block;
+}
+
 void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget)
 {
     if (! laneOpen (p))
     {
         const bool hover = hovered.path == p && hovered.lane == 1;
-        const juce::Rectangle<float> pill (slotsLeft, parallelTop[p] + 4.0f, p == 0 ? 236.0f : 150.0f, 26.0f);
+        const juce::Rectangle<float> pill (geometry.slotsLeft, geometry.parallelTop[p] + 4.0f, p == 0 ? 236.0f : 150.0f, 26.0f);
         juce::Path outline, dashed;
         outline.addRoundedRectangle (pill, 13.0f);
         const float dashes[] = { 4.0f, 3.0f };
@@ -542,19 +572,15 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
     for (int s = 0; s < rig::Rig::numSlots; ++s)
     {
         const rig::Cell cell { p, 1, s };
-        const juce::Rectangle<float> tile (slotCentre (s) - parallelTileSize / 2.0f, parallelTop[p] + 4.0f * scale,
-                                           parallelTileSize, parallelTileSize);
-        const auto block = blockAt (cell);
-        const bool isSelected = cell == selected;
+        const juce::Rectangle<float> tile (slotCentre (s) - geometry.parallelTileSize / 2.0f, geometry.parallelTop[p] + 4.0f * geometry.scale,
+                                           geometry.parallelTileSize, geometry.parallelTileSize);
+        const bool isSelected = cell == selection.cell;
 
-        if (block != nullptr && ! (dragging && cell == dragSource))
+        if (const auto* block = paintTile (g, cell, tile, tile))
         {
-            g.setColour (colours::background);
-            g.fillRect (tile);
-            paintBlock (g, *block, tile, isSelected, 1.0f);
             g.setColour (isSelected ? colours::text : colours::dim);
             g.setFont (isSelected ? boldFont (11.0f) : plainFont (11.0f));
-            g.drawText (blockLabel (*block, false), juce::Rectangle<float> (slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),
+            g.drawText (blockLabel (*block, false), juce::Rectangle<float> (geometry.slotWidth - 4.0f, 16.0f).withCentre ({ tile.getCentreX(), tile.getBottom() + 3.0f + 8.0f }),
                         juce::Justification::centred, true);
         }
         else if (isSelected || cell == hovered || cell == dropTarget)
@@ -686,7 +712,7 @@ void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, b
     {
         g.setColour (colours::faint);
         g.setFont (plainFont (12.0f));
-        g.drawText (tr ("adicionar"), juce::Rectangle<float> (centre.x - slotWidth / 2.0f, area.getBottom() + 5.0f, slotWidth, 18.0f),
+        g.drawText (tr ("adicionar"), juce::Rectangle<float> (centre.x - geometry.slotWidth / 2.0f, area.getBottom() + 5.0f, geometry.slotWidth, 18.0f),
                     juce::Justification::centred);
     }
 }
@@ -697,18 +723,18 @@ juce::Rectangle<int> GridView::menuArea (rig::Cell cell) const
     const float x = slotCentre (cell.slot);
     juce::Rectangle<float> square;
     if (cell.lane == 0)
-        square = juce::Rectangle<float> (tileSize, tileSize).withCentre ({ x, mainTop[cell.path] + 10.0f * scale + tileSize / 2.0f });
+        square = juce::Rectangle<float> (geometry.tileSize, geometry.tileSize).withCentre ({ x, geometry.mainTop[cell.path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f });
     else if (laneOpen (cell.path))
-        square = juce::Rectangle<float> (parallelTileSize, parallelTileSize)
-                     .withCentre ({ x, parallelTop[cell.path] + 4.0f * scale + parallelTileSize / 2.0f });
+        square = juce::Rectangle<float> (geometry.parallelTileSize, geometry.parallelTileSize)
+                     .withCentre ({ x, geometry.parallelTop[cell.path] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f });
     else
-        square = juce::Rectangle<float> (26.0f, 26.0f).withCentre ({ x, parallelTop[cell.path] + parallelHeight[cell.path] / 2.0f });
+        square = juce::Rectangle<float> (26.0f, 26.0f).withCentre ({ x, geometry.parallelTop[cell.path] + geometry.parallelHeight[cell.path] / 2.0f });
     return localAreaToGlobal (square).toNearestInt();
 }
 
 juce::String GridView::tooltipAt (juce::Point<float> position) const
 {
-    const auto block = blockAt (cellAt (position));
+    const auto* block = rig.blockAt (cellAt (position));
     if (block == nullptr)
         return {};
     const auto problem = block->fileProblem();
@@ -735,11 +761,10 @@ void GridView::showAddMenu (rig::Cell cell)
 
 void GridView::showBlockMenu (rig::Cell cell)
 {
-    const auto block = blockAt (cell);
-    if (block == nullptr)
+    const MenuTarget target { cell, rig.referenceAt (cell) };
+    if (target.block.expired())
         return;
-    const MenuTarget target { cell, block };
-    buildBlockMenu (*rig, cell).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (menuArea (cell)),
+    buildBlockMenu (rig, cell).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (menuArea (cell)),
                                                [grid = juce::Component::SafePointer<GridView> (this), target] (int result) {
                                                    if (grid != nullptr)
                                                        grid->blockMenuResult (result, target);
@@ -752,12 +777,12 @@ void GridView::addMenuResult (int result, const MenuTarget& target)
     if (result <= 0 || result > (int) types.size() || ! target.cell.isValid())
         return;
     // A preset loaded while the menu was open may have put a block here: it stays.
-    if (blockAt (target.cell) != nullptr)
+    if (rig.blockAt (target.cell) != nullptr)
     {
         repaint();
         return;
     }
-    if (rig->addBlock (target.cell, types[(size_t) result - 1].id) != nullptr)
+    if (rig.addBlock (target.cell, types[(size_t) result - 1].id) != nullptr)
         choose (target.cell);
 }
 
@@ -768,7 +793,7 @@ void GridView::blockMenuResult (int result, const MenuTarget& target)
     // Uids start again in every preset: only the very block the menu was opened on, still at its cell, counts.
     const auto block = target.block.lock();
     const auto cell = target.cell;
-    if (block == nullptr || blockAt (cell) != block)
+    if (block == nullptr || rig.blockAt (cell) != block.get())
     {
         repaint();
         return;
@@ -783,53 +808,53 @@ void GridView::blockMenuResult (int result, const MenuTarget& target)
     }
     else if (result == item::duplicate)
     {
-        if (const auto to = duplicateTarget (*rig, cell); to.isValid())
-            rig->duplicateBlock (cell, to);
+        if (const auto to = duplicateTarget (rig, cell); to.isValid())
+            rig.duplicateBlock (cell, to);
     }
     else if (result == item::otherLane)
     {
         const auto to = otherLane (cell);
-        rig->exchangeCells (cell, to);
+        rig.exchangeCells (cell, to);
         choose (to);
     }
     else if (result >= item::firstFootswitch && result < item::firstFootswitch + rig::Rig::numFootswitches)
     {
         const int f = result - item::firstFootswitch;
-        if (rig->footswitch (f).switches (uid))
-            rig->removeFromFootswitch (f, uid);
+        if (rig.footswitch (f).switches (uid))
+            rig.removeFromFootswitch (f, uid);
         else
-            rig->assignFootswitch (f, uid);
+            rig.assignFootswitch (f, uid);
     }
     else if (result == item::leaveFootswitches)
     {
         for (int f = 0; f < rig::Rig::numFootswitches; ++f)
-            rig->removeFromFootswitch (f, uid);
+            rig.removeFromFootswitch (f, uid);
     }
     else if (result >= item::firstModel && result < item::firstModel + (int) types.size())
     {
         const auto& type = types[(size_t) (result - item::firstModel)];
         if (type.id != block->type->id)
         {
-            rig->replaceBlock (cell, type.id);
+            rig.replaceBlock (cell, type.id);
             choose (cell);
         }
     }
     else if (result == item::learnMidi)
     {
-        const int f = learnFootswitch (*rig, uid);
+        const int f = learnFootswitch (rig, uid);
         if (f < 0)
         {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "MIDI",
                                                     tr ("Os 12 footswitches deste preset ja estao ocupados. Libere um deles primeiro."));
             return;
         }
-        rig->assignFootswitch (f, uid);
-        if (onLearnFootswitch)
-            onLearnFootswitch (f);
+        rig.assignFootswitch (f, uid);
+        if (callbacks.learnFootswitch)
+            callbacks.learnFootswitch (f);
     }
     else if (result == item::remove)
     {
-        rig->removeBlock (cell);
+        rig.removeBlock (cell);
         choose (cell);
     }
     repaint();

@@ -21,14 +21,54 @@ struct MenuTarget
 /**
     The rig's block grid drawn as a signal chain from an INPUT box to an OUTPUT box: two paths, each a main lane
     and a parallel lane of eight slots. The player selects, adds, moves, switches and edits blocks here; the main
-    view owns the grid, assigns its callbacks and reads or writes `selected`. Message thread.
+    view owns the grid, hands it its callbacks and reads or sets the selection. Message thread.
 */
 class GridView : public juce::Component,
                  public juce::TooltipClient
 {
 public:
+    /** Where the grid's rows and tiles stand at its size and with the lanes open now (pixels; `scale` is the
+        rows' share of their full height). */
+    struct Geometry
+    {
+        float slotsLeft = 0.0f;
+        float slotWidth = 100.0f;
+        float scale = 1.0f;
+        float mainTop[2] {};
+        float parallelTop[2] {};
+        float parallelHeight[2] {};
+        float tileSize = 76.0f;
+        float parallelTileSize = 58.0f;
+    };
+
+    /** What is selected: a cell, a path's merge or split marker, or the INPUT (1) or OUTPUT (2) box; one at a time. */
+    struct Selection
+    {
+        rig::Cell cell;
+        int merge = -1;
+        int split = -1;
+        int node = 0;
+    };
+    static constexpr int inputNode = 1;
+    static constexpr int outputNode = 2;
+
+    /** What the grid tells its owner. */
+    struct Callbacks
+    {
+        std::function<void (rig::Cell)> cellSelected;
+        std::function<void (int)> mergeSelected;
+        std::function<void (int)> splitSelected;
+        std::function<void()> inputSelected;
+        std::function<void()> outputSelected;
+        /** Asked by the block menu to learn a MIDI control for footswitch 0..11. */
+        std::function<void (int)> learnFootswitch;
+    };
+
     explicit GridView (rig::Rig& rig);
     ~GridView() override;
+
+    void setCallbacks (Callbacks callbacks);
+    const Callbacks& getCallbacks() const { return callbacks; }
 
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -39,8 +79,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Computes the geometry members from the size and the lanes open now. */
+    /** Computes the geometry from the size and the lanes open now. */
     void layout();
+    const Geometry& getGeometry() const { return geometry; }
     /** Whether the path's parallel lane is drawn open: while dragging, while a slot of it is selected, or while
         it holds a block. */
     bool laneOpen (int path) const;
@@ -65,10 +106,27 @@ public:
         regions, the input gate) differs from what it last drew; the main view's timer calls it. */
     void refresh();
 
+    const Selection& getSelection() const { return selection; }
     /** Makes the cell the selection, clearing markers and boxes, and repaints; tells nobody. */
     void select (rig::Cell cell);
+    /** Makes the path's merge marker the selection and repaints; tells nobody. */
+    void selectMerge (int path);
+    /** Makes the path's split marker the selection and repaints; tells nobody. */
+    void selectSplit (int path);
+    /** Makes the INPUT or OUTPUT box (`inputNode`, `outputNode`; 0 neither) the selection and repaints; tells nobody. */
+    void selectNode (int node);
+    /** Marks the slot under the pointer (invalid: none) and repaints when that changed. */
+    void hover (rig::Cell cell);
+
+    bool isDragging() const { return dragging; }
+    /** Carries the source's block (none for an invalid source) at the position, as a pointer's drag does: every
+        lane opens as a drop target. */
+    void showDrag (rig::Cell source, juce::Point<float> position);
     /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
     void cancelDrag();
+    /** The held-touch gesture the grid listens to (a test fires it: JUCE's Linux windowing delivers no touches). */
+    LongPress& getLongPress() { return longPress; }
+
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
     /** Why the block under a point cannot play its file, in the player's language; empty when it can or when
@@ -76,21 +134,11 @@ public:
     juce::String tooltipAt (juce::Point<float> position) const;
     juce::String getTooltip() override;
 
-    std::function<void (rig::Cell)> onCellSelected;
-    std::function<void (int)> onMergeSelected;
-    std::function<void (int)> onSplitSelected;
-    std::function<void()> onInputSelected;
-    std::function<void()> onOutputSelected;
-    /** Asked by the block menu to learn a MIDI control for footswitch 0..11. */
-    std::function<void (int)> onLearnFootswitch;
-
-    rig::Rig* rig;
-
-    rig::Cell selected;
-    int selectedMerge = -1;
-    int selectedSplit = -1;
-    /** 0 none, 1 the INPUT box, 2 the OUTPUT box. */
-    int selectedNode = 0;
+private:
+    rig::Rig& rig;
+    Callbacks callbacks;
+    Geometry geometry;
+    Selection selection;
     rig::Cell hovered;
     rig::Cell dragSource;
     /** The block pressed at `dragSource`: a drop moves it only while it is still there. */
@@ -99,28 +147,20 @@ public:
     LongPress longPress;
     rig::Cell pressed;
     juce::Point<float> dragPosition;
-
-    float slotsLeft = 0.0f;
-    float slotWidth = 100.0f;
-    float scale = 1.0f;
-    float mainTop[2] {};
-    float parallelTop[2] {};
-    float parallelHeight[2] {};
-    float tileSize = 76.0f;
-    float parallelTileSize = 58.0f;
-
-private:
     juce::String drawnRigLook;
 
     /** Makes the cell the selection and tells the owner. */
     void choose (rig::Cell cell);
+    /** Drops the drag and the block it carried. */
+    void forgetDrag();
     void paintPath (juce::Graphics& g, int path);
     void paintMainLane (juce::Graphics& g, int path, rig::Cell dropTarget);
     void paintParallelLane (juce::Graphics& g, int path, rig::Cell dropTarget);
+    /** Paints the cell's block over its cleared `ground` and returns it; null, painting nothing, when the cell is
+        empty or its block is being dragged. */
+    rig::Block* paintTile (juce::Graphics& g, rig::Cell cell, juce::Rectangle<float> tile, juce::Rectangle<float> ground);
     /** What the paint shows of the rig, as text: equal texts give equal pictures. */
     juce::String rigLook() const;
-    /** The block at a valid cell, or null. */
-    std::shared_ptr<rig::Block> blockAt (rig::Cell cell) const;
     /** Centre line of the path's main tiles. */
     float rowCentre (int path) const;
     float slotCentre (int slot) const;

@@ -11,11 +11,6 @@ bool isAmplifier (const rig::Block& block)
 {
     return block.type->category == rig::Category::amplifiers || block.type->category == rig::Category::namAmplifiers;
 }
-
-rig::Block* blockAt (const rig::Rig& rig, rig::Cell cell)
-{
-    return cell.isValid() ? rig.slots[cell.path][cell.lane][cell.slot].get() : nullptr;
-}
 } // namespace
 
 BrowserMarks marksOf (const rig::Block& block)
@@ -31,12 +26,12 @@ rig::Cell defaultCell (const rig::Rig& rig)
 {
     for (int path = 0; path < rig::Rig::numPaths; ++path)
         for (int slot = 0; slot < rig::Rig::numSlots; ++slot)
-            if (auto* block = blockAt (rig, { path, 0, slot }); block != nullptr && isAmplifier (*block))
+            if (auto* block = rig.blockAt ({ path, 0, slot }); block != nullptr && isAmplifier (*block))
                 return { path, 0, slot };
     for (int path = 0; path < rig::Rig::numPaths; ++path)
         for (int lane = 0; lane < rig::Rig::numLanes; ++lane)
             for (int slot = 0; slot < rig::Rig::numSlots; ++slot)
-                if (blockAt (rig, { path, lane, slot }) != nullptr)
+                if (rig.blockAt ({ path, lane, slot }) != nullptr)
                     return { path, lane, slot };
     return {};
 }
@@ -47,7 +42,7 @@ rig::Cell pickTarget (const rig::Rig& rig, rig::Cell selected)
         return selected;
     for (int path = 0; path < rig::Rig::numPaths; ++path)
         for (int slot = 0; slot < rig::Rig::numSlots; ++slot)
-            if (blockAt (rig, { path, 0, slot }) == nullptr)
+            if (rig.blockAt ({ path, 0, slot }) == nullptr)
                 return { path, 0, slot };
     return {};
 }
@@ -56,7 +51,7 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
 {
     if (! cell.isValid())
         return nullptr;
-    auto* block = blockAt (rig, cell);
+    auto* block = rig.blockAt (cell);
     if (block == nullptr)
         block = rig.addBlock (cell, typeId);
     else if (block->type->id != typeId)

@@ -233,11 +233,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
                 [this, i] (double v) { writeParam (i, v); });
             card->param = i;
             card->knob->setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
-            card->menuClick = std::make_unique<RightClick> ([this, i] { links.openParamMenu (i); });
-            card->longPress = std::make_unique<LongPress>();
-            card->longPress->onLongPress = [this, i] (juce::Point<float>) { links.openParamMenu (i); };
-            card->knob->addMouseListener (card->menuClick.get(), false);
-            card->knob->addMouseListener (card->longPress.get(), false);
+            attachParamMenu (*card, *card->knob, i);
         }
     }
 }

@@ -12,10 +12,8 @@ rig::Block* ShownBlock::show (int uid)
     auto* found = rig.findBlock (uid);
     if (found == nullptr)
         return nullptr;
-    // The rig's own reference, which the page keeps only weakly.
-    const auto cell = rig.cellOf (found);
     shownUid = uid;
-    shownRef = rig.slots[cell.path][cell.lane][cell.slot];
+    shownRef = rig.referenceAt (rig.cellOf (found));
     return found;
 }
 

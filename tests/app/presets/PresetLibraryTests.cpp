@@ -27,6 +27,7 @@ TEST_F (PresetLibrary, AnEmptyFolderHasNothingToStepTo)
     p.presets.stepPresetBank (1);
     EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
     EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1);
+    EXPECT_FALSE (p.presets.isCurrentPreset (juce::File())) << "a rig from no file is no preset's";
     EXPECT_EQ (p.presets.getPresetBank(), 0);
     EXPECT_EQ (p.rig.name, "Novo preset");
 }
@@ -85,6 +86,8 @@ TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListe
 
     p.presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
     EXPECT_EQ (p.presets.getCurrentPresetIndex(), 4) << "the same file ignoring case";
+    EXPECT_TRUE (p.presets.isCurrentPreset (list[4])) << "the same file ignoring case";
+    EXPECT_FALSE (p.presets.isCurrentPreset (list[5]));
 
     const int loads = p.presets.getPresetChangeCount();
     p.presets.selectPresetIndex (10);

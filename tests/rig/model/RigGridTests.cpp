@@ -99,6 +99,15 @@ TEST (RigGrid, AddCallsOnBlockCreatedBeforeTheBlockEntersTheGrid)
     EXPECT_EQ (uidSeen, 1);
     EXPECT_EQ (block->sceneValue (0, 1), 77.0f);
     EXPECT_EQ (rig.cellOf (block), (Cell { 0, 1, 2 }));
+    EXPECT_EQ (rig.blockAt ({ 0, 1, 2 }), block);
+    EXPECT_EQ (rig.referenceAt ({ 0, 1, 2 }).lock().get(), block);
+
+    // An empty cell and cells outside the grid hold nothing, and ask for nothing outside it.
+    for (const auto cell : { Cell { 0, 1, 3 }, Cell {}, Cell { 2, 0, 0 }, Cell { 0, 2, 0 }, Cell { 0, 0, 8 }, Cell { 0, 0, -1 } })
+    {
+        EXPECT_EQ (rig.blockAt (cell), nullptr);
+        EXPECT_TRUE (rig.referenceAt (cell).expired());
+    }
 }
 
 TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)

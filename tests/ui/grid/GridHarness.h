@@ -30,16 +30,16 @@ struct GridHarness
     GridHarness()
     {
         grid.setSize (width, height);
-        grid.onCellSelected = [this] (rig::Cell cell) { selections.push_back (cell); };
-        grid.onLearnFootswitch = [this] (int footswitch) { learned.push_back (footswitch); };
-        grid.onSplitSelected = [this] (int path) { splits.push_back (path); };
-        grid.onMergeSelected = [this] (int path) { merges.push_back (path); };
-        grid.onInputSelected = [this] { ++inputs; };
-        grid.onOutputSelected = [this] { ++outputs; };
+        grid.setCallbacks ({ [this] (rig::Cell cell) { selections.push_back (cell); },
+                             [this] (int path) { merges.push_back (path); },
+                             [this] (int path) { splits.push_back (path); },
+                             [this] { ++inputs; },
+                             [this] { ++outputs; },
+                             [this] (int footswitch) { learned.push_back (footswitch); } });
     }
 
     rig::Rig& rig() { return processor.rig; }
-    std::shared_ptr<rig::Block> at (rig::Cell cell) { return processor.rig.slots[cell.path][cell.lane][cell.slot]; }
+    std::shared_ptr<rig::Block> at (rig::Cell cell) { return processor.rig.referenceAt (cell).lock(); }
 
     /** The grid as it paints now, on an opaque image. */
     juce::Image paint()
@@ -54,19 +54,19 @@ struct GridHarness
     juce::Point<float> tileCentre (rig::Cell cell)
     {
         grid.layout();
-        const float x = grid.slotsLeft + ((float) cell.slot + 0.5f) * grid.slotWidth;
+        const float x = grid.getGeometry().slotsLeft + ((float) cell.slot + 0.5f) * grid.getGeometry().slotWidth;
         if (cell.lane == 0)
-            return { x, grid.mainTop[cell.path] + 10.0f * grid.scale + grid.tileSize / 2.0f };
+            return { x, grid.getGeometry().mainTop[cell.path] + 10.0f * grid.getGeometry().scale + grid.getGeometry().tileSize / 2.0f };
         if (grid.laneOpen (cell.path))
-            return { x, grid.parallelTop[cell.path] + 4.0f * grid.scale + grid.parallelTileSize / 2.0f };
-        return { x, grid.parallelTop[cell.path] + grid.parallelHeight[cell.path] / 2.0f };
+            return { x, grid.getGeometry().parallelTop[cell.path] + 4.0f * grid.getGeometry().scale + grid.getGeometry().parallelTileSize / 2.0f };
+        return { x, grid.getGeometry().parallelTop[cell.path] + grid.getGeometry().parallelHeight[cell.path] / 2.0f };
     }
 
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)
     {
         grid.layout();
-        return cell.lane == 0 ? grid.tileSize : grid.parallelTileSize;
+        return cell.lane == 0 ? grid.getGeometry().tileSize : grid.getGeometry().parallelTileSize;
     }
 
     const RigFonts fonts;

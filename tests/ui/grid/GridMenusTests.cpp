@@ -74,7 +74,7 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
 {
     GridHarness h;
     const Cell cell { 0, 1, 4 };
-    h.grid.selectedNode = 2;
+    h.grid.selectNode (ui::GridView::outputNode);
     h.grid.addMenuResult (0, { cell, {} });
     h.grid.addMenuResult (-1, { cell, {} });
     EXPECT_EQ (h.at (cell), nullptr);
@@ -83,8 +83,8 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
     h.grid.addMenuResult (testing_support::catalogueIndex ("dly_digital") + 1, { cell, {} });
     ASSERT_NE (h.at (cell), nullptr);
     EXPECT_EQ (h.at (cell)->type->id, "dly_digital");
-    EXPECT_EQ (h.grid.selected, cell);
-    EXPECT_EQ (h.grid.selectedNode, 0);
+    EXPECT_EQ (h.grid.getSelection().cell, cell);
+    EXPECT_EQ (h.grid.getSelection().node, 0);
     EXPECT_EQ (h.selections, std::vector<Cell> { cell });
 }
 
@@ -199,7 +199,7 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
             EXPECT_EQ (copy->sceneValue (s, i), source.sceneValue (s, i)) << s << " " << i;
     }
     EXPECT_EQ (h.rig().footswitchOf (copy->uid), -1);
-    EXPECT_EQ (h.grid.selected, (Cell { 1, 0, 1 })); // the selection stays
+    EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 0, 1 })); // the selection stays
     EXPECT_TRUE (h.selections.empty());
     EXPECT_TRUE (testcat::pumpUntil ([&] { return copy->getLoadedFile() == response; }));
 
@@ -249,7 +249,7 @@ TEST (GridMenus, BlockMenuResults)
     delay = h.at (delayCell);
     h.grid.blockMenuResult (item::otherLane, targetOf (h, delayCell));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), delay);
-    EXPECT_EQ (h.grid.selected, (Cell { 1, 1, 0 }));
+    EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
     EXPECT_TRUE (h.grid.laneOpen (1));
 
     // Learn keeps the footswitch the block is on, else takes the first one without blocks.
@@ -267,7 +267,7 @@ TEST (GridMenus, BlockMenuResults)
     h.grid.blockMenuResult (item::remove, targetOf (h, { 1, 1, 0 }));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), nullptr);
     EXPECT_EQ (h.rig().findBlock (uid), nullptr);
-    EXPECT_EQ (h.grid.selected, (Cell { 1, 1, 0 }));
+    EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
     EXPECT_EQ (h.selections, (std::vector<Cell> { { 1, 1, 0 } }));
 }
 

@@ -60,31 +60,31 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
             h.rig().addBlock (c.laneOneBlock, "dly_digital");
         h.grid.setSize (c.width, c.height);
         h.grid.layout();
-        EXPECT_FLOAT_EQ (h.grid.slotsLeft, 108.0f);
-        EXPECT_FLOAT_EQ (h.grid.scale, c.scale);
-        EXPECT_NEAR (h.grid.mainTop[0], c.mainTop0, 1e-3);
-        EXPECT_FLOAT_EQ (h.grid.slotWidth, c.slotWidth);
-        EXPECT_FLOAT_EQ (h.grid.parallelHeight[1], c.parallelHeight1);
-        EXPECT_FLOAT_EQ (h.grid.parallelTop[0], h.grid.mainTop[0] + 118.0f * c.scale);
-        EXPECT_FLOAT_EQ (h.grid.tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
-        EXPECT_FLOAT_EQ (h.grid.parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().slotsLeft, 108.0f);
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().scale, c.scale);
+        EXPECT_NEAR (h.grid.getGeometry().mainTop[0], c.mainTop0, 1e-3);
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().slotWidth, c.slotWidth);
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelHeight[1], c.parallelHeight1);
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelTop[0], h.grid.getGeometry().mainTop[0] + 118.0f * c.scale);
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
+        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
     }
 
     // A drag at the application size: the rows stay where they were and the lanes open into the room under them,
     // each deep enough for its tiles.
     GridHarness open;
     open.grid.layout();
-    const auto rest = std::vector<float> { open.grid.scale, open.grid.mainTop[0], open.grid.mainTop[1], open.grid.tileSize };
-    open.grid.dragging = true;
+    const auto rest = std::vector<float> { open.grid.getGeometry().scale, open.grid.getGeometry().mainTop[0], open.grid.getGeometry().mainTop[1], open.grid.getGeometry().tileSize };
+    open.grid.showDrag ({}, {});
     open.grid.layout();
-    EXPECT_EQ ((std::vector<float> { open.grid.scale, open.grid.mainTop[0], open.grid.mainTop[1], open.grid.tileSize }), rest);
+    EXPECT_EQ ((std::vector<float> { open.grid.getGeometry().scale, open.grid.getGeometry().mainTop[0], open.grid.getGeometry().mainTop[1], open.grid.getGeometry().tileSize }), rest);
     for (int path = 0; path < rig::Rig::numPaths; ++path)
     {
         SCOPED_TRACE (path);
-        EXPECT_GE (open.grid.parallelHeight[path], 4.0f * open.grid.scale + open.grid.parallelTileSize);
-        EXPECT_LE (open.grid.parallelHeight[path], 90.0f * open.grid.scale);
+        EXPECT_GE (open.grid.getGeometry().parallelHeight[path], 4.0f * open.grid.getGeometry().scale + open.grid.getGeometry().parallelTileSize);
+        EXPECT_LE (open.grid.getGeometry().parallelHeight[path], 90.0f * open.grid.getGeometry().scale);
     }
-    EXPECT_LE (open.grid.parallelTop[1] + open.grid.parallelHeight[1], (float) GridHarness::height);
+    EXPECT_LE (open.grid.getGeometry().parallelTop[1] + open.grid.getGeometry().parallelHeight[1], (float) GridHarness::height);
 }
 
 TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
@@ -107,7 +107,8 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
     {
         SCOPED_TRACE (c.name);
         GridHarness h;
-        h.grid.dragging = c.dragging;
+        if (c.dragging)
+            h.grid.showDrag ({}, {});
         h.grid.select (c.selected);
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "rev_hall");
@@ -123,8 +124,8 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
     GridHarness h; // both lanes closed at 1138 x 450: main lanes at 58.6 and 265.4, strips at 176.6 and 383.4
     h.grid.layout();
     const auto& g = h.grid;
-    const float slotEdge = g.slotsLeft + g.slotWidth;
-    const float stripBottom = g.parallelTop[0] + g.parallelHeight[0];
+    const float slotEdge = g.getGeometry().slotsLeft + g.getGeometry().slotWidth;
+    const float stripBottom = g.getGeometry().parallelTop[0] + g.getGeometry().parallelHeight[0];
     struct Case
     {
         const char* name;
@@ -132,13 +133,13 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
         Cell expected;
     };
     const Case cases[] = {
-        { "top-left corner of slot 0", { g.slotsLeft, g.mainTop[0] }, { 0, 0, 0 } },
-        { "left of the slots", { g.slotsLeft - 0.1f, 100.0f }, {} },
+        { "top-left corner of slot 0", { g.getGeometry().slotsLeft, g.getGeometry().mainTop[0] }, { 0, 0, 0 } },
+        { "left of the slots", { g.getGeometry().slotsLeft - 0.1f, 100.0f }, {} },
         { "right edge belongs to the next slot", { slotEdge, 100.0f }, { 0, 0, 1 } },
         { "closed strip of path 0", { 400.0f, stripBottom - 0.1f }, { 0, 1, 2 } },
         { "gap between the paths", { 400.0f, stripBottom }, {} },
-        { "path 1, slot 7", { g.slotsLeft + 8.0f * g.slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
-        { "past slot 7", { g.slotsLeft + 8.0f * g.slotWidth, 300.0f }, {} },
+        { "path 1, slot 7", { g.getGeometry().slotsLeft + 8.0f * g.getGeometry().slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
+        { "past slot 7", { g.getGeometry().slotsLeft + 8.0f * g.getGeometry().slotWidth, 300.0f }, {} },
         { "closed strip of path 1", { 150.0f, 400.0f }, { 1, 1, 0 } },
         { "title row", { 300.0f, 20.0f }, {} },
     };
@@ -269,23 +270,22 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
     const float closed = brightest (image, pillTop).getBrightness();
     EXPECT_GT (closed, 0.08f);
     EXPECT_LT (closed, 0.25f);
-    h.grid.hovered = { 0, 1, 3 };
+    h.grid.hover ({ 0, 1, 3 });
     image = h.paint();
     EXPECT_GT (brightest (image, pillTop).getBrightness(), closed + 0.15f);
-    h.grid.hovered = {};
+    h.grid.hover ({});
 
     h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
     const float yc = h.tileCentre ({ 1, 0, 0 }).y;
-    const auto split = around ({ h.grid.slotsLeft + 2.0f * h.grid.slotWidth, yc }, 1);
-    const auto merge = around ({ h.grid.slotsLeft + 3.0f * h.grid.slotWidth, yc }, 1);
+    const auto split = around ({ h.grid.getGeometry().slotsLeft + 2.0f * h.grid.getGeometry().slotWidth, yc }, 1);
+    const auto merge = around ({ h.grid.getGeometry().slotsLeft + 3.0f * h.grid.getGeometry().slotWidth, yc }, 1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
     EXPECT_TRUE (near (brightest (image, merge), juce::Colour (0xff5a5d68), 6));
-    h.grid.selectedSplit = 1;
+    h.grid.selectSplit (1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), accent, 6));
-    h.grid.selectedSplit = -1;
-    h.grid.selectedMerge = 1;
+    h.grid.selectMerge (1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, merge), accent, 6));
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
@@ -296,17 +296,14 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
     GridHarness h;
     const Cell delay { 1, 0, 0 };
     h.grid.select (delay);
-    h.grid.dragSource = delay;
-    h.grid.dragBlock = h.at (delay);
-    h.grid.dragging = true;
-    h.grid.dragPosition = { 700.0f, 330.0f };
+    h.grid.showDrag (delay, { 700.0f, 330.0f });
     const auto image = h.paint();
 
     EXPECT_TRUE (h.grid.laneOpen (0));
     EXPECT_TRUE (h.grid.laneOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
-    const auto ghostEdge = juce::Rectangle<float> (700.0f - h.grid.tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
+    const auto ghostEdge = juce::Rectangle<float> (700.0f - h.grid.getGeometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
     const auto expected = background.interpolatedWith (delayCyan, 0.85f);
     EXPECT_TRUE (near (brightest (image, ghostEdge), expected, 30)) << brightest (image, ghostEdge).toDisplayString (true);
 }

@@ -26,7 +26,7 @@ const rig::BlockType& typeWithThreeModels()
     throw std::runtime_error ("no such type");
 }
 
-rig::Block* at (rig::Rig& rig, rig::Cell cell) { return rig.slots[cell.path][cell.lane][cell.slot].get(); }
+rig::Block* at (rig::Rig& rig, rig::Cell cell) { return rig.blockAt (cell); }
 
 void fillMainLane (rig::Rig& rig, int path)
 {

@@ -78,28 +78,28 @@ TEST (MainView, HeaderAndBodyLayout)
     SessionWithProcessor app;
     View view (app.processor, app.host());
     // As in the application, where the host-tempo key never shows.
-    view.hostTempoButton.setVisible (false);
-    view.resized();
-    EXPECT_EQ (view.headerArea, juce::Rectangle<int> (0, 0, 1320, 66));
-    EXPECT_EQ (view.logoArea, juce::Rectangle<int> (16, 18, 126, 30));
-    EXPECT_EQ (view.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
-    EXPECT_EQ (view.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
-    EXPECT_EQ (view.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
-    EXPECT_EQ (view.saveButton.getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
-    EXPECT_EQ (view.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
-    EXPECT_EQ (view.tapButton.getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
-    EXPECT_EQ (view.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
-    EXPECT_EQ (view.optionsButton.getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
-    EXPECT_EQ (view.gigButton.getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
-    EXPECT_EQ (view.midiButton.getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
-    EXPECT_EQ (view.tunerButton.getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
-    EXPECT_EQ (view.statusButton.getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
-    EXPECT_EQ (view.dividerX3, 1142);
-    EXPECT_EQ (view.dividerX2, 924);
-    EXPECT_EQ (view.dividerX1, 0); // the status key uses up the free span
-    EXPECT_EQ (view.inputStrip.getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
-    EXPECT_EQ (view.outputStrip.getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
-    EXPECT_EQ (view.browser.getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
+    view.getHeader().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    view.getHeader().resized();
+    EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
+    EXPECT_EQ (view.getHeader().getLayout().logo, juce::Rectangle<int> (16, 18, 126, 30));
+    EXPECT_EQ (view.getHeader().getLayout().presetBox, juce::Rectangle<int> (154, 10, 300, 46));
+    EXPECT_EQ (view.getHeader().getLayout().prevZone, juce::Rectangle<int> (154, 10, 32, 46));
+    EXPECT_EQ (view.getHeader().getLayout().nextZone, juce::Rectangle<int> (422, 10, 32, 46));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
+    EXPECT_EQ (view.getHeader().getLayout().usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
+    EXPECT_EQ (view.getHeader().getLayout().tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
+    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
+    EXPECT_EQ (view.getHeader().getLayout().dividerX3, 1142);
+    EXPECT_EQ (view.getHeader().getLayout().dividerX2, 924);
+    EXPECT_EQ (view.getHeader().getLayout().dividerX1, 0); // the status key uses up the free span
+    EXPECT_EQ (view.getInputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
+    EXPECT_EQ (view.getOutputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
+    EXPECT_EQ (view.getBrowser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
 
 }
 
@@ -107,10 +107,10 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
 {
     BrevoxProcessor lone;
     View plain (lone);
-    plain.hostTempoButton.setVisible (false);
-    plain.resized();
-    EXPECT_FALSE (plain.statusButton.isVisible());
-    EXPECT_EQ (plain.dividerX1, 707);
+    plain.getHeader().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    plain.getHeader().resized();
+    EXPECT_FALSE (plain.getHeader().key (ui::HeaderBar::Key::status).isVisible());
+    EXPECT_EQ (plain.getHeader().getLayout().dividerX1, 707);
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -135,38 +135,38 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::MainView::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::HeaderBar::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (before);
 
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (view.statusButton.title, ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (view.statusButton.detail, ui::tr ("Toque para configurar"));
-    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
+    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (view.getHeader().status().getDetail(), ui::tr ("Toque para configurar"));
+    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
-    view.updateStatus();
-    EXPECT_EQ (view.statusButton.title, "Desk");
-    EXPECT_TRUE (view.statusButton.detail.startsWith ("48 kHz"));
-    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffffd60a)); // the output is still cut
+    view.getHeader().updateStatus();
+    EXPECT_EQ (view.getHeader().status().getTitle(), "Desk");
+    EXPECT_TRUE (view.getHeader().status().getDetail().startsWith ("48 kHz"));
+    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
     app.session.processor.outputCut = false;
-    view.updateStatus();
-    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xff34c759));
+    view.getHeader().updateStatus();
+    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     app.session.lost = true;
-    view.updateStatus();
-    EXPECT_EQ (view.statusButton.title, ui::tr ("Interface desconectada"));
-    EXPECT_EQ (view.statusButton.detail, "Desk");
-    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
+    view.getHeader().updateStatus();
+    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Interface desconectada"));
+    EXPECT_EQ (view.getHeader().status().getDetail(), "Desk");
+    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
     app.session.lost = false;
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
-    view.updateStatus();
-    EXPECT_EQ (view.statusButton.title, ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (view.statusButton.ledColour, juce::Colour (0xffff453a));
+    view.getHeader().updateStatus();
+    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -183,16 +183,16 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     {
         SCOPED_TRACE (c.value);
         const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
-            ui::MainView::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
+            ui::HeaderBar::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
         });
         const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
         ASSERT_EQ (fills.size(), 1u);
         EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
         EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
     }
-    EXPECT_EQ (ui::MainView::usageText (1.3f), "130%");
-    EXPECT_EQ (ui::MainView::usageText (0.0f), "0%");
-    EXPECT_EQ (ui::MainView::usageText (0.125f), "12%");
+    EXPECT_EQ (ui::HeaderBar::usageText (1.3f), "130%");
+    EXPECT_EQ (ui::HeaderBar::usageText (0.0f), "0%");
+    EXPECT_EQ (ui::HeaderBar::usageText (0.125f), "12%");
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)
@@ -203,12 +203,12 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     View view (processor);
     const int index = processor.presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (index));
 
     processor.presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (index)) << "ignoring case";
+    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (index)) << "ignoring case";
     processor.presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (view.currentPresetCode(), "--");
+    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
 
     struct Case
     {
@@ -218,7 +218,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
         *processor.parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (view.shownScene(), c.scene) << c.raw;
+        EXPECT_EQ (view.getHeader().shownScene(), c.scene) << c.raw;
     }
 }
 
@@ -227,17 +227,17 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
     BrevoxProcessor processor;
     View view (processor);
     tv::MetersProbe { processor.meters }.processLoad() = 1.3f;
-    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.paint (g); });
+    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.getHeader().paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
     int logoPixels = 0;
-    for (int x = view.logoArea.getX(); x < view.logoArea.getRight(); ++x)
-        for (int y = view.logoArea.getY(); y < view.logoArea.getBottom(); ++y)
+    for (int x = view.getHeader().getLayout().logo.getX(); x < view.getHeader().getLayout().logo.getRight(); ++x)
+        for (int y = view.getHeader().getLayout().logo.getY(); y < view.getHeader().getLayout().logo.getBottom(); ++y)
             logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (logoPixels, 100);
-    EXPECT_GT (header.image.getPixelAt (view.dividerX2, 33).getBrightness(), header.image.getPixelAt (view.dividerX2, 19).getBrightness());
+    EXPECT_GT (header.image.getPixelAt (view.getHeader().getLayout().dividerX2, 33).getBrightness(), header.image.getPixelAt (view.getHeader().getLayout().dividerX2, 19).getBrightness());
     const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
     ASSERT_FALSE (cpu.empty());
-    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (view.usageBox.getRight() - 36), 0.01f);
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (view.getHeader().getLayout().usageBox.getRight() - 36), 0.01f);
 }
 
 TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
@@ -256,11 +256,11 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (view.memFraction, 0.0f);
+    EXPECT_EQ (view.getHeader().memoryFraction(), 0.0f);
     pumpFor (300); // at most six ticks of 50 ms
-    EXPECT_EQ (view.memFraction, 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return view.memFraction > 0.0f; }, 3000));
-    EXPECT_GT (view.memMiB, 1.0);
+    EXPECT_EQ (view.getHeader().memoryFraction(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return view.getHeader().memoryFraction() > 0.0f; }, 3000));
+    EXPECT_GT (view.getHeader().memoryMiB(), 1.0);
 }
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
@@ -273,7 +273,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     processor.footswitches.setFootMode (tv::Footswitches::preset);
     const auto before = processor.presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (view.currentPresetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (before));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
@@ -283,9 +283,9 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (view.currentPresetCode(), code) << "the header's code";
-    EXPECT_TRUE (view.gigView.presetList().key().contains ("Vinda de fora")) << "the stage list";
-    const auto menu = itemsOf (view.buildPresetMenu (processor.presets.getPresetList()));
+    EXPECT_EQ (view.getHeader().currentPresetCode(), code) << "the header's code";
+    EXPECT_TRUE (view.getStageView().presetList().key().contains ("Vinda de fora")) << "the stage list";
+    const auto menu = itemsOf (view.getPresetActions().buildPresetMenu (processor.presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
 }
@@ -300,7 +300,7 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
     processor.presets.restore ({}, juce::File (presets.file ("B").getFullPathName().toUpperCase()));
 
-    auto items = itemsOf (view.buildPresetMenu (shown));
+    auto items = itemsOf (view.getPresetActions().buildPresetMenu (shown));
     EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
     EXPECT_EQ (items[0].text, ui::tr ("Novo preset"));
     ASSERT_EQ (items.back().sub.size(), 2u);
@@ -311,20 +311,20 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 
     // The menu names presets as the header does: a name renamed on the stage, which no file name could hold.
     ASSERT_EQ (processor.presets.renamePreset (presets.file ("B"), "AC/DC: Back"), "");
-    EXPECT_EQ (itemsOf (view.buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
+    EXPECT_EQ (itemsOf (view.getPresetActions().buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
 
     View withDialog (processor, { nullptr, [] {} });
-    EXPECT_EQ (idsOf (itemsOf (withDialog.buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (idsOf (itemsOf (withDialog.getPresetActions().buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
     // The folder changes while the menu is open: the result still names what the menu showed.
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("0 first")).isEmpty());
     processor.presets.rereadPresetList();
     processor.presets.restore ({}, juce::File());
-    view.presetMenuResult (101, shown);
+    view.getPresetActions().presetMenuResult (101, shown);
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("B"));
     const int loads = processor.presets.getPresetChangeCount();
     for (const int ignored : { 0, -1, 102, 99 })
-        view.presetMenuResult (ignored, shown);
+        view.getPresetActions().presetMenuResult (ignored, shown);
     EXPECT_EQ (processor.presets.getPresetChangeCount(), loads);
 }
 
@@ -338,13 +338,13 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     View view (processor);
     const int before = processor.presets.getPresetChangeCount();
 
-    view.presetMenuResult (1, {});
+    view.getPresetActions().presetMenuResult (1, {});
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
     EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.rig.name, "Novo preset");
     EXPECT_TRUE (processor.status.text().isEmpty());
-    EXPECT_EQ (view.currentPresetCode(), "--");
-    EXPECT_EQ (view.shownScene(), 0);
+    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
+    EXPECT_EQ (view.getHeader().shownScene(), 0);
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -380,7 +380,7 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
         View view (app.processor, { &app.session, [] {} });
         EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 2, 3, 4, 0 }));
         int opened = 0;
-        view.onOpenAudioSetup = [&] { ++opened; };
+        view.setOpenAudioSetup ([&] { ++opened; });
         EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 1, 2, 3, 4, 0 }));
         view.optionsMenuResult (1);
         EXPECT_EQ (opened, 1);
@@ -395,17 +395,17 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("Casa")).isEmpty());
     View view (processor);
     processor.rig.addBlock ({ 1, 0, 5 }, "dly_digital");
-    view.save();
-    EXPECT_EQ (view.saveDialog, nullptr);
+    view.getPresetActions().save();
+    EXPECT_EQ (view.getPresetActions().getSaveDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
     const auto blocker = presets.file ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
     processor.presets.restore ({}, blocker.getChildFile ("Preso.json"));
-    view.save();
+    view.getPresetActions().save();
     EXPECT_TRUE (processor.status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (view.blockPanel.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (view.getBlockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
 TEST (MainView, OpenLoadsOnlyAnExistingFile)
@@ -417,16 +417,16 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
     processor.presets.restore ({}, juce::File());
     View view (processor);
     const int before = processor.presets.getPresetChangeCount();
-    view.presetChosen (juce::File());
-    view.presetChosen (tv::PresetLibrary::presetFolder());
-    view.presetChosen (presets.file ("missing"));
+    view.getPresetActions().presetChosen (juce::File());
+    view.getPresetActions().presetChosen (tv::PresetLibrary::presetFolder());
+    view.getPresetActions().presetChosen (presets.file ("missing"));
     EXPECT_EQ (processor.presets.getPresetChangeCount(), before);
-    view.presetChosen (presets.file ("Aberto"));
+    view.getPresetActions().presetChosen (presets.file ("Aberto"));
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("Aberto"));
     EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
 
     // The save-as question quotes the legal name.
-    EXPECT_EQ (ui::MainView::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
+    EXPECT_EQ (ui::PresetActions::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
                ui::tr ("Ja existe um preset com esse nome:") + " \"AB C\"");
 }
 
@@ -436,32 +436,32 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (view.browser.currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.rig;
-    view.grid.select ({}); // no cell selected: the first free main-lane slot
+    view.getGrid().select ({}); // no cell selected: the first free main-lane slot
     view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
-    ASSERT_NE (rigRef.slots[0][0][2], nullptr);
-    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
-    EXPECT_EQ (view.browser.shownCategory(), rig::Category::delay);
-    EXPECT_EQ (view.browser.currentMarks().typeId, "dly_tape");
+    ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (view.getBrowser().shownCategory(), rig::Category::delay);
+    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "dly_tape");
 
-    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (view.blockPanel.shownUid(), rigRef.slots[0][0][2]->uid);
+    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
+    EXPECT_EQ (view.getBlockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
-    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "nam");
-    EXPECT_EQ (view.browser.shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (view.browser.currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
+    EXPECT_EQ (view.getBrowser().shownCategory(), rig::Category::namAmplifiers);
+    EXPECT_EQ (view.getBrowser().currentMarks().file, plexi.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
-            if (rigRef.slots[path][0][slot] == nullptr)
+            if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
                 processor.rig.addBlock ({ path, 0, slot }, "dly_digital");
-    view.grid.select ({});
+    view.getGrid().select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (view.browser.currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -469,7 +469,7 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     testing_support::BrowserFolders folders;
     BrevoxProcessor processor;
     View view (processor);
-    auto& browser = view.browser;
+    auto& browser = view.getBrowser();
 
     browser.searchBox().setText ("hall", false);
     browser.rebuild();
@@ -488,29 +488,29 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.currentMarks().typeValue, -1);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (browser.rows().size(), rows);
-    EXPECT_TRUE (view.blockPanel.showsEmptySlotHint());
-    EXPECT_EQ (view.blockPanel.shownUid(), -1);
+    EXPECT_TRUE (view.getBlockPanel().showsEmptySlotHint());
+    EXPECT_EQ (view.getBlockPanel().shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 {
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (view.blockPanel.shownUid(), processor.rig.slots[0][0][0]->uid);
+    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_EQ (view.getBlockPanel().shownUid(), processor.rig.blockAt ({ 0, 0, 0 })->uid);
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return view.blockPanel.showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (view.browser.currentMarks().typeId.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return view.getBlockPanel().showsEmptySlotHint(); }, 2000));
+    EXPECT_TRUE (view.getBrowser().currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
-    view.newPreset();
-    ASSERT_TRUE (pumpUntil ([&] { return view.lastPresetCounter == processor.presets.getPresetChangeCount(); }, 2000));
-    EXPECT_EQ (view.grid.selected, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (view.blockPanel.shownUid(), processor.rig.slots[0][0][0]->uid);
-    EXPECT_FALSE (view.blockPanel.showsEmptySlotHint());
+    view.getPresetActions().newPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return view.presetChangesFollowed() == processor.presets.getPresetChangeCount(); }, 2000));
+    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
+    EXPECT_EQ (view.getBlockPanel().shownUid(), processor.rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_FALSE (view.getBlockPanel().showsEmptySlotHint());
 }
 } // namespace
 
@@ -522,27 +522,27 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
 
     app.processor.footswitches.showStageView (true);
     app.processor.tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() && view.tunerOverlay.isVisible(); }, 2000));
-    EXPECT_EQ (view.gigView.getBounds(), view.getLocalBounds());
-    EXPECT_LT (indexOf (view.gigView), indexOf (view.tunerOverlay));
+    ASSERT_TRUE (pumpUntil ([&] { return view.getStageView().isVisible() && view.getTunerOverlay().isVisible(); }, 2000));
+    EXPECT_EQ (view.getStageView().getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (view.getStageView()), indexOf (view.getTunerOverlay()));
 
-    view.midiButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return view.midiOverlay.isVisible(); }, 2000));
-    EXPECT_LT (indexOf (view.tunerOverlay), indexOf (view.midiOverlay));
+    view.getHeader().key (ui::HeaderBar::Key::midi).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return view.getMidiOverlay().isVisible(); }, 2000));
+    EXPECT_LT (indexOf (view.getTunerOverlay()), indexOf (view.getMidiOverlay()));
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
-    view.midiOverlay.setVisible (false);
-    view.grid.onLearnFootswitch (4);
-    EXPECT_TRUE (view.midiOverlay.isVisible());
+    view.getMidiOverlay().setVisible (false);
+    view.getGrid().getCallbacks().learnFootswitch (4);
+    EXPECT_TRUE (view.getMidiOverlay().isVisible());
     EXPECT_TRUE (app.processor.midiControl.isMidiLearning (rig::footswitchAction, 4));
 
-    view.midiOverlay.setVisible (false);
+    view.getMidiOverlay().setVisible (false);
     view.optionsMenuResult (3);
-    EXPECT_TRUE (view.midiOverlay.isVisible());
+    EXPECT_TRUE (view.getMidiOverlay().isVisible());
 
     app.processor.tuner.setOpen (false);
     app.processor.footswitches.showStageView (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.gigView.isVisible() && ! view.tunerOverlay.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.getStageView().isVisible() && ! view.getTunerOverlay().isVisible(); }, 2000));
 }
 
 namespace
@@ -584,17 +584,17 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
 {
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    const auto seen = seeThrough (view, view.midiOverlay);
+    const auto seen = seeThrough (view, view.getMidiOverlay());
 
-    view.midiButton.onClick();
-    ASSERT_TRUE (view.midiOverlay.isVisible());
-    EXPECT_TRUE (view.midiOverlay.isOpaque());
+    view.getHeader().key (ui::HeaderBar::Key::midi).onClick();
+    ASSERT_TRUE (view.getMidiOverlay().isVisible());
+    EXPECT_TRUE (view.getMidiOverlay().isOpaque());
     EXPECT_TRUE (view.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    view.midiOverlay.closeButton.onClick();
-    EXPECT_FALSE (view.midiOverlay.isVisible());
-    EXPECT_FALSE (view.midiOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
+    view.getMidiOverlay().closeButton.onClick();
+    EXPECT_FALSE (view.getMidiOverlay().isVisible());
+    EXPECT_FALSE (view.getMidiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (view.isCovered());
 }
 
@@ -620,25 +620,25 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         View view (app.processor, app.host());
         const auto showStageView = [&] (bool open) {
             app.processor.footswitches.showStageView (open);
-            ASSERT_TRUE (pumpUntil ([&] { return view.gigView.isVisible() == open; }, 2000));
+            ASSERT_TRUE (pumpUntil ([&] { return view.getStageView().isVisible() == open; }, 2000));
         };
         // The picture to match: the tuner see-through over what lies beneath it in the end.
         view.setBounds (c.sizeAfter);
         showStageView (c.stageViewAfter);
-        const auto seen = seeThrough (view, view.tunerOverlay);
+        const auto seen = seeThrough (view, view.getTunerOverlay());
         view.setBounds (editorSize);
 
         showStageView (c.stageViewFirst);
         app.processor.tuner.setOpen (true);
-        ASSERT_TRUE (pumpUntil ([&] { return view.tunerOverlay.isVisible(); }, 2000));
-        EXPECT_TRUE (view.tunerOverlay.isOpaque());
+        ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 2000));
+        EXPECT_TRUE (view.getTunerOverlay().isOpaque());
         showStageView (c.stageViewAfter);
         view.setBounds (c.sizeAfter);
         expectLooksSeeThrough (view, seen);
 
         app.processor.tuner.setOpen (false);
-        ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
-        EXPECT_FALSE (view.tunerOverlay.isOpaque()) << "the picture of a view that moved on is not kept";
+        ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 2000));
+        EXPECT_FALSE (view.getTunerOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     }
 }
 
@@ -664,11 +664,11 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
     app.processor.tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.tunerOverlay.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 2000));
     pumpFor (300);
     window.paints.clear();
-    auto& shown = *app.processor.rig.slots[0][0][0];
-    ASSERT_EQ (view.blockPanel.shownUid(), shown.uid);
+    auto& shown = *app.processor.rig.blockAt ({ 0, 0, 0 });
+    ASSERT_EQ (view.getBlockPanel().shownUid(), shown.uid);
     tv::MetersProbe { app.processor.meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {
@@ -678,7 +678,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
     app.processor.tuner.setOpen (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.tunerOverlay.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 2000));
 }
 
 // A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's
@@ -695,7 +695,7 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     pumpFor (500);
 
     tv::MetersProbe meters { app.processor.meters };
-    auto& block = *app.processor.rig.slots[0][0][0];
+    auto& block = *app.processor.rig.blockAt ({ 0, 0, 0 });
     struct Case
     {
         const char* what;
@@ -705,10 +705,10 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", view.outputStrip, view.outputStrip.meterArea,
+        { "a meter", view.getOutputStrip(), view.getOutputStrip().meterArea,
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", view, view.usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
-        { "the grid", view.grid, view.grid.getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
+        { "the usage box", view.getHeader(), view.getHeader().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the grid", view.getGrid(), view.getGrid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)
     {

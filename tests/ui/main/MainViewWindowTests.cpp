@@ -117,7 +117,7 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { app.view().showPresetMenu(); }, "main-view-preset-menu" },
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { app.view().getHeader().showPresetMenu(); }, "main-view-preset-menu" },
                                       std::pair<std::function<void()>, const char*> { [&] { app.view().showOptionsMenu(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
@@ -134,23 +134,23 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     file.deleteFile();
 
     // A new rig has no file: the save key asks for a name, offering the rig's.
-    view.save();
-    ASSERT_NE (view.saveDialog, nullptr);
-    auto* field = view.saveDialog->getTextEditor ("name");
+    view.getPresetActions().save();
+    ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
+    auto* field = view.getPresetActions().getSaveDialog()->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "Novo preset");
     pumpFor (150);
-    keepPicture (*view.saveDialog, "main-view-save-as-dialog");
+    keepPicture (*view.getPresetActions().getSaveDialog(), "main-view-save-as-dialog");
 
     // A blank name does nothing.
     field->setText ("   ");
-    view.saveDialog->exitModalState (1);
-    EXPECT_TRUE (pumpUntil ([&] { return view.saveDialog == nullptr; }, 2000));
+    view.getPresetActions().getSaveDialog()->exitModalState (1);
+    EXPECT_TRUE (pumpUntil ([&] { return view.getPresetActions().getSaveDialog() == nullptr; }, 2000));
     EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
 
-    view.savePresetAs();
-    view.saveDialog->getTextEditor ("name")->setText (name);
-    view.saveDialog->exitModalState (1);
+    view.getPresetActions().savePresetAs();
+    view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (name);
+    view.getPresetActions().getSaveDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
     EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
     EXPECT_EQ (app.processor.rig.name, name);
@@ -158,12 +158,12 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
 
     // The same name again: the question, and "Cancelar" keeps the file as it was.
     app.processor.rig.addBlock ({ 1, 0, 6 }, "dly_digital");
-    view.savePresetAs();
-    EXPECT_EQ (view.saveDialog->getTextEditor ("name")->getText(), name);
-    view.saveDialog->exitModalState (1);
+    view.getPresetActions().savePresetAs();
+    EXPECT_EQ (view.getPresetActions().getSaveDialog()->getTextEditor ("name")->getText(), name);
+    view.getPresetActions().getSaveDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != view.saveDialog.get(); }, 2000);
+        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != view.getPresetActions().getSaveDialog(); }, 2000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -193,9 +193,9 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     typed.deleteFile();
     offered.deleteFile();
 
-    view.save();
-    ASSERT_NE (view.saveDialog, nullptr);
-    juce::Component::SafePointer<juce::AlertWindow> dialog (view.saveDialog.get());
+    view.getPresetActions().save();
+    ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (view.getPresetActions().getSaveDialog());
     ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
                                          && dialog->getPeer()->isFocused(); }, 3000))
         << "another process on the display kept the focus";
@@ -218,8 +218,8 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     EditorWindow app;
     auto& view = app.view();
     const auto before = desktopWindows();
-    view.openPreset();
-    ASSERT_NE (view.chooser, nullptr);
+    view.getPresetActions().openPreset();
+    ASSERT_NE (view.getPresetActions().getChooser(), nullptr);
     auto* dialog = newWindow (before);
     ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";
     keepPicture (*dialog, "main-view-open-chooser");
@@ -274,7 +274,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
 
-    for (auto* strip : { &w.view().inputStrip, &w.view().outputStrip })
+    for (auto* strip : { &w.view().getInputStrip(), &w.view().getOutputStrip() })
     {
         SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the

@@ -143,17 +143,17 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     window.setVisible (true);
     pumpFor (200);
     auto& view = *testing_support::childOfType<ui::MainView> (editor);
-    auto& grid = view.grid;
-    auto& browser = view.browser;
+    auto& grid = view.getGrid();
+    auto& browser = view.getBrowser();
     auto& rigRef = processor.rig;
     Player player (window);
     keepPicture (editor, "road-0-start");
 
     // 1. A catalogue row into a free cell: the cell, then the category, then the row.
     const rig::Cell freeCell { 0, 0, 2 };
-    ASSERT_EQ (rigRef.slots[0][0][2], nullptr);
+    ASSERT_EQ (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_EQ (grid.selected, freeCell);
+    ASSERT_EQ (grid.getSelection().cell, freeCell);
     const auto delayRow = (int) (std::find (browser.categoryOrder().begin(), browser.categoryOrder().end(), rig::Category::delay)
                                  - browser.categoryOrder().begin());
     player.click (browser, { 40, 50 + 22 * delayRow + 10 });
@@ -161,9 +161,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const int tape = rowIndex (browser, [] (const ui::Browser::Item& i) { return i.typeId == "dly_tape"; });
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
-    ASSERT_NE (rigRef.slots[0][0][2], nullptr);
-    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
-    EXPECT_EQ (grid.selected, freeCell);
+    ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (grid.getSelection().cell, freeCell);
     keepPicture (editor, "road-1-picked-tape-delay");
 
     // 2. A capture by its row, into the starter's capture block.
@@ -174,22 +174,22 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
-    auto* capture = rigRef.slots[0][0][0].get();
+    auto* capture = rigRef.blockAt ({ 0, 0, 0 });
     ASSERT_TRUE (pumpUntil ([&] { return capture->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
     keepPicture (editor, "road-2-capture-loaded");
 
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_FALSE (view.blockPanel.cards.empty());
+    ASSERT_FALSE (view.getBlockPanel().cards.empty());
     ui::BlockPanel::Card* card = nullptr;
-    for (auto& c : view.blockPanel.cards)
+    for (auto& c : view.getBlockPanel().cards)
         if (c->knob != nullptr && c->visible && c->param >= 0)
         {
             card = c.get();
             break;
         }
     ASSERT_NE (card, nullptr);
-    auto* tapeDelay = rigRef.slots[0][0][2].get();
+    auto* tapeDelay = rigRef.blockAt ({ 0, 0, 2 });
     const int param = card->param;
     const float before = tapeDelay->value (param);
     auto& knob = *card->knob;
@@ -200,9 +200,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-3-knob-turned");
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
-    player.click (view, view.saveButton.getBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return view.saveDialog != nullptr; }, 2000));
-    auto& dialog = *view.saveDialog; // a modal dialog: the focus going elsewhere does not close it
+    player.click (view, view.getHeader().key (ui::HeaderBar::Key::save).getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return view.getPresetActions().getSaveDialog() != nullptr; }, 2000));
+    auto& dialog = *view.getPresetActions().getSaveDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     press (*field, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
@@ -219,7 +219,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, view.presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, view.getHeader().getLayout().presetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -232,9 +232,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
               && press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
     }
     ASSERT_TRUE (chosen);
-    ASSERT_TRUE (pumpUntil ([&] { return rigRef.slots[0][0][2] == nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (view.currentPresetCode(), "--");
+    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 
@@ -260,10 +260,10 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return processor.presets.getCurrentPresetFile() == presetFile; }, 3000));
 
-    ASSERT_NE (rigRef.slots[0][0][2], nullptr);
-    EXPECT_EQ (rigRef.slots[0][0][2]->type->id, "dly_tape");
-    EXPECT_FLOAT_EQ (rigRef.slots[0][0][2]->value (param), turned);
-    auto* reopened = rigRef.slots[0][0][0].get();
+    ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_FLOAT_EQ (rigRef.blockAt ({ 0, 0, 2 })->value (param), turned);
+    auto* reopened = rigRef.blockAt ({ 0, 0, 0 });
     ASSERT_NE (reopened, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return reopened->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
     pumpFor (120);

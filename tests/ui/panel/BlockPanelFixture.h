@@ -13,7 +13,7 @@ struct BlockPanelTest : UserFolderTest
 {
     BlockPanelTest() { panel.setSize (900, 400); }
 
-    rig::Block& blockAt (int path, int lane, int slot) { return *p.rig.slots[path][lane][slot]; }
+    rig::Block& blockAt (int path, int lane, int slot) { return *p.rig.blockAt ({ path, lane, slot }); }
     rig::Block& capture() { return blockAt (0, 0, 0); }
     rig::Block& delay() { return blockAt (1, 0, 0); }
 

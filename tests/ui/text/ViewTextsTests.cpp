@@ -104,12 +104,12 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         const auto english = language == ui::Language::english;
         // The block panel on a capture block and on the split page.
         juce::StringArray pages;
-        for (const auto& show : { std::function<void()> ([&] { main->blockPanel.showBlock ((int) capture->uid); }),
-                                  std::function<void()> ([&] { main->blockPanel.showSplit (0); }) })
+        for (const auto& show : { std::function<void()> ([&] { main->getBlockPanel().showBlock ((int) capture->uid); }),
+                                  std::function<void()> ([&] { main->getBlockPanel().showSplit (0); }) })
         {
             show();
-            juce::StringArray panel { main->blockPanel.headerTexts().heading, main->blockPanel.headerTexts().subheading, main->blockPanel.headerTexts().description };
-            collectTexts (main->blockPanel, panel);
+            juce::StringArray panel { main->getBlockPanel().headerTexts().heading, main->getBlockPanel().headerTexts().subheading, main->getBlockPanel().headerTexts().description };
+            collectTexts (main->getBlockPanel(), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
         }
@@ -120,9 +120,9 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         for (const auto& message : { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), juce::MidiMessage::controllerEvent (3, 7, 64) })
         {
             midi.handleMidi (message, 0.0);
-            main->midiOverlay.refresh();
-            juce::StringArray screen { main->blockPanel.footerText() };
-            collectTexts (main->midiOverlay, screen);
+            main->getMidiOverlay().refresh();
+            juce::StringArray screen { main->getBlockPanel().footerText() };
+            collectTexts (main->getMidiOverlay(), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
         }
@@ -135,13 +135,13 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
 
         // The save-as dialog offers the new rig's name as the header shows it.
         ASSERT_EQ (app.processor.rig.name, "Novo preset");
-        main->savePresetAs();
-        ASSERT_NE (main->saveDialog, nullptr);
+        main->getPresetActions().savePresetAs();
+        ASSERT_NE (main->getPresetActions().getSaveDialog(), nullptr);
         juce::StringArray saveAs;
-        collectTexts (*main->saveDialog, saveAs);
+        collectTexts (*main->getPresetActions().getSaveDialog(), saveAs);
         expectNoPortuguese (saveAs, language, "save-as dialog");
         EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
-        main->saveDialog->exitModalState (0);
+        main->getPresetActions().getSaveDialog()->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
@@ -182,7 +182,7 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
             map.bindings = { { rig::expressionAction, 1, rig::controlChangeKind, 0, 11, true } };
         });
         RigEditor editor (app.processor, app.host());
-        auto& overlay = childOfType<ui::MainView> (editor)->midiOverlay;
+        auto& overlay = childOfType<ui::MainView> (editor)->getMidiOverlay();
         overlay.refresh();
         juce::StringArray texts;
         collectTexts (overlay, texts);

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "ui/look/Colours.h"
+#include "ui/ViewParts.h"
+#include "ui/widgets/IconButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace rig
+{
+class AudioSession;
+} // namespace rig
+
+namespace ui
+{
+/**
+    The main view's header: the logo, the preset box (a step back, the preset menu, a step on), the save key,
+    the tuner, MIDI, stage view and options keys, the audio status, the tempo with TAP (and the host-tempo key
+    where a host lends a tempo), and the processing and memory bars. The keys that belong to the processor's
+    parts act on them here; the rest are told to the owner. Painted whole once, then only the boxes whose look
+    changed. Message thread.
+*/
+class HeaderBar : public juce::Component
+{
+public:
+    /** The audio status: a light, the interface's name and its rate, buffer and latency. */
+    class StatusButton : public juce::Button
+    {
+    public:
+        StatusButton();
+        ~StatusButton() override;
+
+        /** Shows the texts and the light; repaints and returns true only when something changed. */
+        bool show (const juce::String& title, const juce::String& detail, juce::Colour ledColour);
+        const juce::String& getTitle() const { return title; }
+        const juce::String& getDetail() const { return detail; }
+        juce::Colour getLedColour() const { return ledColour; }
+
+    protected:
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    private:
+        juce::String title;
+        juce::String detail;
+        juce::Colour ledColour { colours::green };
+    };
+
+    enum class Key
+    {
+        save,
+        tuner,
+        midi,
+        stageView,
+        options,
+        status,
+        tap,
+        hostTempo
+    };
+
+    /** Where the painted parts stand, in the header's coordinates; a divider at 0 is not drawn. */
+    struct Layout
+    {
+        juce::Rectangle<int> logo, presetBox, prevZone, nextZone, tempoBox, usageBox;
+        int dividerX1 = 0, dividerX2 = 0, dividerX3 = 0;
+    };
+
+    /** What the header asks of its owner. */
+    struct Callbacks
+    {
+        std::function<void (juce::Rectangle<int> screenArea)> presetMenu;
+        std::function<void()> save;
+        std::function<void()> midiScreen;
+        std::function<void()> optionsMenu;
+        std::function<void()> audioSetup;
+    };
+
+    /** The status key shows only with a session: a processor without the application has none. */
+    HeaderBar (const ViewParts& parts, rig::AudioSession* session);
+    ~HeaderBar() override;
+
+    void setCallbacks (Callbacks callbacks);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** Opens the preset menu over the preset box, as a click on its middle does. */
+    void showPresetMenu();
+
+    juce::Button& key (Key which);
+    const StatusButton& status() const { return statusButton; }
+    const Layout& getLayout() const { return layout; }
+
+    /** Refills the status key from the audio session; repaints it only when something changed. */
+    void updateStatus();
+    /** Sets the keys' toggle states (and the host-tempo key's text) to what the parts say now. */
+    void followKeys();
+    /** A 20 Hz tick: every tenth reads the memory figures. */
+    void tick();
+    /** Repaints the boxes whose look differs from what was last drawn. */
+    void repaintWhatChanged();
+
+    /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
+    juce::String currentPresetCode() const;
+    /** The scene whose name the box shows: the "snapshot" value rounded and held to 0..5. */
+    int shownScene() const;
+    /** The process's resident memory as a share of the machine's, as the bar shows it (0 before the first reading). */
+    float memoryFraction() const { return memFraction; }
+    double memoryMiB() const { return memMiB; }
+
+    /** One usage bar: label, track and fill coloured by the value, and its text. */
+    static void paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
+                               const juce::String& valueText);
+    /** A usage bar's text: the value in whole percent, "130%" for 1.3. */
+    static juce::String usageText (float value);
+    /** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
+    static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
+
+private:
+    /** What the changing parts show, reduced to what changes their pixels. */
+    struct Look
+    {
+        juce::String presetCode, presetName, sceneName;
+        juce::uint8 beatLightAlpha = 0;
+        juce::String bpm;
+        juce::String cpuText, memText;
+        int cpuFillHalfPixels = 0, memFillHalfPixels = 0;
+
+        bool presetEquals (const Look& other) const;
+        bool tempoEquals (const Look& other) const;
+        bool usageEquals (const Look& other) const;
+    };
+
+    Look currentLook() const;
+    /** The beat light's core alpha: full at each beat, falling to its resting glow within a quarter beat. */
+    float beatLightAlpha() const;
+    void paintPresetBox (juce::Graphics& g, const Look& look);
+    void paintTempoBox (juce::Graphics& g, const Look& look);
+    void readMemory();
+
+    const ViewParts parts;
+    rig::AudioSession* const session;
+    Callbacks callbacks;
+    juce::Image logo;
+    juce::TextButton saveButton;
+    IconButton tunerButton;
+    IconButton midiButton;
+    IconButton gigButton;
+    IconButton optionsButton;
+    StatusButton statusButton;
+    juce::TextButton tapButton;
+    juce::TextButton hostTempoButton;
+
+    Layout layout;
+    Look drawnLook;
+    float memFraction = 0.0f;
+    double memMiB = 0.0;
+    int tickCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
+};
+} // namespace ui

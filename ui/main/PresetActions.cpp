@@ -1,0 +1,166 @@
+#include "ui/main/PresetActions.h"
+
+#include "app/presets/PresetLibrary.h"
+#include "rig/model/Rig.h"
+#include "ui/text/Translation.h"
+#include "ui/widgets/RevealFolder.h"
+
+namespace ui
+{
+PresetActions::PresetActions (const ViewParts& viewParts, tv::EditorHost editorHost, juce::Component& owner)
+    : parts (viewParts), host (std::move (editorHost)), view (owner)
+{
+}
+
+PresetActions::~PresetActions() = default;
+
+juce::PopupMenu PresetActions::buildPresetMenu (const juce::Array<juce::File>& shown) const
+{
+    juce::PopupMenu menu;
+    menu.addItem (newPresetItem, tr ("Novo preset"));
+    menu.addItem (openItem, tr ("Abrir..."));
+    menu.addItem (saveAsItem, tr ("Salvar como..."));
+    menu.addItem (showFolderItem, tr ("Mostrar pasta de presets"));
+    if (host.showAudioSettings)
+    {
+        menu.addSeparator();
+        menu.addItem (audioSettingsItem, tr ("Audio e MIDI avancado (dispositivos MIDI)..."));
+    }
+    if (! shown.isEmpty())
+    {
+        juce::PopupMenu presets;
+        for (int i = 0; i < shown.size(); ++i)
+            presets.addItem (firstPreset + i, trAuto (parts.presets.displayNameOf (shown.getReference (i))), true,
+                             parts.presets.isCurrentPreset (shown.getReference (i)));
+        if (parts.presets.isPresetListCut())
+            presets.addSectionHeader (tr ("Lista cortada: os primeiros presets por nome."));
+        if (const int unnamed = parts.presets.getUnnamedPresetCount(); unnamed > 0)
+            presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
+        menu.addSeparator();
+        menu.addSubMenu (tr ("Presets"), presets);
+    }
+    return menu;
+}
+
+void PresetActions::showPresetMenu (juce::Rectangle<int> screenArea)
+{
+    const auto shown = parts.presets.getPresetList();
+    buildPresetMenu (shown)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea),
+                        [safe = juce::WeakReference<PresetActions> (this), shown] (int result) {
+                            if (auto* actions = safe.get())
+                                actions->presetMenuResult (result, shown);
+                        });
+}
+
+void PresetActions::presetMenuResult (int result, const juce::Array<juce::File>& shown)
+{
+    switch (result)
+    {
+        case newPresetItem: newPreset(); return;
+        case openItem: openPreset(); return;
+        case saveAsItem: savePresetAs(); return;
+        case showFolderItem: revealFolder (tv::PresetLibrary::presetFolder()); return;
+        case audioSettingsItem:
+            if (host.showAudioSettings)
+                host.showAudioSettings();
+            return;
+        default: break;
+    }
+    if (result >= firstPreset && result - firstPreset < shown.size())
+        parts.presets.loadPreset (shown.getReference (result - firstPreset));
+}
+
+void PresetActions::newPreset()
+{
+    parts.presets.newPreset();
+}
+
+void PresetActions::save()
+{
+    if (parts.presets.getCurrentPresetFile() != juce::File())
+        parts.presets.savePreset (parts.presets.getCurrentPresetFile());
+    else
+        savePresetAs();
+}
+
+void PresetActions::savePresetAs()
+{
+    saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar preset como"), tr ("Nome do preset:"),
+                                                      juce::MessageBoxIconType::NoIcon, nullptr);
+    saveDialog->addTextEditor ("name", trAuto (parts.rig.name), {});
+    saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::WeakReference<PresetActions> (this),
+                                                                             dialog = saveDialog.get()] (int result) {
+                                     if (auto* actions = safe.get(); actions != nullptr && actions->saveDialog.get() == dialog)
+                                         actions->saveDialogFinished (result);
+                                 }),
+                                 false);
+    // The player types the name straight away, as in the stage view's rename field, and Return saves it.
+    if (auto* field = saveDialog->getTextEditor ("name"))
+        field->grabKeyboardFocus();
+}
+
+void PresetActions::saveDialogFinished (int result)
+{
+    if (saveDialog == nullptr)
+        return;
+    auto* field = saveDialog->getTextEditor ("name");
+    const auto name = juce::File::createLegalFileName (field != nullptr ? field->getText().trim() : juce::String());
+    saveDialog.reset();
+    if (result != 1 || name.isEmpty())
+        return;
+
+    const auto file = tv::PresetLibrary::presetFolder().getChildFile (name + ".json");
+    if (! file.existsAsFile())
+    {
+        saveAs (file);
+        return;
+    }
+    const auto question = juce::MessageBoxOptions()
+                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                              .withTitle (tr ("Substituir preset?"))
+                              .withMessage (overwriteQuestion (name))
+                              .withButton (tr ("Substituir"))
+                              .withButton (tr ("Cancelar"));
+    juce::AlertWindow::showAsync (question, [safe = juce::WeakReference<PresetActions> (this), file] (int answer) {
+        if (auto* actions = safe.get())
+            actions->overwriteAnswered (answer, file);
+    });
+}
+
+juce::String PresetActions::overwriteQuestion (const juce::String& legalName)
+{
+    return tr ("Ja existe um preset com esse nome:") + " \"" + legalName + "\"";
+}
+
+void PresetActions::overwriteAnswered (int result, const juce::File& file)
+{
+    if (result == 1)
+        saveAs (file);
+}
+
+void PresetActions::saveAs (const juce::File& file)
+{
+    parts.presets.savePreset (file);
+    view.repaint();
+}
+
+void PresetActions::openPreset()
+{
+    chooser = std::make_unique<juce::FileChooser> (tr ("Abrir preset"), tv::PresetLibrary::presetFolder(), "*.json");
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe = juce::WeakReference<PresetActions> (this)] (const juce::FileChooser& fc) {
+                              if (auto* actions = safe.get())
+                                  actions->presetChosen (fc.getResult());
+                          });
+}
+
+void PresetActions::presetChosen (const juce::File& file)
+{
+    if (file != juce::File() && file.existsAsFile())
+        parts.presets.loadPreset (file);
+}
+} // namespace ui

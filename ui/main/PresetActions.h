@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/EditorHost.h"
+#include "ui/ViewParts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace ui
+{
+/**
+    What the player does with preset files from the main view: the preset menu (new, open, save as, the folder,
+    the host's audio settings, the presets of the folder), the save key (in place, or under a typed name with a
+    question before a preset is replaced) and the open chooser. Each step is one call of the preset library; the
+    dialogs and the chooser answer later, and an answer that arrives after the owner went is dropped. Message
+    thread.
+*/
+class PresetActions
+{
+public:
+    /** Item ids of the preset menu; a preset of the list is `firstPreset` + its index in the list shown. */
+    enum MenuItem
+    {
+        newPresetItem = 1,
+        openItem = 2,
+        saveAsItem = 3,
+        showFolderItem = 4,
+        audioSettingsItem = 5,
+        firstPreset = 100
+    };
+
+    /** `view` is repainted after a save under a new name. */
+    PresetActions (const ViewParts& parts, tv::EditorHost host, juce::Component& view);
+    ~PresetActions();
+
+    /** Shows the preset menu over the list as it is now, pointing at that screen area. */
+    void showPresetMenu (juce::Rectangle<int> screenArea);
+    /** The preset menu over the list it will show. */
+    juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& shown) const;
+    /** A preset menu result; a preset item indexes the list the menu showed, not today's. */
+    void presetMenuResult (int result, const juce::Array<juce::File>& shown);
+    /** Starts over with the starter rig, no preset file and scene A. */
+    void newPreset();
+
+    /** The save key: in place when the rig came from a file, else the name dialog. */
+    void save();
+    void savePresetAs();
+    /** The name dialog's answer: 1 saves under the typed name (asking before replacing a preset), 0 cancels. */
+    void saveDialogFinished (int result);
+    /** The question's text before a preset file of that legal name is replaced. */
+    static juce::String overwriteQuestion (const juce::String& legalName);
+    /** The question before replacing a preset file: 1 replaces it, anything else keeps it. */
+    void overwriteAnswered (int result, const juce::File& file);
+    void saveAs (const juce::File& file);
+    void openPreset();
+    /** The open chooser's answer: an existing file is loaded, anything else ignored. */
+    void presetChosen (const juce::File& file);
+
+    /** The name dialog while it is up; null otherwise. */
+    juce::AlertWindow* getSaveDialog() const { return saveDialog.get(); }
+    /** The open chooser once launched; null before. */
+    juce::FileChooser* getChooser() const { return chooser.get(); }
+
+private:
+    const ViewParts parts;
+    const tv::EditorHost host;
+    juce::Component& view;
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetActions)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetActions)
+};
+} // namespace ui
