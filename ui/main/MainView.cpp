@@ -609,7 +609,7 @@ void MainView::updateStatus()
         return;
     juce::String title, detail;
     juce::Colour colour;
-    if (session->lost)
+    if (session->isLost())
     {
         title = tr ("Interface desconectada");
         detail = session->getConfirmedName();
