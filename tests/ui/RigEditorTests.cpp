@@ -208,7 +208,7 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     EXPECT_EQ (rebuilt->statusButton.getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
     EXPECT_EQ (rebuilt->saveButton.getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
-    // The setup screen stays in front of the new view and takes it out of sight on the next tick.
+    // The setup screen stays in front of the new view, which is kept out of sight behind it.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);
     EXPECT_TRUE (pumpUntil ([&] { return ! rebuilt->isVisible(); }, 1000));
 }
