@@ -233,11 +233,11 @@ void TarvolenApp::openHolderSettings()
     // A device switch while this dialog is up is the player's own choice.
     if (auto* dialog = juce::Component::getCurrentlyModalComponent())
     {
-        session->playerChoosing = true;
+        session->setPlayerChoosing (true);
         juce::ModalComponentManager::getInstance()->attachCallback (
-            dialog, juce::ModalCallbackFunction::create ([s = session.get(), token = std::weak_ptr<bool> (session->alive)] (int) {
+            dialog, juce::ModalCallbackFunction::create ([s = session.get(), token = session->lifetime()] (int) {
                 if (! token.expired())
-                    s->playerChoosing = false;
+                    s->setPlayerChoosing (false);
             }));
     }
 }

@@ -49,13 +49,16 @@ RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h) : juce::AudioProcess
     // the setup screen takes it from the window once the window has it.
     juce::Desktop::getInstance().addFocusChangeListener (this);
     if (setupScreen != nullptr)
+    {
         applyShowRule();
-    startTimerHz (10);
+        host.audioSession->addSetupRequestListener (this);
+    }
 }
 
 RigEditor::~RigEditor()
 {
-    stopTimer();
+    if (setupScreen != nullptr)
+        host.audioSession->removeSetupRequestListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     ui::removeLanguageListener (languageListenerId);
     setupScreen.reset();
@@ -73,6 +76,8 @@ void RigEditor::buildMainView()
     addAndMakeVisible (*mainView);
     mainView->toBack();
     resized();
+    // A view built while the setup screen covers the editor stays hidden behind it, its timers at rest.
+    applyShowRule();
 }
 
 void RigEditor::paint (juce::Graphics& g)
@@ -88,7 +93,7 @@ void RigEditor::resized()
         setupScreen->setBounds (getLocalBounds());
 }
 
-void RigEditor::timerCallback()
+void RigEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     applyShowRule();
 }
@@ -97,7 +102,7 @@ void RigEditor::applyShowRule()
 {
     if (setupScreen == nullptr || host.audioSession == nullptr)
         return;
-    const bool setupWanted = host.audioSession->setupRequested;
+    const bool setupWanted = host.audioSession->isSetupRequested();
     if (setupScreen->isVisible() != setupWanted)
     {
         setupScreen->setVisible (setupWanted);

@@ -23,7 +23,7 @@ class MainView;
     its views set after the usual hover delay. Message thread.
 */
 class RigEditor : public juce::AudioProcessorEditor,
-                  private juce::Timer,
+                  private juce::ChangeListener,
                   private juce::FocusChangeListener
 {
 public:
@@ -38,7 +38,8 @@ public:
     void parentSizeChanged() override {}
 
 private:
-    void timerCallback() override;
+    /** The session's setup request changed. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void globalFocusChanged (juce::Component* focused) override;
     /** Shows the setup screen exactly while the session asks for it, and the main view otherwise. */
     void applyShowRule();

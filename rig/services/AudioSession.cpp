@@ -1,6 +1,7 @@
 #include "rig/services/AudioSession.h"
 
 #include "rig/services/DelayedCall.h"
+#include "rig/services/MillisecondCounter.h"
 #include "rig/services/SettingKeys.h"
 
 #include <algorithm>
@@ -12,23 +13,9 @@ namespace
 namespace keys = settingKeys;
 
 constexpr int timerHz = 4;
-constexpr std::uint32_t reconnectIntervalMs = 1500;
-constexpr std::uint32_t countdownMs = 10000;
+constexpr std::int32_t reconnectIntervalMs = 1500;
 constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
-constexpr std::uint32_t xrunSampleIntervalMs = 1000;
-constexpr std::uint32_t xrunWindowMs = 60000;
-
-std::uint32_t now()
-{
-    return juce::Time::getMillisecondCounter();
-}
-
-// Millisecond-counter differences in 32-bit arithmetic, so a wrapped counter still compares right.
-std::int32_t elapsedSince (std::uint32_t then, std::uint32_t at)
-{
-    return (std::int32_t) (at - then);
-}
 
 juce::BigInteger exactBits (int first, int count)
 {
@@ -117,7 +104,7 @@ void AudioSession::evaluate()
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
-        xrunHistory.clear(); // another device, or the same one opened again, counts its dropouts afresh
+        dropouts.clear(); // another device, or the same one opened again, counts its dropouts afresh
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
@@ -150,7 +137,7 @@ void AudioSession::evaluate()
             // output is cut at once, as the setup screen then says.
             if (! preCut.load())
                 applyLossReaction (getLetRing() && current.isNotEmpty());
-            setupRequested = true;
+            setSetupRequested (true);
             preCut.store (false);
             rebuildChoices();
             notify();
@@ -214,13 +201,21 @@ void AudioSession::acceptCurrentSetup()
         lost = false;
     }
     backAwaitingPlay = false;
-    setupRequested = false;
+    setSetupRequested (false);
 }
 
 void AudioSession::requestSetup()
 {
-    setupRequested = true;
+    setSetupRequested (true);
     notify();
+}
+
+void AudioSession::setSetupRequested (bool requested)
+{
+    if (setupRequested == requested)
+        return;
+    setupRequested = requested;
+    setupRequests.sendChangeMessage();
 }
 
 void AudioSession::searchAgain()
@@ -254,12 +249,18 @@ bool AudioSession::confirmedStillPlugged() const
     return type->getDeviceNames (false).contains (name);
 }
 
+bool AudioSession::reconnectDue (std::uint32_t at)
+{
+    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < reconnectIntervalMs)
+        return false;
+    lastReconnectMs = at;
+    return true;
+}
+
 void AudioSession::tryReconnect()
 {
-    const auto at = now();
-    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < (std::int32_t) reconnectIntervalMs)
+    if (! reconnectDue (millisecondsNow()))
         return;
-    lastReconnectMs = at;
 
     const auto out = settings.getValue (keys::audioOut);
     auto* type = deviceType();
@@ -310,10 +311,8 @@ void AudioSession::lookForInterface()
     // waits for that one).
     if (! setupRequested || lost.load() || signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
         return;
-    const auto at = now();
-    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < (std::int32_t) reconnectIntervalMs)
+    if (! reconnectDue (millisecondsNow()))
         return;
-    lastReconnectMs = at;
 
     // The current type first; another type that lists an interface now (a JACK server started after the
     // program, whose start chose the first type when none listed any) is taken in its place.
@@ -425,7 +424,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
-    xrunHistory.clear();
+    dropouts.clear();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
@@ -496,7 +495,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     pendingRate = rate;
     pendingBuffer = bufferSize;
     countdownActive = true;
-    countdownDeadline = now() + countdownMs;
+    countdownDeadline = millisecondsNow() + countdownMs;
     processor.temporaryMute.store (true);
     notify();
 
@@ -514,6 +513,11 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
         }
         apply (setup, false);
     });
+}
+
+std::int32_t AudioSession::countdownRemainingMs() const
+{
+    return elapsedSince (millisecondsNow(), countdownDeadline);
 }
 
 double AudioSession::getLatencyMs() const
@@ -578,7 +582,7 @@ void AudioSession::handleAsyncUpdate()
 
 void AudioSession::timerCallback()
 {
-    const auto at = now();
+    const auto at = millisecondsNow();
     if (countdownActive && elapsedSince (countdownDeadline, at) >= 0)
     {
         countdownActive = false;
@@ -595,32 +599,14 @@ void AudioSession::timerCallback()
     else
         lookForInterface();
 
-    sampleDropouts (at);
+    if (dropouts.isSampleDue (at))
+        sampleDropouts (at);
 }
 
 void AudioSession::sampleDropouts (std::uint32_t at)
 {
-    if (lastXrunCheckMs != 0 && elapsedSince (lastXrunCheckMs, at) < (std::int32_t) xrunSampleIntervalMs)
-        return;
-    lastXrunCheckMs = at;
     auto* device = runningDevice();
-    if (device == nullptr)
-    {
-        xrunHistory.clear();
-        return;
-    }
-
-    const int count = device->getXRunCount();
-    if (count < 0)
-    {
-        xrunHistory.clear();
-        return;
-    }
-    if (! xrunHistory.empty() && count < xrunHistory.back().second)
-        xrunHistory.clear(); // the device restarted its counter
-    xrunHistory.emplace_back (at, count);
-    while (xrunHistory.size() > 1 && elapsedSince (xrunHistory.front().first, at) > (std::int32_t) xrunWindowMs)
-        xrunHistory.pop_front();
+    dropouts.record (at, device != nullptr ? device->getXRunCount() : -1);
 }
 
 void AudioSession::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "rig/services/DropoutHistory.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,7 +20,7 @@ namespace rig
     the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
     it, asks for the setup screen, reopens it when it is back), applies the setup screen's device, channel,
     rate and buffer choices under short mutes, lists the selectable interfaces, keeps a one-minute dropout
-    history and works out the latency. It never touches the audio: it sets the processor's atomic flags,
+    history (DropoutHistory) and works out the latency. It never touches the audio: it sets the processor's atomic flags,
     which the audio road reads once per buffer.
 
     A device the session did not open and the player did not pick (JUCE falling back to another interface
@@ -91,9 +92,20 @@ public:
     bool isLost() const { return lost.load(); }
     /** The confirmed interface came back after a loss and the player has not pressed Play since. */
     bool isBackAwaitingPlay() const { return backAwaitingPlay; }
-    /** Rebuilds `choices` from the current (else first) device type: paired choices first. */
+    /** The editor shows the setup screen while this holds: from the start, and after a loss or the player's
+        request, until Play. */
+    bool isSetupRequested() const { return setupRequested; }
+    /** Tells `listener`, asynchronously on the message thread, each time `isSetupRequested` changes. */
+    void addSetupRequestListener (juce::ChangeListener* listener) { setupRequests.addChangeListener (listener); }
+    void removeSetupRequestListener (juce::ChangeListener* listener) { setupRequests.removeChangeListener (listener); }
+    /** Called after every change the views must show, at once and on the message thread; one callback, the
+        setup screen's, replaced by the next. */
+    void setOnChange (std::function<void()> callback) { onChange = std::move (callback); }
+    /** Rebuilds the choices from the current (else first) device type: paired choices first. */
     void rebuildChoices();
-    /** Index in `choices` of the current setup, -1 when none matches. */
+    /** The selectable interfaces as last rebuilt. */
+    const std::vector<Choice>& getChoices() const { return choices; }
+    /** Index in the choices of the current setup, -1 when none matches. */
     int getCurrentChoice() const;
     /** First active output channel of the current device divided by 2; -1 without a device or active output. */
     int getSelectedOutputPair() const;
@@ -106,9 +118,30 @@ public:
     void chooseInput (int channel);
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
+    /** A rate or buffer change is in its countdown. */
+    bool isCountingDown() const { return countdownActive; }
+    /** Milliseconds until the countdown ends, from the millisecond counter now: at most `countdownMs`,
+        0 or less once it is due (it ends at the session's next tick). */
+    std::int32_t countdownRemainingMs() const;
+    /** The rate and buffer size the last countdown reopens the device with. */
+    double getPendingRate() const { return pendingRate; }
+    int getPendingBufferSize() const { return pendingBuffer; }
     /** What the running device reports for its input and output plus the rig's own latency, in milliseconds;
         0 while none runs. */
     double getLatencyMs() const;
+    /** Dropouts the running device counted in the last minute, sampled once a second; -1 while it has no
+        figure (no device runs, or it does not count them). */
+    int dropoutsInLastMinute() const { return dropouts.inLastMinute(); }
+    /** The holder's device manager, whose current device is the one guarded. */
+    juce::AudioDeviceManager& getDeviceManager() const { return deviceManager; }
+
+    /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
+        player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. Any
+        thread. */
+    void setPlayerChoosing (bool choosing) { playerChoosing.store (choosing); }
+    bool isPlayerChoosing() const { return playerChoosing.load(); }
+    /** Expires when the session goes: steps that may outlive it (delayed calls, a dialog's callback) hold it. */
+    std::weak_ptr<bool> lifetime() const { return alive; }
 
     /** Whether the output rings out on loss ("signalLoss" is "ring") rather than being cut at once. */
     bool getLetRing() const;
@@ -141,20 +174,25 @@ public:
     /** Any thread: evaluates on the message thread. */
     void audioDeviceError (const juce::String&) override;
 
-    //==================================================================================================
-    std::function<void()> onChange;            // called after every change the views must show
+    /** How long a rate or buffer change mutes the output before the sound may come back. */
+    static constexpr std::uint32_t countdownMs = 10000;
+
+private:
+    friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
+
+    std::function<void()> onChange;            // see setOnChange
+    juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
     juce::AudioDeviceManager& deviceManager;   // the holder's; its current device is the one guarded
     ProcessorLink processor;                   // the flags the session sets
     juce::PropertiesFile& settings;            // the application settings file
     std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
-    /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
-        player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. */
-    std::atomic<bool> playerChoosing { false };
+    std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
     std::vector<Choice> choices;               // rebuilt by rebuildChoices
-    bool setupRequested = true;                // the editor shows the setup screen while set
+    bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
+    bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
     std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
@@ -166,14 +204,10 @@ public:
     std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
     bool countdownActive = false;              // a rate/buffer change is in its countdown
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
-    std::uint32_t lastXrunCheckMs = 0;         // last dropout sample
-    std::deque<std::pair<std::uint32_t, int>> xrunHistory; // (millisecond counter, cumulative dropouts) of the
-                                                           // running device since it started
+    DropoutHistory dropouts;                   // of the running device since it started
     juce::String lastSeenSignature;            // the signature last evaluated
 
-private:
-    bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
-
+    void setSetupRequested (bool requested);
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
@@ -181,7 +215,9 @@ private:
     void applyLossReaction (bool letRing);
     juce::AudioIODeviceType* deviceType() const;
     juce::String readConfirmedSignature() const;
-    void sampleDropouts (std::uint32_t now);
+    /** Whether a reconnection or a look for an interface may run at `at`; marks it as run when so. */
+    bool reconnectDue (std::uint32_t at);
+    void sampleDropouts (std::uint32_t at);
 
     JUCE_DECLARE_NON_COPYABLE (AudioSession)
 };

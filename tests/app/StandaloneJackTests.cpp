@@ -24,7 +24,7 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
-    EXPECT_TRUE (h.session->setupRequested);
+    EXPECT_TRUE (h.session->isSetupRequested());
 
     auto& processor = h.processor();
     EXPECT_EQ (loadStarterFiles (processor, roomResponse()), "");
@@ -37,7 +37,7 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     ASSERT_FALSE (unconfirmed.left.empty());
     EXPECT_EQ (unconfirmed.peak(), 0.0f) << "nothing may sound before the interface is confirmed";
 
-    confirmOnSetupScreen (*h.session);
+    confirmOnSetupScreen (*h.session, h.processor().road.sessionLink());
     client->waitAudio (0.5);
     const auto confirmed = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (confirmed.left.empty());

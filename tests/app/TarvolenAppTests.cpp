@@ -104,7 +104,7 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     ASSERT_NE (app.session, nullptr);
     auto& host = dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).editorHost;
     EXPECT_EQ (host.audioSession, app.session.get());
-    EXPECT_TRUE (app.session->setupRequested);
+    EXPECT_TRUE (app.session->isSetupRequested());
     EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
     EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).road.isOutputCut()) << "silent until confirmed";
 
@@ -112,9 +112,9 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     ASSERT_TRUE (host.showAudioSettings);
     host.showAudioSettings();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
-    EXPECT_TRUE (app.session->playerChoosing);
+    EXPECT_TRUE (app.session->isPlayerChoosing());
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (pumpUntil ([&] { return ! app.session->playerChoosing; }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! app.session->isPlayerChoosing(); }));
 
     auto* settings = app.appProperties.getUserSettings();
     app.shutdown();

@@ -54,19 +54,19 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     auto* play = buttonNamed (*setup, ui::tr ("Play"));
     ASSERT_NE (play, nullptr);
     play->onClick();
-    EXPECT_FALSE (app.session.setupRequested);
+    EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.processor.road.isOutputCut());
-    // The next 10 Hz tick swaps the views.
+    // The session's word of the change swaps the views.
     EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 1000));
     EXPECT_FALSE (setup->isVisible());
 
     // The main view's audio button brings the setup screen back at once.
     int notifications = 0;
-    app.session.onChange = [&] { ++notifications; };
+    app.session.setOnChange ([&] { ++notifications; });
     auto* audio = &main->getHeader().key (ui::HeaderBar::Key::status);
     EXPECT_TRUE (audio->isVisible());
     audio->onClick();
-    EXPECT_TRUE (app.session.setupRequested);
+    EXPECT_TRUE (app.session.isSetupRequested());
     EXPECT_EQ (notifications, 1);
     EXPECT_TRUE (setup->isVisible());
     EXPECT_FALSE (main->isVisible());
@@ -210,7 +210,7 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
     EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
-    // The setup screen stays in front of the new view and takes it out of sight on the next tick.
+    // The setup screen stays in front of the new view, which is kept out of sight behind it.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);
     EXPECT_TRUE (pumpUntil ([&] { return ! rebuilt->isVisible(); }, 1000));
 }

@@ -496,7 +496,7 @@ void HeaderBar::updateStatus()
         return;
     juce::String title, detail;
     juce::Colour colour;
-    if (session->lost)
+    if (session->isLost())
     {
         title = tr ("Interface desconectada");
         detail = session->getConfirmedName();

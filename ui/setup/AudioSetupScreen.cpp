@@ -117,14 +117,14 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
 
     addChildComponent (countdown);
 
-    session.onChange = [this] { refreshFromSession(); };
+    session.setOnChange ([this] { refreshFromSession(); });
     refreshTexts();
 }
 
 AudioSetupScreen::~AudioSetupScreen()
 {
     stopTimer();
-    session.onChange = nullptr;
+    session.setOnChange (nullptr);
 }
 
 void AudioSetupScreen::refreshTexts()
@@ -184,7 +184,7 @@ void AudioSetupScreen::refreshFromSession()
 
     // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
     auto* device = session.runningDevice();
-    setComboItems (deviceBox, audioSetup::choiceLabels (session.choices), session.getCurrentChoice());
+    setComboItems (deviceBox, audioSetup::choiceLabels (session.getChoices()), session.getCurrentChoice());
 
     const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
     // The input shown is the one the rig hears; picked again while others are open too, it becomes the only one.
@@ -224,7 +224,7 @@ void AudioSetupScreen::refreshFromSession()
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
     testButton.setToggleState (testSounding, juce::dontSendNotification);
 
-    if (session.countdownActive)
+    if (session.isCountingDown())
     {
         if (! countdown.isVisible())
         {
@@ -454,12 +454,12 @@ void AudioSetupScreen::searchAgain()
 
 void AudioSetupScreen::chooseDevice()
 {
-    const int i = audioSetup::choiceLabels (session.choices).indexOf (deviceBox.getText());
+    const int i = audioSetup::choiceLabels (session.getChoices()).indexOf (deviceBox.getText());
     if (i < 0 || i == session.getCurrentChoice())
         return;
 
-    auto& devices = session.deviceManager;
-    const auto chosen = session.choices[(size_t) i];
+    auto& devices = session.getDeviceManager();
+    const auto chosen = session.getChoices()[(size_t) i];
     auto setup = devices.getAudioDeviceSetup();
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;
@@ -481,7 +481,7 @@ void AudioSetupScreen::chooseDevice()
 
 void AudioSetupScreen::chooseInput (const juce::String& label)
 {
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    auto* device = session.getDeviceManager().getCurrentAudioDevice();
     if (device == nullptr)
         return;
     session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (label));
@@ -489,14 +489,14 @@ void AudioSetupScreen::chooseInput (const juce::String& label)
 
 void AudioSetupScreen::chooseOutput()
 {
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    auto* device = session.getDeviceManager().getCurrentAudioDevice();
     if (device == nullptr)
         return;
     const int channels = device->getOutputChannelNames().size();
     const int i = audioSetup::outputLabels (channels).indexOf (outputBox.getText());
     if (i < 0 || i == session.getSelectedOutputPair())
         return;
-    auto setup = session.deviceManager.getAudioDeviceSetup();
+    auto setup = session.getDeviceManager().getAudioDeviceSetup();
     setup.useDefaultOutputChannels = false;
     setup.outputChannels.clear();
     setup.outputChannels.setRange (2 * i, channels >= 2 * i + 2 ? 2 : 1, true);
@@ -505,7 +505,7 @@ void AudioSetupScreen::chooseOutput()
 
 void AudioSetupScreen::chooseRate (int index)
 {
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    auto* device = session.getDeviceManager().getCurrentAudioDevice();
     if (device == nullptr || std::abs (device->getCurrentSampleRate() - kRates[index]) <= 1.0)
         return;
     session.requestRateAndBuffer (kRates[index], device->getCurrentBufferSizeSamples());
@@ -513,7 +513,7 @@ void AudioSetupScreen::chooseRate (int index)
 
 void AudioSetupScreen::chooseBuffer (int index)
 {
-    auto* device = session.deviceManager.getCurrentAudioDevice();
+    auto* device = session.getDeviceManager().getCurrentAudioDevice();
     if (device == nullptr || device->getCurrentBufferSizeSamples() == kBuffers[index])
         return;
     session.requestRateAndBuffer (device->getCurrentSampleRate(), kBuffers[index]);

@@ -37,11 +37,6 @@ LevelWord outputLevel (double q)
     return { tr ("bom"), kGreen };
 }
 
-int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history)
-{
-    return history.empty() ? -1 : history.back().second - history.front().second;
-}
-
 Measured outputLevelVerdict (double p)
 {
     Measured m;
@@ -98,7 +93,7 @@ void markNoInterface (std::array<Measured, 3>& verdicts)
 }
 DeviceState deviceState (const rig::AudioSession& session)
 {
-    if (session.lost)
+    if (session.isLost())
         return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
                  tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
                  kRed };
@@ -109,7 +104,7 @@ DeviceState deviceState (const rig::AudioSession& session)
     auto counts = juce::String (device->getInputChannelNames().size()) + " " + tr ("entradas") + separator
                 + juce::String (device->getOutputChannelNames().size()) + " " + tr ("saidas");
     const int current = session.getCurrentChoice();
-    if (current >= 0 && ! session.choices[(size_t) current].sameDevice)
+    if (current >= 0 && ! session.getChoices()[(size_t) current].sameDevice)
         return { tr ("Interface identificada"),
                  counts + separator + tr ("sem entrada de instrumento: use uma interface de audio"), kYellow };
     return { tr ("Interface identificada"), counts, kGreen };
@@ -118,7 +113,7 @@ DeviceState deviceState (const rig::AudioSession& session)
 std::array<Measured, 3> measure (const rig::AudioSession& session, const tv::Meters& meters)
 {
     std::array<Measured, 3> verdicts { outputLevelVerdict (meters.getOutputPeakMax10s()),
-                                       audioHealthVerdict (dropoutsIn (session.xrunHistory), meters.getProcessLoad()),
+                                       audioHealthVerdict (session.dropoutsInLastMinute(), meters.getProcessLoad()),
                                        latencyVerdict (session.getLatencyMs()) };
     if (session.runningDevice() == nullptr)
         markNoInterface (verdicts);

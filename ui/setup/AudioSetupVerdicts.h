@@ -4,9 +4,6 @@
 #include "ui/look/Colours.h"
 
 #include <array>
-#include <cstdint>
-#include <deque>
-#include <utility>
 
 namespace tv
 {
@@ -42,9 +39,6 @@ struct LevelWord
 LevelWord guitarLevel (double heldPeakDb);
 /** The louder held output peak: a healthy output sits between -18 and -3 dBFS. */
 LevelWord outputLevel (double heldPeakDb);
-
-/** Dropouts between the oldest and the newest sample of the history; -1 when it is empty. */
-int dropoutsIn (const std::deque<std::pair<std::uint32_t, int>>& history);
 
 Measured outputLevelVerdict (double recentPeakDb);
 /** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */

@@ -294,7 +294,7 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
     rig::AudioSession session (devices, processor.link(), settings, [] {});
-    ASSERT_TRUE (session.setupRequested);
+    ASSERT_TRUE (session.isSetupRequested());
     pumpFor (500);
 
     if (! server.start())
@@ -306,7 +306,7 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     ASSERT_TRUE (pumpUntil ([&] { return session.runningDevice() != nullptr; }, 10000)) << "found within 10 s";
     EXPECT_EQ (session.runningDevice()->getName(), "system");
     EXPECT_EQ (session.runningDevice()->getActiveInputChannels().toInteger(), 0b1);
-    ASSERT_EQ (session.choices.size(), 1u);
+    ASSERT_EQ (session.getChoices().size(), 1u);
     EXPECT_EQ (session.getCurrentChoice(), 0);
 
     session.acceptCurrentSetup(); // Play

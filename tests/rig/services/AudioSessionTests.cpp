@@ -1,3 +1,4 @@
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/rig/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,14 @@ TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
     h.devices.setAudioDeviceSetup (h.setupFor ("Desk", 1, 1, 44100.0, 256), true);
     h.startSession();
 
-    EXPECT_TRUE (h.session->setupRequested);
-    EXPECT_FALSE (h.session->lost);
+    EXPECT_TRUE (h.session->isSetupRequested());
+    EXPECT_FALSE (h.session->isLost());
     EXPECT_TRUE (h.processor.outputCut);
 
     // With nothing confirmed, no interface change is ever a loss.
     h.devices.setAudioDeviceSetup (h.setupFor ("Spare"), false);
     pumpFor (50);
-    EXPECT_FALSE (h.session->lost);
+    EXPECT_FALSE (h.session->isLost());
     EXPECT_FALSE (h.processor.inputMute);
     h.devices.setAudioDeviceSetup (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
 
@@ -103,14 +104,14 @@ TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
         const int before = h.notifications;
 
         h.unplug ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
 
         EXPECT_EQ (h.currentName(), c.fallbackDevice ? "Spare" : "");
         EXPECT_TRUE (h.processor.inputMute);
         EXPECT_EQ (h.processor.letRingArmed.load(), c.ringing);
         EXPECT_EQ (h.processor.letRingRestart.load(), c.ringing);
         EXPECT_EQ (h.processor.outputCut.load(), ! c.ringing);
-        EXPECT_TRUE (h.session->setupRequested);
+        EXPECT_TRUE (h.session->isSetupRequested());
         EXPECT_GT (h.notifications, before);
         EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
     }
@@ -140,13 +141,13 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         h.settings.setValue (keys::signalLoss, "cut");
 
         (h.*c.away) ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
         ASSERT_TRUE (h.processor.outputCut);
         pumpFor (1600); // attempts while it is away change nothing
-        ASSERT_TRUE (h.session->lost);
+        ASSERT_TRUE (h.session->isLost());
 
         (h.*c.back) ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->isLost(); }, 4000));
 
         auto* device = h.devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
@@ -158,7 +159,7 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
         EXPECT_FALSE (h.processor.inputMute);
         EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
-        EXPECT_TRUE (h.session->setupRequested);
+        EXPECT_TRUE (h.session->isSetupRequested());
     }
 }
 
@@ -211,22 +212,23 @@ TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
     h.startSession();
     h.confirmOnSetupScreen();
     h.unplug ("Desk");
-    ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
 
     // Back, but taken by another program: every attempt fails, so each one shows in the count.
     h.world.busy.add ("Desk");
     h.plugIn ("Desk");
-    h.session->lastReconnectMs = 0;
+    rig::AudioSessionProbe probe { *h.session };
+    probe.forgetLastReconnect();
     const int before = h.world.openAttempts["Desk"];
     h.session->tryReconnect();
     h.session->tryReconnect();
     h.session->timerCallback();
     EXPECT_EQ (h.world.openAttempts["Desk"], before + 1);
 
-    h.session->lastReconnectMs -= 1500;
+    probe.ageLastReconnect (1500);
     h.session->tryReconnect();
     EXPECT_EQ (h.world.openAttempts["Desk"], before + 2);
-    EXPECT_TRUE (h.session->lost);
+    EXPECT_TRUE (h.session->isLost());
 }
 
 TEST (AudioSession, FallbackDeviceIsNeverTakenForThePlayersChoice)
@@ -242,7 +244,7 @@ TEST (AudioSession, FallbackDeviceIsNeverTakenForThePlayersChoice)
     ASSERT_EQ (h.currentName(), "Spare");
 
     h.startSession();
-    EXPECT_TRUE (h.session->lost);
+    EXPECT_TRUE (h.session->isLost());
     EXPECT_TRUE (h.processor.inputMute);
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
     EXPECT_EQ (h.session->getConfirmedName(), "Desk");
@@ -257,7 +259,7 @@ TEST (AudioSession, SwitchWhileConfirmedIsPluggedIsAdoptedOnlyFromThePlayer)
         h.openSaved ("Desk");
         h.startSession();
         h.confirmOnSetupScreen();
-        h.session->playerChoosing = playerChoosing;
+        h.session->setPlayerChoosing (playerChoosing);
 
         h.devices.setAudioDeviceSetup (h.setupFor ("Spare"), true);
         pumpFor (50);
@@ -266,10 +268,10 @@ TEST (AudioSession, SwitchWhileConfirmedIsPluggedIsAdoptedOnlyFromThePlayer)
         const auto expected = playerChoosing ? "Spare" : "Desk";
         EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf (expected));
         EXPECT_EQ (h.currentName(), expected);
-        EXPECT_FALSE (h.session->lost);
+        EXPECT_FALSE (h.session->isLost());
         EXPECT_FALSE (h.processor.inputMute);
         EXPECT_EQ (h.processor.letRingArmed.load(), ! playerChoosing);
-        EXPECT_EQ (h.session->setupRequested, ! playerChoosing);
+        EXPECT_EQ (h.session->isSetupRequested(), ! playerChoosing);
     }
 }
 
@@ -291,13 +293,13 @@ TEST (AudioSession, UnpairedChoicesComeAfterPairedOnes)
     };
     const Expected expected[] = { { "Card X", "Card X", true }, { "Card Y", "Card Y", true },
                                   { "Speakers", "Mic", false }, { "HDMI", "Mic", false } };
-    ASSERT_EQ (h.session->choices.size(), std::size (expected));
+    ASSERT_EQ (h.session->getChoices().size(), std::size (expected));
     for (size_t i = 0; i < std::size (expected); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (h.session->choices[i].outputName, expected[i].out);
-        EXPECT_EQ (h.session->choices[i].inputName, expected[i].in);
-        EXPECT_EQ (h.session->choices[i].sameDevice, expected[i].same);
+        EXPECT_EQ (h.session->getChoices()[i].outputName, expected[i].out);
+        EXPECT_EQ (h.session->getChoices()[i].inputName, expected[i].in);
+        EXPECT_EQ (h.session->getChoices()[i].sameDevice, expected[i].same);
     }
     EXPECT_EQ (h.session->getCurrentChoice(), 0);
 
@@ -315,10 +317,10 @@ TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)
     SessionHarness h (world);
     h.openSaved ("Zed");
     h.startSession();
-    ASSERT_EQ (h.session->choices.size(), 2u);
-    EXPECT_EQ (h.session->choices[0].outputName, "Zed");
-    EXPECT_EQ (h.session->choices[1].outputName, "Alpha");
-    EXPECT_TRUE (h.session->choices[1].sameDevice);
+    ASSERT_EQ (h.session->getChoices().size(), 2u);
+    EXPECT_EQ (h.session->getChoices()[0].outputName, "Zed");
+    EXPECT_EQ (h.session->getChoices()[1].outputName, "Alpha");
+    EXPECT_TRUE (h.session->getChoices()[1].sameDevice);
     EXPECT_FALSE (h.session->confirmedStillPlugged());
 }
 
@@ -333,12 +335,13 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     h.session->requestRateAndBuffer (44100.0, 64);
     const auto answered = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (h.processor.temporaryMute);
-    EXPECT_TRUE (h.session->countdownActive);
-    EXPECT_EQ (h.session->pendingRate, 44100.0);
-    EXPECT_EQ (h.session->pendingBuffer, 64);
+    EXPECT_TRUE (h.session->isCountingDown());
+    EXPECT_EQ (h.session->getPendingRate(), 44100.0);
+    EXPECT_EQ (h.session->getPendingBufferSize(), 64);
     // The session reads the counter between the two reads here, which may tick in between.
-    EXPECT_GE (h.session->countdownDeadline - asked, 10000u);
-    EXPECT_LE (h.session->countdownDeadline - asked, 10000u + (answered - asked));
+    rig::AudioSessionProbe probe { *h.session };
+    EXPECT_GE (probe.countdownDeadline() - asked, 10000u);
+    EXPECT_LE (probe.countdownDeadline() - asked, 10000u + (answered - asked));
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
 
     ASSERT_TRUE (pumpUntil ([&] { return h.devices.getCurrentAudioDevice()->getCurrentSampleRate() == 44100.0; }));
@@ -349,9 +352,9 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
 
     h.session->timerCallback();
     EXPECT_TRUE (h.processor.temporaryMute);
-    h.session->countdownDeadline = juce::Time::getMillisecondCounter();
+    probe.setCountdownDeadline (juce::Time::getMillisecondCounter());
     h.session->timerCallback();
-    EXPECT_FALSE (h.session->countdownActive);
+    EXPECT_FALSE (h.session->isCountingDown());
     EXPECT_FALSE (h.processor.temporaryMute);
 }
 
@@ -391,40 +394,36 @@ TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)
     EXPECT_TRUE (h.processor.temporaryMute);
 }
 
-TEST (AudioSession, DropoutHistoryKeepsOneMinuteAndRestartsWithTheDevice)
+// The history's minute and its wrap-safe arithmetic are tested on DropoutHistory itself.
+TEST (AudioSession, DropoutsAreSampledOnceASecondAndRestartWithTheDevice)
 {
     SessionHarness h;
     h.openSaved ("Desk");
     h.startSession();
+    rig::AudioSessionProbe probe { *h.session };
     auto sample = [&] (int xruns) {
         h.world.xruns = xruns;
-        h.session->lastXrunCheckMs = 0;
-        h.session->timerCallback();
+        probe.sampleDropouts();
     };
 
-    sample (3);
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
+    h.world.xruns = 3;
+    h.session->timerCallback(); // the first tick samples at once
     sample (5);
-    ASSERT_EQ (h.session->xrunHistory.size(), 2u);
-    EXPECT_EQ (h.session->xrunHistory.back().second - h.session->xrunHistory.front().second, 2);
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
 
     // Within a second of the last sample nothing is taken.
     h.world.xruns = 9;
     h.session->timerCallback();
-    EXPECT_EQ (h.session->xrunHistory.size(), 2u);
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
 
     sample (1);
-    ASSERT_EQ (h.session->xrunHistory.size(), 1u);
-    EXPECT_EQ (h.session->xrunHistory.front().second, 1);
-
-    const auto now = juce::Time::getMillisecondCounter();
-    h.session->xrunHistory.push_front ({ now - 70000, 0 });
-    h.session->xrunHistory.push_front ({ now - 90000, 0 });
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), 0) << "a counter that went back starts afresh";
     sample (2);
-    ASSERT_EQ (h.session->xrunHistory.size(), 2u);
-    EXPECT_EQ (h.session->xrunHistory.front().second, 1);
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), 1);
 
     sample (-1);
-    EXPECT_TRUE (h.session->xrunHistory.empty());
+    EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
 }
 
 TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
@@ -452,26 +451,25 @@ TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
         h.confirmOnSetupScreen();
         const auto sample = [&h] (int xruns) {
             h.world.xruns = xruns;
-            h.session->lastXrunCheckMs = 0;
-            h.session->timerCallback();
+            rig::AudioSessionProbe { *h.session }.sampleDropouts();
         };
         sample (5);
         ASSERT_EQ (h.session->runningDevice(), h.devices.getCurrentAudioDevice());
         ASSERT_GT (h.session->getLatencyMs(), 0.0);
 
         (h.*c.away) ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return h.session->lost.load(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
         EXPECT_EQ (h.session->runningDevice(), nullptr);
         EXPECT_EQ (h.session->getLatencyMs(), 0.0);
         sample (6);
-        EXPECT_TRUE (h.session->xrunHistory.empty());
+        EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
 
         (h.*c.back) ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->lost; }, 4000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->isLost(); }, 4000));
         EXPECT_NE (h.session->runningDevice(), nullptr);
         sample (9);
         sample (9);
-        EXPECT_EQ (h.session->xrunHistory.front().second, 9) << "the dropouts count from the device that runs now";
+        EXPECT_EQ (h.session->dropoutsInLastMinute(), 0) << "the dropouts count from the device that runs now";
     }
 }
 
@@ -538,7 +536,7 @@ TEST (AudioSession, WithoutADeviceNothingIsMeasuredOrRequested)
     EXPECT_EQ (h.session->getLatencyMs(), 0.0);
     EXPECT_EQ (h.session->getSelectedOutputPair(), -1);
     h.session->requestRateAndBuffer (44100.0, 64);
-    EXPECT_FALSE (h.session->countdownActive);
+    EXPECT_FALSE (h.session->isCountingDown());
     h.session->confirmCurrent();
     EXPECT_EQ (h.session->getConfirmedName(), "");
 }

@@ -11,17 +11,12 @@
 
 namespace testing_support
 {
-/** The setup screen's confirmation, the one step that lifts the cut. */
-inline void confirmOnSetupScreen (rig::AudioSession& session)
+/** The setup screen's confirmation, the one step that lifts the cut: the session's Play, and every mute and
+    the cut of the flags it sets lifted. */
+inline void confirmOnSetupScreen (rig::AudioSession& session, const rig::AudioSession::ProcessorLink& flags)
 {
-    if (session.deviceManager.getCurrentAudioDevice() != nullptr && ! session.countdownActive)
-    {
-        session.confirmCurrent();
-        session.lost = false;
-    }
-    session.setupRequested = false;
-    auto& p = session.processor;
-    for (auto* flag : { &p.temporaryMute, &p.letRingArmed, &p.inputMute, &p.outputCut })
+    session.acceptCurrentSetup();
+    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
         flag->store (false);
 }
 
@@ -76,7 +71,7 @@ struct SessionHarness
     {
         session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings,
                                                        [this] { ++deviceStateSaves; });
-        session->onChange = [this] { ++notifications; };
+        session->setOnChange ([this] { ++notifications; });
     }
 
     /** A setup for one interface: exactly the given input channel and output pair. */
@@ -95,7 +90,7 @@ struct SessionHarness
         return setup;
     }
 
-    void confirmOnSetupScreen() { testing_support::confirmOnSetupScreen (*session); }
+    void confirmOnSetupScreen() { testing_support::confirmOnSetupScreen (*session, processor.link()); }
 
     void unplug (const juce::String& name)
     {

@@ -3,6 +3,7 @@
 #include "rig/services/UserRoot.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -150,17 +151,17 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (view.getHeader().status().getTitle(), "Desk");
     EXPECT_TRUE (view.getHeader().status().getDetail().startsWith ("48 kHz"));
     EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
-    app.session.processor.outputCut = false;
+    app.processor.road.sessionLink().outputCut = false;
     view.getHeader().updateStatus();
     EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
-    app.session.lost = true;
+    rig::AudioSessionProbe { app.session }.setLost (true);
     view.getHeader().updateStatus();
     EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Interface desconectada"));
     EXPECT_EQ (view.getHeader().status().getDetail(), "Desk");
     EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
-    app.session.lost = false;
+    rig::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();

@@ -1,6 +1,7 @@
 #include "rig/services/AppSettings.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
@@ -268,7 +269,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 
     EXPECT_EQ (boxChanges, 0);
     EXPECT_EQ (totalOpenAttempts (s.app.world), attempts);
-    EXPECT_FALSE (s.app.session.countdownActive);
+    EXPECT_FALSE (s.app.session.isCountingDown());
     EXPECT_EQ (p.deviceBox().getNumItems(), 3);
     EXPECT_EQ (p.deviceBox().getText(), "Desk");
     const struct { const char* name; bool on, enabled; juce::Button& button; } toggles[] = {
@@ -305,28 +306,28 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     p.rate (1).triggerClick();
     p.buffer (1).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (s.app.session.countdownActive);
+    EXPECT_FALSE (s.app.session.isCountingDown());
 
     p.rate (2).onClick();
-    EXPECT_TRUE (s.app.session.countdownActive);
-    EXPECT_EQ (s.app.session.pendingRate, 96000.0);
-    EXPECT_EQ (s.app.session.pendingBuffer, 128);
+    EXPECT_TRUE (s.app.session.isCountingDown());
+    EXPECT_EQ (s.app.session.getPendingRate(), 96000.0);
+    EXPECT_EQ (s.app.session.getPendingBufferSize(), 128);
     EXPECT_TRUE (s.probe().countdown().isVisible());
     EXPECT_EQ (s.screen.getIndexOfChildComponent (&s.probe().countdown()), s.screen.getNumChildComponents() - 1);
 
     // Play during the countdown closes the screen and lifts the cut, but confirms nothing; the countdown runs on.
     p.play().onClick();
-    EXPECT_FALSE (s.app.session.setupRequested);
+    EXPECT_FALSE (s.app.session.isSetupRequested());
     EXPECT_FALSE (s.app.processor.road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
-    EXPECT_TRUE (s.app.session.countdownActive);
-    s.app.session.countdownActive = false;
+    EXPECT_TRUE (s.app.session.isCountingDown());
+    rig::AudioSessionProbe { s.app.session }.dropCountdown();
 }
 
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    auto& cpu = s.app.session.processor;
+    const auto cpu = s.app.processor.road.sessionLink();
     cpu.outputCut = true;
     cpu.inputMute = true;
     cpu.letRingArmed = true;
@@ -424,7 +425,7 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
           [] (SessionWithProcessor& app) {
               app.session.confirmCurrent();
               app.unplug ("Desk");
-              testcat::pumpUntil ([&] { return app.session.lost.load(); });
+              testcat::pumpUntil ([&] { return app.session.isLost(); });
           },
           "Interface desconectada" },
     };
@@ -461,15 +462,16 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
     app.open ("Desk", 44100.0, 256);
     ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     int notifications = 0;
-    app.session.onChange = [&] { ++notifications; };
-    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
+    app.session.setOnChange ([&] { ++notifications; });
+    const auto flags = app.processor.road.sessionLink();
+    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
         flag->store (true);
-    app.session.lost = true;
+    rig::AudioSessionProbe { app.session }.setLost (true);
 
     ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
-    EXPECT_FALSE (app.session.setupRequested);
-    EXPECT_FALSE (app.session.lost);
-    for (auto* flag : { &app.session.processor.temporaryMute, &app.session.processor.letRingArmed, &app.session.processor.inputMute, &app.session.processor.outputCut })
+    EXPECT_FALSE (app.session.isSetupRequested());
+    EXPECT_FALSE (app.session.isLost());
+    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
@@ -481,7 +483,7 @@ TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
     SessionWithProcessor app;
     ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
-    EXPECT_FALSE (app.session.setupRequested);
+    EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.processor.road.isOutputCut());
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
 }
@@ -537,8 +539,6 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
     EXPECT_EQ (setup::audioHealthVerdict (-1, 0.946).detail, ui::tr ("falhas: a interface nao informa") + dot + "CPU 95%");
     EXPECT_EQ (setup::audioHealthVerdict (2, 0.125).detail, "2 " + ui::tr ("falhas no ultimo minuto") + dot + "CPU 12%");
     EXPECT_TRUE (setup::latencyVerdict (10.5).detail.startsWith ("~10 ms "));
-    EXPECT_EQ (setup::dropoutsIn ({}), -1);
-    EXPECT_EQ (setup::dropoutsIn ({ { 0u, 5 }, { 1000u, 6 }, { 2000u, 9 } }), 4);
 
     SessionWithProcessor app;
     ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
@@ -583,19 +583,16 @@ TEST (AudioSetupScreen, CountdownShowsSecondsTargetAndWhatFollows)
 
     // Past the deadline the bar is empty; a fresh countdown fills it.
     OpenScreen s;
-    auto& session = s.app.session;
-    session.countdownActive = true;
-    session.pendingRate = 48000.0;
-    session.pendingBuffer = 128;
+    rig::AudioSessionProbe session { s.app.session };
     const auto barTrack = [&] {
         const auto image = s.probe().countdown().createComponentSnapshot ({ 0, 0, 1320, 870 });
         return image.getPixelAt (430 + 32 + 200, 285 + 187); // the middle of the bar's track
     };
-    session.countdownDeadline = juce::Time::getMillisecondCounter() - 10;
+    session.showCountdown (48000.0, 128, juce::Time::getMillisecondCounter() - 10);
     EXPECT_EQ (barTrack(), juce::Colour (0xff26272e));
-    session.countdownDeadline = juce::Time::getMillisecondCounter() + 9000;
+    session.setCountdownDeadline (juce::Time::getMillisecondCounter() + 9000);
     EXPECT_EQ (barTrack(), juce::Colour (0xffffd60a));
-    session.countdownActive = false;
+    session.dropCountdown();
 }
 
 TEST (AudioSetupScreen, LevelWordsAndValueLines)
@@ -681,9 +678,9 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
         return paint().getPixelAt (area.getX() + 5, area.getCentreY());
     };
     EXPECT_EQ (light(), setup::kGreen);
-    s.app.session.lost = true;
+    rig::AudioSessionProbe { s.app.session }.setLost (true);
     EXPECT_EQ (light(), setup::kRed);
-    s.app.session.lost = false;
+    rig::AudioSessionProbe { s.app.session }.setLost (false);
     s.app.devices.closeAudioDevice();
     EXPECT_EQ (light(), setup::kRed);
 }

@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/ScreenGrab.h"
@@ -37,7 +38,7 @@ struct EditorWindow
 
     ~EditorWindow()
     {
-        app.session.countdownActive = false;
+        rig::AudioSessionProbe { app.session }.dropCountdown();
         pumpFor (250); // the session's delayed steps run before it goes
         window.clearContentComponent();
     }
@@ -74,15 +75,15 @@ TEST (AudioSetupWindow, RestartCountdownCoversTheScreen)
     EXPECT_EQ (p.inputBox().getSelectedItemIndex(), 0);
     EXPECT_EQ (p.outputBox().getNumItems(), 2);
     p.rate (1).onClick(); // 48 kHz; the buffer stays
-    ASSERT_TRUE (w.app.session.countdownActive);
+    ASSERT_TRUE (w.app.session.isCountingDown());
     ASSERT_TRUE (pumpUntil ([&] { return p.countdown().isVisible(); }, 2000));
 
     // The bar's yellow at its left end shows the overlay drawn over the screen.
     const auto shown = w.shownOnceAt ({ 430 + 32 + 4, 285 + 186 }, juce::Colour (0xffffd60a));
     ASSERT_TRUE (shown.isValid());
     testing_support::saveTestArtefact (shown, "audio-setup-countdown.png");
-    EXPECT_EQ (w.app.session.pendingRate, 48000.0);
-    EXPECT_EQ (w.app.session.pendingBuffer, 256);
+    EXPECT_EQ (w.app.session.getPendingRate(), 48000.0);
+    EXPECT_EQ (w.app.session.getPendingBufferSize(), 256);
 }
 
 TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
@@ -94,8 +95,8 @@ TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
     ASSERT_TRUE (pumpUntil ([&] { return ! w.probe().screen.isVisible(); }, 2000));
 
     w.app.unplug ("Solo");
-    ASSERT_TRUE (pumpUntil ([&] { return w.app.session.lost.load() && w.probe().screen.isVisible(); }, 5000));
-    EXPECT_TRUE (w.app.session.processor.inputMute);
+    ASSERT_TRUE (pumpUntil ([&] { return w.app.session.isLost() && w.probe().screen.isVisible(); }, 5000));
+    EXPECT_TRUE (w.app.processor.road.sessionLink().inputMute);
 
     const auto light = w.probe().deviceTextArea();
     const auto shown = w.shownOnceAt ({ light.getX() + 5, light.getCentreY() }, juce::Colour (0xffff453a));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "rig/services/AudioSession.h"
+#include "rig/services/MillisecondCounter.h"
+
+#include <cstdint>
+
+namespace rig
+{
+/** Reaches the session's clock-driven state, which the tests cannot wait for in real time: the time of the
+    last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
+    device going away. */
+struct AudioSessionProbe
+{
+    AudioSession& session;
+
+    void setLost (bool lost) { session.lost = lost; }
+
+    /** Lets the next reconnection run at once. */
+    void forgetLastReconnect() { session.lastReconnectMs = 0; }
+    /** Moves the last reconnection `ms` into the past. */
+    void ageLastReconnect (std::uint32_t ms) { session.lastReconnectMs -= ms; }
+
+    std::uint32_t countdownDeadline() const { return session.countdownDeadline; }
+    void setCountdownDeadline (std::uint32_t at) { session.countdownDeadline = at; }
+    /** A countdown as requestRateAndBuffer starts it, without the mute and the reopening it asks for. */
+    void showCountdown (double rate, int bufferSize, std::uint32_t deadline)
+    {
+        session.pendingRate = rate;
+        session.pendingBuffer = bufferSize;
+        session.countdownDeadline = deadline;
+        session.countdownActive = true;
+    }
+    /** Ends a countdown without its tick: the mute it holds stays. */
+    void dropCountdown() { session.countdownActive = false; }
+
+    /** Takes a dropout sample of the running device now, whenever the last one was taken. */
+    void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }
+};
+} // namespace rig
