@@ -74,13 +74,13 @@ void headerPaint (benchmark::State& state)
 void inputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, v.view->inputStrip, v.view->inputStrip.getLocalBounds(), 30.0);
+    paintEvery (state, v.view->getInputStrip(), v.view->getInputStrip().getLocalBounds(), 30.0);
 }
 
 void outputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, v.view->outputStrip, v.view->outputStrip.getLocalBounds(), 30.0);
+    paintEvery (state, v.view->getOutputStrip(), v.view->getOutputStrip().getLocalBounds(), 30.0);
 }
 
 BENCHMARK (headerPaint)->Unit (benchmark::kMicrosecond);

@@ -100,8 +100,8 @@ void mainViewTick (benchmark::State& state)
     const OnScreen window (view);
     timeTicks (state, app.processor.meters, window, [&view] {
         view.refresh();
-        view.inputStrip.refresh();
-        view.outputStrip.refresh();
+        view.getInputStrip().refresh();
+        view.getOutputStrip().refresh();
     });
     view.removeFromDesktop();
 }
