@@ -46,6 +46,15 @@ set(TARVOLEN_TEST_COMPILE_OPTIONS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(TARVOLEN_TEST_COMPILE_OPTIONS -O1 -fexpensive-optimizations)
 endif()
+# Test executables whose own code only drives views and the application (LIGHT in tarvolen_add_test) are not
+# optimised at all in the address-sanitized flavour: clang spends about half of such a unit's compile (after the
+# precompiled headers) optimising it, and their work runs in JUCE and the code under test, which keep -O1. Tests
+# that compute signals or references of their own stay optimised: unoptimised under the sanitizer they run longer
+# than their compile saves. clang forms multiply-adds in its front end, so a test's own sums do not change.
+set(TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS ${TARVOLEN_TEST_COMPILE_OPTIONS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND "address" IN_LIST TARVOLEN_SANITIZE)
+  set(TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS -O0)
+endif()
 
 # Files compiled several to a unit (CMake's unity build): most of a file's compile is the JUCE (and GoogleTest)
 # headers it parses, about 10 to 17 s with g++, against a second or two for its own code; eight files in a unit
@@ -108,8 +117,9 @@ endif()
 # tests: labelled "threads", gathered under the target tarvolen_thread_tests, and kept free of the counting
 # allocator so that a thread-sanitized build links it. ALLOCATION_SOURCES use the counting allocator.
 # PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say). ALONE: as for tarvolen_unity.
+# LIGHT: the executable's own code does little work of its own (see TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS).
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "THREADS" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES;ALONE" ${ARGN})
+  cmake_parse_arguments(T "THREADS;LIGHT" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES;ALONE" ${ARGN})
   if(TARVOLEN_THREAD_TESTS_ONLY AND NOT T_THREADS)
     return()
   endif()
@@ -118,8 +128,13 @@ function(tarvolen_add_test target)
     list(APPEND T_LIBS tarvolen_test_allocations)
   endif()
   add_executable(${target} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY TARVOLEN_TEST_TARGETS ${target})
   tarvolen_configure_target(${target})
-  target_compile_options(${target} PRIVATE ${TARVOLEN_TEST_COMPILE_OPTIONS})
+  if(T_LIGHT)
+    target_compile_options(${target} PRIVATE ${TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS})
+  else()
+    target_compile_options(${target} PRIVATE ${TARVOLEN_TEST_COMPILE_OPTIONS})
+  endif()
   tarvolen_unity(${target} ALONE ${T_ALONE})
   tarvolen_precompile(${target} HEADERS <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -154,6 +169,7 @@ function(tarvolen_add_fuzzer target)
     return()
   endif()
   add_executable(${target} ${F_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY TARVOLEN_TEST_TARGETS ${target})
   tarvolen_configure_target(${target})
   target_compile_options(${target} PRIVATE ${TARVOLEN_FUZZ_COVERAGE_FLAGS})
   foreach(_file IN LISTS F_COVERS)

@@ -23,11 +23,6 @@ void check_shape (int in_channels, int out_channels, int kernel_size, int dilati
         throw std::runtime_error ("Conv1D: dilation (" + std::to_string (dilation) + ") must be >= 1");
 }
 
-bool is_depthwise (int in_channels, int out_channels, int groups)
-{
-    return in_channels == groups && out_channels == groups;
-}
-
 // Grouped taps are stored densely but read from the file group by group.
 std::int64_t weight_count (int in_channels, int out_channels, std::int64_t taps, bool bias, int groups)
 {

@@ -25,11 +25,6 @@ void check_channels_and_groups (int in_channels, int out_channels, int groups)
 
 namespace
 {
-bool is_depthwise (int in_channels, int out_channels, int groups)
-{
-    return in_channels == groups && out_channels == groups;
-}
-
 // Grouped weights are stored densely but read from the file group by group.
 std::int64_t weight_count (int in_channels, int out_channels, bool bias, int groups)
 {

@@ -17,6 +17,12 @@ using ConstMatrixRef = Eigen::Ref<const Eigen::MatrixXf>;
 /** Throws unless groups >= 1 and both channel counts are positive multiples of it. */
 void check_channels_and_groups (int in_channels, int out_channels, int groups);
 
+/** True when every channel is a group of its own: the weights are one per channel rather than a matrix. */
+inline bool is_depthwise (int in_channels, int out_channels, int groups)
+{
+    return in_channels == groups && out_channels == groups;
+}
+
 /** A pointwise convolution: one matrix product per block, optionally grouped or depthwise. */
 class Conv1x1
 {

@@ -22,7 +22,8 @@ test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC
 # The audio-device tests run on a dummy JACK server, named for this run so that runs side by side never meet.
 # Synchronous (-S) with a long client timeout (-t, ms), so that a slow cycle (a sanitized build runs several
 # times slower than real time) never hands a client another client's half-written buffer.
-# With a server expected, a JACK test that finds none fails instead of skipping.
+# With a server expected, a JACK test that finds none fails instead of skipping. It runs only while a flavour's
+# tests do: idle, it still wakes for every period, a few per cent of a core through the builds.
 jack_pid=""
 start_jack() {
   export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1
@@ -46,14 +47,14 @@ stop_jack() {
   wait "$jack_pid" 2> /dev/null || true
   jack_pid=""
 }
-start_jack
 
 jobs=$((2 * $(nproc)))
 summary=()
 failed=0
 for flavour in release sanitize tsan; do
   echo "=== $flavour: build"
-  if ! "$root/scripts/build.sh" "$flavour"; then
+  # What the tests run and no more: the benchmarks are built by build.sh release alone.
+  if ! "$root/scripts/build.sh" "$flavour" tarvolen_tests; then
     summary+=("$flavour: build failed")
     failed=1
     continue
@@ -61,8 +62,10 @@ for flavour in release sanitize tsan; do
   echo "=== $flavour: tests"
   log="$scratch/$flavour.log"
   status=0
+  start_jack
   env "${test_env[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
     --output-on-failure 2>&1 | tee "$log" || status=1
+  stop_jack
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
   summary+=("$flavour: ${line:-no test summary}")
