@@ -16,14 +16,7 @@ for tool in Xvfb xdotool xwininfo jackd jack_lsp jack_connect jack_metro; do
 done
 source "$root/tests/support/jack-app.sh" # shown, await_window, stop_app
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-measure-$$-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch tarvolen-measure
 
 # A display and a server of our own: nothing else draws on them or competes for their cycles.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -64,9 +64,13 @@ bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
-bool jsonNestingWithin (juce::StringRef json, int maxDepth)
+namespace
 {
-    int depth = 0;
+/** Calls `visit` with each character of the JSON text outside its strings, until it returns false; true when the
+    whole text was walked. */
+template <typename Visit>
+bool walkOutsideStrings (juce::StringRef json, Visit&& visit)
+{
     bool inString = false;
     for (auto p = json.text; ! p.isEmpty(); ++p)
     {
@@ -87,17 +91,25 @@ bool jsonNestingWithin (juce::StringRef json, int maxDepth)
         {
             inString = true;
         }
-        else if (c == '[' || c == '{')
+        else if (! visit (c))
         {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
+            return false;
         }
     }
     return true;
+}
+} // namespace
+
+bool jsonNestingWithin (juce::StringRef json, int maxDepth)
+{
+    int depth = 0;
+    return walkOutsideStrings (json, [&] (juce::juce_wchar c) {
+        if (c == '[' || c == '{')
+            return ++depth <= maxDepth;
+        if (c == ']' || c == '}')
+            --depth;
+        return true;
+    });
 }
 
 bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
@@ -106,27 +118,8 @@ bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
     // followed, which is all `parseJson` lets through.
     std::vector<int> open;
     open.reserve ((size_t) maxNesting + 1);
-    bool inString = false;
-    for (auto p = json.text; ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if ((++p).isEmpty())
-                    break;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '{' || c == '[')
+    return walkOutsideStrings (json, [&] (juce::juce_wchar c) {
+        if (c == '{' || c == '[')
         {
             if (open.size() > (size_t) maxNesting)
                 return false;
@@ -141,8 +134,8 @@ bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
         {
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 namespace

@@ -13,14 +13,7 @@ for tool in Xvfb twm xdotool xwininfo xprop import convert; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 mkdir -p "$artefacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-wm-$$-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch tarvolen-wm
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" JACK_NO_START_SERVER=1 LANG=C.UTF-8
 
 # Editor coordinates (1320 x 870) of the setup screen's Play button, and its colour.

@@ -40,3 +40,11 @@ await_window() {
   echo "no window \"Tarvolen\" within $2 s" >&2
   return 1
 }
+
+# Makes a scratch folder "$work" named after the script ($1) and a list "pids" of the background processes it
+# starts; the script's exit stops them and removes the folder.
+make_scratch() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1-$$-XXXXXX")
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}

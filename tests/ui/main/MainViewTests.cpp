@@ -656,8 +656,15 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     testing_support::OnScreen window (view, 1240, 870);
     ASSERT_TRUE (pumpUntil ([&] { return ! window.paints.empty(); }, 3000));
     pumpFor (500);
+    // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): a paint
+    // of that box alone shows a reading that changed.
+    const auto usage = window.getLocalArea (&view.getHeader(), view.getHeader().getLayout().usageBox.expanded (8));
     const auto quiet = [&] {
-        return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
+        std::vector<juce::Rectangle<int>> others;
+        for (const auto& clip : window.paints)
+            if (! usage.contains (clip))
+                others.push_back (clip);
+        return others.empty() || (others.size() == 1 && others[0] == window.getLocalBounds());
     };
 
     window.paints.clear();
