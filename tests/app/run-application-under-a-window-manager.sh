@@ -23,11 +23,13 @@ run_case() { # name, panel height
   local name=$1 panel=$2 home="$work/$1"
   Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/$name.display" 2>"$work/$name.xvfb.log" &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
+  # A machine busy with other tests may take many seconds to start a server.
+  for _ in $(seq 600); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
+  [ -s "$work/$name.display" ] || { echo "$name: Xvfb gave no display" >&2; cat "$work/$name.xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/$name.display")"
   twm -f "$here/twmrc" >"$work/$name.twm.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do xprop -root _MIT_PRIORITY_COLORS >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 600); do xprop -root _MIT_PRIORITY_COLORS >/dev/null 2>&1 && break; sleep 0.1; done
   local bottom=768
   if [ "$panel" -gt 0 ]; then
     bottom=$((768 - panel))
