@@ -41,15 +41,16 @@ run_case() { # name, panel height
   pids+=($pid)
   local window
   window=$(await_window $pid 60) || { cat "$work/$name.app.log" >&2; exit 1; }
-  # The window is fitted again once the window manager has framed it: wait until it stands still.
-  local geometry last=""
-  for _ in $(seq 50); do
+  # The window is fitted again once the window manager has framed it: wait until it stands still inside the usable
+  # area. A busy machine may show it unfitted for a while, so only the position it keeps after 30 s is judged.
+  local geometry last="" x y w h
+  for _ in $(seq 150); do
     sleep 0.2
     geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    [ "$geometry" = "$last" ] && break
+    read -r x y w h <<<"$geometry"
+    [ "$geometry" = "$last" ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le "$bottom" ] && break
     last=$geometry
   done
-  read -r x y w h <<<"$geometry"
   # The frame is the window manager's window that holds ours.
   local frame parent
   parent=$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')

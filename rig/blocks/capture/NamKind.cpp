@@ -89,8 +89,9 @@ NamKind readKind (const juce::File& file)
 
 NamKind namKindFromFile (const juce::File& file)
 {
-    static std::mutex cacheLock;
-    static std::map<juce::String, std::pair<long long, NamKind>> cache;
+    // Never destroyed: a block file load may still be running on its own thread while the program exits.
+    static auto& cacheLock = *new std::mutex();
+    static auto& cache = *new std::map<juce::String, std::pair<long long, NamKind>>();
 
     const auto path = file.getFullPathName();
     const auto modified = modificationMillis (file);
