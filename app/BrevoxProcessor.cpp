@@ -134,6 +134,8 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     const int chunk = std::max (maximumBlockSize, 32);
     road.prepare (newSampleRate, chunk);
 
+    // Nothing plays now: a preset change still waiting for its fade takes over at once.
+    rig.settlePresetChange();
     rig.sampleRate = newSampleRate;
     rig.blockSize = chunk;
     for (auto* block : rig.allBlocks())
@@ -175,6 +177,7 @@ void BrevoxProcessor::timerCallback()
         status.show (note);
     midiControl.drainMidi();
     meters.tick();
+    rig.freePlayedOut();
 }
 
 bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

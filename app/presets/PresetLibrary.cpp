@@ -1,6 +1,7 @@
 // Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
 #include "app/presets/PresetLibrary.h"
 
+#include "rig/model/LoadTexts.h"
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/services/SafeFiles.h"
@@ -95,26 +96,36 @@ void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, 
     dropPendingPreset();
 
     rig::MissingBlockFiles missing (preset);
-    if (missing.empty())
-    {
-        applyNow (preset);
-        if (then)
-            then();
-        return;
-    }
-    // A walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches.
-    search.start (rig::userRoot(), missing.names());
-    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then) });
+    const bool searching = ! missing.empty();
+    if (searching) // a walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches
+        search.start (rig::userRoot(), missing.names());
+    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then), nullptr });
+    if (! searching)
+        preloadPending();
 }
 
 void PresetLibrary::applyFound (const rig::FilesByName& found)
 {
     if (! pending)
         return;
+    pending->missing.relink (found);
+    preloadPending();
+}
+
+void PresetLibrary::preloadPending()
+{
+    pending->preload = std::make_unique<PresetPreload> (rig, pending->preset, [this] { applyPreloaded(); });
+    if (pending->preload->isReady())
+        applyPreloaded();
+}
+
+void PresetLibrary::applyPreloaded()
+{
+    if (! pending)
+        return;
     auto done = std::move (*pending);
     pending.reset();
-    done.missing.relink (found);
-    applyNow (done.preset);
+    applyNow (done.preset, std::move (done.preload));
     if (done.then)
         done.then();
 }
@@ -125,29 +136,61 @@ void PresetLibrary::dropPendingPreset()
     pending.reset();
 }
 
-void PresetLibrary::applyNow (const juce::var& preset)
+juce::String PresetLibrary::lateFilesText() const
 {
-    // The audio thread switches the rig to whatever scene "snapshot" names. Naming the preset's scene before the
-    // rig is replaced keeps it from switching the new blocks to the scene the player left; naming it again
-    // afterwards from the preset itself, never from the rig's index, undoes a switch a buffer already under way
-    // may still make, so the parameter, the rig and the blocks all end on the preset's scene.
-    const int scene = rig::presetScene (preset);
-    controls.selectScene (scene);
+    juce::StringArray late;
+    for (const auto* block : rig.allBlocks())
+        if (block->isFileLoadPending())
+            late.add (block->getRequestedFile().getFileName());
+    return late.isEmpty() ? juce::String() : rig::loadTexts::stillLoading + late.joinIntoString (", ");
+}
 
-    externalFx.fromJson (preset["externalFx"]);
-    const auto warnings = rig::readPreset (rig, preset);
-
-    const auto* stored = preset["footswitchOn"].getArray();
-    for (int row = 0; row < rig::Rig::numFootswitches; ++row)
+void PresetLibrary::applyNow (const juce::var& preset, std::unique_ptr<PresetPreload> preload)
+{
+    juce::StringArray news;
     {
-        if (! rig.footswitchBlocks (row).empty())
-            continue;
-        controls.setFootswitch (row, stored != nullptr && row < stored->size() && (bool) (*stored)[row]);
+        // The old preset plays on, as it was, until the whole of the new one is read; then the audio thread fades
+        // one out and the other in. It hands over in a buffer that read the controls after this: naming the
+        // preset's scene first, from the preset itself, is what keeps it from switching the new blocks to the
+        // scene the player left.
+        const rig::Rig::PresetChange change (rig);
+        const int scene = rig::presetScene (preset);
+        controls.selectScene (scene);
+
+        externalFx.fromJson (preset["externalFx"]);
+        news.add (rig::readPreset (rig, preset, preload != nullptr ? &preload->staged() : nullptr));
+
+        const auto* stored = preset["footswitchOn"].getArray();
+        for (int row = 0; row < rig::Rig::numFootswitches; ++row)
+        {
+            if (! rig.footswitchBlocks (row).empty())
+                continue;
+            controls.setFootswitch (row, stored != nullptr && row < stored->size() && (bool) (*stored)[row]);
+        }
     }
-    controls.selectScene (scene);
 
     rigReplaced();
-    status.show (warnings);
+    if (preload != nullptr)
+        news.add (preload->loadReports());
+    const auto show = [this] (juce::StringArray lines) {
+        lines.add (lateFilesText());
+        lines.removeEmptyStrings();
+        status.show (lines.joinIntoString ("\n"));
+    };
+    show (news);
+
+    lateLoads.reset();
+    if (preload == nullptr || lateFilesText().isEmpty())
+        return;
+    // The files that were late go on loading into the blocks that now play; each that ends is told, and the rig
+    // rebuilt for the latency the file brings.
+    preload->reportLaterLoads ([this, news, show] (const juce::String& text) {
+        rig.rebuild();
+        auto lines = news;
+        lines.add (text);
+        show (lines);
+    });
+    lateLoads = std::move (preload);
 }
 
 void PresetLibrary::restore (const juce::var& preset, const juce::File& savedFile)
@@ -172,6 +215,8 @@ void PresetLibrary::rigReplaced()
 void PresetLibrary::buildStarterRig()
 {
     dropPendingPreset();
+    lateLoads.reset();
+    const rig::Rig::PresetChange change (rig);
     rig.clear ("Novo preset");
     rigReplaced();
 
@@ -292,8 +337,16 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
 
 juce::String PresetLibrary::savePreset (const juce::File& file)
 {
-    // What is saved is the rig the player hears, not a preset still waiting for its files.
-    dropPendingPreset();
+    // Saving over the preset that is on its way saves that preset: it takes over now, its late files going on
+    // loading, instead of the rig it replaces being written into its file. Anywhere else what is saved is the rig
+    // the player hears, and the preset still waiting for its files is dropped.
+    if (pending && rig::isSameFile (file, pending->file))
+    {
+        search.cancel();
+        applyPreloaded();
+    }
+    else
+        dropPendingPreset();
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
     const auto name = rename ? file.getFileNameWithoutExtension() : rig.name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/processor/ControlParameters.h"
+#include "app/presets/PresetPreload.h"
 #include "app/processor/StatusLine.h"
 #include "rig/model/Rig.h"
 #include "rig/services/ExternalFx.h"
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace tv
@@ -48,14 +50,16 @@ public:
     juce::File stateFile() const;
     /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
         shows the warnings. Block files that are not where the preset says are first looked for by name in the
-        user folder, off the message thread: the rig then stays as it is until the search ends, and a later
-        preset, a new rig or a save drops the search. */
+        user folder, off the message thread; then the preset's files load in the background (`PresetPreload`).
+        Meanwhile the rig stays as it is and plays on, and a later preset or a new rig drops the one waiting. The
+        new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once its files are in,
+        or after `PresetPreload::deadlineMs` with the late ones silent and named in the status. */
     void applyRigJson (const juce::var& preset);
     /** The saved state: applies the rig when it is a preset object, then takes the file it came from when "Salvar"
         may write into it (a saved state may name any file, and "Salvar" writes over the current one unasked). */
     void restore (const juce::var& preset, const juce::File& file);
-    /** A preset is waiting for the search for its moved block files. */
-    bool isSearchingForFiles() const { return search.isSearching(); }
+    /** A preset asked for waits for its block files: for the search for the moved ones, or for their loads. */
+    bool isPresetWaiting() const { return pending.has_value(); }
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
     void buildStarterRig();
     /** Starts over: the starter rig without plug-ins, no preset file, scene A and no status; counts as a
@@ -74,7 +78,8 @@ public:
     /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
         which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
-    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. */
+    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. A preset
+        waiting for its files takes over first when `file` is its own, and is dropped otherwise. */
     juce::String savePreset (const juce::File& file);
     /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
         there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
@@ -109,13 +114,14 @@ private:
         juce::String name;
     };
 
-    /** A preset read but not yet applied: its block files are being looked for. */
+    /** A preset read but not yet applied: its block files are being looked for, or loading (`preload`). */
     struct PendingPreset
     {
         juce::var preset;
         rig::MissingBlockFiles missing;
         juce::File file;
         std::function<void()> then;
+        std::unique_ptr<PresetPreload> preload;
     };
 
     const juce::Array<juce::File>& refreshedPresetList() const;
@@ -124,7 +130,12 @@ private:
     /** Applies the preset and runs `then`, at once when no block file is missing, else once they are looked for. */
     void applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then);
     void applyFound (const rig::FilesByName& found);
-    void applyNow (const juce::var& preset);
+    /** Starts loading the pending preset's files; applies it at once when it names none. */
+    void preloadPending();
+    void applyPreloaded();
+    void applyNow (const juce::var& preset, std::unique_ptr<PresetPreload> preload);
+    /** The files the rig's blocks still wait for, by name; empty when none. */
+    juce::String lateFilesText() const;
     void dropPendingPreset();
 
     rig::Rig& rig;
@@ -141,6 +152,8 @@ private:
     juce::File currentPresetFile;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;
+    /** The preload of the preset that plays, kept while files it was late with still load. */
+    std::unique_ptr<PresetPreload> lateLoads;
     rig::MissingFileSearch search { [this] (rig::FilesByName found) { applyFound (found); } };
 };
 } // namespace tv

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -57,6 +58,69 @@ void rigSection32Crossfading (benchmark::State& state)
     state.counters["core_pct_worst"] = 100.0 * worstSeconds / bufferSeconds;
     state.counters["worst_us"] = worstSeconds * 1.0e6;
 }
+
+/**
+    A preset change under a steady input, 16 pass-through blocks to 16 others: the buffers from the change to the
+    end of the new preset's fade-in, timed. The counters give what a player hears of it: the time the output is
+    more than 20 dB down (`gap_ms`), the whole dip below -0.1 dB (`dip_ms`), and the worst buffer's cost.
+*/
+void presetHandover (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const double rate = 48000.0;
+
+    rig::Rig rig;
+    rig.sampleRate = rate;
+    rig.blockSize = blockSize;
+    const auto fill = [&rig] {
+        for (int p = 0; p < 2; ++p)
+            for (int s = 0; s < 8; ++s)
+                rig.addBlock ({ p, 0, s }, "test_plain");
+    };
+    fill();
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    rig::Rig::Controls controls;
+    const rig::ProcessInfo info { rate, 120.0 };
+    const int buffersAcross = (int) (0.03 * rate) / blockSize + 3;
+
+    double worstSeconds = 0.0;
+    int quiet = 0, dipped = 0;
+    for (auto _ : state)
+    {
+        {
+            const rig::Rig::PresetChange change (rig);
+            rig.clear ("next");
+            fill();
+        }
+        quiet = dipped = 0;
+        double seconds = 0.0;
+        for (int b = 0; b < buffersAcross; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
+            const auto start = std::chrono::steady_clock::now();
+            rig.runSection (buffer, blockSize, controls, info);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            seconds += elapsed.count();
+            worstSeconds = std::max (worstSeconds, elapsed.count());
+            // The test blocks pass their input on: the rig's steady output is the input.
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = std::abs (buffer.getSample (0, i));
+                quiet += x < 0.1f ? 1 : 0;
+                dipped += x < 0.99f ? 1 : 0;
+            }
+        }
+        state.SetIterationTime (seconds);
+        rig.freePlayedOut();
+    }
+
+    state.counters["gap_ms"] = 1000.0 * quiet / rate;
+    state.counters["dip_ms"] = 1000.0 * dipped / rate;
+    state.counters["worst_us"] = worstSeconds * 1.0e6;
+}
 } // namespace
 
 BENCHMARK (rigSection32Crossfading)->RangeMultiplier (2)->Range (16, 2048)->UseManualTime();
+BENCHMARK (presetHandover)->Arg (64)->Arg (128)->UseManualTime()->Unit (benchmark::kMicrosecond);

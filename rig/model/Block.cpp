@@ -123,13 +123,18 @@ void Block::setRequestedFile (const juce::File& file, bool loading)
     const juce::SpinLock::ScopedLockType lock (fileLock);
     requestedFile = file;
     fileLoadPending = loading;
+    // A block that already plays a file keeps playing it until the new one is in.
+    awaitingFile.store (loading && loadedFile == juce::File());
 }
 
 void Block::settleFileRequest (int request)
 {
     const juce::SpinLock::ScopedLockType lock (fileLock);
     if (fileRequest.load() == request)
+    {
         fileLoadPending = false;
+        awaitingFile.store (false);
+    }
 }
 
 bool Block::isFileLoadPending() const

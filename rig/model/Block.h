@@ -62,6 +62,9 @@ public:
     void settleFileRequest (int request);
     /** Whether the newest requested file is still loading. */
     bool isFileLoadPending() const;
+    /** Whether the block waits for the first file it was asked to play: it stays silent meanwhile instead of
+        passing its input on as a block the player left empty does. Any thread. */
+    bool isAwaitingFile() const noexcept { return awaitingFile.load (std::memory_order_relaxed); }
     /** The file a preset names for this block: the player's newest choice while it loads, and after a failed
         load that left nothing playing; otherwise the loaded file. A save never drops a file the player chose. */
     juce::File getSavedFile() const;
@@ -145,6 +148,8 @@ private:
     // The audio thread's crossfade, moved only by the runtime that processes the block.
     friend struct RigRuntime;
     float bypassFade = 1.0f;
+    /** How far the block's sound has come back after waiting for its file: 0 silent, 1 whole. */
+    float fileFade = 1.0f;
     // Stores raw live values past their range, for the tests that show a block copes with them.
     friend struct BlockProbe;
 
@@ -156,6 +161,7 @@ private:
     juce::File loadedFile;
     juce::File requestedFile;
     bool fileLoadPending = false;
+    std::atomic<bool> awaitingFile { false };
     /** Number of the newest file request; results of older requests are dropped. */
     std::atomic<int> fileRequest { 0 };
     /** Held by a background load around `loadFile`, so that loads of one block never overlap. */

@@ -41,6 +41,10 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
     };
 
     if (! host.startThread (std::move (work)))
+    {
+        // Nothing will load: the block must not wait for the file in silence.
+        held->settleFileRequest (request);
         host.refused (loadTexts::threadNotStarted);
+    }
 }
 } // namespace rig

@@ -14,6 +14,8 @@ inline constexpr const char* threadNotStarted = "Nao foi possivel iniciar o carr
 /** Added on a line of its own when a load fails after an older request of the same block got in first. */
 inline constexpr const char* nowPlaying = "Arquivo em uso: ";
 inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
+/** A preset that waited its time for its files plays without the ones named after it, silent until they are in. */
+inline constexpr const char* stillLoading = "Arquivo ainda carregando: ";
 inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a captura: ";
 inline constexpr const char* captureInvalid = "Arquivo de captura invalido.";
 inline constexpr const char* captureNotMono = "Esta captura nao e mono (entrada/saida). Formato nao suportado.";
@@ -35,7 +37,7 @@ inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
 /** A warning: the response loaded, with silence where the file's end is missing. */
 inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado): ";
 
-inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,
+inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureNotFinite,    impulseUnreadable,

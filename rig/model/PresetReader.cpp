@@ -151,7 +151,10 @@ namespace
     class PresetReader
     {
     public:
-        PresetReader (Rig& rigToFill, int sceneToLoad) : rig (rigToFill), scene (sceneToLoad) {}
+        PresetReader (Rig& rigToFill, int sceneToLoad, Rig* preloadedRig)
+            : rig (rigToFill), scene (sceneToLoad), preloaded (preloadedRig)
+        {
+        }
 
         void readBlockEntry (int path, const juce::var& entry)
         {
@@ -185,16 +188,28 @@ namespace
 
         Rig& rig;
         const int scene;
+        Rig* const preloaded;
         juce::StringArray warnings;
         std::vector<PendingFile> pending;
         PresetUids uids;
 
     private:
+        /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
+        std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
+        {
+            if (preloaded == nullptr)
+                return nullptr;
+            auto& slot = preloaded->slots[cell.path][cell.lane][cell.slot];
+            if (slot == nullptr || slot->type->id != typeId)
+                return nullptr;
+            return std::move (slot);
+        }
+
         void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
         {
-            const auto* type = BlockRegistry::find (typeId);
-            std::shared_ptr<Block> block;
-            if (type != nullptr)
+            std::shared_ptr<Block> block = takePreloaded (cell, typeId);
+            const bool adopted = block != nullptr;
+            if (const auto* type = BlockRegistry::find (typeId); type != nullptr && ! adopted)
                 block = type->create();
             if (block == nullptr)
             {
@@ -204,7 +219,10 @@ namespace
 
             block->uid = rig.nextUid++;
             block->followScene (rig.scene);
-            block->prepare (rig.sampleRate, rig.blockSize);
+            // A capture prepared again may read its file again: a preloaded block is prepared only when the rig's
+            // rate or buffer changed after the preload.
+            if (! adopted || preloaded->sampleRate != rig.sampleRate || preloaded->blockSize != rig.blockSize)
+                block->prepare (rig.sampleRate, rig.blockSize);
             uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
             rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
@@ -234,7 +252,9 @@ namespace
             {
                 if (isLoadableFile (file))
                 {
-                    pending.push_back ({ block.get(), juce::File (file) });
+                    // The preload asked for this file already: loaded or still on its way, it is not read twice.
+                    if (! (adopted && block->getRequestedFile() == juce::File (file)))
+                        pending.push_back ({ block.get(), juce::File (file) });
                 }
                 else
                 {
@@ -397,7 +417,7 @@ int presetScene (const juce::var& preset)
     return juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
 }
 
-juce::String readPreset (Rig& rig, const juce::var& preset)
+juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
 {
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
         return "Preset invalido.";
@@ -419,7 +439,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset)
     rig.scene.store (current);
     rig.nextUid = 1;
 
-    PresetReader reader (rig, current);
+    PresetReader reader (rig, current, preloaded);
     if (const auto& paths = preset["paths"]; paths.isArray())
     {
         for (int p = 0; p < Rig::numPaths && p < paths.size(); ++p)

@@ -450,12 +450,16 @@ void Rig::rebuild()
         }
     }
 
+    std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock swapLock (lock);
-        std::swap (runtime, next);
+        std::swap (section.takesIncoming() ? incoming : runtime, next);
+        std::swap (playedOut, retired);
+        retiredWaiting.store (false);
     }
     // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
     next.reset();
+    playedOut.reset();
 
     latency.store (total);
     if (onLatencyChanged)
@@ -463,17 +467,62 @@ void Rig::rebuild()
 }
 
 //======================================================================================================
+GateSettings Rig::gateSettings() const noexcept
+{
+    return { gateOn.get (std::memory_order_relaxed), gateThreshold.get (std::memory_order_relaxed),
+             gateRelease.get (std::memory_order_relaxed), gateRange.get (std::memory_order_relaxed) };
+}
+
+OutputSettings Rig::outputSettings() const noexcept
+{
+    return { outRouteL.get (std::memory_order_relaxed),  outRouteR.get (std::memory_order_relaxed),
+             outBalance.get (std::memory_order_relaxed), outWidth.get (std::memory_order_relaxed),
+             outLevel.get (std::memory_order_relaxed),   outInvertL.get (std::memory_order_relaxed),
+             outInvertR.get (std::memory_order_relaxed), outMonoListen.get (std::memory_order_relaxed) };
+}
+
 void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
                       const ProcessInfo& info)
 {
     const ScopedSpinLock sectionLock (lock);
-    const GateSettings gate { gateOn.get (std::memory_order_relaxed), gateThreshold.get (std::memory_order_relaxed),
-                              gateRelease.get (std::memory_order_relaxed), gateRange.get (std::memory_order_relaxed) };
-    const OutputSettings output { outRouteL.get (std::memory_order_relaxed),  outRouteR.get (std::memory_order_relaxed),
-                                  outBalance.get (std::memory_order_relaxed), outWidth.get (std::memory_order_relaxed),
-                                  outLevel.get (std::memory_order_relaxed),   outInvertL.get (std::memory_order_relaxed),
-                                  outInvertR.get (std::memory_order_relaxed), outMonoListen.get (std::memory_order_relaxed) };
-    section.run ({ runtime.get(), scene, fsSynced, gate, output, sampleRate }, buffer, numSamples, controls, info);
+    section.run ({ runtime, incoming, retired, retiredWaiting, scene, fsSynced, gateSettings(), outputSettings(), sampleRate },
+                 buffer, numSamples, controls, info);
+}
+
+Rig::PresetChange::PresetChange (Rig& rigToChange) : rig (rigToChange)
+{
+    const auto gate = rig.gateSettings();
+    const auto output = rig.outputSettings();
+    const ScopedSpinLock changeLock (rig.lock);
+    rig.section.beginChange (rig.runtime.get(), gate, output);
+}
+
+Rig::PresetChange::~PresetChange()
+{
+    const ScopedSpinLock changeLock (rig.lock);
+    rig.section.endChange();
+}
+
+void Rig::settlePresetChange()
+{
+    std::unique_ptr<RigRuntime> replaced;
+    {
+        const ScopedSpinLock settleLock (lock);
+        section.settleChange (runtime, incoming);
+        std::swap (replaced, incoming);
+    }
+}
+
+void Rig::freePlayedOut()
+{
+    if (! retiredWaiting.load())
+        return;
+    std::unique_ptr<RigRuntime> playedOut;
+    {
+        const ScopedSpinLock freeLock (lock);
+        std::swap (playedOut, retired);
+        retiredWaiting.store (false);
+    }
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

@@ -148,6 +148,28 @@ public:
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
 
+    /** A preset change, for the time the object lives: the sound that plays goes on as it is, with its gate,
+        output and path settings, while the grid and the settings take the next preset and the rebuilds wait.
+        Once the object is gone the audio thread fades the old sound out and the newest rebuild in (RigSection.h).
+        Message thread. */
+    class PresetChange
+    {
+    public:
+        explicit PresetChange (Rig& rigToChange);
+        ~PresetChange();
+        PresetChange (const PresetChange&) = delete;
+        PresetChange& operator= (const PresetChange&) = delete;
+
+    private:
+        Rig& rig;
+    };
+
+    /** A preset change still waiting for the audio thread takes over at once. Message thread, audio stopped (a
+        prepare). */
+    void settlePresetChange();
+    /** Frees a snapshot the audio thread has handed over; cheap when there is none. Message thread. */
+    void freePlayedOut();
+
     /** The audio thread's rig section for one buffer (RigSection.h); allocates nothing. */
     void runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
                      const ProcessInfo& info);
@@ -205,10 +227,17 @@ public:
 
 private:
     // The reader puts a whole preset's rows in at once, before its one rebuild.
-    friend juce::String readPreset (Rig& rig, const juce::var& preset);
+    friend juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded);
 
     FootswitchTable footswitchTable;
     RigSection section;
+    /** The next preset's snapshot until the audio thread hands over to it, and the one it replaced until this
+        thread frees it; both under `lock`. */
+    std::unique_ptr<RigRuntime> incoming, retired;
+    std::atomic<bool> retiredWaiting { false };
+
+    GateSettings gateSettings() const noexcept;
+    OutputSettings outputSettings() const noexcept;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     FootswitchTable::FindBlock blockFinder() const;

@@ -48,6 +48,18 @@ void RigRuntime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSa
 }
 
 //======================================================================================================
+void RigRuntime::keepPathSettings() noexcept
+{
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        if (paths[p].mix == &keptMix[p])
+            continue;
+        if (paths[p].mix != nullptr)
+            PathMix::copy (*paths[p].mix, keptMix[p]);
+        paths[p].mix = &keptMix[p];
+    }
+}
+
 void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
 {
     for (int k = 0; k < numSlots; ++k)
@@ -146,6 +158,7 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     if (block->type->selfBypass)
     {
         block->process (buffer, numSamples, info);
+        silenceUntilFileArrives (block, buffer, numSamples);
         block->bypassFade = target;
         return;
     }
@@ -161,6 +174,7 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     else if (isOn)
     {
         block->process (buffer, numSamples, info);
+        silenceUntilFileArrives (block, buffer, numSamples);
         return;
     }
     else if (! tail)
@@ -175,6 +189,7 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     if (tail)
         buffer.applyGainRamp (0, numSamples, from, to);
     block->process (buffer, numSamples, info);
+    silenceUntilFileArrives (block, buffer, numSamples);
     if (! tail)
         buffer.applyGainRamp (0, numSamples, from, to);
 
@@ -182,5 +197,22 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
         for (int ch = 0; ch < 2; ++ch)
             buffer.addFromWithRamp (ch, 0, dry.getReadPointer (ch), numSamples, 1.0f - from, 1.0f - to);
     block->bypassFade = to;
+}
+
+void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig.
+    if (block->isAwaitingFile())
+    {
+        block->fileFade = 0.0f;
+        buffer.clear (0, numSamples);
+        return;
+    }
+    if (block->fileFade >= 1.0f)
+        return;
+    const float from = block->fileFade;
+    const float to = std::min (from + (float) (numSamples / (0.012 * sampleRate)), 1.0f);
+    buffer.applyGainRamp (0, numSamples, from, to);
+    block->fileFade = to;
 }
 } // namespace rig

@@ -67,6 +67,12 @@ struct RigRuntime : RigShape
     bool fsPending = true;
     std::array<std::vector<Exp>, numPedals> exps;
     double sampleRate = 48000.0;
+    /** The paths' settings a snapshot keeps for itself while a preset change plays it out (`keepPathSettings`). */
+    std::array<PathMix, numPaths> keptMix;
+
+    /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's
+        settings can take a new preset's values while this snapshot still plays. Message thread, under the lock. */
+    void keepPathSettings() noexcept;
 
     /** Runs one path in place over the first `numSamples` (at most the rig's block size) samples. */
     void runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
@@ -74,6 +80,8 @@ struct RigRuntime : RigShape
     void runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
 
 private:
+    /** Silences the block's output while it waits for its first file, and fades its sound in once the file is in. */
+    void silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 };

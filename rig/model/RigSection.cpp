@@ -1,6 +1,5 @@
 #include "rig/model/RigSection.h"
 
-
 #include "rig/model/RigRuntime.h"
 
 #include <cmath>
@@ -23,30 +22,25 @@ namespace
     }
 } // namespace
 
-void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
-                      const ProcessInfo& info)
+void RigSection::applyControls (RigRuntime& rt, const SectionInput& rig, const RigControls& controls) noexcept
 {
-    auto* rt = rig.runtime;
-    if (rt == nullptr)
-        return;
-
     const int requested = juce::jlimit (0, RigShape::numScenes - 1, controls.scene);
     if (requested != rig.scene.load (std::memory_order_relaxed))
     {
         rig.scene.store (requested, std::memory_order_relaxed);
-        for (auto* block : rt->all)
+        for (auto* block : rt.all)
             block->applyScene (requested);
         // Footswitch parameter actions win over the scene's stored values.
         for (int f = 0; f < RigShape::numFootswitches; ++f)
-            rt->footswitches[(size_t) f].applyParameters (controls.footswitches[(size_t) f], requested);
+            rt.footswitches[(size_t) f].applyParameters (controls.footswitches[(size_t) f], requested);
     }
 
     const int current = juce::jlimit (0, RigShape::numScenes - 1, rig.scene.load (std::memory_order_relaxed));
-    if (rt->fsPending)
+    if (rt.fsPending)
     {
-        rt->fsPending = false;
+        rt.fsPending = false;
         for (int f = 0; f < RigShape::numFootswitches; ++f)
-            rt->footswitches[(size_t) f].applyFunctions (controls.footswitches[(size_t) f], current);
+            rt.footswitches[(size_t) f].applyFunctions (controls.footswitches[(size_t) f], current);
     }
 
     if (! rig.fsSynced.load())
@@ -55,39 +49,154 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         fsLast = controls.footswitches;
         pedalLast = controls.pedals;
         rig.fsSynced.store (true);
+        return;
     }
-    else
+    for (int f = 0; f < RigShape::numFootswitches; ++f)
     {
-        for (int f = 0; f < RigShape::numFootswitches; ++f)
-        {
-            const bool state = controls.footswitches[(size_t) f];
-            if (state == fsLast[(size_t) f])
-                continue;
-            fsLast[(size_t) f] = state;
-            rt->footswitches[(size_t) f].apply (state, current);
-        }
-        for (int e = 0; e < RigShape::numPedals; ++e)
-        {
-            const float position = controls.pedals[(size_t) e];
-            if (! (std::abs (position - pedalLast[(size_t) e]) > 0.0001f))
-                continue;
-            pedalLast[(size_t) e] = position;
-            for (const auto& exp : rt->exps[(size_t) e])
-                applyPedal (exp, position);
-        }
+        const bool state = controls.footswitches[(size_t) f];
+        if (state == fsLast[(size_t) f])
+            continue;
+        fsLast[(size_t) f] = state;
+        rt.footswitches[(size_t) f].apply (state, current);
     }
+    for (int e = 0; e < RigShape::numPedals; ++e)
+    {
+        const float position = controls.pedals[(size_t) e];
+        if (! (std::abs (position - pedalLast[(size_t) e]) > 0.0001f))
+            continue;
+        pedalLast[(size_t) e] = position;
+        for (const auto& exp : rt.exps[(size_t) e])
+            applyPedal (exp, position);
+    }
+}
 
+void RigSection::runChunks (RigRuntime& rt, const GateSettings& gate, const OutputSettings& output, double sampleRate,
+                            juce::AudioBuffer<float>& buffer, int start, int length, const ProcessInfo& info) noexcept
+{
     // The snapshot's scratch buffers hold one chunk; the processor's buffer may be longer.
-    const int chunkLimit = rt->laneB.getNumSamples();
-    for (int start = 0; start < numSamples; start += chunkLimit)
+    const int chunkLimit = rt.laneB.getNumSamples();
+    const auto matrix = outputMatrix (output);
+    for (int offset = start; offset < start + length; offset += chunkLimit)
     {
-        const int length = std::min (chunkLimit, numSamples - start);
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, length);
-        runInputGate (rig.gate, gateState, rig.sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), length);
-        rt->runPath (rt->paths[0], chunk, length, info);
-        rt->runPath (rt->paths[1], chunk, length, info);
-        runOutputStage (outputMatrix (rig.output), lastOutputMatrix, chunk.getWritePointer (0),
-                        chunk.getWritePointer (1), length);
+        const int count = std::min (chunkLimit, start + length - offset);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, offset, count);
+        runInputGate (gate, gateState, sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), count);
+        rt.runPath (rt.paths[0], chunk, count, info);
+        rt.runPath (rt.paths[1], chunk, count, info);
+        runOutputStage (matrix, lastOutputMatrix, chunk.getWritePointer (0), chunk.getWritePointer (1), count);
     }
+}
+
+void RigSection::rampGain (juce::AudioBuffer<float>& buffer, int start, int length, float target, float step) noexcept
+{
+    if (handoverGain == target)
+    {
+        if (target == 0.0f)
+            buffer.clear (start, length);
+        return;
+    }
+    // The ramp keeps its slope and ends on the sample that reaches the target; the rest stands at the target.
+    const float from = handoverGain;
+    const int rampLength = std::min (length, (int) std::ceil (std::abs (target - from) / step));
+    const float travel = step * (float) rampLength;
+    handoverGain = target > from ? std::min (target, from + travel) : std::max (target, from - travel);
+    buffer.applyGainRamp (start, rampLength, from, handoverGain);
+    if (handoverGain == 0.0f)
+        buffer.clear (start + rampLength, length - rampLength);
+}
+
+void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
+                      const ProcessInfo& info)
+{
+    if (rig.runtime == nullptr)
+        return;
+
+    // This buffer's controls were read before it took the lock, so the buffer that first finds a change complete
+    // may carry controls from before it began: the new preset takes over from the next buffer on, and only ever
+    // meets controls read after its reading (the preset's scene, not the one the player left).
+    const bool complete = ! changeOpen && rig.incoming != nullptr;
+    const bool mayTakeOver = complete && releaseSeen;
+    releaseSeen = complete;
+    if (! changeOpen && rig.incoming == nullptr && playsHeldSettings())
+        phase = Phase::fadingIn; // a change that rebuilt nothing: the old preset comes back
+    if (mayTakeOver && phase == Phase::holding)
+        phase = Phase::fadingOut;
+
+    if (! playsHeldSettings())
+        applyControls (*rig.runtime, rig, controls);
+
+    const float step = (float) (1.0 / (handoverFadeSeconds * rig.sampleRate));
+    for (int done = 0; done < numSamples;)
+    {
+        const int rest = numSamples - done;
+        if (phase == Phase::fadingOut)
+        {
+            const int length = std::min (rest, (int) std::ceil (handoverGain / step));
+            runChunks (*rig.runtime, heldGate, heldOutput, rig.sampleRate, buffer, done, length, info);
+            rampGain (buffer, done, length, 0.0f, step);
+            done += length;
+            if (handoverGain == 0.0f)
+                phase = Phase::silent;
+            continue;
+        }
+        if (phase == Phase::silent)
+        {
+            // A snapshot played out earlier must be freed by the message thread before another takes its place.
+            if (! mayTakeOver || rig.retired != nullptr)
+            {
+                buffer.clear (done, rest);
+                return;
+            }
+            std::swap (rig.retired, rig.runtime);
+            std::swap (rig.runtime, rig.incoming);
+            rig.retiredWaiting.store (true);
+            phase = Phase::fadingIn;
+            // Silent here, so the new preset's output settings may stand at once rather than ramp in over a
+            // chunk whose length would change the fade with the buffer size.
+            lastOutputMatrix = outputMatrix (rig.output);
+            applyControls (*rig.runtime, rig, controls);
+            continue;
+        }
+
+        const bool held = playsHeldSettings();
+        runChunks (*rig.runtime, held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
+                   done, rest, info);
+        rampGain (buffer, done, rest, 1.0f, step);
+        if (phase == Phase::fadingIn && handoverGain == 1.0f)
+            phase = Phase::playing;
+        done = numSamples;
+    }
+}
+
+void RigSection::beginChange (RigRuntime* playing, const GateSettings& gate, const OutputSettings& output) noexcept
+{
+    changeOpen = true;
+    if (playsHeldSettings())
+        return; // the snapshot that plays already keeps its own settings
+    phase = Phase::holding;
+    heldGate = gate;
+    heldOutput = output;
+    if (playing != nullptr)
+        playing->keepPathSettings();
+}
+
+void RigSection::endChange() noexcept
+{
+    changeOpen = false;
+    releaseSeen = false;
+}
+
+bool RigSection::takesIncoming() const noexcept
+{
+    return changeOpen || playsHeldSettings();
+}
+
+void RigSection::settleChange (std::unique_ptr<RigRuntime>& runtime, std::unique_ptr<RigRuntime>& incoming) noexcept
+{
+    if (incoming != nullptr)
+        std::swap (runtime, incoming);
+    if (! changeOpen)
+        phase = Phase::playing;
+    handoverGain = 1.0f;
 }
 } // namespace rig

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace rig
 {
@@ -22,12 +23,16 @@ struct RigControls
     int scene = 0;
 };
 
-/** What a section is handed of its rig for one buffer: the snapshot, taken under the rig's lock (null before the
-    first rebuild), the scene and the footswitch baseline flag it moves, and the gate and output settings as they
-    stand. */
+/** What a section is handed of its rig for one buffer, under the rig's lock: the snapshot that plays (null before
+    the first rebuild), the next preset's snapshot waiting for the handover (null when none), where a snapshot
+    played out goes and the flag that tells the message thread to free it, the scene and the footswitch baseline
+    flag it moves, and the gate and output settings as they stand. */
 struct SectionInput
 {
-    RigRuntime* runtime = nullptr;
+    std::unique_ptr<RigRuntime>& runtime;
+    std::unique_ptr<RigRuntime>& incoming;
+    std::unique_ptr<RigRuntime>& retired;
+    std::atomic<bool>& retiredWaiting;
     std::atomic<int>& scene;
     std::atomic<bool>& fsSynced;
     GateSettings gate;
@@ -37,23 +42,67 @@ struct SectionInput
 
 /**
     The audio thread's pass through a rig for one buffer, and what that pass carries from one buffer to the
-    next: the footswitch states and pedal positions last applied, the input gate's state and the output
-    matrix last used. One section belongs to one rig; audio thread only, allocates nothing.
+    next: the footswitch states and pedal positions last applied, the input gate's state, the output matrix
+    last used and where a preset change stands.
+
+    A preset change hands over without a gap of dry sound or a burst: from `beginChange` the playing snapshot
+    goes on with the settings it had (scene, footswitch and pedal changes wait), and once `endChange` has named
+    the new snapshot complete it fades out over `handoverFadeSeconds`, the new one takes its place at that very
+    sample and fades in over the same time, whatever the buffer size. The message thread's operations are called
+    under the rig's lock; `run` is the audio thread's and allocates nothing.
 */
 class RigSection
 {
 public:
+    static constexpr double handoverFadeSeconds = 0.010;
+
     /** Scene change, footswitch and pedal changes, then both paths in chunks of at most the snapshot's
         block size, each chunk through the input gate before path 0 and the output stage after path 1. The
         caller holds the rig's lock throughout. */
     void run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
               const ProcessInfo& info);
 
+    /** A preset change begins: `playing` goes on with `gate`, `output` and its paths' settings as they stand now,
+        however the rig's settings change. Message thread, under the lock. */
+    void beginChange (RigRuntime* playing, const GateSettings& gate, const OutputSettings& output) noexcept;
+    /** The change is complete: the newest rebuild takes over once the old sound has faded. Message thread, under
+        the lock. */
+    void endChange() noexcept;
+    /** Whether a rebuilt snapshot must wait for the handover instead of playing at once. */
+    bool takesIncoming() const noexcept;
+    /** Ends a change at once: the incoming snapshot, when there is one, plays from the next buffer without a fade,
+        and the one it replaces is left in `incoming`. Message thread, audio stopped. */
+    void settleChange (std::unique_ptr<RigRuntime>& runtime, std::unique_ptr<RigRuntime>& incoming) noexcept;
+
 private:
+    enum class Phase
+    {
+        playing,
+        holding,
+        fadingOut,
+        silent,
+        fadingIn
+    };
+
+    void applyControls (RigRuntime& rt, const SectionInput& rig, const RigControls& controls) noexcept;
+    void runChunks (RigRuntime& rt, const GateSettings& gate, const OutputSettings& output, double sampleRate,
+                    juce::AudioBuffer<float>& buffer, int start, int length, const ProcessInfo& info) noexcept;
+    /** Moves the handover gain towards `target` by `step` a sample and applies it to the samples. */
+    void rampGain (juce::AudioBuffer<float>& buffer, int start, int length, float target, float step) noexcept;
+    bool playsHeldSettings() const noexcept { return phase == Phase::holding || phase == Phase::fadingOut || phase == Phase::silent; }
+
     std::array<bool, RigShape::numFootswitches> fsLast {};
     std::array<float, RigShape::numPedals> pedalLast {};
     // Never reset: a preset change must not click the gate or jump the output matrix.
     GateState gateState;
     OutputMatrix lastOutputMatrix = identityOutputMatrix;
+
+    // Where a preset change stands. `changeOpen` and `releaseSeen` are written under the lock by both threads.
+    Phase phase = Phase::playing;
+    bool changeOpen = false;
+    bool releaseSeen = false;
+    float handoverGain = 1.0f;
+    GateSettings heldGate;
+    OutputSettings heldOutput;
 };
 } // namespace rig

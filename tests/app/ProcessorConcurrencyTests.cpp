@@ -1,4 +1,6 @@
 #include "ProcessorHarness.h"
+#include "rig/model/RigRuntime.h"
+#include "rig/model/ScopedSpinLock.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +83,19 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     EXPECT_EQ (nonFinite.load(), 0);
 }
 
-/** A processor whose audio thread plays buffer after buffer until the fixture ends. */
+/**
+    A processor whose audio thread plays buffer after buffer until the fixture ends. After each buffer it looks at the
+    drive the rig played ("od_wanderer") and counts the buffers in which a drive other than `previous` played
+    anything but scene A's state: off with drive 1.5.
+*/
 struct PlayingProcessor
 {
     ProcessorHarness h { 128 };
     std::atomic<bool> running { true };
     std::atomic<int> buffers { 0 };
+    std::atomic<rig::Block*> previous { nullptr };
+    std::atomic<rig::Block*> played { nullptr };
+    std::atomic<int> otherScene { 0 };
     std::thread audio { [this] {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
@@ -94,6 +103,7 @@ struct PlayingProcessor
         {
             buffer.clear();
             h.processor->processBlock (buffer, midi);
+            watchTheDrive();
             buffers.fetch_add (1);
         }
     } };
@@ -111,12 +121,29 @@ struct PlayingProcessor
         while (buffers.load() < until)
             std::this_thread::yield();
     }
+
+private:
+    void watchTheDrive()
+    {
+        auto& rig = h.processor->rig;
+        const rig::ScopedSpinLock lock (rig.lock);
+        for (auto* block : rig.runtime->all)
+        {
+            if (block->type->id != "od_wanderer")
+                continue;
+            played = block;
+            const auto* before = previous.load();
+            if (before != nullptr && block != before
+                && (block->isOn() || block->value (block->type->paramIndex ("drive1")) != 1.5f))
+                otherScene.fetch_add (1);
+        }
+    }
 };
 
 // A drive that is off with drive 1.5 in scene A and on with drive 5 in scene B, saved in scene A. Opened again
 // from scene B, 300 times while the audio thread runs, it must come up in A every time: the rig's scene, the
-// "snapshot" parameter and the block's values and on state all A's, however the audio thread's buffers fall
-// between reading the preset and naming its scene.
+// "snapshot" parameter and the block's values and on state all A's, and no buffer may play the reopened drive in
+// B, however the audio thread's buffers fall between reading the preset and naming its scene.
 TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
 {
     struct Reopen
@@ -154,6 +181,11 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         int wrong = 0;
         for (int attempt = 0; attempt < 300; ++attempt)
         {
+            // The drive that plays now is the one the reopen replaces; it may play B.
+            auto* current = play.h.blockOfType ("od_wanderer");
+            while (play.played.load() != current)
+                std::this_thread::yield();
+            play.previous = current;
             processor.controls.selectScene (1);
             while (processor.rig.scene.load() != 1)
                 std::this_thread::yield();
@@ -168,6 +200,7 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
                 ++wrong;
         }
         EXPECT_EQ (wrong, 0);
+        EXPECT_EQ (play.otherScene.load(), 0) << "buffers that played the reopened drive in scene B";
     }
     presetFile.deleteFile();
 }

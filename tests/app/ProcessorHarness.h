@@ -37,6 +37,29 @@ inline juce::String loadStarterFiles (BrevoxProcessor& processor, const juce::Fi
     return errors;
 }
 
+/** The first seconds of a response written to `out`; the source itself when it cannot be read or written. */
+inline juce::File trimmedResponse (const juce::File& source, double seconds, const juce::File& out)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+    if (reader == nullptr)
+        return source;
+    const int length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (seconds * reader->sampleRate));
+    juce::AudioBuffer<float> samples ((int) reader->numChannels, length);
+    reader->read (&samples, 0, length, 0, true, true);
+    out.getParentDirectory().createDirectory();
+    out.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (out.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), reader->sampleRate, reader->numChannels, 24, {}, 0));
+    if (writer == nullptr)
+        return source;
+    stream.release();
+    writer->writeFromAudioSampleBuffer (samples, 0, length);
+    return out;
+}
+
 /** A processor prepared at 48 kHz, with helpers to empty its rig and to feed it buffers. */
 struct ProcessorHarness
 {
@@ -73,25 +96,7 @@ struct ProcessorHarness
     /** The first seconds of a response, written beside the test's other scratch files. */
     juce::File trimmedResponse (const juce::File& source, double seconds)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
-        if (reader == nullptr)
-            return source;
-        const int length = (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (seconds * reader->sampleRate));
-        juce::AudioBuffer<float> samples ((int) reader->numChannels, length);
-        reader->read (&samples, 0, length, 0, true, true);
-        const auto out = scratch.getFile().getChildFile ("response.wav");
-        out.getParentDirectory().createDirectory();
-        out.deleteFile();
-        std::unique_ptr<juce::OutputStream> stream (out.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            stream.get(), reader->sampleRate, reader->numChannels, 24, {}, 0));
-        if (writer == nullptr)
-            return source;
-        stream.release();
-        writer->writeFromAudioSampleBuffer (samples, 0, length);
-        return out;
+        return testing_support::trimmedResponse (source, seconds, scratch.getFile().getChildFile ("response.wav"));
     }
 
     /** One buffer of a constant level on both channels; returns the buffer as processed. */

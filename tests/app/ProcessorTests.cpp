@@ -242,7 +242,7 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
     p.presets.applyRigJson (preset);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isSearchingForFiles(); }, 30000));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isPresetWaiting(); }, 30000));
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }

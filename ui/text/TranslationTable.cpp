@@ -69,6 +69,7 @@ const TranslationRow kTable[] = {
       "Aprender MIDI (liga/desliga este bloco)...",
       "Learn MIDI (switches this block on/off)...",
       "Aprender MIDI (activa/desactiva este bloque)..." },
+    { "Arquivo ainda carregando:", "Arquivo ainda carregando:", "File still loading:", "Archivo aún cargando:" },
     { "Arquivo de captura invalido.", "Arquivo de captura inválido.", "Invalid capture file.", "Archivo de captura no válido." },
     { "Arquivo invalido.", "Arquivo inválido.", "Invalid file.", "Archivo no válido." },
     { "Arquivo nao encontrado:", "Arquivo não encontrado:", "File not found:", "Archivo no encontrado:" },

@@ -327,7 +327,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
     ASSERT_EQ (p.presets.loadPreset (file), "");
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isSearchingForFiles(); }, 30000));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
     EXPECT_EQ (p.status.text(), "");
     auto* capture = p.rig.slots[0][0][0].get();
     auto* response = p.rig.slots[0][0][1].get();
@@ -368,14 +368,14 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
 
     // The search does not run inside the call: the rig the player hears stays until it ends.
     ASSERT_EQ (p.presets.loadPreset (a), "");
-    EXPECT_TRUE (p.presets.isSearchingForFiles());
+    EXPECT_TRUE (p.presets.isPresetWaiting());
     EXPECT_EQ (p.rig.name, before);
     EXPECT_EQ (p.presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
     EXPECT_EQ (p.presets.stateJson()["name"].toString(), "A");
 
     // Another preset chosen before the search ends wins, and the dropped one never lands.
     ASSERT_EQ (p.presets.loadPreset (b), "");
-    EXPECT_FALSE (p.presets.isSearchingForFiles());
+    EXPECT_FALSE (p.presets.isPresetWaiting());
     EXPECT_EQ (p.rig.name, "B");
     testcat::pumpFor (200);
     EXPECT_EQ (p.rig.name, "B");
@@ -390,10 +390,10 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     // Steps in quick succession go on from the preset still searching: a, then b, then c.
     const int changes = p.presets.getPresetChangeCount();
     p.presets.stepPreset (1);
-    ASSERT_TRUE (p.presets.isSearchingForFiles());
+    ASSERT_TRUE (p.presets.isPresetWaiting());
     p.presets.stepPreset (1);
     p.presets.stepPreset (1);
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isSearchingForFiles(); }, 30000));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
     EXPECT_EQ (p.rig.name, "C");
     EXPECT_EQ (p.presets.getCurrentPresetFile(), c);
     EXPECT_EQ (p.presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";

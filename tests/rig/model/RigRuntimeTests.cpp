@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using testcat::RigHarness;
 
@@ -549,3 +551,60 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
     }
     EXPECT_NEAR (h.out (0, 999), 999.0f * 4.0f, 1.0e-2f);
 }
+
+namespace
+{
+// A preset change under a steady input: while the next preset is read, with its output 12 dB up already set, the
+// rig plays on as it was; then the old sound fades out over 10 ms and the new one in over 10 ms from the sample
+// the old one reached silence. The gap and the whole dip take the same time at every rate and buffer size.
+TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSize)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int bufferSize;
+    };
+    const Case cases[] = { { "44.1 kHz, 64", 44100.0, 64 },
+                           { "48 kHz, 64", 48000.0, 64 },
+                           { "48 kHz, 128", 48000.0, 128 },
+                           { "96 kHz, 512", 96000.0, 512 },
+                           { "48 kHz, 1024", 48000.0, 1024 } };
+    constexpr float newLevel = 4.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testcat::RigHarness h (c.bufferSize, c.rate);
+        std::vector<float> out;
+        const auto play = [&] (int buffers) {
+            for (int b = 0; b < buffers; ++b)
+            {
+                h.run (c.bufferSize);
+                for (int i = 0; i < c.bufferSize; ++i)
+                    out.push_back (h.out (0, i));
+            }
+        };
+        {
+            const rig::Rig::PresetChange change (h.rig);
+            h.rig.outLevel.set (20.0 * std::log10 ((double) newLevel));
+            h.rig.rebuild();
+            play (2);
+        }
+        play ((int) (0.06 * c.rate) / c.bufferSize + 2);
+
+        const auto dipStart = std::find_if (out.begin(), out.end(), [] (float x) { return x < 0.99f; });
+        ASSERT_NE (dipStart, out.end());
+        EXPECT_LE (*std::max_element (out.begin(), dipStart), 1.0f) << "the old sound with the new preset's level";
+        const auto dipEnd = std::find_if (dipStart, out.end(), [] (float x) { return x >= 0.99f * newLevel; });
+        ASSERT_NE (dipEnd, out.end());
+        EXPECT_NEAR (out.back(), newLevel, 1.0e-4f);
+        EXPECT_LE (*std::max_element (out.begin(), out.end()), newLevel + 1.0e-4f);
+
+        const auto quiet = std::count_if (dipStart, dipEnd, [] (float x) { return x < 0.1f; });
+        const double msPerSample = 1000.0 / c.rate;
+        // Below -20 dB of the old sound for the last tenth of its fade, and of the new one for a fortieth of it.
+        EXPECT_NEAR ((double) quiet * msPerSample, 10.0 * (0.1 + 0.1 / newLevel), 0.05);
+        EXPECT_NEAR ((double) (dipEnd - dipStart) * msPerSample, 2.0 * 10.0 * 0.99, 0.1);
+    }
+}
+} // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "FixtureSupport.h"
+#include "rig/model/RigSection.h"
 #include "tests/app/ProcessorHarness.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -202,7 +204,12 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     EXPECT_TRUE (restored.info (2).bypass);
     EXPECT_FALSE (restored.info (1).loaded || restored.info (1).missing);
 
-    second.run (0.25f);
+    // The restored preset takes over from the one the harness played with a fade out and a fade in: both pass,
+    // and a buffer more, before the level is read.
+    const double handoverSamples = 2.0 * rig::RigSection::handoverFadeSeconds * testing_support::ProcessorHarness::rate;
+    const int handoverBuffers = (int) std::ceil (handoverSamples / 64.0) + 2;
+    for (int i = 0; i < handoverBuffers; ++i)
+        second.run (0.25f);
     const auto& out = second.run (0.25f);
     EXPECT_NEAR (out.getSample (0, 10), 0.5f, 1e-6f);
     EXPECT_NEAR (out.getSample (1, 10), 0.5f, 1e-6f);

@@ -21,7 +21,9 @@ inline int catalogueIndex (const juce::String& typeId)
     return -1;
 }
 
-/** The processor's starter rig in a grid of the application's size, with what its callbacks were told. */
+/** The processor's starter rig in a grid of the application's size, with what its callbacks were told. The
+    processor is prepared as a host prepares it before its first buffer, so the starter rig's snapshot plays and
+    each rebuild replaces it, with no handover still waiting for an audio thread. */
 struct GridHarness
 {
     static constexpr int width = 1138;
@@ -29,6 +31,7 @@ struct GridHarness
 
     GridHarness()
     {
+        processor.prepareToPlay (48000.0, 512);
         grid.setSize (width, height);
         grid.setCallbacks ({ [this] (rig::Cell cell) { selections.push_back (cell); },
                              [this] (int path) { merges.push_back (path); },

@@ -8,10 +8,16 @@
 
 namespace testing_support
 {
-/** The starter rig ("nam", "ir" on path 0, "dly_digital", "rev_hall" on path 1) under a 900 x 400 panel. */
+/** The starter rig ("nam", "ir" on path 0, "dly_digital", "rev_hall" on path 1) under a 900 x 400 panel, the
+    processor prepared as a host prepares it before its first buffer: the starter rig plays from then on, with no
+    handover still waiting for an audio thread. */
 struct BlockPanelTest : UserFolderTest
 {
-    BlockPanelTest() { panel.setSize (900, 400); }
+    BlockPanelTest()
+    {
+        p.prepareToPlay (48000.0, 512);
+        panel.setSize (900, 400);
+    }
 
     rig::Block& blockAt (int path, int lane, int slot) { return *p.rig.blockAt ({ path, lane, slot }); }
     rig::Block& capture() { return blockAt (0, 0, 0); }

@@ -1,0 +1,63 @@
+#include "app/presets/PresetPreload.h"
+
+#include "rig/model/PresetReader.h"
+
+#include <utility>
+
+namespace tv
+{
+PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready)
+    : onReady (std::move (ready))
+{
+    stagedRig.sampleRate = playing.sampleRate;
+    stagedRig.blockSize = playing.blockSize;
+    stagedRig.startThread = playing.startThread;
+    stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
+    rig::readPreset (stagedRig, preset);
+    if (! isReady())
+        startTimer (deadlineMs);
+}
+
+PresetPreload::~PresetPreload()
+{
+    // Loads still under way hold their blocks themselves and report nothing once this rig has gone.
+    stagedRig.onStatus = nullptr;
+}
+
+bool PresetPreload::isReady() const
+{
+    for (const auto* block : stagedRig.allBlocks())
+        if (block->isFileLoadPending())
+            return false;
+    return true;
+}
+
+void PresetPreload::reportLaterLoads (std::function<void (const juce::String&)> report)
+{
+    stopTimer();
+    onReady = nullptr;
+    afterHandover = std::move (report);
+}
+
+void PresetPreload::loadEnded (const juce::String& text)
+{
+    if (afterHandover)
+    {
+        afterHandover (text);
+        return;
+    }
+    if (text.isNotEmpty())
+        reports.add (text);
+    // From the timer, not from here: the preset's handover ends this object, and the call that brought the
+    // report is still under way in its rig.
+    if (isReady())
+        startTimer (1);
+}
+
+void PresetPreload::timerCallback()
+{
+    stopTimer();
+    if (auto ready = std::exchange (onReady, nullptr))
+        ready();
+}
+} // namespace tv

@@ -1,0 +1,324 @@
+#include "ProcessorHarness.h"
+#include "UserFolderFixture.h"
+#include "rig/services/SafeFiles.h"
+#include "tests/rig/model/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int bufferSize = 128;
+constexpr float toneLevel = 0.5f; // -6 dBFS
+
+/** A disk whose block-file loads start late: `holdMs` after they are asked for, or once released. */
+struct SlowDisk
+{
+    std::atomic<int> holdMs { 0 };
+    std::atomic<bool> holdUntilReleased { false };
+
+    static std::function<bool (std::function<void()>)> starter (std::shared_ptr<SlowDisk> disk)
+    {
+        return [disk] (std::function<void()> work) {
+            std::thread ([disk, work = std::move (work)] {
+                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (disk->holdMs.load());
+                while (disk->holdUntilReleased.load() || std::chrono::steady_clock::now() < due)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                work();
+            }).detach();
+            return true;
+        };
+    }
+};
+
+/**
+    The processor's audio thread at real-time pace with a 220 Hz tone in, buffer by buffer noting the output's
+    peak and whether the output was the input at some gain (the dry guitar). A program change set in `program`
+    goes in with the next buffer's MIDI.
+*/
+struct TonePlayer
+{
+    static constexpr int capacity = 30 * (int) rate / bufferSize;
+
+    explicit TonePlayer (BrevoxProcessor& processor) : p (processor) { audio = std::thread ([this] { play(); }); }
+
+    ~TonePlayer()
+    {
+        running = false;
+        audio.join();
+    }
+
+    int played() const { return buffers.load(); }
+
+    /** The highest peak of the buffers [from, to). */
+    float peak (int from, int to) const
+    {
+        float highest = 0.0f;
+        for (int b = from; b < std::min (to, capacity); ++b)
+            highest = std::max (highest, peaks[(size_t) b]);
+        return highest;
+    }
+
+    /** The first buffer of [from, to) whose output was the input at some gain, or -1. */
+    int firstDry (int from, int to) const
+    {
+        for (int b = from; b < std::min (to, capacity); ++b)
+            if (dry[(size_t) b] != 0)
+                return b;
+        return -1;
+    }
+
+    /** The message loop runs for `ms`; returns the buffer count at the end. */
+    int pumpFor (int ms)
+    {
+        testcat::pumpFor (ms);
+        return played();
+    }
+
+    /** The message loop runs until `count` more buffers have played, however slowly the audio thread keeps up (a
+        sanitized build may not keep real-time pace); returns the buffer count at the end. */
+    int pumpBuffers (int count)
+    {
+        const int until = played() + count;
+        testcat::pumpUntil ([this, until] { return played() >= until; }, 60000);
+        return played();
+    }
+
+    std::atomic<int> program { -1 };
+
+private:
+    void play()
+    {
+        juce::AudioBuffer<float> buffer (2, bufferSize);
+        std::vector<float> input ((size_t) bufferSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        auto due = std::chrono::steady_clock::now();
+        for (int b = 0; running.load() && b < capacity; ++b)
+        {
+            for (auto& x : input)
+            {
+                x = toneLevel * (float) std::sin (phase);
+                phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
+            }
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input.data(), bufferSize);
+            midi.clear();
+            if (const int n = program.exchange (-1); n >= 0)
+                midi.addEvent (juce::MidiMessage::programChange (1, n), 0);
+            p.processBlock (buffer, midi);
+
+            // The output as a multiple of the input, and what is left over once that is taken away.
+            double across = 0.0, inputEnergy = 0.0, outputEnergy = 0.0;
+            for (int i = 0; i < bufferSize; ++i)
+            {
+                const double x = input[(size_t) i], y = buffer.getSample (0, i);
+                across += x * y;
+                inputEnergy += x * x;
+                outputEnergy += y * y;
+            }
+            const double gain = across / inputEnergy;
+            const double residual = outputEnergy - gain * across;
+            dry[(size_t) b] = outputEnergy > 1.0e-8 && residual < 1.0e-4 * outputEnergy;
+            peaks[(size_t) b] = buffer.getMagnitude (0, bufferSize);
+            buffers.store (b + 1);
+
+            due += std::chrono::microseconds ((juce::int64) (1.0e6 * bufferSize / rate));
+            std::this_thread::sleep_until (due);
+        }
+    }
+
+    BrevoxProcessor& p;
+    std::vector<float> peaks = std::vector<float> ((size_t) capacity);
+    std::vector<char> dry = std::vector<char> ((size_t) capacity);
+    std::atomic<bool> running { true };
+    std::atomic<int> buffers { 0 };
+    std::thread audio;
+};
+
+/** Preset "A" and a quieter preset "B", each with its own capture (amplifiers that distort at this level, so that
+    their sound is never taken for the tone) and a short room response, in the preset folder. */
+struct PresetSwitch : testing_support::UserFolderTest
+{
+    PresetSwitch()
+    {
+        p.rig.startThread = SlowDisk::starter (disk);
+        const juce::File data (TARVOLEN_TESTDATA);
+        const auto response = testing_support::trimmedResponse (data.getChildFile ("ir/room-stereo-48k-24bit.wav"), 0.1,
+                                                                scratch.getFile().getChildFile ("room.wav"));
+        const auto preset = [&] (const char* name, const char* capture, double levelDb) {
+            return "{\"name\": \"" + juce::String (name) + "\", \"output\": {\"level\": " + juce::String (levelDb)
+                 + "}, \"paths\": [{\"blocks\": [{\"type\": \"nam\", \"col\": 0, \"file\": \""
+                 + data.getChildFile (capture).getFullPathName() + "\"}, {\"type\": \"ir\", \"col\": 1, \"file\": \""
+                 + response.getFullPathName() + "\"}]}, {\"blocks\": []}]}";
+        };
+        files[0] = writePreset ("a.json", preset ("A", "nam/standard-a.nam", 0.0));
+        files[1] = writePreset ("b.json", preset ("B", "nam/standard-b.nam", -16.0));
+    }
+
+    /** Opens the preset with files that load at once and plays it until it is steady; its steady peak. */
+    float steadyPeak (int index)
+    {
+        EXPECT_EQ (p.presets.loadPreset (files[index]), "");
+        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }));
+        const int from = player.pumpBuffers (settleBuffers);
+        return player.peak (from, player.pumpBuffers (measureBuffers));
+    }
+
+    /** Whether the rig plays `name` with every file in. */
+    bool playsWithItsFiles (const char* name) const
+    {
+        if (p.rig.name != name || p.presets.isPresetWaiting())
+            return false;
+        for (const auto* block : p.rig.allBlocks())
+            if (block->getLoadedFile() == juce::File())
+                return false;
+        return true;
+    }
+
+    // The handover, the capture and the 0.1 s response settle within 160 ms; then 100 ms are measured.
+    static constexpr int settleBuffers = (int) (0.16 * rate) / bufferSize;
+    static constexpr int measureBuffers = (int) (0.1 * rate) / bufferSize;
+
+    juce::TemporaryFile scratch { "tarvolen-preset-switch" };
+    std::shared_ptr<SlowDisk> disk = std::make_shared<SlowDisk>();
+    juce::File files[2];
+    // Prepared before the audio thread starts, as a host does.
+    const bool prepared = (p.prepareToPlay (rate, bufferSize), true);
+    TonePlayer player { p };
+};
+
+float decibels (float gain)
+{
+    return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
+}
+
+// Presets whose files take 150 ms to load, switched one at a time and three in quick succession, by each way a
+// player asks for one: while the new files load the old preset plays on, then one fades into the other. No
+// buffer is the dry tone, none is more than 1 dB above the louder preset, and each preset is heard at its own
+// level once its files are in; the quick steps end on the last preset asked for.
+TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNoBurstAndNoDryTone)
+{
+    const float steady[2] = { steadyPeak (0), steadyPeak (1) };
+    ASSERT_GT (decibels (steady[0]) - decibels (steady[1]), 4.0f) << "the two presets must be told apart by level";
+    const float limit = std::max (steady[0], steady[1]) * std::pow (10.0f, 1.0f / 20.0f);
+    disk->holdMs = 150;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (PresetSwitch&, int)> ask;
+    };
+    const Case cases[] = {
+        { "open", [] (PresetSwitch& f, int index) { f.p.presets.loadPreset (f.files[index]); } },
+        { "arrows", [] (PresetSwitch& f, int) { f.p.presets.stepPreset (1); } },
+        { "footswitch in preset mode", [] (PresetSwitch& f, int index) {
+             f.p.footswitches.setFootMode (tv::Footswitches::preset);
+             f.p.footswitches.pressFootswitch (index);
+         } },
+        { "MIDI program change", [] (PresetSwitch& f, int index) { f.player.program = index; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (playsWithItsFiles ("B"));
+        const int start = player.played();
+
+        c.ask (*this, 0);
+        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("A"); }));
+        const int aFrom = player.pumpBuffers (settleBuffers);
+        EXPECT_NEAR (decibels (player.peak (aFrom, player.pumpBuffers (measureBuffers))), decibels (steady[0]), 1.0f)
+            << "A is heard";
+
+        // B, A and B again, each asked for before the one before it has loaded.
+        c.ask (*this, 1);
+        player.pumpFor (60);
+        c.ask (*this, 0);
+        player.pumpFor (30);
+        c.ask (*this, 1);
+        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+        const int bFrom = player.pumpBuffers (settleBuffers);
+        const int end = player.pumpBuffers (measureBuffers);
+        EXPECT_NEAR (decibels (player.peak (bFrom, end)), decibels (steady[1]), 1.0f) << "B is heard";
+
+        EXPECT_LE (player.peak (start, end), limit) << "louder than the louder preset by "
+                                                    << decibels (player.peak (start, end) / std::max (steady[0], steady[1])) << " dB";
+        EXPECT_EQ (player.firstDry (start, end), -1) << "the tone came out dry " << (player.firstDry (start, end) - start)
+                                                     << " buffers after the first request";
+    }
+}
+
+// Files that do not come in time: after its wait the preset plays with the late blocks silent, never passing the
+// tone on, and the status names the late files; once they come in they are heard and the status says so.
+TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBlocksSilent)
+{
+    steadyPeak (0);
+    const float steadyB = steadyPeak (1);
+    const float steadyA = steadyPeak (0);
+    disk->holdUntilReleased = true;
+
+    const int asked = player.played();
+    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    player.pumpFor (tv::PresetPreload::deadlineMs - 500);
+    EXPECT_EQ (p.rig.name, "A") << "the old preset plays while the new one waits";
+    const int stillA = player.played();
+    EXPECT_NEAR (decibels (player.peak (stillA - measureBuffers, stillA)), decibels (steadyA), 1.0f);
+
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 2000));
+    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_TRUE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
+    EXPECT_TRUE (p.status.text().contains ("standard-b.nam")) << p.status.text();
+    const int silentFrom = player.pumpBuffers (settleBuffers);
+    const int silentTo = player.pumpBuffers (measureBuffers);
+    EXPECT_EQ (player.peak (silentFrom, silentTo), 0.0f) << "the blocks waiting for their files are silent";
+
+    disk->holdUntilReleased = false;
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+    const int heardFrom = player.pumpBuffers (settleBuffers);
+    const int end = player.pumpBuffers (measureBuffers);
+    EXPECT_NEAR (decibels (player.peak (heardFrom, end)), decibels (steadyB), 1.0f);
+    EXPECT_FALSE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
+    EXPECT_EQ (player.firstDry (asked, end), -1);
+}
+
+// A save while a preset waits for its files loses neither preset: into the file of the preset that plays it
+// writes that preset and drops the one waiting; into the waiting preset's own file it saves that preset, which
+// takes over at once with its files going on loading.
+TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
+{
+    steadyPeak (1);
+    steadyPeak (0);
+    disk->holdUntilReleased = true;
+    const auto captureIn = [] (const juce::File& file) {
+        return rig::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
+    };
+    const auto captureA = captureIn (files[0]), captureB = captureIn (files[1]);
+
+    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.presets.isPresetWaiting());
+    ASSERT_EQ (p.presets.savePreset (files[0]), "");
+    EXPECT_FALSE (p.presets.isPresetWaiting());
+    EXPECT_EQ (p.rig.name, "A");
+    EXPECT_EQ (captureIn (files[0]), captureA);
+
+    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.presets.isPresetWaiting());
+    ASSERT_EQ (p.presets.savePreset (files[1]), "");
+    EXPECT_FALSE (p.presets.isPresetWaiting());
+    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
+    EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
+    EXPECT_EQ (captureIn (files[1]), captureB);
+
+    disk->holdUntilReleased = false;
+    EXPECT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+}
+} // namespace
