@@ -8,6 +8,15 @@
 
 namespace
 {
+/** Fills the given lanes of both paths with pass-through test blocks, so that what is timed is the runtime alone. */
+void fillWithPlainBlocks (rig::Rig& rig, int lanes)
+{
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < lanes; ++l)
+            for (int s = 0; s < 8; ++s)
+                rig.addBlock ({ p, l, s }, "test_plain");
+}
+
 /**
     The rig section with all 32 cells holding pass-through blocks that are always crossfading: both paths
     split into two full lanes, so this is the runtime's own cost (split, merge, fades) with no DSP in it.
@@ -20,10 +29,7 @@ void rigSection32Crossfading (benchmark::State& state)
     rig::Rig rig;
     rig.sampleRate = rate;
     rig.blockSize = blockSize;
-    for (int p = 0; p < 2; ++p)
-        for (int l = 0; l < 2; ++l)
-            for (int s = 0; s < 8; ++s)
-                rig.addBlock ({ p, l, s }, "test_plain");
+    fillWithPlainBlocks (rig, 2);
     const auto blocks = rig.allBlocks();
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -72,12 +78,7 @@ void presetHandover (benchmark::State& state)
     rig::Rig rig;
     rig.sampleRate = rate;
     rig.blockSize = blockSize;
-    const auto fill = [&rig] {
-        for (int p = 0; p < 2; ++p)
-            for (int s = 0; s < 8; ++s)
-                rig.addBlock ({ p, 0, s }, "test_plain");
-    };
-    fill();
+    fillWithPlainBlocks (rig, 1);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     rig::Rig::Controls controls;
@@ -91,7 +92,7 @@ void presetHandover (benchmark::State& state)
         {
             const rig::Rig::PresetChange change (rig);
             rig.clear ("next");
-            fill();
+            fillWithPlainBlocks (rig, 1);
         }
         quiet = dipped = 0;
         double seconds = 0.0;

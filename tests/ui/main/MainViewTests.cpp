@@ -643,6 +643,22 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
     }
 }
 
+/** The main view in a window of its own on screen, drawn once and settled, every later paint of it counted. */
+struct ShownAndSettled
+{
+    SessionWithProcessor app;
+    View view { app.processor, app.host() };
+    testing_support::OnScreen window { view, 1240, 870 };
+
+    bool settle()
+    {
+        if (! pumpUntil ([&] { return ! window.paints.empty(); }, 3000))
+            return false;
+        pumpFor (500);
+        return true;
+    }
+};
+
 // On screen, every paint of the window counted: at rest nothing is repainted, the header and the grid included;
 // under the tuner with no signal neither it nor the view beneath repaints while the meters move and the shown
 // block is switched from outside. The window system may ask for one whole paint of its own; a part that
@@ -651,11 +667,11 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
 {
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    SessionWithProcessor app;
-    View view (app.processor, app.host());
-    testing_support::OnScreen window (view, 1240, 870);
-    ASSERT_TRUE (pumpUntil ([&] { return ! window.paints.empty(); }, 3000));
-    pumpFor (500);
+    ShownAndSettled screen;
+    ASSERT_TRUE (screen.settle());
+    auto& app = screen.app;
+    auto& view = screen.view;
+    auto& window = screen.window;
     // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): a paint
     // of that box alone shows a reading that changed.
     const auto usage = window.getLocalArea (&view.getHeader(), view.getHeader().getLayout().usageBox.expanded (8));
@@ -696,11 +712,11 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
 {
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    SessionWithProcessor app;
-    View view (app.processor, app.host());
-    testing_support::OnScreen window (view, 1240, 870);
-    ASSERT_TRUE (pumpUntil ([&] { return ! window.paints.empty(); }, 3000));
-    pumpFor (500);
+    ShownAndSettled screen;
+    ASSERT_TRUE (screen.settle());
+    auto& app = screen.app;
+    auto& view = screen.view;
+    auto& window = screen.window;
 
     tv::MetersProbe meters { app.processor.meters };
     auto& block = *app.processor.rig.blockAt ({ 0, 0, 0 });
