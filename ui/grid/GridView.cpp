@@ -340,17 +340,16 @@ void GridView::mouseUp (const juce::MouseEvent& event)
     if (! dragging)
         return;
 
-    dragging = false;
     const auto target = cellAt (event.position);
+    const auto source = dragSource;
     // Only the block that was pressed moves: a preset loaded meanwhile (by MIDI or a footswitch) put others here.
     const auto moving = dragBlock.lock();
-    if (target.isValid() && target != dragSource && moving != nullptr && rig.blockAt (dragSource) == moving.get())
+    forgetDrag();
+    if (target.isValid() && target != source && moving != nullptr && rig.blockAt (source) == moving.get())
     {
-        rig.exchangeCells (dragSource, target);
+        rig.exchangeCells (source, target);
         choose (target);
     }
-    dragSource = {};
-    dragBlock.reset();
     repaint();
 }
 
