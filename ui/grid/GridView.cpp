@@ -439,8 +439,8 @@ void GridView::paintPath (juce::Graphics& g, int p)
 
     if (p == 0)
     {
-        skin::raised (g, leftBox, 14.0f, false, false, selection.node == 1 ? accent : colours::untinted);
-        g.setColour (selection.node == 1 ? colours::amberText : colours::text);
+        skin::raised (g, leftBox, 14.0f, false, false, selection.node == inputNode ? accent : colours::untinted);
+        g.setColour (selection.node == inputNode ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
         skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig.gateOn.get());
@@ -459,8 +459,8 @@ void GridView::paintPath (juce::Graphics& g, int p)
         g.setFont (plainFont (11.0f));
         g.drawText (tr ("do caminho 1"), juce::Rectangle<float> (16.0f, yc + 1.0f, 92.0f, 15.0f), juce::Justification::topLeft);
 
-        skin::raised (g, rightBox, 14.0f, false, false, selection.node == 2 ? accent : colours::untinted);
-        g.setColour (selection.node == 2 ? colours::amberText : colours::text);
+        skin::raised (g, rightBox, 14.0f, false, false, selection.node == outputNode ? accent : colours::untinted);
+        g.setColour (selection.node == outputNode ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
     }
