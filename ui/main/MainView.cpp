@@ -28,7 +28,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),
       outputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::output, host.audioSession),
       header (parts, host.audioSession),
-      presetActions (parts, host, *this),
+      presetActions (parts, host),
       tunerOverlay (parts.tuner, parts.settings, parts.changes),
       midiOverlay (parts.midiControl),
       gigView (parts)

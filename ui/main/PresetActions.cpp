@@ -7,8 +7,8 @@
 
 namespace ui
 {
-PresetActions::PresetActions (const ViewParts& viewParts, tv::EditorHost editorHost, juce::Component& owner)
-    : parts (viewParts), host (std::move (editorHost)), view (owner)
+PresetActions::PresetActions (const ViewParts& viewParts, tv::EditorHost editorHost)
+    : parts (viewParts), host (std::move (editorHost))
 {
 }
 
@@ -144,8 +144,8 @@ void PresetActions::overwriteAnswered (int result, const juce::File& file)
 
 void PresetActions::saveAs (const juce::File& file)
 {
+    // The library's news of the save reaches the view, which repaints the header's preset box if its look changed.
     parts.presets.savePreset (file);
-    view.repaint();
 }
 
 void PresetActions::openPreset()

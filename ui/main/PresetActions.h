@@ -30,8 +30,7 @@ public:
         firstPreset = 100
     };
 
-    /** `view` is repainted after a save under a new name. */
-    PresetActions (const ViewParts& parts, tv::EditorHost host, juce::Component& view);
+    PresetActions (const ViewParts& parts, tv::EditorHost host);
     ~PresetActions();
 
     /** Shows the preset menu over the list as it is now, pointing at that screen area. */
@@ -65,7 +64,6 @@ public:
 private:
     const ViewParts parts;
     const tv::EditorHost host;
-    juce::Component& view;
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::AlertWindow> saveDialog;
 
