@@ -305,10 +305,10 @@ HeaderBar::Look HeaderBar::currentLook() const
     look.sceneName = upper (trAuto (parts.rig.sceneName (shownScene())));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
     look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);
-    const float load = parts.meters.getProcessLoad();
+    look.cpuLoad = parts.meters.getProcessLoad();
     const int trackWidth = std::max (0, layout.usageBox.getWidth() - 68);
-    look.cpuText = usageText (load);
-    look.cpuFillHalfPixels = usageFillLook (load, trackWidth);
+    look.cpuText = usageText (look.cpuLoad);
+    look.cpuFillHalfPixels = usageFillLook (look.cpuLoad, trackWidth);
     look.memText = usageText (memFraction);
     look.memFillHalfPixels = usageFillLook (memFraction, trackWidth);
     return look;
@@ -381,7 +381,7 @@ void HeaderBar::paint (juce::Graphics& g)
     drawnLook.memFillHalfPixels = look.memFillHalfPixels;
     const int half = layout.usageBox.getHeight() / 2;
     paintUsageBar (g, { layout.usageBox.getX(), layout.usageBox.getY() + 4, layout.usageBox.getWidth(), std::max (0, half - 4) }, "CPU",
-                   parts.meters.getProcessLoad(), look.cpuText);
+                   look.cpuLoad, look.cpuText);
     paintUsageBar (g, { layout.usageBox.getX(), layout.usageBox.getY() + half, layout.usageBox.getWidth(), std::max (layout.usageBox.getHeight() - half, 4) - 4 },
                    "MEM", memFraction, look.memText);
 }
@@ -433,7 +433,7 @@ void HeaderBar::paintTempoBox (juce::Graphics& g, const Look& look)
     auto inner = layout.tempoBox.withTrimmedLeft (12);
     const auto lightCell = inner.removeFromLeft (8);
 
-    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, beatLightAlpha());
+    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, look.beatLightAlpha / 255.0f);
 
     inner.removeFromLeft (std::min (inner.getWidth(), 8));
     g.setColour (colours::text);

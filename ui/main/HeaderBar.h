@@ -127,6 +127,8 @@ private:
         juce::String bpm;
         juce::String cpuText, memText;
         int cpuFillHalfPixels = 0, memFillHalfPixels = 0;
+        /** The load the CPU bar is drawn from; compared through the text and the fill it gives. */
+        float cpuLoad = 0.0f;
 
         bool presetEquals (const Look& other) const;
         bool tempoEquals (const Look& other) const;
