@@ -65,12 +65,22 @@ void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
     g.strokePath (p, { 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
+/** The usage bar's colour band: 0 green, 1 amber from 60 %, 2 red from 85 %. */
+int usageBand (float value)
+{
+    return value >= 0.85f ? 2 : (value >= 0.6f ? 1 : 0);
+}
+
+/** The share of its track a usage bar fills; none for a value that is not a number. */
+float usageShare (float value)
+{
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
 /** The usage bar's fill as it lands on screen: its colour band and its width in half pixels. */
 int usageFillLook (float value, int trackWidth)
 {
-    const float share = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
-    const int band = value >= 0.85f ? 2 : (value >= 0.6f ? 1 : 0);
-    return band * 1000000 + juce::roundToInt (2.0f * std::max (8.0f, share * (float) trackWidth));
+    return usageBand (value) * 1000000 + juce::roundToInt (2.0f * std::max (8.0f, usageShare (value) * (float) trackWidth));
 }
 
 /** Room a repaint of a header box leaves for its inset's shading. */
@@ -448,7 +458,8 @@ void HeaderBar::paintTempoBox (juce::Graphics& g, const Look& look)
 void HeaderBar::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
                               const juce::String& valueText)
 {
-    const auto colour = value >= 0.85f ? meterColours::red : (value >= 0.6f ? meterColours::amber : meterColours::green);
+    const juce::Colour bandColours[] { meterColours::green, meterColours::amber, meterColours::red };
+    const auto colour = bandColours[usageBand (value)];
     g.setColour (colours::dim);
     g.setFont (labelFont (8.5f));
     g.drawText (label, area.removeFromLeft (std::min (area.getWidth(), 32)), juce::Justification::centredLeft, true);
@@ -458,8 +469,7 @@ void HeaderBar::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, con
 
     const auto track = area.toFloat().withSizeKeepingCentre ((float) area.getWidth(), 8.0f);
     skin::inset (g, track, 4.0f);
-    const float share = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
-    const auto fill = track.withWidth (std::max (8.0f, share * track.getWidth()));
+    const auto fill = track.withWidth (std::max (8.0f, usageShare (value) * track.getWidth()));
     skin::glow (g, fill, 4.0f, colour.withAlpha ((juce::uint8) 0x59), 3.0f);
     g.setGradientFill ({ colour.darker (0.35f), track.getX(), 0.0f, colour.brighter (0.2f), fill.getRight(), 0.0f, false });
     g.fillRoundedRectangle (fill, 4.0f);
