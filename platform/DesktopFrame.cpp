@@ -39,79 +39,86 @@ std::vector<long> cardinals (::Display* display, ::Window window, const char* na
         XFree (data);
     return values;
 }
-} // namespace
 
-std::optional<juce::Rectangle<int>> DesktopFrame::workArea()
+/** `query` asked of JUCE's display under its lock; none without a display. */
+template <typename Query>
+auto askDisplay (Query&& query) -> decltype (query ((::Display*) nullptr))
 {
     auto* display = jucesDisplay();
     if (display == nullptr)
         return std::nullopt;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto root = DefaultRootWindow (display);
-    const auto current = cardinals (display, root, "_NET_CURRENT_DESKTOP", 0, 1);
-    const long desktop = current.empty() ? 0 : current.front();
-    auto area = cardinals (display, root, "_NET_WORKAREA", 4 * desktop, 4);
-    if (area.empty() && desktop != 0)
-        area = cardinals (display, root, "_NET_WORKAREA", 0, 4);
-    if (area.empty() || area[2] <= 0 || area[3] <= 0)
-        return std::nullopt;
-    return juce::Rectangle<int> ((int) area[0], (int) area[1], (int) area[2], (int) area[3]);
+    return query (display);
 }
 
-std::optional<juce::BorderSize<int>> DesktopFrame::frameOf (juce::ComponentPeer& peer)
+/** The window's size, and its place in the coordinates of `relativeTo`; none when the server cannot say. */
+std::optional<juce::Rectangle<int>> placeIn (::Display* display, ::Window window, ::Window relativeTo)
 {
-    auto* display = jucesDisplay();
-    if (display == nullptr)
-        return std::nullopt;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto window = (::Window) peer.getNativeHandle();
-    const auto root = DefaultRootWindow (display);
-
-    // Up to the window the root holds: the window manager's frame, or the window itself without one.
-    ::Window top = window;
-    for (int depth = 0; depth < 16; ++depth)
-    {
-        ::Window rootReturn = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) == 0)
-            return std::nullopt;
-        if (children != nullptr)
-            XFree (children);
-        if (parent == root || parent == 0)
-            break;
-        top = parent;
-    }
-    if (top == window)
-        return std::nullopt;
-
-    XWindowAttributes client {}, frame {};
-    if (XGetWindowAttributes (display, window, &client) == 0 || XGetWindowAttributes (display, top, &frame) == 0)
-        return std::nullopt;
-    int x = 0, y = 0;
-    ::Window child = 0;
-    if (! XTranslateCoordinates (display, window, top, 0, 0, &x, &y, &child))
-        return std::nullopt;
-    // The frame's own border lies outside its size.
-    const int border = frame.border_width;
-    return juce::BorderSize<int> (y + border, x + border,
-                                  juce::jmax (0, frame.height - y - client.height) + border,
-                                  juce::jmax (0, frame.width - x - client.width) + border);
-}
-
-std::optional<juce::Rectangle<int>> DesktopFrame::screenBoundsOf (juce::ComponentPeer& peer)
-{
-    auto* display = jucesDisplay();
-    if (display == nullptr)
-        return std::nullopt;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto window = (::Window) peer.getNativeHandle();
     XWindowAttributes attributes {};
     int x = 0, y = 0;
     ::Window child = 0;
     if (XGetWindowAttributes (display, window, &attributes) == 0
-        || ! XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+        || ! XTranslateCoordinates (display, window, relativeTo, 0, 0, &x, &y, &child))
         return std::nullopt;
     return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
+}
+} // namespace
+
+std::optional<juce::Rectangle<int>> DesktopFrame::workArea()
+{
+    return askDisplay ([] (::Display* display) -> std::optional<juce::Rectangle<int>> {
+        const auto root = DefaultRootWindow (display);
+        const auto current = cardinals (display, root, "_NET_CURRENT_DESKTOP", 0, 1);
+        const long desktop = current.empty() ? 0 : current.front();
+        auto area = cardinals (display, root, "_NET_WORKAREA", 4 * desktop, 4);
+        if (area.empty() && desktop != 0)
+            area = cardinals (display, root, "_NET_WORKAREA", 0, 4);
+        if (area.empty() || area[2] <= 0 || area[3] <= 0)
+            return std::nullopt;
+        return juce::Rectangle<int> ((int) area[0], (int) area[1], (int) area[2], (int) area[3]);
+    });
+}
+
+std::optional<juce::BorderSize<int>> DesktopFrame::frameOf (juce::ComponentPeer& peer)
+{
+    return askDisplay ([&peer] (::Display* display) -> std::optional<juce::BorderSize<int>> {
+        const auto window = (::Window) peer.getNativeHandle();
+        const auto root = DefaultRootWindow (display);
+
+        // Up to the window the root holds: the window manager's frame, or the window itself without one.
+        ::Window top = window;
+        for (int depth = 0; depth < 16; ++depth)
+        {
+            ::Window rootReturn = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) == 0)
+                return std::nullopt;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root || parent == 0)
+                break;
+            top = parent;
+        }
+        if (top == window)
+            return std::nullopt;
+
+        XWindowAttributes frame {};
+        const auto client = placeIn (display, window, top);
+        if (! client.has_value() || XGetWindowAttributes (display, top, &frame) == 0)
+            return std::nullopt;
+        // The frame's own border lies outside its size.
+        const int border = frame.border_width;
+        return juce::BorderSize<int> (client->getY() + border, client->getX() + border,
+                                      juce::jmax (0, frame.height - client->getBottom()) + border,
+                                      juce::jmax (0, frame.width - client->getRight()) + border);
+    });
+}
+
+std::optional<juce::Rectangle<int>> DesktopFrame::screenBoundsOf (juce::ComponentPeer& peer)
+{
+    return askDisplay ([&peer] (::Display* display) {
+        return placeIn (display, (::Window) peer.getNativeHandle(), DefaultRootWindow (display));
+    });
 }
 } // namespace platform

@@ -12,9 +12,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-trial-$$-XXXXXX")
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_MUSIC_DIR="$work/home/Music"
 mkdir -p "$HOME"
 export JACK_DEFAULT_SERVER="tarvolen-trial-$$" JACK_NO_START_SERVER=1
-pids=()
 jp=""
-cleanup() { [ -n "${pid:-}" ] && stop_app $pid; [ -n "$jp" ] && kill $jp 2>/dev/null; wait 2>/dev/null; for p in "${pids[@]}"; do kill $p 2>/dev/null; done; }
+cleanup() { [ -n "${pid:-}" ] && stop_app $pid; [ -n "$jp" ] && kill $jp 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
 fail() {
   echo "FAIL: $1"

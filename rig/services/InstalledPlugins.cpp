@@ -2,6 +2,7 @@
 
 #include "rig/model/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
+#include "rig/services/MillisecondCounter.h"
 #include "rig/services/PluginMarkers.h"
 
 #include <map>
@@ -15,7 +16,7 @@ namespace
 const char* const listFileName = "lista.xml";
 const char* const scanMarkerFileName = "scan-em-andamento.txt";
 const char* const creationMarkerFileName = "criacao-em-andamento.txt";
-constexpr juce::uint32 sliceMs = 120;
+constexpr std::int32_t sliceMs = 120;
 
 bool isOwnPlugin (const juce::PluginDescription& description)
 {
@@ -251,8 +252,8 @@ bool InstalledPlugins::scanStep()
         scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *format, format->getDefaultLocationsToSearch(),
                                                                   true, scanMarker(), false);
     }
-    const auto deadline = juce::Time::getMillisecondCounter() + sliceMs;
-    while ((juce::int32) (deadline - juce::Time::getMillisecondCounter()) > 0)
+    const auto sliceStart = millisecondsNow();
+    while (elapsedSince (sliceStart, millisecondsNow()) < sliceMs)
     {
         progress = scanner->getNextPluginFileThatWillBeScanned();
         juce::String scannedName;
