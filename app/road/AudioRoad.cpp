@@ -1,7 +1,7 @@
 #include "app/road/AudioRoad.h"
 
+#include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
-#include "rig/model/OutputStage.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace rig
@@ -11,5 +12,19 @@ inline bool allFinite (const float* samples, int count) noexcept
     for (int i = 0; i < count; ++i)
         finite = finite && std::isfinite (samples[i]);
     return finite;
+}
+
+/**
+    Silences both channels when either holds a sample that is not a finite number: infinities and NaNs are never
+    sent, and the meters that read the buffer next show what is. Returns whether it silenced them. Audio thread;
+    allocates nothing.
+*/
+inline bool silenceNonFinite (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0 || (allFinite (left, numSamples) && allFinite (right, numSamples)))
+        return false;
+    std::fill (left, left + numSamples, 0.0f);
+    std::fill (right, right + numSamples, 0.0f);
+    return true;
 }
 } // namespace rig

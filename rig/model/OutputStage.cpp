@@ -1,6 +1,5 @@
 #include "rig/model/OutputStage.h"
 
-#include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
 
 #include <algorithm>
@@ -79,14 +78,5 @@ void runOutputStage (const OutputMatrix& next, OutputMatrix& last, float* left, 
         }
     }
     last = next;
-}
-
-bool silenceNonFinite (float* left, float* right, int numSamples) noexcept
-{
-    if (numSamples <= 0 || (allFinite (left, numSamples) && allFinite (right, numSamples)))
-        return false;
-    std::fill (left, left + numSamples, 0.0f);
-    std::fill (right, right + numSamples, 0.0f);
-    return true;
 }
 } // namespace rig

@@ -32,11 +32,4 @@ OutputMatrix outputMatrix (const OutputSettings& settings) noexcept;
     the identity costs nothing. Audio thread; allocates nothing.
 */
 void runOutputStage (const OutputMatrix& next, OutputMatrix& last, float* left, float* right, int numSamples) noexcept;
-
-/**
-    Silences both channels when either holds a sample that is not a finite number: infinities and NaNs are never
-    sent, and the meters that read the buffer next show what is. Returns whether it silenced them. Audio thread;
-    allocates nothing.
-*/
-bool silenceNonFinite (float* left, float* right, int numSamples) noexcept;
 } // namespace rig

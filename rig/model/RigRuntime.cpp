@@ -168,7 +168,7 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     float to = 0.0f;
     if (from != target)
     {
-        const auto step = (float) (numSamples / (0.012 * sampleRate));
+        const float step = fadeStep (numSamples);
         to = isOn ? std::min (from + step, 1.0f) : std::max (from - step, 0.0f);
     }
     else if (isOn)
@@ -199,6 +199,11 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     block->bypassFade = to;
 }
 
+float RigRuntime::fadeStep (int numSamples) const noexcept
+{
+    return (float) (numSamples / (slotFadeSeconds * sampleRate));
+}
+
 void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig.
@@ -211,7 +216,7 @@ void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>
     if (block->fileFade >= 1.0f)
         return;
     const float from = block->fileFade;
-    const float to = std::min (from + (float) (numSamples / (0.012 * sampleRate)), 1.0f);
+    const float to = std::min (from + fadeStep (numSamples), 1.0f);
     buffer.applyGainRamp (0, numSamples, from, to);
     block->fileFade = to;
 }

@@ -80,6 +80,10 @@ struct RigRuntime : RigShape
     void runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
 
 private:
+    /** How long a block takes to fade in or out when it is switched, or when its first file arrives. */
+    static constexpr double slotFadeSeconds = 0.012;
+    /** How far a slot fade moves over `numSamples`, as a share of the whole fade. */
+    float fadeStep (int numSamples) const noexcept;
     /** Silences the block's output while it waits for its first file, and fades its sound in once the file is in. */
     void silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
