@@ -36,7 +36,7 @@ bool stateNestingWithin (const void* data, int sizeInBytes)
         return true; // not XML: getXmlFromBinary refuses it
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto* text = static_cast<const char*> (data) + 8;
-    return rig::bounded::xmlNestingWithin (juce::String::fromUTF8 (text, juce::jlimit (0, sizeInBytes - 8, length)));
+    return rig::bounded::xmlWithinLimits (juce::String::fromUTF8 (text, juce::jlimit (0, sizeInBytes - 8, length)));
 }
 } // namespace
 

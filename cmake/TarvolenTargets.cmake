@@ -161,10 +161,14 @@ endfunction()
 # seeds that nest 100,000 levels deep, the depth that once crashed JUCE's recursive parsers, so the fuzzer
 # starts from there and its inputs may be as long: "json-array", "json-object", "xml", "settings" (XML inside a
 # properties file) and "preset" (a preset whose "paths" nests, after the byte "1" that picks the preset reader's
-# JSON path). COVERS names the library files (from the project's root, each in the folder that defines its library)
-# that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
+# JSON path). SEED_FOLDER names a folder of the source tree whose files are seeds too (inputs that once crashed or
+# hung a reader). COVERS names the library files (from the project's root, each in the folder that defines its
+# library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
+# One input that takes longer than 20 seconds fails the run and is kept as a "timeout-" file beside the corpus:
+# the run's own limit is checked only between inputs, so a reader that never ends would otherwise hold the test
+# until ctest's timeout.
 function(tarvolen_add_fuzzer target)
-  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)
     return()
   endif()
@@ -221,10 +225,15 @@ function(tarvolen_add_fuzzer target)
       endif()
     endforeach()
   endif()
+  if(F_SEED_FOLDER)
+    list(APPEND _seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEED_FOLDER})
+  endif()
+  # Far above the slowest input seen under a loaded machine (the nested seeds, well under a second).
+  set(_per_input_seconds 20)
   add_test(NAME ${target}
     COMMAND ${CMAKE_COMMAND} -E env JACK_NO_START_SERVER=1
-            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -rss_limit_mb=4096
-            -print_final_stats=1 ${_corpus} ${_seeds})
+            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -timeout=${_per_input_seconds} -rss_limit_mb=4096
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}- -print_final_stats=1 ${_corpus} ${_seeds})
   # A cost of its seconds starts it ahead of the short tests of a first run, so that it never runs last alone.
   set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus COST ${F_SECONDS})
   add_test(NAME ${target}_corpus_dir COMMAND ${CMAKE_COMMAND} -E make_directory ${_corpus})

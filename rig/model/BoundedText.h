@@ -15,6 +15,12 @@ constexpr int maxNesting = 256;
     chose): JUCE's objects look each new key up among all before it, so reading 200,000 keys took most of a minute. */
 constexpr int maxObjectKeys = 4096;
 
+/** Bytes JUCE's XML reader may copy to build one attribute value: it appends each entity and each run of text
+    between them to a string that grows by just what is appended, copying all before it each time, so a value of
+    200,000 entities took ten seconds. Counted by the bytes of the file read up to each piece, this is several times
+    what the largest value the program writes costs (a full MIDI map, about a gigabyte by that count). */
+constexpr juce::int64 maxValueCopyBytes = juce::int64 (1) << 32;
+
 /** Why a file's text was not taken. */
 enum class Refusal
 {
@@ -49,8 +55,11 @@ bool isRegularFile (const juce::File& file);
 /** Whether the JSON text nests its arrays and objects at most `maxDepth` deep; checked in one pass without
     recursion (strings and their escapes skipped), before a recursive parser sees the text. */
 bool jsonNestingWithin (juce::StringRef json, int maxDepth = maxNesting);
-/** The same for the elements of an XML text (comments, CDATA, declarations and quoted attributes skipped). */
-bool xmlNestingWithin (juce::StringRef xml, int maxDepth = maxNesting);
+/** Whether JUCE's XML reader reads the text safely and soon: its elements nest at most `maxDepth` deep as that
+    reader goes through it, and no attribute value costs it more than `maxValueCopyBytes`. False also for what it
+    cannot read safely at any depth: text that is not UTF-8, a document type, an unknown entity in text that
+    starts with "<", and text after a processing instruction inside an element (it goes round for ever there). */
+bool xmlWithinLimits (juce::StringRef xml, int maxDepth = maxNesting);
 
 /** Whether no object of the JSON text holds more than `maxKeys` keys; checked in one pass, as the nesting is. */
 bool jsonObjectsWithin (juce::StringRef json, int maxKeys = maxObjectKeys);
@@ -58,6 +67,6 @@ bool jsonObjectsWithin (juce::StringRef json, int maxKeys = maxObjectKeys);
 /** JSON text parsed as `juce::JSON::parse` does; void when it nests deeper than `maxNesting` or an object holds
     more than `maxObjectKeys` keys. */
 juce::var parseJson (const juce::String& json);
-/** XML text parsed as `juce::parseXML` does; null when it nests deeper than `maxNesting`. */
+/** XML text parsed as `juce::parseXML` does; null when `xmlWithinLimits` refuses it. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml);
 } // namespace rig::bounded

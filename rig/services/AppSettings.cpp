@@ -75,7 +75,7 @@ bool isSoundPropertiesText (const juce::String& text)
         // Saving parses every value as XML again, recursively: a deep one would crash the first save; a value
         // saved as XML is read back through the one-line writer at the next start.
         const auto attribute = value->getStringAttribute ("val");
-        if (++keys > maxSettingsKeys || ! bounded::xmlNestingWithin (attribute))
+        if (++keys > maxSettingsKeys || ! bounded::xmlWithinLimits (attribute))
             return false;
         if (const auto* kept = value->getFirstChildElement(); kept != nullptr && ! writableOnOneLine (*kept))
             return false;

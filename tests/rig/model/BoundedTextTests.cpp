@@ -13,6 +13,14 @@ namespace
 {
 juce::String repeated (const char* piece, int times) { return juce::String::repeatedString (piece, times); }
 
+/** An element whose attribute holds `text` as JUCE writes it, its quotes as entities. */
+juce::String elementWithValue (const juce::String& text)
+{
+    juce::XmlElement value ("VALUE");
+    value.setAttribute ("val", text);
+    return value.toString (juce::XmlElement::TextFormat().withoutHeader());
+}
+
 /** A JSON array or XML element nested `levels` deep, as a hostile file would hold it. */
 juce::String deepJson (int levels) { return repeated ("[", levels) + repeated ("]", levels); }
 juce::String deepXml (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
@@ -74,16 +82,32 @@ TEST (BoundedText, NestingChecksCountOnlyStructure)
         { "100,000 levels of JSON", deepJson (100000), true, rig::bounded::maxNesting, false },
         { "plug-in list", "<?xml version=\"1.0\"?><KNOWNPLUGINS><PLUGIN name=\"a/b > c\"/><PLUGIN name=\"d\"/>"
                           "</KNOWNPLUGINS>", false, 1, true },
-        { "comments, CDATA and declarations", "<!DOCTYPE x><a><!-- <b><c> --><![CDATA[<d><e>]]><f/></a>", false, 1, true },
+        { "comments, CDATA and processing instructions", "<a><!-- <b><c> --><?pi <d>?><![CDATA[<d><e>]]><f/></a>", false, 1, true },
         { "closing and opening siblings", repeated ("<a></a>", 1000), false, 1, true },
         { "one element too deep", "<a><b><c/></b></a>", false, 1, false },
         { "100,000 levels of XML", deepXml (100000), false, rig::bounded::maxNesting, false },
+        // Where JUCE's reader sees markup, text or a quoted value decides how deep it goes.
+        { "a stray quote in a tag hides nothing", "<r><a x\"><b><c></c></b></a></r>", false, 2, false },
+        { "a quote in a closing tag hides nothing", "<r><a></a\"><b><c></c></b></r>", false, 2, false },
+        { "character references that take in closing tags", "<r><a>&#1</a>;<b>&#1</b>;</r>", false, 2, false },
+        { "a header and a closing tag as JUCE ends them", "<?xml version=\"1.0\"?><r><a></a x=\"\"><b/></r>", false, 2, true },
+        // Read safely at no depth: JUCE steps past the end of the text, expands a document type's entities
+        // without limit (from any file it names), reads an unknown entity starting with "<" as elements, and
+        // goes round for ever at a processing instruction before text.
+        { "not UTF-8", juce::String::fromUTF8 ("<r>caf\xe9</r>"), false, rig::bounded::maxNesting, false },
+        { "a document type", "<!DOCTYPE r SYSTEM \"/dev/zero\"><r>&e;</r>", false, rig::bounded::maxNesting, false },
+        { "an unknown entity read as elements", "<r>&<a><b></b></a>;</r>", false, rig::bounded::maxNesting, false },
+        { "a value as long as a full MIDI map", elementWithValue ("[" + repeated ("{\"action\": 0, \"index\": 0, \"kind\": 0, "
+                                                                               "\"channel\": 0, \"number\": 20, \"latch\": false}, ", 1024) + "]"),
+          false, 1, true },
+        { "a value of 200,000 entities", elementWithValue (repeated ("<a>", 100000)), false, 1, false },
+        { "text after a processing instruction", "<r><a/><?pi?> text</r>", false, rig::bounded::maxNesting, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (c.json ? rig::bounded::jsonNestingWithin (c.text, c.maxDepth)
-                          : rig::bounded::xmlNestingWithin (c.text, c.maxDepth),
+                          : rig::bounded::xmlWithinLimits (c.text, c.maxDepth),
                    c.within);
     }
 }

@@ -3,6 +3,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/FolderCopy.h"
 #include "rig/services/UserRoot.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -262,10 +263,14 @@ juce::String nestedElements (int levels)
 }
 } // namespace
 
-// JUCE's reader recurses on nesting, waits on a FIFO, searches its key list once per key and cannot write mixed
-// text and elements back on one line: each of these files used to crash, hang or hold the start for a minute. They go aside whole, and the settings start empty.
+// JUCE's reader recurses on nesting, waits on a FIFO, searches its key list once per key, cannot write mixed
+// text and elements back on one line, goes round for ever at a processing instruction before text and reads any
+// file a document type names: each of these files used to crash, hang or hold the start for a minute. They go
+// aside whole, and the settings start empty.
 TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
 {
+    const auto fifo = base.getChildFile ("entities");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     struct Case
     {
         const char* name;
@@ -280,12 +285,18 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         { "the same kept as text until the first save", propertiesWith ("<VALUE name=\"audioSetup\" val=\"&lt;a&gt;x&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/>") },
         { "no properties document", "not a settings file" },
         { "a FIFO", {} },
+        // Where a check reading tags otherwise than JUCE does saw no depth: a quote JUCE takes for no value.
+        { "100,000 levels after a stray quote", propertiesWith ("<VALUE name=\"audioSetup\"><a x\">" + nestedElements (100000) + "</a></VALUE>") },
+        { "text after a processing instruction, which JUCE reads for ever", propertiesWith ("<VALUE name=\"a\" val=\"1\"/><?pi?>text") },
+        { "a document type whose entities JUCE reads from a FIFO", "<!DOCTYPE PROPERTIES SYSTEM \"" + fifo.getFullPathName()
+                                                                     + "\">" + propertiesWith ("<VALUE name=\"a\" val=\"&e;\"/>") },
     };
     const auto file = rig::settingsFileFor (config, "Tarvolen");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const testing_support::Deadline deadline (c.name);
         if (c.text.isEmpty())
             ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
         else
