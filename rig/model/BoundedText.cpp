@@ -57,7 +57,8 @@ Text readText (const juce::File& file, juce::int64 maxBytes)
         filled += (size_t) got;
     }
     juce::MemoryInputStream stream (bytes.getData(), filled, false);
-    return { stream.readEntireStreamAsString(), Refusal::none };
+    return { stream.readEntireStreamAsString(), Refusal::none,
+             juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) filled) };
 }
 
 bool isRegularFile (const juce::File& file)

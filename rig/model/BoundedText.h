@@ -37,6 +37,10 @@ struct Text
 {
     juce::String text;
     Refusal refusal = Refusal::none;
+    /** The text is the file's bytes as they stand, UTF-8 (a byte-order mark aside): a reader of the same file's
+        bytes, as JUCE's XML reader of a file is, sees the same text. Otherwise it was decoded as
+        `juce::File::loadFileAsString` decodes other bytes. */
+    bool sameAsBytes = true;
 
     explicit operator bool() const { return refusal == Refusal::none; }
 };

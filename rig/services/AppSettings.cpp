@@ -89,7 +89,8 @@ bool isSoundPropertiesText (const juce::String& text)
 juce::File setAsideUnreadableSettings (const juce::File& settingsFile)
 {
     const auto read = bounded::readText (settingsFile);
-    if (read.refusal == bounded::Refusal::missing || (read && isSoundPropertiesText (read.text)))
+    // JUCE reads the file's bytes as they stand: the check must see what it will see.
+    if (read.refusal == bounded::Refusal::missing || (read && read.sameAsBytes && isSoundPropertiesText (read.text)))
         return {};
     return setAsideDamaged (settingsFile);
 }

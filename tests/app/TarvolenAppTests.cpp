@@ -52,6 +52,10 @@ juce::Rectangle<int> primaryUserArea()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 }
 
+// How long a window may take to show as it paints itself: the X server and the message loop get to it when the
+// machine lets them, which beside sixteen sanitized tests took more than five seconds. Waits end when it shows.
+constexpr int onScreenMs = 60000;
+
 /** Whether X shows the window as it paints itself at `scale`: at that size in display pixels, give or take one
     for rounding, and with at least 95 % of the pixels alike (a window just opened may still show what was
     there before). */
@@ -192,8 +196,9 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         ASSERT_NE (app.mainWindow->getPeer(), nullptr);
         const auto shown = app.mainWindow->getPeer()->getBounds();
         EXPECT_TRUE (area.contains (shown)) << shown.toString() << " in " << area.toString();
-        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*app.mainWindow, firstScale); }))
-            << "the whole editor, its bottom right corner included, is in the window";
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*app.mainWindow, firstScale); }, onScreenMs))
+            << "the whole editor, its bottom right corner included, is in the window; X shows "
+            << testing_support::grabWindow (*app.mainWindow).getBounds().toString() << " at " << firstScale;
         app.shutdown();
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f) << "the scale goes with the window";
     }
@@ -244,7 +249,7 @@ TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
         auto* dialog = juce::Component::getCurrentlyModalComponent();
         ASSERT_NE (dialog, nullptr);
         ASSERT_TRUE (dialog->isOnDesktop());
-        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*dialog, scale); }))
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*dialog, scale); }, onScreenMs))
             << "X shows " << testing_support::grabWindow (*dialog).getBounds().toString() << " for "
             << dialog->getBounds().toString() << " at " << scale;
         testing_support::saveTestArtefact (testing_support::grabWindow (*dialog),

@@ -287,6 +287,8 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         { "a FIFO", {} },
         // Where a check reading tags otherwise than JUCE does saw no depth: a quote JUCE takes for no value.
         { "100,000 levels after a stray quote", propertiesWith ("<VALUE name=\"audioSetup\"><a x\">" + nestedElements (100000) + "</a></VALUE>") },
+        // Decoded as other text than JUCE reads from the bytes; JUCE's own reading of them crashed.
+        { "bytes that are not UTF-8", juce::String::fromUTF8 ("<PROPERTIES><VALUE name=\"a\"><a><a></\xcd><a><a><a></") },
         { "text after a processing instruction, which JUCE reads for ever", propertiesWith ("<VALUE name=\"a\" val=\"1\"/><?pi?>text") },
         { "a document type whose entities JUCE reads from a FIFO", "<!DOCTYPE PROPERTIES SYSTEM \"" + fifo.getFullPathName()
                                                                      + "\">" + propertiesWith ("<VALUE name=\"a\" val=\"&e;\"/>") },
@@ -307,7 +309,9 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         EXPECT_FALSE (file.exists());
         if (c.text.isNotEmpty())
         {
-            EXPECT_TRUE (keptAs.loadFileAsString() == c.text) << "kept whole";
+            juce::MemoryBlock kept;
+            EXPECT_TRUE (keptAs.loadFileAsData (kept) && kept == juce::MemoryBlock (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()))
+                << "kept whole, byte for byte";
         }
         EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
 
