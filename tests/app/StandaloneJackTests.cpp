@@ -29,8 +29,9 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     auto& processor = h.processor();
     EXPECT_EQ (loadStarterFiles (processor, roomResponse()), "");
     ASSERT_TRUE (client->connectTo ("Tarvolen"));
-    // The response is swapped in by the running audio once the background load has prepared it.
-    testcat::pumpFor (1000);
+    // The response is swapped in by the running audio once the background load has prepared it: a second of
+    // the server's audio, however long a loaded machine takes to run it.
+    client->waitAudio (1.0);
 
     const auto tone = pluckedTone();
     const auto unconfirmed = client->playAndRecord (tone, 1.5);
@@ -42,7 +43,13 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     const auto confirmed = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (confirmed.left.empty());
     EXPECT_TRUE (confirmed.finite());
-    EXPECT_GT (confirmed.peak(), 0.01f);
+    // Silence with the device closed or replaced says the server dropped the program's client.
+    const auto deviceState = [&] {
+        if (h.holder->deviceManager.getCurrentAudioDevice() != device)
+            return juce::String ("the device was replaced");
+        return "open: " + juce::String ((int) device->isOpen()) + ", dropouts: " + juce::String (device->getXRunCount());
+    };
+    EXPECT_GT (confirmed.peak(), 0.01f) << deviceState();
     EXPECT_LT (confirmed.peak(), 1.0f);
 
     // The repeats: the same pluck with and without the delay, the hall off in both so that nothing but the
