@@ -223,7 +223,8 @@ private:
         block->followScene (rig.scene);
         // A capture prepared again may read its file again: a preloaded block is prepared only when the rig's
         // rate or buffer changed after the preload.
-        if (! adopted || preloaded->getSampleRate() != rig.getSampleRate() || preloaded->getBlockSize() != rig.getBlockSize())
+        if (! adopted || preloaded->getSampleRate() != rig.getSampleRate()
+            || preloaded->getBlockSize() != rig.getBlockSize())
             block->prepare (rig.sampleRate, rig.blockSize);
         uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
         rig.nextUid = std::max (rig.nextUid, block->uid + 1);
@@ -346,10 +347,11 @@ namespace
     /** What an assignment naming a uid stores, or nothing when it is dropped. */
     using UidFor = std::function<std::optional<int> (std::int64_t)>;
 
+    using PedalAssigns = std::array<std::vector<ExpressionAssign>, Rig::numPedals>;
+
     /** The footswitch blocks and functions into `footswitches` and the expression pedals into `pedals`, each uid
         passed through `uidFor`. */
-    void readAssignments (std::array<std::vector<ExpressionAssign>, Rig::numPedals>& pedals, FootswitchTable& footswitches,
-                          const juce::var& preset, const UidFor& uidFor)
+    void readAssignments (PedalAssigns& pedals, FootswitchTable& footswitches, const juce::var& preset, const UidFor& uidFor)
     {
         std::array<std::vector<int>, Rig::numFootswitches> switched;
         if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
@@ -470,7 +472,8 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
         return std::nullopt;
     });
     rig.nextUid = reader.uids.finish (rig.nextUid);
-    readAssignments (rig.expression, footswitches, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
+    readAssignments (rig.expression, footswitches, preset,
+                     [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < momentary.size(); ++f)

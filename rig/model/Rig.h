@@ -52,8 +52,9 @@ struct ExpressionAssign
     structural edit ends in `rebuild`, which compiles an immutable `RigRuntime` and swaps it in under the rig's
     lock; the audio thread only ever runs that snapshot (`runSection`), so it never sees the grid itself. The
     current scene is the one thing both threads store: the message thread when a preset opens in its scene
-    (`setScene`), the audio thread when the player's scene control moves (footswitch, MIDI or host parameter). The
-    blocks and the message thread's readers follow it through `currentScene`.
+    (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches, MIDI
+    and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
+    their edits, the message thread through `currentScene`.
 */
 class Rig : public RigShape
 {

@@ -105,8 +105,9 @@ TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
     auto* bare = rig.addBlock ({ 0, 0, 1 }, "test_noparams");
     rig.setFootswitchFunctions (0, { gain->uid, 42, bare->uid },
                                 { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 }, { gain->uid, "", 0, 1 }, { 42, "mix", 0, 1 } });
-    for (const auto& assign : { rig::ExpressionAssign { gain->uid, "freq", 0, 1 }, rig::ExpressionAssign { gain->uid, "", 0, 1 },
-                                rig::ExpressionAssign { bare->uid, "mix", 0, 1 }, rig::ExpressionAssign { 42, "mix", 0, 1 } })
+    const std::vector<rig::ExpressionAssign> assigns { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 },
+                                                       { bare->uid, "mix", 0, 1 }, { 42, "mix", 0, 1 } };
+    for (const auto& assign : assigns)
         rig.assignExpression (1, assign.uid, assign.param, assign.min, assign.max);
     rig.rebuild();
 
