@@ -50,7 +50,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
       externalFx (rig::userRoot())
 {
     rig.onLatencyChanged = [this] {
-        setLatencySamples (rig.latency.load());
+        setLatencySamples (rig.latencySamples());
         sendChangeMessage();
     };
     rig.onStatus = [this] (const juce::String& text) { status.show (text); };
@@ -134,19 +134,10 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     const int chunk = std::max (maximumBlockSize, 32);
     road.prepare (newSampleRate, chunk);
 
-    // Nothing plays now: a preset change still waiting for its fade takes over at once.
-    rig.settlePresetChange();
-    rig.sampleRate = newSampleRate;
-    rig.blockSize = chunk;
-    for (auto* block : rig.allBlocks())
-    {
-        block->prepare (newSampleRate, chunk);
-        block->settleBypassFade();
-    }
-    rig.rebuild();
+    rig.prepare (newSampleRate, chunk);
 
     externalFx.prepare (newSampleRate, chunk);
-    setLatencySamples (rig.latency.load());
+    setLatencySamples (rig.latencySamples());
 }
 
 // The audio thread's road through the processor, one call per device buffer.

@@ -200,7 +200,7 @@ void Footswitches::setSceneName (int sceneIndex, const juce::String& name)
 {
     if (sceneIndex < 0 || sceneIndex >= rig::Rig::numScenes)
         return;
-    rig.sceneNames[(size_t) sceneIndex] = cutName (name);
+    rig.setSceneName (sceneIndex, cutName (name));
     status.changed();
 }
 

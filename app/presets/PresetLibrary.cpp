@@ -220,7 +220,7 @@ void PresetLibrary::buildStarterRig()
     rig.clear ("Novo preset");
     rigReplaced();
 
-    rig.gateOn.set (true);
+    rig.ioSettings().gateOn.set (true);
     rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
     rig.addBlock ({ 0, 0, 1 }, "ir");
     rig.addBlock ({ 1, 0, 0 }, "dly_digital");
@@ -348,15 +348,15 @@ juce::String PresetLibrary::savePreset (const juce::File& file)
     else
         dropPendingPreset();
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
-    const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.name.isEmpty();
-    const auto name = rename ? file.getFileNameWithoutExtension() : rig.name;
+    const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.getName().isEmpty();
+    const auto name = rename ? file.getFileNameWithoutExtension() : rig.getName();
     auto preset = presetJson();
     preset.getDynamicObject()->setProperty ("name", name);
 
     if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
         return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
 
-    rig.name = name;
+    rig.setName (name);
     currentPresetFile = file;
     presetListTime = 0;
     status.show ("Preset salvo: " + file.getFileName());
@@ -377,7 +377,7 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
         // Every list shows the new name at once, even where the file's time did not visibly change.
         presetNames[file.getFullPathName()] = { file.getLastModificationTime().toMilliseconds(), name };
     }
-    rig.name = name;
+    rig.setName (name);
     status.changed();
     return {};
 }
@@ -453,7 +453,7 @@ juce::String PresetLibrary::presetDisplayName (int index) const
 juce::String PresetLibrary::displayNameOf (const juce::File& file) const
 {
     if (rig::isSameFile (file, currentPresetFile))
-        return rig.name; // a rename shows before the file is saved
+        return rig.getName(); // a rename shows before the file is saved
 
     auto& cached = presetNames[file.getFullPathName()];
     const auto modified = file.getLastModificationTime().toMilliseconds();

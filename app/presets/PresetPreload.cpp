@@ -9,8 +9,7 @@ namespace tv
 PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready)
     : onReady (std::move (ready))
 {
-    stagedRig.sampleRate = playing.sampleRate;
-    stagedRig.blockSize = playing.blockSize;
+    stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
     stagedRig.startThread = playing.startThread;
     stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
     rig::readPreset (stagedRig, preset);

@@ -59,7 +59,8 @@ void AudioRoad::startCut()
 
 rig::AudioSession::ProcessorLink AudioRoad::sessionLink()
 {
-    return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput, rig.latency };
+    return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput,
+             [this] { return rig.latencySamples(); } };
 }
 
 void AudioRoad::confirmSetup()

@@ -48,7 +48,7 @@ void rebuildFullRig (benchmark::State& state)
     for (auto _ : state)
         r->rebuild();
     state.counters["blocks"] = (double) r->allBlocks().size();
-    state.counters["assignments"] = (double) (r->expression[0].size() + r->expression[1].size());
+    state.counters["assignments"] = (double) (r->expressionAssigns (0).size() + r->expressionAssigns (1).size());
 }
 BENCHMARK (rebuildFullRig)->Unit (benchmark::kMicrosecond);
 

@@ -27,8 +27,7 @@ void rigSection32Crossfading (benchmark::State& state)
     const double rate = 48000.0;
 
     rig::Rig rig;
-    rig.sampleRate = rate;
-    rig.blockSize = blockSize;
+    rig.prepare (rate, blockSize);
     fillWithPlainBlocks (rig, 2);
     const auto blocks = rig.allBlocks();
 
@@ -76,8 +75,7 @@ void presetHandover (benchmark::State& state)
     const double rate = 48000.0;
 
     rig::Rig rig;
-    rig.sampleRate = rate;
-    rig.blockSize = blockSize;
+    rig.prepare (rate, blockSize);
     fillWithPlainBlocks (rig, 1);
 
     juce::AudioBuffer<float> buffer (2, blockSize);

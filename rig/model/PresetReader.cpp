@@ -140,210 +140,218 @@ namespace
         std::error_code error;
         return fsPath.is_absolute() && std::filesystem::is_regular_file (fsPath, error);
     }
+} // namespace
 
+/** Reads one preset into a rig whose grid it has already emptied; a friend of the rig, whose cells and uid
+    counter it fills. */
+class PresetReader
+{
+public:
     struct PendingFile
     {
         Block* block;
         juce::File file;
     };
 
-    /** Reads one preset into a rig whose grid it has already emptied. */
-    class PresetReader
+    PresetReader (Rig& rigToFill, int sceneToLoad, Rig* preloadedRig)
+        : rig (rigToFill), scene (sceneToLoad), preloaded (preloadedRig)
     {
-    public:
-        PresetReader (Rig& rigToFill, int sceneToLoad, Rig* preloadedRig)
-            : rig (rigToFill), scene (sceneToLoad), preloaded (preloadedRig)
-        {
-        }
+    }
 
-        void readBlockEntry (int path, const juce::var& entry)
-        {
-            const int lane = readInt (entry, "row", 0);
-            const int slot = readInt (entry, "col", 0);
-            const auto typeId = readString (entry, "type");
-            if (lane < 0 || lane > 1 || slot < 0 || slot >= Rig::numSlots || rig.slots[path][lane][slot] != nullptr)
-                return;
+    void readBlockEntry (int path, const juce::var& entry)
+    {
+        const int lane = readInt (entry, "row", 0);
+        const int slot = readInt (entry, "col", 0);
+        const auto typeId = readString (entry, "type");
+        if (lane < 0 || lane > 1 || slot < 0 || slot >= Rig::numSlots || rig.blockAt ({ path, lane, slot }) != nullptr)
+            return;
 
-            if (BlockRegistry::find (typeId) != nullptr)
-            {
-                createBlock ({ path, lane, slot }, entry, typeId);
-                return;
-            }
-            if (typeId == "gate")
-            {
-                applyOldGate (entry);
-                return;
-            }
-            LegacyMap map;
-            if (legacyFor (typeId, oldSubtype (entry), map))
-            {
-                if (map.targetType.isEmpty())
-                    warnings.add ("Efeito removido nesta versao (posicao vazia): " + map.removedName);
-                else
-                    createBlock ({ path, lane, slot }, translate (entry, map), map.targetType);
-                return;
-            }
+        if (BlockRegistry::find (typeId) != nullptr)
+        {
             createBlock ({ path, lane, slot }, entry, typeId);
+            return;
+        }
+        if (typeId == "gate")
+        {
+            applyOldGate (entry);
+            return;
+        }
+        LegacyMap map;
+        if (legacyFor (typeId, oldSubtype (entry), map))
+        {
+            if (map.targetType.isEmpty())
+                warnings.add ("Efeito removido nesta versao (posicao vazia): " + map.removedName);
+            else
+                createBlock ({ path, lane, slot }, translate (entry, map), map.targetType);
+            return;
+        }
+        createBlock ({ path, lane, slot }, entry, typeId);
+    }
+
+    Rig& rig;
+    const int scene;
+    Rig* const preloaded;
+    juce::StringArray warnings;
+    std::vector<PendingFile> pending;
+    PresetUids uids;
+
+private:
+    /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
+    std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
+    {
+        if (preloaded == nullptr)
+            return nullptr;
+        auto& slot = preloaded->slotAt (cell);
+        if (slot == nullptr || slot->type->id != typeId)
+            return nullptr;
+        return std::move (slot);
+    }
+
+    void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
+    {
+        std::shared_ptr<Block> block = takePreloaded (cell, typeId);
+        const bool adopted = block != nullptr;
+        if (const auto* type = BlockRegistry::find (typeId); type != nullptr && ! adopted)
+            block = type->create();
+        if (block == nullptr)
+        {
+            warnings.add ("Bloco desconhecido ignorado: " + typeId);
+            return;
         }
 
-        Rig& rig;
-        const int scene;
-        Rig* const preloaded;
-        juce::StringArray warnings;
-        std::vector<PendingFile> pending;
-        PresetUids uids;
+        block->uid = rig.nextUid++;
+        block->followScene (rig.scene);
+        // A capture prepared again may read its file again: a preloaded block is prepared only when the rig's
+        // rate or buffer changed after the preload.
+        if (! adopted || preloaded->getSampleRate() != rig.getSampleRate()
+            || preloaded->getBlockSize() != rig.getBlockSize())
+            block->prepare (rig.sampleRate, rig.blockSize);
+        uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
+        rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
-    private:
-        /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
-        std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
+        if (const auto& on = entry["on"]; isNonEmptyArray (on))
+            for (int s = 0; s < Rig::numScenes; ++s)
+                block->setSceneOn (s, (bool) sceneEntry (on, s));
+
+        if (const auto& params = entry["params"]; params.isObject())
         {
-            if (preloaded == nullptr)
-                return nullptr;
-            auto& slot = preloaded->slots[cell.path][cell.lane][cell.slot];
-            if (slot == nullptr || slot->type->id != typeId)
-                return nullptr;
-            return std::move (slot);
-        }
-
-        void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
-        {
-            std::shared_ptr<Block> block = takePreloaded (cell, typeId);
-            const bool adopted = block != nullptr;
-            if (const auto* type = BlockRegistry::find (typeId); type != nullptr && ! adopted)
-                block = type->create();
-            if (block == nullptr)
+            const auto& specs = block->type->params;
+            for (size_t i = 0; i < specs.size(); ++i)
             {
-                warnings.add ("Bloco desconhecido ignorado: " + typeId);
-                return;
-            }
-
-            block->uid = rig.nextUid++;
-            block->followScene (rig.scene);
-            // A capture prepared again may read its file again: a preloaded block is prepared only when the rig's
-            // rate or buffer changed after the preload.
-            if (! adopted || preloaded->sampleRate != rig.sampleRate || preloaded->blockSize != rig.blockSize)
-                block->prepare (rig.sampleRate, rig.blockSize);
-            uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
-            rig.nextUid = std::max (rig.nextUid, block->uid + 1);
-
-            if (const auto& on = entry["on"]; isNonEmptyArray (on))
-                for (int s = 0; s < Rig::numScenes; ++s)
-                    block->setSceneOn (s, (bool) sceneEntry (on, s));
-
-            if (const auto& params = entry["params"]; params.isObject())
-            {
-                const auto& specs = block->type->params;
-                for (size_t i = 0; i < specs.size(); ++i)
-                {
-                    const auto& values = params[juce::Identifier (specs[i].id)];
-                    if (! isNonEmptyArray (values))
-                        continue;
-                    for (int s = 0; s < Rig::numScenes; ++s)
-                        block->setSceneValue (s, (int) i, parameterValue (specs[i], sceneEntry (values, s)));
-                }
-            }
-
-            block->applyScene (scene);
-            block->settleBypassFade();
-
-            rig.slots[cell.path][cell.lane][cell.slot] = block;
-
-            if (const auto file = readString (entry, "file"); file.isNotEmpty())
-            {
-                if (isLoadableFile (file))
-                {
-                    // The preload asked for this file already: loaded or still on its way, it is not read twice.
-                    if (! (adopted && block->getRequestedFile() == juce::File (file)))
-                        pending.push_back ({ block.get(), juce::File (file) });
-                }
-                else
-                {
-                    warnings.add (loadTexts::fileNotFound + file);
-                    // Kept for the next save: the file may come back (a drive plugged in again), and only the
-                    // player removes a file from a preset.
-                    if (std::filesystem::path (file.toStdString()).is_absolute())
-                        block->setRequestedFile (juce::File (file), false);
-                }
-            }
-        }
-
-        static int oldSubtype (const juce::var& entry)
-        {
-            const auto& params = entry["params"];
-            if (! params.isObject() || ! isNonEmptyArray (params["type"]))
-                return 0;
-            return intOf (params["type"][0], 0);
-        }
-
-        /** The old entry rewritten as one of the current type: same cell, uid, states and file. */
-        static juce::var translate (const juce::var& entry, const LegacyMap& map)
-        {
-            auto* object = new juce::DynamicObject();
-            juce::var translated (object);
-            for (const auto& property : entry.getDynamicObject()->getProperties())
-                object->setProperty (property.name, property.value);
-            object->setProperty ("type", map.targetType);
-
-            const auto* target = BlockRegistry::find (map.targetType);
-            if (target == nullptr)
-                return translated; // creating it reports the missing type
-
-            const auto& oldParams = entry["params"];
-            auto* params = new juce::DynamicObject();
-            for (const auto& [oldId, newId] : map.paramMap)
-            {
-                const int index = target->paramIndex (newId);
-                if (index < 0 || ! hasKey (oldParams, oldId))
+                const auto& values = params[juce::Identifier (specs[i].id)];
+                if (! isNonEmptyArray (values))
                     continue;
-                const auto& spec = target->params[(size_t) index];
-                juce::Array<juce::var> values;
-                if (const auto& old = oldParams[oldId]; old.isArray())
-                    for (const auto& v : *old.getArray())
-                        values.add ((double) parameterValue (spec, v));
-                params->setProperty (newId, values);
-            }
-            for (const auto& [id, value] : map.fixed)
-            {
-                if (target->paramIndex (id) < 0)
-                    continue;
-                juce::Array<juce::var> values;
                 for (int s = 0; s < Rig::numScenes; ++s)
-                    values.add ((double) value);
-                params->setProperty (id, values);
+                    block->setSceneValue (s, (int) i, parameterValue (specs[i], sceneEntry (values, s)));
             }
-            object->setProperty ("params", juce::var (params));
-            return translated;
         }
 
-        /** The old gate block became the rig's input gate. */
-        void applyOldGate (const juce::var& entry)
+        block->applyScene (scene);
+        block->settleBypassFade();
+
+        rig.slotAt (cell) = block;
+
+        if (const auto file = readString (entry, "file"); file.isNotEmpty())
         {
-            double threshold = -60.0, release = 100.0, range = -80.0;
-            if (const auto& params = entry["params"]; params.isObject())
+            if (isLoadableFile (file))
             {
-                auto first = [&params] (const char* key, double def) {
-                    const auto& values = params[key];
-                    return isNonEmptyArray (values) ? numberOf (values[0], def) : def;
-                };
-                threshold = first ("threshold", threshold);
-                release = first ("release", release);
-                range = first ("range", range);
+                // The preload asked for this file already: loaded or still on its way, it is not read twice.
+                if (! (adopted && block->getRequestedFile() == juce::File (file)))
+                    pending.push_back ({ block.get(), juce::File (file) });
             }
-            rig.gateThreshold.set (threshold);
-            rig.gateRelease.set (release);
-            rig.gateRange.set (juce::jlimit (-90.0, 0.0, range)); // the old block stopped at -90 dB
-
-            const auto& on = entry["on"];
-            rig.gateOn.set (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
+            else
+            {
+                warnings.add (loadTexts::fileNotFound + file);
+                // Kept for the next save: the file may come back (a drive plugged in again), and only the
+                // player removes a file from a preset.
+                if (std::filesystem::path (file.toStdString()).is_absolute())
+                    block->setRequestedFile (juce::File (file), false);
+            }
         }
-    };
+    }
 
+    static int oldSubtype (const juce::var& entry)
+    {
+        const auto& params = entry["params"];
+        if (! params.isObject() || ! isNonEmptyArray (params["type"]))
+            return 0;
+        return intOf (params["type"][0], 0);
+    }
+
+    /** The old entry rewritten as one of the current type: same cell, uid, states and file. */
+    static juce::var translate (const juce::var& entry, const LegacyMap& map)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var translated (object);
+        for (const auto& property : entry.getDynamicObject()->getProperties())
+            object->setProperty (property.name, property.value);
+        object->setProperty ("type", map.targetType);
+
+        const auto* target = BlockRegistry::find (map.targetType);
+        if (target == nullptr)
+            return translated; // creating it reports the missing type
+
+        const auto& oldParams = entry["params"];
+        auto* params = new juce::DynamicObject();
+        for (const auto& [oldId, newId] : map.paramMap)
+        {
+            const int index = target->paramIndex (newId);
+            if (index < 0 || ! hasKey (oldParams, oldId))
+                continue;
+            const auto& spec = target->params[(size_t) index];
+            juce::Array<juce::var> values;
+            if (const auto& old = oldParams[oldId]; old.isArray())
+                for (const auto& v : *old.getArray())
+                    values.add ((double) parameterValue (spec, v));
+            params->setProperty (newId, values);
+        }
+        for (const auto& [id, value] : map.fixed)
+        {
+            if (target->paramIndex (id) < 0)
+                continue;
+            juce::Array<juce::var> values;
+            for (int s = 0; s < Rig::numScenes; ++s)
+                values.add ((double) value);
+            params->setProperty (id, values);
+        }
+        object->setProperty ("params", juce::var (params));
+        return translated;
+    }
+
+    /** The old gate block became the rig's input gate. */
+    void applyOldGate (const juce::var& entry)
+    {
+        double threshold = -60.0, release = 100.0, range = -80.0;
+        if (const auto& params = entry["params"]; params.isObject())
+        {
+            auto first = [&params] (const char* key, double def) {
+                const auto& values = params[key];
+                return isNonEmptyArray (values) ? numberOf (values[0], def) : def;
+            };
+            threshold = first ("threshold", threshold);
+            release = first ("release", release);
+            range = first ("range", range);
+        }
+        auto& io = rig.ioSettings();
+        io.gateThreshold.set (threshold);
+        io.gateRelease.set (release);
+        io.gateRange.set (juce::jlimit (-90.0, 0.0, range)); // the old block stopped at -90 dB
+
+        const auto& on = entry["on"];
+        io.gateOn.set (isNonEmptyArray (on) ? (bool) on[std::min (scene, on.size() - 1)] : true);
+    }
+};
+
+namespace
+{
     /** What an assignment naming a uid stores, or nothing when it is dropped. */
     using UidFor = std::function<std::optional<int> (std::int64_t)>;
 
-    /** The footswitch blocks and functions into `footswitches` and the expression pedals into the rig, each uid
+    using PedalAssigns = std::array<std::vector<ExpressionAssign>, Rig::numPedals>;
+
+    /** The footswitch blocks and functions into `footswitches` and the expression pedals into `pedals`, each uid
         passed through `uidFor`. */
-    void readAssignments (Rig& rig, FootswitchTable& footswitches, const juce::var& preset, const UidFor& uidFor)
+    void readAssignments (PedalAssigns& pedals, FootswitchTable& footswitches, const juce::var& preset, const UidFor& uidFor)
     {
         std::array<std::vector<int>, Rig::numFootswitches> switched;
         if (const auto& footswitch = preset["footswitch"]; footswitch.isArray())
@@ -366,16 +374,16 @@ namespace
             }
         }
 
-        for (auto& assigns : rig.expression)
+        for (auto& assigns : pedals)
             assigns.clear();
         auto readAssign = [&] (int pedal, const juce::var& object) {
             const auto uid = hasKey (object, "uid") ? uidOf (object["uid"]).value_or (-1) : -1;
             if (uid < 0)
                 return;
             if (const auto stored = uidFor (uid))
-                rig.expression[(size_t) pedal].push_back ({ *stored, readString (object, "param"),
-                                                            toFloat (readNumber (object, "min", 0.0)),
-                                                            toFloat (readNumber (object, "max", 1.0)) });
+                pedals[(size_t) pedal].push_back ({ *stored, readString (object, "param"),
+                                                   toFloat (readNumber (object, "min", 0.0)),
+                                                   toFloat (readNumber (object, "max", 1.0)) });
         };
         if (const auto& pedals = preset["expression"]; pedals.isArray())
         {
@@ -430,13 +438,13 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     rig.name = readString (preset, "name", "Preset");
 
     const auto& input = preset["input"];
-    Rig::forEachGateSetting (rig, [&input] (auto& setting) { read (input, setting); });
+    RigIoSettings::forEachGateSetting (rig.io, [&input] (auto& setting) { read (input, setting); });
 
     const auto& output = preset["output"];
-    Rig::forEachOutputSetting (rig, [&output] (auto& setting) { read (output, setting); });
+    RigIoSettings::forEachOutputSetting (rig.io, [&output] (auto& setting) { read (output, setting); });
 
     const int current = presetScene (preset);
-    rig.scene.store (current);
+    rig.setScene (current);
     rig.nextUid = 1;
 
     PresetReader reader (rig, current, preloaded);
@@ -459,12 +467,13 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     // preset left without a usable uid are numbered above all of them; then to store them with the uids
     // their blocks ended up with.
     FootswitchTable footswitches;
-    readAssignments (rig, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
+    readAssignments (rig.expression, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
         reader.uids.note (uid);
         return std::nullopt;
     });
     rig.nextUid = reader.uids.finish (rig.nextUid);
-    readAssignments (rig, footswitches, preset, [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
+    readAssignments (rig.expression, footswitches, preset,
+                     [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < momentary.size(); ++f)
@@ -483,7 +492,7 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
         for (int s = 0; s < Rig::numScenes && s < scenes.size(); ++s)
             rig.sceneNames[(size_t) s] = textOf (scenes[s]).value_or (juce::String());
 
-    rig.fsSynced.store (false);
+    rig.takeControlsAsBaseline();
     rig.rebuild();
     for (const auto& load : reader.pending)
         rig.loadBlockFile (load.block, load.file);

@@ -54,21 +54,21 @@ juce::var writePreset (const Rig& rig)
     juce::var result (root);
     root->setProperty ("format", "Tarvolen preset");
     root->setProperty ("version", 2);
-    root->setProperty ("name", rig.name);
-    root->setProperty ("snapshot", rig.scene.load());
+    root->setProperty ("name", rig.getName());
+    root->setProperty ("snapshot", rig.currentScene());
 
     juce::Array<juce::var> paths;
     for (int p = 0; p < Rig::numPaths; ++p)
     {
         auto* path = new juce::DynamicObject();
-        path->setProperty ("split", rig.split[(size_t) p]);
-        path->setProperty ("merge", rig.merge[(size_t) p]);
-        PathMix::forEach (rig.mix[(size_t) p], [path] (const auto& setting) { put (*path, setting); });
+        path->setProperty ("split", rig.splitSlot (p));
+        path->setProperty ("merge", rig.mergeSlot (p));
+        PathMix::forEach (rig.pathMix (p), [path] (const auto& setting) { put (*path, setting); });
 
         juce::Array<juce::var> blocks;
         for (int lane = 0; lane < Rig::numLanes; ++lane)
             for (int slot = 0; slot < Rig::numSlots; ++slot)
-                if (const auto& block = rig.slots[p][lane][slot])
+                if (const auto* block = rig.blockAt ({ p, lane, slot }))
                     blocks.add (writeBlock (*block, lane, slot));
         path->setProperty ("blocks", blocks);
         paths.add (juce::var (path));
@@ -112,8 +112,9 @@ juce::var writePreset (const Rig& rig)
     }
 
     juce::Array<juce::var> pedals;
-    for (const auto& assigns : rig.expression)
+    for (int e = 0; e < Rig::numPedals; ++e)
     {
+        const auto& assigns = rig.expressionAssigns (e);
         juce::Array<juce::var> list;
         for (const auto& assign : assigns)
         {
@@ -129,16 +130,16 @@ juce::var writePreset (const Rig& rig)
     root->setProperty ("expression", pedals);
 
     juce::Array<juce::var> scenes;
-    for (const auto& sceneName : rig.sceneNames)
-        scenes.add (sceneName);
+    for (int s = 0; s < Rig::numScenes; ++s)
+        scenes.add (rig.customSceneName (s));
     root->setProperty ("scenes", scenes);
 
     auto* input = new juce::DynamicObject();
-    Rig::forEachGateSetting (rig, [input] (const auto& setting) { put (*input, setting); });
+    RigIoSettings::forEachGateSetting (rig.ioSettings(), [input] (const auto& setting) { put (*input, setting); });
     root->setProperty ("input", juce::var (input));
 
     auto* output = new juce::DynamicObject();
-    Rig::forEachOutputSetting (rig, [output] (const auto& setting) { put (*output, setting); });
+    RigIoSettings::forEachOutputSetting (rig.ioSettings(), [output] (const auto& setting) { put (*output, setting); });
     root->setProperty ("output", juce::var (output));
     return result;
 }

@@ -46,10 +46,25 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
     if (block == nullptr)
         return nullptr;
 
-    block->uid = nextUid++;
-    block->followScene (scene);
-    block->prepare (sampleRate, blockSize);
+    takeIn (*block);
     return block;
+}
+
+void Rig::takeIn (Block& block)
+{
+    block.uid = nextUid++;
+    block.followScene (scene);
+    block.prepare (sampleRate, blockSize);
+}
+
+Block* Rig::placeBlock (Cell cell, std::shared_ptr<Block> block)
+{
+    if (! cell.isValid() || block == nullptr)
+        return nullptr;
+    takeIn (*block);
+    slotAt (cell) = block;
+    rebuild();
+    return block.get();
 }
 
 Block* Rig::addBlock (Cell cell, const juce::String& typeId)
@@ -102,8 +117,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
         }
     }
 
-    const int current = juce::jlimit (0, numScenes - 1, scene.load());
-    block->applyScene (current);
+    block->applyScene (currentScene());
     block->settleBypassFade();
 
     slotAt (cell) = block;
@@ -131,10 +145,7 @@ void Rig::clear (const juce::String& presetName)
     for (auto& sceneName : sceneNames)
         sceneName.clear();
 
-    const auto reset = [] (auto& setting) { setting.reset(); };
-    forEachGateSetting (*this, reset);
-    forEachOutputSetting (*this, reset);
-    outMonoListen.reset();
+    io.reset();
     scene = 0;
     name = presetName;
     rebuild();
@@ -179,7 +190,7 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
         for (int i = 0; i < numParams; ++i)
             copy->setSceneValue (s, i, original->sceneValue (s, i));
     }
-    copy->applyScene (juce::jlimit (0, numScenes - 1, scene.load()));
+    copy->applyScene (currentScene());
     copy->settleBypassFade();
 
     slotAt (target) = copy;
@@ -274,6 +285,17 @@ juce::String Rig::sceneName (int sceneIndex) const
     return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + s));
 }
 
+juce::String Rig::customSceneName (int sceneIndex) const
+{
+    return sceneIndex >= 0 && sceneIndex < numScenes ? sceneNames[(size_t) sceneIndex] : juce::String();
+}
+
+void Rig::setSceneName (int sceneIndex, const juce::String& newName)
+{
+    if (sceneIndex >= 0 && sceneIndex < numScenes)
+        sceneNames[(size_t) sceneIndex] = newName;
+}
+
 //======================================================================================================
 FootswitchTable::FindBlock Rig::blockFinder() const
 {
@@ -297,7 +319,7 @@ FootswitchDrive Rig::footswitchDrive (int footswitch) const
 
 void Rig::applyFootswitch (int footswitch, bool on)
 {
-    footswitchDrive (footswitch).apply (on, juce::jlimit (0, numScenes - 1, scene.load()));
+    footswitchDrive (footswitch).apply (on, currentScene());
 }
 
 void Rig::assignFootswitch (int footswitch, int uid)
@@ -347,6 +369,12 @@ int Rig::footswitchOf (int uid) const
     return footswitchTable.rowOf (uid);
 }
 
+const std::vector<ExpressionAssign>& Rig::expressionAssigns (int pedal) const
+{
+    static const std::vector<ExpressionAssign> none;
+    return pedal >= 0 && pedal < numPedals ? expression[(size_t) pedal] : none;
+}
+
 void Rig::assignExpression (int pedal, int uid, const juce::String& param, float min, float max)
 {
     if (pedal < 0 || pedal >= numPedals)
@@ -386,6 +414,25 @@ void Rig::removeExpression (int pedal, int uid, const juce::String& param)
 }
 
 //======================================================================================================
+void Rig::prepare (double newSampleRate, int newBlockSize)
+{
+    std::unique_ptr<RigRuntime> replaced;
+    {
+        const ScopedSpinLock settleLock (lock);
+        section.settleChange (runtime, incoming);
+        std::swap (replaced, incoming);
+    }
+
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    for (auto* block : allBlocks())
+    {
+        block->prepare (sampleRate, blockSize);
+        block->settleBypassFade();
+    }
+    rebuild();
+}
+
 void Rig::rebuild()
 {
     auto next = std::make_unique<RigRuntime>();
@@ -467,32 +514,18 @@ void Rig::rebuild()
 }
 
 //======================================================================================================
-GateSettings Rig::gateSettings() const noexcept
-{
-    return { gateOn.get (std::memory_order_relaxed), gateThreshold.get (std::memory_order_relaxed),
-             gateRelease.get (std::memory_order_relaxed), gateRange.get (std::memory_order_relaxed) };
-}
-
-OutputSettings Rig::outputSettings() const noexcept
-{
-    return { outRouteL.get (std::memory_order_relaxed),  outRouteR.get (std::memory_order_relaxed),
-             outBalance.get (std::memory_order_relaxed), outWidth.get (std::memory_order_relaxed),
-             outLevel.get (std::memory_order_relaxed),   outInvertL.get (std::memory_order_relaxed),
-             outInvertR.get (std::memory_order_relaxed), outMonoListen.get (std::memory_order_relaxed) };
-}
-
 void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Controls& controls,
                       const ProcessInfo& info)
 {
     const ScopedSpinLock sectionLock (lock);
-    section.run ({ runtime, incoming, retired, retiredWaiting, scene, fsSynced, gateSettings(), outputSettings(), sampleRate },
+    section.run ({ runtime, incoming, retired, retiredWaiting, scene, fsSynced, io.gate(), io.output(), sampleRate },
                  buffer, numSamples, controls, info);
 }
 
 Rig::PresetChange::PresetChange (Rig& rigToChange) : rig (rigToChange)
 {
-    const auto gate = rig.gateSettings();
-    const auto output = rig.outputSettings();
+    const auto gate = rig.io.gate();
+    const auto output = rig.io.output();
     const ScopedSpinLock changeLock (rig.lock);
     rig.section.beginChange (rig.runtime.get(), gate, output);
 }
@@ -501,16 +534,6 @@ Rig::PresetChange::~PresetChange()
 {
     const ScopedSpinLock changeLock (rig.lock);
     rig.section.endChange();
-}
-
-void Rig::settlePresetChange()
-{
-    std::unique_ptr<RigRuntime> replaced;
-    {
-        const ScopedSpinLock settleLock (lock);
-        section.settleChange (runtime, incoming);
-        std::swap (replaced, incoming);
-    }
 }
 
 void Rig::freePlayedOut()

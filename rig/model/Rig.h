@@ -4,15 +4,18 @@
 #include "rig/model/FootswitchTable.h"
 #include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
+#include "rig/model/RigIoSettings.h"
 #include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
 #include "rig/model/RigShape.h"
+#include "rig/model/ScopedSpinLock.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rig
@@ -45,9 +48,13 @@ struct ExpressionAssign
     The editable rig: 2 paths x 2 lanes x 8 slots of blocks, each path's parallel region settings, scenes,
     footswitches, expression pedals and the input and output settings.
 
-    Everything here is edited on the message thread. Every structural edit ends in `rebuild`, which compiles
-    an immutable `RigRuntime` and swaps it in under `lock`; the audio thread only ever runs that snapshot
-    (`runSection`), so it never sees the grid itself.
+    The grid, the footswitch rows, the pedals, the names and the settings are edited on the message thread. Every
+    structural edit ends in `rebuild`, which compiles an immutable `RigRuntime` and swaps it in under the rig's
+    lock; the audio thread only ever runs that snapshot (`runSection`), so it never sees the grid itself. The
+    current scene is the one thing both threads store: the message thread when a preset opens in its scene
+    (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches, MIDI
+    and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
+    their edits, the message thread through `currentScene`.
 */
 class Rig : public RigShape
 {
@@ -67,6 +74,10 @@ public:
     Block* addBlock (Cell cell, const juce::String& typeId);
     /** Swaps the cell's block for a new type, keeping its uid, scene on states and same-named values. */
     Block* replaceBlock (Cell cell, const juce::String& typeId);
+    /** Places a block made outside the catalogue at the cell, replacing whatever was there: it takes the next uid,
+        follows the rig's scene and is prepared, and the rig rebuilds. Null (nothing changed) for an invalid cell or
+        no block. */
+    Block* placeBlock (Cell cell, std::shared_ptr<Block> block);
     /** Empties the cell and drops the block from every footswitch and pedal. */
     void removeBlock (Cell cell);
     /** Trades the contents of two cells (either may be empty) and rebuilds; nothing for an invalid or a single
@@ -92,8 +103,36 @@ public:
     void setSplitAndMerge (int path, int splitSlot, int mergeSlot);
     /** The slots [start, end) of the path's parallel region; both -1 when lane 1 is empty. */
     void getParallelRegion (int path, int& start, int& end) const;
+    /** Where the path's parallel section is said to split, as set (a slot, or -1 for none). */
+    int splitSlot (int path) const { return split[(size_t) juce::jlimit (0, numPaths - 1, path)]; }
+    /** Where the path's parallel section is said to merge, as set (a slot, or -1 for none). */
+    int mergeSlot (int path) const { return merge[(size_t) juce::jlimit (0, numPaths - 1, path)]; }
+    /** The split and merge settings of the path's parallel region, which the audio thread reads live. */
+    PathMix& pathMix (int path) { return mix[(size_t) juce::jlimit (0, numPaths - 1, path)]; }
+    const PathMix& pathMix (int path) const { return mix[(size_t) juce::jlimit (0, numPaths - 1, path)]; }
+    /** The input gate and output stage settings, which the audio thread reads live. */
+    RigIoSettings& ioSettings() { return io; }
+    const RigIoSettings& ioSettings() const { return io; }
+    /** The uid the next new block takes. */
+    int nextBlockUid() const { return nextUid; }
+
+    //==================================================================================================
+    // Name and scenes
+
+    const juce::String& getName() const { return name; }
+    void setName (const juce::String& newName) { name = newName; }
+
+    /** The scene the rig is on (0 to 5); the audio thread moves it when the player's scene control changes. */
+    int currentScene() const { return juce::jlimit (0, numScenes - 1, scene.load()); }
+    /** Puts the rig on the scene (held to 0 to 5), as a preset opening in its scene does: block edits go to it
+        from now on, while the blocks' live values stay as they are. Message thread. */
+    void setScene (int newScene) { scene.store (juce::jlimit (0, numScenes - 1, newScene)); }
     /** The scene's name, or "Cena A" to "Cena F" when it has none. */
     juce::String sceneName (int scene) const;
+    /** The name the player gave the scene; empty when it has none or the number names no scene. */
+    juce::String customSceneName (int scene) const;
+    /** Names the scene as given (empty for none); nothing for a number that names no scene. */
+    void setSceneName (int scene, const juce::String& newName);
 
     //==================================================================================================
     // Footswitches and pedals (message thread)
@@ -120,6 +159,8 @@ public:
     void setFootswitchMomentary (int footswitch, bool momentary);
     /** The first footswitch whose block list holds the uid, or -1. */
     int footswitchOf (int uid) const;
+    /** The pedal's assignments in the order they were made; none for a number that names no pedal. */
+    const std::vector<ExpressionAssign>& expressionAssigns (int pedal) const;
     /** Adds or updates the (uid, param) assignment of a pedal; a negative uid clears the pedal. */
     void assignExpression (int pedal, int uid, const juce::String& param, float min, float max);
     void removeExpression (int pedal, int uid, const juce::String& param);
@@ -130,23 +171,31 @@ public:
     /** Empties the grid, puts every setting back to its construction value, names the rig and rebuilds. */
     void clear (const juce::String& presetName);
 
-    /** Calls `visit` with each input gate setting of `rig` (const or not), in the order a preset stores them. */
-    template <typename AnyRig, typename Visit>
-    static void forEachGateSetting (AnyRig& rig, Visit&& visit)
-    {
-        visitEach (visit, rig.gateOn, rig.gateThreshold, rig.gateRelease, rig.gateRange);
-    }
-
-    /** The same for the output settings a preset stores (not the mono listen switch). */
-    template <typename AnyRig, typename Visit>
-    static void forEachOutputSetting (AnyRig& rig, Visit&& visit)
-    {
-        visitEach (visit, rig.outRouteL, rig.outRouteR, rig.outBalance, rig.outWidth, rig.outLevel, rig.outInvertL,
-                   rig.outInvertR);
-    }
+    /** Readies the rig for the rate and the largest buffer the audio thread will hand it: a preset change still
+        waiting for its fade takes over at once, every block is prepared with its switch fade settled, and the
+        rig rebuilds. Message thread, with the audio stopped. */
+    void prepare (double newSampleRate, int newBlockSize);
+    double getSampleRate() const { return sampleRate; }
+    int getBlockSize() const { return blockSize; }
 
     /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
     void rebuild();
+    /** The latency of the rig as last rebuilt, in samples: the longer lane of each region, both paths added. Any
+        thread. */
+    int latencySamples() const noexcept { return latency.load(); }
+
+    /** Answers `query (const RigRuntime&)` about the snapshot that plays, under the lock, so that a thread
+        other than the audio thread sees one whole snapshot; takes no more time than the query. */
+    template <typename Query>
+    decltype (auto) querySnapshot (Query&& query) const
+    {
+        const ScopedSpinLock queryLock (lock);
+        return query (std::as_const (*runtime));
+    }
+
+    /** The audio thread takes the player's controls as they stand at its next buffer as its baseline instead of
+        applying them, as after a preset load. */
+    void takeControlsAsBaseline() noexcept { fsSynced.store (false); }
 
     /** A preset change, for the time the object lives: the sound that plays goes on as it is, with its gate,
         output and path settings, while the grid and the settings take the next preset and the rebuilds wait.
@@ -164,9 +213,6 @@ public:
         Rig& rig;
     };
 
-    /** A preset change still waiting for the audio thread takes over at once. Message thread, audio stopped (a
-        prepare). */
-    void settlePresetChange();
     /** Frees a snapshot the audio thread has handed over; cheap when there is none. Message thread. */
     void freePlayedOut();
 
@@ -186,30 +232,27 @@ public:
     std::function<bool (std::function<void()>)> startThread;
 
     //==================================================================================================
+    /** Called with each block `addBlock` or `replaceBlock` creates, before it takes its place. */
     std::function<void (Block&)> onBlockCreated;
+    /** Called with a file load's error text (empty on success) once the newest load has ended. */
+    std::function<void (const juce::String&)> onStatus;
+    /** Called after every rebuild, on the message thread; `latencySamples` holds the new latency. */
+    std::function<void()> onLatencyChanged;
+
+private:
+    // The reader puts a whole preset in at once (cells, uids, rows and settings) before its one rebuild.
+    friend juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded);
+    friend class PresetReader;
+
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
-    std::function<void (const juce::String&)> onStatus;
-    std::function<void()> onLatencyChanged;
 
     std::shared_ptr<Block> slots[numPaths][numLanes][numSlots];
     std::array<int, numPaths> split { -1, -1 };
     std::array<int, numPaths> merge { -1, -1 };
     std::array<PathMix, numPaths> mix;
-
-    LiveSetting<bool> gateOn { rigSetting::gateOn };
-    LiveSetting<float> gateThreshold { rigSetting::gateThreshold };
-    LiveSetting<float> gateRelease { rigSetting::gateRelease };
-    LiveSetting<float> gateRange { rigSetting::gateRange };
-    LiveSetting<int> outRouteL { rigSetting::outRouteL };
-    LiveSetting<int> outRouteR { rigSetting::outRouteR };
-    LiveSetting<float> outBalance { rigSetting::outBalance };
-    LiveSetting<float> outWidth { rigSetting::outWidth };
-    LiveSetting<float> outLevel { rigSetting::outLevel };
-    LiveSetting<bool> outInvertL { rigSetting::outInvertL };
-    LiveSetting<bool> outInvertR { rigSetting::outInvertR };
-    LiveSetting<bool> outMonoListen { rigSetting::outMonoListen };
+    RigIoSettings io;
 
     std::unique_ptr<RigRuntime> runtime;
     juce::SpinLock lock;
@@ -219,15 +262,11 @@ public:
     int blockSize = 512;
     int nextUid = 1;
 
-    /** False until the audio thread has taken its first record; the preset reader clears it. */
+    /** False until the audio thread has taken its first record; `takeControlsAsBaseline` clears it. */
     std::atomic<bool> fsSynced { false };
 
     /** Liveness token: background work keeps a weak reference and does nothing once the rig is gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-
-private:
-    // The reader puts a whole preset's rows in at once, before its one rebuild.
-    friend juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded);
 
     FootswitchTable footswitchTable;
     RigSection section;
@@ -236,12 +275,11 @@ private:
     std::unique_ptr<RigRuntime> incoming, retired;
     std::atomic<bool> retiredWaiting { false };
 
-    GateSettings gateSettings() const noexcept;
-    OutputSettings outputSettings() const noexcept;
-
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     FootswitchTable::FindBlock blockFinder() const;
-    /** A new block of the type with the next uid, linked to `scene` and prepared; null for an unknown type. */
+    /** A new block of the type, taken in; null for an unknown type. */
     std::shared_ptr<Block> createBlock (const juce::String& typeId);
+    /** Gives the block the next uid, links it to `scene` and prepares it. */
+    void takeIn (Block& block);
 };
 } // namespace rig

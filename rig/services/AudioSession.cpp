@@ -530,7 +530,7 @@ double AudioSession::getLatencyMs() const
     // buffer again would count it twice.
     const double sr = std::max (device->getCurrentSampleRate(), 1.0);
     const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
-                      + processor.rigLatencySamples.load();
+                      + processor.rigLatencySamples();
     return samples * 1000.0 / sr;
 }
 

@@ -43,7 +43,8 @@ public:
         std::atomic<bool>& letRingArmed;
         std::atomic<bool>& letRingRestart;
         std::atomic<bool>& monoOutput;
-        const std::atomic<int>& rigLatencySamples;
+        /** The rig's latency in samples as it stands; asked on the message thread. */
+        std::function<int()> rigLatencySamples;
     };
 
     /** One selectable interface of the current device type. */

@@ -60,7 +60,7 @@ TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
         SCOPED_TRACE (file.getFileName());
         const testing_support::Deadline deadline ("opening " + file.getFileName().toStdString());
         EXPECT_EQ (p.presets.loadPreset (file), "Nao foi possivel ler o preset.");
-        EXPECT_EQ (p.rig.name, "Current");
+        EXPECT_EQ (p.rig.getName(), "Current");
         EXPECT_EQ (p.presets.getCurrentPresetFile(), current);
         // Listing the presets reads their names: no file holds it up, and each shows its file's name.
         EXPECT_EQ (p.presets.presetDisplayName (p.presets.getPresetList().indexOf (file)), file.getFileNameWithoutExtension());
@@ -83,7 +83,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         // The starter rig has a digital delay: the processor's construction applies the default to it.
         const testing_support::Deadline deadline (std::string ("a user default of ") + kind);
         BrevoxProcessor fresh;
-        const auto* delay = fresh.rig.slots[1][0][0].get();
+        const auto* delay = fresh.rig.blockAt ({ 1, 0, 0 });
         ASSERT_NE (delay, nullptr);
         const int time = delay->type->paramIndex ("time");
         EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
@@ -133,14 +133,14 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     ASSERT_EQ (p.presets.loadPreset (folder.getChildFile ("p00.json")), "");
     const testing_support::Deadline deadline ("stepping past a FIFO");
     p.presets.stepPreset (1);
-    EXPECT_EQ (p.rig.name, "P03");
+    EXPECT_EQ (p.rig.getName(), "P03");
     EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p01.json, p02.json");
 
     p.presets.stepPreset (-1);
-    EXPECT_EQ (p.rig.name, "P00");
+    EXPECT_EQ (p.rig.getName(), "P00");
     EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p02.json, p01.json");
     p.presets.stepPreset (-1);
-    EXPECT_EQ (p.rig.name, "P03"); // wrapping round the end
+    EXPECT_EQ (p.rig.getName(), "P03"); // wrapping round the end
     EXPECT_EQ (p.status.text(), "");
 }
 
@@ -154,7 +154,7 @@ TEST_F (HostileFiles, ASavedStateNestedTooDeepIsIgnored)
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (state, data);
     p.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (p.rig.name, "Named");
+    EXPECT_EQ (p.rig.getName(), "Named");
 
     const auto deepXml = "<BrevoxState>" + nested ("<a>", "</a>", 100000) + "</BrevoxState>";
     juce::MemoryBlock raw;
@@ -165,7 +165,7 @@ TEST_F (HostileFiles, ASavedStateNestedTooDeepIsIgnored)
     out.writeByte (0);
     out.flush();
     p.setStateInformation (raw.getData(), (int) raw.getSize());
-    EXPECT_EQ (p.rig.name, "Named");
+    EXPECT_EQ (p.rig.getName(), "Named");
 }
 
 // A saved state may name any file as the current preset; "Salvar" writes over the current one without asking.
@@ -197,7 +197,7 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
         juce::AudioProcessor::copyXmlToBinary (state, data);
         p.setStateInformation (data.getData(), (int) data.getSize());
 
-        EXPECT_EQ (p.rig.name, "Restored");
+        EXPECT_EQ (p.rig.getName(), "Restored");
         EXPECT_EQ (p.presets.getCurrentPresetFile(), c.kept ? file : juce::File());
         if (p.presets.getCurrentPresetFile() != juce::File()) // what the main view's "Salvar" does
         {

@@ -176,7 +176,7 @@ struct PresetSwitch : testing_support::UserFolderTest
     /** Whether the rig plays `name` with every file in. */
     bool playsWithItsFiles (const char* name) const
     {
-        if (p.rig.name != name || p.presets.isPresetWaiting())
+        if (p.rig.getName() != name || p.presets.isPresetWaiting())
             return false;
         for (const auto* block : p.rig.allBlocks())
             if (block->getLoadedFile() == juce::File())
@@ -268,12 +268,12 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     const int asked = player.played();
     ASSERT_EQ (p.presets.loadPreset (files[1]), "");
     player.pumpFor (tv::PresetPreload::deadlineMs - 500);
-    EXPECT_EQ (p.rig.name, "A") << "the old preset plays while the new one waits";
+    EXPECT_EQ (p.rig.getName(), "A") << "the old preset plays while the new one waits";
     const int stillA = player.played();
     EXPECT_NEAR (decibels (player.peak (stillA - measureBuffers, stillA)), decibels (steadyA), 1.0f);
 
     ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 2000));
-    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.rig.getName(), "B");
     EXPECT_TRUE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
     EXPECT_TRUE (p.status.text().contains ("standard-b.nam")) << p.status.text();
     const int silentFrom = player.pumpBuffers (settleBuffers);
@@ -306,14 +306,14 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     ASSERT_TRUE (p.presets.isPresetWaiting());
     ASSERT_EQ (p.presets.savePreset (files[0]), "");
     EXPECT_FALSE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.name, "A");
+    EXPECT_EQ (p.rig.getName(), "A");
     EXPECT_EQ (captureIn (files[0]), captureA);
 
     ASSERT_EQ (p.presets.loadPreset (files[1]), "");
     ASSERT_TRUE (p.presets.isPresetWaiting());
     ASSERT_EQ (p.presets.savePreset (files[1]), "");
     EXPECT_FALSE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.rig.getName(), "B");
     EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
     EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
     EXPECT_EQ (captureIn (files[1]), captureB);

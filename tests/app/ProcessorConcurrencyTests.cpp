@@ -1,6 +1,5 @@
 #include "ProcessorHarness.h"
 #include "rig/model/RigRuntime.h"
-#include "rig/model/ScopedSpinLock.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +60,8 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
             r.removeBlock ({ 0, (i + 1) % 2, 2 + (i + 1) % 4 });
         if (i % 5 == 0)
             r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid);
-        r.gateThreshold.set ((float) (-70 + i % 30));
-        r.outWidth.set ((float) (i % 200));
+        r.ioSettings().gateThreshold.set ((float) (-70 + i % 30));
+        r.ioSettings().outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
             h.processor->presets.applyRigJson (h.processor->presets.presetJson());
         if (i % 50 == 0)
@@ -125,18 +124,18 @@ struct PlayingProcessor
 private:
     void watchTheDrive()
     {
-        auto& rig = h.processor->rig;
-        const rig::ScopedSpinLock lock (rig.lock);
-        for (auto* block : rig.runtime->all)
-        {
-            if (block->type->id != "od_wanderer")
-                continue;
-            played = block;
-            const auto* before = previous.load();
-            if (before != nullptr && block != before
-                && (block->isOn() || block->value (block->type->paramIndex ("drive1")) != 1.5f))
-                otherScene.fetch_add (1);
-        }
+        h.processor->rig.querySnapshot ([this] (const rig::RigRuntime& playing) {
+            for (auto* block : playing.all)
+            {
+                if (block->type->id != "od_wanderer")
+                    continue;
+                played = block;
+                const auto* before = previous.load();
+                if (before != nullptr && block != before
+                    && (block->isOn() || block->value (block->type->paramIndex ("drive1")) != 1.5f))
+                    otherScene.fetch_add (1);
+            }
+        });
     }
 };
 
@@ -187,14 +186,14 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
                 std::this_thread::yield();
             play.previous = current;
             processor.controls.selectScene (1);
-            while (processor.rig.scene.load() != 1)
+            while (processor.rig.currentScene() != 1)
                 std::this_thread::yield();
             c.reopen (processor);
             play.letBuffersPass();
 
             auto* reopened = play.h.blockOfType ("od_wanderer");
             ASSERT_NE (reopened, nullptr);
-            const bool inSceneA = processor.rig.scene.load() == 0 && processor.controls.rawScene() == 0.0f
+            const bool inSceneA = processor.rig.currentScene() == 0 && processor.controls.rawScene() == 0.0f
                                && reopened->value (driveIndex) == 1.5f && ! reopened->isOn();
             if (! inSceneA)
                 ++wrong;

@@ -77,7 +77,7 @@ struct ProcessorHarness
             for (int l = 0; l < 2; ++l)
                 for (int s = 0; s < 8; ++s)
                     processor->rig.removeBlock ({ p, l, s });
-        processor->rig.gateOn.set (false);
+        processor->rig.ioSettings().gateOn.set (false);
     }
 
     /** The block of that type in the rig, or null. */

@@ -93,11 +93,11 @@ TEST (ProcessorConstruction, FreshParameterTree)
 TEST (ProcessorConstruction, StarterRig)
 {
     BrevoxProcessor p;
-    EXPECT_EQ (p.rig.name, "Novo preset");
-    EXPECT_TRUE (p.rig.gateOn.get());
-    EXPECT_EQ (p.rig.gateThreshold.get(), -60.0f);
-    EXPECT_EQ (p.rig.gateRelease.get(), 100.0f);
-    EXPECT_EQ (p.rig.gateRange.get(), -80.0f);
+    EXPECT_EQ (p.rig.getName(), "Novo preset");
+    EXPECT_TRUE (p.rig.ioSettings().gateOn.get());
+    EXPECT_EQ (p.rig.ioSettings().gateThreshold.get(), -60.0f);
+    EXPECT_EQ (p.rig.ioSettings().gateRelease.get(), 100.0f);
+    EXPECT_EQ (p.rig.ioSettings().gateRange.get(), -80.0f);
     EXPECT_FALSE (p.road.isOutputCut()); // not the standalone application
     EXPECT_EQ (p.road.getMuteFade(), 1.0f);
 
@@ -108,7 +108,7 @@ TEST (ProcessorConstruction, StarterRig)
     {
         SCOPED_TRACE (c.type);
         ASSERT_NE (rig::BlockRegistry::find (c.type), nullptr);
-        const auto& block = p.rig.slots[c.cell.path][c.cell.lane][c.cell.slot];
+        const auto* block = p.rig.blockAt (c.cell);
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->type->id, c.type);
     }
@@ -141,8 +141,8 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_FALSE (p.producesMidi());
 
     p.prepareToPlay (44100.0, 16);
-    EXPECT_EQ (p.rig.blockSize, 32);
-    EXPECT_EQ (p.rig.sampleRate, 44100.0);
+    EXPECT_EQ (p.rig.getBlockSize(), 32);
+    EXPECT_EQ (p.rig.getSampleRate(), 44100.0);
     EXPECT_EQ (p.road.getTestSoundBufferSize(), 128u);
     EXPECT_EQ (rig::TunerProbe { p.tuner }.sampleRate(), 44100.0);
 }
@@ -189,15 +189,15 @@ TEST (ProcessorState, RoundTrip)
     source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
     source.tempo.restore (87.25, false);
     source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
-    source.rig.name = "Saved rig";
-    source.rig.gateThreshold.set (-42.0f);
+    source.rig.setName ("Saved rig");
+    source.rig.ioSettings().gateThreshold.set (-42.0f);
     source.rig.removeBlock ({ 1, 0, 1 });
     source.prepareToPlay (48000.0, 128);
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
     buffer.clear();
     source.processBlock (buffer, midi); // the audio road moves the rig to scene C
-    ASSERT_EQ (source.rig.scene.load(), 2);
+    ASSERT_EQ (source.rig.currentScene(), 2);
 
     juce::MemoryBlock data;
     source.getStateInformation (data);
@@ -212,18 +212,18 @@ TEST (ProcessorState, RoundTrip)
     EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
     EXPECT_FALSE (restored.tempo.usesHostTempo());
     EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
-    EXPECT_EQ (restored.rig.name, "Saved rig");
-    EXPECT_EQ (restored.rig.gateThreshold.get(), -42.0f);
+    EXPECT_EQ (restored.rig.getName(), "Saved rig");
+    EXPECT_EQ (restored.rig.ioSettings().gateThreshold.get(), -42.0f);
     EXPECT_EQ (restored.rig.allBlocks().size(), 3u);
-    EXPECT_EQ (restored.rig.slots[1][0][1], nullptr);
-    EXPECT_EQ (restored.rig.scene.load(), 2);
+    EXPECT_EQ (restored.rig.blockAt ({ 1, 0, 1 }), nullptr);
+    EXPECT_EQ (restored.rig.currentScene(), 2);
     EXPECT_EQ (restored.parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
     EXPECT_EQ (restored.parameters.getRawParameterValue ("fs4")->load(), 0.0f);
 
     // Garbage leaves the processor as it was.
     const char garbage[] = "not a state";
     restored.setStateInformation (garbage, (int) sizeof (garbage));
-    EXPECT_EQ (restored.rig.name, "Saved rig");
+    EXPECT_EQ (restored.rig.getName(), "Saved rig");
     EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
 }
 

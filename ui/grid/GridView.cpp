@@ -383,7 +383,7 @@ void GridView::mouseExit (const juce::MouseEvent&)
 //======================================================================================================
 juce::String GridView::rigLook() const
 {
-    juce::String look (rig.gateOn.get() ? "gate " : "- ");
+    juce::String look (rig.ioSettings().gateOn.get() ? "gate " : "- ");
     for (int p = 0; p < rig::Rig::numPaths; ++p)
     {
         int start = -1, end = -1;
@@ -443,7 +443,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
         g.setColour (selection.node == inputNode ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
         g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
-        skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig.gateOn.get());
+        skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig.ioSettings().gateOn.get());
 
         skin::inset (g, rightBox, 14.0f);
         g.setColour (colours::dim);

@@ -62,7 +62,7 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
     if (typeValue >= 0)
     {
         block->setValueInEveryScene (0, (float) typeValue); // a type without parameters keeps nothing
-        block->applyScene (juce::jlimit (0, rig::Rig::numScenes - 1, rig.scene.load()));
+        block->applyScene (rig.currentScene());
     }
     if (file.isNotEmpty())
         rig.loadBlockFile (block, juce::File (file));

@@ -311,7 +311,7 @@ HeaderBar::Look HeaderBar::currentLook() const
 {
     Look look;
     look.presetCode = currentPresetCode();
-    look.presetName = trAuto (parts.rig.name);
+    look.presetName = trAuto (parts.rig.getName());
     look.sceneName = upper (trAuto (parts.rig.sceneName (shownScene())));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
     look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);

@@ -88,7 +88,7 @@ void PresetActions::savePresetAs()
 {
     saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar preset como"), tr ("Nome do preset:"),
                                                       juce::MessageBoxIconType::NoIcon, nullptr);
-    saveDialog->addTextEditor ("name", trAuto (parts.rig.name), {});
+    saveDialog->addTextEditor ("name", trAuto (parts.rig.getName()), {});
     saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.

@@ -264,7 +264,7 @@ void BlockPanel::updateChips()
         if (const int fs = rig.footswitchOf (block->uid); fs >= 0)
             next.add ("FS " + juce::String (fs + 1));
         for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
-            for (const auto& assign : rig.expression[(size_t) pedal])
+            for (const auto& assign : rig.expressionAssigns (pedal))
             {
                 if (assign.uid != block->uid)
                     continue;

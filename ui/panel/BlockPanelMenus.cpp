@@ -38,7 +38,7 @@ enum ParamMenuId : int
 
 bool onPedal (const rig::Rig& r, int pedal, int uid, const juce::String& paramId)
 {
-    const auto& list = r.expression[(size_t) pedal];
+    const auto& list = r.expressionAssigns (pedal);
     return std::any_of (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == paramId; });
 }
 
@@ -290,7 +290,7 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
         return;
     const int uid = shown.uid();
     const auto id = block->type->params[(size_t) param].id;
-    const auto& list = rig.expression[(size_t) pedal];
+    const auto& list = rig.expressionAssigns (pedal);
     const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == id; });
     if (found == list.end())
         return;

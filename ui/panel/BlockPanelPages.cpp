@@ -36,7 +36,7 @@ void BlockPanelPages::hide()
 
 BlockPanelPages::Texts BlockPanelPages::input()
 {
-    auto& r = rig;
+    auto& r = rig.ioSettings();
     cards.addSwitchCard ("Noise Gate", r.gateOn.get(), [&r] (bool on) { r.gateOn.set (on); });
     cards.addKnobCard ("Threshold", linear (-90.0, 0.0), r.gateThreshold.get(), cardValues::decibels,
                        [&r] (double v) { r.gateThreshold.set (v); });
@@ -51,7 +51,7 @@ BlockPanelPages::Texts BlockPanelPages::output()
 {
     // The choice card translates its items; the texts stay keys here.
     const juce::StringArray routes { "L (esquerda)", "R (direita)", "L + R (mono)", "Mudo" };
-    auto& r = rig;
+    auto& r = rig.ioSettings();
     cards.addChoiceCard ("Saida 1 recebe", routes, r.outRouteL.get(), [&r] (int k) { r.outRouteL.set (k); });
     cards.addChoiceCard ("Saida 2 recebe", routes, r.outRouteR.get(), [&r] (int k) { r.outRouteR.set (k); });
     cards.addKnobCard ("Balanco L/R", linear (-100.0, 100.0), r.outBalance.get() * 100.0, cardValues::side,
@@ -85,7 +85,7 @@ std::optional<BlockPanelPages::Texts> BlockPanelPages::merge (int mergePath)
 void BlockPanelPages::addMergeCards (int regionPath, bool split)
 {
     path = regionPath;
-    auto& m = rig.mix[(size_t) path];
+    auto& m = rig.pathMix (path);
     if (split)
     {
         const int type = m.splitType.get();

@@ -83,7 +83,7 @@ juce::String captionOf (const CardParts& p, const GigViewCards& cards, bool edit
     }
     if (mode == tv::Footswitches::stomp)
         return p.rig.footswitch (card).name.isNotEmpty() ? cards.originalName (card) : tr (p.footswitches.footswitchCategory (card));
-    if (p.rig.sceneNames[(size_t) card].isNotEmpty())
+    if (p.rig.customSceneName (card).isNotEmpty())
         return tr ("Cena") + " " + letter;
     return {};
 }

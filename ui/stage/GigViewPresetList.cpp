@@ -58,7 +58,7 @@ juce::String GigViewPresetList::key() const
 {
     const int cur = presets.getCurrentPresetIndex();
     const int count = presets.getPresetList().size();
-    juce::StringArray key { juce::String (cur), juce::String (count), rig.name, presets.isPresetListCut() ? "cut" : "" };
+    juce::StringArray key { juce::String (cur), juce::String (count), rig.getName(), presets.isPresetListCut() ? "cut" : "" };
     // The rows show the two presets on either side of the current one, or the first two without one.
     for (const int index : { cur - 2, cur - 1, cur + 1, cur + 2, 0, 1 })
         if (index >= 0 && index < count)
@@ -135,7 +135,7 @@ void GigViewPresetList::paint (juce::Graphics& g, bool currentHidden) const
         return;
 
     const auto code = tv::PresetLibrary::presetCode (cur);
-    const auto name = trAuto (rig.name);
+    const auto name = trAuto (rig.getName());
     const juce::Font codeFont ("TV Mono", 44.0f, juce::Font::bold);
     float size = 96.0f;
     while (juce::Font ("TV Title", size, juce::Font::plain).getStringWidthFloat (name) > b.getWidth() - 260.0f && size > 40.0f)

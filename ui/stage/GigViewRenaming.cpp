@@ -50,7 +50,7 @@ void GigViewRenaming::begin (int target)
     const int mode = footswitches.getFootMode();
     juce::String initial;
     if (target == presetRename)
-        initial = rig.name;
+        initial = rig.getName();
     else if (mode == tv::Footswitches::scene && target >= 0 && target < rig::Rig::numScenes)
         initial = rig.sceneName (target);
     else if (mode == tv::Footswitches::stomp && target >= 0 && target < rig::Rig::numFootswitches

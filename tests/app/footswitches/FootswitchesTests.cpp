@@ -14,12 +14,12 @@ struct Footswitches : testing_support::UserFolderTest
 TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 {
     auto& r = p.rig;
-    auto* delay = r.slots[1][0][0].get();
-    auto* hall = r.slots[1][0][1].get();
+    auto* delay = r.blockAt ({ 1, 0, 0 });
+    auto* hall = r.blockAt ({ 1, 0, 1 });
     r.assignFootswitch (0, delay->uid);
     r.assignFootswitch (1, hall->uid);
     r.setFootswitchMomentary (1, true);
-    r.scene = 3;
+    r.setScene (3);
 
     f.pressFootswitch (0);
     EXPECT_FALSE (delay->isOn());
@@ -48,8 +48,8 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
 {
     auto& r = p.rig;
-    auto* delay = r.slots[1][0][0].get();
-    auto* hall = r.slots[1][0][1].get();
+    auto* delay = r.blockAt ({ 1, 0, 0 });
+    auto* hall = r.blockAt ({ 1, 0, 1 });
     const int repeats = delay->type->paramIndex ("repeats");
     r.setFootswitchFunctions (4, {}, { { delay->uid, "repeats", 10.0f, 500.0f },
                                        { hall->uid, "", 0.0f, 1.0f },
@@ -110,16 +110,16 @@ TEST_F (Footswitches, SceneAndPresetModes)
 TEST_F (Footswitches, LabelsByFootMode)
 {
     auto& r = p.rig;
-    auto* capture = r.slots[0][0][0].get();
-    auto* delay = r.slots[1][0][0].get();
-    auto* hall = r.slots[1][0][1].get();
+    auto* capture = r.blockAt ({ 0, 0, 0 });
+    auto* delay = r.blockAt ({ 1, 0, 0 });
+    auto* hall = r.blockAt ({ 1, 0, 1 });
     capture->setLoadedFile (juce::File ("/captures/Lead.nam"));
     r.assignFootswitch (0, capture->uid);
     r.assignFootswitch (0, hall->uid);
     r.setFootswitchFunctions (1, {}, { { delay->uid, "repeats", 10.0f, 60.0f } });
     r.setFootswitchFunctions (2, {}, { { delay->uid, "", 0.0f, 0.0f } });
     r.setFootswitchFunctions (3, {}, { { 999, "", 0.0f, 1.0f } });
-    r.sceneNames[1] = "Solo";
+    r.setSceneName (1, "Solo");
 
     EXPECT_EQ (f.footswitchLabel (0), "Lead +1");
     EXPECT_EQ (f.footswitchCategory (0), "Amplificadores NAM");
@@ -154,8 +154,8 @@ TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)
 {
     const auto fortyWithAccents = juce::String::fromUTF8 ("\xc3\x81") + juce::String::repeatedString ("x", 39);
     f.setSceneName (2, "  " + fortyWithAccents + " ");
-    EXPECT_EQ (p.rig.sceneNames[2], fortyWithAccents.substring (0, 32));
-    EXPECT_EQ (p.rig.sceneNames[2].length(), 32);
+    EXPECT_EQ (p.rig.customSceneName (2), fortyWithAccents.substring (0, 32));
+    EXPECT_EQ (p.rig.customSceneName (2).length(), 32);
     f.setSceneName (6, "ignored");
     f.setSceneName (-1, "ignored");
     f.setFootswitchName (12, "ignored");
@@ -166,8 +166,8 @@ TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)
 TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased)
 {
     auto& r = p.rig;
-    auto* delay = r.slots[1][0][0].get();
-    auto* hall = r.slots[1][0][1].get();
+    auto* delay = r.blockAt ({ 1, 0, 0 });
+    auto* hall = r.blockAt ({ 1, 0, 1 });
     r.assignFootswitch (4, delay->uid);
     f.setFootswitch (4, true);
     EXPECT_TRUE (f.hasAssignment (4));

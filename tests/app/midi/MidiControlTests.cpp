@@ -19,7 +19,7 @@ struct ProcessorMidi : testing_support::UserFolderTest
     void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }
 
     tv::MidiControl& midi = p.midiControl;
-    rig::Block& delay = *p.rig.slots[1][0][0];
+    rig::Block& delay = *p.rig.blockAt ({ 1, 0, 0 });
 };
 
 TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
@@ -106,7 +106,7 @@ TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
 
 TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 {
-    auto& hall = *p.rig.slots[1][0][1];
+    auto& hall = *p.rig.blockAt ({ 1, 0, 1 });
     p.rig.assignFootswitch (0, delay.uid);
     p.rig.assignFootswitch (1, hall.uid);
     p.rig.setFootswitchMomentary (1, true);
@@ -174,7 +174,7 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     cc (6, 63);
     EXPECT_FALSE (p.footswitches.isStageViewOpen());
 
-    p.rig.scene = 2;
+    p.rig.setScene (2);
     for (auto* block : p.rig.allBlocks())
     {
         block->setLiveOn (false);

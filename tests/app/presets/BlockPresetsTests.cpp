@@ -11,7 +11,7 @@ using BlockPresets = testing_support::UserFolderTest;
 
 struct BlockPresetsOnADelay : BlockPresets
 {
-    rig::Block& delay = *p.rig.slots[1][0][0];
+    rig::Block& delay = *p.rig.blockAt ({ 1, 0, 0 });
     const int time = delay.type->paramIndex ("time");
     const int mix = delay.type->paramIndex ("mix");
     juce::File folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
@@ -89,7 +89,7 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
 {
     setEverywhere (time, 500.0f);
     setEverywhere (mix, 40.0f);
-    p.rig.scene = 2;
+    p.rig.setScene (2);
     const auto file = folder.getChildFile ("Wild.json");
     folder.createDirectory();
     file.replaceWithText ("{\"time\": 99999, \"mix\": -5, \"unknown\": 3, \"repeats\": \"not a number\"}");
@@ -118,7 +118,7 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
     setEverywhere (time, 600.0f);
     ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "From delay"), "");
 
-    auto& hall = *p.rig.slots[1][0][1];
+    auto& hall = *p.rig.blockAt ({ 1, 0, 1 });
     const int hallMix = hall.type->paramIndex ("mix");
     const int decay = hall.type->paramIndex ("decay");
     ASSERT_GE (hallMix, 0);
@@ -135,7 +135,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "_padrao"), "");
     ASSERT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 
-    p.rig.scene = 4;
+    p.rig.setScene (4);
     auto* added = p.rig.addBlock ({ 0, 1, 3 }, "dly_digital");
     ASSERT_NE (added, nullptr);
     for (int s = 0; s < rig::Block::numScenes; ++s)

@@ -29,7 +29,7 @@ TEST_F (PresetLibrary, AnEmptyFolderHasNothingToStepTo)
     EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1);
     EXPECT_FALSE (p.presets.isCurrentPreset (juce::File())) << "a rig from no file is no preset's";
     EXPECT_EQ (p.presets.getPresetBank(), 0);
-    EXPECT_EQ (p.rig.name, "Novo preset");
+    EXPECT_EQ (p.rig.getName(), "Novo preset");
 }
 
 TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterASecondOrASave)
@@ -72,7 +72,7 @@ TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListe
     p.presets.restore ({}, juce::File ("/elsewhere/mine.json"));
     p.presets.stepPreset (1);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[0]);
-    EXPECT_EQ (p.rig.name, "P00");
+    EXPECT_EQ (p.rig.getName(), "P00");
 
     p.presets.restore ({}, juce::File());
     p.presets.stepPreset (-1);
@@ -119,7 +119,7 @@ TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
     EXPECT_EQ (p.presets.presetDisplayName (0), "Lead");
 
     ASSERT_EQ (p.presets.loadPreset (named), "");
-    p.rig.name = "Renamed on stage";
+    p.rig.setName ("Renamed on stage");
     EXPECT_EQ (p.presets.presetDisplayName (0), "Renamed on stage");
 }
 
@@ -147,18 +147,18 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 {
     auto& r = p.rig;
-    const int delay = r.slots[1][0][0]->uid;
+    const int delay = r.blockAt ({ 1, 0, 0 })->uid;
     r.assignFootswitch (0, delay);
     r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
     r.setFootswitchMomentary (3, true);
-    r.sceneNames[2] = juce::String::fromUTF8 ("Sol\xc3\xb3");
-    r.slots[1][0][0]->setSceneValue (4, 0, 123.456f);
+    r.setSceneName (2, juce::String::fromUTF8 ("Sol\xc3\xb3"));
+    r.blockAt ({ 1, 0, 0 })->setSceneValue (4, 0, 123.456f);
     p.footswitches.setFootswitch (3, true);
 
     const auto first = tv::PresetLibrary::presetFolder().getChildFile ("First Take.json");
     EXPECT_EQ (p.presets.savePreset (first), "");
     EXPECT_EQ (p.status.text(), "Preset salvo: First Take.json");
-    EXPECT_EQ (r.name, "First Take") << "a new file names the rig";
+    EXPECT_EQ (r.getName(), "First Take") << "a new file names the rig";
     EXPECT_EQ (p.presets.getCurrentPresetFile(), first);
 
     const auto text = first.loadFileAsString();
@@ -172,11 +172,11 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     ASSERT_EQ (reloaded.presets.loadPreset (first), "");
     EXPECT_EQ (reloaded.presets.getPresetChangeCount(), 1);
     EXPECT_EQ (reloaded.parameters.getRawParameterValue ("fs4")->load(), 1.0f);
-    reloaded.rig.name = "Kept";
+    reloaded.rig.setName ("Kept");
     ASSERT_EQ (reloaded.presets.savePreset (first), "");
-    EXPECT_EQ (reloaded.rig.name, "Kept") << "saving over the current file keeps the rig's name";
+    EXPECT_EQ (reloaded.rig.getName(), "Kept") << "saving over the current file keeps the rig's name";
 
-    reloaded.rig.name = "First Take";
+    reloaded.rig.setName ("First Take");
     ASSERT_EQ (reloaded.presets.savePreset (first), "");
     first.loadFileAsData (after);
     EXPECT_EQ (before, after);
@@ -201,7 +201,7 @@ TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
         }
         EXPECT_EQ (result, "Nao foi possivel salvar: " + target.getFullPathName());
         EXPECT_EQ (p.status.text(), result);
-        EXPECT_EQ (p.rig.name, "Kept") << "the rig takes a new name only with a written file";
+        EXPECT_EQ (p.rig.getName(), "Kept") << "the rig takes a new name only with a written file";
         EXPECT_EQ (p.presets.getCurrentPresetFile(), kept);
     }
     EXPECT_EQ (kept.loadFileAsString(), saved);
@@ -227,7 +227,7 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
         const auto file = writePreset ("bad.json", c.text);
         EXPECT_EQ (p.presets.loadPreset (file), c.status);
         EXPECT_EQ (p.status.text(), c.status);
-        EXPECT_EQ (p.rig.name, "Current");
+        EXPECT_EQ (p.rig.getName(), "Current");
         EXPECT_EQ (p.rig.allBlocks().size(), 4u);
         EXPECT_EQ (p.presets.getCurrentPresetFile(), current) << "the next save must not overwrite the foreign file";
         EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
@@ -242,16 +242,16 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (state, data);
     p.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (p.rig.name, "Current");
+    EXPECT_EQ (p.rig.getName(), "Current");
     EXPECT_EQ (parameter ("fs1"), 1.0f);
 }
 
 TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 {
     auto& r = p.rig;
-    r.assignFootswitch (0, r.slots[1][0][0]->uid);
+    r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid);
     auto preset = p.presets.presetJson();
-    r.slots[1][0][0]->setLiveOn (false);
+    r.blockAt ({ 1, 0, 0 })->setLiveOn (false);
     preset.getDynamicObject()->removeProperty ("footswitchOn");
     const auto without = writePreset ("without.json", juce::JSON::toString (preset));
 
@@ -261,7 +261,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
     EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
-    EXPECT_TRUE (r.slots[1][0][0]->isOn());
+    EXPECT_TRUE (r.blockAt ({ 1, 0, 0 })->isOn());
 
     juce::Array<juce::var> on;
     for (int row = 0; row < 12; ++row)
@@ -274,7 +274,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 
 TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsAChange)
 {
-    p.rig.name = "Outro";
+    p.rig.setName ("Outro");
     ASSERT_EQ (p.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")), "");
     p.rig.removeBlock ({ 1, 0, 1 });
     setPlainParameter ("snapshot", 3.0f);
@@ -283,9 +283,9 @@ TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsA
     p.presets.newPreset();
     EXPECT_EQ (p.presets.getCurrentPresetFile(), juce::File());
     EXPECT_EQ (p.presets.getPresetChangeCount(), before + 1);
-    EXPECT_EQ (p.rig.name, "Novo preset");
-    ASSERT_NE (p.rig.slots[1][0][1], nullptr);
-    EXPECT_EQ (p.rig.slots[1][0][1]->type->id, "rev_hall");
+    EXPECT_EQ (p.rig.getName(), "Novo preset");
+    ASSERT_NE (p.rig.blockAt ({ 1, 0, 1 }), nullptr);
+    EXPECT_EQ (p.rig.blockAt ({ 1, 0, 1 })->type->id, "rev_hall");
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     EXPECT_TRUE (p.status.text().isEmpty());
 }
@@ -294,7 +294,7 @@ TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
     const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
     ASSERT_EQ (p.presets.savePreset (file), "");
-    p.footswitches.requestAssign (2, p.rig.slots[0][0][0]->uid, "gain");
+    p.footswitches.requestAssign (2, p.rig.blockAt ({ 0, 0, 0 })->uid, "gain");
     ASSERT_EQ (p.presets.loadPreset (file), "");
     EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
 
@@ -329,8 +329,8 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     ASSERT_EQ (p.presets.loadPreset (file), "");
     ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
     EXPECT_EQ (p.status.text(), "");
-    auto* capture = p.rig.slots[0][0][0].get();
-    auto* response = p.rig.slots[0][0][1].get();
+    auto* capture = p.rig.blockAt ({ 0, 0, 0 });
+    auto* response = p.rig.blockAt ({ 0, 0, 1 });
     ASSERT_NE (capture, nullptr);
     ASSERT_NE (response, nullptr);
 
@@ -364,21 +364,21 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     const auto a = writePreset ("a.json", presetMissingCapture ("A", "Found.nam"));
     const auto b = writePreset ("b.json", "{\"name\": \"B\", \"paths\": []}");
     const auto c = writePreset ("c.json", presetMissingCapture ("C", "Found.nam"));
-    const auto before = p.rig.name;
+    const auto before = p.rig.getName();
 
     // The search does not run inside the call: the rig the player hears stays until it ends.
     ASSERT_EQ (p.presets.loadPreset (a), "");
     EXPECT_TRUE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.name, before);
+    EXPECT_EQ (p.rig.getName(), before);
     EXPECT_EQ (p.presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
     EXPECT_EQ (p.presets.stateJson()["name"].toString(), "A");
 
     // Another preset chosen before the search ends wins, and the dropped one never lands.
     ASSERT_EQ (p.presets.loadPreset (b), "");
     EXPECT_FALSE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.rig.getName(), "B");
     testcat::pumpFor (200);
-    EXPECT_EQ (p.rig.name, "B");
+    EXPECT_EQ (p.rig.getName(), "B");
     EXPECT_EQ (p.presets.getCurrentPresetFile(), b);
 
     // A new rig drops it too.
@@ -394,7 +394,7 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     p.presets.stepPreset (1);
     p.presets.stepPreset (1);
     ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
-    EXPECT_EQ (p.rig.name, "C");
+    EXPECT_EQ (p.rig.getName(), "C");
     EXPECT_EQ (p.presets.getCurrentPresetFile(), c);
     EXPECT_EQ (p.presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";
     const auto blocks = p.rig.allBlocks();

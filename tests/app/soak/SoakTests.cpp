@@ -279,7 +279,7 @@ private:
         if (const auto error = processor.presets.loadPreset (file); error.isNotEmpty())
             differences.add ("open failed: " + error);
         letMessagesRun (millisecondsBeforeSaving);
-        const int scene = theRig().scene.load();
+        const int scene = theRig().currentScene();
         if ((int) std::lround (processor.controls.rawScene()) != scene)
             differences.add (file.getFileName() + ": the scene parameter and the rig disagree");
         processor.presets.savePreset (file);

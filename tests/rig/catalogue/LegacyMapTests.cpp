@@ -104,7 +104,7 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
         const auto warnings = rig::readPreset (rig, parse (juce::String (R"({"paths": [{"blocks": [{"type": ")") + c.oldType
                                                    + R"(", "uid": 4, "col": 3, "on": [false, true], "params": {"type": [)"
                                                    + juce::String (c.subtype) + "], " + oldParams + "}}]}]}"));
-        const auto* block = rig.slots[0][0][3].get();
+        const auto* block = rig.blockAt ({ 0, 0, 3 });
         if (c.newType == nullptr)
         {
             EXPECT_EQ (warnings, "Efeito removido nesta versao (posicao vazia): " + juce::String (removedNames.at (c.oldType)));

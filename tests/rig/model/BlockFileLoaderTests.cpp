@@ -1,8 +1,8 @@
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
-#include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
 
@@ -86,21 +86,21 @@ TEST_F (BlockFileLoader, BlockOutsideTheGridIsIgnored)
 TEST_F (BlockFileLoader, RemovingTheBlockWhileItLoadsStillReports)
 {
     auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
-    std::weak_ptr<rig::Block> watch = rig->slots[0][0][0];
+    std::weak_ptr<rig::Block> watch = rig->referenceAt ({ 0, 0, 0 });
     rig->loadBlockFile (block, temp.file ("hold.nam"));
     rig->removeBlock ({ 0, 0, 0 });
     EXPECT_FALSE (watch.expired()); // the load holds it
     testcat::fileGate().release ("hold.nam");
     ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
     EXPECT_EQ (reports->statuses[0], "");
-    EXPECT_TRUE (rig->runtime->all.empty());
+    EXPECT_TRUE (testcat::playingSnapshot (*rig).all.empty());
     EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); }));
 }
 
 TEST_F (BlockFileLoader, DestroyingTheRigMidLoadSilencesTheCompletion)
 {
     auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
-    std::weak_ptr<rig::Block> watch = rig->slots[0][0][0];
+    std::weak_ptr<rig::Block> watch = rig->referenceAt ({ 0, 0, 0 });
     rig->loadBlockFile (block, temp.file ("hold.nam"));
     rig.reset();
     const int rebuildsAfterDestruction = reports->rebuilds;

@@ -15,7 +15,7 @@ inline void buildBusyRig (rig::Rig& rig)
     rig.addBlock ({ 1, 0, 0 }, "test_plain");
     rig.addBlock ({ 1, 1, 3 }, "test_gain");
     rig.addBlock ({ 1, 0, 7 }, "test_tail");
-    rig.mix[1].splitType.set (3);
+    rig.pathMix (1).splitType.set (3);
     rig.setFootswitchFunctions (0, { 1, 4 }, { { 2, "", 0, 1 }, { 1, "mix", 0, 100 } });
     rig.assignFootswitch (1, 7);
     rig.assignExpression (0, 1, "freq", 0.0f, 1.0f);
@@ -33,9 +33,9 @@ inline void moveControls (rig::Rig& rig, rig::Rig::Controls& controls, int step)
     controls.footswitches[1] = (step / 5) % 2 == 0;
     controls.pedals[0] = (float) (step % 50) / 50.0f;
     controls.pedals[1] = 1.0f - controls.pedals[0];
-    rig.mix[0].splitType.set ((step / 11) % 4);
-    rig.mix[1].crossover.set (200.0f + (float) (step % 13) * 100.0f);
-    rig.mix[0].levelB.set ((float) (step % 9) - 6.0f);
-    rig.mix[0].panA.set ((float) (step % 5) * 0.5f - 1.0f);
+    rig.pathMix (0).splitType.set ((step / 11) % 4);
+    rig.pathMix (1).crossover.set (200.0f + (float) (step % 13) * 100.0f);
+    rig.pathMix (0).levelB.set ((float) (step % 9) - 6.0f);
+    rig.pathMix (0).panA.set ((float) (step % 5) * 0.5f - 1.0f);
 }
 } // namespace testcat

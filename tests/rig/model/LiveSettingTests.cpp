@@ -70,8 +70,8 @@ TEST (LiveSetting, APresetsChoicesAreKeptAsRead)
                                         "output": {"routeL": 7, "routeR": 2.9}})", preset).wasOk());
     rig::Rig rig;
     EXPECT_EQ (rig::readPreset (rig, preset), "");
-    EXPECT_EQ (rig.mix[0].splitType.get(), 9);
-    EXPECT_EQ (rig.mix[1].splitType.get(), -2);
-    EXPECT_EQ (rig.outRouteL.get(), 7);
-    EXPECT_EQ (rig.outRouteR.get(), 2);
+    EXPECT_EQ (rig.pathMix (0).splitType.get(), 9);
+    EXPECT_EQ (rig.pathMix (1).splitType.get(), -2);
+    EXPECT_EQ (rig.ioSettings().outRouteL.get(), 7);
+    EXPECT_EQ (rig.ioSettings().outRouteR.get(), 2);
 }

@@ -1,6 +1,7 @@
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
@@ -25,7 +26,7 @@ juce::var withBlocks (const juce::String& blocks, const juce::String& extra = {}
     return parse ("{\"paths\": [{\"blocks\": [" + blocks + "]}]" + extra + "}");
 }
 
-rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.slots[path][lane][slot].get(); }
+rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.blockAt ({ path, lane, slot }); }
 
 float sceneValue (rig::Block* block, int scene, const char* id)
 {
@@ -36,13 +37,13 @@ float sceneValue (rig::Block* block, int scene, const char* id)
 TEST (PresetReader, RejectsWhatIsNotAPresetAndChangesNothing)
 {
     rig::Rig rig;
-    rig.name = "Mine";
+    rig.setName ("Mine");
     rig.addBlock ({ 0, 0, 0 }, "test_plain");
     rig.assignFootswitch (0, 1);
     for (const auto& preset : { juce::var (5), parse ("[1, 2]"), parse ("{\"name\": \"x\"}"), juce::var() })
     {
         EXPECT_EQ (rig::readPreset (rig, preset), "Preset invalido.");
-        EXPECT_EQ (rig.name, "Mine");
+        EXPECT_EQ (rig.getName(), "Mine");
         EXPECT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
     }
@@ -52,29 +53,29 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
 {
     rig::Rig rig;
     rig.addBlock ({ 1, 1, 1 }, "test_plain");
-    rig.gateOn.set (true);
-    rig.outWidth.set (50.0f);
-    rig.scene = 3;
+    rig.ioSettings().gateOn.set (true);
+    rig.ioSettings().outWidth.set (50.0f);
+    rig.setScene (3);
     rig.assignExpression (0, 1, "mix", 0, 1);
     rig.setFootswitchColour (2, 5);
-    rig.sceneNames[1] = "Solo";
+    rig.setSceneName (1, "Solo");
 
     EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
     EXPECT_TRUE (rig.allBlocks().empty());
-    EXPECT_EQ (rig.name, "Preset");
-    EXPECT_FALSE (rig.gateOn.get());
-    EXPECT_EQ (rig.gateThreshold.get(), -60.0f);
-    EXPECT_EQ (rig.gateRelease.get(), 100.0f);
-    EXPECT_EQ (rig.gateRange.get(), -80.0f);
-    EXPECT_EQ (rig.outRouteL.get(), 0);
-    EXPECT_EQ (rig.outRouteR.get(), 1);
-    EXPECT_EQ (rig.outWidth.get(), 100.0f);
-    EXPECT_EQ (rig.scene.load(), 0);
-    EXPECT_TRUE (rig.expression[0].empty());
+    EXPECT_EQ (rig.getName(), "Preset");
+    EXPECT_FALSE (rig.ioSettings().gateOn.get());
+    EXPECT_EQ (rig.ioSettings().gateThreshold.get(), -60.0f);
+    EXPECT_EQ (rig.ioSettings().gateRelease.get(), 100.0f);
+    EXPECT_EQ (rig.ioSettings().gateRange.get(), -80.0f);
+    EXPECT_EQ (rig.ioSettings().outRouteL.get(), 0);
+    EXPECT_EQ (rig.ioSettings().outRouteR.get(), 1);
+    EXPECT_EQ (rig.ioSettings().outWidth.get(), 100.0f);
+    EXPECT_EQ (rig.currentScene(), 0);
+    EXPECT_TRUE (rig.expressionAssigns (0).empty());
     EXPECT_EQ (rig.footswitch (2).colour, 0u);
-    EXPECT_EQ (rig.sceneNames[1], "");
-    EXPECT_EQ (rig.nextUid, 1);
-    EXPECT_EQ (rig.runtime->all.size(), 0u);
+    EXPECT_EQ (rig.customSceneName (1), "");
+    EXPECT_EQ (rig.nextBlockUid(), 1);
+    EXPECT_EQ (testcat::playingSnapshot (rig).all.size(), 0u);
 }
 
 TEST (PresetReader, SnapshotPicksTheLiveScene)
@@ -90,7 +91,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         rig::readPreset (rig, withBlocks ("{\"type\": \"test_gain\", \"on\": [true, false, false, true, true, false],"
                                   " \"params\": {\"gain\": [0, 0.5, 1, 1.5, 2, 2.5]}}",
                                   ", \"snapshot\": " + juce::String (c.snapshot)));
-        EXPECT_EQ (rig.scene.load(), c.scene);
+        EXPECT_EQ (rig.currentScene(), c.scene);
         auto* block = at (rig, 0, 0, 0);
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
@@ -190,7 +191,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
         for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
             uids.push_back (at (rig, 0, 0, (int) slot)->uid);
         EXPECT_EQ (uids, c.expectedUids);
-        EXPECT_EQ (rig.nextUid, c.expectedNextUid);
+        EXPECT_EQ (rig.nextBlockUid(), c.expectedNextUid);
 
         for (size_t f = 0; f < c.footswitchSlots.size(); ++f)
         {
@@ -203,7 +204,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
             return list.empty() ? nullptr : rig.findBlock (list.front().uid);
         };
         EXPECT_EQ (driven (rig.footswitch (0).functions), c.functionSlot < 0 ? nullptr : at (rig, 0, 0, c.functionSlot));
-        EXPECT_EQ (driven (rig.expression[0]), c.pedalSlot < 0 ? nullptr : at (rig, 0, 0, c.pedalSlot));
+        EXPECT_EQ (driven (rig.expressionAssigns (0)), c.pedalSlot < 0 ? nullptr : at (rig, 0, 0, c.pedalSlot));
     }
 }
 
@@ -216,7 +217,7 @@ TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)
                               " \"expression\": [[{\"uid\": 15, \"param\": \"mix\"}, {\"uid\": 4000000000, \"param\": \"mix\"}]]"));
     EXPECT_EQ (rig.footswitch (0).uids, (std::vector<int> { 2, 9 }));
     EXPECT_TRUE (rig.footswitch (1).uids.empty()); // no block can have that uid
-    ASSERT_EQ (rig.expression[0].size(), 1u);
+    ASSERT_EQ (rig.expressionAssigns (0).size(), 1u);
     auto* added = rig.addBlock ({ 1, 0, 0 }, "test_plain");
     EXPECT_EQ (added->uid, 16);
     EXPECT_EQ (rig.footswitchOf (added->uid), -1);
@@ -297,7 +298,7 @@ TEST (PresetReader, WarningsForRemovedAndUnknownBlocksInReadingOrder)
                          "Bloco desconhecido ignorado: comp_fet\n" // this catalogue has no compressor
                          "Bloco desconhecido ignorado: Delay");
     EXPECT_TRUE (rig.allBlocks().empty());
-    EXPECT_EQ (rig.nextUid, 1);
+    EXPECT_EQ (rig.nextBlockUid(), 1);
 }
 
 TEST (PresetReader, OldGateSetsTheInputGate)
@@ -326,10 +327,10 @@ TEST (PresetReader, OldGateSetsTheInputGate)
             entry << ", \"on\": " << c.on;
         entry << "}";
         EXPECT_EQ (rig::readPreset (rig, withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
-        EXPECT_EQ (rig.gateOn.get(), c.gateOn);
-        EXPECT_EQ (rig.gateThreshold.get(), c.threshold);
-        EXPECT_EQ (rig.gateRelease.get(), c.release);
-        EXPECT_EQ (rig.gateRange.get(), c.range);
+        EXPECT_EQ (rig.ioSettings().gateOn.get(), c.gateOn);
+        EXPECT_EQ (rig.ioSettings().gateThreshold.get(), c.threshold);
+        EXPECT_EQ (rig.ioSettings().gateRelease.get(), c.release);
+        EXPECT_EQ (rig.ioSettings().gateRange.get(), c.range);
         EXPECT_EQ (at (rig, 0, 0, 0), nullptr);
     }
 }
@@ -371,10 +372,10 @@ TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
                                                     ", \"name\": [1], \"scenes\": [{}, 7, \"Solo\"],"
                                                     " \"footswitchNames\": [[\"x\"]], \"footswitchColours\": [{}]"));
     EXPECT_EQ (warnings, "") << "an object is no file to look for";
-    EXPECT_EQ (rig.name, "Preset");
-    EXPECT_EQ (rig.sceneNames[0], "");
-    EXPECT_EQ (rig.sceneNames[1], "7");
-    EXPECT_EQ (rig.sceneNames[2], "Solo");
+    EXPECT_EQ (rig.getName(), "Preset");
+    EXPECT_EQ (rig.customSceneName (0), "");
+    EXPECT_EQ (rig.customSceneName (1), "7");
+    EXPECT_EQ (rig.customSceneName (2), "Solo");
     EXPECT_EQ (rig.footswitch (0).name, "");
     EXPECT_EQ (rig.footswitch (0).colour, 0u);
 }
@@ -392,10 +393,10 @@ TEST (PresetReader, FootswitchAndExpressionForms)
     for (int f = 0; f < 6; ++f)
         EXPECT_EQ (rig.footswitch (f).uids, uids[f]) << f;
 
-    ASSERT_EQ (rig.expression[0].size(), 1u);
-    EXPECT_EQ (rig.expression[0][0], (rig::ExpressionAssign { 2, "mix", 0.0f, 1.0f }));
-    ASSERT_EQ (rig.expression[1].size(), 1u);
-    EXPECT_EQ (rig.expression[1][0], (rig::ExpressionAssign { 3, "time", 0.8f, 0.2f }));
+    ASSERT_EQ (rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (rig.expressionAssigns (0)[0], (rig::ExpressionAssign { 2, "mix", 0.0f, 1.0f }));
+    ASSERT_EQ (rig.expressionAssigns (1).size(), 1u);
+    EXPECT_EQ (rig.expressionAssigns (1)[0], (rig::ExpressionAssign { 3, "time", 0.8f, 0.2f }));
 
     ASSERT_EQ (rig.footswitch (0).functions.size(), 1u);
     EXPECT_EQ (rig.footswitch (0).functions[0], (rig::FootswitchAction { 0, "mix", 0.0f, 1.0f }));
@@ -411,7 +412,7 @@ TEST (PresetReader, FootswitchAndExpressionForms)
     EXPECT_EQ (rig.footswitch (4).colour, 0xff36d9e0u);
     EXPECT_EQ (rig.footswitch (5).colour, 0x255u);
     EXPECT_EQ (rig.footswitch (1).name, "7");
-    EXPECT_EQ (rig.sceneNames[2], "Solo");
+    EXPECT_EQ (rig.customSceneName (2), "Solo");
     EXPECT_EQ (rig.sceneName (1), "Cena B");
 }
 
@@ -454,7 +455,7 @@ TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
 
     rig::Rig rig;
     EXPECT_EQ (rig::readPreset (rig, preset), "");
-    const auto& mix = rig.mix[0];
+    const auto& mix = rig.pathMix (0);
     EXPECT_EQ (mix.levelA.get(), 0.0f);
     EXPECT_EQ (mix.levelB.get(), -100.0f);
     EXPECT_EQ (mix.panA.get(), 1.0f);
@@ -466,16 +467,16 @@ TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
     EXPECT_EQ (sceneValue (gain, 1, "gain"), 4.0f);
     EXPECT_EQ (sceneValue (gain, 2, "gain"), 0.0f);
     EXPECT_EQ (sceneValue (gain, 4, "mix"), 50.0f);
-    EXPECT_EQ (rig.gateThreshold.get(), -60.0f);
-    EXPECT_EQ (rig.gateRelease.get(), 0.0f);
-    EXPECT_EQ (rig.gateRange.get(), 0.0f);
-    EXPECT_EQ (rig.outWidth.get(), 200.0f);
-    EXPECT_EQ (rig.outLevel.get(), 0.0f);
-    EXPECT_EQ (rig.outBalance.get(), 0.0f);
-    ASSERT_EQ (rig.expression[0].size(), 1u);
-    EXPECT_EQ (rig.expression[0][0].min, 0.0f);
-    EXPECT_TRUE (std::isfinite (rig.expression[0][0].max));
-    EXPECT_EQ (rig.scene.load(), 0);
+    EXPECT_EQ (rig.ioSettings().gateThreshold.get(), -60.0f);
+    EXPECT_EQ (rig.ioSettings().gateRelease.get(), 0.0f);
+    EXPECT_EQ (rig.ioSettings().gateRange.get(), 0.0f);
+    EXPECT_EQ (rig.ioSettings().outWidth.get(), 200.0f);
+    EXPECT_EQ (rig.ioSettings().outLevel.get(), 0.0f);
+    EXPECT_EQ (rig.ioSettings().outBalance.get(), 0.0f);
+    ASSERT_EQ (rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (rig.expressionAssigns (0)[0].min, 0.0f);
+    EXPECT_TRUE (std::isfinite (rig.expressionAssigns (0)[0].max));
+    EXPECT_EQ (rig.currentScene(), 0);
 }
 
 TEST (PresetReader, NewPresetTakesTheControlsAsTheirBaseline)
@@ -506,7 +507,7 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     const auto capture = temp.file ("Crunch.nam");
 
     rig::Rig original;
-    original.name = "Show";
+    original.setName ("Show");
     auto* gain = original.addBlock ({ 0, 0, 1 }, "test_gain");
     auto* file = original.addBlock ({ 0, 1, 2 }, "test_file");
     original.addBlock ({ 1, 1, 7 }, "test_tail");
@@ -518,9 +519,9 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
         gain->setSceneOn (s, s % 2 == 0);
     }
     file->setLoadedFile (capture);
-    original.split[0] = 1;
-    original.merge[1] = 6;
-    auto& m = original.mix[1];
+    original.setSplitAndMerge (0, 1, -1);
+    original.setSplitAndMerge (1, -1, 6);
+    auto& m = original.pathMix (1);
     m.levelA.set (-3.5f);
     m.levelB.set (2.25f);
     m.panA.set (-0.3f);
@@ -531,24 +532,26 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     m.balance.set (0.1f);
     m.toB.set (true);
     m.crossover.set (812.5f);
-    original.scene = 4;
+    original.setScene (4);
     original.setFootswitchFunctions (2, { gain->uid, file->uid }, { { gain->uid, "mix", 0.1f, 0.9f }, { file->uid, "", 0, 1 } });
     original.setFootswitchName (2, "Lead");
     original.setFootswitchMomentary (5, true);
     original.setFootswitchColour (7, 0xff102030);
     original.assignExpression (0, gain->uid, "freq", 0.2f, 0.8f);
     original.assignExpression (1, file->uid, "level", 1.0f, 0.0f);
-    original.sceneNames = { "Intro", "", "Solo", "", "", "Outro" };
-    original.gateOn.set (true);
-    original.gateThreshold.set (-47.5f);
-    original.gateRelease.set (220.0f);
-    original.gateRange.set (-70.0f);
-    original.outRouteL.set (2);
-    original.outRouteR.set (0);
-    original.outBalance.set (-0.25f);
-    original.outWidth.set (140.0f);
-    original.outLevel.set (-6.5f);
-    original.outInvertR.set (true);
+    const char* sceneNames[] = { "Intro", "", "Solo", "", "", "Outro" };
+    for (int s = 0; s < rig::Rig::numScenes; ++s)
+        original.setSceneName (s, sceneNames[s]);
+    original.ioSettings().gateOn.set (true);
+    original.ioSettings().gateThreshold.set (-47.5f);
+    original.ioSettings().gateRelease.set (220.0f);
+    original.ioSettings().gateRange.set (-70.0f);
+    original.ioSettings().outRouteL.set (2);
+    original.ioSettings().outRouteR.set (0);
+    original.ioSettings().outBalance.set (-0.25f);
+    original.ioSettings().outWidth.set (140.0f);
+    original.ioSettings().outLevel.set (-6.5f);
+    original.ioSettings().outInvertR.set (true);
 
     const auto written = juce::JSON::toString (rig::writePreset (original));
     rig::Rig copy;

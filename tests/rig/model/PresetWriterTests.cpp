@@ -88,7 +88,7 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     parallel->setSceneValue (4, 1, 12.5f);
     parallel->setSceneOn (2, false);
     parallel->setLiveValue (1, 99.0f); // an unsaved live edit is not written
-    rig.scene = 2;
+    rig.setScene (2);
     rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 77, "mix", 0.25f, 0.75f } });
     rig.assignExpression (1, parallel->uid, "freq", 0.1f, 0.9f);
 

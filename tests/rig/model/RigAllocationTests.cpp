@@ -1,4 +1,5 @@
 #include "tests/rig/model/BusyRig.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -17,7 +18,7 @@ TEST (RigAudioThread, SectionAllocatesNothing)
         {
             testcat::moveControls (h.rig, h.controls, step + snapshot * 300);
             if (step % 17 == 0)
-                for (auto* block : h.rig.runtime->all)
+                for (auto* block : testcat::playingSnapshot (h.rig).all)
                     block->setLiveOn (! block->isOn()); // crossfades in both directions
             const int n = 1 + (step * 37) % 700; // chunked past the block size
             h.run (n, 0.25f, -0.25f);

@@ -53,15 +53,15 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
             case 3: h.rig.assignFootswitch (i % 12, 1 + i % 20); break;
             default: h.rig.assignExpression (i % 2, 1 + i % 20, "mix", 0.0f, 1.0f); break;
         }
-        h.rig.mix[(size_t) (i % 2)].splitType.set (i % 4);
-        h.rig.mix[(size_t) (i % 2)].levelA.set ((float) (i % 7) - 3.0f);
+        h.rig.pathMix (i % 2).splitType.set (i % 4);
+        h.rig.pathMix (i % 2).levelA.set ((float) (i % 7) - 3.0f);
         for (auto* block : h.rig.allBlocks())
         {
             block->setLiveOn ((i + block->uid) % 2 == 0);
             block->setSceneValue ((i % 6), 1, (float) (i % 100));
         }
         if (i % 50 == 0)
-            h.rig.fsSynced = false;
+            h.rig.takeControlsAsBaseline();
     }
     // Keep rebuilding until the audio thread has had its share of the snapshots.
     while (buffers.load() < 200)

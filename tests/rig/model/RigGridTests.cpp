@@ -1,6 +1,6 @@
 #include "rig/model/Rig.h"
-#include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
@@ -24,10 +24,10 @@ struct CountingRig : rig::Rig
 /** Whether the block reads the rig's current scene: it follows a change of it. */
 bool followsRigScene (rig::Rig& rig, const rig::Block& block)
 {
-    const int before = rig.scene.load();
-    rig.scene = (before + 1) % rig::Rig::numScenes;
-    const bool follows = block.sceneIndex() == rig.scene.load();
-    rig.scene = before;
+    const int before = rig.currentScene();
+    rig.setScene ((before + 1) % rig::Rig::numScenes);
+    const bool follows = block.sceneIndex() == rig.currentScene();
+    rig.setScene (before);
     return follows;
 }
 } // namespace
@@ -51,7 +51,7 @@ TEST (RigGrid, AddRejectsInvalidCellsAndUnknownTypesWithoutTouchingTheCounter)
         CountingRig rig;
         EXPECT_EQ (rig.addBlock (c.cell, c.type), nullptr);
         EXPECT_EQ (rig.replaceBlock (c.cell, c.type), nullptr);
-        EXPECT_EQ (rig.nextUid, 1);
+        EXPECT_EQ (rig.nextBlockUid(), 1);
         EXPECT_EQ (rig.rebuilds, 0);
         EXPECT_TRUE (rig.allBlocks().empty());
     }
@@ -60,8 +60,8 @@ TEST (RigGrid, AddRejectsInvalidCellsAndUnknownTypesWithoutTouchingTheCounter)
 TEST (RigGrid, UidsRunOnAndReplaceKeepsTheOldOne)
 {
     CountingRig rig;
-    rig.sampleRate = 44100.0;
-    rig.blockSize = 256;
+    rig.prepare (44100.0, 256);
+    rig.rebuilds = 0; // the edits' rebuilds are counted
     auto* first = rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* second = rig.addBlock ({ 0, 0, 1 }, "test_plain");
     ASSERT_NE (first, nullptr);
@@ -122,7 +122,7 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
         old->setSceneValue (s, 4, s % 2 ? 1.0f : 0.0f); // bright: a toggle, carried
         old->setSceneOn (s, s != 3);
     }
-    rig.scene = 3;
+    rig.setScene (3);
     rig.onBlockCreated = [] (rig::Block& b) { b.setSceneValue (5, 1, 8.0f); }; // tone: the callback's value stays
 
     auto* block = rig.replaceBlock ({ 0, 0, 3 }, "test_tone"); // drive, tone, mix(0..50), shape(choice), bright
@@ -161,8 +161,8 @@ TEST (RigGrid, RemoveDropsTheBlockFromEveryAssignmentButKeepsLabels)
     EXPECT_EQ (rig.footswitch (5).uids, std::vector<int> { 2 });
     ASSERT_EQ (rig.footswitch (2).functions.size(), 1u);
     EXPECT_EQ (rig.footswitch (2).functions[0].uid, 2);
-    ASSERT_EQ (rig.expression[1].size(), 1u);
-    EXPECT_EQ (rig.expression[1][0].uid, 2);
+    ASSERT_EQ (rig.expressionAssigns (1).size(), 1u);
+    EXPECT_EQ (rig.expressionAssigns (1)[0].uid, 2);
     EXPECT_EQ (rig.footswitch (2).name, "Solo");
     EXPECT_EQ (rig.findBlock (1), nullptr);
 
@@ -179,12 +179,12 @@ TEST (RigGrid, AddOnAnOccupiedCellLeavesOldAssignmentsDangling)
     rig.assignFootswitch (0, 1);
     rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 1, "", 0, 1 } });
     rig.rebuild();
-    EXPECT_EQ (rig.runtime->footswitches[0].functions().size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).footswitches[0].functions().size(), 1u);
 
     rig.addBlock ({ 0, 0, 0 }, "test_plain");
     EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
-    EXPECT_TRUE (rig.runtime->footswitches[0].blocks().empty());
-    EXPECT_TRUE (rig.runtime->footswitches[0].functions().empty());
+    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitches[0].blocks().empty());
+    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitches[0].functions().empty());
 }
 
 TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
@@ -200,16 +200,16 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     rig.assignExpression (1, gain->uid, "mix", 0.0f, 1.0f);
 
     rig.exchangeCells ({ 0, 0, 0 }, { 1, 0, 5 }); // onto an empty cell: a move
-    EXPECT_EQ (rig.slots[0][0][0], nullptr);
-    EXPECT_EQ (rig.slots[1][0][5].get(), gain);
+    EXPECT_EQ (rig.blockAt ({ 0, 0, 0 }), nullptr);
+    EXPECT_EQ (rig.blockAt ({ 1, 0, 5 }), gain);
     EXPECT_EQ (rig.findBlock (1), gain);
     EXPECT_EQ (gain->sceneValue (0, 0), 3.0f);
     EXPECT_FALSE (gain->isOnInScene (2));
     EXPECT_EQ (rig.footswitch (4).uids, std::vector<int> { 1 });
-    ASSERT_EQ (rig.runtime->footswitches[4].blocks().size(), 1u);
-    EXPECT_EQ (rig.runtime->footswitches[4].blocks()[0], gain);
-    ASSERT_EQ (rig.runtime->exps[1].size(), 1u);
-    EXPECT_EQ (rig.runtime->exps[1][0].block, gain);
+    ASSERT_EQ (testcat::playingSnapshot (rig).footswitches[4].blocks().size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).footswitches[4].blocks()[0], gain);
+    ASSERT_EQ (testcat::playingSnapshot (rig).exps[1].size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).exps[1][0].block, gain);
 
     const int processedBefore = static_cast<testcat::TestBlock*> (gain)->processCount;
     h.run (64, 0.5f, 0.25f);
@@ -218,8 +218,8 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     EXPECT_FLOAT_EQ (h.out (1, 63), 0.75f);
 
     rig.exchangeCells ({ 1, 0, 5 }, { 0, 0, 1 }); // onto a block: a swap
-    EXPECT_EQ (rig.slots[0][0][1].get(), gain);
-    EXPECT_EQ (rig.slots[1][0][5].get(), other);
+    EXPECT_EQ (rig.blockAt ({ 0, 0, 1 }), gain);
+    EXPECT_EQ (rig.blockAt ({ 1, 0, 5 }), other);
 
     CountingRig counting;
     counting.addBlock ({ 0, 0, 0 }, "test_plain");
@@ -227,7 +227,7 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     for (const auto& [a, b] : { std::pair<Cell, Cell> { { 0, 0, 0 }, { 0, 0, 0 } }, { { 0, 0, 0 }, { 0, 2, 0 } }, { {}, { 0, 0, 1 } } })
         counting.exchangeCells (a, b);
     EXPECT_EQ (counting.rebuilds, rebuildsBefore);
-    EXPECT_NE (counting.slots[0][0][0], nullptr);
+    EXPECT_NE (counting.blockAt ({ 0, 0, 0 }), nullptr);
 }
 
 TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
@@ -250,15 +250,15 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     source->setSceneValue (5, 0, 40.0f); // out of range: held to the top, which the copy keeps
     rig.assignFootswitch (0, source->uid);
     rig.assignExpression (0, source->uid, "level", 0.0f, 1.0f);
-    rig.scene = 4;
+    rig.setScene (4);
     created = 0;
-    const int uidBefore = rig.nextUid;
+    const int uidBefore = rig.nextBlockUid();
 
     auto* copy = rig.duplicateBlock ({ 1, 1, 2 }, { 1, 1, 4 });
     ASSERT_NE (copy, nullptr);
-    EXPECT_EQ (rig.slots[1][1][4].get(), copy);
+    EXPECT_EQ (rig.blockAt ({ 1, 1, 4 }), copy);
     EXPECT_EQ (copy->uid, uidBefore);
-    EXPECT_EQ (rig.nextUid, uidBefore + 1);
+    EXPECT_EQ (rig.nextBlockUid(), uidBefore + 1);
     EXPECT_EQ (copy->type, source->type);
     EXPECT_TRUE (followsRigScene (rig, *copy));
     for (size_t s = 0; s < 6; ++s)
@@ -272,8 +272,8 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     EXPECT_EQ (copy->fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);
     EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
-    EXPECT_EQ (rig.expression[0].size(), 1u);
-    EXPECT_EQ (rig.runtime->all.size(), 3u);
+    EXPECT_EQ (rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).all.size(), 3u);
     EXPECT_EQ (copy->getRequestedFile(), file);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return copy->getLoadedFile() == file; }));
 
@@ -297,7 +297,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
         EXPECT_EQ (rig.duplicateBlock (c.source, c.target), nullptr);
         EXPECT_EQ (rig.rebuilds, rebuildsBefore);
         EXPECT_EQ (rig.allBlocks(), blocksBefore);
-        EXPECT_EQ (rig.nextUid, uidBefore + 1);
+        EXPECT_EQ (rig.nextBlockUid(), uidBefore + 1);
     }
 }
 
@@ -381,8 +381,7 @@ TEST (RigGrid, ParallelRegion)
         rig::Rig rig;
         for (int s : c.laneOneSlots)
             rig.addBlock ({ 1, 1, s }, "test_plain");
-        rig.split[1] = c.split;
-        rig.merge[1] = c.merge;
+        rig.setSplitAndMerge (1, c.split, c.merge);
         int start = 99, end = 99;
         rig.getParallelRegion (1, start, end);
         EXPECT_EQ (start, c.start);
@@ -395,7 +394,7 @@ TEST (RigGrid, SceneNamesAndFootswitchBlocks)
     rig::Rig rig;
     EXPECT_EQ (rig.sceneName (7), "Cena F");
     EXPECT_EQ (rig.sceneName (-2), "Cena A");
-    rig.sceneNames[2] = "Solo";
+    rig.setSceneName (2, "Solo");
     EXPECT_EQ (rig.sceneName (2), "Solo");
 
     for (int s = 0; s < 5; ++s)
@@ -476,18 +475,18 @@ TEST (RigExpression, AssignUpdatesInPlaceAndNegativeUidClearsOnePedal)
     rig.assignExpression (0, 3, "mix", 0.2f, 0.8f);
     rig.assignExpression (0, 3, "mix", 0.0f, 1.0f);
     rig.assignExpression (0, 3, "time", 1.0f, 0.0f);
-    ASSERT_EQ (rig.expression[0].size(), 2u);
-    EXPECT_EQ (rig.expression[0][0], (rig::ExpressionAssign { 3, "mix", 0.0f, 1.0f }));
-    EXPECT_EQ (rig.expression[0][1], (rig::ExpressionAssign { 3, "time", 1.0f, 0.0f }));
+    ASSERT_EQ (rig.expressionAssigns (0).size(), 2u);
+    EXPECT_EQ (rig.expressionAssigns (0)[0], (rig::ExpressionAssign { 3, "mix", 0.0f, 1.0f }));
+    EXPECT_EQ (rig.expressionAssigns (0)[1], (rig::ExpressionAssign { 3, "time", 1.0f, 0.0f }));
 
     rig.assignExpression (1, 3, "mix", 0, 1);
     rig.assignExpression (1, -1, "", 0, 0);
-    EXPECT_TRUE (rig.expression[1].empty());
-    EXPECT_EQ (rig.expression[0].size(), 2u);
+    EXPECT_TRUE (rig.expressionAssigns (1).empty());
+    EXPECT_EQ (rig.expressionAssigns (0).size(), 2u);
 
     rig.removeExpression (0, 3, "mix");
-    ASSERT_EQ (rig.expression[0].size(), 1u);
-    EXPECT_EQ (rig.expression[0][0].param, "time");
+    ASSERT_EQ (rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (rig.expressionAssigns (0)[0].param, "time");
 }
 
 TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
@@ -497,25 +496,25 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     ASSERT_NE (block, nullptr);
     rig.assignFootswitch (0, block->uid);
     rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
-    rig.sceneNames[2] = "Solo";
-    rig.mix[1].crossover.set (2000.0f);
-    rig.gateOn.set (true);
-    rig.outWidth.set (150.0f);
-    rig.outMonoListen.set (true);
-    rig.scene = 3;
+    rig.setSceneName (2, "Solo");
+    rig.pathMix (1).crossover.set (2000.0f);
+    rig.ioSettings().gateOn.set (true);
+    rig.ioSettings().outWidth.set (150.0f);
+    rig.ioSettings().outMonoListen.set (true);
+    rig.setScene (3);
     const int rebuildsBefore = rig.rebuilds;
 
     rig.clear ("Novo preset");
 
     EXPECT_EQ (rig.rebuilds, rebuildsBefore + 1);
-    EXPECT_EQ (rig.slots[0][0][0], nullptr);
+    EXPECT_EQ (rig.blockAt ({ 0, 0, 0 }), nullptr);
     EXPECT_TRUE (rig.footswitch (0).uids.empty());
-    EXPECT_TRUE (rig.expression[0].empty());
-    EXPECT_TRUE (rig.sceneNames[2].isEmpty());
-    EXPECT_EQ (rig.mix[1].crossover.get(), 500.0f);
-    EXPECT_FALSE (rig.gateOn.get());
-    EXPECT_EQ (rig.outWidth.get(), 100.0f);
-    EXPECT_FALSE (rig.outMonoListen.get());
-    EXPECT_EQ (rig.scene.load(), 0);
-    EXPECT_EQ (rig.name, "Novo preset");
+    EXPECT_TRUE (rig.expressionAssigns (0).empty());
+    EXPECT_TRUE (rig.customSceneName (2).isEmpty());
+    EXPECT_EQ (rig.pathMix (1).crossover.get(), 500.0f);
+    EXPECT_FALSE (rig.ioSettings().gateOn.get());
+    EXPECT_EQ (rig.ioSettings().outWidth.get(), 100.0f);
+    EXPECT_FALSE (rig.ioSettings().outMonoListen.get());
+    EXPECT_EQ (rig.currentScene(), 0);
+    EXPECT_EQ (rig.getName(), "Novo preset");
 }

@@ -10,9 +10,7 @@ struct RigHarness
 {
     explicit RigHarness (int blockSize = 128, double sampleRate = 48000.0)
     {
-        rig.blockSize = blockSize;
-        rig.sampleRate = sampleRate;
-        rig.rebuild();
+        rig.prepare (sampleRate, blockSize);
         info.sampleRate = sampleRate;
         buffer.setSize (2, 4096);
     }

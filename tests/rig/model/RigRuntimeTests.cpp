@@ -1,4 +1,5 @@
 #include "rig/model/Rig.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 
@@ -20,22 +21,22 @@ TEST (RigRebuild, EmptyRigAndRepeatedRebuilds)
     int calls = 0;
     rig.onLatencyChanged = [&] { ++calls; };
     rig.rebuild();
-    ASSERT_NE (rig.runtime, nullptr);
-    EXPECT_TRUE (rig.runtime->all.empty());
-    EXPECT_EQ (rig.latency.load(), 0);
-    for (const auto& path : rig.runtime->paths)
+    const auto& empty = testcat::playingSnapshot (rig);
+    EXPECT_TRUE (empty.all.empty());
+    EXPECT_EQ (rig.latencySamples(), 0);
+    for (const auto& path : empty.paths)
     {
         EXPECT_EQ (path.start, -1);
         EXPECT_EQ (path.end, -1);
     }
-    EXPECT_TRUE (rig.runtime->fsPending);
-    EXPECT_EQ (rig.runtime->laneB.getNumSamples(), rig.blockSize);
-    EXPECT_EQ (rig.runtime->dry.getNumSamples(), rig.blockSize);
+    EXPECT_TRUE (empty.fsPending);
+    EXPECT_EQ (empty.laneB.getNumSamples(), rig.getBlockSize());
+    EXPECT_EQ (empty.dry.getNumSamples(), rig.getBlockSize());
 
     rig.addBlock ({ 1, 0, 2 }, "test_lat64");
-    const int latency = rig.latency;
+    const int latency = rig.latencySamples();
     rig.rebuild();
-    EXPECT_EQ (rig.latency.load(), latency);
+    EXPECT_EQ (rig.latencySamples(), latency);
     EXPECT_EQ (latency, 64);
     EXPECT_EQ (calls, 3);
 }
@@ -60,16 +61,17 @@ TEST (RigRebuild, PathLatencyAlignsTheLanesOfTheRegion)
         rig.addBlock ({ 0, 0, 1 }, "test_lat64");
         rig.addBlock ({ 0, 0, 2 }, "test_plain");
         rig.addBlock ({ 0, 1, c.laneBSlot }, "test_lat32");
-        const auto& path = rig.runtime->paths[0];
+        const auto& rt = testcat::playingSnapshot (rig);
+        const auto& path = rt.paths[0];
         EXPECT_EQ (path.start, c.start);
         EXPECT_EQ (path.end, c.end);
         EXPECT_EQ (path.delayA.delay, c.delayA);
         EXPECT_EQ (path.delayB.delay, c.delayB);
         EXPECT_EQ (path.latency, c.latency);
-        EXPECT_EQ (rig.latency.load(), c.latency);
+        EXPECT_EQ (rig.latencySamples(), c.latency);
         // Run order: per slot, lane A then lane B.
-        EXPECT_EQ (rig.runtime->all.size(), 4u);
-        EXPECT_EQ (rig.runtime->keepAlive.size(), 4u);
+        EXPECT_EQ (rt.all.size(), 4u);
+        EXPECT_EQ (rt.keepAlive.size(), 4u);
     }
 }
 
@@ -103,11 +105,13 @@ TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
     auto* bare = rig.addBlock ({ 0, 0, 1 }, "test_noparams");
     rig.setFootswitchFunctions (0, { gain->uid, 42, bare->uid },
                                 { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 }, { gain->uid, "", 0, 1 }, { 42, "mix", 0, 1 } });
-    rig.expression[1] = { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 }, { bare->uid, "mix", 0, 1 },
-                          { 42, "mix", 0, 1 } };
+    const std::vector<rig::ExpressionAssign> assigns { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 },
+                                                       { bare->uid, "mix", 0, 1 }, { 42, "mix", 0, 1 } };
+    for (const auto& assign : assigns)
+        rig.assignExpression (1, assign.uid, assign.param, assign.min, assign.max);
     rig.rebuild();
 
-    const auto& rt = *rig.runtime;
+    const auto& rt = testcat::playingSnapshot (rig);
     EXPECT_EQ (rt.footswitches[0].blocks(), (std::vector<rig::Block*> { gain, bare }));
     ASSERT_EQ (rt.footswitches[0].functions().size(), 2u);
     EXPECT_EQ (rt.footswitches[0].functions()[0].param, 1);
@@ -129,7 +133,7 @@ TEST (RigPaths, ImpulseThroughLanesOfDifferentLatencyComesOutAligned)
         RigHarness h (256);
         h.rig.addBlock ({ 0, 0, 0 }, "test_lat64");
         h.rig.addBlock ({ 0, 1, 0 }, "test_lat32");
-        h.rig.mix[0].phaseB.set (invert);
+        h.rig.pathMix (0).phaseB.set (invert);
         h.run (256, 0.0f, 0.0f);
         h.buffer.clear();
         h.buffer.setSample (0, 0, 1.0f);
@@ -152,8 +156,8 @@ TEST (RigPaths, LinkwitzRileyBandsSumFlat)
         RigHarness h (blockSize, rate);
         h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType.set (3);
-        h.rig.mix[0].crossover.set (500.0f);
+        h.rig.pathMix (0).splitType.set (3);
+        h.rig.pathMix (0).crossover.set (500.0f);
 
         double inputPower = 0.0, outputPower = 0.0;
         long n = 0;
@@ -193,9 +197,9 @@ TEST (RigPaths, CrossoverFrequencyIsClampedAtUse)
     auto render = [] (double rate, float hz) {
         RigHarness h (256, rate);
         h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
-        h.rig.mix[0].splitType.set (3);
-        h.rig.mix[0].crossover.set (hz);
-        h.rig.mix[0].muteB.set (true); // the low band alone shows the corner
+        h.rig.pathMix (0).splitType.set (3);
+        h.rig.pathMix (0).crossover.set (hz);
+        h.rig.pathMix (0).muteB.set (true); // the low band alone shows the corner
         juce::Random random (7);
         for (int i = 0; i < 256; ++i)
             for (int ch = 0; ch < 2; ++ch)
@@ -244,7 +248,7 @@ TEST (RigPaths, SplitAndMergeGainsOnceSettled)
         SCOPED_TRACE (c.name);
         RigHarness h (64);
         h.rig.addBlock ({ 0, 1, 2 }, "test_plain");
-        c.set (h.rig.mix[0]);
+        c.set (h.rig.pathMix (0));
         h.run (64);
         h.run (64);
         for (int i = 0; i < 64; ++i)
@@ -260,7 +264,7 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     RigHarness h (64);
     h.rig.addBlock ({ 0, 1, 0 }, "test_plain");
     h.run (64);
-    h.rig.mix[0].muteB.set (true);
+    h.rig.pathMix (0).muteB.set (true);
     h.run (64);
     for (int i = 0; i < 64; i += 9)
         EXPECT_NEAR (h.out (0, i), 2.0f - (float) i / 64.0f, 1.0e-5f) << i;
@@ -268,9 +272,9 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     EXPECT_EQ (h.out (0, 0), 1.0f);
 
     // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
-    h.rig.mix[0].muteB.set (false);
-    h.rig.mix[0].splitType.set (1);
-    h.rig.mix[0].balance.set (1.0f);
+    h.rig.pathMix (0).muteB.set (false);
+    h.rig.pathMix (0).splitType.set (1);
+    h.rig.pathMix (0).balance.set (1.0f);
     h.rig.rebuild();
     h.run (64);
     EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
@@ -282,8 +286,8 @@ TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
     RigHarness h (32);
     auto* first = h.rig.addBlock ({ 1, 0, 6 }, "test_gain");
     auto* second = h.rig.addBlock ({ 0, 0, 3 }, "test_plain");
-    h.rig.mix[0].muteA.set (true); // never read without a region
-    h.rig.mix[1].muteA.set (true);
+    h.rig.pathMix (0).muteA.set (true); // never read without a region
+    h.rig.pathMix (1).muteA.set (true);
     testcat::callLog().size = 0;
     h.run (32, 0.5f, 0.25f);
     EXPECT_EQ (h.out (0, 5), 1.0f);
@@ -385,7 +389,7 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     block->setLiveValue (1, 1.0f);
     h.controls.scene = 2;
     h.run (64);
-    EXPECT_EQ (h.rig.scene.load(), 2);
+    EXPECT_EQ (h.rig.currentScene(), 2);
     EXPECT_EQ (block->value (0), 1.0f);
     EXPECT_EQ (block->value (1), 100.0f);
     EXPECT_FALSE (block->isOn());
@@ -393,7 +397,7 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
 
     h.controls.scene = 17;
     h.run (64);
-    EXPECT_EQ (h.rig.scene.load(), 5);
+    EXPECT_EQ (h.rig.currentScene(), 5);
 }
 
 TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
@@ -514,7 +518,7 @@ TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
     h.rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
     h.run (64);
 
-    h.rig.fsSynced = false; // what loading a preset does
+    h.rig.takeControlsAsBaseline(); // what loading a preset does
     h.controls.footswitches[0] = true;
     h.controls.pedals[0] = 0.7f;
     h.run (64);
@@ -537,7 +541,7 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
     for (int i = 0; i < 1000; ++i)
         h.buffer.setSample (0, i, (float) i);
     // Twice the level at the output: ramped in across the first chunk, whole from the second on.
-    h.rig.outLevel.set (20.0f * std::log10 (2.0f));
+    h.rig.ioSettings().outLevel.set (20.0f * std::log10 (2.0f));
     testcat::callLog().size = 0;
     h.rig.runSection (h.buffer, 1000, h.controls, h.info);
 
@@ -586,7 +590,7 @@ TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSiz
         };
         {
             const rig::Rig::PresetChange change (h.rig);
-            h.rig.outLevel.set (20.0 * std::log10 ((double) newLevel));
+            h.rig.ioSettings().outLevel.set (20.0 * std::log10 ((double) newLevel));
             h.rig.rebuild();
             play (2);
         }

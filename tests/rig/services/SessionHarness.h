@@ -32,7 +32,8 @@ struct FakeProcessor
 
     rig::AudioSession::ProcessorLink link()
     {
-        return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput, rig.latency };
+        return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput,
+                 [this] { return rig.latency.load(); } };
     }
 };
 

@@ -184,7 +184,7 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
             source.setSceneValue (s, i, source.type->params[i].clamp ((float) (s + i)));
     }
     h.rig().assignFootswitch (0, source.uid);
-    const int nextUid = h.rig().nextUid;
+    const int nextUid = h.rig().nextBlockUid();
     h.grid.select ({ 1, 0, 1 });
 
     h.grid.blockMenuResult (item::duplicate, targetOf (h, { 0, 0, 2 }));
@@ -222,7 +222,7 @@ TEST (GridMenus, BlockMenuResults)
     const int uid = delay->uid;
 
     // Switching acts on the current scene only.
-    h.rig().scene = 2;
+    h.rig().setScene (2);
     h.grid.blockMenuResult (item::toggle, targetOf (h, delayCell));
     EXPECT_FALSE (delay->isOn());
     for (size_t s = 0; s < 6; ++s)

@@ -362,7 +362,7 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
 
     auto stuck = std::make_shared<UnplayableCapture> (juce::String ("Falha ao preparar a captura: no room for the model"));
     stuck->setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    h.rig().slots[0][0][0] = stuck;
+    h.rig().placeBlock (cell, stuck);
     EXPECT_TRUE (near (brightest (h.paint(), markProbe), red, 30)) << brightest (h.paint(), markProbe).toDisplayString (true);
     EXPECT_EQ (ui::blockLabel (*stuck, true), "Plexi Crunch") << "the file's name still shows";
 

@@ -1,8 +1,8 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"
-#include "rig/model/RigRuntime.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/support/RigFonts.h"
@@ -264,7 +264,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     w.release (w.tileCentre ({ 1, 0, 1 }));
     EXPECT_EQ (w.at ({ 1, 0, 1 }), delay);
     EXPECT_EQ (w.at (target), reverb);
-    const auto& running = w.rig().runtime->all;
+    const auto& running = testcat::playingSnapshot (w.rig()).all;
     EXPECT_NE (std::find (running.begin(), running.end(), delay.get()), running.end());
 }
 
@@ -302,7 +302,7 @@ TEST (GridWindow, DoubleClicksSwitchABlockInTheCurrentSceneOrOfferTypes)
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     GridWindow w;
-    w.rig().scene = 3;
+    w.rig().setScene (3);
     const auto delay = w.at ({ 1, 0, 0 });
     const auto at = w.tileCentre ({ 1, 0, 0 });
     w.click (at);

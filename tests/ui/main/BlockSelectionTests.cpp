@@ -96,7 +96,7 @@ TEST (BlockSelection, ModelChoiceIsStoredInEverySceneWithinItsRange)
     {
         SCOPED_TRACE (c.name);
         rig::Rig rig;
-        rig.scene = 3;
+        rig.setScene (3);
         auto* block = ui::placeBlock (rig, { 0, 0, 0 }, type.id, c.model, {});
         ASSERT_NE (block, nullptr);
         for (int s = 0; s < rig::Rig::numScenes; ++s)

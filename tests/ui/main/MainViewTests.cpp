@@ -333,7 +333,7 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    processor.rig.name = "Outro";
+    processor.rig.setName ("Outro");
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("Outro")).isEmpty());
     processor.controls.selectScene (3);
     View view (processor);
@@ -342,7 +342,7 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     view.getPresetActions().presetMenuResult (1, {});
     EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
     EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
-    EXPECT_EQ (processor.rig.name, "Novo preset");
+    EXPECT_EQ (processor.rig.getName(), "Novo preset");
     EXPECT_TRUE (processor.status.text().isEmpty());
     EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
     EXPECT_EQ (view.getHeader().shownScene(), 0);
@@ -413,7 +413,7 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    processor.rig.name = "Aberto";
+    processor.rig.setName ("Aberto");
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("Aberto")).isEmpty());
     processor.presets.restore ({}, juce::File());
     View view (processor);

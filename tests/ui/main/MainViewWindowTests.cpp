@@ -153,7 +153,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     view.getPresetActions().getSaveDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
     EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
-    EXPECT_EQ (app.processor.rig.name, name);
+    EXPECT_EQ (app.processor.rig.getName(), name);
     const auto saved = file.loadFileAsString();
 
     // The same name again: the question, and "Cancelar" keeps the file as it was.
@@ -206,7 +206,7 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     ASSERT_TRUE (testing_support::pressReturnOnDisplay());
     EXPECT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); }, 3000));
     EXPECT_FALSE (offered.existsAsFile());
-    EXPECT_EQ (app.processor.rig.name, name);
+    EXPECT_EQ (app.processor.rig.getName(), name);
     typed.deleteFile();
     offered.deleteFile();
 }

@@ -211,7 +211,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (dialog, "road-4-save-as-teste");
     press (dialog, juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (pumpUntil ([&] { return presetFile.existsAsFile(); }, 3000));
-    EXPECT_EQ (rigRef.name, "Teste");
+    EXPECT_EQ (rigRef.getName(), "Teste");
     keepPicture (editor, "road-4-saved");
 
     // 5. "Novo preset" from the preset menu: its first item. Other test processes on the display may take the

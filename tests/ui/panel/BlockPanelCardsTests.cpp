@@ -1,3 +1,4 @@
+#include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/text/Translation.h"
@@ -15,7 +16,7 @@ using Cards = BlockPanelTest;
 TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 {
     auto& block = delay();
-    p.rig.scene.store (3);
+    p.rig.setScene (3);
     panel.showBlock (block.uid);
     auto& knob = *panel.cards[0]->knob; // "time"
     const auto otherScenes = [&] {
@@ -25,13 +26,13 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
         return v;
     };
     const auto before = otherScenes();
-    const auto runtime = p.rig.runtime.get();
+    const auto* runtime = &testcat::playingSnapshot (p.rig);
 
     knob.setValue (1234.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (block.value (0), 1234.0f);
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
-    EXPECT_EQ (p.rig.runtime.get(), runtime); // no rebuild
+    EXPECT_EQ (&testcat::playingSnapshot (p.rig), runtime); // no rebuild
     EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
 
     // Double click, and a click with Alt held, bring back the default.

@@ -36,9 +36,10 @@ struct BlockPanelTest : UserFolderTest
     static juce::var presetReusingUid (int uid, const juce::String& typeId)
     {
         rig::Rig other;
-        other.nextUid = uid;
         other.addBlock ({ 1, 0, 0 }, typeId);
-        return rig::writePreset (other);
+        auto preset = rig::writePreset (other);
+        preset["paths"][1]["blocks"][0].getDynamicObject()->setProperty ("uid", uid);
+        return preset;
     }
 
     ui::BlockPanel panel { { p.rig, p.footswitches, p.blockPresets, p.status, p.settings } };

@@ -220,8 +220,8 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_TRUE (find (items, ui::tr ("Remover controle de expressao"))->enabled);
 
     panel.menus.handleExpressionMenuResult (1, target);
-    ASSERT_EQ (p.rig.expression[0].size(), 1u);
-    EXPECT_EQ (p.rig.expression[0][0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
+    ASSERT_EQ (p.rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (p.rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
     items = open (mix);
     EXPECT_TRUE (find (items, pedal (1))->ticked);
     ASSERT_NE (find (items, range (1)), nullptr);
@@ -233,12 +233,12 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     // A ticked item removes from its own pedal only; the remove item from both.
     panel.menus.handleExpressionMenuResult (2, target);
     panel.menus.handleExpressionMenuResult (1, target);
-    EXPECT_TRUE (p.rig.expression[0].empty());
-    EXPECT_EQ (p.rig.expression[1].size(), 1u);
+    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
+    EXPECT_EQ (p.rig.expressionAssigns (1).size(), 1u);
     panel.menus.handleExpressionMenuResult (1, target);
     panel.menus.handleExpressionMenuResult (10, target);
-    EXPECT_TRUE (p.rig.expression[0].empty());
-    EXPECT_TRUE (p.rig.expression[1].empty());
+    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
+    EXPECT_TRUE (p.rig.expressionAssigns (1).empty());
 }
 
 TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)

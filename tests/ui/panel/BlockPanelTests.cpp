@@ -109,7 +109,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
 {
     auto& block = delay();
-    p.rig.scene.store (1);
+    p.rig.setScene (1);
     panel.showBlock (block.uid);
     panel.onButton.triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
@@ -239,7 +239,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_EQ (allValues (*fresh), before);
     EXPECT_TRUE (fresh->isOn());
     EXPECT_EQ (p.rig.findBlock (uid), fresh);
-    EXPECT_EQ (p.rig.expression[0].size() + p.rig.expression[1].size(), 0u);
+    EXPECT_EQ (p.rig.expressionAssigns (0).size() + p.rig.expressionAssigns (1).size(), 0u);
     EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
     EXPECT_FALSE (p.footswitches.isStageViewOpen());
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());

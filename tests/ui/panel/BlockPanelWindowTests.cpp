@@ -122,7 +122,7 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     const int mix = block.type->paramIndex ("mix");
     p.rig.assignFootswitch (0, block.uid);
     p.rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
-    p.rig.scene.store (2);
+    p.rig.setScene (2);
     panel.showBlock (block.uid);
     keepPicture (panel, "block-panel-dly-digital.png");
 
@@ -199,14 +199,14 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     // The toe may go below the heel: the pedal then works the other way round.
     editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
     editor->toeSlider.setValue (20.0, juce::sendNotificationSync);
-    ASSERT_EQ (p.rig.expression[0].size(), 1u);
-    EXPECT_FLOAT_EQ (p.rig.expression[0][0].min, 0.8f);
-    EXPECT_FLOAT_EQ (p.rig.expression[0][0].max, 0.2f);
+    ASSERT_EQ (p.rig.expressionAssigns (0).size(), 1u);
+    EXPECT_FLOAT_EQ (p.rig.expressionAssigns (0)[0].min, 0.8f);
+    EXPECT_FLOAT_EQ (p.rig.expressionAssigns (0)[0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
     p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return panel.menus.rangeEditor() == nullptr; }, 2000));
-    EXPECT_TRUE (p.rig.expression[0].empty());
+    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
 }
 
 TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
@@ -261,7 +261,7 @@ TEST_F (PanelOnScreen, OtherPages)
     panel.buildOutputCards();
     keepPicture (panel, "block-panel-output.png");
     p.rig.addBlock ({ 0, 1, 2 }, "util_volume");
-    p.rig.mix[0].splitType.set (3);
+    p.rig.pathMix (0).splitType.set (3);
     panel.showSplit (0);
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);

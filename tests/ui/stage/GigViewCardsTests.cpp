@@ -152,7 +152,7 @@ TEST_F (GigViewCards, SwapArrowsAreDrawnInTheFacesThatLackThem)
 
 TEST_F (GigViewCards, SceneCards)
 {
-    p.rig.sceneNames[2] = "Solo";
+    p.rig.setSceneName (2, "Solo");
     setMode (tv::Footswitches::scene);
     setPlainParameter ("snapshot", 1.0f);
     const auto picture = paintView();

@@ -180,7 +180,7 @@ struct GigViewTest : UserFolderTest
         for (int i = 0; i < count; ++i)
         {
             files.push_back (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i) + ".json"));
-            p.rig.name.clear();
+            p.rig.setName ({});
             EXPECT_EQ (p.presets.savePreset (files.back()), juce::String());
         }
         p.presets.rereadPresetList();

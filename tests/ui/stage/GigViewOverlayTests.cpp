@@ -74,8 +74,8 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     view->renaming().renameEditor.setText ("Verso");
     clickCard (3);
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (p.rig.sceneNames[1], "Verso");
-    EXPECT_EQ (p.rig.scene.load(), 0);
+    EXPECT_EQ (p.rig.customSceneName (1), "Verso");
+    EXPECT_EQ (p.rig.currentScene(), 0);
     EXPECT_LT (p.parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
     view->renaming().begin (2);
@@ -84,7 +84,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     EXPECT_EQ (view->renaming().target(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (p.rig.sceneNames[2], "Refrao");
+    EXPECT_EQ (p.rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
     view->setEditMode (true);

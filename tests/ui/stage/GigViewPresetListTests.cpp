@@ -47,7 +47,7 @@ TEST_F (GigViewPresetList, CurrentPresetNameShrinksUntilItFits)
     setMode (tv::Footswitches::preset);
     const float room = (float) view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getWidth() - 260.0f;
     const auto sizeOf = [&] (const juce::String& name) {
-        p.rig.name = name;
+        p.rig.setName (name);
         for (const auto& glyph : paintView().glyphsIn (view->presetList().rowArea (ui::GigViewPresetList::currentPreset)))
             if (glyph.font.getTypefaceName() == "TV Title")
                 return glyph.font.getHeight();

@@ -48,14 +48,14 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     EXPECT_EQ (view->renaming().renameEditor.getText().length(), 40);
     type (*view, "  Solo limpo  ");
     view->renaming().saveNameButton.onClick();
-    EXPECT_EQ (p.rig.name, "Solo limpo") << "an unsaved preset keeps the name in the rig";
+    EXPECT_EQ (p.rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     EXPECT_FALSE (view->renaming().renameEditor.isVisible());
 
     view->renameButton.onClick();
     type (*view, "   ");
     view->renaming().renameEditor.onReturnKey();
-    EXPECT_EQ (p.rig.name, "Solo limpo") << "a blank name changes nothing";
+    EXPECT_EQ (p.rig.getName(), "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
     view->renaming().begin (3);
@@ -64,7 +64,7 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     EXPECT_EQ (view->renaming().renameEditor.getText().length(), 32);
     type (*view, " Ponte ");
     view->renaming().commit();
-    EXPECT_EQ (p.rig.sceneNames[3], "Ponte");
+    EXPECT_EQ (p.rig.customSceneName (3), "Ponte");
 }
 
 TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
@@ -79,19 +79,19 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        p.rig.sceneNames[(size_t) c.card] = "antes";
+        p.rig.setSceneName (c.card, "antes");
         view->renaming().begin (c.card);
         type (*view, c.typed);
         view->renaming().commit();
-        EXPECT_EQ (p.rig.sceneNames[(size_t) c.card], c.stored);
+        EXPECT_EQ (p.rig.customSceneName (c.card), c.stored);
     }
 
     // "Nome original" on scene C clears its name whatever the field holds.
-    p.rig.sceneNames[2] = "Refrao";
+    p.rig.setSceneName (2, "Refrao");
     view->renaming().begin (2);
     type (*view, "Outro");
     view->renaming().originalNameButton.onClick();
-    EXPECT_EQ (p.rig.sceneNames[2], "");
+    EXPECT_EQ (p.rig.customSceneName (2), "");
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
@@ -152,7 +152,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     const auto before = bytesOf (files[1]);
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
-    p.rig.sceneNames[4] = "Nao salvo";
+    p.rig.setSceneName (4, "Nao salvo");
     block (2).setLiveOn (false);
     p.presets.getPresetList();
 
@@ -162,7 +162,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     view->renaming().saveNameButton.onClick();
 
     const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
-    EXPECT_EQ (p.rig.name, name);
+    EXPECT_EQ (p.rig.getName(), name);
     EXPECT_EQ (bytesOf (files[1]), withName (before, "Preset 1", name));
     EXPECT_EQ (bytesOf (files[0]), otherBefore);
     EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3)
@@ -201,14 +201,14 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         ASSERT_EQ (view->renaming().target(), c.target);
         type (*view, "Escrito antes");
         c.change (p);
-        const auto rigName = p.rig.name;
+        const auto rigName = p.rig.getName();
         view->renaming().commit(); // at once, before the view's next tick
 
         EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
         EXPECT_EQ (bytes(), filesBefore);
-        EXPECT_EQ (p.rig.name, rigName);
+        EXPECT_EQ (p.rig.getName(), rigName);
         for (int i = 0; i < rig::Rig::numScenes; ++i)
-            EXPECT_EQ (p.rig.sceneNames[(size_t) i], "");
+            EXPECT_EQ (p.rig.customSceneName (i), "");
         for (int i = 0; i < rig::Rig::numFootswitches; ++i)
             EXPECT_EQ (p.rig.footswitch (i).name, "");
     }
@@ -234,7 +234,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
             file.replaceWithText (c.contents);
         ASSERT_TRUE (p.presets.getCurrentPresetFile() == file);
         const auto before = bytesOf (file);
-        const auto rigName = p.rig.name;
+        const auto rigName = p.rig.getName();
 
         view->renameButton.onClick();
         type (*view, "Outro nome");
@@ -243,7 +243,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
             view->renaming().saveNameButton.onClick();
         }
         EXPECT_EQ (bytesOf (file), before);
-        EXPECT_EQ (p.rig.name, rigName);
+        EXPECT_EQ (p.rig.getName(), rigName);
         EXPECT_EQ (p.status.text(), c.message);
         EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 

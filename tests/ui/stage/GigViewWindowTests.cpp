@@ -37,7 +37,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     p.rig.setFootswitchColour (1, 0xffa78bfa);
     p.rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
     p.rig.assignFootswitch (6, block (1).uid);
-    p.rig.sceneNames[2] = "Solo";
+    p.rig.setSceneName (2, "Solo");
     block (2).setLiveOn (false);
     p.clock.prepare (48000.0);
     p.tempo.restore (120.0, false);

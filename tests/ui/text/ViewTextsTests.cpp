@@ -134,7 +134,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                              : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: CC 7 = 64  (canal 3)")));
 
         // The save-as dialog offers the new rig's name as the header shows it.
-        ASSERT_EQ (app.processor.rig.name, "Novo preset");
+        ASSERT_EQ (app.processor.rig.getName(), "Novo preset");
         main->getPresetActions().savePresetAs();
         ASSERT_NE (main->getPresetActions().getSaveDialog(), nullptr);
         juce::StringArray saveAs;

@@ -87,7 +87,7 @@ rig::Rig& theRig()
 {
     static rig::Rig* rig = [] {
         auto* r = new rig::Rig();
-        r->blockSize = 64;
+        r->prepare (48000.0, 64);
         r->startThread = [] (std::function<void()>) { return false; }; // the reader is fuzzed, not the loader
         return r;
     }();
