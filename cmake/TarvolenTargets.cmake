@@ -47,12 +47,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(TARVOLEN_TEST_COMPILE_OPTIONS -O1 -fexpensive-optimizations)
 endif()
 # Test executables whose own code only drives views and the application (LIGHT in tarvolen_add_test) are not
-# optimised at all in the address-sanitized flavour: clang spends about half of such a unit's compile (after the
-# precompiled headers) optimising it, and their work runs in JUCE and the code under test, which keep -O1. Tests
-# that compute signals or references of their own stay optimised: unoptimised under the sanitizer they run longer
-# than their compile saves. clang forms multiply-adds in its front end, so a test's own sums do not change.
+# optimised at all in the optimised and address-sanitized flavours: the compiler spends about a third (g++) to half
+# (clang, after the precompiled headers) of such a unit's compile optimising it, and their work runs in JUCE and the
+# code under test, which keep their levels. Tests that compute signals or references of their own stay optimised:
+# unoptimised under the sanitizer they run longer than their compile saves, and g++ would no longer contract their
+# multiply-adds (clang forms them in its front end, at every level).
 set(TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS ${TARVOLEN_TEST_COMPILE_OPTIONS})
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND "address" IN_LIST TARVOLEN_SANITIZE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release"
+   OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND "address" IN_LIST TARVOLEN_SANITIZE)
   set(TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS -O0)
 endif()
 
