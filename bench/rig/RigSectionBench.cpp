@@ -17,24 +17,39 @@ void fillWithPlainBlocks (rig::Rig& rig, int lanes)
                 rig.addBlock ({ p, l, s }, "test_plain");
 }
 
+/** A rig at 48 kHz with what its section needs to run one buffer: the buffer, the controls and the play info. */
+struct TimedSection
+{
+    static constexpr double rate = 48000.0;
+
+    explicit TimedSection (int size) : blockSize (size), buffer (2, size) { rig.prepare (rate, blockSize); }
+
+    /** Runs the buffer through the section; the time it took, in seconds. */
+    double run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        rig.runSection (buffer, blockSize, controls, info);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    const int blockSize;
+    rig::Rig rig;
+    juce::AudioBuffer<float> buffer;
+    rig::Rig::Controls controls;
+    const rig::ProcessInfo info { rate, 120.0 };
+};
+
 /**
     The rig section with all 32 cells holding pass-through blocks that are always crossfading: both paths
     split into two full lanes, so this is the runtime's own cost (split, merge, fades) with no DSP in it.
 */
 void rigSection32Crossfading (benchmark::State& state)
 {
-    const auto blockSize = (int) state.range (0);
-    const double rate = 48000.0;
-
-    rig::Rig rig;
-    rig.prepare (rate, blockSize);
-    fillWithPlainBlocks (rig, 2);
-    const auto blocks = rig.allBlocks();
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    TimedSection section ((int) state.range (0));
+    const int blockSize = section.blockSize;
+    fillWithPlainBlocks (section.rig, 2);
+    const auto blocks = section.rig.allBlocks();
     juce::Random random (1);
-    rig::Rig::Controls controls;
-    const rig::ProcessInfo info { rate, 120.0 };
 
     double worstSeconds = 0.0, totalSeconds = 0.0;
     for (auto _ : state)
@@ -44,20 +59,17 @@ void rigSection32Crossfading (benchmark::State& state)
                 block->setLiveOn (! block->isOn()); // a fade that has finished starts back the other way
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+                section.buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
-        const auto start = std::chrono::steady_clock::now();
-        rig.runSection (buffer, blockSize, controls, info);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
-        state.SetIterationTime (elapsed.count());
-        totalSeconds += elapsed.count();
-        worstSeconds = std::max (worstSeconds, elapsed.count());
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        const double seconds = section.run();
+        state.SetIterationTime (seconds);
+        totalSeconds += seconds;
+        worstSeconds = std::max (worstSeconds, seconds);
+        benchmark::DoNotOptimize (section.buffer.getReadPointer (0));
     }
 
     const double meanSeconds = totalSeconds / (double) state.iterations();
-    const double bufferSeconds = blockSize / rate;
+    const double bufferSeconds = blockSize / TimedSection::rate;
     state.counters["ns_per_sample"] = meanSeconds * 1.0e9 / blockSize;
     state.counters["core_pct_mean"] = 100.0 * meanSeconds / bufferSeconds;
     state.counters["core_pct_worst"] = 100.0 * worstSeconds / bufferSeconds;
@@ -71,16 +83,12 @@ void rigSection32Crossfading (benchmark::State& state)
 */
 void presetHandover (benchmark::State& state)
 {
-    const auto blockSize = (int) state.range (0);
-    const double rate = 48000.0;
-
-    rig::Rig rig;
-    rig.prepare (rate, blockSize);
+    TimedSection section ((int) state.range (0));
+    const int blockSize = section.blockSize;
+    const double rate = TimedSection::rate;
+    auto& rig = section.rig;
+    auto& buffer = section.buffer;
     fillWithPlainBlocks (rig, 1);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    rig::Rig::Controls controls;
-    const rig::ProcessInfo info { rate, 120.0 };
     const int buffersAcross = (int) (0.03 * rate) / blockSize + 3;
 
     double worstSeconds = 0.0;
@@ -98,11 +106,9 @@ void presetHandover (benchmark::State& state)
         {
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
-            const auto start = std::chrono::steady_clock::now();
-            rig.runSection (buffer, blockSize, controls, info);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            seconds += elapsed.count();
-            worstSeconds = std::max (worstSeconds, elapsed.count());
+            const double elapsed = section.run();
+            seconds += elapsed;
+            worstSeconds = std::max (worstSeconds, elapsed);
             // The test blocks pass their input on: the rig's steady output is the input.
             for (int i = 0; i < blockSize; ++i)
             {

@@ -501,8 +501,7 @@ void Rig::rebuild()
     {
         const ScopedSpinLock swapLock (lock);
         std::swap (section.takesIncoming() ? incoming : runtime, next);
-        std::swap (playedOut, retired);
-        retiredWaiting.store (false);
+        playedOut = takePlayedOut();
     }
     // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
     next.reset();
@@ -543,9 +542,14 @@ void Rig::freePlayedOut()
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock freeLock (lock);
-        std::swap (playedOut, retired);
-        retiredWaiting.store (false);
+        playedOut = takePlayedOut();
     }
+}
+
+std::unique_ptr<RigRuntime> Rig::takePlayedOut() noexcept
+{
+    retiredWaiting.store (false);
+    return std::move (retired);
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

@@ -274,6 +274,8 @@ private:
         thread frees it; both under `lock`. */
     std::unique_ptr<RigRuntime> incoming, retired;
     std::atomic<bool> retiredWaiting { false };
+    /** The snapshot the audio thread handed back, for the caller to free outside the lock; call under `lock`. */
+    std::unique_ptr<RigRuntime> takePlayedOut() noexcept;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     FootswitchTable::FindBlock blockFinder() const;
