@@ -1,5 +1,6 @@
 #include "tests/support/AllocationCounter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -8,11 +9,15 @@ namespace
 thread_local bool armed = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t freeCount = 0;
+thread_local std::size_t requestedBytes = 0;
 
-void noteAllocation() noexcept
+void noteAllocation (std::size_t bytes) noexcept
 {
     if (armed)
+    {
         ++allocationCount;
+        requestedBytes = bytes > SIZE_MAX - requestedBytes ? SIZE_MAX : requestedBytes + bytes;
+    }
 }
 
 void noteFree (const void* p) noexcept
@@ -34,17 +39,18 @@ extern "C"
 
     void* __wrap_malloc (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __real_malloc (size);
     }
     void* __wrap_calloc (std::size_t count, std::size_t size)
     {
-        noteAllocation();
+        // A product that overflows asks for more than any allocator holds.
+        noteAllocation (size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
         return __real_calloc (count, size);
     }
     void* __wrap_realloc (void* p, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __real_realloc (p, size);
     }
     void __wrap_free (void* p)
@@ -58,7 +64,7 @@ namespace
 {
 void* countedAllocate (std::size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     if (void* p = __real_malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -66,7 +72,7 @@ void* countedAllocate (std::size_t size)
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
+    noteAllocation (size);
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = (size + align - 1) / align * align;
     if (void* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
@@ -104,7 +110,8 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { count
 
 namespace testing_support
 {
-ScopedAllocationCounter::ScopedAllocationCounter() : allocationsAtStart (allocationCount), freesAtStart (freeCount), wasArmed (armed)
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : allocationsAtStart (allocationCount), freesAtStart (freeCount), bytesAtStart (requestedBytes), wasArmed (armed)
 {
     armed = true;
 }
@@ -113,4 +120,5 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { armed = wasArmed; }
 
 std::size_t ScopedAllocationCounter::allocations() const { return allocationCount - allocationsAtStart; }
 std::size_t ScopedAllocationCounter::frees() const { return freeCount - freesAtStart; }
+std::size_t ScopedAllocationCounter::bytesAskedFor() const { return requestedBytes - bytesAtStart; }
 } // namespace testing_support

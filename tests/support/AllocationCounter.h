@@ -23,10 +23,14 @@ public:
     std::size_t count() const { return allocations() + frees(); }
     std::size_t allocations() const;
     std::size_t frees() const;
+    /** Bytes the allocations on this thread asked for since construction, freed or not: what a reader of a
+        hostile file would have cost had every request been granted. */
+    std::size_t bytesAskedFor() const;
 
 private:
     std::size_t allocationsAtStart;
     std::size_t freesAtStart;
+    std::size_t bytesAtStart;
     bool wasArmed;
 };
 } // namespace testing_support
