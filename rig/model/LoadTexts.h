@@ -34,12 +34,13 @@ inline constexpr const char* captureNotFinite = "A captura gerou valores invalid
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
-/** A warning: the response loaded, with silence where the file's end is missing. */
+inline constexpr const char* impulseRate = "Taxa do IR alta demais (maximo 384 kHz).";
+/** The file ends before what its header declares: nothing of it is read. */
 inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado): ";
 
 inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureNotFinite,    impulseUnreadable,
-                                  impulseChannels,   impulseTooLong,    impulseCutShort };
+                                  impulseChannels,   impulseTooLong,    impulseRate,         impulseCutShort };
 } // namespace rig::loadTexts

@@ -945,6 +945,8 @@ const TranslationRow kLaterTexts[] = {
       "Archivo dañado guardado como:" },
     { "IR incompleto (arquivo cortado):", "IR incompleto (arquivo cortado):", "Incomplete IR (file cut short):",
       "IR incompleto (archivo cortado):" },
+    { "Taxa do IR alta demais (maximo 384 kHz).", "Taxa do IR alta demais (máximo 384 kHz).",
+      "IR sample rate too high (maximum 384 kHz).", "Frecuencia del IR demasiado alta (máximo 384 kHz)." },
     { "Lendo a pasta...", "Lendo a pasta...", "Reading the folder...", "Leyendo la carpeta..." },
     { "Lista cortada: os primeiros arquivos por nome e o carregado.",
       "Lista cortada: os primeiros arquivos por nome e o carregado.",

@@ -5,8 +5,10 @@
 #include "rig/model/BoundedText.h"
 #include "rig/model/LoadTexts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace rig
@@ -16,15 +18,61 @@ namespace
     constexpr float lowCutOffBelow = 20.5f;
     constexpr float highCutOffAbove = 19999.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
-    // RIFF header, the smallest "fmt " chunk and the "data" chunk's header.
-    constexpr juce::int64 smallestWavHeaderBytes = 44;
 
-    /** Whether a WAV file ends before the samples its header counts: JUCE reads the missing ones as silence. */
-    bool isCutShort (const juce::AudioFormatReader& reader, const juce::File& file)
+    constexpr juce::int64 chunkHeaderBytes = 8; // a four-character code and a 32-bit size
+
+    /** The four-character code at the stream's position; empty where the stream ends first. */
+    juce::String readCode (juce::InputStream& in)
     {
-        const auto sampleBytes = (juce::int64) reader.lengthInSamples * (juce::int64) reader.numChannels
-                               * (juce::int64) (reader.bitsPerSample / 8);
-        return reader.getFormatName() == "WAV file" && smallestWavHeaderBytes + sampleBytes > file.getSize();
+        char code[4] {};
+        return in.read (code, 4) == 4 ? juce::String (code, 4) : juce::String();
+    }
+
+    /** A chunk's declared size: little-endian in WAV files, big-endian in AIFF files. */
+    juce::int64 readChunkSize (juce::InputStream& in, bool bigEndian)
+    {
+        return (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
+    }
+
+    /**
+        Whether every chunk a WAV or AIFF file declares, the samples' and the metadata's alike, ends within the
+        file. JUCE's readers trust the declared sizes: they reserve a metadata chunk's whole size before reading
+        it, and give the samples a file lacks as silence, so a file of a hundred bytes could ask for gigabytes.
+        Files of other formats pass. Leaves the stream anywhere.
+    */
+    bool chunksFitInFile (juce::InputStream& in)
+    {
+        const auto fileSize = in.getTotalLength();
+        const auto container = readCode (in);
+        const bool aiff = container == "FORM";
+        const auto containerEnd = chunkHeaderBytes + readChunkSize (in, aiff);
+        const auto form = readCode (in);
+        const bool wav = (container == "RIFF" || container == "RF64") && form == "WAVE";
+        if (! wav && ! (aiff && (form == "AIFF" || form == "AIFC")))
+            return true;
+
+        // An RF64 file gives its samples' size in its "ds64" chunk, and JUCE reads it from there; its own
+        // declared size is not used. The readers take every chunk that starts before the end of the RIFF or
+        // FORM chunk; a header the file ends in reads as an empty chunk.
+        const bool rf64 = container == "RF64";
+        juce::int64 rf64DataSize = 0;
+        const auto end = rf64 ? fileSize : containerEnd;
+        for (auto position = in.getPosition(); position < end && position + chunkHeaderBytes <= fileSize;)
+        {
+            const auto code = readCode (in);
+            const auto declared = readChunkSize (in, aiff);
+            const auto size = rf64 && code == "data" ? rf64DataSize : declared;
+            if (size > fileSize - position - chunkHeaderBytes)
+                return false;
+            if (rf64 && code == "ds64" && declared >= 16)
+            {
+                in.readInt64(); // the file's own size
+                rf64DataSize = std::max ((juce::int64) 0, in.readInt64());
+            }
+            position += chunkHeaderBytes + size + (size & 1);
+            in.setPosition (position);
+        }
+        return true;
     }
 } // namespace
 
@@ -133,11 +181,22 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
         return loadTexts::impulseUnreadable;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (format == nullptr || stream->failedToOpen())
+        return loadTexts::impulseUnreadable;
+    // Checked on the stream the reader then reads, so the file checked is the file read.
+    if (! chunksFitInFile (*stream))
+        return loadTexts::impulseCutShort + file.getFileName();
+    stream->setPosition (0);
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
         return loadTexts::impulseUnreadable;
     if (reader->numChannels != 1 && reader->numChannels != 2)
         return loadTexts::impulseChannels;
+    // A compressed file's header may claim any length: the rate and the 10 s bound what a response can cost.
+    if (reader->sampleRate > maxResponseRate)
+        return loadTexts::impulseRate;
     if ((double) reader->lengthInSamples / reader->sampleRate > maxResponseSeconds
         || reader->lengthInSamples > INT_MAX)
         return loadTexts::impulseTooLong;
@@ -162,6 +221,6 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
     cab.replaceSource (std::move (response), reader->sampleRate);
     responseReady.store (true, std::memory_order_release);
     setLoadedFile (file);
-    return isCutShort (*reader, file) ? loadTexts::impulseCutShort + file.getFileName() : juce::String();
+    return {};
 }
 } // namespace rig

@@ -144,6 +144,59 @@ double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int start)
     return 10.0 * std::log10 (sum / (buffer.getNumSamples() - start));
 }
 
+/** A chunk's header as its file declares it, whatever follows. */
+juce::MemoryBlock chunkHeader (const char* code, juce::uint32 declaredBytes, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.write (code, 4);
+    bigEndian ? out.writeIntBigEndian ((int) declaredBytes) : out.writeInt ((int) declaredBytes);
+    return out.getMemoryBlock();
+}
+
+/** A 16-bit mono PCM WAV file as a header declares it: `before` (chunks ahead of the format), the format at
+    `rate`, and a "data" chunk declaring `declaredBytes` of which `presentBytes` (a ramp) are there. */
+juce::MemoryBlock wavFile (const juce::MemoryBlock& before, juce::uint32 rate, juce::uint32 declaredBytes, int presentBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + before.getSize() + 24 + 8 + declaredBytes));
+    out.write ("WAVE", 4);
+    out << before << chunkHeader ("fmt ", 16, false);
+    out.writeShort (1); // PCM
+    out.writeShort (1);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) (rate * 2u));
+    out.writeShort (2);
+    out.writeShort (16);
+    out << chunkHeader ("data", declaredBytes, false);
+    for (int i = 0; i < presentBytes; ++i)
+        out.writeByte ((char) (i * 7));
+    return out.getMemoryBlock();
+}
+
+/** A 16-bit stereo AIFF file whose header declares 10 s at 384 kHz, with 64 bytes of samples. */
+juce::MemoryBlock aiffClaimingTenSeconds()
+{
+    constexpr juce::uint32 frames = 3840000, soundBytes = 8 + frames * 4;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 26 + 8 + soundBytes));
+    out.write ("AIFF", 4);
+    out << chunkHeader ("COMM", 18, true);
+    out.writeShortBigEndian (2);
+    out.writeIntBigEndian ((int) frames);
+    out.writeShortBigEndian (16);
+    // 384000 as an 80-bit extended float: 2^18 times 1.46484375.
+    out.writeShortBigEndian (16383 + 18);
+    out.writeInt64BigEndian ((juce::int64) ((juce::uint64) 384000 << (63 - 18)));
+    out << chunkHeader ("SSND", soundBytes, true);
+    out.writeIntBigEndian (0); // offset
+    out.writeIntBigEndian (0); // block size
+    for (int i = 0; i < 64; ++i)
+        out.writeByte ((char) (i * 7));
+    return out.getMemoryBlock();
+}
+
 class CabIrBlockTest : public ::testing::Test
 {
 protected:
@@ -347,7 +400,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
-        { "header cut short", cutShort, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "header cut short", cutShort, "IR incompleto (arquivo cortado): cut.wav" },
         { "a FIFO, which no writer will ever feed", fifo, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
         { "one sample over 10 s", writeWav ("long.wav", tenSecondsAndOne, 8000), "IR longo demais (maximo 10 s)." },
@@ -366,9 +419,11 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
     EXPECT_EQ (block->getLoadedFile(), longest);
 }
 
-TEST_F (CabIrBlockTest, AWavCutShortLoadsWithAWarningThatNamesIt)
+TEST_F (CabIrBlockTest, AWavCutShortIsRefusedWithAMessageThatNamesIt)
 {
     const auto block = makeBlock();
+    setParam (*block, rig::impulseParam::lowCut, 20.0f);
+    setParam (*block, rig::impulseParam::highCut, 20000.0f);
     const std::vector<Taps> taps { { { 0, 0.5f }, { 4000, 0.25f } } };
     const auto whole = writeWav ("whole.wav", taps);
     const auto cut = folder.getChildFile ("cut in half.wav");
@@ -379,7 +434,63 @@ TEST_F (CabIrBlockTest, AWavCutShortLoadsWithAWarningThatNamesIt)
     }
     EXPECT_EQ (block->loadFile (whole), "");
     EXPECT_EQ (block->loadFile (cut), "IR incompleto (arquivo cortado): cut in half.wav");
-    EXPECT_EQ (block->getLoadedFile(), cut) << "what there is of it plays";
+    EXPECT_EQ (block->getLoadedFile(), whole);
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (taps))) << "the whole response still plays";
+}
+
+// A header may claim gigabytes in a file of a hundred bytes: the load refuses it before it asks for more memory
+// than the file holds, and the response that was playing goes on.
+TEST_F (CabIrBlockTest, AHeaderThatClaimsMoreThanItsFileHoldsCostsNoMoreThanTheFile)
+{
+    const auto block = makeBlock();
+    setParam (*block, rig::impulseParam::lowCut, 20.0f);
+    setParam (*block, rig::impulseParam::highCut, 20000.0f);
+    const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
+    const auto goodFile = writeWav ("good.wav", good);
+    ASSERT_EQ (block->loadFile (goodFile), "");
+
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        juce::MemoryBlock bytes;
+        const char* expectedError;
+    };
+    const Case cases[] = {
+        { "16-bit mono at 400 MHz declaring 800,000,000 bytes, 64 there (108 bytes)", "claims 800 MB.wav",
+          wavFile ({}, 400000000, 800000000u, 64), "IR incompleto (arquivo cortado): claims 800 MB.wav" },
+        { "the highest rate declaring 0xFFFFFFFE bytes", "claims 4 GB.wav", wavFile ({}, 2147483647u, 0xFFFFFFFEu, 64),
+          "IR incompleto (arquivo cortado): claims 4 GB.wav" },
+        { "a metadata chunk declaring 2 GB before the format", "claims 2 GB of notes.wav",
+          wavFile (chunkHeader ("bext", 0x7FFFFFF0u, false), 48000, 64, 64), "IR incompleto (arquivo cortado): claims 2 GB of notes.wav" },
+        { "AIFF declaring 10 s of stereo at 384 kHz, 64 bytes there", "claims 10 s.aiff", aiffClaimingTenSeconds(),
+          "IR incompleto (arquivo cortado): claims 10 s.aiff" },
+        { "a whole file at 400 kHz", "too fast.wav", wavFile ({}, 400000, 64, 64), "Taxa do IR alta demais (maximo 384 kHz)." },
+    };
+    // The format readers' own objects and the message: about a kilobyte.
+    constexpr std::size_t readerBytes = 8 * 1024;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        juce::String error;
+        std::size_t bytesAskedFor = 0;
+        {
+            const testing_support::ScopedAllocationCounter counter;
+            error = block->loadFile (file);
+            bytesAskedFor = counter.bytesAskedFor();
+        }
+        EXPECT_EQ (error, c.expectedError);
+        EXPECT_LE (bytesAskedFor, (std::size_t) file.getSize() + readerBytes);
+        EXPECT_EQ (block->getLoadedFile(), goodFile);
+    }
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (good))) << "the good response still plays";
+
+    const auto fastest = folder.getChildFile ("fastest.wav");
+    const auto fastestBytes = wavFile ({}, 384000, 64, 64);
+    ASSERT_TRUE (fastest.replaceWithData (fastestBytes.getData(), fastestBytes.getSize()));
+    EXPECT_EQ (block->loadFile (fastest), "") << "384 kHz loads";
 }
 
 TEST_F (CabIrBlockTest, CutsShapeTheConvolvedSignal)
