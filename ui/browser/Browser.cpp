@@ -2,8 +2,8 @@
 
 #include "rig/blocks/capture/NamKind.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/model/BoundedText.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/CaptureKinds.h"
 #include "rig/services/UserRoot.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
@@ -37,13 +37,6 @@ void sortItems (juce::Array<Browser::Item>& rows, int first)
 }
 
 juce::String categoryTitle (rig::Category c) { return tr (rig::categoryName (c)); }
-
-/** The capture kinds the player chose per file ("namKinds"); anything that is not a JSON object holds none. */
-juce::var storedCaptureKinds (const juce::PropertiesFile& settings)
-{
-    const auto parsed = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
-    return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
-}
 
 /** The folder a file sits in, relative to the scanned folder; empty for the folder itself. */
 juce::String relativeFolder (const juce::File& file, const juce::File& folder)
@@ -136,7 +129,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
     if (c == rig::Category::namAmplifiers || c == rig::Category::overdrive)
     {
         const auto folder = folderFor (rig::Category::namAmplifiers);
-        const auto kinds = storedCaptureKinds (settings);
+        const auto kinds = rig::captureKinds::stored (settings);
         const auto* chosen = kinds.getDynamicObject();
         const bool wantPedals = c == rig::Category::overdrive;
         addFileRows (FolderScanner::captures, folder, into, [&] (const ScannedFile& scanned) {

@@ -1,8 +1,7 @@
 #include "ui/panel/BlockPanelCards.h"
 
 #include "rig/model/Block.h"
-#include "rig/model/BoundedText.h"
-#include "rig/services/SettingKeys.h"
+#include "rig/services/CaptureKinds.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -269,14 +268,7 @@ void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
     if (path.isEmpty())
         return;
 
-    auto kinds = rig::bounded::parseJson (settings.getValue (rig::settingKeys::namKinds));
-    if (kinds.getDynamicObject() == nullptr)
-        kinds = juce::var (new juce::DynamicObject());
-    if (selectedId >= 2)
-        kinds.getDynamicObject()->setProperty (path, selectedId - 1);
-    else
-        kinds.getDynamicObject()->removeProperty (path);
-    settings.setValue (rig::settingKeys::namKinds, juce::JSON::toString (kinds, true));
+    rig::captureKinds::remember (settings, path, selectedId - 1);
 }
 
 //======================================================================================================

@@ -1,5 +1,6 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/DamagedFiles.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/browser/Browser.h"
@@ -121,14 +122,16 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         const char* name;
         const char* stored; // the "namKinds" setting, with PATH standing for the capture's full path
         bool underOverdrive;
+        bool unreadable; // kept beside the settings file, and the player told
     };
     const Case cases[] = {
-        { "an amp stored as a pedal", "{\"PATH\": 3}", true },
-        { "a pedal stored as an amp", "{\"PATH\": 1}", false },
-        { "another file stored", "{\"/elsewhere/x.nam\": 3}", false },
-        { "a setting that is not an object", "[3]", false },
-        { "a setting that is not JSON", "pedal!", false },
+        { "an amp stored as a pedal", "{\"PATH\": 3}", true, false },
+        { "a pedal stored as an amp", "{\"PATH\": 1}", false, false },
+        { "another file stored", "{\"/elsewhere/x.nam\": 3}", false, false },
+        { "a setting that is not an object", "[3]", false, true },
+        { "a setting that is not JSON", "pedal!", false, true },
     };
+    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -144,6 +147,9 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         const bool listedAsPedal = rowNamed (browser, "Plexi") != nullptr;
         EXPECT_EQ (listedAsPedal, c.underOverdrive);
         EXPECT_NE (listedAsAmp, listedAsPedal);
+        EXPECT_EQ (keptAs.existsAsFile(), c.unreadable);
+        EXPECT_EQ (rig::takeSetAsideNote().isNotEmpty(), c.unreadable);
+        keptAs.deleteFile();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "rig/services/DamagedFiles.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -75,6 +76,10 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
     block.setLoadedFile (juce::File (path));
     rig::appSettings().setValue (rig::settingKeys::namKinds, "not json");
     list.setSelectedId (1, juce::sendNotificationSync);
+    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
+    EXPECT_EQ (keptAs.loadFileAsString(), "not json") << "what cannot be read is kept before it is written over";
+    EXPECT_TRUE (rig::takeSetAsideNote().isNotEmpty());
+    keptAs.deleteFile();
     list.setSelectedId (4, juce::sendNotificationSync); // "Pedal"
     EXPECT_EQ ((int) kinds()[juce::Identifier (path)], 3);
     EXPECT_FALSE (rig::appSettings().getValue (rig::settingKeys::namKinds).containsChar ('\n'));
