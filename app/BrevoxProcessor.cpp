@@ -27,16 +27,28 @@ juce::String serialiseDouble (double value)
     return juce::String (text, (size_t) (written.ptr - text));
 }
 
-/** Whether the saved state's XML, in `copyXmlToBinary`'s layout, nests shallowly enough for JUCE's recursive
-    parser: the holder keeps the state in a settings file any program can write. */
-bool stateNestingWithin (const void* data, int sizeInBytes)
+/** Whether the saved state is in `copyXmlToBinary`'s layout: its XML text after a magic number and a length. */
+bool isXmlState (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 xmlMagic = 0x21324356;
-    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlMagic)
-        return true; // not XML: getXmlFromBinary refuses it
+    return sizeInBytes > 8 && juce::ByteOrder::littleEndianInt (data) == xmlMagic;
+}
+
+/** The saved state as text: its XML, or its bytes in base64 when it is not in `copyXmlToBinary`'s layout. */
+juce::String stateText (const void* data, int sizeInBytes)
+{
+    if (! isXmlState (data, sizeInBytes))
+        return juce::MemoryBlock (data, (size_t) juce::jmax (0, sizeInBytes)).toBase64Encoding();
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto* text = static_cast<const char*> (data) + 8;
-    return rig::bounded::xmlWithinLimits (juce::String::fromUTF8 (text, juce::jlimit (0, sizeInBytes - 8, length)));
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jlimit (0, sizeInBytes - 8, length));
+}
+
+/** Whether the saved state's XML nests shallowly enough for JUCE's recursive parser: the holder keeps the state
+    in a settings file any program can write. */
+bool stateNestingWithin (const void* data, int sizeInBytes)
+{
+    // Not XML: getXmlFromBinary refuses it.
+    return ! isXmlState (data, sizeInBytes) || rig::bounded::xmlWithinLimits (stateText (data, sizeInBytes));
 }
 } // namespace
 
@@ -201,11 +213,21 @@ void BrevoxProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // What cannot be read is kept beside the settings, where the holder's next save would write over it.
+    const auto keepDamaged = [this, data, sizeInBytes] {
+        rig::keepDamagedText (settings.getFile().getSiblingFile ("savedState.xml"), stateText (data, sizeInBytes));
+    };
     if (! stateNestingWithin (data, sizeInBytes))
+    {
+        keepDamaged();
         return;
+    }
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
+    {
+        keepDamaged();
         return;
+    }
 
     for (auto* child : xml->getChildIterator())
         if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
@@ -214,7 +236,10 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
             break;
         }
 
-    const auto rigJson = rig::bounded::parseJson (xml->getStringAttribute ("rig"));
+    const auto rigText = xml->getStringAttribute ("rig");
+    const auto rigJson = rig::bounded::parseJson (rigText);
+    if (rigText.isNotEmpty() && rigJson.isVoid())
+        keepDamaged();
     const auto presetPath = xml->getStringAttribute ("presetFile");
     const auto presetFile = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File();
 

@@ -65,6 +65,8 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& dest) override;
+    /** Restores a saved state. One that cannot be read, whole or its rig, is kept beside the settings file as
+        "savedState.xml.damaged" (`keepDamagedText`, so the status line tells the player). */
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     /** Every tick shows a start note that is waiting (the files set aside at start, the earlier data folder's copy

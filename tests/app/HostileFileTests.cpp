@@ -5,6 +5,7 @@
 
 #include "platform/XdgFolders.h"
 #include "rig/model/LoadTexts.h"
+#include "rig/services/CaptureKinds.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
 #include "tests/support/Deadline.h"
@@ -30,10 +31,10 @@ juce::String nested (const char* open, const char* close, int levels)
 const juce::String deepJson = nested ("[", "]", 100000);
 
 /** An object of 200,000 keys: JUCE's objects look each new key up among all before it. */
-juce::String wideObject()
+juce::String wideObject (int keys = 200000)
 {
     std::string text = "{";
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < keys; ++i)
         text += (i > 0 ? ", \"k" : "\"k") + std::to_string (i) + "\": 0";
     return text + "}";
 }
@@ -144,28 +145,93 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     EXPECT_EQ (p.status.text(), "");
 }
 
-TEST_F (HostileFiles, ASavedStateNestedTooDeepIsIgnored)
+/** A saved state in `copyXmlToBinary`'s layout holding any text, XML or not. */
+juce::MemoryBlock binaryState (const juce::String& xml)
+{
+    juce::MemoryBlock raw;
+    juce::MemoryOutputStream out (raw, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out << xml;
+    out.writeByte (0);
+    out.flush();
+    return raw;
+}
+
+// The holder writes the state over at exit: one that cannot be read is kept, and the player is told where.
+TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettings)
 {
     // Named, so that a state that was ignored and one that reset the rig to the starter one look different.
     ASSERT_EQ (p.presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")), "");
 
-    juce::XmlElement state ("BrevoxState");
-    state.setAttribute ("rig", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (state, data);
-    p.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (p.rig.getName(), "Named");
-
+    const auto withRig = [] (const juce::String& rigJson) {
+        juce::XmlElement state ("BrevoxState");
+        state.setAttribute ("rig", rigJson);
+        return state.toString (juce::XmlElement::TextFormat().singleLine());
+    };
+    const auto deepRig = withRig ("{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
+    const auto wideRig = withRig (wideObject (20000));
     const auto deepXml = "<BrevoxState>" + nested ("<a>", "</a>", 100000) + "</BrevoxState>";
-    juce::MemoryBlock raw;
-    juce::MemoryOutputStream out (raw, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) deepXml.getNumBytesAsUTF8());
-    out << deepXml;
-    out.writeByte (0);
-    out.flush();
-    p.setStateInformation (raw.getData(), (int) raw.getSize());
-    EXPECT_EQ (p.rig.getName(), "Named");
+    const juce::MemoryBlock notXml ("not a state", 11);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        juce::String kept;
+    };
+    const Case cases[] = {
+        { "a rig nested 100,000 deep", binaryState (deepRig), deepRig },
+        { "a rig of 20,000 keys", binaryState (wideRig), wideRig },
+        { "XML nested 100,000 deep", binaryState (deepXml), deepXml },
+        { "no XML at all", notXml, notXml.toBase64Encoding() },
+    };
+    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("savedState.xml.damaged");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const testing_support::Deadline deadline (c.name);
+        rig::takeSetAsideNote();
+        p.setStateInformation (c.state.getData(), (int) c.state.getSize());
+        EXPECT_EQ (p.rig.getName(), "Named");
+        EXPECT_TRUE (keptAs.loadFileAsString() == c.kept) << "kept whole";
+        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        keptAs.deleteFile();
+    }
+}
+
+// A choice of capture kind rewrites the stored kinds: one that cannot be read is kept first, and the player told.
+TEST_F (HostileFiles, StoredCaptureKindsThatCannotBeReadAreKeptBesideTheSettings)
+{
+    const auto objectOf = [] (int files) {
+        auto kinds = juce::var (new juce::DynamicObject());
+        for (int i = 0; i < files; ++i)
+            kinds.getDynamicObject()->setProperty ("/capturas/c" + juce::String (i) + ".nam", 3);
+        return juce::JSON::toString (kinds, true);
+    };
+    const juce::String cases[] = { objectOf (rig::captureKinds::maxFiles + 1), "{\"/a.nam\": " + deepJson + "}", "[3]" };
+
+    auto& settings = rig::appSettings();
+    const auto keptAs = settings.getFile().getSiblingFile ("namKinds.json.damaged");
+    for (const auto& stored : cases)
+    {
+        SCOPED_TRACE (stored.substring (0, 20));
+        settings.setValue (rig::settingKeys::namKinds, stored);
+        rig::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
+        EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
+        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (settings.getValue (rig::settingKeys::namKinds), "{\"/capturas/Plexi.nam\": 3}");
+        keptAs.deleteFile();
+    }
+
+    // The program's own writes stay readable: with every place taken, the file chosen first gives way.
+    settings.setValue (rig::settingKeys::namKinds, objectOf (rig::captureKinds::maxFiles));
+    rig::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
+    const auto kinds = rig::captureKinds::stored (settings);
+    EXPECT_FALSE (keptAs.exists());
+    ASSERT_NE (kinds.getDynamicObject(), nullptr);
+    EXPECT_EQ (kinds.getDynamicObject()->getProperties().size(), rig::captureKinds::maxFiles);
+    EXPECT_FALSE (kinds.getDynamicObject()->hasProperty ("/capturas/c0.nam"));
+    EXPECT_EQ ((int) kinds["/capturas/Plexi.nam"], 3);
 }
 
 // A saved state may name any file as the current preset; "Salvar" writes over the current one without asking.
