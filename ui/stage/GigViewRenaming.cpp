@@ -10,7 +10,8 @@ namespace ui
 {
 namespace
 {
-constexpr int presetNameLimit = 40;
+// As many characters as Save-as keeps in a preset's file name: a name the stage cannot hold would be cut on Return.
+constexpr int presetNameLimit = 128;
 constexpr int cardNameLimit = 32;
 
 juce::String sceneDefaultName (int scene)

@@ -44,8 +44,8 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     ASSERT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
     EXPECT_EQ (view->renaming().renameEditor.getText(), ui::trAuto ("Novo preset"));
     EXPECT_FALSE (view->renaming().originalNameButton.isVisible());
-    type (*view, juce::String::repeatedString ("a", 50));
-    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 40);
+    type (*view, juce::String::repeatedString ("a", 150));
+    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 128);
     type (*view, "  Solo limpo  ");
     view->renaming().saveNameButton.onClick();
     EXPECT_EQ (p.rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
@@ -65,6 +65,19 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     type (*view, " Ponte ");
     view->renaming().commit();
     EXPECT_EQ (p.rig.customSceneName (3), "Ponte");
+}
+
+// Save-as names a preset with up to 128 characters: opening the rename on one and pressing Return keeps them all.
+TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
+{
+    setMode (tv::Footswitches::preset);
+    const auto longest = juce::String::repeatedString ("Solo ", 25) + "fim";
+    ASSERT_EQ (longest.length(), 128);
+    p.rig.setName (longest);
+    view->renameButton.onClick();
+    EXPECT_EQ (view->renaming().renameEditor.getText(), longest);
+    view->renaming().renameEditor.onReturnKey();
+    EXPECT_EQ (p.rig.getName(), longest);
 }
 
 TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
