@@ -185,6 +185,8 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
         { "XML nested 100,000 deep", binaryState (deepXml), deepXml },
         { "no XML at all", notXml, notXml.toBase64Encoding() },
     };
+    // The holder keeps the state in the settings file, so the settings' folder is there to keep it in.
+    ASSERT_TRUE (rig::appSettings().save());
     const auto keptAs = rig::appSettings().getFile().getSiblingFile ("savedState.xml.damaged");
     for (const auto& c : cases)
     {
