@@ -30,6 +30,11 @@ bool hasJsonExtension (const std::string& name)
                        [] (char lower, char c) { return lower == (char) std::tolower ((unsigned char) c); });
 }
 
+bool isInPresetFolder (const juce::File& file)
+{
+    return file.getParentDirectory() == PresetLibrary::presetFolder();
+}
+
 int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
 {
     for (int i = 0; i < list.size(); ++i)
@@ -71,6 +76,26 @@ bool PresetLibrary::isPresetObject (const juce::var& preset)
 bool PresetLibrary::isSavableInPlace (const juce::File& file)
 {
     return file.hasFileExtension ("json") && (! file.exists() || isPresetObject (rig::readJsonFile (file)));
+}
+
+juce::File PresetLibrary::presetFileNamed (const juce::String& typedName)
+{
+    const auto stem = rig::legalFileStem (typedName);
+    return stem.isEmpty() ? juce::File() : presetFolder().getChildFile (stem + ".json");
+}
+
+bool PresetLibrary::mayWriteInPlace (const juce::File& file) const
+{
+    return (isInPresetFolder (file) || chosenElsewhere.contains (file)) && isSavableInPlace (file);
+}
+
+juce::File PresetLibrary::caseTwinOf (const juce::File& file) const
+{
+    presetListTime = 0; // a twin saved a moment ago counts
+    for (const auto& listed : refreshedPresetList())
+        if (listed != file && listed.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            return listed;
+    return {};
 }
 
 juce::var PresetLibrary::stateJson() const
@@ -128,6 +153,8 @@ void PresetLibrary::applyPreloaded()
     applyNow (done.preset, std::move (done.preload));
     if (done.then)
         done.then();
+    if (done.saveInto != juce::File())
+        saveNow (done.saveInto);
 }
 
 void PresetLibrary::dropPendingPreset()
@@ -285,8 +312,10 @@ const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
             presetList.add (juce::File (juce::String::fromUTF8 (it->path().c_str())));
     }
     // Sorted before it is cut, so the presets listed are the first by name, whatever order the system gives.
+    // Names that differ only in case keep one order, or each reading could swap them under the player's steps.
     std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
-        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+        const int ignoringCase = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return ignoringCase != 0 ? ignoringCase < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
     });
     if (presetList.size() > maxListedPresets)
     {
@@ -326,6 +355,8 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
     if (! isPresetObject (preset))
         return reportFailure ("Preset invalido.");
 
+    if (! isInPresetFolder (file))
+        chosenElsewhere.addIfNotAlreadyThere (file);
     applyThen (preset, file, [this, file] {
         currentPresetFile = file;
         showCurrentBank();
@@ -337,16 +368,30 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
 
 juce::String PresetLibrary::savePreset (const juce::File& file)
 {
-    // Saving over the preset that is on its way saves that preset: it takes over now, its late files going on
-    // loading, instead of the rig it replaces being written into its file. Anywhere else what is saved is the rig
-    // the player hears, and the preset still waiting for its files is dropped.
-    if (pending && rig::isSameFile (file, pending->file))
+    // The player asked for another preset a moment ago: that change goes on, its files loading while the old
+    // preset plays, and what is saved is the preset on its way once it has taken over. The rig that plays now is
+    // being left, so it is written nowhere, and above all not into its own file as the incoming preset.
+    if (pending)
     {
-        search.cancel();
-        applyPreloaded();
+        if (rig::isSameFile (file, currentPresetFile) && ! rig::isSameFile (file, pending->file))
+            return reportFailure ("Nada salvo: o preset esta mudando.");
+        pending->saveInto = file;
+        return {};
     }
-    else
-        dropPendingPreset();
+    return saveNow (file);
+}
+
+bool PresetLibrary::saveInPlace()
+{
+    const auto file = stateFile();
+    if (file == juce::File() || ! mayWriteInPlace (file))
+        return false;
+    savePreset (file);
+    return true;
+}
+
+juce::String PresetLibrary::saveNow (const juce::File& file)
+{
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.getName().isEmpty();
     const auto name = rename ? file.getFileNameWithoutExtension() : rig.getName();
@@ -358,6 +403,8 @@ juce::String PresetLibrary::savePreset (const juce::File& file)
 
     rig.setName (name);
     currentPresetFile = file;
+    if (! isInPresetFolder (file))
+        chosenElsewhere.addIfNotAlreadyThere (file);
     presetListTime = 0;
     status.show ("Preset salvo: " + file.getFileName());
     return {};

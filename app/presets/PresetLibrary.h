@@ -36,9 +36,12 @@ public:
     static juce::File presetFolder();
     /** Whether a parsed value can be applied as a preset: an object with "paths". */
     static bool isPresetObject (const juce::var& preset);
-    /** Whether "Salvar" may write the preset into the file in place: a ".json" file that holds a preset object,
-        or none yet (writing it replaces nothing). */
+    /** Whether the file can take a preset: a ".json" file that holds a preset object, or none yet (writing it
+        replaces nothing). */
     static bool isSavableInPlace (const juce::File& file);
+    /** The preset folder's file for a name the player typed, made by `rig::legalFileStem`; none when nothing
+        usable is left. Every preset file the program names comes from here. */
+    static juce::File presetFileNamed (const juce::String& typedName);
     /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
     static juce::String presetCode (int index);
 
@@ -55,8 +58,9 @@ public:
         new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once its files are in,
         or after `PresetPreload::deadlineMs` with the late ones silent and named in the status. */
     void applyRigJson (const juce::var& preset);
-    /** The saved state: applies the rig when it is a preset object, then takes the file it came from when "Salvar"
-        may write into it (a saved state may name any file, and "Salvar" writes over the current one unasked). */
+    /** The saved state: applies the rig when it is a preset object, then takes the file it came from when it can
+        take a preset (a saved state may name any file). "Salvar" writes it in place only where
+        `mayWriteInPlace` allows. */
     void restore (const juce::var& preset, const juce::File& file);
     /** A preset asked for waits for its block files: for the search for the moved ones, or for their loads. */
     bool isPresetWaiting() const { return pending.has_value(); }
@@ -78,9 +82,21 @@ public:
     /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
         which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
-    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. A preset
-        waiting for its files takes over first when `file` is its own, and is dropped otherwise. */
+    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. During a
+        preset change the change goes on and the write waits for the incoming preset, then saves it (a failure
+        then goes to the status only; a later choice of preset drops it with the change); into the file of the
+        preset being left it writes nothing and says so. */
     juce::String savePreset (const juce::File& file);
+    /** The save key: saves into the file of the preset that plays, or of the one on its way, when "Salvar" may
+        write it in place (`mayWriteInPlace`). False, writing nothing, when it may not: the caller asks for a
+        name. */
+    bool saveInPlace();
+    /** Whether "Salvar" may write over the file unasked: a file that can take a preset, in the preset folder or
+        opened or saved by the player since the program started (a saved state may name any file). */
+    bool mayWriteInPlace (const juce::File& file) const;
+    /** A preset of the preset folder whose name differs from the file's only in case, which a save would set
+        beside it; none when there is none. */
+    juce::File caseTwinOf (const juce::File& file) const;
     /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
         there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
         success; else the failure text, which also goes to the status, and the file and the rig's name stay as
@@ -122,10 +138,14 @@ private:
         juce::File file;
         std::function<void()> then;
         std::unique_ptr<PresetPreload> preload;
+        /** Where a save asked for during the change writes the preset once it has taken over; none without. */
+        juce::File saveInto;
     };
 
     const juce::Array<juce::File>& refreshedPresetList() const;
     juce::String reportFailure (const juce::String& text);
+    /** Writes the rig that plays into the file, naming it after a new file. */
+    juce::String saveNow (const juce::File& file);
     void rigReplaced();
     /** Applies the preset and runs `then`, at once when no block file is missing, else once they are looked for. */
     void applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then);
@@ -150,6 +170,8 @@ private:
     mutable int unnamedPresets = 0;
     mutable bool presetListCut = false;
     juce::File currentPresetFile;
+    /** Files outside the preset folder that the player opened or saved since the program started. */
+    juce::Array<juce::File> chosenElsewhere;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;
     /** The preload of the preset that plays, kept while files it was late with still load. */

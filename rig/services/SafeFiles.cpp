@@ -30,9 +30,38 @@ bool writeTextFile (const juce::File& target, const juce::String& text)
     return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+namespace
+{
+/** C0 and C1 controls, and the marks and embeddings that reorder text on screen (a right-to-left override
+    makes "evil.json.exe" look like another name). */
+juce::String invisibleControls()
+{
+    juce::String controls;
+    const auto addRange = [&controls] (juce::juce_wchar first, juce::juce_wchar last) {
+        for (auto c = first; c <= last; ++c)
+            controls += c;
+    };
+    addRange (0x01, 0x1f);
+    addRange (0x7f, 0x9f);
+    addRange (0x61c, 0x61c);
+    addRange (0x200e, 0x200f);
+    addRange (0x202a, 0x202e);
+    addRange (0x2066, 0x2069);
+    return controls;
+}
+
+// A name's bytes on Linux: 255, less ".json" and the temporary's dot, random suffix and ".part".
+constexpr size_t maxFileStemBytes = 255 - 5 - 15;
+} // namespace
+
 juce::String legalFileStem (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name.trim()).trim().trimCharactersAtStart (".").trim();
+    const auto visible = name.removeCharacters (invisibleControls());
+    auto stem = juce::File::createLegalFileName (visible.trim()).trim().trimCharactersAtStart (".").trim();
+    stem = stem.substring (0, maxFileStemLength);
+    while (stem.getNumBytesAsUTF8() > maxFileStemBytes)
+        stem = stem.dropLastCharacters (1);
+    return stem.trim();
 }
 
 juce::var readJsonFile (const juce::File& file)

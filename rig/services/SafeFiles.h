@@ -11,10 +11,15 @@ namespace rig
 */
 bool writeTextFile (const juce::File& target, const juce::String& text);
 
+/** Most characters of a stem made from a typed name, as many as a preset's name holds. */
+constexpr int maxFileStemLength = 128;
+
 /**
     A name typed by the player made into a file name that stays inside its folder: trimmed, without the
-    characters file names cannot hold (path separators among them) and without leading dots, so it can be
-    neither a parent reference nor a hidden file. Empty when nothing usable is left.
+    characters file names cannot hold (path separators among them), without control characters and the
+    invisible ones that turn text around (a name must read as it is stored), and without leading dots, so it can
+    be neither a parent reference nor a hidden file. At most `maxFileStemLength` characters, and short enough in
+    bytes for the file and `writeTextFile`'s temporary beside it. Empty when nothing usable is left.
 */
 juce::String legalFileStem (const juce::String& name);
 
@@ -22,9 +27,10 @@ juce::String legalFileStem (const juce::String& name);
     is never waited on) or when it is larger or nests deeper than any file the program writes. */
 juce::var readJsonFile (const juce::File& file);
 
-/** Whether two files are the same one to the player: full paths equal ignoring case. */
+/** Whether two paths name the same file as the file system compares names: where case matters (Linux),
+    "Lead.json" and "lead.json" are two presets. */
 inline bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    return a == b;
 }
 } // namespace rig

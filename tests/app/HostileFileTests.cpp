@@ -8,6 +8,7 @@
 #include "rig/services/CaptureKinds.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
+#include "rig/services/SafeFiles.h"
 #include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -236,27 +239,32 @@ TEST_F (HostileFiles, StoredCaptureKindsThatCannotBeReadAreKeptBesideTheSettings
     EXPECT_EQ ((int) kinds["/capturas/Plexi.nam"], 3);
 }
 
-// A saved state may name any file as the current preset; "Salvar" writes over the current one without asking.
+// A saved state may name any file as the current preset. "Salvar" writes in place only over a preset of the
+// preset folder, or one the player opened or saved since the program started; for any other it asks for a name.
 TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
 {
-    const auto home = juce::File ("~").getChildFile ("HostileFiles-current-preset");
+    const auto home = juce::File ("~").getChildFile ("HostileFiles-current-preset-" + juce::String (getpid()));
     ASSERT_TRUE (home.createDirectory());
     struct Case
     {
         const char* fileName;
         const char* text;
+        bool inPresetFolder;
         bool kept;
+        bool savedInPlace;
     };
     const Case cases[] = {
-        { "notes.txt", "the set list for Friday", false },
-        { "settings.json", "{\"volume\": 3}", false },
-        { "preset.txt", "{\"name\": \"Text\", \"paths\": []}", false },
-        { "Outside.json", "{\"name\": \"Outside\", \"paths\": []}", true }, // a preset opened from another folder
+        { "notes.txt", "the set list for Friday", false, false, false },
+        { "settings.json", "{\"volume\": 3}", false, false, false },
+        { "preset.txt", "{\"name\": \"Text\", \"paths\": []}", false, false, false },
+        { "other.json", "{\"paths\": 1, \"volume\": 3}", false, true, false },
+        { "Outside.json", "{\"name\": \"Outside\", \"paths\": []}", false, true, false }, // a preset of another folder
+        { "Mine.json", "{\"name\": \"Mine\", \"paths\": []}", true, true, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fileName);
-        const auto file = home.getChildFile (c.fileName);
+        const auto file = (c.inPresetFolder ? tv::PresetLibrary::presetFolder() : home).getChildFile (c.fileName);
         ASSERT_TRUE (file.replaceWithText (c.text));
         juce::XmlElement state ("BrevoxState");
         state.setAttribute ("rig", "{\"name\": \"Restored\", \"paths\": []}");
@@ -267,16 +275,60 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
 
         EXPECT_EQ (p.rig.getName(), "Restored");
         EXPECT_EQ (p.presets.getCurrentPresetFile(), c.kept ? file : juce::File());
-        if (p.presets.getCurrentPresetFile() != juce::File()) // what the main view's "Salvar" does
-        {
-            EXPECT_EQ (p.presets.savePreset (p.presets.getCurrentPresetFile()), "");
-        }
-        if (! c.kept)
-        {
-            EXPECT_EQ (file.loadFileAsString(), c.text);
-        }
+        EXPECT_EQ (p.presets.saveInPlace(), c.savedInPlace); // the main view's "Salvar"
+        EXPECT_EQ (file.loadFileAsString() == c.text, ! c.savedInPlace);
     }
+
+    // The player opens a preset of another folder: from then on "Salvar" writes it in place.
+    const auto outside = home.getChildFile ("Outside.json");
+    ASSERT_EQ (p.presets.loadPreset (outside), "");
+    p.rig.setName ("Edited");
+    EXPECT_TRUE (p.presets.saveInPlace());
+    EXPECT_EQ (rig::readJsonFile (outside)["name"].toString(), "Edited");
     home.deleteRecursively();
+}
+
+// "03 Lead" and "03 lead" are two presets on a file system where case matters: every way of stepping reaches each
+// preset of the bank in turn, both ways, and the one that plays is the one shown.
+TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
+{
+    const char* names[] = { "01 Alpha", "02 Beta", "03 Lead", "03 lead", "04 Zeta" };
+    for (const auto* name : names)
+        writePreset (juce::String (name) + ".json", "{\"name\": \"" + juce::String (name) + "\", \"paths\": []}");
+    const auto list = p.presets.getPresetList();
+    ASSERT_EQ (list.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ (list[i].getFileNameWithoutExtension(), names[i]) << "listed by name, the capital first";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (tv::PresetLibrary&, int)> step;
+    };
+    const Case cases[] = {
+        { "the header's and the stage view's arrows", [] (tv::PresetLibrary& presets, int delta) { presets.stepPreset (delta); } },
+        { "the stage view's rows", [] (tv::PresetLibrary& presets, int delta) {
+             const int count = presets.getPresetList().size();
+             presets.selectPresetIndex ((presets.getCurrentPresetIndex() + delta + count) % count);
+         } },
+    };
+    for (const auto& c : cases)
+        for (const int delta : { 1, -1 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (delta > 0 ? " forwards" : " backwards"));
+            ASSERT_EQ (p.presets.loadPreset (list[0]), "");
+            for (int step = 1; step <= 5; ++step)
+            {
+                const int expected = ((delta * step) % 5 + 5) % 5;
+                c.step (p.presets, delta);
+                EXPECT_EQ (p.rig.getName(), names[expected]) << "step " << step;
+                EXPECT_EQ (p.presets.getCurrentPresetIndex(), expected) << "step " << step;
+                EXPECT_EQ (tv::PresetLibrary::presetCode (p.presets.getCurrentPresetIndex()), tv::PresetLibrary::presetCode (expected));
+                EXPECT_EQ (p.presets.presetDisplayName (expected), names[expected]);
+                for (int other = 0; other < 5; ++other)
+                    EXPECT_EQ (p.presets.isCurrentPreset (list[other]), other == expected) << "step " << step << ", preset " << other;
+            }
+        }
 }
 
 // A folder of more presets than a list holds keeps the first by name, whatever order the system lists them in,

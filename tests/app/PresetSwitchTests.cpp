@@ -289,9 +289,9 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     EXPECT_EQ (player.firstDry (asked, end), -1);
 }
 
-// A save while a preset waits for its files loses neither preset: into the file of the preset that plays it
-// writes that preset and drops the one waiting; into the waiting preset's own file it saves that preset, which
-// takes over at once with its files going on loading.
+// A save while a preset waits for its files loses neither preset: into the file of the preset being left it
+// writes nothing and says so, and the preset waiting goes on to play; into the waiting preset's own file it
+// waits for that preset and saves it once it has taken over.
 TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
 {
     steadyPeak (1);
@@ -300,25 +300,73 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     const auto captureIn = [] (const juce::File& file) {
         return rig::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
     };
-    const auto captureA = captureIn (files[0]), captureB = captureIn (files[1]);
+    const auto captureB = captureIn (files[1]);
+    const auto textA = files[0].loadFileAsString();
 
     ASSERT_EQ (p.presets.loadPreset (files[1]), "");
     ASSERT_TRUE (p.presets.isPresetWaiting());
-    ASSERT_EQ (p.presets.savePreset (files[0]), "");
-    EXPECT_FALSE (p.presets.isPresetWaiting());
+    EXPECT_EQ (p.presets.savePreset (files[0]), "Nada salvo: o preset esta mudando.");
+    EXPECT_TRUE (p.presets.isPresetWaiting()) << "the change goes on";
     EXPECT_EQ (p.rig.getName(), "A");
-    EXPECT_EQ (captureIn (files[0]), captureA);
+    EXPECT_EQ (files[0].loadFileAsString(), textA);
 
-    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.presets.isPresetWaiting());
     ASSERT_EQ (p.presets.savePreset (files[1]), "");
-    EXPECT_FALSE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.getName(), "B");
+    EXPECT_TRUE (p.presets.isPresetWaiting()) << "the save waits for the preset";
+    disk->holdUntilReleased = false;
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
     EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
     EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
     EXPECT_EQ (captureIn (files[1]), captureB);
+    EXPECT_EQ (p.status.text(), "Preset salvo: b.json");
+    EXPECT_EQ (files[0].loadFileAsString(), textA);
+}
 
-    disk->holdUntilReleased = false;
-    EXPECT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+// "Salvar" a moment after another preset was asked for, from the preset menu or the header's arrow, while its
+// capture still loads: the change goes on, the old preset plays until the new one is in and then the new one is
+// heard and shown, saved into its own file; the file of the preset left is not written.
+TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIntoItsOwnFile)
+{
+    const float steadyB = steadyPeak (1);
+    const auto captureIn = [] (const juce::File& file) {
+        return rig::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
+    };
+    const auto captureB = captureIn (files[1]);
+    struct Case
+    {
+        const char* name;
+        std::function<void (PresetSwitch&)> ask;
+    };
+    const Case cases[] = {
+        { "preset menu", [] (PresetSwitch& f) { f.p.presets.loadPreset (f.files[1]); } },
+        { "header arrow", [] (PresetSwitch& f) { f.p.presets.stepPreset (1); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        disk->holdUntilReleased = false;
+        steadyPeak (0);
+        const auto textA = files[0].loadFileAsString();
+        disk->holdUntilReleased = true;
+
+        const int asked = player.played();
+        c.ask (*this);
+        player.pumpFor (150);
+        ASSERT_TRUE (p.presets.isPresetWaiting()) << "the save must come during the change";
+        EXPECT_TRUE (p.presets.saveInPlace()); // the main view's "Salvar"
+        disk->holdUntilReleased = false;
+
+        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+        EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
+        EXPECT_EQ (p.presets.getCurrentPresetIndex(), 1) << "the header and the stage view show B";
+        EXPECT_EQ (p.status.text(), "Preset salvo: b.json");
+        EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
+        EXPECT_EQ (captureIn (files[1]), captureB);
+        EXPECT_EQ (files[0].loadFileAsString(), textA) << "the file of the preset left is not written";
+
+        const int from = player.pumpBuffers (settleBuffers);
+        const int end = player.pumpBuffers (measureBuffers);
+        EXPECT_NEAR (decibels (player.peak (from, end)), decibels (steadyB), 1.0f) << "B is heard";
+        EXPECT_EQ (player.firstDry (asked, end), -1);
+    }
 }
 } // namespace

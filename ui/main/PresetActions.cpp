@@ -78,9 +78,7 @@ void PresetActions::newPreset()
 
 void PresetActions::save()
 {
-    if (parts.presets.getCurrentPresetFile() != juce::File())
-        parts.presets.savePreset (parts.presets.getCurrentPresetFile());
-    else
+    if (! parts.presets.saveInPlace())
         savePresetAs();
 }
 
@@ -108,26 +106,31 @@ void PresetActions::saveDialogFinished (int result)
     if (saveDialog == nullptr)
         return;
     auto* field = saveDialog->getTextEditor ("name");
-    const auto name = juce::File::createLegalFileName (field != nullptr ? field->getText().trim() : juce::String());
+    const auto file = tv::PresetLibrary::presetFileNamed (field != nullptr ? field->getText() : juce::String());
     saveDialog.reset();
-    if (result != 1 || name.isEmpty())
+    if (result != 1 || file == juce::File())
         return;
 
-    const auto file = tv::PresetLibrary::presetFolder().getChildFile (name + ".json");
-    if (! file.existsAsFile())
-    {
+    if (file.existsAsFile())
+        askBeforeSaving (tr ("Substituir preset?"), overwriteQuestion (file.getFileNameWithoutExtension()), tr ("Substituir"), file);
+    else if (const auto twin = parts.presets.caseTwinOf (file); twin != juce::File())
+        askBeforeSaving (tr ("Salvar preset como"), caseTwinQuestion (twin.getFileNameWithoutExtension()), tr ("Salvar"), file);
+    else
         saveAs (file);
-        return;
-    }
+}
+
+void PresetActions::askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
+                                     const juce::File& file)
+{
     const auto question = juce::MessageBoxOptions()
                               .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                              .withTitle (tr ("Substituir preset?"))
-                              .withMessage (overwriteQuestion (name))
-                              .withButton (tr ("Substituir"))
+                              .withTitle (title)
+                              .withMessage (message)
+                              .withButton (confirm)
                               .withButton (tr ("Cancelar"));
     juce::AlertWindow::showAsync (question, [safe = juce::WeakReference<PresetActions> (this), file] (int answer) {
         if (auto* actions = safe.get())
-            actions->overwriteAnswered (answer, file);
+            actions->saveAnswered (answer, file);
     });
 }
 
@@ -136,7 +139,12 @@ juce::String PresetActions::overwriteQuestion (const juce::String& legalName)
     return tr ("Ja existe um preset com esse nome:") + " \"" + legalName + "\"";
 }
 
-void PresetActions::overwriteAnswered (int result, const juce::File& file)
+juce::String PresetActions::caseTwinQuestion (const juce::String& twinName)
+{
+    return tr ("Ja existe um preset com esse nome em outras maiusculas:") + " \"" + twinName + "\"";
+}
+
+void PresetActions::saveAnswered (int result, const juce::File& file)
 {
     if (result == 1)
         saveAs (file);

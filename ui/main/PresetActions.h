@@ -12,7 +12,7 @@ namespace ui
 /**
     What the player does with preset files from the main view: the preset menu (new, open, save as, the folder,
     the host's audio settings, the presets of the folder), the save key (in place, or under a typed name with a
-    question before a preset is replaced) and the open chooser. Each step is one call of the preset library; the
+    question before a preset is replaced or gets a twin in other capitals) and the open chooser. Each step is one call of the preset library; the
     dialogs and the chooser answer later, and an answer that arrives after the owner went is dropped. Message
     thread.
 */
@@ -42,15 +42,18 @@ public:
     /** Starts over with the starter rig, no preset file and scene A. */
     void newPreset();
 
-    /** The save key: in place when the rig came from a file, else the name dialog. */
+    /** The save key: in place when the library may write the rig's file unasked, else the name dialog. */
     void save();
     void savePresetAs();
-    /** The name dialog's answer: 1 saves under the typed name (asking before replacing a preset), 0 cancels. */
+    /** The name dialog's answer: 1 saves under the typed name (asking before replacing a preset or setting one
+        beside a preset whose name differs only in case), 0 cancels. */
     void saveDialogFinished (int result);
     /** The question's text before a preset file of that legal name is replaced. */
     static juce::String overwriteQuestion (const juce::String& legalName);
-    /** The question before replacing a preset file: 1 replaces it, anything else keeps it. */
-    void overwriteAnswered (int result, const juce::File& file);
+    /** The question's text before a preset is saved beside the one of that name, which differs only in case. */
+    static juce::String caseTwinQuestion (const juce::String& twinName);
+    /** The answer to a question before a save: 1 saves into the file, anything else saves nothing. */
+    void saveAnswered (int result, const juce::File& file);
     void saveAs (const juce::File& file);
     void openPreset();
     /** The open chooser's answer: an existing file is loaded, anything else ignored. */
@@ -62,6 +65,9 @@ public:
     juce::FileChooser* getChooser() const { return chooser.get(); }
 
 private:
+    void askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
+                          const juce::File& file);
+
     const ViewParts parts;
     const tv::EditorHost host;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -84,10 +84,13 @@ TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListe
     p.presets.stepPreset (-1);
     EXPECT_EQ (p.presets.getCurrentPresetFile(), list[9]);
 
-    p.presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 4) << "the same file ignoring case";
-    EXPECT_TRUE (p.presets.isCurrentPreset (list[4])) << "the same file ignoring case";
+    p.presets.restore ({}, list[4]);
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 4);
+    EXPECT_TRUE (p.presets.isCurrentPreset (list[4]));
     EXPECT_FALSE (p.presets.isCurrentPreset (list[5]));
+    p.presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
+    EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1) << "another file where case matters";
+    EXPECT_FALSE (p.presets.isCurrentPreset (list[4])) << "another file where case matters";
 
     const int loads = p.presets.getPresetChangeCount();
     p.presets.selectPresetIndex (10);

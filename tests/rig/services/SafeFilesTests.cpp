@@ -65,11 +65,25 @@ TEST (LegalFileStem, NamesStayInsideTheirFolder)
         { "blank", "   ", "" },
         { "colon dropped inside", "Lead: 2", "Lead 2" },
         { "dots inside kept", "v1.2", "v1.2" },
+        { "escaping to the hidden parent", "../../escape", "escape" },
+        { "right-to-left override", "Lead \xe2\x80\xaenosj.exe", "Lead nosj.exe" },
+        { "isolates and marks", "\xe2\x81\xa7" "A\xe2\x80\x8f\xd8\x9c\xe2\x81\xa9" "B", "AB" },
+        { "control characters", "Line\nbreak\x7f\xc2\x85", "Linebreak" },
+        { "override before a dot", "\xe2\x80\xae.hidden", "hidden" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::legalFileStem (c.typed), juce::String (c.stem));
+        EXPECT_EQ (rig::legalFileStem (juce::String::fromUTF8 (c.typed)), juce::String::fromUTF8 (c.stem));
     }
+
+    // As many characters as a preset's name holds, fewer where they would not fit a file name's bytes.
+    const auto letters = juce::String::repeatedString ("a", 300);
+    EXPECT_EQ (rig::legalFileStem (letters), letters.substring (0, rig::maxFileStemLength));
+    const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\xb0\xb4"), 200);
+    const auto stem = rig::legalFileStem (wide);
+    EXPECT_GT (stem.length(), 60);
+    EXPECT_LE (stem.getNumBytesAsUTF8() + juce::String (".json").length() + 15, 255u) << "the file and its temporary fit";
+    EXPECT_TRUE (wide.startsWith (stem));
 }
 } // namespace

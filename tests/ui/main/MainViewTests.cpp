@@ -1,6 +1,7 @@
 #include "platform/MemoryFigures.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/UserRoot.h"
+#include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
@@ -8,6 +9,7 @@
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
+#include "tests/ui/support/XErrors.h"
 #include "ui/text/Language.h"
 #include "ui/main/MainView.h"
 #include "ui/text/Translation.h"
@@ -207,7 +209,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (index));
 
     processor.presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (index)) << "ignoring case";
+    EXPECT_EQ (view.getHeader().currentPresetCode(), "--") << "another file where case matters";
     processor.presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
     EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
 
@@ -299,7 +301,7 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     ASSERT_TRUE (processor.presets.savePreset (presets.file ("B")).isEmpty());
     View view (processor);
     const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
-    processor.presets.restore ({}, juce::File (presets.file ("B").getFullPathName().toUpperCase()));
+    processor.presets.restore ({}, presets.file ("B"));
 
     auto items = itemsOf (view.getPresetActions().buildPresetMenu (shown));
     EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
@@ -401,12 +403,47 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
-    const auto blocker = presets.file ("blocker");
-    ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
-    processor.presets.restore ({}, blocker.getChildFile ("Preso.json"));
-    view.getPresetActions().save();
+    {
+        const testing_support::FileSizeLimit fullDisk (16);
+        view.getPresetActions().save();
+    }
     EXPECT_TRUE (processor.status.text().startsWith ("Nao foi possivel salvar: "));
     EXPECT_TRUE (view.getBlockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+}
+
+// Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
+// outside the folder, no character that turns the name around on screen.
+TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
+{
+    const testing_support::IgnoredXErrors ignoredXErrors; // the name dialog goes on the display
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    View view (processor);
+    const auto& prefix = presets.prefix;
+    const struct { const char* name; juce::String typed; juce::String saved; } cases[] = {
+        { "hidden", "." + prefix + "hidden", prefix + "hidden.json" },
+        { "escaping the folder", "../../" + prefix + "escape", prefix + "escape.json" },
+        { "right-to-left override", prefix + juce::String::fromUTF8 ("\xe2\x80\xae") + "nosj.exe", prefix + "nosj.exe.json" },
+        { "the parent", "..", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = processor.presets.getCurrentPresetFile();
+        view.getPresetActions().savePresetAs();
+        ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
+        view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (c.typed);
+        view.getPresetActions().saveDialogFinished (1);
+        if (c.saved.isEmpty())
+        {
+            EXPECT_EQ (processor.presets.getCurrentPresetFile(), before) << "nothing saved";
+            continue;
+        }
+        const auto file = tv::PresetLibrary::presetFolder().getChildFile (c.saved);
+        EXPECT_EQ (processor.presets.getCurrentPresetFile(), file);
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (tv::PresetLibrary::presetFileNamed (c.typed), file);
+    }
 }
 
 TEST (MainView, OpenLoadsOnlyAnExistingFile)

@@ -176,6 +176,26 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
     pumpFor (100);
     EXPECT_EQ (file.loadFileAsString(), saved);
+
+    // The name in other capitals would set a second preset beside the first: the question, and "Cancelar" makes
+    // none.
+    const auto twin = tv::PresetLibrary::presetFolder().getChildFile (name.toUpperCase() + ".json");
+    view.getPresetActions().savePresetAs();
+    view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
+    view.getPresetActions().getSaveDialog()->exitModalState (1);
+    juce::AlertWindow* twinQuestion = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
+                                         && twinQuestion != view.getPresetActions().getSaveDialog(); }, 2000));
+    EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
+    keepPicture (*twinQuestion, "main-view-case-twin-question");
+    auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
+    ASSERT_NE (cancelTwin, nullptr);
+    cancelTwin->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
+    pumpFor (100);
+    EXPECT_FALSE (twin.existsAsFile());
+    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
+    twin.deleteFile();
     file.deleteFile();
 }
 
