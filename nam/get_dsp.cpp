@@ -78,8 +78,9 @@ std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, dspData& data, 
     if (is_wav_path (path))
         read_impulse_response (path, data);
     else
-        populate_dsp_data (validate_nam_file (path), data);
+        populate_dsp_data (validate_nam_file (path, options.stop_requested), data);
 
+    stop_if_requested (options.stop_requested);
     dspData copy = data;
     return get_dsp (copy, options);
 }
@@ -101,6 +102,7 @@ std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
 {
     // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
     const limits::ScopedModelMemory memory;
+    stop_if_requested (options.stop_requested);
     if (! options.prewarm_on_reset.has_value())
         return get_dsp_with_current_prewarm_default (data);
 

@@ -24,10 +24,15 @@ struct NestingTooDeep
 
 // Builds the document like the library's own reader, but stops at a nesting depth no model needs:
 // copying or destroying a value nested many thousands of levels deep would overflow the stack.
+// It also asks its caller, every few thousand values, whether to go on: a file of a hundred million weights takes
+// seconds to read and gigabytes to hold.
 class BoundedDomParser : public nlohmann::detail::json_sax_dom_parser<json>
 {
 public:
-    explicit BoundedDomParser (json& root) : json_sax_dom_parser (root, true) {}
+    BoundedDomParser (json& root, const std::function<bool()>& stopRequested)
+        : json_sax_dom_parser (root, true), stop (stopRequested)
+    {
+    }
 
     bool start_object (std::size_t length)
     {
@@ -38,6 +43,21 @@ public:
     {
         enter();
         return json_sax_dom_parser::start_array (length);
+    }
+    bool number_integer (json::number_integer_t value)
+    {
+        counted();
+        return json_sax_dom_parser::number_integer (value);
+    }
+    bool number_unsigned (json::number_unsigned_t value)
+    {
+        counted();
+        return json_sax_dom_parser::number_unsigned (value);
+    }
+    bool number_float (json::number_float_t value, const json::string_t& text)
+    {
+        counted();
+        return json_sax_dom_parser::number_float (value, text);
     }
     bool end_object()
     {
@@ -55,9 +75,19 @@ private:
     {
         if (++depth > limits::MAX_JSON_DEPTH)
             throw NestingTooDeep {};
+        counted();
     }
 
+    void counted()
+    {
+        constexpr unsigned valuesBetweenQuestions = 4096;
+        if (++values % valuesBetweenQuestions == 0)
+            stop_if_requested (stop);
+    }
+
+    const std::function<bool()>& stop;
     int depth = 0;
+    unsigned values = 0;
 };
 
 // Longer than any version a trainer writes by far; a file may hold a "version" of any length.
@@ -116,7 +146,13 @@ void require_key (const json& j, const char* key)
 }
 } // namespace
 
-json validate_nam_file (const std::filesystem::path& path)
+void stop_if_requested (const std::function<bool()>& stop_requested)
+{
+    if (stop_requested && stop_requested())
+        throw LoadStopped();
+}
+
+json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
 {
     const std::string p = path.string();
     std::error_code error;
@@ -138,7 +174,7 @@ json validate_nam_file (const std::filesystem::path& path)
     json root;
     try
     {
-        BoundedDomParser parser (root);
+        BoundedDomParser parser (root, stop_requested);
         // Not strict, like stream extraction: whatever follows the first complete value is left unread.
         json::sax_parse (stream, &parser, json::input_format_t::json, false);
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,16 @@ class NamFileValidationError : public std::runtime_error
 public:
     explicit NamFileValidationError (const std::string& message) : std::runtime_error (message) {}
 };
+
+/** A load given up because its caller asked it to stop (`DspLoadOptions::stop_requested`). */
+class LoadStopped : public std::runtime_error
+{
+public:
+    LoadStopped() : std::runtime_error ("The model load was stopped.") {}
+};
+
+/** Throws `LoadStopped` when `stop_requested` is set and says so. */
+void stop_if_requested (const std::function<bool()>& stop_requested);
 
 /** The content of one model file before it becomes a model. */
 struct dspData
@@ -56,8 +67,9 @@ public:
     virtual int support (const std::string& version) const = 0;
 };
 
-/** Checks that the file exists, parses it and checks its top level; returns the root object. */
-nlohmann::json validate_nam_file (const std::filesystem::path& path);
+/** Checks that the file exists, parses it and checks its top level; returns the root object. `stop_requested` is
+    asked every few thousand values of the file, and throws `LoadStopped` out of the parse when it says so. */
+nlohmann::json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested = {});
 
 /** Reads the top level of a model object (a file's root or a nested model) into `data`. */
 void populate_dsp_data (const nlohmann::json& j, dspData& data);

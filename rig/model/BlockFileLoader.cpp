@@ -1,5 +1,6 @@
 #include "rig/model/BlockFileLoader.h"
 
+#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
 #include <juce_events/juce_events.h>
@@ -24,8 +25,13 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
     };
 
     auto work = [held, file, request, playingAtRequest, completion]() mutable {
+        // Once this load alone holds the block, the preset or the cell it was for has been left: the parse gives
+        // up at its next stage and lets its memory go, instead of finishing a file nobody will hear.
+        const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
         juce::String text;
         const bool current = held->loadIfNewest (request, [&] {
+            if (FileLoadPool::shouldStop())
+                return;
             text = held->loadFile (file);
             held->settleFileRequest (request);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
@@ -34,8 +40,9 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
                 text.isNotEmpty() && playing != playingAtRequest && playing != juce::File())
                 text << "\n" << loadTexts::nowPlaying << playing.getFileName();
         });
-        // Dropped when there is no message loop any more; the rig may be gone too, which the token tells.
-        if (current)
+        // Dropped when there is no message loop any more; the rig may be gone too, which the token tells. A load
+        // that stopped has nothing to tell, and nobody to tell it to.
+        if (current && ! FileLoadPool::shouldStop())
             juce::MessageManager::callAsync ([completion, text] { completion (text); });
         held.reset();
     };

@@ -2,35 +2,29 @@
 
 #include "rig/model/BlockFileLoader.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/FileLoadPool.h"
 #include "rig/model/RigRuntime.h"
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace rig
 {
-Rig::Rig()
-    // A detached standard thread, not juce::Thread::launch: in JUCE 7.0.5 a launched thread deletes itself when its
-    // work returns, while the starting thread may still be releasing that thread's start lock.
-    : startThread ([] (std::function<void()> work) {
-          try
-          {
-              std::thread (std::move (work)).detach();
-              return true;
-          }
-          catch (const std::system_error&)
-          {
-              return false;
-          }
-      })
+Rig::Rig() : loads (std::make_shared<FileLoadPool>())
 {
+    // A load holds its block and at most a weak reference to its pool: the rig's staged copies share this pool, and
+    // once the rig has gone their loads are refused.
+    startThread = [pool = std::weak_ptr<FileLoadPool> (loads)] (std::function<void()> work) {
+        const auto live = pool.lock();
+        return live != nullptr && live->start (std::move (work));
+    };
     rebuild();
 }
 
 Rig::~Rig()
 {
+    // Loads end before anything they read goes: the rig's blocks, and, at exit, the engine's tables.
+    loads->close (FileLoadPool::closeBoundMs);
     // Pending load completions check this token first, so they become no-ops before anything else goes.
     alive.reset();
     runtime.reset();

@@ -20,6 +20,7 @@
 
 namespace rig
 {
+class FileLoadPool;
 struct RigRuntime;
 
 /** A grid position: path 0 or 1, lane 0 (main) or 1 (parallel), slot 0 to 7. */
@@ -228,7 +229,8 @@ public:
         the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
 
-    /** Starts a background thread; replaceable so that a failure to start can be exercised. */
+    /** Starts a background load on the rig's pool of load threads (FileLoadPool.h), which the rig closes as it
+        goes; replaceable so that a failure to start, or a slow disk, can be exercised. */
     std::function<bool (std::function<void()>)> startThread;
 
     //==================================================================================================
@@ -265,6 +267,8 @@ private:
     /** False until the audio thread has taken its first record; `takeControlsAsBaseline` clears it. */
     std::atomic<bool> fsSynced { false };
 
+    /** The threads the rig's block files load on; staged rigs that copy `startThread` share them. */
+    std::shared_ptr<FileLoadPool> loads;
     /** Liveness token: background work keeps a weak reference and does nothing once the rig is gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

@@ -1,5 +1,6 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
+#include "rig/model/FileLoadPool.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
 
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -19,22 +22,45 @@ constexpr double rate = 48000.0;
 constexpr int bufferSize = 128;
 constexpr float toneLevel = 0.5f; // -6 dBFS
 
-/** A disk whose block-file loads start late: `holdMs` after they are asked for, or once released. */
+/** Loads between the start of their wait on the slow disk and the end of their work; a plain atomic, which the
+    program's exit leaves as it is. */
+std::atomic<int> loadsOnTheSlowDisk { 0 };
+/** Set as the program exits: the slow disk answers every load that still waits. */
+std::atomic<bool> diskAnswersAtExit { false };
+
+/** At exit, after everything made since the program's start has been destroyed: a load still held on the slow
+    disk now reads a file while the engine's statics are gone, and this waits for it to end. */
+void answerHeldLoadsAtExit()
+{
+    diskAnswersAtExit = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (loadsOnTheSlowDisk.load() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+// Before main, so before anything a load makes for the life of the program: it runs after all of that is destroyed.
+[[maybe_unused]] const int answerAtExitRegistered = std::atexit (answerHeldLoadsAtExit);
+
+/** A disk whose block-file loads start late: `holdMs` after they are asked for, or once released. A load stops
+    waiting when it is told to stop (its rig goes, or nobody wants it), as a read from a real disk would end. */
 struct SlowDisk
 {
     std::atomic<int> holdMs { 0 };
     std::atomic<bool> holdUntilReleased { false };
 
-    static std::function<bool (std::function<void()>)> starter (std::shared_ptr<SlowDisk> disk)
+    /** Starts each load through `start` (the rig's own starter) after the disk's wait. */
+    static std::function<bool (std::function<void()>)> starter (std::shared_ptr<SlowDisk> disk,
+                                                               std::function<bool (std::function<void()>)> start)
     {
-        return [disk] (std::function<void()> work) {
-            std::thread ([disk, work = std::move (work)] {
+        return [disk, start] (std::function<void()> work) {
+            return start ([disk, work = std::move (work)] {
+                ++loadsOnTheSlowDisk;
                 const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (disk->holdMs.load());
-                while (disk->holdUntilReleased.load() || std::chrono::steady_clock::now() < due)
+                while ((disk->holdUntilReleased.load() || std::chrono::steady_clock::now() < due)
+                       && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 work();
-            }).detach();
-            return true;
+                --loadsOnTheSlowDisk;
+            });
         };
     }
 };
@@ -144,13 +170,51 @@ private:
     std::thread audio;
 };
 
+/** The process's resident memory now and at its peak since the last `restartPeak`, in MiB. */
+struct ResidentMemory
+{
+    static double now() { return figure ("VmRSS:"); }
+    static double peak() { return figure ("VmHWM:"); }
+    /** Starts the peak again from now; false where the system cannot. */
+    static bool restartPeak()
+    {
+        std::ofstream clear ("/proc/self/clear_refs");
+        clear << "5" << std::flush;
+        return clear.good();
+    }
+
+private:
+    static double figure (const char* name)
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf (name, false, false).trim().getLargeIntValue() / 1024.0;
+    }
+};
+
+/** A capture of `taps` weights (a linear model, an impulse response), written as a trainer writes its weights. */
+juce::File writeLongCapture (const juce::File& file, int taps)
+{
+    std::string text = "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", \"config\": {\"receptive_field\": "
+                     + std::to_string (taps) + ", \"bias\": false}, \"weights\": [";
+    char number[32];
+    for (int i = 0; i < taps; ++i)
+    {
+        const float tap = (i == 0 ? 0.5f : 0.0f) + 1.0e-6f * (float) ((i * 7919LL) % 1000 - 500) / (1.0f + (float) i * 0.001f);
+        const int length = std::snprintf (number, sizeof (number), i == 0 ? "%.9g" : ", %.9g", (double) tap);
+        text.append (number, (size_t) length);
+    }
+    text += "]}";
+    file.replaceWithData (text.data(), text.size());
+    return file;
+}
+
 /** Preset "A" and a quieter preset "B", each with its own capture (amplifiers that distort at this level, so that
     their sound is never taken for the tone) and a short room response, in the preset folder. */
 struct PresetSwitch : testing_support::UserFolderTest
 {
     PresetSwitch()
     {
-        p.rig.startThread = SlowDisk::starter (disk);
+        p.rig.startThread = SlowDisk::starter (disk, p.rig.startThread);
         const juce::File data (TARVOLEN_TESTDATA);
         const auto response = testing_support::trimmedResponse (data.getChildFile ("ir/room-stereo-48k-24bit.wav"), 0.1,
                                                                 scratch.getFile().getChildFile ("room.wav"));
@@ -368,5 +432,45 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         EXPECT_NEAR (decibels (player.peak (from, end)), decibels (steadyB), 1.0f) << "B is heard";
         EXPECT_EQ (player.firstDry (asked, end), -1);
     }
+}
+// The program ends while a preset's files wait on the slow disk, and the disk answers as the exit begins: the
+// processor stops its loads and waits for them as it goes, so none reads a file while the exit destroys what the
+// engine keeps for the life of the program (it crashed there in a tenth of the runs).
+TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
+{
+    steadyPeak (1);
+    steadyPeak (0);
+    disk->holdUntilReleased = true;
+    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.presets.isPresetWaiting());
+    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }));
+}
+// Twelve quick steps over presets whose capture takes seconds to parse and tens of megabytes to hold while it is
+// read: a preset left before its capture is in stops that parse, so at its peak the memory holds about the
+// preset that plays and the one asked for (each visit parsed the whole file, every one of them at once, before).
+TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
+{
+    const auto capture = writeLongCapture (scratch.getFile().getChildFile ("long.nam"), 1 << 20);
+    const auto longPreset = [&] (const char* name) {
+        return "{\"name\": \"" + juce::String (name) + "\", \"paths\": [{\"blocks\": [{\"type\": \"nam\", \"col\": 0, "
+               "\"file\": \"" + capture.getFullPathName() + "\"}]}, {\"blocks\": []}]}";
+    };
+    const juce::File longFiles[] = { writePreset ("c1.json", longPreset ("C1")), writePreset ("c2.json", longPreset ("C2")),
+                                     writePreset ("c3.json", longPreset ("C3")) };
+    ASSERT_EQ (p.presets.getPresetList().size(), 5);
+    ASSERT_TRUE (ResidentMemory::restartPeak()) << "this system cannot start its peak resident memory again";
+
+    const double before = ResidentMemory::now();
+    ASSERT_EQ (p.presets.loadPreset (longFiles[0]), "");
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C1"); }, 60000));
+    const double onePreset = ResidentMemory::peak() - before;
+    ASSERT_GT (onePreset, 30.0) << "the capture is too small to tell one preset from two";
+
+    ASSERT_TRUE (ResidentMemory::restartPeak());
+    for (int step = 0; step < 12; ++step)
+        p.presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
+    const double steps = ResidentMemory::peak() - before;
+    EXPECT_LE (steps, 2.0 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
 }
 } // namespace

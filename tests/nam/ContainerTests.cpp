@@ -122,7 +122,7 @@ TEST (ContainerModel, LoadOptionsReachEverySubmodel)
 {
     const json file = nam_test::model_json (
         "SlimmableContainer", { { "submodels", { submodel (0.5, gain_model (1)), submodel (1.0, gain_model (2)) } } }, {});
-    auto model = nam::get_dsp (file, nam::DspLoadOptions { false });
+    auto model = nam::get_dsp (file, nam::DspLoadOptions { .prewarm_on_reset = false });
     auto& container = dynamic_cast<ContainerModel&> (*model);
     EXPECT_TRUE (container.GetPrewarmOnReset());
     for (size_t i = 0; i < container.GetSubmodelCount(); ++i)

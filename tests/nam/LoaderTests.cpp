@@ -109,14 +109,14 @@ TEST (ModelLoading, PrewarmOptions)
         std::optional<nam::ScopedPrewarmOnResetDefault> guard;
         if (c.outerGuard.has_value())
             guard.emplace (*c.outerGuard);
-        const auto model = nam::get_dsp (probe_json(), nam::DspLoadOptions { c.option });
+        const auto model = nam::get_dsp (probe_json(), nam::DspLoadOptions { .prewarm_on_reset = c.option });
         EXPECT_EQ (gDefaultSeenByCreate, c.seenWhileBuilding);
         EXPECT_EQ (model->GetPrewarmOnReset(), c.finished);
         EXPECT_EQ (nam::get_prewarm_on_reset_default(), c.outerGuard.value_or (true)) << "the default is restored";
     }
 
     // Restored also when the build fails.
-    EXPECT_THROW (nam::get_dsp (nam_test::model_json ("NoSuchArchitecture", {}, {}), nam::DspLoadOptions { false }),
+    EXPECT_THROW (nam::get_dsp (nam_test::model_json ("NoSuchArchitecture", {}, {}), nam::DspLoadOptions { .prewarm_on_reset = false }),
                   std::runtime_error);
     EXPECT_TRUE (nam::get_prewarm_on_reset_default());
 }

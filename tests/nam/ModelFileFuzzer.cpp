@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     try
     {
-        auto model = nam::get_dsp (std::filesystem::path (path), nam::DspLoadOptions { false });
+        auto model = nam::get_dsp (std::filesystem::path (path), nam::DspLoadOptions { .prewarm_on_reset = false });
         model->Reset (48000.0, 64);
         std::vector<std::vector<float>> inputs (static_cast<size_t> (model->GetInputChannelCount()),
                                                 std::vector<float> (64, 0.25f));

@@ -151,7 +151,7 @@ TEST (SequentialModel, LoadOptionsReachTheInnerModels)
 {
     const json file = nam_test::model_json (
         "Sequential", { { "models", { nam_test::linear_json ({ 1.0f }), nam_test::linear_json ({ 1.0f }) } } }, {});
-    auto chain = nam::get_dsp (file, nam::DspLoadOptions { false });
+    auto chain = nam::get_dsp (file, nam::DspLoadOptions { .prewarm_on_reset = false });
     EXPECT_TRUE (chain->GetPrewarmOnReset());
     for (const auto& inner : dynamic_cast<SequentialModel&> (*chain).get_models())
         EXPECT_TRUE (inner->GetPrewarmOnReset());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,33 @@ TEST (NamFileValidation, TrailingContentAfterTheObjectIsIgnored)
     TempFolder folder;
     const auto path = folder.write ("trailing.nam", nam_test::linear_json ({ 1.0f }).dump() + "\n%%garbage");
     EXPECT_EQ (nam::validate_nam_file (path).at ("version"), "0.5.0");
+}
+
+// A load asked to stop gives up within a few thousand values of the file, at the first yes, and between its
+// stages after the file is read; never asked, it reads and builds the whole model.
+TEST (NamFileValidation, ALoadAskedToStopGivesUpAtTheFirstYes)
+{
+    TempFolder folder;
+    const auto path = folder.write ("long.nam", nam_test::linear_json (std::vector<float> (100000, 0.25f)).dump());
+    int questions = 0;
+    EXPECT_THROW (nam::validate_nam_file (path, [&] { return ++questions > 2; }), nam::LoadStopped);
+    EXPECT_EQ (questions, 3) << "the parse went on after it was told to stop";
+
+    int asked = 0;
+    nam::DspLoadOptions options;
+    options.stop_requested = [&] { return ++asked < 0; };
+    EXPECT_NE (nam::get_dsp (path, options), nullptr);
+    const int questionsInAWholeLoad = asked;
+    EXPECT_GE (questionsInAWholeLoad, 100000 / 4096) << "asked too seldom while the weights were read";
+
+    // A yes to the last question before the model is built: the stages after reading ask too.
+    for (int yesAt : { questionsInAWholeLoad, questionsInAWholeLoad - 1 })
+    {
+        SCOPED_TRACE (yesAt);
+        asked = 0;
+        options.stop_requested = [&] { return ++asked == yesAt; };
+        EXPECT_THROW (nam::get_dsp (path, options), nam::LoadStopped);
+    }
 }
 
 TEST (VersionSupport, Table)

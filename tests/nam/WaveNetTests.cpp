@@ -378,7 +378,7 @@ TEST (WaveNet, RealCapturesLoadAndPlay)
         std::vector<std::vector<float>> outputs;
         for (int blockSize : { 64, 333, 4096 })
         {
-            auto model = nam::get_dsp (entry.path(), nam::DspLoadOptions { false });
+            auto model = nam::get_dsp (entry.path(), nam::DspLoadOptions { .prewarm_on_reset = false });
             model->Reset (48000.0, blockSize);
             outputs.push_back (runInBlocks (*model, signal, blockSize));
         }

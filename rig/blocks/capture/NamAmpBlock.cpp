@@ -4,6 +4,7 @@
 #include "nam/load_failure.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
+#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
 #include <algorithm>
@@ -63,8 +64,14 @@ std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr
     {
         nam::DspLoadOptions options;
         options.prewarm_on_reset = false;
+        options.stop_requested = &FileLoadPool::shouldStop;
         model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
         return std::nullopt;
+    }
+    catch (const nam::LoadStopped&)
+    {
+        // Nobody waits for this capture any more; the loader tells nobody either.
+        return juce::String (loadTexts::captureContent);
     }
     catch (const std::exception& e)
     {

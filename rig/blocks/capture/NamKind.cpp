@@ -89,9 +89,8 @@ NamKind readKind (const juce::File& file)
 
 NamKind namKindFromFile (const juce::File& file)
 {
-    // Never destroyed: a block file load may still be running on its own thread while the program exits.
-    static auto& cacheLock = *new std::mutex();
-    static auto& cache = *new std::map<juce::String, std::pair<long long, NamKind>>();
+    static std::mutex cacheLock;
+    static std::map<juce::String, std::pair<long long, NamKind>> cache;
 
     const auto path = file.getFullPathName();
     const auto modified = modificationMillis (file);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testcat::pumpFor;
 using testcat::pumpUntil;
 
@@ -83,34 +85,51 @@ TEST_F (BlockFileLoader, BlockOutsideTheGridIsIgnored)
     EXPECT_EQ (reports->rebuilds, rebuildsBefore);
 }
 
-TEST_F (BlockFileLoader, RemovingTheBlockWhileItLoadsStillReports)
+// A block that nobody holds any more but its load is heard by nobody: taken out of the grid, left behind with a
+// rig that read a preset ahead on the playing rig's threads, or left with its rig. Its load stops at once, lets
+// the block go and says nothing. A rig that goes waits for its loads.
+TEST_F (BlockFileLoader, ALoadWhoseBlockIsGoneStopsAndSaysNothing)
 {
-    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
-    std::weak_ptr<rig::Block> watch = rig->referenceAt ({ 0, 0, 0 });
-    rig->loadBlockFile (block, temp.file ("hold.nam"));
-    rig->removeBlock ({ 0, 0, 0 });
-    EXPECT_FALSE (watch.expired()); // the load holds it
-    testcat::fileGate().release ("hold.nam");
-    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
-    EXPECT_EQ (reports->statuses[0], "");
-    EXPECT_TRUE (testcat::playingSnapshot (*rig).all.empty());
-    EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); }));
-}
+    struct Case
+    {
+        const char* name;
+        bool inStagedRig;
+        std::function<void (std::unique_ptr<rig::Rig>&)> leave;
+    };
+    const Case cases[] = {
+        { "block removed", false, [] (std::unique_ptr<rig::Rig>& r) { r->removeBlock ({ 0, 0, 0 }); } },
+        { "rig read ahead dropped", true, [] (std::unique_ptr<rig::Rig>& r) { r.reset(); } },
+        { "rig destroyed", false, [] (std::unique_ptr<rig::Rig>& r) { r.reset(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testcat::fileGate().reset();
+        reports = std::make_shared<Reports>();
+        rig = makeRig (reports);
+        std::unique_ptr<rig::Rig> staged;
+        if (c.inStagedRig)
+        {
+            staged = makeRig (reports);
+            staged->startThread = rig->startThread;
+        }
+        auto& holder = c.inStagedRig ? staged : rig;
+        auto* block = holder->addBlock ({ 0, 0, 0 }, "test_file");
+        std::weak_ptr<rig::Block> watch = holder->referenceAt ({ 0, 0, 0 });
+        holder->loadBlockFile (block, temp.file ("hold.nam"));
+        ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("hold.nam"); }));
 
-TEST_F (BlockFileLoader, DestroyingTheRigMidLoadSilencesTheCompletion)
-{
-    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
-    std::weak_ptr<rig::Block> watch = rig->referenceAt ({ 0, 0, 0 });
-    rig->loadBlockFile (block, temp.file ("hold.nam"));
-    rig.reset();
-    const int rebuildsAfterDestruction = reports->rebuilds;
-    EXPECT_FALSE (watch.expired());
-
-    testcat::fileGate().release ("hold.nam");
-    EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); })); // freed when the load ends
-    pumpFor (100);
-    EXPECT_TRUE (reports->statuses.isEmpty());
-    EXPECT_EQ (reports->rebuilds, rebuildsAfterDestruction);
+        c.leave (holder);
+        const int rebuildsAfterLeaving = reports->rebuilds;
+        if (rig == nullptr)
+        {
+            EXPECT_TRUE (watch.expired()) << "the rig went while its load still ran";
+        }
+        EXPECT_TRUE (pumpUntil ([&] { return watch.expired(); })) << "the load held on to a block nobody wants";
+        pumpFor (100);
+        EXPECT_TRUE (reports->statuses.isEmpty()) << reports->statuses.joinIntoString ("|");
+        EXPECT_EQ (reports->rebuilds, rebuildsAfterLeaving);
+    }
 }
 
 TEST_F (BlockFileLoader, TheNewestRequestWinsWhateverFinishesLast)

@@ -1,6 +1,9 @@
 #include "tests/rig/model/TestCatalogue.h"
 
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/FileLoadPool.h"
+
+#include <chrono>
 
 namespace testcat
 {
@@ -41,12 +44,15 @@ void FileGate::release (const juce::String& fileName)
     changed.notify_all();
 }
 
-void FileGate::waitUntilReleased (const juce::String& fileName)
+bool FileGate::waitUntilReleased (const juce::String& fileName)
 {
     std::unique_lock<std::mutex> guard (mutex);
     waiting.add (fileName);
-    changed.wait (guard, [&] { return released.contains (fileName); });
+    // A load that is told to stop gives up its wait, as a real one gives up its parse: nobody releases it then.
+    while (! released.contains (fileName) && ! rig::FileLoadPool::shouldStop())
+        changed.wait_for (guard, std::chrono::milliseconds (2));
     waiting.removeString (fileName);
+    return released.contains (fileName);
 }
 
 bool FileGate::isWaiting (const juce::String& fileName)
@@ -159,8 +165,8 @@ namespace
         juce::String loadFile (const juce::File& file) override
         {
             const auto name = file.getFileName();
-            if (name.contains ("hold"))
-                fileGate().waitUntilReleased (name);
+            if (name.contains ("hold") && ! fileGate().waitUntilReleased (name))
+                return "Parado: " + name;
             if (name.contains ("fail"))
                 return "Falha: " + name;
             setLoadedFile (file);

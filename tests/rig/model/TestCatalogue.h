@@ -56,12 +56,14 @@ CallLog& callLog();
 
 /**
     Controls "test_file" loads. A file whose name contains "fail" is refused with "Falha: " and its name; a
-    file whose name contains "hold" waits until `release` is called with its name.
+    file whose name contains "hold" waits until `release` is called with its name, or until its load is told to
+    stop, and then is refused with "Parado: " and its name.
 */
 struct FileGate
 {
     void release (const juce::String& fileName);
-    void waitUntilReleased (const juce::String& fileName);
+    /** Waits until `release` is called with the name, or the load is told to stop; whether it was released. */
+    bool waitUntilReleased (const juce::String& fileName);
     /** Whether a load of that file is waiting to be released now. */
     bool isWaiting (const juce::String& fileName);
     void reset();

@@ -1,0 +1,120 @@
+#include "rig/model/FileLoadPool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace rig
+{
+namespace
+{
+// What a thread running a load is asked to stop by: its pool's closing and the innermost question around it.
+thread_local const std::atomic<bool>* poolClosing = nullptr;
+thread_local const FileLoadPool::StopWhen* innermostQuestion = nullptr;
+} // namespace
+
+FileLoadPool::FileLoadPool (int threads) : maxThreads (std::max (1, threads)) {}
+
+FileLoadPool::~FileLoadPool()
+{
+    close (closeBoundMs);
+}
+
+bool FileLoadPool::start (std::function<void()> load)
+{
+    std::unique_lock<std::mutex> lock (queue->mutex);
+    if (queue->closing.load())
+        return false;
+    queue->loads.push_back (std::move (load));
+    if (queue->idle == 0 && (int) threads.size() < maxThreads)
+    {
+        try
+        {
+            threads.emplace_back (serve, queue);
+        }
+        catch (const std::system_error&)
+        {
+            if (threads.empty())
+            {
+                // Nothing would ever run it.
+                queue->loads.pop_back();
+                return false;
+            }
+        }
+    }
+    lock.unlock();
+    queue->changed.notify_one();
+    return true;
+}
+
+bool FileLoadPool::close (int boundMs)
+{
+    std::deque<std::function<void()>> dropped;
+    bool allEnded = false;
+    {
+        std::unique_lock<std::mutex> lock (queue->mutex);
+        queue->closing.store (true);
+        std::swap (dropped, queue->loads);
+        queue->changed.notify_all();
+        allEnded = queue->changed.wait_for (lock, std::chrono::milliseconds (boundMs),
+                                            [this] { return queue->ended == (int) threads.size(); });
+    }
+    // The dropped loads let go of their blocks here, outside the lock.
+    dropped.clear();
+
+    for (auto& thread : threads)
+    {
+        if (! thread.joinable())
+            continue;
+        if (allEnded)
+            thread.join();
+        else
+            thread.detach();
+    }
+    return allEnded;
+}
+
+void FileLoadPool::serve (std::shared_ptr<Queue> queue)
+{
+    poolClosing = &queue->closing;
+    std::unique_lock<std::mutex> lock (queue->mutex);
+    for (;;)
+    {
+        ++queue->idle;
+        queue->changed.wait (lock, [&] { return queue->closing.load() || ! queue->loads.empty(); });
+        --queue->idle;
+        if (queue->closing.load())
+            break;
+        auto load = std::move (queue->loads.front());
+        queue->loads.pop_front();
+        lock.unlock();
+        load();
+        // Whatever the load held (its block, the engine it built) goes before the next load begins.
+        load = nullptr;
+        lock.lock();
+    }
+    ++queue->ended;
+    poolClosing = nullptr;
+    queue->changed.notify_all();
+}
+
+bool FileLoadPool::shouldStop()
+{
+    if (poolClosing != nullptr && poolClosing->load())
+        return true;
+    for (const auto* question = innermostQuestion; question != nullptr; question = question->outer)
+        if (question->asked && question->asked())
+            return true;
+    return false;
+}
+
+FileLoadPool::StopWhen::StopWhen (std::function<bool()> question) : asked (std::move (question)), outer (innermostQuestion)
+{
+    innermostQuestion = this;
+}
+
+FileLoadPool::StopWhen::~StopWhen()
+{
+    innermostQuestion = outer;
+}
+} // namespace rig

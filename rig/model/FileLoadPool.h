@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rig
+{
+/**
+    The threads a rig's block files load on: a few threads that run the loads asked for in turn. A load may not
+    outlive the pool: closing it drops the loads not yet begun, tells those under way to stop (`shouldStop`) and
+    waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
+    asked for on the message thread; the pool closes there too.
+*/
+class FileLoadPool
+{
+public:
+    /** Enough for a preset's capture and response to load side by side; more would only parse files nobody
+        waits for side by side with the one the player waits for. */
+    static constexpr int defaultThreads = 2;
+    /** How long closing waits for a load to reach its next stop: far beyond any parse stage, short of a disk
+        that never answers. */
+    static constexpr int closeBoundMs = 10000;
+
+    explicit FileLoadPool (int threads = defaultThreads);
+    /** Closes the pool, waiting at most `closeBoundMs`. */
+    ~FileLoadPool();
+
+    FileLoadPool (const FileLoadPool&) = delete;
+    FileLoadPool& operator= (const FileLoadPool&) = delete;
+
+    /** Queues the load; false once the pool is closed, or when it has no thread and none could start. */
+    bool start (std::function<void()> load);
+
+    /** Drops the loads not yet begun, tells the ones under way to stop, and waits up to `boundMs` for them.
+        True when every thread ended; otherwise the threads that still run are left to end on their own. Later
+        loads are refused. */
+    bool close (int boundMs);
+
+    /** Asked by a load between its stages: whether it should give up because its pool is closing or the
+        question of the `StopWhen` around it says so. False on a thread that runs no load. */
+    static bool shouldStop();
+
+    /** For the time it lives, `shouldStop` on this thread also asks `question`, as a load whose result nobody
+        wants any more must stop. Nests. */
+    class StopWhen
+    {
+    public:
+        explicit StopWhen (std::function<bool()> question);
+        ~StopWhen();
+        StopWhen (const StopWhen&) = delete;
+        StopWhen& operator= (const StopWhen&) = delete;
+
+    private:
+        friend class FileLoadPool;
+        std::function<bool()> asked;
+        const StopWhen* outer;
+    };
+
+private:
+    /** Shared with the threads, so that a thread left running after a bounded close still finds it. */
+    struct Queue
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::function<void()>> loads;
+        std::atomic<bool> closing { false };
+        int idle = 0;
+        int ended = 0;
+    };
+
+    static void serve (std::shared_ptr<Queue> queue);
+
+    std::shared_ptr<Queue> queue = std::make_shared<Queue>();
+    std::vector<std::thread> threads;
+    const int maxThreads;
+};
+} // namespace rig

@@ -1,0 +1,95 @@
+#include "rig/model/FileLoadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+/** Waits for the condition with a generous deadline; whether it held. */
+template <typename Condition>
+bool waitFor (Condition&& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+} // namespace
+
+// Closing tells the load under way to stop and waits for it, drops the loads not yet begun and refuses new ones:
+// once `close` returns, no load of the pool runs or will run.
+TEST (FileLoadPool, ClosingStopsTheLoadUnderWayAndDropsTheRest)
+{
+    rig::FileLoadPool pool (1);
+    std::atomic<bool> begun { false }, sawStop { false }, ended { false }, laterRan { false };
+    auto heldByLater = std::make_shared<int> (0);
+    ASSERT_TRUE (pool.start ([&] {
+        begun = true;
+        ASSERT_TRUE (waitFor ([] { return rig::FileLoadPool::shouldStop(); }));
+        sawStop = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // a stage that ends after the question
+        ended = true;
+    }));
+    ASSERT_TRUE (pool.start ([&, heldByLater] { laterRan = true; }));
+    ASSERT_TRUE (waitFor ([&] { return begun.load(); }));
+    EXPECT_FALSE (rig::FileLoadPool::shouldStop()) << "a thread that runs no load is never told to stop";
+
+    EXPECT_TRUE (pool.close (rig::FileLoadPool::closeBoundMs));
+    EXPECT_TRUE (sawStop);
+    EXPECT_TRUE (ended) << "close returned while a load still ran";
+    EXPECT_FALSE (laterRan);
+    EXPECT_EQ (heldByLater.use_count(), 1) << "a dropped load still holds what it was given";
+    EXPECT_FALSE (pool.start ([&] { laterRan = true; }));
+}
+
+// A load asks the questions around it, innermost first, and the outer one again once the inner has gone.
+TEST (FileLoadPool, ALoadHearsTheQuestionsAroundIt)
+{
+    rig::FileLoadPool pool;
+    std::atomic<bool> outerSays { false }, innerSays { false };
+    std::atomic<int> answers { 0 };
+    ASSERT_TRUE (pool.start ([&] {
+        const rig::FileLoadPool::StopWhen outer ([&] { return outerSays.load(); });
+        int seen = rig::FileLoadPool::shouldStop() ? 1 : 0;
+        {
+            const rig::FileLoadPool::StopWhen inner ([&] { return innerSays.load(); });
+            innerSays = true;
+            seen += rig::FileLoadPool::shouldStop() ? 10 : 0;
+        }
+        seen += rig::FileLoadPool::shouldStop() ? 100 : 0;
+        outerSays = true;
+        seen += rig::FileLoadPool::shouldStop() ? 1000 : 0;
+        answers = seen + 10000;
+    }));
+    ASSERT_TRUE (waitFor ([&] { return answers.load() != 0; }));
+    EXPECT_EQ (answers.load(), 11010);
+}
+
+// A load that does not heed the question past the bound is left to end on its own: close returns, and the load
+// ends later without touching the pool that has gone.
+TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwn)
+{
+    auto begun = std::make_shared<std::atomic<bool>> (false);
+    auto released = std::make_shared<std::atomic<bool>> (false);
+    auto ended = std::make_shared<std::atomic<bool>> (false);
+    {
+        rig::FileLoadPool pool (1);
+        ASSERT_TRUE (pool.start ([begun, released, ended] {
+            begun->store (true);
+            while (! released->load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            ended->store (rig::FileLoadPool::shouldStop());
+        }));
+        ASSERT_TRUE (waitFor ([&] { return begun->load(); }));
+        EXPECT_FALSE (pool.close (20));
+    }
+    released->store (true);
+    EXPECT_TRUE (waitFor ([&] { return ended->load(); })) << "the load left running never heard it should stop";
+}
