@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rig
@@ -134,25 +135,28 @@ public:
         xruns.store (0);
         lastError.clear();
 
-        if (jack_activate (client) != 0)
-            return lastError = "The JACK server refused to start the client";
-        activated = true;
-        // Deactivating left no connection: these are the only ones the program makes.
-        for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
-            jack_connect (client, sources[i].toRawUTF8(), jack_port_name (inputPorts[(size_t) i]));
-        for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
-            jack_connect (client, jack_port_name (outputPorts[(size_t) i]), destinations[i].toRawUTF8());
+        // The client stays active from its first opening to its closing: deactivating it would drop every
+        // connection of its ports, those the player made to a recorder or another program too.
+        if (! activated)
+        {
+            if (jack_activate (client) != 0)
+                return lastError = "The JACK server refused to start the client";
+            activated = true;
+        }
+        connectDefaults (connectedInputs, activeInputs, [this] (int i) {
+            return std::pair { sources[i], juce::String (jack_port_name (inputPorts[(size_t) i])) };
+        });
+        connectDefaults (connectedOutputs, activeOutputs, [this] (int i) {
+            return std::pair { juce::String (jack_port_name (outputPorts[(size_t) i])), destinations[i] };
+        });
         deviceOpen = true;
         return {};
     }
 
+    /** Stops the callback; the client stays active with its connections until the device is let go. */
     void close() override
     {
         stop();
-        // A dead server's client is asked nothing: the library would answer from the gone server's state.
-        if (activated && ! serverGone.load())
-            jack_deactivate (client); // drops every connection of our ports
-        activated = false;
         deviceOpen = false;
     }
 
@@ -207,6 +211,26 @@ private:
             largest = std::max (largest, range.max);
         }
         return (int) largest;
+    }
+
+    // The program's own connections follow the active channels: a channel that became active is connected to
+    // the device's port of its number, one no longer active is disconnected from it; a connection the player
+    // made, or took away, on a channel that stays is left as it is. `connected` is what the last opening made
+    // active. `ends` gives a channel's source and destination port.
+    template <typename PortEnds>
+    void connectDefaults (juce::BigInteger& connected, const juce::BigInteger& active, PortEnds ends)
+    {
+        for (int i = 0; i <= std::max (connected.getHighestBit(), active.getHighestBit()); ++i)
+        {
+            if (active[i] == connected[i])
+                continue;
+            const auto [source, destination] = ends (i);
+            if (active[i])
+                jack_connect (client, source.toRawUTF8(), destination.toRawUTF8());
+            else
+                jack_disconnect (client, source.toRawUTF8(), destination.toRawUTF8());
+        }
+        connected = active;
     }
 
     // The client's thread: the active ports' buffers go to the callback, or silence while it is being swapped.
@@ -269,6 +293,7 @@ private:
     std::vector<jack_port_t*> inputPorts, outputPorts;
     std::vector<float*> inputBuffers, outputBuffers; // sized once: the client's thread only fills them
     juce::BigInteger activeInputs, activeOutputs;
+    juce::BigInteger connectedInputs, connectedOutputs; // the channels whose default connection the program made
     double sampleRate = 0.0;
     std::atomic<int> bufferSize { 0 };
     std::atomic<int> xruns { 0 };

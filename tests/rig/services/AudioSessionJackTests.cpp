@@ -149,6 +149,33 @@ private:
     jack_client_t* client;
 };
 
+/** Another program on the server, such as a recorder: a client with one input and one output port, active. */
+class OtherJackProgram
+{
+public:
+    OtherJackProgram() : client (jack_client_open (name, JackNoStartServer, nullptr))
+    {
+        if (client == nullptr)
+            return;
+        jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_activate (client);
+    }
+    ~OtherJackProgram()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    bool isOpen() const { return client != nullptr; }
+
+    static constexpr const char* name = "tarvolen-recorder";
+    static constexpr const char* in = "tarvolen-recorder:in";
+    static constexpr const char* out = "tarvolen-recorder:out";
+
+private:
+    jack_client_t* client;
+};
+
 /** The program's JACK type, as the application puts it in the place of JUCE's. */
 void useProgramsJackType (juce::AudioDeviceManager& devices)
 {
@@ -277,6 +304,35 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
         EXPECT_EQ (settings.getIntValue (rig::settingKeys::audioInputChannel, -1), step.channel);
+    }
+}
+
+TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInputChange)
+{
+    const OtherJackProgram recorder;
+    ASSERT_TRUE (recorder.isOpen());
+    const JackProbe probe;
+    ASSERT_TRUE (probe.connect ("Tarvolen:out_1", OtherJackProgram::in));
+    ASSERT_TRUE (probe.connect (OtherJackProgram::out, "Tarvolen:in_1"));
+    auto* device = devices.getCurrentAudioDevice();
+
+    // Input 2, then input 1 again: the program's own connection follows the choice, the player's stay.
+    struct Step { int channel; juce::StringArray in1, in2; };
+    for (const auto& step : { Step { 1, { OtherJackProgram::out }, { "system:capture_2" } },
+                              Step { 0, { "system:capture_1", OtherJackProgram::out }, {} } })
+    {
+        SCOPED_TRACE (step.channel);
+        session->chooseInput (step.channel);
+        pumpFor (300);
+        EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
+        auto out1 = probe.connectionsOf ("Tarvolen:out_1"), in1 = probe.connectionsOf ("Tarvolen:in_1");
+        out1.sort (false);
+        in1.sort (false);
+        EXPECT_EQ (out1, juce::StringArray ({ "system:playback_1", OtherJackProgram::in }));
+        EXPECT_EQ (in1, step.in1);
+        EXPECT_EQ (probe.connectionsOf ("Tarvolen:in_2"), step.in2);
+        EXPECT_EQ (probe.connectionsOf ("Tarvolen:out_2"), juce::StringArray ("system:playback_2"));
     }
 }
 
