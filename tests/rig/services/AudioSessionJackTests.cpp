@@ -149,11 +149,12 @@ private:
     jack_client_t* client;
 };
 
-/** Another program on the server, such as a recorder: a client with one input and one output port, active. */
+/** Another program on the server, such as a recorder: the client "tarvolen-recorder" with the ports "in" and
+    "out", active. */
 class OtherJackProgram
 {
 public:
-    OtherJackProgram() : client (jack_client_open (name, JackNoStartServer, nullptr))
+    OtherJackProgram() : client (jack_client_open ("tarvolen-recorder", JackNoStartServer, nullptr))
     {
         if (client == nullptr)
             return;
@@ -167,10 +168,6 @@ public:
             jack_client_close (client);
     }
     bool isOpen() const { return client != nullptr; }
-
-    static constexpr const char* name = "tarvolen-recorder";
-    static constexpr const char* in = "tarvolen-recorder:in";
-    static constexpr const char* out = "tarvolen-recorder:out";
 
 private:
     jack_client_t* client;
@@ -312,27 +309,29 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
     const OtherJackProgram recorder;
     ASSERT_TRUE (recorder.isOpen());
     const JackProbe probe;
-    ASSERT_TRUE (probe.connect ("Tarvolen:out_1", OtherJackProgram::in));
-    ASSERT_TRUE (probe.connect (OtherJackProgram::out, "Tarvolen:in_1"));
+    ASSERT_TRUE (probe.connect ("Tarvolen:out_1", "tarvolen-recorder:in"));
+    ASSERT_TRUE (probe.connect ("tarvolen-recorder:out", "Tarvolen:in_1"));
     auto* device = devices.getCurrentAudioDevice();
 
     // Input 2, then input 1 again: the program's own connection follows the choice, the player's stay.
-    struct Step { int channel; juce::StringArray in1, in2; };
-    for (const auto& step : { Step { 1, { OtherJackProgram::out }, { "system:capture_2" } },
-                              Step { 0, { "system:capture_1", OtherJackProgram::out }, {} } })
+    const auto connections = [&probe] (const char* port) {
+        auto names = probe.connectionsOf (port);
+        names.sort (false);
+        return names.joinIntoString (", ");
+    };
+    struct Step { int channel; const char* in1; const char* in2; };
+    for (const auto& step : { Step { 1, "tarvolen-recorder:out", "system:capture_2" },
+                              Step { 0, "system:capture_1, tarvolen-recorder:out", "" } })
     {
         SCOPED_TRACE (step.channel);
         session->chooseInput (step.channel);
         pumpFor (300);
         EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
         EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
-        auto out1 = probe.connectionsOf ("Tarvolen:out_1"), in1 = probe.connectionsOf ("Tarvolen:in_1");
-        out1.sort (false);
-        in1.sort (false);
-        EXPECT_EQ (out1, juce::StringArray ({ "system:playback_1", OtherJackProgram::in }));
-        EXPECT_EQ (in1, step.in1);
-        EXPECT_EQ (probe.connectionsOf ("Tarvolen:in_2"), step.in2);
-        EXPECT_EQ (probe.connectionsOf ("Tarvolen:out_2"), juce::StringArray ("system:playback_2"));
+        EXPECT_EQ (connections ("Tarvolen:out_1"), "system:playback_1, tarvolen-recorder:in");
+        EXPECT_EQ (connections ("Tarvolen:out_2"), "system:playback_2");
+        EXPECT_EQ (connections ("Tarvolen:in_1"), step.in1);
+        EXPECT_EQ (connections ("Tarvolen:in_2"), step.in2);
     }
 }
 
