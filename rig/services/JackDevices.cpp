@@ -128,10 +128,14 @@ public:
         if (client == nullptr || serverGone.load())
             return lastError = "No JACK server running";
 
-        activeInputs = inputChannels;
-        activeInputs.setRange ((int) inputPorts.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
-        activeOutputs = outputChannels;
-        activeOutputs.setRange ((int) outputPorts.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        {
+            // The client may be running: its thread reads the channels only under this lock.
+            const juce::SpinLock::ScopedLockType lock (callbackLock);
+            activeInputs = inputChannels;
+            activeInputs.setRange ((int) inputPorts.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
+            activeOutputs = outputChannels;
+            activeOutputs.setRange ((int) outputPorts.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        }
         xruns.store (0);
         lastError.clear();
 
@@ -233,24 +237,23 @@ private:
         connected = active;
     }
 
-    // The client's thread: the active ports' buffers go to the callback, or silence while it is being swapped.
+    // The client's thread: the active ports' buffers go to the callback; every output plays silence while there
+    // is none, or while it or the active channels are being changed.
     void process (jack_nframes_t frames) noexcept
     {
+        const juce::SpinLock::ScopedTryLockType lock (callbackLock);
+        if (! lock.isLocked() || callback == nullptr)
+        {
+            for (auto* port : outputPorts)
+                juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (port, frames)), (int) frames);
+            return;
+        }
         int ins = 0, outs = 0;
         for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
             inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (inputPorts[(size_t) i], frames));
         for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
             outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], frames));
-
-        const juce::SpinLock::ScopedTryLockType lock (callbackLock);
-        if (lock.isLocked() && callback != nullptr)
-        {
-            callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs,
-                                                        (int) frames, {});
-            return;
-        }
-        for (int c = 0; c < outs; ++c)
-            juce::FloatVectorOperations::clear (outputBuffers[(size_t) c], (int) frames);
+        callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs, (int) frames, {});
     }
 
     static int processCallback (jack_nframes_t frames, void* device)
@@ -292,7 +295,7 @@ private:
     juce::StringArray sources, destinations; // full names of the input device's outputs, the output device's inputs
     std::vector<jack_port_t*> inputPorts, outputPorts;
     std::vector<float*> inputBuffers, outputBuffers; // sized once: the client's thread only fills them
-    juce::BigInteger activeInputs, activeOutputs;
+    juce::BigInteger activeInputs, activeOutputs; // written under callbackLock, read by the client's thread under it
     juce::BigInteger connectedInputs, connectedOutputs; // the channels whose default connection the program made
     double sampleRate = 0.0;
     std::atomic<int> bufferSize { 0 };
@@ -300,7 +303,7 @@ private:
     std::atomic<bool> serverGone { false };
     bool activated = false, deviceOpen = false;
     juce::String lastError;
-    juce::SpinLock callbackLock;
+    juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 void releaseDeadClients()
