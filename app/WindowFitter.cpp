@@ -30,7 +30,10 @@ void WindowFitter::timerCallback()
         return;
     // Without a window manager the window is never framed; it was placed with the frame assumed and stays so.
     if (const auto frame = platform::DesktopFrame::frameOf (*peer))
+    {
+        platform::DesktopFrame::announceFrame (*peer);
         if (fitTo (*frame))
             stopTimer();
+    }
 }
 } // namespace tv

@@ -62,6 +62,44 @@ std::optional<juce::Rectangle<int>> placeIn (::Display* display, ::Window window
         return std::nullopt;
     return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
 }
+/** Where a window manager's frame holds a window: the window's place inside the frame (measured from the frame's
+    inside) and the width of the frame's own border. */
+struct HeldInFrame
+{
+    juce::BorderSize<int> inside;
+    int frameBorder = 0;
+};
+
+/** None while the window is not held by a frame (not yet mapped, or no window manager runs). */
+std::optional<HeldInFrame> heldInFrame (::Display* display, ::Window window)
+{
+    // Up to the window the root holds: the window manager's frame, or the window itself without one.
+    const auto root = DefaultRootWindow (display);
+    ::Window top = window;
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) == 0)
+            return std::nullopt;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    if (top == window)
+        return std::nullopt;
+
+    XWindowAttributes frame {};
+    const auto client = placeIn (display, window, top);
+    if (! client.has_value() || XGetWindowAttributes (display, top, &frame) == 0)
+        return std::nullopt;
+    return HeldInFrame { { client->getY(), client->getX(), juce::jmax (0, frame.height - client->getBottom()),
+                           juce::jmax (0, frame.width - client->getRight()) },
+                         frame.border_width };
+}
 } // namespace
 
 std::optional<juce::Rectangle<int>> DesktopFrame::workArea()
@@ -82,36 +120,34 @@ std::optional<juce::Rectangle<int>> DesktopFrame::workArea()
 std::optional<juce::BorderSize<int>> DesktopFrame::frameOf (juce::ComponentPeer& peer)
 {
     return askDisplay ([&peer] (::Display* display) -> std::optional<juce::BorderSize<int>> {
-        const auto window = (::Window) peer.getNativeHandle();
-        const auto root = DefaultRootWindow (display);
-
-        // Up to the window the root holds: the window manager's frame, or the window itself without one.
-        ::Window top = window;
-        for (int depth = 0; depth < 16; ++depth)
-        {
-            ::Window rootReturn = 0, parent = 0;
-            ::Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) == 0)
-                return std::nullopt;
-            if (children != nullptr)
-                XFree (children);
-            if (parent == root || parent == 0)
-                break;
-            top = parent;
-        }
-        if (top == window)
-            return std::nullopt;
-
-        XWindowAttributes frame {};
-        const auto client = placeIn (display, window, top);
-        if (! client.has_value() || XGetWindowAttributes (display, top, &frame) == 0)
+        const auto held = heldInFrame (display, (::Window) peer.getNativeHandle());
+        if (! held.has_value())
             return std::nullopt;
         // The frame's own border lies outside its size.
-        const int border = frame.border_width;
-        return juce::BorderSize<int> (client->getY() + border, client->getX() + border,
-                                      juce::jmax (0, frame.height - client->getBottom()) + border,
-                                      juce::jmax (0, frame.width - client->getRight()) + border);
+        const int border = held->frameBorder;
+        const auto& inside = held->inside;
+        return juce::BorderSize<int> (inside.getTop() + border, inside.getLeft() + border, inside.getBottom() + border,
+                                      inside.getRight() + border);
+    });
+}
+
+void DesktopFrame::announceFrame (juce::ComponentPeer& peer)
+{
+    askDisplay ([&peer] (::Display* display) -> std::optional<bool> {
+        const auto window = (::Window) peer.getNativeHandle();
+        // A window manager's own announcement stands.
+        if (! cardinals (display, window, "_NET_FRAME_EXTENTS", 0, 4).empty())
+            return false;
+        const auto held = heldInFrame (display, window);
+        if (! held.has_value())
+            return false;
+        // Such a window manager puts the frame's inside, not its border, where a window asks to stand.
+        const auto& inside = held->inside;
+        const long extents[] = { inside.getLeft(), inside.getRight(), inside.getTop(), inside.getBottom() };
+        XChangeProperty (display, window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (extents), 4);
+        XFlush (display);
+        return true;
     });
 }
 

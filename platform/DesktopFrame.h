@@ -22,6 +22,13 @@ struct DesktopFrame
         held by a frame (not yet mapped, or no window manager runs). */
     static std::optional<juce::BorderSize<int>> frameOf (juce::ComponentPeer& peer);
 
+    /** Announces the peer's window's place inside its frame as the frame round it ("_NET_FRAME_EXTENTS"), in
+        physical pixels, where the window manager announces none. JUCE asks for a window's place by its frame when
+        it knows the frame, and by the window's own corner otherwise, which such a window manager (twm) takes as
+        the corner of the frame's inside: each time JUCE set its window's place again (it does after the window
+        has drawn nothing for a few seconds) the window would come down by a title bar. */
+    static void announceFrame (juce::ComponentPeer& peer);
+
     /** Where the peer's window is on the screen, in physical pixels; none when the server cannot say. */
     static std::optional<juce::Rectangle<int>> screenBoundsOf (juce::ComponentPeer& peer);
 };

@@ -4,6 +4,7 @@
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
+#include "ui/text/JuceDialogTexts.h"
 #include "ui/text/JuceTexts.h"
 #include "ui/text/Language.h"
 #include "ui/main/MainView.h"
@@ -18,9 +19,21 @@ void setDesktopLookAndFeel (juce::LookAndFeel* lookAndFeel)
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel);
     juce::Typeface::clearTypefaceCache();
 }
+/** `host` whose settings dialog, once open, keeps the texts JUCE writes untranslated in the language. */
+tv::EditorHost withTranslatedDialog (tv::EditorHost host)
+{
+    if (host.showAudioSettings)
+        host.showAudioSettings = [show = std::move (host.showAudioSettings), session = host.audioSession] {
+            show();
+            if (auto* dialog = juce::Component::getCurrentlyModalComponent())
+                ui::JuceDialogTexts::keepTranslated (*dialog, session != nullptr ? &session->getDeviceManager() : nullptr);
+        };
+    return host;
+}
 } // namespace
 
-RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h) : juce::AudioProcessorEditor (p), processor (p), host (std::move (h))
+RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h)
+    : juce::AudioProcessorEditor (p), processor (p), host (withTranslatedDialog (std::move (h)))
 {
     // The views measure their texts from construction on, so the fonts must resolve to ours before any exists.
     setDesktopLookAndFeel (&lookAndFeel.get());

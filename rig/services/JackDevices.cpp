@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rig
@@ -127,32 +128,39 @@ public:
         if (client == nullptr || serverGone.load())
             return lastError = "No JACK server running";
 
-        activeInputs = inputChannels;
-        activeInputs.setRange ((int) inputPorts.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
-        activeOutputs = outputChannels;
-        activeOutputs.setRange ((int) outputPorts.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        {
+            // The client may be running: its thread reads the channels only under this lock.
+            const juce::SpinLock::ScopedLockType lock (callbackLock);
+            activeInputs = inputChannels;
+            activeInputs.setRange ((int) inputPorts.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
+            activeOutputs = outputChannels;
+            activeOutputs.setRange ((int) outputPorts.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        }
         xruns.store (0);
         lastError.clear();
 
-        if (jack_activate (client) != 0)
-            return lastError = "The JACK server refused to start the client";
-        activated = true;
-        // Deactivating left no connection: these are the only ones the program makes.
-        for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
-            jack_connect (client, sources[i].toRawUTF8(), jack_port_name (inputPorts[(size_t) i]));
-        for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
-            jack_connect (client, jack_port_name (outputPorts[(size_t) i]), destinations[i].toRawUTF8());
+        // The client stays active from its first opening to its closing: deactivating it would drop every
+        // connection of its ports, those the player made to a recorder or another program too.
+        if (! activated)
+        {
+            if (jack_activate (client) != 0)
+                return lastError = "The JACK server refused to start the client";
+            activated = true;
+        }
+        connectDefaults (connectedInputs, activeInputs, [this] (int i) {
+            return std::pair { sources[i], juce::String (jack_port_name (inputPorts[(size_t) i])) };
+        });
+        connectDefaults (connectedOutputs, activeOutputs, [this] (int i) {
+            return std::pair { juce::String (jack_port_name (outputPorts[(size_t) i])), destinations[i] };
+        });
         deviceOpen = true;
         return {};
     }
 
+    /** Stops the callback; the client stays active with its connections until the device is let go. */
     void close() override
     {
         stop();
-        // A dead server's client is asked nothing: the library would answer from the gone server's state.
-        if (activated && ! serverGone.load())
-            jack_deactivate (client); // drops every connection of our ports
-        activated = false;
         deviceOpen = false;
     }
 
@@ -209,24 +217,43 @@ private:
         return (int) largest;
     }
 
-    // The client's thread: the active ports' buffers go to the callback, or silence while it is being swapped.
+    // The program's own connections follow the active channels: a channel that became active is connected to
+    // the device's port of its number, one no longer active is disconnected from it; a connection the player
+    // made, or took away, on a channel that stays is left as it is. `connected` is what the last opening made
+    // active. `ends` gives a channel's source and destination port.
+    template <typename PortEnds>
+    void connectDefaults (juce::BigInteger& connected, const juce::BigInteger& active, PortEnds ends)
+    {
+        for (int i = 0; i <= std::max (connected.getHighestBit(), active.getHighestBit()); ++i)
+        {
+            if (active[i] == connected[i])
+                continue;
+            const auto [source, destination] = ends (i);
+            if (active[i])
+                jack_connect (client, source.toRawUTF8(), destination.toRawUTF8());
+            else
+                jack_disconnect (client, source.toRawUTF8(), destination.toRawUTF8());
+        }
+        connected = active;
+    }
+
+    // The client's thread: the active ports' buffers go to the callback; every output plays silence while there
+    // is none, or while it or the active channels are being changed.
     void process (jack_nframes_t frames) noexcept
     {
+        const juce::SpinLock::ScopedTryLockType lock (callbackLock);
+        if (! lock.isLocked() || callback == nullptr)
+        {
+            for (auto* port : outputPorts)
+                juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (port, frames)), (int) frames);
+            return;
+        }
         int ins = 0, outs = 0;
         for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
             inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (inputPorts[(size_t) i], frames));
         for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
             outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], frames));
-
-        const juce::SpinLock::ScopedTryLockType lock (callbackLock);
-        if (lock.isLocked() && callback != nullptr)
-        {
-            callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs,
-                                                        (int) frames, {});
-            return;
-        }
-        for (int c = 0; c < outs; ++c)
-            juce::FloatVectorOperations::clear (outputBuffers[(size_t) c], (int) frames);
+        callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs, (int) frames, {});
     }
 
     static int processCallback (jack_nframes_t frames, void* device)
@@ -268,14 +295,15 @@ private:
     juce::StringArray sources, destinations; // full names of the input device's outputs, the output device's inputs
     std::vector<jack_port_t*> inputPorts, outputPorts;
     std::vector<float*> inputBuffers, outputBuffers; // sized once: the client's thread only fills them
-    juce::BigInteger activeInputs, activeOutputs;
+    juce::BigInteger activeInputs, activeOutputs; // written under callbackLock, read by the client's thread under it
+    juce::BigInteger connectedInputs, connectedOutputs; // the channels whose default connection the program made
     double sampleRate = 0.0;
     std::atomic<int> bufferSize { 0 };
     std::atomic<int> xruns { 0 };
     std::atomic<bool> serverGone { false };
     bool activated = false, deviceOpen = false;
     juce::String lastError;
-    juce::SpinLock callbackLock;
+    juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 void releaseDeadClients()

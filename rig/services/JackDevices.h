@@ -17,6 +17,10 @@ namespace rig
       after. It reads as closed from the server's shutdown on; the session notices on its timer.
     - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears
       the chosen input only, and a connection made elsewhere changes nothing the program reports.
+    - Reopening a device (another input chosen, the same setup applied again) keeps its client active and every
+      connection of its ports, those the player made to a recorder or another program included: only the
+      program's own connections of the channels that changed are made or taken away. A new client (a new
+      device, or the server back after a restart) makes the program's connections only.
     - Its audio thread never waits: a buffer that meets a callback being swapped is played as silence.
 
     Message thread, except where a member says otherwise.

@@ -3,13 +3,15 @@
 # frames the window with a title bar), once on the bare screen and once with a 40 px panel at the bottom (the
 # desktop's work area, "_NET_WORKAREA", as a panel's window manager sets it), each time with a fresh home: the
 # window with its title bar must lie inside the usable area, and the setup screen's Play button must show whole and
-# take a click. Keeps a screenshot of each. Usage: run-application-under-a-window-manager.sh <application> <artefacts>
+# take a click. Keeps a screenshot of each. Then once more with the panel on a dummy JACK server of its own, which
+# it stops and starts five times after the player has moved the window: the window must stay where the player put
+# it, and its saved place too. Usage: run-application-under-a-window-manager.sh <application> <artefacts>
 set -euo pipefail
 app=$1
 artefacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/jack-app.sh" # shown, await_window, stop_app
-for tool in Xvfb twm xdotool xwininfo xprop import convert; do
+for tool in Xvfb twm xdotool xwininfo xprop import convert jackd jack_lsp; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 mkdir -p "$artefacts"
@@ -19,8 +21,35 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" JACK_NO_STAR
 # Editor coordinates (1320 x 870) of the setup screen's Play button, and its colour.
 play_x=1214; play_y=826
 
-run_case() { # name, panel height
-  local name=$1 panel=$2 home="$work/$1"
+# A dummy JACK server named $1, the case's own, whose process is "$server".
+start_server() {
+  jackd -S -t 10000 -n "$1" -d dummy -r 48000 -p 128 >>"$work/$1.jackd.log" 2>&1 &
+  server=$!
+  pids+=($server)
+  for _ in $(seq 300); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.1; done
+  echo "the JACK server $1 did not start" >&2; cat "$work/$1.jackd.log" >&2; exit 1
+}
+
+# The window's client area on the screen: x y width height.
+place_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# The saved place of the window in the settings under the home $1: "windowX windowY".
+saved_place() {
+  local file
+  file=$(grep -l windowX "$1"/.config/*.settings "$1"/.config/*/*.settings 2>/dev/null | head -1)
+  [ -n "$file" ] || { echo "none"; return; }
+  echo "$(grep -o 'name="windowX" val="[-0-9]*"' "$file" | grep -o '[-0-9]*"$' | tr -d '"')" \
+       "$(grep -o 'name="windowY" val="[-0-9]*"' "$file" | grep -o '[-0-9]*"$' | tr -d '"')"
+}
+
+run_case() { # name, panel height, JACK server returns
+  local name=$1 panel=$2 returns=${3:-0} home="$work/$1"
+  if [ "$returns" -gt 0 ]; then
+    export JACK_DEFAULT_SERVER="tarvolen-wm-$$"
+    start_server "$JACK_DEFAULT_SERVER"
+  fi
   Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$work/$name.display" 2>"$work/$name.xvfb.log" &
   pids+=($!)
   # A machine busy with other tests may take many seconds to start a server.
@@ -46,7 +75,7 @@ run_case() { # name, panel height
   local geometry last="" x y w h
   for _ in $(seq 150); do
     sleep 0.2
-    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    geometry=$(place_of "$window")
     read -r x y w h <<<"$geometry"
     [ "$geometry" = "$last" ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le "$bottom" ] && break
     last=$geometry
@@ -71,9 +100,56 @@ run_case() { # name, panel height
   xdotool mousemove "$px" "$py" click 1
   sleep 0.5
   kill -0 $pid || { echo "$name: the application ended on the click" >&2; cat "$work/$name.app.log" >&2; exit 1; }
+  [ "$returns" -eq 0 ] || server_returns "$name" "$frame" "$returns"
   stop_app $pid
+  [ "$returns" -eq 0 ] || check_saved_place "$name"
+}
+
+# The player moves the window (framed at the top $2) to the left, then the server of case $1 stops and starts
+# again $3 times. Each time it has been away long enough for the window to draw nothing for a few seconds (JUCE
+# then sets the window's place again as it next draws), and back long enough for the program to play on it again.
+server_returns() {
+  local name=$1 frame=$2 returns=$3 placed now
+  xdotool windowmove "$window" 100 "$frame"
+  sleep 1
+  placed=$(place_of "$window")
+  echo "$name: the player put the window at $placed"
+  for i in $(seq "$returns"); do
+    kill -TERM "$server"
+    wait "$server" 2>/dev/null || true
+    sleep 4
+    start_server "$JACK_DEFAULT_SERVER"
+    local back=""
+    for _ in $(seq 150); do
+      back=$(jack_lsp -c 2>/dev/null | awk '/^Tarvolen:out_1$/ {getline; print $1}' || true)
+      [ "$back" = system:playback_1 ] && break
+      sleep 0.1
+    done
+    [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server" >&2; exit 1; }
+    sleep 2
+    now=$(place_of "$window")
+    echo "$name: window at $now after the server's return $i"
+    [ "$now" = "$placed" ] || { echo "$name: the window moved from $placed on the server's return $i" >&2;
+                                import -window root "$artefacts/window-manager-$name.png"; exit 1; }
+  done
+  import -window root "$artefacts/window-manager-$name.png"
+  read -r placed_x placed_y _ <<<"$placed"
+}
+
+# What the program saved at its exit is where the window stood, in the pixels of the scale it was shown at.
+check_saved_place() {
+  local name=$1 saved scale_x scale_y
+  saved=$(saved_place "$work/$name")
+  read -r scale_x scale_y <<<"$saved"
+  local expected_x=$(( (placed_x * 1320 + w / 2) / w )) expected_y=$(( (placed_y * 870 + h / 2) / h ))
+  echo "$name: saved place $saved"
+  [ "$saved" != none ] && [ $((scale_x - expected_x)) -ge -1 ] && [ $((scale_x - expected_x)) -le 1 ] \
+    && [ $((scale_y - expected_y)) -ge -1 ] && [ $((scale_y - expected_y)) -le 1 ] \
+    || { echo "$name: saved place $saved, not where the window stood ($expected_x $expected_y)" >&2; exit 1; }
 }
 
 run_case bare 0
 run_case panel 40
-echo "the window fits the screen under twm, with and without a panel; screenshots in $artefacts"
+run_case returns 40 5
+echo "the window fits the screen under twm, with and without a panel, and stays where the player put it through the"
+echo "JACK server's returns; screenshots in $artefacts"

@@ -229,7 +229,7 @@ void Browser::showRows (bool rescan)
         sortItems (items, first);
         if (isFileCategory (category) && items.size() == 1)
             text = scanner->listing (filesOf (category), folderFor (category), false).scanned
-                     ? tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\".")
+                     ? tr ("Nenhum arquivo nesta pasta. Use \"Pasta\".")
                      : tr ("Lendo a pasta...");
         addListingNotes();
     }

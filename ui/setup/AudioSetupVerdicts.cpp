@@ -89,7 +89,8 @@ void markNoInterface (std::array<Measured, 3>& verdicts)
         v.level = 2;
         v.detail = tr ("Conecte a interface e toque em Procurar de novo.");
     }
-    verdicts[0].title = verdicts[1].title = tr ("Sem interface de audio");
+    verdicts[0].title = tr ("Sem interface de audio");
+    verdicts[1].title = tr ("Estabilidade do audio");
 }
 DeviceState deviceState (const rig::AudioSession& session)
 {

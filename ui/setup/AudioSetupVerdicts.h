@@ -54,7 +54,8 @@ struct DeviceState
     input of its own, or running and fine. */
 DeviceState deviceState (const rig::AudioSession& session);
 
-/** All three turned red with the reconnect hint and no figure, for when no interface runs. */
+/** All three turned red with the reconnect hint and no figure, for when no interface runs: the first says there is
+    none, the others name what they measure. */
 void markNoInterface (std::array<Measured, 3>& verdicts);
 
 /** The output-level, audio-health and latency verdicts of the session and the meters as they stand, in that

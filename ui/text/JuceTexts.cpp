@@ -59,6 +59,10 @@ const JuceText kJuceTexts[] = {
     { "Control Panel", "Painel de controle" },
     { "Reset Device", "Reiniciar dispositivo" },
     { "Error when trying to open audio device!", "Erro ao abrir a interface de audio." },
+    // Written without the table; JuceDialogTexts puts them through it.
+    { "Feedback Loop:", "Realimentacao:" },
+    { "Mute audio input", "Silenciar a entrada de audio" },
+    { "samples", "amostras" },
 };
 
 juce::String quoted (const juce::String& text)

@@ -937,10 +937,11 @@ const TranslationRow kTable[] = {
     { "Canal 1 > 2", "Canal 1 > 2", "Channel 1 > 2", "Canal 1 > 2" },
     { "Canal 2 > 1", "Canal 2 > 1", "Channel 2 > 1", "Canal 2 > 1" },
     { "(vazio)", "(vazio)", "(empty)", "(vacío)" },
-    { "Nenhum arquivo nesta pasta. Use \"Escolher pasta...\".",
-      "Nenhum arquivo nesta pasta. Use \"Escolher pasta...\".",
-      "No files in this folder. Use \"Choose folder...\".",
-      "No hay archivos en esta carpeta. Usa \"Elegir carpeta...\"." },
+    // The hint names the browser's folder button by the text it shows ("Pasta").
+    { "Nenhum arquivo nesta pasta. Use \"Pasta\".",
+      "Nenhum arquivo nesta pasta. Use \"Pasta\".",
+      "No files in this folder. Use \"Folder\".",
+      "No hay archivos en esta carpeta. Usa \"Carpeta\"." },
 };
 
 // Texts that the loading of block files, the plug-in host and the block catalogue show, which the table
@@ -1074,6 +1075,11 @@ const TranslationRow kLaterTexts[] = {
       "El contenido de la captura no es válido." },
     { "A captura gerou valores invalidos e foi silenciada.", "A captura gerou valores inválidos e foi silenciada.",
       "The capture produced invalid values and was silenced.", "La captura generó valores no válidos y fue silenciada." },
+    // The setup screen's second verdict with no interface, named after what it measures as the third is.
+    { "Estabilidade do audio", "Estabilidade do áudio", "Audio stability", "Estabilidad del audio" },
+    // JUCE's texts of its audio and MIDI settings dialog that it writes without its translation table.
+    { "Realimentacao:", "Realimentação:", "Feedback Loop:", "Realimentación:" },
+    { "Silenciar a entrada de audio", "Silenciar a entrada de áudio", "Mute audio input", "Silenciar la entrada de audio" },
 };
 } // namespace
 

@@ -149,6 +149,30 @@ private:
     jack_client_t* client;
 };
 
+/** Another program on the server, such as a recorder: the client "tarvolen-recorder" with the ports "in" and
+    "out", active. */
+class OtherJackProgram
+{
+public:
+    OtherJackProgram() : client (jack_client_open ("tarvolen-recorder", JackNoStartServer, nullptr))
+    {
+        if (client == nullptr)
+            return;
+        jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_activate (client);
+    }
+    ~OtherJackProgram()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    bool isOpen() const { return client != nullptr; }
+
+private:
+    jack_client_t* client;
+};
+
 /** The program's JACK type, as the application puts it in the place of JUCE's. */
 void useProgramsJackType (juce::AudioDeviceManager& devices)
 {
@@ -277,6 +301,37 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
         EXPECT_EQ (settings.getIntValue (rig::settingKeys::audioInputChannel, -1), step.channel);
+    }
+}
+
+TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInputChange)
+{
+    const OtherJackProgram recorder;
+    ASSERT_TRUE (recorder.isOpen());
+    const JackProbe probe;
+    ASSERT_TRUE (probe.connect ("Tarvolen:out_1", "tarvolen-recorder:in"));
+    ASSERT_TRUE (probe.connect ("tarvolen-recorder:out", "Tarvolen:in_1"));
+    auto* device = devices.getCurrentAudioDevice();
+
+    // Input 2, then input 1 again: the program's own connection follows the choice, the player's stay.
+    const auto connections = [&probe] (const char* port) {
+        auto names = probe.connectionsOf (port);
+        names.sort (false);
+        return names.joinIntoString (", ");
+    };
+    struct Step { int channel; const char* in1; const char* in2; };
+    for (const auto& step : { Step { 1, "tarvolen-recorder:out", "system:capture_2" },
+                              Step { 0, "system:capture_1, tarvolen-recorder:out", "" } })
+    {
+        SCOPED_TRACE (step.channel);
+        session->chooseInput (step.channel);
+        pumpFor (300);
+        EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
+        EXPECT_EQ (connections ("Tarvolen:out_1"), "system:playback_1, tarvolen-recorder:in");
+        EXPECT_EQ (connections ("Tarvolen:out_2"), "system:playback_2");
+        EXPECT_EQ (connections ("Tarvolen:in_1"), step.in1);
+        EXPECT_EQ (connections ("Tarvolen:in_2"), step.in2);
     }
 }
 

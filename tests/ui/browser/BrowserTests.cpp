@@ -207,7 +207,16 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     Sized browser;
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
     EXPECT_TRUE (browser.emptyListNote().isVisible());
-    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr ("Nenhum arquivo nesta pasta. Use \"Escolher pasta...\"."));
+    const juce::String hint = "Nenhum arquivo nesta pasta. Use \"Pasta\".";
+    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr (hint));
+    // It names the folder button by the text the button shows, in every language.
+    const auto language = ui::currentLanguage();
+    for (const auto shown : { ui::Language::portuguese, ui::Language::english, ui::Language::spanish })
+    {
+        ui::setLanguage (shown);
+        EXPECT_TRUE (ui::tr (hint).contains ("\"" + ui::tr ("Pasta") + "\"")) << ui::tr (hint);
+    }
+    ui::setLanguage (language);
     EXPECT_EQ (browser.emptyListNote().getY(), 79);
     EXPECT_EQ (browser.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
     EXPECT_EQ (browser.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));

@@ -548,8 +548,9 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
         EXPECT_EQ (verdict.level, 2);
         EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
     }
+    // The missing interface is said once.
     EXPECT_EQ (v[0].title, ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (v[1].title, ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (v[1].title, ui::tr ("Estabilidade do audio"));
     EXPECT_EQ (v[2].title, ui::tr ("Latencia"));
 }
 

@@ -7,6 +7,8 @@
 #include "rig/model/BlockRegistry.h"
 #include "ui/main/MainView.h"
 #include "ui/RigEditor.h"
+#include "ui/text/JuceDialogTexts.h"
+#include "ui/text/JuceTexts.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 #include "ui/text/TranslationTable.h"
@@ -189,5 +191,69 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
         EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (c.expression)));
         EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (c.message)));
     }
+}
+
+/** `component` and its children, at any depth, that are of type `Wanted`. */
+template <typename Wanted>
+std::vector<Wanted*> childrenOfType (juce::Component& component)
+{
+    std::vector<Wanted*> found;
+    if (auto* wanted = dynamic_cast<Wanted*> (&component))
+        found.push_back (wanted);
+    for (auto* child : component.getChildren())
+        for (auto* inner : childrenOfType<Wanted> (*child))
+            found.push_back (inner);
+    return found;
+}
+
+// The texts JUCE writes into its audio and MIDI settings dialog without its translation table, as the dialog
+// opens and after a change of the device, which makes it write its buffer sizes anew.
+TEST (ViewTexts, JucesUntranslatedDialogTextsSpeakTheLanguage)
+{
+    const auto language = ui::currentLanguage();
+    const struct { ui::Language language; const char* feedback; const char* mute; const char* samples; } cases[] = {
+        { ui::Language::portuguese, "Realimenta\xc3\xa7\xc3\xa3o:", "Silenciar a entrada de \xc3\xa1udio", "256 amostras (5,3 ms)" },
+        { ui::Language::spanish, "Realimentaci\xc3\xb3n:", "Silenciar la entrada de audio", "256 muestras (5,3 ms)" },
+        { ui::Language::english, "Feedback Loop:", "Mute audio input", "256 samples (5.3 ms)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mute);
+        ui::setLanguage (c.language);
+        ui::installJuceTexts();
+        testing_support::SessionWithProcessor app;
+        app.open (app.world.outputs[0]);
+
+        // The holder's dialog: its feedback-loop row above JUCE's device selector.
+        juce::Component dialog;
+        juce::Label feedback ({}, "Feedback Loop:");
+        juce::ToggleButton mute ("Mute audio input");
+        juce::AudioDeviceSelectorComponent selector (app.devices, 0, 2, 0, 2, true, false, true, false);
+        for (auto* part : std::initializer_list<juce::Component*> { &feedback, &mute, &selector })
+            dialog.addAndMakeVisible (part);
+        feedback.setBounds (0, 0, 200, 24);
+        mute.setBounds (200, 0, 300, 24);
+        selector.setBounds (0, 30, 500, 400);
+        ui::JuceDialogTexts::keepTranslated (dialog, &app.devices);
+        app.open (app.world.outputs[0], 48000.0, 256);
+
+        // The buffer sizes are written anew once the dialog hears of the change.
+        const auto bufferSizes = [&dialog]() -> juce::ComboBox* {
+            for (auto* box : childrenOfType<juce::ComboBox> (dialog))
+                if (box->getSelectedId() == 256)
+                    return box;
+            return nullptr;
+        };
+        const auto samples = juce::String::fromUTF8 (c.samples);
+        testcat::pumpUntil ([&] { return bufferSizes() != nullptr && bufferSizes()->getText() == samples; }, 5000);
+        ASSERT_NE (bufferSizes(), nullptr);
+        EXPECT_EQ (bufferSizes()->getText(), samples);
+        juce::StringArray texts;
+        collectTexts (dialog, texts);
+        for (const char* text : { c.feedback, c.mute, c.samples })
+            EXPECT_TRUE (texts.contains (juce::String::fromUTF8 (text))) << text << " in " << texts.joinIntoString (" | ");
+    }
+    ui::setLanguage (language);
+    ui::installJuceTexts();
 }
 } // namespace
