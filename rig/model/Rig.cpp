@@ -33,7 +33,6 @@ Rig::~Rig()
 {
     // Pending load completions check this token first, so they become no-ops before anything else goes.
     alive.reset();
-    runtime.reset();
 }
 
 //======================================================================================================
@@ -419,8 +418,7 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
     std::unique_ptr<RigRuntime> replaced;
     {
         const ScopedSpinLock settleLock (lock);
-        section.settleChange (runtime, incoming);
-        std::swap (replaced, incoming);
+        replaced = section.settleChange (snapshots);
     }
 
     sampleRate = newSampleRate;
@@ -500,8 +498,8 @@ void Rig::rebuild()
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock swapLock (lock);
-        std::swap (section.takesIncoming() ? incoming : runtime, next);
-        playedOut = takePlayedOut();
+        next = snapshots.put (std::move (next), section.takesIncoming());
+        playedOut = snapshots.takePlayedOut();
     }
     // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
     next.reset();
@@ -517,7 +515,7 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
                       const ProcessInfo& info)
 {
     const ScopedSpinLock sectionLock (lock);
-    section.run ({ runtime, incoming, retired, retiredWaiting, scene, fsSynced, io.gate(), io.output(), sampleRate },
+    section.run ({ snapshots, scene, fsSynced, io.gate(), io.output(), sampleRate },
                  buffer, numSamples, controls, info);
 }
 
@@ -526,7 +524,7 @@ Rig::PresetChange::PresetChange (Rig& rigToChange) : rig (rigToChange)
     const auto gate = rig.io.gate();
     const auto output = rig.io.output();
     const ScopedSpinLock changeLock (rig.lock);
-    rig.section.beginChange (rig.runtime.get(), gate, output);
+    rig.section.beginChange (rig.snapshots.playing(), gate, output);
 }
 
 Rig::PresetChange::~PresetChange()
@@ -537,19 +535,13 @@ Rig::PresetChange::~PresetChange()
 
 void Rig::freePlayedOut()
 {
-    if (! retiredWaiting.load())
+    if (! snapshots.playedOutWaiting())
         return;
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock freeLock (lock);
-        playedOut = takePlayedOut();
+        playedOut = snapshots.takePlayedOut();
     }
-}
-
-std::unique_ptr<RigRuntime> Rig::takePlayedOut() noexcept
-{
-    retiredWaiting.store (false);
-    return std::move (retired);
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

@@ -9,6 +9,7 @@
 #include "rig/model/RigSettings.h"
 #include "rig/model/RigShape.h"
 #include "rig/model/ScopedSpinLock.h"
+#include "rig/model/SnapshotHandover.h"
 
 #include <array>
 #include <atomic>
@@ -190,7 +191,7 @@ public:
     decltype (auto) querySnapshot (Query&& query) const
     {
         const ScopedSpinLock queryLock (lock);
-        return query (std::as_const (*runtime));
+        return query (std::as_const (*snapshots.playing()));
     }
 
     /** The audio thread takes the player's controls as they stand at its next buffer as its baseline instead of
@@ -254,7 +255,9 @@ private:
     std::array<PathMix, numPaths> mix;
     RigIoSettings io;
 
-    std::unique_ptr<RigRuntime> runtime;
+    /** The snapshot that plays, the next preset's until the audio thread hands over to it, and the one it replaced
+        until this thread frees it; under `lock`. */
+    SnapshotHandover snapshots;
     juce::SpinLock lock;
     std::atomic<int> scene { 0 };
     std::atomic<int> latency { 0 };
@@ -270,12 +273,6 @@ private:
 
     FootswitchTable footswitchTable;
     RigSection section;
-    /** The next preset's snapshot until the audio thread hands over to it, and the one it replaced until this
-        thread frees it; both under `lock`. */
-    std::unique_ptr<RigRuntime> incoming, retired;
-    std::atomic<bool> retiredWaiting { false };
-    /** The snapshot the audio thread handed back, for the caller to free outside the lock; call under `lock`. */
-    std::unique_ptr<RigRuntime> takePlayedOut() noexcept;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     FootswitchTable::FindBlock blockFinder() const;
