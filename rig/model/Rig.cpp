@@ -49,11 +49,12 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
     return block;
 }
 
-void Rig::takeIn (Block& block)
+void Rig::takeIn (Block& block, bool prepared)
 {
     block.uid = nextUid++;
     block.followScene (scene);
-    block.prepare (sampleRate, blockSize);
+    if (! prepared)
+        block.prepare (sampleRate, blockSize);
 }
 
 Block* Rig::placeBlock (Cell cell, std::shared_ptr<Block> block)
@@ -124,25 +125,29 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     return block.get();
 }
 
-void Rig::clear (const juce::String& presetName)
+void Rig::empty()
 {
     for (auto& path : slots)
         for (auto& lane : path)
             for (auto& slot : lane)
                 slot.reset();
 
+    footswitchTable.clear();
+    for (auto& pedal : expression)
+        pedal.clear();
+    for (auto& sceneName : sceneNames)
+        sceneName.clear();
+}
+
+void Rig::clear (const juce::String& presetName)
+{
+    empty();
     for (int p = 0; p < numPaths; ++p)
     {
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
         PathMix::forEach (mix[(size_t) p], [] (auto& setting) { setting.reset(); });
     }
-
-    footswitchTable.clear();
-    for (auto& pedal : expression)
-        pedal.clear();
-    for (auto& sceneName : sceneNames)
-        sceneName.clear();
 
     io.reset();
     scene = 0;
@@ -531,6 +536,66 @@ Rig::PresetChange::~PresetChange()
 {
     const ScopedSpinLock changeLock (rig.lock);
     rig.section.endChange();
+}
+
+Rig::Refill::Refill (Rig& rigToFill, const juce::String& presetName, int presetScene) : rig (rigToFill)
+{
+    rig.empty();
+    rig.name = presetName;
+    rig.setScene (presetScene);
+    rig.nextUid = 1;
+}
+
+std::shared_ptr<Block> Rig::Refill::takeFrom (Rig& preloaded, Cell cell, const juce::String& typeId)
+{
+    if (! cell.isValid())
+        return nullptr;
+    auto& slot = preloaded.slotAt (cell);
+    if (slot == nullptr || slot->type->id != typeId)
+        return nullptr;
+    return std::move (slot);
+}
+
+void Rig::Refill::takeIn (Block& block, bool prepared)
+{
+    rig.takeIn (block, prepared);
+}
+
+void Rig::Refill::place (Cell cell, std::shared_ptr<Block> block)
+{
+    if (! cell.isValid() || block == nullptr)
+        return;
+    rig.nextUid = std::max (rig.nextUid, block->uid + 1);
+    rig.slotAt (cell) = std::move (block);
+}
+
+void Rig::Refill::finishUids (PresetUids& uids)
+{
+    rig.nextUid = uids.finish (rig.nextUid);
+}
+
+void Rig::Refill::setSplitAndMerge (int path, int splitSlot, int mergeSlot)
+{
+    if (path < 0 || path >= numPaths)
+        return;
+    rig.split[(size_t) path] = splitSlot;
+    rig.merge[(size_t) path] = mergeSlot;
+}
+
+void Rig::Refill::setFootswitches (FootswitchTable table)
+{
+    rig.footswitchTable = std::move (table);
+}
+
+void Rig::Refill::setPedals (PedalAssigns pedals)
+{
+    rig.expression = std::move (pedals);
+}
+
+void Rig::Refill::finish()
+{
+    rig.takeControlsAsBaseline();
+    rig.rebuild();
 }
 
 void Rig::freePlayedOut()

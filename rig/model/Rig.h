@@ -4,6 +4,7 @@
 #include "rig/model/FootswitchTable.h"
 #include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
+#include "rig/model/PresetUids.h"
 #include "rig/model/RigIoSettings.h"
 #include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
@@ -214,6 +215,41 @@ public:
         Rig& rig;
     };
 
+    /** A whole preset put in at once, as the preset reader puts it: the grid, the footswitch rows, the pedals and
+        the scene names start empty, blocks and settings go in without a rebuild each, and `finish` rebuilds once.
+        What the preset does not name stays as it is (a path's split, merge and mix, the mono listen switch).
+        Message thread. */
+    class Refill
+    {
+    public:
+        using PedalAssigns = std::array<std::vector<ExpressionAssign>, numPedals>;
+
+        /** Empties the rig as above, names it and puts it on the preset's scene; uids start again from 1. */
+        Refill (Rig& rigToFill, const juce::String& presetName, int presetScene);
+        Refill (const Refill&) = delete;
+        Refill& operator= (const Refill&) = delete;
+
+        /** The block of the type that `preloaded` holds at the cell, taken out of that rig (which is not rebuilt,
+            so nothing may play it); null when the cell holds no block of that type. */
+        static std::shared_ptr<Block> takeFrom (Rig& preloaded, Cell cell, const juce::String& typeId);
+        /** Takes a block in as the rig takes in every block (the next uid, the rig's scene, prepared); `prepared`
+            says it already is, for the rig's rate and buffer. */
+        void takeIn (Block& block, bool prepared);
+        /** Puts the block into the cell; the uid counter goes on above its uid. */
+        void place (Cell cell, std::shared_ptr<Block> block);
+        /** Numbers the blocks the preset left without a usable uid from the rig's uid counter on. */
+        void finishUids (PresetUids& uids);
+        /** Keeps where the path's parallel section is said to split and merge, as `setSplitAndMerge` does. */
+        void setSplitAndMerge (int path, int splitSlot, int mergeSlot);
+        void setFootswitches (FootswitchTable table);
+        void setPedals (PedalAssigns pedals);
+        /** The controls as they stand become the baseline (`takeControlsAsBaseline`) and the rig rebuilds. */
+        void finish();
+
+    private:
+        Rig& rig;
+    };
+
     /** Frees a snapshot the audio thread has handed over; cheap when there is none. Message thread. */
     void freePlayedOut();
 
@@ -241,10 +277,6 @@ public:
     std::function<void()> onLatencyChanged;
 
 private:
-    // The reader puts a whole preset in at once (cells, uids, rows and settings) before its one rebuild.
-    friend juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded);
-    friend class PresetReader;
-
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
@@ -278,7 +310,9 @@ private:
     FootswitchTable::FindBlock blockFinder() const;
     /** A new block of the type, taken in; null for an unknown type. */
     std::shared_ptr<Block> createBlock (const juce::String& typeId);
-    /** Gives the block the next uid, links it to `scene` and prepares it. */
-    void takeIn (Block& block);
+    /** Gives the block the next uid, links it to `scene` and, unless it already is, prepares it. */
+    void takeIn (Block& block, bool prepared = false);
+    /** Empties the grid, the footswitch rows, the pedals and the scene names, without a rebuild. */
+    void empty();
 };
 } // namespace rig
