@@ -52,6 +52,10 @@ public:
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
+    /** What every screen calls the block, as a text of the interface (translated where it is shown): the loaded
+        file's name, else the model its first parameter picks when that parameter is the type's model choice,
+        else the type's name. Message thread. */
+    juce::String displayName() const;
     juce::File getLoadedFile() const;
     void setLoadedFile (const juce::File& file);
     /** The file most recently asked for through the rig, loaded or not yet. */

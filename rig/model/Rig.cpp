@@ -321,6 +321,12 @@ FootswitchDrive Rig::footswitchDrive (int footswitch) const
     return footswitchTable.resolve (footswitch, blockFinder());
 }
 
+bool Rig::isFootswitchOn (int footswitch, bool controlOn) const
+{
+    const auto blocks = footswitchBlocks (footswitch);
+    return blocks.empty() ? controlOn : blocks.front()->isOn();
+}
+
 void Rig::applyFootswitch (int footswitch, bool on)
 {
     footswitchDrive (footswitch).apply (on, currentScene());

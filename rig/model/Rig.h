@@ -147,6 +147,9 @@ public:
     std::vector<Block*> footswitchBlocks (int footswitch) const;
     /** The row tied to the grid as it stands now, as the audio thread's snapshot holds it. */
     FootswitchDrive footswitchDrive (int footswitch) const;
+    /** Whether the row stands on: as its first switched block is, or as the player's control for it
+        (`controlOn`) stands when it switches no block. */
+    bool isFootswitchOn (int footswitch, bool controlOn) const;
     /** Presses the row on or off on the message thread, by the rule the audio thread applies to its snapshot:
         its blocks switched and its functions run, the on states kept in the current scene. */
     void applyFootswitch (int footswitch, bool on);

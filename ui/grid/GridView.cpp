@@ -7,6 +7,7 @@
 #include "ui/grid/GridMenus.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/Translation.h"
 
 #include <algorithm>
@@ -61,16 +62,7 @@ juce::String fileBadge (const juce::String& fileLabel)
 
 juce::String blockLabel (const rig::Block& block, bool markOff)
 {
-    auto label = block.getFileLabel();
-    if (label.isEmpty())
-    {
-        // A type whose first parameter picks its model is named by the model chosen.
-        const auto& params = block.type->params;
-        const bool picksModel = ! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty();
-        const auto& choices = picksModel ? params.front().choices : juce::StringArray();
-        label = picksModel ? tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))])
-                           : tr (block.type->name);
-    }
+    auto label = blockName (block);
     if (markOff && ! block.isOn())
         label << " (" << tr ("desl.") << ")";
     return label;
