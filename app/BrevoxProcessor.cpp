@@ -1,7 +1,7 @@
 #include "app/BrevoxProcessor.h"
 
 #include "app/EditorFactory.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/UserRoot.h"

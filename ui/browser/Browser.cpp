@@ -2,7 +2,7 @@
 
 #include "rig/blocks/capture/NamKind.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/UserRoot.h"
 #include "ui/look/CategoryStyle.h"

@@ -1,7 +1,7 @@
 #include "ui/panel/BlockPanelCards.h"
 
 #include "rig/model/Block.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/SettingKeys.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
