@@ -51,11 +51,12 @@ struct ExpressionAssign
     footswitches, expression pedals and the input and output settings.
 
     The grid, the footswitch rows, the pedals, the names and the settings are edited on the message thread. Every
-    structural edit ends in `rebuild`, which compiles an immutable `RigRuntime` and swaps it in under the rig's
-    lock; the audio thread only ever runs that snapshot (`runSection`), so it never sees the grid itself. The
-    current scene is the one thing both threads store: the message thread when a preset opens in its scene
-    (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches, MIDI
-    and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
+    structural edit ends in `rebuild`, which compiles a `RigRuntime` and puts it in under the rig's lock: it plays
+    from the next buffer, or during a preset change (`PresetChange`) waits for the audio thread to hand over to it
+    (`SnapshotHandover`). The audio thread only ever runs a snapshot (`runSection`), so it never sees the grid
+    itself. The current scene is the one thing both threads store: the message thread when a preset opens in its
+    scene (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches,
+    MIDI and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
     their edits, the message thread through `currentScene`.
 */
 class Rig : public RigShape
@@ -183,7 +184,9 @@ public:
     double getSampleRate() const { return sampleRate; }
     int getBlockSize() const { return blockSize; }
 
-    /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
+    /** Compiles a new snapshot from the rig and puts it in: it plays at once, or waits for the handover while a
+        preset change is on; the snapshot it replaces, and one the audio thread has played out, are deleted here.
+        Message thread only. */
     void rebuild();
     /** The latency of the rig as last rebuilt, in samples: the longer lane of each region, both paths added. Any
         thread. */
