@@ -1,7 +1,7 @@
 #include "app/BrevoxProcessor.h"
 
 #include "app/EditorFactory.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/UserRoot.h"
@@ -169,7 +169,8 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     road.process (buffer, getTotalNumInputChannels() == 1, info, started);
 }
 
-// The processor's 5 ms timer on the message thread: the MIDI queue and the meters.
+// The processor's 5 ms timer on the message thread: the start's notes, the MIDI queue, the meters, and the
+// snapshot the rig's audio thread played out at a preset change, freed here rather than on the audio thread.
 void BrevoxProcessor::timerCallback()
 {
     // Files set aside while the program started: shown once start-up, the saved state among it, is over.

@@ -28,8 +28,8 @@
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
     the footswitches with the tempo, MIDI control, the tuner, the meters, the audio road and the parameter
     tree; each device buffer goes down the audio road, and its 5 ms timer shows the two notes of the start (files
-    set aside, an earlier data folder's background copy) on the status line, hands the queued MIDI to MIDI control
-    and ticks the meters. Members are public: the views, the audio session and the processor's own operations reach
+    set aside, an earlier data folder's background copy) on the status line, hands the queued MIDI to MIDI control,
+    ticks the meters and frees the rig's played-out snapshot. Members are public: the views, the audio session and the processor's own operations reach
     the parts through them. Atomic members are shared with the audio thread; the rest belong to the message
     thread or, once prepared, to the audio thread.
 */

@@ -1,6 +1,6 @@
 #include "platform/XdgFolders.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 
 #include <cstdlib>
 

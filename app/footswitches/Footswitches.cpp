@@ -14,12 +14,6 @@ bool isRow (int row)
     return rig::FootswitchTable::isRow (row);
 }
 
-juce::String blockLabel (const rig::Block& block)
-{
-    const auto file = block.getFileLabel();
-    return file.isNotEmpty() ? file : block.type->name;
-}
-
 /** The first label, followed by " +" and how many more there are. */
 juce::String firstAndCount (const juce::StringArray& labels)
 {
@@ -45,6 +39,9 @@ void Footswitches::setFootswitch (int row, bool on)
 {
     if (! isRow (row))
         return;
+    // Applied here and again by the rig section once it sees the parameter move: here so that the views and a
+    // save see the press at once, even while no audio runs; there because the host moves the parameter too,
+    // without passing here. The second application writes the same values.
     rig.applyFootswitch (row, on);
     controls.setFootswitch (row, on);
     status.changed();
@@ -81,8 +78,7 @@ void Footswitches::pressFootswitch (int row)
 
 bool Footswitches::isOn (int row) const
 {
-    const auto blocks = rig.footswitchBlocks (row);
-    return blocks.empty() ? controls.footswitchOn (row) : blocks.front()->isOn();
+    return rig.isFootswitchOn (row, controls.footswitchOn (row));
 }
 
 void Footswitches::releaseFootswitch (int row)
@@ -122,11 +118,11 @@ juce::String Footswitches::footswitchBlockName (int row) const
     if (! driven.switched.empty())
     {
         for (auto* block : driven.switched)
-            labels.add (blockLabel (*block));
+            labels.add (block->displayName());
         return firstAndCount (labels);
     }
     for (auto* block : driven.byFunctions)
-        labels.addIfNotAlreadyThere (blockLabel (*block));
+        labels.addIfNotAlreadyThere (block->displayName());
     return firstAndCount (labels);
 }
 
@@ -144,7 +140,7 @@ juce::String Footswitches::footswitchStateText (int row, bool on) const
     juce::StringArray parts;
     if (on)
         for (auto* block : drive.blocks())
-            parts.addIfNotAlreadyThere (blockLabel (*block));
+            parts.addIfNotAlreadyThere (block->displayName());
 
     for (const auto& function : drive.functions())
     {
@@ -153,7 +149,7 @@ juce::String Footswitches::footswitchStateText (int row, bool on) const
         if (function.param < 0)
         {
             if (value > 0.5f)
-                parts.addIfNotAlreadyThere (blockLabel (block));
+                parts.addIfNotAlreadyThere (block.displayName());
             continue;
         }
         const auto& spec = block.type->params[(size_t) function.param];

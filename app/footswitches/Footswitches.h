@@ -73,8 +73,10 @@ public:
     void setFootswitchName (int row, const juce::String& name);
     void setSceneName (int scene, const juce::String& name);
 
-    /** Whether row `row` switches a block that exists or has a function naming one. */
+    /** Whether row `row` switches a block that exists or has a function that drives one. */
     bool hasAssignment (int row) const;
+    /** Whether row `row` stands on (`rig::Rig::isFootswitchOn`). */
+    bool isOn (int row) const;
     /** Replaces what row `row` switches and puts it back in the state it was in, as far as it can. */
     void setFootswitchFunctions (int row, std::vector<int> uids, std::vector<rig::FootswitchAction> actions);
     /** A momentary row is on only while held, so it starts released. */
@@ -95,7 +97,6 @@ public:
     void forgetPendingAssign() { pendingFootswitchAssign = {}; }
 
 private:
-    bool isOn (int row) const;
     /** The state row `row` is put back in after its functions change, read before they do. */
     bool stateToReapply (int row) const;
 

@@ -58,10 +58,7 @@ juce::var PresetLibrary::presetJson() const
             object->setProperty ("externalFx", plugins);
     juce::Array<juce::var> footswitchOn;
     for (int row = 0; row < rig::Rig::numFootswitches; ++row)
-    {
-        const auto blocks = rig.footswitchBlocks (row);
-        footswitchOn.add (blocks.empty() ? controls.footswitchOn (row) : blocks.front()->isOn());
-    }
+        footswitchOn.add (rig.isFootswitchOn (row, controls.footswitchOn (row)));
     if (auto* object = preset.getDynamicObject())
         object->setProperty ("footswitchOn", footswitchOn);
     return preset;

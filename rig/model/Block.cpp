@@ -159,6 +159,19 @@ juce::String Block::getFileLabel() const
     return file.getFileNameWithoutExtension();
 }
 
+juce::String Block::displayName() const
+{
+    if (auto label = getFileLabel(); label.isNotEmpty())
+        return label;
+    const auto& params = type->params;
+    if (! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty())
+    {
+        const auto& choices = params.front().choices;
+        return choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (value (0)))];
+    }
+    return type->name;
+}
+
 FxBlock::FxBlock (const BlockType& blockType) : Block (blockType), channelsParam (blockType.paramIndex ("canais"))
 {
 }

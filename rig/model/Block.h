@@ -18,9 +18,11 @@ struct ProcessInfo
 /**
     The base of every audio block that can sit in a cell of the rig.
 
-    Live values and the on flag are written by the message thread and read by the audio thread. The
-    per-scene sets are relaxed atomics too: the message thread edits them while the audio thread copies
-    them on a scene change and stores the current scene's on state from its footswitch handling.
+    Live values and the on flag are written by both threads: the message thread for a card, a press or a
+    preset, the audio thread when it applies a scene, a footswitch row or a pedal; each write is a single atomic
+    store (a value held to its range). The per-scene sets are relaxed atomics too: the message thread edits them
+    while the audio thread copies them on a scene change and stores the current scene's on state from its
+    footswitch handling.
 */
 class Block
 {
@@ -52,6 +54,10 @@ public:
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
+    /** What every screen calls the block, as a text of the interface (translated where it is shown): the loaded
+        file's name, else the model its first parameter picks when that parameter is the type's model choice,
+        else the type's name. Message thread. */
+    juce::String displayName() const;
     juce::File getLoadedFile() const;
     void setLoadedFile (const juce::File& file);
     /** The file most recently asked for through the rig, loaded or not yet. */

@@ -98,14 +98,11 @@ int FootswitchTable::rowOf (int uid) const
 
 DrivenBlocks FootswitchTable::drivenBlocks (int index, const FindBlock& find) const
 {
-    DrivenBlocks driven;
-    const auto& each = row (index);
-    for (const int uid : each.uids)
-        if (auto* block = find (uid))
-            driven.switched.push_back (block);
-    for (const auto& function : each.functions)
-        if (auto* block = find (function.uid))
-            driven.byFunctions.push_back (block);
+    // What a press would drive: a function that resolves to nothing drives no block.
+    const auto drive = resolve (index, find);
+    DrivenBlocks driven { drive.blocks(), {} };
+    for (const auto& run : drive.functions())
+        driven.byFunctions.push_back (run.block);
     return driven;
 }
 
@@ -122,6 +119,10 @@ FootswitchDrive FootswitchTable::resolve (int index, const FindBlock& find) cons
             continue;
         runs.push_back ({ block, param, function.off, function.on });
     }
-    return { drivenBlocks (index, find).switched, std::move (runs) };
+    std::vector<Block*> switched;
+    for (const int uid : row (index).uids)
+        if (auto* block = find (uid))
+            switched.push_back (block);
+    return { std::move (switched), std::move (runs) };
 }
 } // namespace rig

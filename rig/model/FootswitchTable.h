@@ -41,7 +41,8 @@ struct DrivenBlocks
 {
     /** The row's own blocks that exist, in assignment order. */
     std::vector<Block*> switched;
-    /** The block of each function whose block exists, in the functions' order. */
+    /** The block of each function that resolves (its block exists and has its parameter), in the functions'
+        order. */
     std::vector<Block*> byFunctions;
 
     bool empty() const noexcept { return switched.empty() && byFunctions.empty(); }
@@ -85,7 +86,7 @@ public:
 
     /** The first row whose own blocks hold the uid, or -1. */
     int rowOf (int uid) const;
-    /** The blocks row `row` drives; none for a number that names no row. */
+    /** The blocks row `row` drives when pressed, as `resolve` ties it; none for a number that names no row. */
     DrivenBlocks drivenBlocks (int row, const FindBlock& find) const;
     /** Row `row` tied to the blocks `find` gives: functions whose block is gone or lacks the parameter drop out,
         as a block may have changed type since the function was made. */

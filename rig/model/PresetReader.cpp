@@ -142,8 +142,8 @@ namespace
     }
 } // namespace
 
-/** Reads one preset into a rig whose grid it has already emptied; a friend of the rig, whose cells and uid
-    counter it fills. */
+/** Reads the blocks of one preset into a rig being refilled (`Rig::Refill`), through which it takes each block in
+    and places it. */
 class PresetReader
 {
 public:
@@ -153,8 +153,8 @@ public:
         juce::File file;
     };
 
-    PresetReader (Rig& rigToFill, int sceneToLoad, Rig* preloadedRig)
-        : rig (rigToFill), scene (sceneToLoad), preloaded (preloadedRig)
+    PresetReader (Rig& rigToFill, Rig::Refill& rigRefill, int sceneToLoad, Rig* preloadedRig)
+        : rig (rigToFill), refill (rigRefill), scene (sceneToLoad), preloaded (preloadedRig)
     {
     }
 
@@ -189,6 +189,7 @@ public:
     }
 
     Rig& rig;
+    Rig::Refill& refill;
     const int scene;
     Rig* const preloaded;
     juce::StringArray warnings;
@@ -199,12 +200,7 @@ private:
     /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
     std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
     {
-        if (preloaded == nullptr)
-            return nullptr;
-        auto& slot = preloaded->slotAt (cell);
-        if (slot == nullptr || slot->type->id != typeId)
-            return nullptr;
-        return std::move (slot);
+        return preloaded != nullptr ? Rig::Refill::takeFrom (*preloaded, cell, typeId) : nullptr;
     }
 
     void createBlock (Cell cell, const juce::var& entry, const juce::String& typeId)
@@ -219,15 +215,11 @@ private:
             return;
         }
 
-        block->uid = rig.nextUid++;
-        block->followScene (rig.scene);
         // A capture prepared again may read its file again: a preloaded block is prepared only when the rig's
         // rate or buffer changed after the preload.
-        if (! adopted || preloaded->getSampleRate() != rig.getSampleRate()
-            || preloaded->getBlockSize() != rig.getBlockSize())
-            block->prepare (rig.sampleRate, rig.blockSize);
+        refill.takeIn (*block, adopted && preloaded->getSampleRate() == rig.getSampleRate()
+                                   && preloaded->getBlockSize() == rig.getBlockSize());
         uids.claim (*block, hasKey (entry, "uid") ? uidOf (entry["uid"]) : std::nullopt);
-        rig.nextUid = std::max (rig.nextUid, block->uid + 1);
 
         if (const auto& on = entry["on"]; isNonEmptyArray (on))
             for (int s = 0; s < Rig::numScenes; ++s)
@@ -249,7 +241,7 @@ private:
         block->applyScene (scene);
         block->settleBypassFade();
 
-        rig.slotAt (cell) = block;
+        refill.place (cell, block);
 
         if (const auto file = readString (entry, "file"); file.isNotEmpty())
         {
@@ -347,7 +339,7 @@ namespace
     /** What an assignment naming a uid stores, or nothing when it is dropped. */
     using UidFor = std::function<std::optional<int> (std::int64_t)>;
 
-    using PedalAssigns = std::array<std::vector<ExpressionAssign>, Rig::numPedals>;
+    using PedalAssigns = Rig::Refill::PedalAssigns;
 
     /** The footswitch blocks and functions into `footswitches` and the expression pedals into `pedals`, each uid
         passed through `uidFor`. */
@@ -430,32 +422,23 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
         return "Preset invalido.";
 
-    for (auto& path : rig.slots)
-        for (auto& lane : path)
-            for (auto& block : lane)
-                block.reset();
-
-    rig.name = readString (preset, "name", "Preset");
+    const int current = presetScene (preset);
+    Rig::Refill refill (rig, readString (preset, "name", "Preset"), current);
 
     const auto& input = preset["input"];
-    RigIoSettings::forEachGateSetting (rig.io, [&input] (auto& setting) { read (input, setting); });
+    RigIoSettings::forEachGateSetting (rig.ioSettings(), [&input] (auto& setting) { read (input, setting); });
 
     const auto& output = preset["output"];
-    RigIoSettings::forEachOutputSetting (rig.io, [&output] (auto& setting) { read (output, setting); });
+    RigIoSettings::forEachOutputSetting (rig.ioSettings(), [&output] (auto& setting) { read (output, setting); });
 
-    const int current = presetScene (preset);
-    rig.setScene (current);
-    rig.nextUid = 1;
-
-    PresetReader reader (rig, current, preloaded);
+    PresetReader reader (rig, refill, current, preloaded);
     if (const auto& paths = preset["paths"]; paths.isArray())
     {
         for (int p = 0; p < Rig::numPaths && p < paths.size(); ++p)
         {
             const auto& path = paths[p];
-            rig.split[(size_t) p] = readInt (path, "split", -1);
-            rig.merge[(size_t) p] = readInt (path, "merge", -1);
-            PathMix::forEach (rig.mix[(size_t) p], [&path] (auto& setting) { read (path, setting); });
+            refill.setSplitAndMerge (p, readInt (path, "split", -1), readInt (path, "merge", -1));
+            PathMix::forEach (rig.pathMix (p), [&path] (auto& setting) { read (path, setting); });
 
             if (const auto& blocks = path["blocks"]; blocks.isArray())
                 for (const auto& entry : *blocks.getArray())
@@ -467,12 +450,13 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     // preset left without a usable uid are numbered above all of them; then to store them with the uids
     // their blocks ended up with.
     FootswitchTable footswitches;
-    readAssignments (rig.expression, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
+    PedalAssigns pedals;
+    readAssignments (pedals, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
         reader.uids.note (uid);
         return std::nullopt;
     });
-    rig.nextUid = reader.uids.finish (rig.nextUid);
-    readAssignments (rig.expression, footswitches, preset,
+    refill.finishUids (reader.uids);
+    readAssignments (pedals, footswitches, preset,
                      [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
 
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
@@ -484,16 +468,14 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     if (const auto& names = preset["footswitchNames"]; names.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < names.size(); ++f)
             footswitches.setName (f, textOf (names[f]).value_or (juce::String()));
-    rig.footswitchTable = std::move (footswitches);
+    refill.setFootswitches (std::move (footswitches));
+    refill.setPedals (std::move (pedals));
 
-    for (auto& sceneName : rig.sceneNames)
-        sceneName = {};
     if (const auto& scenes = preset["scenes"]; scenes.isArray())
         for (int s = 0; s < Rig::numScenes && s < scenes.size(); ++s)
-            rig.sceneNames[(size_t) s] = textOf (scenes[s]).value_or (juce::String());
+            rig.setSceneName (s, textOf (scenes[s]).value_or (juce::String()));
 
-    rig.takeControlsAsBaseline();
-    rig.rebuild();
+    refill.finish();
     for (const auto& load : reader.pending)
         rig.loadBlockFile (load.block, load.file);
     return reader.warnings.joinIntoString ("\n");

@@ -27,7 +27,6 @@ Rig::~Rig()
     loads->close (FileLoadPool::closeBoundMs);
     // Pending load completions check this token first, so they become no-ops before anything else goes.
     alive.reset();
-    runtime.reset();
 }
 
 //======================================================================================================
@@ -44,11 +43,12 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
     return block;
 }
 
-void Rig::takeIn (Block& block)
+void Rig::takeIn (Block& block, bool prepared)
 {
     block.uid = nextUid++;
     block.followScene (scene);
-    block.prepare (sampleRate, blockSize);
+    if (! prepared)
+        block.prepare (sampleRate, blockSize);
 }
 
 Block* Rig::placeBlock (Cell cell, std::shared_ptr<Block> block)
@@ -119,25 +119,29 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     return block.get();
 }
 
-void Rig::clear (const juce::String& presetName)
+void Rig::empty()
 {
     for (auto& path : slots)
         for (auto& lane : path)
             for (auto& slot : lane)
                 slot.reset();
 
+    footswitchTable.clear();
+    for (auto& pedal : expression)
+        pedal.clear();
+    for (auto& sceneName : sceneNames)
+        sceneName.clear();
+}
+
+void Rig::clear (const juce::String& presetName)
+{
+    empty();
     for (int p = 0; p < numPaths; ++p)
     {
         split[(size_t) p] = -1;
         merge[(size_t) p] = -1;
         PathMix::forEach (mix[(size_t) p], [] (auto& setting) { setting.reset(); });
     }
-
-    footswitchTable.clear();
-    for (auto& pedal : expression)
-        pedal.clear();
-    for (auto& sceneName : sceneNames)
-        sceneName.clear();
 
     io.reset();
     scene = 0;
@@ -311,6 +315,12 @@ FootswitchDrive Rig::footswitchDrive (int footswitch) const
     return footswitchTable.resolve (footswitch, blockFinder());
 }
 
+bool Rig::isFootswitchOn (int footswitch, bool controlOn) const
+{
+    const auto blocks = footswitchBlocks (footswitch);
+    return blocks.empty() ? controlOn : blocks.front()->isOn();
+}
+
 void Rig::applyFootswitch (int footswitch, bool on)
 {
     footswitchDrive (footswitch).apply (on, currentScene());
@@ -413,8 +423,7 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
     std::unique_ptr<RigRuntime> replaced;
     {
         const ScopedSpinLock settleLock (lock);
-        section.settleChange (runtime, incoming);
-        std::swap (replaced, incoming);
+        replaced = section.settleChange (snapshots);
     }
 
     sampleRate = newSampleRate;
@@ -494,8 +503,8 @@ void Rig::rebuild()
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock swapLock (lock);
-        std::swap (section.takesIncoming() ? incoming : runtime, next);
-        playedOut = takePlayedOut();
+        next = snapshots.put (std::move (next), section.takesIncoming());
+        playedOut = snapshots.takePlayedOut();
     }
     // The old snapshot may hold the last reference to removed blocks: free them here, never on the audio thread.
     next.reset();
@@ -511,7 +520,7 @@ void Rig::runSection (juce::AudioBuffer<float>& buffer, int numSamples, const Co
                       const ProcessInfo& info)
 {
     const ScopedSpinLock sectionLock (lock);
-    section.run ({ runtime, incoming, retired, retiredWaiting, scene, fsSynced, io.gate(), io.output(), sampleRate },
+    section.run ({ snapshots, scene, fsSynced, io.gate(), io.output(), sampleRate },
                  buffer, numSamples, controls, info);
 }
 
@@ -520,7 +529,7 @@ Rig::PresetChange::PresetChange (Rig& rigToChange) : rig (rigToChange)
     const auto gate = rig.io.gate();
     const auto output = rig.io.output();
     const ScopedSpinLock changeLock (rig.lock);
-    rig.section.beginChange (rig.runtime.get(), gate, output);
+    rig.section.beginChange (rig.snapshots.playing(), gate, output);
 }
 
 Rig::PresetChange::~PresetChange()
@@ -529,21 +538,75 @@ Rig::PresetChange::~PresetChange()
     rig.section.endChange();
 }
 
+Rig::Refill::Refill (Rig& rigToFill, const juce::String& presetName, int presetScene) : rig (rigToFill)
+{
+    rig.empty();
+    rig.name = presetName;
+    rig.setScene (presetScene);
+    rig.nextUid = 1;
+}
+
+std::shared_ptr<Block> Rig::Refill::takeFrom (Rig& preloaded, Cell cell, const juce::String& typeId)
+{
+    if (! cell.isValid())
+        return nullptr;
+    auto& slot = preloaded.slotAt (cell);
+    if (slot == nullptr || slot->type->id != typeId)
+        return nullptr;
+    return std::move (slot);
+}
+
+void Rig::Refill::takeIn (Block& block, bool prepared)
+{
+    rig.takeIn (block, prepared);
+}
+
+void Rig::Refill::place (Cell cell, std::shared_ptr<Block> block)
+{
+    if (! cell.isValid() || block == nullptr)
+        return;
+    rig.nextUid = std::max (rig.nextUid, block->uid + 1);
+    rig.slotAt (cell) = std::move (block);
+}
+
+void Rig::Refill::finishUids (PresetUids& uids)
+{
+    rig.nextUid = uids.finish (rig.nextUid);
+}
+
+void Rig::Refill::setSplitAndMerge (int path, int splitSlot, int mergeSlot)
+{
+    if (path < 0 || path >= numPaths)
+        return;
+    rig.split[(size_t) path] = splitSlot;
+    rig.merge[(size_t) path] = mergeSlot;
+}
+
+void Rig::Refill::setFootswitches (FootswitchTable table)
+{
+    rig.footswitchTable = std::move (table);
+}
+
+void Rig::Refill::setPedals (PedalAssigns pedals)
+{
+    rig.expression = std::move (pedals);
+}
+
+void Rig::Refill::finish()
+{
+    rig.takeControlsAsBaseline();
+    rig.rebuild();
+}
+
 void Rig::freePlayedOut()
 {
-    if (! retiredWaiting.load())
+    if (! snapshots.playedOutWaiting())
         return;
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock freeLock (lock);
-        playedOut = takePlayedOut();
+        playedOut = snapshots.takePlayedOut();
     }
-}
-
-std::unique_ptr<RigRuntime> Rig::takePlayedOut() noexcept
-{
-    retiredWaiting.store (false);
-    return std::move (retired);
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

@@ -4,11 +4,13 @@
 #include "rig/model/FootswitchTable.h"
 #include "rig/model/LiveSetting.h"
 #include "rig/model/PathMix.h"
+#include "rig/model/PresetUids.h"
 #include "rig/model/RigIoSettings.h"
 #include "rig/model/RigSection.h"
 #include "rig/model/RigSettings.h"
 #include "rig/model/RigShape.h"
 #include "rig/model/ScopedSpinLock.h"
+#include "rig/model/SnapshotHandover.h"
 
 #include <array>
 #include <atomic>
@@ -50,11 +52,12 @@ struct ExpressionAssign
     footswitches, expression pedals and the input and output settings.
 
     The grid, the footswitch rows, the pedals, the names and the settings are edited on the message thread. Every
-    structural edit ends in `rebuild`, which compiles an immutable `RigRuntime` and swaps it in under the rig's
-    lock; the audio thread only ever runs that snapshot (`runSection`), so it never sees the grid itself. The
-    current scene is the one thing both threads store: the message thread when a preset opens in its scene
-    (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches, MIDI
-    and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
+    structural edit ends in `rebuild`, which compiles a `RigRuntime` and puts it in under the rig's lock: it plays
+    from the next buffer, or during a preset change (`PresetChange`) waits for the audio thread to hand over to it
+    (`SnapshotHandover`). The audio thread only ever runs a snapshot (`runSection`), so it never sees the grid
+    itself. The current scene is the one thing both threads store: the message thread when a preset opens in its
+    scene (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches,
+    MIDI and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
     their edits, the message thread through `currentScene`.
 */
 class Rig : public RigShape
@@ -146,6 +149,9 @@ public:
     std::vector<Block*> footswitchBlocks (int footswitch) const;
     /** The row tied to the grid as it stands now, as the audio thread's snapshot holds it. */
     FootswitchDrive footswitchDrive (int footswitch) const;
+    /** Whether the row stands on: as its first switched block is, or as the player's control for it
+        (`controlOn`) stands when it switches no block. */
+    bool isFootswitchOn (int footswitch, bool controlOn) const;
     /** Presses the row on or off on the message thread, by the rule the audio thread applies to its snapshot:
         its blocks switched and its functions run, the on states kept in the current scene. */
     void applyFootswitch (int footswitch, bool on);
@@ -179,7 +185,9 @@ public:
     double getSampleRate() const { return sampleRate; }
     int getBlockSize() const { return blockSize; }
 
-    /** Compiles a new snapshot from the rig, swaps it in and deletes the old one; message thread only. */
+    /** Compiles a new snapshot from the rig and puts it in: it plays at once, or waits for the handover while a
+        preset change is on; the snapshot it replaces, and one the audio thread has played out, are deleted here.
+        Message thread only. */
     void rebuild();
     /** The latency of the rig as last rebuilt, in samples: the longer lane of each region, both paths added. Any
         thread. */
@@ -191,7 +199,7 @@ public:
     decltype (auto) querySnapshot (Query&& query) const
     {
         const ScopedSpinLock queryLock (lock);
-        return query (std::as_const (*runtime));
+        return query (std::as_const (*snapshots.playing()));
     }
 
     /** The audio thread takes the player's controls as they stand at its next buffer as its baseline instead of
@@ -209,6 +217,41 @@ public:
         ~PresetChange();
         PresetChange (const PresetChange&) = delete;
         PresetChange& operator= (const PresetChange&) = delete;
+
+    private:
+        Rig& rig;
+    };
+
+    /** A whole preset put in at once, as the preset reader puts it: the grid, the footswitch rows, the pedals and
+        the scene names start empty, blocks and settings go in without a rebuild each, and `finish` rebuilds once.
+        What the preset does not name stays as it is (a path's split, merge and mix, the mono listen switch).
+        Message thread. */
+    class Refill
+    {
+    public:
+        using PedalAssigns = std::array<std::vector<ExpressionAssign>, numPedals>;
+
+        /** Empties the rig as above, names it and puts it on the preset's scene; uids start again from 1. */
+        Refill (Rig& rigToFill, const juce::String& presetName, int presetScene);
+        Refill (const Refill&) = delete;
+        Refill& operator= (const Refill&) = delete;
+
+        /** The block of the type that `preloaded` holds at the cell, taken out of that rig (which is not rebuilt,
+            so nothing may play it); null when the cell holds no block of that type. */
+        static std::shared_ptr<Block> takeFrom (Rig& preloaded, Cell cell, const juce::String& typeId);
+        /** Takes a block in as the rig takes in every block (the next uid, the rig's scene, prepared); `prepared`
+            says it already is, for the rig's rate and buffer. */
+        void takeIn (Block& block, bool prepared);
+        /** Puts the block into the cell; the uid counter goes on above its uid. */
+        void place (Cell cell, std::shared_ptr<Block> block);
+        /** Numbers the blocks the preset left without a usable uid from the rig's uid counter on. */
+        void finishUids (PresetUids& uids);
+        /** Keeps where the path's parallel section is said to split and merge, as `setSplitAndMerge` does. */
+        void setSplitAndMerge (int path, int splitSlot, int mergeSlot);
+        void setFootswitches (FootswitchTable table);
+        void setPedals (PedalAssigns pedals);
+        /** The controls as they stand become the baseline (`takeControlsAsBaseline`) and the rig rebuilds. */
+        void finish();
 
     private:
         Rig& rig;
@@ -242,10 +285,6 @@ public:
     std::function<void()> onLatencyChanged;
 
 private:
-    // The reader puts a whole preset in at once (cells, uids, rows and settings) before its one rebuild.
-    friend juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded);
-    friend class PresetReader;
-
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
@@ -256,7 +295,9 @@ private:
     std::array<PathMix, numPaths> mix;
     RigIoSettings io;
 
-    std::unique_ptr<RigRuntime> runtime;
+    /** The snapshot that plays, the next preset's until the audio thread hands over to it, and the one it replaced
+        until this thread frees it; under `lock`. */
+    SnapshotHandover snapshots;
     juce::SpinLock lock;
     std::atomic<int> scene { 0 };
     std::atomic<int> latency { 0 };
@@ -274,18 +315,14 @@ private:
 
     FootswitchTable footswitchTable;
     RigSection section;
-    /** The next preset's snapshot until the audio thread hands over to it, and the one it replaced until this
-        thread frees it; both under `lock`. */
-    std::unique_ptr<RigRuntime> incoming, retired;
-    std::atomic<bool> retiredWaiting { false };
-    /** The snapshot the audio thread handed back, for the caller to free outside the lock; call under `lock`. */
-    std::unique_ptr<RigRuntime> takePlayedOut() noexcept;
 
     std::shared_ptr<Block>& slotAt (Cell cell) { return slots[cell.path][cell.lane][cell.slot]; }
     FootswitchTable::FindBlock blockFinder() const;
     /** A new block of the type, taken in; null for an unknown type. */
     std::shared_ptr<Block> createBlock (const juce::String& typeId);
-    /** Gives the block the next uid, links it to `scene` and prepares it. */
-    void takeIn (Block& block);
+    /** Gives the block the next uid, links it to `scene` and, unless it already is, prepares it. */
+    void takeIn (Block& block, bool prepared = false);
+    /** Empties the grid, the footswitch rows, the pedals and the scene names, without a rebuild. */
+    void empty();
 };
 } // namespace rig

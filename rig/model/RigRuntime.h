@@ -14,9 +14,11 @@
 namespace rig
 {
 /**
-    The snapshot of a rig that the audio thread runs. `Rig::rebuild` creates it on the message thread and it
-    never changes afterwards, except for the running state the audio thread keeps in it (filters, the
-    previous buffer's gains, lane delays, `fsPending`), which starts fresh with every snapshot.
+    The snapshot of a rig that the audio thread runs. `Rig::rebuild` creates it on the message thread and its
+    blocks, paths and assignments never change afterwards. What does change: the running state the audio thread
+    keeps in it (filters, the previous buffer's gains, lane delays, `fsPending`), which starts fresh with every
+    snapshot, and the paths' settings, which a preset change points at the snapshot's own copy
+    (`keepPathSettings`) while the rig's take the next preset's values.
 */
 struct RigRuntime : RigShape
 {

@@ -108,22 +108,23 @@ void RigSection::rampGain (juce::AudioBuffer<float>& buffer, int start, int leng
 void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
                       const ProcessInfo& info)
 {
-    if (rig.runtime == nullptr)
+    auto* const playing = rig.snapshots.playing();
+    if (playing == nullptr)
         return;
 
     // This buffer's controls were read before it took the lock, so the buffer that first finds a change complete
     // may carry controls from before it began: the new preset takes over from the next buffer on, and only ever
     // meets controls read after its reading (the preset's scene, not the one the player left).
-    const bool complete = ! changeOpen && rig.incoming != nullptr;
+    const bool complete = ! changeOpen && rig.snapshots.hasIncoming();
     const bool mayTakeOver = complete && releaseSeen;
     releaseSeen = complete;
-    if (! changeOpen && rig.incoming == nullptr && playsHeldSettings())
+    if (! changeOpen && ! rig.snapshots.hasIncoming() && playsHeldSettings())
         phase = Phase::fadingIn; // a change that rebuilt nothing: the old preset comes back
     if (mayTakeOver && phase == Phase::holding)
         phase = Phase::fadingOut;
 
     if (! playsHeldSettings())
-        applyControls (*rig.runtime, rig, controls);
+        applyControls (*playing, rig, controls);
 
     const float step = (float) (1.0 / (handoverFadeSeconds * rig.sampleRate));
     for (int done = 0; done < numSamples;)
@@ -132,7 +133,7 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         if (phase == Phase::fadingOut)
         {
             const int length = std::min (rest, (int) std::ceil (handoverGain / step));
-            runChunks (*rig.runtime, heldGate, heldOutput, rig.sampleRate, buffer, done, length, info);
+            runChunks (*rig.snapshots.playing(), heldGate, heldOutput, rig.sampleRate, buffer, done, length, info);
             rampGain (buffer, done, length, 0.0f, step);
             done += length;
             if (handoverGain == 0.0f)
@@ -142,24 +143,21 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         if (phase == Phase::silent)
         {
             // A snapshot played out earlier must be freed by the message thread before another takes its place.
-            if (! mayTakeOver || rig.retired != nullptr)
+            if (! mayTakeOver || ! rig.snapshots.handOver())
             {
                 buffer.clear (done, rest);
                 return;
             }
-            std::swap (rig.retired, rig.runtime);
-            std::swap (rig.runtime, rig.incoming);
-            rig.retiredWaiting.store (true);
             phase = Phase::fadingIn;
             // Silent here, so the new preset's output settings may stand at once rather than ramp in over a
             // chunk whose length would change the fade with the buffer size.
             lastOutputMatrix = outputMatrix (rig.output);
-            applyControls (*rig.runtime, rig, controls);
+            applyControls (*rig.snapshots.playing(), rig, controls);
             continue;
         }
 
         const bool held = playsHeldSettings();
-        runChunks (*rig.runtime, held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
+        runChunks (*rig.snapshots.playing(), held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
                    done, rest, info);
         rampGain (buffer, done, rest, 1.0f, step);
         if (phase == Phase::fadingIn && handoverGain == 1.0f)
@@ -191,12 +189,12 @@ bool RigSection::takesIncoming() const noexcept
     return changeOpen || playsHeldSettings();
 }
 
-void RigSection::settleChange (std::unique_ptr<RigRuntime>& runtime, std::unique_ptr<RigRuntime>& incoming) noexcept
+std::unique_ptr<RigRuntime> RigSection::settleChange (SnapshotHandover& snapshots) noexcept
 {
-    if (incoming != nullptr)
-        std::swap (runtime, incoming);
+    auto replaced = snapshots.settle();
     if (! changeOpen)
         phase = Phase::playing;
     handoverGain = 1.0f;
+    return replaced;
 }
 } // namespace rig

@@ -4,6 +4,7 @@
 #include "rig/model/InputGate.h"
 #include "rig/model/OutputStage.h"
 #include "rig/model/RigShape.h"
+#include "rig/model/SnapshotHandover.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,16 +24,12 @@ struct RigControls
     int scene = 0;
 };
 
-/** What a section is handed of its rig for one buffer, under the rig's lock: the snapshot that plays (null before
-    the first rebuild), the next preset's snapshot waiting for the handover (null when none), where a snapshot
-    played out goes and the flag that tells the message thread to free it, the scene and the footswitch baseline
-    flag it moves, and the gate and output settings as they stand. */
+/** What a section is handed of its rig for one buffer, under the rig's lock: the rig's snapshots (the one that
+    plays, the next preset's waiting for the handover and the one played out), the scene and the footswitch
+    baseline flag it moves, and the gate and output settings as they stand. */
 struct SectionInput
 {
-    std::unique_ptr<RigRuntime>& runtime;
-    std::unique_ptr<RigRuntime>& incoming;
-    std::unique_ptr<RigRuntime>& retired;
-    std::atomic<bool>& retiredWaiting;
+    SnapshotHandover& snapshots;
     std::atomic<int>& scene;
     std::atomic<bool>& fsSynced;
     GateSettings gate;
@@ -70,9 +67,10 @@ public:
     void endChange() noexcept;
     /** Whether a rebuilt snapshot must wait for the handover instead of playing at once. */
     bool takesIncoming() const noexcept;
-    /** Ends a change at once: the incoming snapshot, when there is one, plays from the next buffer without a fade,
-        and the one it replaces is left in `incoming`. Message thread, audio stopped. */
-    void settleChange (std::unique_ptr<RigRuntime>& runtime, std::unique_ptr<RigRuntime>& incoming) noexcept;
+    /** Ends a change at once: the snapshots' handover is settled and the one that plays from the next buffer
+        plays without a fade. Returns the snapshot the settling replaced (null when none), for the caller to free
+        outside the lock. Message thread, audio stopped, under the lock. */
+    std::unique_ptr<RigRuntime> settleChange (SnapshotHandover& snapshots) noexcept;
 
 private:
     enum class Phase

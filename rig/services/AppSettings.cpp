@@ -1,7 +1,7 @@
 #include "rig/services/AppSettings.h"
 
 #include "platform/XdgFolders.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/EarlierProductNames.h"
 #include "rig/services/UserRoot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

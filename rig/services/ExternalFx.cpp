@@ -1,6 +1,6 @@
 #include "rig/services/ExternalFx.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/PluginMarkers.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "rig/services/InstalledPlugins.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MillisecondCounter.h"
 #include "rig/services/PluginMarkers.h"

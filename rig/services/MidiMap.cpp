@@ -1,6 +1,6 @@
 #include "rig/services/MidiMap.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/SettingKeys.h"
 

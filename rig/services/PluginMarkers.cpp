@@ -1,6 +1,6 @@
 #include "rig/services/PluginMarkers.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
 
 namespace rig

@@ -1,6 +1,6 @@
 #include "rig/services/SafeFiles.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 
 #include <cstdio>
 

@@ -80,6 +80,91 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     return menu;
 }
 
+MenuOutcome applyAddMenuResult (rig::Rig& rig, int result, const MenuTarget& target)
+{
+    const auto& types = rig::BlockRegistry::all();
+    if (result <= 0 || result > (int) types.size() || ! target.cell.isValid())
+        return {};
+    MenuOutcome outcome;
+    // A preset loaded while the menu was open may have put a block here: it stays.
+    if (rig.blockAt (target.cell) != nullptr)
+        outcome.repaint = true;
+    else if (rig.addBlock (target.cell, types[(size_t) result - 1].id) != nullptr)
+        outcome.chosen = target.cell;
+    return outcome;
+}
+
+MenuOutcome applyBlockMenuResult (rig::Rig& rig, int result, const MenuTarget& target)
+{
+    if (result <= 0)
+        return {};
+    // Uids start again in every preset: only the very block the menu was opened on, still at its cell, counts.
+    const auto block = target.block.lock();
+    const auto cell = target.cell;
+    MenuOutcome outcome;
+    outcome.repaint = true;
+    if (block == nullptr || rig.blockAt (cell) != block.get())
+        return outcome;
+    const int uid = block->uid;
+    namespace item = blockMenuItem;
+    const auto& types = rig::BlockRegistry::all();
+
+    if (result == item::toggle)
+    {
+        block->toggleOnInScene();
+    }
+    else if (result == item::duplicate)
+    {
+        if (const auto to = duplicateTarget (rig, cell); to.isValid())
+            rig.duplicateBlock (cell, to);
+    }
+    else if (result == item::otherLane)
+    {
+        const auto to = otherLane (cell);
+        rig.exchangeCells (cell, to);
+        outcome.chosen = to;
+    }
+    else if (result >= item::firstFootswitch && result < item::firstFootswitch + rig::Rig::numFootswitches)
+    {
+        const int f = result - item::firstFootswitch;
+        if (rig.footswitch (f).switches (uid))
+            rig.removeFromFootswitch (f, uid);
+        else
+            rig.assignFootswitch (f, uid);
+    }
+    else if (result == item::leaveFootswitches)
+    {
+        for (int f = 0; f < rig::Rig::numFootswitches; ++f)
+            rig.removeFromFootswitch (f, uid);
+    }
+    else if (result >= item::firstModel && result < item::firstModel + (int) types.size())
+    {
+        const auto& type = types[(size_t) (result - item::firstModel)];
+        if (type.id != block->type->id)
+        {
+            rig.replaceBlock (cell, type.id);
+            outcome.chosen = cell;
+        }
+    }
+    else if (result == item::learnMidi)
+    {
+        const int f = learnFootswitch (rig, uid);
+        if (f < 0)
+        {
+            outcome.footswitchesTaken = true;
+            return outcome;
+        }
+        rig.assignFootswitch (f, uid);
+        outcome.learnFootswitch = f;
+    }
+    else if (result == item::remove)
+    {
+        rig.removeBlock (cell);
+        outcome.chosen = cell;
+    }
+    return outcome;
+}
+
 rig::Cell otherLane (rig::Cell cell)
 {
     return { cell.path, 1 - cell.lane, cell.slot };

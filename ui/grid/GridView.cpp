@@ -1,15 +1,11 @@
 #include "ui/grid/GridView.h"
 
-#include "rig/model/BlockRegistry.h"
-#include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
-#include "ui/look/Glyphs.h"
+#include "ui/grid/BlockTile.h"
 #include "ui/grid/GridMenus.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
-
-#include <algorithm>
 
 namespace ui
 {
@@ -37,44 +33,7 @@ bool isPopupClick (const juce::ModifierKeys& mods)
     // JUCE counts a Ctrl-click as a pop-up click on macOS only; the grid takes it everywhere.
     return mods.isPopupMenu() || mods.isCtrlDown();
 }
-
-/** The accent dimmed for a switched-off block: a quarter of the saturation, 60 % of the brightness. */
-juce::Colour offColour (juce::Colour c)
-{
-    return juce::Colour::fromHSV (c.getHue(), c.getSaturation() * 0.25f, juce::jmin (1.0f, c.getBrightness() * 0.6f),
-                                  c.getFloatAlpha());
-}
 } // namespace
-
-juce::String fileBadge (const juce::String& fileLabel)
-{
-    // Accented Latin letters count too (the C library's tests would follow the locale and refuse them).
-    const auto isLetterOrDigit = [] (juce::juce_wchar c) {
-        return c < 128 ? juce::CharacterFunctions::isLetterOrDigit (c) : (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7);
-    };
-    juce::String letters;
-    for (auto p = fileLabel.getCharPointer(); ! p.isEmpty() && letters.length() < 3; ++p)
-        if (isLetterOrDigit (*p))
-            letters << juce::String::charToString (*p);
-    return upper (letters);
-}
-
-juce::String blockLabel (const rig::Block& block, bool markOff)
-{
-    auto label = block.getFileLabel();
-    if (label.isEmpty())
-    {
-        // A type whose first parameter picks its model is named by the model chosen.
-        const auto& params = block.type->params;
-        const bool picksModel = ! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty();
-        const auto& choices = picksModel ? params.front().choices : juce::StringArray();
-        label = picksModel ? tr (choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (block.value (0)))])
-                           : tr (block.type->name);
-    }
-    if (markOff && ! block.isOn())
-        label << " (" << tr ("desl.") << ")";
-    return label;
-}
 
 //======================================================================================================
 GridView::GridView (rig::Rig& r) : rig (r)
@@ -427,7 +386,7 @@ void GridView::paint (juce::Graphics& g)
 
     if (dragging)
         if (auto* block = rig.blockAt (dragSource))
-            paintBlock (g, *block, juce::Rectangle<float> (geometry.tileSize, geometry.tileSize).withCentre (dragPosition), true, 0.85f);
+            paintBlockTile (g, *block, juce::Rectangle<float> (geometry.tileSize, geometry.tileSize).withCentre (dragPosition), true, 0.85f);
 }
 
 void GridView::paintPath (juce::Graphics& g, int p)
@@ -534,7 +493,7 @@ void GridView::paintMainLane (juce::Graphics& g, int p, rig::Cell dropTarget)
         {
             g.setColour (colours::background);
             g.fillRect (widened);
-            paintEmptySlot (g, tile, isSelected, s == next);
+            paintEmptyTile (g, tile, isSelected, s == next ? geometry.slotWidth : 0.0f);
         }
     }
 }
@@ -546,7 +505,7 @@ rig::Block* GridView::paintTile (juce::Graphics& g, rig::Cell cell, juce::Rectan
         return nullptr;
     g.setColour (colours::background);
     g.fillRect (ground);
-    paintBlock (g, *block, tile, cell == selection.cell, 1.0f);
+    paintBlockTile (g, *block, tile, cell == selection.cell, 1.0f);
     return block;
 }
 
@@ -584,135 +543,8 @@ void GridView::paintParallelLane (juce::Graphics& g, int p, rig::Cell dropTarget
         }
         else if (isSelected || cell == hovered || cell == dropTarget)
         {
-            paintEmptySlot (g, tile, isSelected, false);
+            paintEmptyTile (g, tile, isSelected, 0.0f);
         }
-    }
-}
-
-//======================================================================================================
-void GridView::paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle<float> area, bool isSelected, float opacity)
-{
-    const auto a = opacity;
-    const auto accentColour = blockAccent (block);
-    const bool on = block.isOn();
-    const auto c = on ? accentColour : offColour (accentColour);
-
-    const float side = juce::jmin (area.getWidth(), area.getHeight());
-    const auto square = juce::Rectangle<float> (side, side).withCentre (area.getCentre());
-    const float tx = square.getX(), ty = square.getY();
-    const float lift = isSelected ? 0.05f * side : 0.0f;
-    const auto body = square.translated (0.0f, -lift);
-    const float r = 0.25f * side;
-
-    g.setColour (colours::tileShadow.withAlpha (0.55f * a));
-    g.fillRoundedRectangle ({ tx + 0.04f * side, ty + 0.1f * side, side - 0.08f * side, side }, r);
-
-    if (on)
-        skin::glow (g, body, r, c.withMultipliedAlpha ((isSelected ? 0.75f : 0.4f) * a), (isSelected ? 0.3f : 0.2f) * side);
-
-    juce::ColourGradient bodyFill (colours::tileTop.withMultipliedAlpha (a), body.getTopLeft(),
-                                   colours::tileBottom.withMultipliedAlpha (a), body.getBottomRight(), false);
-    bodyFill.addColour (0.48, colours::tileMiddle.withMultipliedAlpha (a));
-    g.setGradientFill (bodyFill);
-    g.fillRoundedRectangle (body, r);
-    if (isSelected)
-    {
-        g.setColour (c.withMultipliedAlpha (0.14f * a));
-        g.fillRoundedRectangle (body, r);
-    }
-
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (body.reduced (2.0f), r - 2.0f);
-        g.reduceClipRegion (clip);
-        g.setGradientFill (juce::ColourGradient (colours::tileLight.withAlpha (0.1f * a), tx + 0.3f * side, body.getY() - 0.2f * side,
-                                                 colours::tileLight.withAlpha (0.0f), tx + 0.3f * side, body.getY() + 0.55f * side, true));
-        g.fillRect (body);
-        g.setGradientFill (juce::ColourGradient (colours::tileShadow.withAlpha (0.0f), tx, body.getBottom() - 0.12f * side,
-                                                 colours::tileShadow.withAlpha (0.45f * a), tx, body.getBottom(), false));
-        g.fillRect (body);
-    }
-
-    g.setColour (colours::tileLight.withAlpha (0.14f * a));
-    g.fillRect (juce::Rectangle<float> (tx + r, body.getY() + 1.0f, side - 2.0f * r, 1.0f));
-
-    g.setColour (c.withMultipliedAlpha ((on ? 1.0f : 0.55f) * a));
-    g.drawRoundedRectangle (body.reduced (0.75f), r, isSelected ? 2.2f : 1.5f);
-
-    skin::led (g, { tx + 0.85f * side, body.getY() + 0.15f * side }, juce::jmax (0.075f * side, 4.0f), c.withMultipliedAlpha (a), on);
-
-    drawGlyph (g, blockGlyph (block),
-               juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
-               colours::tileLight.withAlpha ((on ? 0.96f : 0.45f) * a));
-
-    if (block.type->isCapture())
-    {
-        const float u = side / 52.0f;
-        const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);
-        g.setColour (colours::tileInk.withAlpha (a));
-        g.fillEllipse (juce::Rectangle<float> (10.4f * u, 10.4f * u).withCentre (centre));
-        const juce::Point<float> corners[] = { centre.translated (-2.2f * u, 1.9f * u), centre.translated (0.0f, -2.1f * u),
-                                               centre.translated (2.2f * u, 1.9f * u) };
-        juce::Path triangle;
-        triangle.addTriangle (corners[0], corners[1], corners[2]);
-        g.setColour (colours::tileLight.withAlpha (a));
-        g.strokePath (triangle, juce::PathStrokeType (juce::jmax (u, 0.8f), juce::PathStrokeType::mitered));
-        for (const auto& corner : corners)
-            g.fillEllipse (juce::Rectangle<float> (2.2f * u, 2.2f * u).withCentre (corner));
-    }
-
-    if (const auto badge = fileBadge (block.getFileLabel()); badge.isNotEmpty() && area.getWidth() > 40.0f)
-    {
-        const juce::Rectangle<float> plate (area.getCentreX() - juce::jmax (0.46f * area.getWidth(), 34.0f) / 2.0f,
-                                            area.getY() - 7.0f, juce::jmax (0.46f * area.getWidth(), 34.0f), 16.0f);
-        g.setColour (accentColour.withMultipliedAlpha ((on ? 1.0f : 0.5f) * a));
-        g.fillRoundedRectangle (plate, 5.0f);
-        g.setColour (colours::tileInk.withAlpha (a));
-        g.setFont (boldFont (10.5f));
-        g.drawText (badge, plate, juce::Justification::centred);
-    }
-
-    // A file the block names but cannot play (a capture that could not be prepared again) is marked where its
-    // state shows; the tooltip says why.
-    if (block.fileProblem().isNotEmpty())
-    {
-        const float d = juce::jmax (0.3f * side, 12.0f);
-        const auto mark = juce::Rectangle<float> (d, d).withCentre ({ tx + side - 0.5f * d, body.getBottom() - 0.5f * d });
-        g.setColour (colours::red.withMultipliedAlpha (a));
-        g.fillEllipse (mark);
-        g.setColour (colours::tileInk.withAlpha (a));
-        g.setFont (boldFont (0.8f * d));
-        g.drawText ("!", mark, juce::Justification::centred);
-    }
-}
-
-void GridView::paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool withLabel)
-{
-    const float r = 0.22f * area.getWidth();
-    g.setColour (colours::background);
-    g.fillRoundedRectangle (area, r);
-
-    juce::Path outline, dashed;
-    outline.addRoundedRectangle (area.getX() + 1.0f, area.getY() + 1.0f, juce::jmax (0.0f, area.getWidth() - 2.0f),
-                                 juce::jmax (0.0f, area.getHeight() - 2.0f), r);
-    const float dashes[] = { 5.0f, 4.0f };
-    juce::PathStrokeType (highlighted ? 2.2f : 1.6f).createDashedStroke (dashed, outline, dashes, 2);
-    g.setColour (highlighted ? accent : colours::faint);
-    g.fillPath (dashed);
-
-    const auto centre = area.getCentre();
-    const float arm = 0.13f * area.getWidth();
-    g.setColour (highlighted ? accent : colours::dim);
-    g.drawLine ({ centre.translated (-arm, 0.0f), centre.translated (arm, 0.0f) }, 1.8f);
-    g.drawLine ({ centre.translated (0.0f, -arm), centre.translated (0.0f, arm) }, 1.8f);
-
-    if (withLabel)
-    {
-        g.setColour (colours::faint);
-        g.setFont (plainFont (12.0f));
-        g.drawText (tr ("adicionar"), juce::Rectangle<float> (centre.x - geometry.slotWidth / 2.0f, area.getBottom() + 5.0f, geometry.slotWidth, 18.0f),
-                    juce::Justification::centred);
     }
 }
 
@@ -772,90 +604,27 @@ void GridView::showBlockMenu (rig::Cell cell)
 
 void GridView::addMenuResult (int result, const MenuTarget& target)
 {
-    const auto& types = rig::BlockRegistry::all();
-    if (result <= 0 || result > (int) types.size() || ! target.cell.isValid())
-        return;
-    // A preset loaded while the menu was open may have put a block here: it stays.
-    if (rig.blockAt (target.cell) != nullptr)
-    {
-        repaint();
-        return;
-    }
-    if (rig.addBlock (target.cell, types[(size_t) result - 1].id) != nullptr)
-        choose (target.cell);
+    follow (applyAddMenuResult (rig, result, target));
 }
 
 void GridView::blockMenuResult (int result, const MenuTarget& target)
 {
-    if (result <= 0)
-        return;
-    // Uids start again in every preset: only the very block the menu was opened on, still at its cell, counts.
-    const auto block = target.block.lock();
-    const auto cell = target.cell;
-    if (block == nullptr || rig.blockAt (cell) != block.get())
-    {
-        repaint();
-        return;
-    }
-    const int uid = block->uid;
-    namespace item = blockMenuItem;
-    const auto& types = rig::BlockRegistry::all();
+    follow (applyBlockMenuResult (rig, result, target));
+}
 
-    if (result == item::toggle)
+void GridView::follow (const MenuOutcome& outcome)
+{
+    if (outcome.footswitchesTaken)
     {
-        block->toggleOnInScene();
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "MIDI",
+                                                tr ("Os 12 footswitches deste preset ja estao ocupados. Libere um deles primeiro."));
+        return;
     }
-    else if (result == item::duplicate)
-    {
-        if (const auto to = duplicateTarget (rig, cell); to.isValid())
-            rig.duplicateBlock (cell, to);
-    }
-    else if (result == item::otherLane)
-    {
-        const auto to = otherLane (cell);
-        rig.exchangeCells (cell, to);
-        choose (to);
-    }
-    else if (result >= item::firstFootswitch && result < item::firstFootswitch + rig::Rig::numFootswitches)
-    {
-        const int f = result - item::firstFootswitch;
-        if (rig.footswitch (f).switches (uid))
-            rig.removeFromFootswitch (f, uid);
-        else
-            rig.assignFootswitch (f, uid);
-    }
-    else if (result == item::leaveFootswitches)
-    {
-        for (int f = 0; f < rig::Rig::numFootswitches; ++f)
-            rig.removeFromFootswitch (f, uid);
-    }
-    else if (result >= item::firstModel && result < item::firstModel + (int) types.size())
-    {
-        const auto& type = types[(size_t) (result - item::firstModel)];
-        if (type.id != block->type->id)
-        {
-            rig.replaceBlock (cell, type.id);
-            choose (cell);
-        }
-    }
-    else if (result == item::learnMidi)
-    {
-        const int f = learnFootswitch (rig, uid);
-        if (f < 0)
-        {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "MIDI",
-                                                    tr ("Os 12 footswitches deste preset ja estao ocupados. Libere um deles primeiro."));
-            return;
-        }
-        rig.assignFootswitch (f, uid);
-        if (callbacks.learnFootswitch)
-            callbacks.learnFootswitch (f);
-    }
-    else if (result == item::remove)
-    {
-        rig.removeBlock (cell);
-        choose (cell);
-    }
-    repaint();
+    if (outcome.chosen.isValid())
+        choose (outcome.chosen);
+    if (outcome.learnFootswitch >= 0 && callbacks.learnFootswitch)
+        callbacks.learnFootswitch (outcome.learnFootswitch);
+    if (outcome.repaint)
+        repaint();
 }
 } // namespace ui

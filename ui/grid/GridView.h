@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Rig.h"
+#include "ui/grid/GridMenus.h"
 #include "ui/widgets/LongPress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,14 +11,6 @@
 
 namespace ui
 {
-/** What a grid menu remembers of the slot it was opened on: the cell, and the block standing there then
-    (empty for the add menu). A result acts only while that cell still holds that block (or is still empty). */
-struct MenuTarget
-{
-    rig::Cell cell;
-    std::weak_ptr<rig::Block> block;
-};
-
 /**
     The rig's block grid drawn as a signal chain from an INPUT box to an OUTPUT box: two paths, each a main lane
     and a parallel lane of eight slots. The player selects, adds, moves, switches and edits blocks here; the main
@@ -89,9 +82,6 @@ public:
     bool laneOpenAtRest (int path) const;
     /** The slot under a point (a closed lane's strip included); invalid when none. */
     rig::Cell cellAt (juce::Point<float> position) const;
-    /** One block tile, its square centred in `area`; every alpha is multiplied by `opacity`. */
-    void paintBlock (juce::Graphics& g, rig::Block& block, juce::Rectangle<float> area, bool isSelected, float opacity);
-    void paintEmptySlot (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool withLabel);
 
     /** Shows the menu of block types for a (meant to be empty) slot. */
     void showAddMenu (rig::Cell cell);
@@ -153,6 +143,8 @@ private:
     void choose (rig::Cell cell);
     /** Drops the drag and the block it carried. */
     void forgetDrag();
+    /** Does what a menu's result leaves to the grid: selects, asks for MIDI learn, tells, repaints. */
+    void follow (const MenuOutcome& outcome);
     void paintPath (juce::Graphics& g, int path);
     void paintMainLane (juce::Graphics& g, int path, rig::Cell dropTarget);
     void paintParallelLane (juce::Graphics& g, int path, rig::Cell dropTarget);
@@ -167,10 +159,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GridView)
 };
-
-/** The label under a tile: the loaded file's name, else the translated type name (or its chosen model); with
-    `markOff`, a switched-off block's label says so. */
-juce::String blockLabel (const rig::Block& block, bool markOff);
-/** The file badge's text: the first three letters or digits of the file label, in capitals. */
-juce::String fileBadge (const juce::String& fileLabel);
 } // namespace ui

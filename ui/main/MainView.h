@@ -42,8 +42,8 @@ public:
         firstLanguage = 10
     };
 
-    /** The view of the processor's parts, with the audio status and the audio menus of what the host lends.
-        The processor itself only goes on to the grid, the block panel and the stage view. */
+    /** The view of the processor's parts (`viewPartsOf`), with the audio status and the audio menus of what the
+        host lends. Each child is handed the part it shows; the processor itself goes no further. */
     explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 

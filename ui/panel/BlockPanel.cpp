@@ -9,6 +9,7 @@
 #include "ui/widgets/Refreshing.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
@@ -24,22 +25,6 @@ const juce::String& arrow()
 {
     static const juce::String text = juce::String::fromUTF8 (" \xe2\x86\x92 ");
     return text;
-}
-
-/** The subheading of a block page: the loaded file, else the chosen model, else the type's name. The page takes it
-    when it is shown and on every tick, so the two never say different things. */
-juce::String blockSubheading (const rig::Block& block)
-{
-    if (const auto label = block.getFileLabel(); label.isNotEmpty())
-        return label;
-    const auto& params = block.type->params;
-    if (! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty())
-    {
-        const auto& choices = params.front().choices;
-        const auto index = juce::jlimit (0L, (long) choices.size() - 1, std::lround (block.value (0)));
-        return tr (choices[(int) index]);
-    }
-    return tr (block.type->name);
 }
 
 /** What the file button does to the block's file, or an invitation while the block has none. */
@@ -125,7 +110,7 @@ void BlockPanel::showBlock (int uid)
     heading = upper (tr (rig::categoryName (block->type->category)));
     if (const auto cell = rig.cellOf (block); cell.isValid())
         heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
-    header.subheading = blockSubheading (*block);
+    header.subheading = blockName (*block);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
     header.description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
@@ -246,7 +231,7 @@ void BlockPanel::timerCallback()
     // A file loads in the background, after the page was built.
     if (const auto text = fileButtonText (*block); fileButton.getButtonText() != text)
         fileButton.setButtonText (text);
-    if (const auto sub = blockSubheading (*block); sub != header.subheading)
+    if (const auto sub = blockName (*block); sub != header.subheading)
     {
         header.subheading = sub;
         repaint (headerArea());

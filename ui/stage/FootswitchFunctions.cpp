@@ -5,12 +5,6 @@
 
 namespace ui::footswitch
 {
-juce::String blockLabel (const rig::Block& block)
-{
-    const auto file = block.getFileLabel();
-    return file.isNotEmpty() ? file : block.type->name;
-}
-
 juce::StringArray valueLabels (const rig::ParamSpec* spec)
 {
     if (spec == nullptr || spec->toggle)

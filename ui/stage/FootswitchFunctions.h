@@ -13,9 +13,6 @@ struct ParamSpec;
 */
 namespace ui::footswitch
 {
-/** The block's loaded file name without extension, else its type's display name. */
-juce::String blockLabel (const rig::Block& block);
-
 /** The labels of a function's values: "Desligado" and "Ligado" for a block's on state (no parameter) or a
     toggle, the translated choices of a choice parameter, none for a continuous one. */
 juce::StringArray valueLabels (const rig::ParamSpec* spec);

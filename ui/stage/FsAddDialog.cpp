@@ -5,6 +5,7 @@
 #include "ui/widgets/ChoiceButton.h"
 #include "ui/look/Colours.h"
 #include "ui/stage/FootswitchFunctions.h"
+#include "ui/text/BlockName.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Translation.h"
@@ -63,7 +64,7 @@ FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::Pres
         g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ area.getX() + 4.0f, area.getCentreY() }));
         g.setColour (selected ? juce::Colours::white : rowText);
         g.setFont (choiceFont());
-        g.drawText (footswitch::blockLabel (*block), area.withTrimmedLeft (18.0f), juce::Justification::centredLeft, true);
+        g.drawText (blockName (*block), area.withTrimmedLeft (18.0f), juce::Justification::centredLeft, true);
     };
     blockList.onSelect = [this] (int row) { selectBlock (row); };
 
@@ -314,7 +315,7 @@ juce::String FsAddDialog::summary() const
     const auto* spec = chosenParam();
     if (paramIndex > 0 && spec == nullptr)
         return {};
-    return footswitch::blockLabel (*block) + juce::String::fromUTF8 (" \xe2\x80\xba ") + (spec != nullptr ? tr (spec->name) : tr ("Liga / desliga"))
+    return blockName (*block) + juce::String::fromUTF8 (" \xe2\x80\xba ") + (spec != nullptr ? tr (spec->name) : tr ("Liga / desliga"))
          + ": " + footswitch::valueText (spec, offValue) + juce::String::fromUTF8 (" \xe2\x86\x92 ") + footswitch::valueText (spec, onValue);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/widgets/ChoiceButton.h"
 #include "ui/look/Colours.h"
 #include "ui/stage/FootswitchFunctions.h"
+#include "ui/text/BlockName.h"
 #include "ui/widgets/PickList.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
@@ -431,7 +432,7 @@ void FsEditorDialog::paintRow (juce::Graphics& g, int index) const
     const RowColumns columns (r);
     auto label = juce::Rectangle<int> (r.getX() + 32, r.getY(), juce::jmax (0, columns.off.getX() - 10 - (r.getX() + 32)), r.getHeight());
     const juce::Font name (13.5f, juce::Font::bold);
-    const auto blockText = footswitch::blockLabel (*block);
+    const auto blockText = blockName (*block);
     g.setColour (colours::text);
     g.setFont (name);
     g.drawText (blockText, label.removeFromLeft ((int) name.getStringWidthFloat (blockText) + 8), juce::Justification::centredLeft, true);

@@ -56,10 +56,7 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
     const rig::Block* first = driven.first();
 
     look.functions = ! row.functions.empty();
-    if (! driven.switched.empty())
-        look.on = first->isOn();
-    else
-        look.on = first != nullptr && p.controls.footswitchOn (card);
+    look.on = first != nullptr && p.footswitches.isOn (card);
 
     // A colour chosen for the footswitch beats the category of its first block.
     if (const auto chosen = row.colour; chosen != 0)

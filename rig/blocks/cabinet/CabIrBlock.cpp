@@ -2,7 +2,7 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/model/LoadTexts.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "rig/blocks/capture/NamKind.h"
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 
 #include <chrono>
 #include <filesystem>

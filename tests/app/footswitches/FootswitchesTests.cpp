@@ -130,6 +130,9 @@ TEST_F (Footswitches, LabelsByFootMode)
     EXPECT_EQ (f.footswitchLabel (2), juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94"))
         << "a state with nothing to show";
     EXPECT_EQ (f.footswitchLabel (3), "") << "functions of blocks that are gone";
+    r.setFootswitchFunctions (4, {}, { { delay->uid, "no_such_param", 0.0f, 1.0f } });
+    EXPECT_EQ (f.footswitchLabel (4), "") << "a function whose block lacks its parameter";
+    EXPECT_FALSE (f.hasAssignment (4));
     EXPECT_EQ (f.footswitchLabel (12), "");
 
     f.setFootswitchName (1, "  Long repeats with a name longer than thirty-two  ");

@@ -1,4 +1,4 @@
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 
 #include "tests/support/TempFolder.h"
 

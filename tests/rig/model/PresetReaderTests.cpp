@@ -59,8 +59,14 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     rig.assignExpression (0, 1, "mix", 0, 1);
     rig.setFootswitchColour (2, 5);
     rig.setSceneName (1, "Solo");
+    rig.setSplitAndMerge (1, 2, 5);
+    rig.pathMix (1).levelA.set (-6.0f);
 
     EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
+    // A path the preset has no entry for keeps its split, merge and mix.
+    EXPECT_EQ (rig.splitSlot (1), 2);
+    EXPECT_EQ (rig.mergeSlot (1), 5);
+    EXPECT_EQ (rig.pathMix (1).levelA.get(), -6.0f);
     EXPECT_TRUE (rig.allBlocks().empty());
     EXPECT_EQ (rig.getName(), "Preset");
     EXPECT_FALSE (rig.ioSettings().gateOn.get());

@@ -2,6 +2,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "ui/look/CategoryStyle.h"
+#include "ui/grid/BlockTile.h"
 #include "ui/grid/GridMenus.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"

@@ -3,7 +3,7 @@
 // from a dictionary of the format's own keys and ids, so that the fuzzer reaches deep into the reader instead
 // of the JSON parser.
 
-#include "rig/model/BoundedText.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/model/Rig.h"

@@ -1,0 +1,13 @@
+#include "ui/text/BlockName.h"
+
+#include "rig/model/Block.h"
+#include "ui/text/Translation.h"
+
+namespace ui
+{
+juce::String blockName (const rig::Block& block)
+{
+    const auto name = block.displayName();
+    return block.getFileLabel().isNotEmpty() ? name : tr (name);
+}
+} // namespace ui
