@@ -98,10 +98,14 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     }
     ASSERT_TRUE (spinUntil ([&] { return buffers.load() >= 50; })) << "the audio thread played " << buffers.load() << " buffers";
 
-    // An empty rig with every setting at its start value: from the second buffer on, the input comes out unchanged.
+    // An empty rig with every setting at its start value: the input comes out unchanged once it plays. A preset
+    // change of the loop may still be handing over, however far behind a loaded machine leaves the audio thread:
+    // the empty rig then plays once the old sound has faded out, and whole once it has faded in.
     r.clear ("end");
-    const int firstOnTheLastSnapshot = buffers.load() + 1;
-    ASSERT_TRUE (spinUntil ([&] { return buffers.load() > firstOnTheLastSnapshot; })) << "the audio thread stopped";
+    ASSERT_TRUE (spinUntil ([&] { return r.querySnapshot ([] (const rig::RigRuntime& playing) { return playing.all.empty(); }); }))
+        << "the empty rig never played";
+    const int fadedIn = buffers.load() + (int) std::ceil (rig::RigSection::handoverFadeSeconds * ProcessorHarness::rate / 128.0) + 1;
+    ASSERT_TRUE (spinUntil ([&] { return buffers.load() > fadedIn; })) << "the audio thread stopped";
     EXPECT_NEAR (lowest.load(), 0.1f, 1e-6f);
     EXPECT_NEAR (highest.load(), 0.1f, 1e-6f);
     running = false;
