@@ -347,17 +347,21 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     const int asked = player.played();
     const auto askedMs = juce::Time::getMillisecondCounterHiRes();
     ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    // The buffers played by the last look that found B still waiting: A played every one of them.
     bool aWhileWaiting = true;
+    int waited = asked;
     ASSERT_TRUE (testcat::pumpUntil ([&] {
+        const int played = player.played();
         if (! p.presets.isPresetWaiting())
             return true;
         aWhileWaiting = aWhileWaiting && p.rig.getName() == "A";
+        waited = played;
         return false;
     }, waitMs));
-    const int tookOver = player.played();
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedMs, tv::PresetPreload::deadlineMs - 20.0) << "it took over before its wait";
     EXPECT_TRUE (aWhileWaiting) << "the old preset plays while the new one waits";
-    EXPECT_LE (player.largestStrayDb (asked, tookOver, steadyA), 1.0f) << "A is heard while B waits";
+    EXPECT_GT (waited - asked, 2 * measureBuffers) << "too few buffers heard while B waited";
+    EXPECT_LE (player.largestStrayDb (asked, waited, steadyA), 1.0f) << "A is heard while B waits";
     EXPECT_EQ (p.rig.getName(), "B");
     EXPECT_TRUE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
     EXPECT_TRUE (p.status.text().contains ("standard-b.nam")) << p.status.text();
