@@ -25,11 +25,10 @@ float decibels (float gain)
     return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
 }
 
-/** A disk whose block-file loads start late: `holdMs` after they are asked for, or once released. It counts the
-    loads asked for, so that a test can wait for a request to have reached it. */
+/** A disk whose block-file loads start once it is released. It counts the loads asked for, so that a test can
+    wait for a request to have reached it. */
 struct SlowDisk
 {
-    std::atomic<int> holdMs { 0 };
     std::atomic<bool> holdUntilReleased { false };
     std::atomic<int> asked { 0 };
 
@@ -38,8 +37,7 @@ struct SlowDisk
         return [disk] (std::function<void()> work) {
             ++disk->asked;
             std::thread ([disk, work = std::move (work)] {
-                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (disk->holdMs.load());
-                while (disk->holdUntilReleased.load() || std::chrono::steady_clock::now() < due)
+                while (disk->holdUntilReleased.load())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 work();
             }).detach();
@@ -112,13 +110,6 @@ struct TonePlayer
             if (dry[(size_t) b] != 0)
                 return b;
         return -1;
-    }
-
-    /** The message loop runs for `ms`; returns the buffer count at the end. */
-    int pumpFor (int ms)
-    {
-        testcat::pumpFor (ms);
-        return played();
     }
 
     /** The message loop runs until `count` more buffers have played, however slowly the audio thread keeps up (a
