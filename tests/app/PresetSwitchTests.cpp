@@ -1,6 +1,7 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
 #include "rig/model/FileLoadPool.h"
+#include "rig/model/RigSection.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
 
@@ -22,6 +23,11 @@ constexpr double rate = 48000.0;
 constexpr int bufferSize = 128;
 constexpr float toneLevel = 0.5f; // -6 dBFS
 
+float decibels (float gain)
+{
+    return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
+}
+
 /** Loads between the start of their wait on the slow disk and the end of their work; a plain atomic, which the
     program's exit leaves as it is. */
 std::atomic<int> loadsOnTheSlowDisk { 0 };
@@ -40,23 +46,23 @@ void answerHeldLoadsAtExit()
 // Before main, so before anything a load makes for the life of the program: it runs after all of that is destroyed.
 [[maybe_unused]] const int answerAtExitRegistered = std::atexit (answerHeldLoadsAtExit);
 
-/** A disk whose block-file loads start late: `holdMs` after they are asked for, or once released. A load stops
-    waiting when it is told to stop (its rig goes, or nobody wants it), as a read from a real disk would end. */
+/** A disk whose block-file loads start once it is released. It counts the loads asked for, so that a test can
+    wait for a request to have reached it. A load stops waiting when it is told to stop (its rig goes, or nobody
+    wants it), as a read from a real disk would end. */
 struct SlowDisk
 {
-    std::atomic<int> holdMs { 0 };
     std::atomic<bool> holdUntilReleased { false };
+    std::atomic<int> asked { 0 };
 
     /** Starts each load through `start` (the rig's own starter) after the disk's wait. */
     static std::function<bool (std::function<void()>)> starter (std::shared_ptr<SlowDisk> disk,
                                                                std::function<bool (std::function<void()>)> start)
     {
         return [disk, start] (std::function<void()> work) {
+            ++disk->asked;
             return start ([disk, work = std::move (work)] {
                 ++loadsOnTheSlowDisk;
-                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (disk->holdMs.load());
-                while ((disk->holdUntilReleased.load() || std::chrono::steady_clock::now() < due)
-                       && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
+                while (disk->holdUntilReleased.load() && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 work();
                 --loadsOnTheSlowDisk;
@@ -67,12 +73,13 @@ struct SlowDisk
 
 /**
     The processor's audio thread at real-time pace with a 220 Hz tone in, buffer by buffer noting the output's
-    peak and whether the output was the input at some gain (the dry guitar). A program change set in `program`
-    goes in with the next buffer's MIDI.
+    peak, its largest step between neighbouring samples and whether the output was the input at some gain (the dry
+    guitar). A program change set in `program` goes in with the next buffer's MIDI.
 */
 struct TonePlayer
 {
-    static constexpr int capacity = 30 * (int) rate / bufferSize;
+    // Ten minutes of audio, far beyond what this file plays however slowly it runs; a wait past the end fails.
+    static constexpr int capacity = 600 * (int) rate / bufferSize;
 
     explicit TonePlayer (BrevoxProcessor& processor) : p (processor) { audio = std::thread ([this] { play(); }); }
 
@@ -93,6 +100,34 @@ struct TonePlayer
         return highest;
     }
 
+    /** The largest step between neighbouring samples of the buffers [from, to), the step into each buffer included. */
+    float largestStep (int from, int to) const
+    {
+        float largest = 0.0f;
+        for (int b = from; b < std::min (to, capacity); ++b)
+            largest = std::max (largest, steps[(size_t) b]);
+        return largest;
+    }
+
+    /** How far, in dB, the peak of any two neighbouring buffers of [from, to) strays from `level`: two buffers always
+        hold a whole period of the tone, so each pair shows the level that plays then. */
+    float largestStrayDb (int from, int to, float level) const
+    {
+        float stray = 0.0f;
+        for (int b = from; b + 1 < std::min (to, capacity); ++b)
+            stray = std::max (stray, std::abs (decibels (std::max (peaks[(size_t) b], peaks[(size_t) b + 1])) - decibels (level)));
+        return stray;
+    }
+
+    /** The milliseconds of the buffers [from, to) whose peak is below `level`. */
+    double millisecondsBelow (int from, int to, float level) const
+    {
+        int quiet = 0;
+        for (int b = from; b < std::min (to, capacity); ++b)
+            quiet += peaks[(size_t) b] < level ? 1 : 0;
+        return 1000.0 * quiet * bufferSize / rate;
+    }
+
     /** The first buffer of [from, to) whose output was the input at some gain, or -1. */
     int firstDry (int from, int to) const
     {
@@ -102,19 +137,15 @@ struct TonePlayer
         return -1;
     }
 
-    /** The message loop runs for `ms`; returns the buffer count at the end. */
-    int pumpFor (int ms)
-    {
-        testcat::pumpFor (ms);
-        return played();
-    }
-
     /** The message loop runs until `count` more buffers have played, however slowly the audio thread keeps up (a
         sanitized build may not keep real-time pace); returns the buffer count at the end. */
     int pumpBuffers (int count)
     {
         const int until = played() + count;
-        testcat::pumpUntil ([this, until] { return played() >= until; }, 60000);
+        if (until > capacity)
+            ADD_FAILURE() << "the player's record ends at buffer " << capacity;
+        else if (! testcat::pumpUntil ([this, until] { return played() >= until; }, 120000))
+            ADD_FAILURE() << "the audio thread played " << played() << " of " << until << " buffers in two minutes";
         return played();
     }
 
@@ -155,6 +186,14 @@ private:
             const double residual = outputEnergy - gain * across;
             dry[(size_t) b] = outputEnergy > 1.0e-8 && residual < 1.0e-4 * outputEnergy;
             peaks[(size_t) b] = buffer.getMagnitude (0, bufferSize);
+            float step = 0.0f;
+            for (int i = 0; i < bufferSize; ++i)
+            {
+                const float y = buffer.getSample (0, i);
+                step = std::max (step, std::abs (y - last));
+                last = y;
+            }
+            steps[(size_t) b] = step;
             buffers.store (b + 1);
 
             due += std::chrono::microseconds ((juce::int64) (1.0e6 * bufferSize / rate));
@@ -164,7 +203,9 @@ private:
 
     BrevoxProcessor& p;
     std::vector<float> peaks = std::vector<float> ((size_t) capacity);
+    std::vector<float> steps = std::vector<float> ((size_t) capacity);
     std::vector<char> dry = std::vector<char> ((size_t) capacity);
+    float last = 0.0f;
     std::atomic<bool> running { true };
     std::atomic<int> buffers { 0 };
     std::thread audio;
@@ -228,13 +269,26 @@ struct PresetSwitch : testing_support::UserFolderTest
         files[1] = writePreset ("b.json", preset ("B", "nam/standard-b.nam", -16.0));
     }
 
-    /** Opens the preset with files that load at once and plays it until it is steady; its steady peak. */
+    /** Opens the preset with files that load at once and plays it until it is steady; its steady peak. Its largest
+        step between neighbouring samples goes to `steadyStep`. */
     float steadyPeak (int index)
     {
         EXPECT_EQ (p.presets.loadPreset (files[index]), "");
-        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }));
+        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, waitMs));
         const int from = player.pumpBuffers (settleBuffers);
-        return player.peak (from, player.pumpBuffers (measureBuffers));
+        const int to = player.pumpBuffers (measureBuffers);
+        steadyStep[index] = player.largestStep (from, to);
+        return player.peak (from, to);
+    }
+
+    /** Asks with the disk held until every load of the preset asked for has reached it: however late a request
+        comes through, a later one then always finds the earlier still loading. */
+    void askWhileTheDiskIsHeld (const std::function<void()>& ask)
+    {
+        const int before = disk->asked.load();
+        ask();
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return disk->asked.load() >= before + 2; }, waitMs))
+            << "the preset's two files were never asked for";
     }
 
     /** Whether the rig plays `name` with every file in. */
@@ -251,6 +305,10 @@ struct PresetSwitch : testing_support::UserFolderTest
     // The handover, the capture and the 0.1 s response settle within 160 ms; then 100 ms are measured.
     static constexpr int settleBuffers = (int) (0.16 * rate) / bufferSize;
     static constexpr int measureBuffers = (int) (0.1 * rate) / bufferSize;
+    // A wait for what the message thread or a loader does, long enough for a sanitized run on two busy cores.
+    static constexpr int waitMs = 60000;
+
+    float steadyStep[2] {};
 
     juce::TemporaryFile scratch { "tarvolen-preset-switch" };
     std::shared_ptr<SlowDisk> disk = std::make_shared<SlowDisk>();
@@ -260,21 +318,26 @@ struct PresetSwitch : testing_support::UserFolderTest
     TonePlayer player { p };
 };
 
-float decibels (float gain)
-{
-    return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
-}
-
-// Presets whose files take 150 ms to load, switched one at a time and three in quick succession, by each way a
-// player asks for one: while the new files load the old preset plays on, then one fades into the other. No
-// buffer is the dry tone, none is more than 1 dB above the louder preset, and each preset is heard at its own
-// level once its files are in; the quick steps end on the last preset asked for.
+// Presets whose files load once the test lets them, switched one at a time and three in quick succession, by
+// each way a player asks for one: while the new files load the old preset plays on at its level, then one fades
+// into the other. The output dips more than 20 dB for no more than 30 ms at each switch and steps from sample to
+// sample no more than the presets themselves do (a cut would step by up to the whole tone); no buffer is the dry
+// tone, none is more than 1 dB above the louder preset, and each preset is heard at its own level once its files
+// are in; the quick steps end on the last preset asked for.
 TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNoBurstAndNoDryTone)
 {
     const float steady[2] = { steadyPeak (0), steadyPeak (1) };
     ASSERT_GT (decibels (steady[0]) - decibels (steady[1]), 4.0f) << "the two presets must be told apart by level";
     const float limit = std::max (steady[0], steady[1]) * std::pow (10.0f, 1.0f / 20.0f);
-    disk->holdMs = 150;
+    const float dipLevel = std::min (steady[0], steady[1]) * 0.1f;
+    // A fade adds to the tone's own steps at most its slope times the level, a 480th of the level a sample at
+    // 48 kHz; half as much again covers where the samples fall on the tone and a capture starting afresh. A cut
+    // steps by the tone's level at the sample where it falls, tens of times more.
+    const float fadeSlope = (float) (1.0 / (rig::RigSection::handoverFadeSeconds * rate));
+    const float stepLimit = 1.5f * std::max (steadyStep[0], steadyStep[1]) + fadeSlope * std::max (steady[0], steady[1]);
+    // Buffers played with the new files held back: long enough to hear a preset that took over without them, well
+    // within the wait after which a preset takes over without its files.
+    constexpr int heldBuffers = (int) (0.06 * rate) / bufferSize;
 
     struct Case
     {
@@ -294,24 +357,30 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
     {
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (playsWithItsFiles ("B"));
+        // One switch: the old preset plays on at its level until the new files are let in, then the handover.
+        const auto switchTo = [&] (int last, const std::vector<int>& asks) {
+            disk->holdUntilReleased = true;
+            const int asked = player.played();
+            for (const int index : asks)
+                askWhileTheDiskIsHeld ([&] { c.ask (*this, index); });
+            const int released = player.pumpBuffers (heldBuffers);
+            EXPECT_TRUE (p.presets.isPresetWaiting()) << "the preset took over before its files were in";
+            disk->holdUntilReleased = false;
+            EXPECT_LE (player.largestStrayDb (asked, released, steady[1 - last]), 1.0f) << "the old preset while the new one loads";
+
+            const char* const name = last == 0 ? "A" : "B";
+            EXPECT_TRUE (testcat::pumpUntil ([&] { return playsWithItsFiles (name); }, waitMs)) << name << " never took over";
+            const int from = player.pumpBuffers (settleBuffers);
+            const int end = player.pumpBuffers (measureBuffers);
+            EXPECT_NEAR (decibels (player.peak (from, end)), decibels (steady[last]), 1.0f) << name << " is heard";
+            EXPECT_LE (player.millisecondsBelow (asked, end, dipLevel), 30.0) << "the output more than 20 dB down";
+            EXPECT_LE (player.largestStep (asked, end), stepLimit) << "a step " << player.largestStep (asked, end) / stepLimit
+                                                                   << " times the largest the presets make";
+        };
         const int start = player.played();
-
-        c.ask (*this, 0);
-        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("A"); }));
-        const int aFrom = player.pumpBuffers (settleBuffers);
-        EXPECT_NEAR (decibels (player.peak (aFrom, player.pumpBuffers (measureBuffers))), decibels (steady[0]), 1.0f)
-            << "A is heard";
-
-        // B, A and B again, each asked for before the one before it has loaded.
-        c.ask (*this, 1);
-        player.pumpFor (60);
-        c.ask (*this, 0);
-        player.pumpFor (30);
-        c.ask (*this, 1);
-        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
-        const int bFrom = player.pumpBuffers (settleBuffers);
-        const int end = player.pumpBuffers (measureBuffers);
-        EXPECT_NEAR (decibels (player.peak (bFrom, end)), decibels (steady[1]), 1.0f) << "B is heard";
+        switchTo (0, { 0 });
+        switchTo (1, { 1, 0, 1 }); // B, A and B again, each asked for before the one before it has loaded
+        const int end = player.played();
 
         EXPECT_LE (player.peak (start, end), limit) << "louder than the louder preset by "
                                                     << decibels (player.peak (start, end) / std::max (steady[0], steady[1])) << " dB";
@@ -330,13 +399,23 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     disk->holdUntilReleased = true;
 
     const int asked = player.played();
+    const auto askedMs = juce::Time::getMillisecondCounterHiRes();
     ASSERT_EQ (p.presets.loadPreset (files[1]), "");
-    player.pumpFor (tv::PresetPreload::deadlineMs - 500);
-    EXPECT_EQ (p.rig.getName(), "A") << "the old preset plays while the new one waits";
-    const int stillA = player.played();
-    EXPECT_NEAR (decibels (player.peak (stillA - measureBuffers, stillA)), decibels (steadyA), 1.0f);
-
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 2000));
+    // The buffers played by the last look that found B still waiting: A played every one of them.
+    bool aWhileWaiting = true;
+    int waited = asked;
+    ASSERT_TRUE (testcat::pumpUntil ([&] {
+        const int played = player.played();
+        if (! p.presets.isPresetWaiting())
+            return true;
+        aWhileWaiting = aWhileWaiting && p.rig.getName() == "A";
+        waited = played;
+        return false;
+    }, waitMs));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedMs, tv::PresetPreload::deadlineMs - 20.0) << "it took over before its wait";
+    EXPECT_TRUE (aWhileWaiting) << "the old preset plays while the new one waits";
+    EXPECT_GT (waited - asked, 2 * measureBuffers) << "too few buffers heard while B waited";
+    EXPECT_LE (player.largestStrayDb (asked, waited, steadyA), 1.0f) << "A is heard while B waits";
     EXPECT_EQ (p.rig.getName(), "B");
     EXPECT_TRUE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
     EXPECT_TRUE (p.status.text().contains ("standard-b.nam")) << p.status.text();
@@ -345,7 +424,7 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     EXPECT_EQ (player.peak (silentFrom, silentTo), 0.0f) << "the blocks waiting for their files are silent";
 
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
     const int heardFrom = player.pumpBuffers (settleBuffers);
     const int end = player.pumpBuffers (measureBuffers);
     EXPECT_NEAR (decibels (player.peak (heardFrom, end)), decibels (steadyB), 1.0f);
@@ -413,8 +492,8 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         disk->holdUntilReleased = true;
 
         const int asked = player.played();
-        c.ask (*this);
-        player.pumpFor (150);
+        askWhileTheDiskIsHeld ([&] { c.ask (*this); });
+        player.pumpBuffers ((int) (0.15 * rate) / bufferSize); // the player's moment before pressing "Salvar"
         ASSERT_TRUE (p.presets.isPresetWaiting()) << "the save must come during the change";
         EXPECT_TRUE (p.presets.saveInPlace()); // the main view's "Salvar"
         disk->holdUntilReleased = false;
@@ -433,6 +512,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         EXPECT_EQ (player.firstDry (asked, end), -1);
     }
 }
+
 // The program ends while a preset's files wait on the slow disk, and the disk answers as the exit begins: the
 // processor stops its loads and waits for them as it goes, so none reads a file while the exit destroys what the
 // engine keeps for the life of the program (it crashed there in a tenth of the runs).
@@ -445,6 +525,7 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     ASSERT_TRUE (p.presets.isPresetWaiting());
     EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }));
 }
+
 // Twelve quick steps over presets whose capture takes seconds to parse and tens of megabytes to hold while it is
 // read: a preset left before its capture is in stops that parse, so at its peak the memory holds about the
 // preset that plays and the one asked for (each visit parsed the whole file, every one of them at once, before).

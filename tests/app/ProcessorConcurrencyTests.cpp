@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -12,6 +13,33 @@ namespace
 {
 using testing_support::ProcessorHarness;
 using testing_support::assignControls;
+
+/** Spins until `done` holds; false once a minute has gone by without it, so that a wait on the audio thread
+    fails with its message instead of hanging until the suite's timeout, however slowly a loaded machine runs. */
+bool spinUntil (const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+/** Stops and joins an audio thread when the test leaves, whether by its end or by a failed assertion. */
+struct StopsWhenLeft
+{
+    std::atomic<bool>& running;
+    std::thread& thread;
+    ~StopsWhenLeft()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 // The message thread edits and rebuilds the rig while the audio thread runs; ThreadSanitizer watches.
 TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
@@ -50,6 +78,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
             buffers.fetch_add (1);
         }
     });
+    const StopsWhenLeft stops { running, audio };
 
     auto& r = h.processor->rig;
     const char* types[] = { "comp_fet", "dly_tape", "eq_10", "rev_room" };
@@ -67,14 +96,16 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         if (i % 50 == 0)
             h.processor->presets.buildStarterRig();
     }
-    while (buffers.load() < 50)
-        std::this_thread::yield();
+    ASSERT_TRUE (spinUntil ([&] { return buffers.load() >= 50; })) << "the audio thread played " << buffers.load() << " buffers";
 
-    // An empty rig with every setting at its start value: from the second buffer on, the input comes out unchanged.
+    // An empty rig with every setting at its start value: the input comes out unchanged once it plays. A preset
+    // change of the loop may still be handing over, however far behind a loaded machine leaves the audio thread:
+    // the empty rig then plays once the old sound has faded out, and whole once it has faded in.
     r.clear ("end");
-    const int firstOnTheLastSnapshot = buffers.load() + 1;
-    while (buffers.load() <= firstOnTheLastSnapshot)
-        std::this_thread::yield();
+    ASSERT_TRUE (spinUntil ([&] { return r.querySnapshot ([] (const rig::RigRuntime& playing) { return playing.all.empty(); }); }))
+        << "the empty rig never played";
+    const int fadedIn = buffers.load() + (int) std::ceil (rig::RigSection::handoverFadeSeconds * ProcessorHarness::rate / 128.0) + 1;
+    ASSERT_TRUE (spinUntil ([&] { return buffers.load() > fadedIn; })) << "the audio thread stopped";
     EXPECT_NEAR (lowest.load(), 0.1f, 1e-6f);
     EXPECT_NEAR (highest.load(), 0.1f, 1e-6f);
     running = false;
@@ -113,12 +144,11 @@ struct PlayingProcessor
         audio.join();
     }
 
-    /** Returns once the audio thread has started and finished a few more buffers. */
-    void letBuffersPass()
+    /** Returns once the audio thread has started and finished a few more buffers; false when it stopped. */
+    [[nodiscard]] bool letBuffersPass()
     {
         const int until = buffers.load() + 3;
-        while (buffers.load() < until)
-            std::this_thread::yield();
+        return spinUntil ([this, until] { return buffers.load() >= until; });
     }
 
 private:
@@ -172,9 +202,9 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         drive->setSceneValue (1, driveIndex, 5.0f);
         drive->setSceneOn (1, true);
         processor.controls.selectScene (1);
-        play.letBuffersPass();
+        ASSERT_TRUE (play.letBuffersPass());
         processor.controls.selectScene (0);
-        play.letBuffersPass();
+        ASSERT_TRUE (play.letBuffersPass());
         c.save (processor);
 
         int wrong = 0;
@@ -182,14 +212,12 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         {
             // The drive that plays now is the one the reopen replaces; it may play B.
             auto* current = play.h.blockOfType ("od_wanderer");
-            while (play.played.load() != current)
-                std::this_thread::yield();
+            ASSERT_TRUE (spinUntil ([&] { return play.played.load() == current; })) << "the drive never played";
             play.previous = current;
             processor.controls.selectScene (1);
-            while (processor.rig.currentScene() != 1)
-                std::this_thread::yield();
+            ASSERT_TRUE (spinUntil ([&] { return processor.rig.currentScene() == 1; })) << "scene B never played";
             c.reopen (processor);
-            play.letBuffersPass();
+            ASSERT_TRUE (play.letBuffersPass());
 
             auto* reopened = play.h.blockOfType ("od_wanderer");
             ASSERT_NE (reopened, nullptr);

@@ -40,7 +40,11 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
 
     confirmOnSetupScreen (*h.session, h.processor().road.sessionLink());
     client->waitAudio (0.5);
-    const auto confirmed = client->playAndRecord (tone, 3.0);
+    // The tone comes through within four plucks of the server's audio: a loaded machine may hold the program's
+    // first buffers after the confirmation back, but never for so long.
+    Render confirmed;
+    for (int pluck = 0; pluck < 4 && ! (confirmed.peak() > 0.01f); ++pluck)
+        confirmed = client->playAndRecord (tone, 3.0);
     ASSERT_FALSE (confirmed.left.empty());
     EXPECT_TRUE (confirmed.finite());
     // Silence with the device closed or replaced says the server dropped the program's client.

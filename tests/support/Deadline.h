@@ -13,11 +13,13 @@ namespace testing_support
 /**
     Ends the test process with a failure when the scope it guards has not been left within `seconds`. A read that
     waits on a FIFO never returns: without it the suite would show only ctest's timeout, a quarter of an hour later.
+    The default is far beyond what a guarded step takes under the sanitizers on two busy cores: it tells a hang,
+    never a slow run (a step that is merely slow is caught by what the test checks, not by the time).
 */
 class Deadline
 {
 public:
-    Deadline (const std::string& what, double seconds = 10.0)
+    Deadline (const std::string& what, double seconds = 120.0)
         : watcher ([this, what, seconds] {
               std::unique_lock<std::mutex> lock (mutex);
               if (! left.wait_for (lock, std::chrono::duration<double> (seconds), [this] { return done; }))

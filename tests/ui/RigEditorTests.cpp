@@ -151,7 +151,7 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
     for (const auto language : { ui::Language::english, ui::Language::spanish, ui::Language::portuguese })
     {
         ui::setLanguage (language);
-        ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 1000));
+        ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 30000));
         pumpFor (100);
         auto* main = mainViewOf (editor);
         auto& header = main->getHeader();
@@ -165,24 +165,27 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             // Off the window first, where nothing has a tip, so each tip waits out the delay again.
             const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
-            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible(); }, 2000));
-            pumpFor (600);
+            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible(); }, 30000));
+            pumpFor (600); // a tip hidden less than half a second ago would come back at once
             const auto over = buttons[i]->getScreenBounds().getCentre();
             pointTo (over);
             const auto hovered = juce::Time::getMillisecondCounter();
-            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
+            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 30000)) << "no tip";
             EXPECT_GE (juce::Time::getMillisecondCounter() - hovered, 500u) << "the tip came before the hover delay";
 
             // The tip is sized for the text in the current language, below the pointer and inside the editor.
             const auto expected = editor.getLookAndFeel().getTooltipBounds (text, editor.getLocalPoint (nullptr, over),
                                                                             editor.getLocalBounds());
             EXPECT_EQ (tip->getBounds(), expected);
-            // What X shows: the tip drawn over the window, in the tip's colours.
-            pumpFor (150);
-            const auto picture = testing_support::grabWindow (window);
-            ASSERT_TRUE (picture.isValid());
+            // What X shows: the tip drawn over the window, in the tip's colours, once X has drawn it.
             const auto area = window.getLocalArea (&editor, tip->getBounds()).reduced (2);
-            EXPECT_EQ (testing_support::colourBounds (picture, area, ui::colours::control, 4).getWidth(), area.getWidth());
+            juce::Image picture;
+            int tipWidth = -1;
+            EXPECT_TRUE (pumpUntil ([&] {
+                picture = testing_support::grabWindow (window);
+                tipWidth = picture.isValid() ? testing_support::colourBounds (picture, area, ui::colours::control, 4).getWidth() : -1;
+                return tipWidth == area.getWidth();
+            }, 30000)) << "the tip's colour across " << tipWidth << " of " << area.getWidth() << " pixels";
             if (language == ui::Language::english)
                 testing_support::saveTestArtefact (picture, juce::String ("tooltip-") + icons[i].name + ".png");
         }

@@ -119,6 +119,8 @@ public:
     static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
 
 private:
+    friend struct HeaderBarProbe; // the view tests hold the memory reading, which the process itself moves
+
     /** What the changing parts show, reduced to what changes their pixels. */
     struct Look
     {

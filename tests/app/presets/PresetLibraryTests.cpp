@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -273,6 +274,29 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     ASSERT_EQ (p.presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
     EXPECT_EQ (parameter ("fs6"), 1.0f);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
+}
+
+// The audio thread takes the new preset over in a buffer that reads the controls after the change ends: the
+// preset's own scene must be named before the preset is read into the rig, or that buffer may meet the scene the
+// player left and switch the new blocks to it.
+TEST_F (PresetLibrary, APresetsSceneIsNamedBeforeThePresetIsReadIntoTheRig)
+{
+    const auto file = writePreset ("scene-d.json", R"({"name": "D", "snapshot": 3, "paths": [{"blocks": [{"type": "od_wanderer", "col": 0}]}]})");
+    setPlainParameter ("snapshot", 1.0f);
+    std::vector<float> scenesWhileRead;
+    const auto processorsOwn = p.rig.onLatencyChanged;
+    p.rig.onLatencyChanged = [&] {
+        scenesWhileRead.push_back (p.controls.rawScene());
+        processorsOwn();
+    };
+
+    ASSERT_EQ (p.presets.loadPreset (file), "");
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isPresetWaiting(); }, 60000)) << "the preset never took over";
+    p.rig.onLatencyChanged = processorsOwn;
+    ASSERT_FALSE (scenesWhileRead.empty()) << "the read rebuilt nothing";
+    for (const float scene : scenesWhileRead)
+        EXPECT_EQ (scene, 3.0f) << "the rig was rebuilt from the preset while the controls named another scene";
+    EXPECT_EQ (p.rig.currentScene(), 3);
 }
 
 TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsAChange)

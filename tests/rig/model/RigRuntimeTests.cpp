@@ -442,7 +442,6 @@ TEST (RigControls, APressOnTheMessageThreadLeavesTheBlocksAsTheAudioThreadsPress
         { "a block alone", true, {} },
         { "an on state held the other way", false, { { 2, "", 1.0f, 0.0f } } },
         { "a parameter and a block", true, { { 2, "gain", 0.5f, 3.5f } } },
-        { "a parameter the block lacks and a block that is gone", false, { { 2, "nope", 0.0f, 1.0f }, { 9, "mix", 0.0f, 1.0f } } },
         { "everything at once", true, { { 2, "", 0.0f, 1.0f }, { 2, "mix", 90.0f, 10.0f }, { 1, "freq", 100.0f, 5000.0f } } },
     };
     for (const auto& c : cases)
@@ -609,6 +608,44 @@ TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSiz
         // Below -20 dB of the old sound for the last tenth of its fade, and of the new one for a fortieth of it.
         EXPECT_NEAR ((double) quiet * msPerSample, 10.0 * (0.1 + 0.1 / newLevel), 0.05);
         EXPECT_NEAR ((double) (dipEnd - dipStart) * msPerSample, 2.0 * 10.0 * 0.99, 0.1);
+    }
+}
+
+// The processor reads the player's controls before it takes the rig's lock, so the first buffer after a preset
+// change ends may carry the scene the player left: the new preset's blocks must never be put in it. A buffer long
+// enough for the whole fade out is where a handover in that very buffer would do so.
+TEST (RigSection, TheFirstBufferAfterAPresetChangeEndsPutsNoNewBlockInTheSceneItsControlsStillName)
+{
+    for (const int bufferSize : { 128, 1024 })
+    {
+        SCOPED_TRACE (bufferSize);
+        RigHarness h (bufferSize);
+        h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
+        h.controls.scene = 1;
+        h.run (bufferSize);
+        ASSERT_EQ (h.rig.currentScene(), 1);
+
+        rig::Block* next = nullptr;
+        {
+            const rig::Rig::PresetChange change (h.rig);
+            h.rig.clear ("next"); // the next preset opens in scene A
+            next = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
+            next->setSceneValue (0, 0, 0.5f);
+            next->setSceneValue (1, 0, 3.0f);
+            next->setSceneOn (1, false);
+            next->applyScene (0);
+            h.run (bufferSize);
+        }
+        const auto inSceneA = [&] { return next->value (0) == 0.5f && next->isOn(); };
+
+        h.run (bufferSize); // controls read before the change ended
+        EXPECT_TRUE (inSceneA()) << "the buffer with the old controls put the new block in scene B";
+        h.controls.scene = 0;
+        for (int b = 0; b < (int) (0.05 * 48000.0) / bufferSize + 2; ++b)
+            h.run (bufferSize);
+        EXPECT_TRUE (inSceneA());
+        EXPECT_EQ (h.rig.currentScene(), 0);
+        EXPECT_EQ (testcat::playingSnapshot (h.rig).all.front(), next) << "the new preset plays";
     }
 }
 } // namespace

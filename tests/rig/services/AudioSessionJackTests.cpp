@@ -256,12 +256,12 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
     {
         SCOPED_TRACE (restart);
         server.stop();
-        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 30000));
         EXPECT_TRUE (processor.inputMute);
         EXPECT_TRUE (processor.outputCut) << "nothing plays to ring out on";
 
         ASSERT_TRUE (server.start());
-        ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 10000)) << "back within 10 s";
+        ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 60000)) << "back within a minute";
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
@@ -269,9 +269,10 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
         EXPECT_FALSE (processor.inputMute);
-        pumpUntil ([&] { return device->isPlaying(); }, 2000);
-        EXPECT_TRUE (device->isPlaying());
-        EXPECT_TRUE (JackProbe().connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"));
+        EXPECT_TRUE (pumpUntil ([&] { return device->isPlaying(); }, 30000)) << "not playing";
+        const JackProbe probe;
+        EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
+            << "the output is not connected to the speakers";
         pumpFor (2000);
         EXPECT_FALSE (session->isLost());
     }
@@ -297,7 +298,10 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         session->chooseInput (step.channel);
         // Something plugged into the other port meanwhile.
         ASSERT_TRUE (probe.connect ("system:capture_1", ("Tarvolen:in_" + juce::String (2 - step.channel)).toRawUTF8()));
-        pumpFor (1000);
+        EXPECT_TRUE (pumpUntil ([&] {
+            return devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger() == 1 << step.channel
+                && probe.connectionsOf (step.port) == juce::StringArray (step.capture);
+        }, 30000)) << "the chosen input never stood alone";
         EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
         EXPECT_EQ (settings.getIntValue (rig::settingKeys::audioInputChannel, -1), step.channel);
@@ -358,7 +362,7 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
             FAIL() << "could not start a JACK server of the test's own";
         GTEST_SKIP() << "jackd is not installed";
     }
-    ASSERT_TRUE (pumpUntil ([&] { return session.runningDevice() != nullptr; }, 10000)) << "found within 10 s";
+    ASSERT_TRUE (pumpUntil ([&] { return session.runningDevice() != nullptr; }, 60000)) << "found within a minute";
     EXPECT_EQ (session.runningDevice()->getName(), "system");
     EXPECT_EQ (session.runningDevice()->getActiveInputChannels().toInteger(), 0b1);
     ASSERT_EQ (session.getChoices().size(), 1u);

@@ -34,6 +34,13 @@ struct AudioSessionProbe
     /** Ends a countdown without its tick: the mute it holds stays. */
     void dropCountdown() { session.countdownActive = false; }
 
+    /** Whether the session has evaluated the device open now: a change of device or channels is seen at its
+        next tick or notification, whenever that comes. */
+    bool hasSeenTheCurrentDevice() const
+    {
+        return session.lastSeenSignature == AudioSession::signatureOf (session.deviceManager.getCurrentAudioDevice());
+    }
+
     /** Takes a dropout sample of the running device now, whenever the last one was taken. */
     void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }
 };

@@ -10,7 +10,6 @@
 
 namespace
 {
-using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeAudioWorld;
 using testing_support::FakeDevice;
@@ -122,10 +121,12 @@ TEST (AudioSessionRestart, DeadDeviceGoesAfterTheScanAndBeforeTheLoopRunsAgain)
         h.world.outputs.removeString ("Desk");
         h.world.inputs.removeString ("Desk");
         library.serverStops();
-        ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
-        pumpFor (300); // the first attempt, at the loss, finds it away
+        ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }, 30000));
+        // The first attempt finds it away: its scan meets the dead device's client, after which the library
+        // no longer knows the server the device's pending update asks about.
+        ASSERT_TRUE (pumpUntil ([&] { return library.serverForgotten; }, 30000)) << "no reconnection attempt while it was away";
         h.serverStarts ("Desk");
-        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->isLost(); }, 4000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! h.session->isLost(); }, 30000));
         EXPECT_TRUE (h.devices.getCurrentAudioDevice()->isPlaying());
         EXPECT_TRUE (library.faults.isEmpty()) << library.faults.joinIntoString ("; ");
     }

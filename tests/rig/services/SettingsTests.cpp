@@ -282,8 +282,9 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         // ones give, read in one piece, where JUCE appends each decoded entity by growing its string anew.
         { "a value whose XML nests 100,000 levels", propertiesWith ("<VALUE name=\"audioSetup\" val=\""
                                                                     + nestedElements (100000) + "\"/>") },
+        // Entities that decode to flat text: the value holds no XML, so only the copies JUCE would make tell it.
         { "a value of 200,000 entities, which JUCE would copy for minutes",
-          propertiesWith ("<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 100000) + "\"/>") },
+          propertiesWith ("<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&amp;", 200000) + "\"/>") },
         { "100,000 keys", propertiesWith (manyKeys (100000)) },
         { "a value of text then an element holding one", propertiesWith ("<VALUE name=\"audioSetup\"><a>text<b><c/></b></a></VALUE>") },
         { "the same kept as text until the first save", propertiesWith ("<VALUE name=\"audioSetup\" val=\"&lt;a&gt;x&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/>") },

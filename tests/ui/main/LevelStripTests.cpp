@@ -231,15 +231,17 @@ TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChanged)
     probe.hold().fill (-100.0f);
     PaintedStrip strip (meters, processor.road, processor.parameters, ui::LevelStrip::output);
     testing_support::OnScreen window (strip, 104, 450);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 3000));
-    testcat::pumpFor (100);
+    // The strip's ticks run 30 times a second: a few to settle, then over 36 of them nothing is repainted.
+    constexpr int tickHz = 30;
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 30000));
+    ASSERT_TRUE (testcat::pumpTicks (3, tickHz));
 
     strip.painted.clear();
-    testcat::pumpFor (1200);
+    ASSERT_TRUE (testcat::pumpTicks (36, tickHz));
     EXPECT_TRUE (strip.painted.isEmpty()) << "at rest nothing is repainted";
 
     probe.level()[tv::Meters::outputLeftMeter] = -12.0f;
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 2000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 30000));
     const auto leftSlot = strip.meterArea.withWidth (strip.meterArea.getWidth() / 2);
     EXPECT_TRUE (leftSlot.contains (strip.painted.getBounds())) << strip.painted.getBounds().toString();
 }

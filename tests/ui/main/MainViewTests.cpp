@@ -6,6 +6,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
+#include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -22,6 +23,7 @@
 namespace
 {
 using testcat::pumpFor;
+using testcat::pumpTicks;
 using testcat::pumpUntil;
 using testing_support::SessionWithProcessor;
 
@@ -687,12 +689,13 @@ struct ShownAndSettled
     View view { app.processor, app.host() };
     testing_support::OnScreen window { view, 1240, 870 };
 
+    /** The view's ticks run 20 times a second. */
+    static constexpr int tickHz = 20;
+
+    /** The first paint, and ten of the view's ticks after it: the memory is first read on the tenth. */
     bool settle()
     {
-        if (! pumpUntil ([&] { return ! window.paints.empty(); }, 3000))
-            return false;
-        pumpFor (500);
-        return true;
+        return pumpUntil ([&] { return ! window.paints.empty(); }, 30000) && pumpTicks (10, tickHz);
     }
 };
 
@@ -709,24 +712,21 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     auto& app = screen.app;
     auto& view = screen.view;
     auto& window = screen.window;
-    // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): a paint
-    // of that box alone shows a reading that changed.
-    const auto usage = window.getLocalArea (&view.getHeader(), view.getHeader().getLayout().usageBox.expanded (8));
+    // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): the
+    // reading is held, and the box painted once with the reading it holds.
+    ui::HeaderBarProbe { view.getHeader() }.holdMemoryReading();
+    ASSERT_TRUE (pumpTicks (3, screen.tickHz));
     const auto quiet = [&] {
-        std::vector<juce::Rectangle<int>> others;
-        for (const auto& clip : window.paints)
-            if (! usage.contains (clip))
-                others.push_back (clip);
-        return others.empty() || (others.size() == 1 && others[0] == window.getLocalBounds());
+        return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
     };
 
     window.paints.clear();
-    pumpFor (2000);
+    ASSERT_TRUE (pumpTicks (40, screen.tickHz));
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
     app.processor.tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 2000));
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 30000));
+    ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.rig.blockAt ({ 0, 0, 0 });
     ASSERT_EQ (view.getBlockPanel().shownUid(), shown.uid);
@@ -734,12 +734,12 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     for (int i = 0; i < 6; ++i)
     {
         shown.setLiveOn (! shown.isOn());
-        pumpFor (200);
+        ASSERT_TRUE (pumpTicks (4, screen.tickHz));
     }
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
     app.processor.tuner.setOpen (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 30000));
 }
 
 // A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's

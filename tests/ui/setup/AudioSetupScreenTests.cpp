@@ -223,12 +223,17 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
 
     // Both inputs open, as the holder's own dialog can leave them: the box shows the first, and choosing it
     // there leaves it alone.
-    testcat::pumpFor (300); // the session has seen the device opened
+    rig::AudioSessionProbe session { s.app.session };
+    const auto sessionSees = [&] {
+        return testcat::pumpUntil ([&] { return session.hasSeenTheCurrentDevice(); }, 30000);
+    };
+    ASSERT_TRUE (sessionSees()) << "the session never saw the device opened";
     auto both = devices.getAudioDeviceSetup();
     both.useDefaultInputChannels = false;
     both.inputChannels.setRange (0, 2, true);
     devices.setAudioDeviceSetup (both, true);
-    testcat::pumpFor (300);
+    devices.dispatchPendingMessages(); // the notification of the change, which the session evaluates
+    ASSERT_TRUE (sessionSees()) << "the session never saw both inputs open";
     s.screen.refreshFromSession();
     ASSERT_EQ (activeInputs(), 0b11);
     ASSERT_EQ (box.getSelectedItemIndex(), 0);
@@ -725,17 +730,18 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
     PaintedScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
     {
         testing_support::OnScreen window (screen, 1320, 870);
-        ASSERT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 3000));
-        // At rest, after the first second: no repaint over two seconds, thirty ticks. A part that repaints on its
-        // ticks, even once a second, shows here.
-        testcat::pumpFor (1000);
+        ASSERT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 30000));
+        // At rest, after the first fifteen of the screen's ticks: no repaint over thirty more, two seconds' worth.
+        // A part that repaints on its ticks, even once a second, shows here.
+        constexpr int tickHz = 15;
+        ASSERT_TRUE (testcat::pumpTicks (15, tickHz));
         screen.painted.clear();
-        testcat::pumpFor (2000);
+        ASSERT_TRUE (testcat::pumpTicks (30, tickHz));
         EXPECT_TRUE (screen.painted.isEmpty()) << "at rest nothing is repainted: " << screen.painted.getBounds().toString();
 
         // The processor's meters fall from there: the level bar and the held value's line follow, nothing else.
         tv::MetersProbe { app.processor.meters }.level()[tv::Meters::rawInputMeter] = -12.0f;
-        EXPECT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 2000));
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 30000));
         const AudioSetupScreenProbe probe { screen };
         const auto guitar = probe.guitarMeterArea().getUnion (probe.guitarHintArea());
         EXPECT_TRUE (guitar.contains (screen.painted.getBounds())) << screen.painted.getBounds().toString();
