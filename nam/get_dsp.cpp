@@ -75,12 +75,18 @@ std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, DspLoadOptions 
 
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, dspData& data, DspLoadOptions options)
 {
-    if (is_wav_path (path))
-        read_impulse_response (path, data);
-    else
-        populate_dsp_data (validate_nam_file (path, options.stop_requested), data);
-
-    stop_if_requested (options.stop_requested);
+    {
+        const ScopedStopQuestion asks (options.stop_requested);
+        if (is_wav_path (path))
+            read_impulse_response (path, data);
+        else
+        {
+            auto root = validate_nam_file (path, options.stop_requested);
+            populate_dsp_data (root, data);
+            release_weights (root);
+        }
+        stop_point();
+    }
     dspData copy = data;
     return get_dsp (copy, options);
 }
@@ -102,7 +108,9 @@ std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
 {
     // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
     const limits::ScopedModelMemory memory;
-    stop_if_requested (options.stop_requested);
+    // The model's own constructors ask too, between the pieces of their long stages.
+    const ScopedStopQuestion asks (options.stop_requested);
+    stop_point();
     if (! options.prewarm_on_reset.has_value())
         return get_dsp_with_current_prewarm_default (data);
 

@@ -1,5 +1,7 @@
 #include "nam/partitioned_convolution.h"
 
+#include "nam/load_stop.h"
+
 #include <Eigen/Core>
 
 #include <algorithm>
@@ -113,6 +115,9 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
         for (size_t k = 0; k < responses.size(); ++k)
             for (int p = 0; p < tier.plan.num_partitions; ++p)
             {
+                // A response of millions of taps takes hundreds of transforms: a load no longer wanted stops
+                // between them.
+                stop_point();
                 auto* spectrum = reinterpret_cast<float*> (tier.partition_spectra.data()
                                                            + (k * partitions + static_cast<size_t> (p)) * bins);
                 const int first_tap = tier.plan.start + p * block;

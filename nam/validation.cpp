@@ -1,5 +1,6 @@
 #include "nam/validation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <cstdint>
@@ -146,12 +147,6 @@ void require_key (const json& j, const char* key)
 }
 } // namespace
 
-void stop_if_requested (const std::function<bool()>& stop_requested)
-{
-    if (stop_requested && stop_requested())
-        throw LoadStopped();
-}
-
 json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
 {
     const std::string p = path.string();
@@ -188,6 +183,11 @@ json validate_nam_file (const std::filesystem::path& path, const std::function<b
     {
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     }
+    catch (const LoadStopped&)
+    {
+        release_weights (root);
+        throw;
+    }
     catch (const NestingTooDeep&)
     {
         throw NamFileValidationError ("Could not parse .nam file [" + p + "]: JSON nested deeper than "
@@ -200,6 +200,20 @@ json validate_nam_file (const std::filesystem::path& path, const std::function<b
         if (! root.contains (key))
             throw NamFileValidationError ("Invalid .nam file [" + p + "]: missing required key \"" + key + "\".");
     return root;
+}
+
+void release_weights (json& model)
+{
+    if (! model.is_object())
+        return;
+    const auto weights = model.find ("weights");
+    if (weights == model.end() || ! weights->is_array())
+        return;
+    // From the back, a piece at a time: each number goes on its own, and nothing is moved.
+    auto& values = weights->get_ref<json::array_t&>();
+    constexpr size_t piece = size_t { 1 } << 16;
+    while (! values.empty())
+        values.resize (values.size() - std::min (piece, values.size()));
 }
 
 void populate_dsp_data (const json& j, dspData& data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nam/limits.h"
+#include "nam/load_stop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,16 +24,6 @@ class NamFileValidationError : public std::runtime_error
 public:
     explicit NamFileValidationError (const std::string& message) : std::runtime_error (message) {}
 };
-
-/** A load given up because its caller asked it to stop (`DspLoadOptions::stop_requested`). */
-class LoadStopped : public std::runtime_error
-{
-public:
-    LoadStopped() : std::runtime_error ("The model load was stopped.") {}
-};
-
-/** Throws `LoadStopped` when `stop_requested` is set and says so. */
-void stop_if_requested (const std::function<bool()>& stop_requested);
 
 /** The content of one model file before it becomes a model. */
 struct dspData
@@ -66,6 +57,10 @@ public:
     virtual ~IVersionSupportChecker() = default;
     virtual int support (const std::string& version) const = 0;
 };
+
+/** Empties the model's "weights" array quickly: the library takes a large array apart by first moving every
+    element onto a stack of its own, hundreds of milliseconds for a capture of millions of weights. */
+void release_weights (nlohmann::json& model);
 
 /** Checks that the file exists, parses it and checks its top level; returns the root object. `stop_requested` is
     asked every few thousand values of the file, and throws `LoadStopped` out of the parse when it says so. */

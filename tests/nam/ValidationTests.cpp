@@ -1,6 +1,8 @@
 #include "NamTestSupport.h"
 
 #include "nam/get_dsp.h"
+#include "nam/linear.h"
+#include "nam/partitioned_convolution.h"
 #include "nam/validation.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,54 @@ TEST (NamFileValidation, ALoadAskedToStopGivesUpAtTheFirstYes)
         options.stop_requested = [&] { return ++asked == yesAt; };
         EXPECT_THROW (nam::get_dsp (path, options), nam::LoadStopped);
     }
+}
+
+// Building a long capture once ran for seconds after its file was read without asking once: its history, its
+// partition spectra, and the same again when it is sized for the host. A load asks between the pieces of that work,
+// at least once for every partition of the response, and a yes to any of those questions stops it at once.
+TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
+{
+    TempFolder folder;
+    const auto path = folder.write ("long.nam", nam_test::linear_json (std::vector<float> (300000, 0.25f)).dump());
+    int asked = 0;
+    nam::DspLoadOptions options;
+    options.stop_requested = [&] { return ++asked < 0; };
+
+    nam::validate_nam_file (path, options.stop_requested);
+    const int questionsWhileReading = asked;
+    asked = 0;
+    const auto model = nam::get_dsp (path, options);
+    const int questionsInAWholeLoad = asked;
+    const auto* linear = dynamic_cast<const nam::Linear*> (model.get());
+    ASSERT_NE (linear, nullptr);
+    ASSERT_NE (linear->GetFFTState(), nullptr) << "a response this long is convolved by partitions";
+    int partitions = 0;
+    for (const auto& tier : linear->GetFFTState()->tierPlans())
+        partitions += tier.num_partitions;
+    ASSERT_GT (partitions, 30);
+    EXPECT_GE (questionsInAWholeLoad - questionsWhileReading, partitions) << "building the model asked too seldom";
+
+    for (int yesAt = questionsWhileReading + 1; yesAt <= questionsInAWholeLoad; yesAt += 7)
+    {
+        SCOPED_TRACE (yesAt);
+        asked = 0;
+        options.stop_requested = [&] { return ++asked == yesAt; };
+        EXPECT_THROW (nam::get_dsp (path, options), nam::LoadStopped);
+        EXPECT_EQ (asked, yesAt) << "the load went on after it was told to stop";
+    }
+
+    // Sizing the finished model for the host builds its partitions again, and asks the question in force.
+    asked = 0;
+    {
+        const nam::ScopedStopQuestion counting ([&] { return ++asked < 0; });
+        model->Reset (44100.0, 256);
+    }
+    EXPECT_GE (asked, partitions);
+    const int questionsInAReset = asked;
+    asked = 0;
+    const nam::ScopedStopQuestion stopping ([&] { return ++asked == questionsInAReset / 2; });
+    EXPECT_THROW (model->Reset (48000.0, 128), nam::LoadStopped);
+    EXPECT_EQ (asked, questionsInAReset / 2);
 }
 
 TEST (VersionSupport, Table)

@@ -204,6 +204,8 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
     info.loudness = info.hasLoudness ? model->GetLoudness() : 0.0;
 
     std::unique_ptr<NamBlock::Engine> engine;
+    // Sizing the model for the host builds its history and partitions again, as long as building it took.
+    const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     if (const auto failure = engineFailure ([&] {
             // A capture that can run smaller always plays at its full size here; choosing a size builds it.
             if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
