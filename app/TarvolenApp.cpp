@@ -125,9 +125,10 @@ void TarvolenApp::initialise (const juce::String&)
 
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
-    session = std::make_unique<rig::AudioSession> (h->deviceManager, processor->road.sessionLink(),
-                                                   processor->settings, [h] { h->saveAudioDeviceState(); });
-    processor->editorHost = { session.get(), [this] { openHolderSettings(); } };
+    const auto parts = processor->parts();
+    session = std::make_unique<rig::AudioSession> (h->deviceManager, parts.road.sessionLink(), parts.settings,
+                                                   [h] { h->saveAudioDeviceState(); });
+    processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
 
     showEditor();
 }
@@ -250,7 +251,7 @@ void TarvolenApp::shutdown()
         mainWindow->clearContentComponent();
     if (auto* h = holder())
         if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
-            p->editorHost = {};
+            p->setEditorHost ({});
     session.reset();
     windowFitter.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone

@@ -17,7 +17,7 @@ namespace tv
 /**
     The application object: JUCE's standalone holder runs the one processor inside the main window; the
     object owns the holder's settings store, the audio session and the window, starts them in order, lends
-    the session and the holder's settings dialog to the processor's editor (the processor's `editorHost`),
+    the session and the holder's settings dialog to the processor's editor (`BrevoxProcessor::setEditorHost`),
     and shuts down in reverse. Message thread.
 */
 class TarvolenApp : public juce::JUCEApplication
