@@ -192,6 +192,26 @@ bool BrevoxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
 }
 
+tv::ProcessorParts BrevoxProcessor::parts()
+{
+    return { *this,
+             parameters,
+             settings,
+             controls,
+             status,
+             tuner,
+             rig,
+             externalFx,
+             presets,
+             meters,
+             road,
+             blockPresets,
+             tempo,
+             footswitches,
+             midiControl,
+             wrapperType == juce::AudioProcessor::wrapperType_Standalone };
+}
+
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
     if (tv::editorFactory)

@@ -8,6 +8,7 @@
 #include "app/presets/BlockPresets.h"
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
+#include "app/processor/ProcessorParts.h"
 #include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
 #include "app/road/AudioRoad.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 /**
@@ -29,9 +31,9 @@
     the footswitches with the tempo, MIDI control, the tuner, the meters, the audio road and the parameter
     tree; each device buffer goes down the audio road, and its 5 ms timer shows the two notes of the start (files
     set aside, an earlier data folder's background copy) on the status line, hands the queued MIDI to MIDI control,
-    ticks the meters and frees the rig's played-out snapshot. Members are public: the views, the audio session and the processor's own operations reach
-    the parts through them. Atomic members are shared with the audio thread; the rest belong to the message
-    thread or, once prepared, to the audio thread.
+    ticks the meters and frees the rig's played-out snapshot. The views and the application reach the parts
+    through `parts`. Atomic members are shared with the audio thread; the rest belong to the message thread or,
+    once prepared, to the audio thread.
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
@@ -56,8 +58,8 @@ public:
         factory is installed. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     /** What the application lends the editors it asks for: set by the application object while its audio
-        session lives, empty otherwise. Message thread. */
-    tv::EditorHost editorHost;
+        session lives, emptied before the session goes. Message thread. */
+    void setEditorHost (tv::EditorHost host) { editorHost = std::move (host); }
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -77,7 +79,14 @@ public:
     /** The gain parameters' text: one decimal place, then " dB". */
     static juce::String gainText (float valueDb, int maximumLength);
 
-    //==================================================================================================
+    /** The processor's parts, for the views and the application built on them. Message thread. */
+    tv::ProcessorParts parts();
+
+private:
+    friend struct BrevoxProcessorProbe;
+
+    void readSettings();
+
     juce::PropertiesFile& settings;
     juce::AudioProcessorValueTreeState parameters;
     tv::ControlParameters controls { parameters };
@@ -93,9 +102,7 @@ public:
     tv::Tempo tempo { clock };
     tv::Footswitches footswitches { settings, rig, controls, presets, tempo, status };
     tv::MidiControl midiControl { settings, footswitches, presets, controls, rig, tuner, clock, status };
-
-private:
-    void readSettings();
+    tv::EditorHost editorHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)

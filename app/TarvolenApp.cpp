@@ -125,9 +125,10 @@ void TarvolenApp::initialise (const juce::String&)
 
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
-    session = std::make_unique<rig::AudioSession> (h->deviceManager, processor->road.sessionLink(),
-                                                   processor->settings, [h] { h->saveAudioDeviceState(); });
-    processor->editorHost = { session.get(), [this] { openHolderSettings(); } };
+    const auto parts = processor->parts();
+    session = std::make_unique<rig::AudioSession> (h->deviceManager, parts.road.sessionLink(), parts.settings,
+                                                   [h] { h->saveAudioDeviceState(); });
+    processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
 
     showEditor();
 }
@@ -181,46 +182,28 @@ bool TarvolenApp::fitWindow (const WindowRequest& request, juce::BorderSize<int>
     auto& window = *mainWindow;
     if (window.getContentComponent() == nullptr)
         return true;
-    const int width = request.width, height = request.height;
     auto& desktop = juce::Desktop::getInstance();
-    const auto shownScale = desktop.getGlobalScaleFactor();
-    const bool first = windowFitter == nullptr;
-
-    // The desktop's scale takes every window along, the dialogs, menus and choosers JUCE opens included, with
-    // their mouse and pictures. A scale taken once only ever shrinks: a frame measured late never makes the
-    // window grow past the screen it was fitted to.
-    const auto areas = physicalUserAreas();
-    const auto fitted = fittingScale (width, height, request.x, request.y, request.scale, areas, frame);
-    const auto scale = first ? fitted : std::min (shownScale, fitted);
-    if (first || scale != shownScale)
-    {
-        desktop.setGlobalScaleFactor (scale);
-        holder()->settings->setValue (windowScaleKey, scale);
-    }
-
-    // The window saved its place in the pixels of the scale it had.
-    const auto physical = [kept = keptScale (request.scale)] (int saved) {
-        return saved == unsavedWindowPosition ? saved : juce::roundToInt (saved * kept);
-    };
-    const auto wanted = placeWindow (juce::roundToInt (width * scale), juce::roundToInt (height * scale),
-                                     physical (request.x), physical (request.y), areas, frame);
-    const auto logical = (wanted.getPosition().toFloat() / scale).roundToInt();
     auto* peer = window.getPeer();
     const auto shown = peer != nullptr ? platform::DesktopFrame::screenBoundsOf (*peer) : std::nullopt;
-    if (first || ! shown.has_value() || scale != shownScale)
+    const auto fit = windowFit (request, desktop.getGlobalScaleFactor(), windowFitter == nullptr, shown,
+                                physicalUserAreas(), frame);
+    if (fit.setScale)
     {
-        window.setBounds ({ logical.x, logical.y, width, height });
+        desktop.setGlobalScaleFactor (fit.scale);
+        holder()->settings->setValue (windowScaleKey, fit.scale);
+    }
+    if (fit.place.has_value())
+    {
+        window.setBounds (*fit.place);
         // The peer took its size before the scale changed; one whose place came out the same would keep that size.
         if (peer != nullptr)
             peer->updateBounds();
-        return false;
     }
-    // Window managers differ in where they put a window asked to stand somewhere: it is moved by what it missed.
-    const auto missed = wanted.getPosition() - shown->getPosition();
-    if (std::abs (missed.x) <= 1 && std::abs (missed.y) <= 1)
-        return true;
-    window.setTopLeftPosition (window.getPosition() + (missed.toFloat() / scale).roundToInt());
-    return false;
+    else if (fit.moveBy.has_value())
+    {
+        window.setTopLeftPosition (window.getPosition() + *fit.moveBy);
+    }
+    return fit.settled();
 }
 
 void TarvolenApp::openHolderSettings()
@@ -250,7 +233,7 @@ void TarvolenApp::shutdown()
         mainWindow->clearContentComponent();
     if (auto* h = holder())
         if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
-            p->editorHost = {};
+            p->setEditorHost ({});
     session.reset();
     windowFitter.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone

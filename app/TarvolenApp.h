@@ -2,6 +2,7 @@
 
 #include "app/QuitSignals.h"
 #include "app/WindowFitter.h"
+#include "app/WindowPlacement.h"
 #include "platform/DisplayLoss.h"
 #include "rig/services/AudioSession.h"
 
@@ -17,7 +18,7 @@ namespace tv
 /**
     The application object: JUCE's standalone holder runs the one processor inside the main window; the
     object owns the holder's settings store, the audio session and the window, starts them in order, lends
-    the session and the holder's settings dialog to the processor's editor (the processor's `editorHost`),
+    the session and the holder's settings dialog to the processor's editor (`BrevoxProcessor::setEditorHost`),
     and shuts down in reverse. Message thread.
 */
 class TarvolenApp : public juce::JUCEApplication
@@ -45,19 +46,10 @@ public:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:
-    /** The editor's own size, and where the window was last left: its saved place and the scale that place was
-        taken at. */
-    struct WindowRequest
-    {
-        int width, height;
-        int x, y;
-        double scale;
-    };
-
     void createMainWindow();
     void showEditor();
-    /** Scales and places the window so that it and its `frame` fit the desktop's usable area; true when it already
-        stood there. */
+    /** Scales and places the window as `windowFit` decides, so that it and its `frame` fit the desktop's usable
+        area; true when it already stood there. */
     bool fitWindow (const WindowRequest& request, juce::BorderSize<int> frame);
     void openHolderSettings();
 

@@ -70,4 +70,33 @@ float fittingScale (int width, int height, int savedX, int savedY, double savedS
                                     std::max (1, area.getHeight() - frame.getTopAndBottom()) / (double) height });
     return (float) std::min (kept, fits);
 }
+
+WindowFit windowFit (const WindowRequest& request, float shownScale, bool first,
+                     std::optional<juce::Rectangle<int>> shown, const juce::Array<juce::Rectangle<int>>& userAreas,
+                     juce::BorderSize<int> frame)
+{
+    const int width = request.width, height = request.height;
+    const auto fitted = fittingScale (width, height, request.x, request.y, request.scale, userAreas, frame);
+    WindowFit fit;
+    fit.scale = first ? fitted : std::min (shownScale, fitted);
+    fit.setScale = first || fit.scale != shownScale;
+
+    // The window saved its place in the pixels of the scale it had.
+    const auto physical = [kept = keptScale (request.scale)] (int saved) {
+        return saved == unsavedWindowPosition ? saved : juce::roundToInt (saved * kept);
+    };
+    const auto wanted = placeWindow (juce::roundToInt (width * fit.scale), juce::roundToInt (height * fit.scale),
+                                     physical (request.x), physical (request.y), userAreas, frame);
+    if (first || ! shown.has_value() || fit.scale != shownScale)
+    {
+        const auto logical = (wanted.getPosition().toFloat() / fit.scale).roundToInt();
+        fit.place = juce::Rectangle<int> { logical.x, logical.y, width, height };
+        return fit;
+    }
+    // Window managers differ in where they put a window asked to stand somewhere: it is moved by what it missed.
+    const auto missed = wanted.getPosition() - shown->getPosition();
+    if (std::abs (missed.x) > 1 || std::abs (missed.y) > 1)
+        fit.moveBy = (missed.toFloat() / fit.scale).roundToInt();
+    return fit;
+}
 } // namespace tv

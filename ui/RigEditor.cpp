@@ -44,7 +44,8 @@ RigEditor::RigEditor (BrevoxProcessor& p, tv::EditorHost h)
     buildMainView();
     if (host.audioSession != nullptr)
     {
-        setupScreen = std::make_unique<ui::AudioSetupScreen> (processor.road, processor.meters, processor,
+        const auto parts = processor.parts();
+        setupScreen = std::make_unique<ui::AudioSetupScreen> (parts.road, parts.meters, processor,
                                                                  *host.audioSession);
         addChildComponent (*setupScreen);
     }

@@ -68,8 +68,6 @@ public:
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed
         interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
     juce::AudioIODevice* runningDevice() const;
-    /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
-    void evaluate();
     /** The player's Play on the setup screen: the device playing now becomes the confirmed one (not while a
         rate or buffer change counts down) and the setup screen is no longer asked for. No notification. */
     void acceptCurrentSetup();
@@ -86,9 +84,6 @@ public:
     bool confirmedStillPlugged() const;
     /** Reopens the confirmed setup when its output device is listed again; at most every 1500 ms. */
     void tryReconnect();
-    /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
-        interface yet): scans the type at most every 1500 ms and opens its default interface once one is listed. */
-    void lookForInterface();
     /** The confirmed interface is gone. */
     bool isLost() const { return lost.load(); }
     /** The confirmed interface came back after a loss and the player has not pressed Play since. */
@@ -209,6 +204,11 @@ private:
     juce::String lastSeenSignature;            // the signature last evaluated
 
     void setSetupRequested (bool requested);
+    /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
+    void evaluate();
+    /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
+        interface yet): scans the type at most every 1500 ms and opens its default interface once one is listed. */
+    void lookForInterface();
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);

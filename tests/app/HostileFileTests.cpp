@@ -53,7 +53,7 @@ void makeFifo (const juce::File& file)
 TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
 {
     const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.presets.savePreset (current), "");
+    ASSERT_EQ (p.parts().presets.savePreset (current), "");
     const auto deep = writePreset ("deep.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
     const auto wide = writePreset ("wide.json", "{\"name\": \"Wide\", \"paths\": [], \"more\": " + wideObject() + "}");
     const auto fifo = tv::PresetLibrary::presetFolder().getChildFile ("fifo.json");
@@ -63,11 +63,11 @@ TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
     {
         SCOPED_TRACE (file.getFileName());
         const testing_support::Deadline deadline ("opening " + file.getFileName().toStdString());
-        EXPECT_EQ (p.presets.loadPreset (file), "Nao foi possivel ler o preset.");
-        EXPECT_EQ (p.rig.getName(), "Current");
-        EXPECT_EQ (p.presets.getCurrentPresetFile(), current);
+        EXPECT_EQ (p.parts().presets.loadPreset (file), "Nao foi possivel ler o preset.");
+        EXPECT_EQ (p.parts().rig.getName(), "Current");
+        EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), current);
         // Listing the presets reads their names: no file holds it up, and each shows its file's name.
-        EXPECT_EQ (p.presets.presetDisplayName (p.presets.getPresetList().indexOf (file)), file.getFileNameWithoutExtension());
+        EXPECT_EQ (p.parts().presets.presetDisplayName (p.parts().presets.getPresetList().indexOf (file)), file.getFileNameWithoutExtension());
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         // The starter rig has a digital delay: the processor's construction applies the default to it.
         const testing_support::Deadline deadline (std::string ("a user default of ") + kind);
         BrevoxProcessor fresh;
-        const auto* delay = fresh.rig.blockAt ({ 1, 0, 0 });
+        const auto* delay = fresh.parts().rig.blockAt ({ 1, 0, 0 });
         ASSERT_NE (delay, nullptr);
         const int time = delay->type->paramIndex ("time");
         EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
@@ -116,13 +116,13 @@ TEST_F (HostileFiles, AStoredMidiMapThatCannotBeReadIsKeptBesideTheSettingsAndTh
         SCOPED_TRACE (stored.substring (0, 20));
         settings.setValue (rig::settingKeys::midiMap, stored);
         BrevoxProcessor fresh;
-        EXPECT_TRUE (fresh.midiControl.getMidiMap().bindings.empty());
+        EXPECT_TRUE (fresh.parts().midiControl.getMidiMap().bindings.empty());
         EXPECT_FALSE (settings.containsKey (rig::settingKeys::midiMap));
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
 
         // Shown by the processor's timer once the start, the saved state among it, is over.
         fresh.timerCallback();
-        EXPECT_EQ (fresh.status.text(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (fresh.parts().status.text(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -134,18 +134,18 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     makeFifo (folder.getChildFile ("p01.json"));
     writePreset ("p02.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
 
-    ASSERT_EQ (p.presets.loadPreset (folder.getChildFile ("p00.json")), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (folder.getChildFile ("p00.json")), "");
     const testing_support::Deadline deadline ("stepping past a FIFO");
-    p.presets.stepPreset (1);
-    EXPECT_EQ (p.rig.getName(), "P03");
-    EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p01.json, p02.json");
+    p.parts().presets.stepPreset (1);
+    EXPECT_EQ (p.parts().rig.getName(), "P03");
+    EXPECT_EQ (p.parts().status.text(), "Preset ilegivel ignorado: p01.json, p02.json");
 
-    p.presets.stepPreset (-1);
-    EXPECT_EQ (p.rig.getName(), "P00");
-    EXPECT_EQ (p.status.text(), "Preset ilegivel ignorado: p02.json, p01.json");
-    p.presets.stepPreset (-1);
-    EXPECT_EQ (p.rig.getName(), "P03"); // wrapping round the end
-    EXPECT_EQ (p.status.text(), "");
+    p.parts().presets.stepPreset (-1);
+    EXPECT_EQ (p.parts().rig.getName(), "P00");
+    EXPECT_EQ (p.parts().status.text(), "Preset ilegivel ignorado: p02.json, p01.json");
+    p.parts().presets.stepPreset (-1);
+    EXPECT_EQ (p.parts().rig.getName(), "P03"); // wrapping round the end
+    EXPECT_EQ (p.parts().status.text(), "");
 }
 
 /** A saved state in `copyXmlToBinary`'s layout holding any text, XML or not. */
@@ -165,7 +165,7 @@ juce::MemoryBlock binaryState (const juce::String& xml)
 TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettings)
 {
     // Named, so that a state that was ignored and one that reset the rig to the starter one look different.
-    ASSERT_EQ (p.presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")), "");
 
     const auto withRig = [] (const juce::String& rigJson) {
         juce::XmlElement state ("BrevoxState");
@@ -197,7 +197,7 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
         const testing_support::Deadline deadline (c.name);
         rig::takeSetAsideNote();
         p.setStateInformation (c.state.getData(), (int) c.state.getSize());
-        EXPECT_EQ (p.rig.getName(), "Named");
+        EXPECT_EQ (p.parts().rig.getName(), "Named");
         EXPECT_TRUE (keptAs.loadFileAsString() == c.kept) << "kept whole";
         EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
@@ -273,17 +273,17 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
         juce::AudioProcessor::copyXmlToBinary (state, data);
         p.setStateInformation (data.getData(), (int) data.getSize());
 
-        EXPECT_EQ (p.rig.getName(), "Restored");
-        EXPECT_EQ (p.presets.getCurrentPresetFile(), c.kept ? file : juce::File());
-        EXPECT_EQ (p.presets.saveInPlace(), c.savedInPlace); // the main view's "Salvar"
+        EXPECT_EQ (p.parts().rig.getName(), "Restored");
+        EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), c.kept ? file : juce::File());
+        EXPECT_EQ (p.parts().presets.saveInPlace(), c.savedInPlace); // the main view's "Salvar"
         EXPECT_EQ (file.loadFileAsString() == c.text, ! c.savedInPlace);
     }
 
     // The player opens a preset of another folder: from then on "Salvar" writes it in place.
     const auto outside = home.getChildFile ("Outside.json");
-    ASSERT_EQ (p.presets.loadPreset (outside), "");
-    p.rig.setName ("Edited");
-    EXPECT_TRUE (p.presets.saveInPlace());
+    ASSERT_EQ (p.parts().presets.loadPreset (outside), "");
+    p.parts().rig.setName ("Edited");
+    EXPECT_TRUE (p.parts().presets.saveInPlace());
     EXPECT_EQ (rig::readJsonFile (outside)["name"].toString(), "Edited");
     home.deleteRecursively();
 }
@@ -295,7 +295,7 @@ TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
     const char* names[] = { "01 Alpha", "02 Beta", "03 Lead", "03 lead", "04 Zeta" };
     for (const auto* name : names)
         writePreset (juce::String (name) + ".json", "{\"name\": \"" + juce::String (name) + "\", \"paths\": []}");
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
     ASSERT_EQ (list.size(), 5);
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ (list[i].getFileNameWithoutExtension(), names[i]) << "listed by name, the capital first";
@@ -316,17 +316,17 @@ TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
         for (const int delta : { 1, -1 })
         {
             SCOPED_TRACE (juce::String (c.name) + (delta > 0 ? " forwards" : " backwards"));
-            ASSERT_EQ (p.presets.loadPreset (list[0]), "");
+            ASSERT_EQ (p.parts().presets.loadPreset (list[0]), "");
             for (int step = 1; step <= 5; ++step)
             {
                 const int expected = ((delta * step) % 5 + 5) % 5;
-                c.step (p.presets, delta);
-                EXPECT_EQ (p.rig.getName(), names[expected]) << "step " << step;
-                EXPECT_EQ (p.presets.getCurrentPresetIndex(), expected) << "step " << step;
-                EXPECT_EQ (tv::PresetLibrary::presetCode (p.presets.getCurrentPresetIndex()), tv::PresetLibrary::presetCode (expected));
-                EXPECT_EQ (p.presets.presetDisplayName (expected), names[expected]);
+                c.step (p.parts().presets, delta);
+                EXPECT_EQ (p.parts().rig.getName(), names[expected]) << "step " << step;
+                EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), expected) << "step " << step;
+                EXPECT_EQ (tv::PresetLibrary::presetCode (p.parts().presets.getCurrentPresetIndex()), tv::PresetLibrary::presetCode (expected));
+                EXPECT_EQ (p.parts().presets.presetDisplayName (expected), names[expected]);
                 for (int other = 0; other < 5; ++other)
-                    EXPECT_EQ (p.presets.isCurrentPreset (list[other]), other == expected) << "step " << step << ", preset " << other;
+                    EXPECT_EQ (p.parts().presets.isCurrentPreset (list[other]), other == expected) << "step " << step << ", preset " << other;
             }
         }
 }
@@ -339,20 +339,20 @@ TEST_F (HostileFiles, APresetListCutShortKeepsTheFirstByNameAndSaysSo)
     const int count = 2 * tv::PresetLibrary::maxListedPresets;
     for (int i = count - 1; i >= 0; --i)
         ASSERT_TRUE (folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".json").create());
-    p.presets.rereadPresetList();
+    p.parts().presets.rereadPresetList();
 
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
     ASSERT_EQ (list.size(), tv::PresetLibrary::maxListedPresets);
-    EXPECT_TRUE (p.presets.isPresetListCut());
+    EXPECT_TRUE (p.parts().presets.isPresetListCut());
     for (int i = 0; i < list.size(); i += 997)
         EXPECT_EQ (list[i].getFileName(), "p" + juce::String (i).paddedLeft ('0', 5) + ".json");
     EXPECT_EQ (list.getLast().getFileName(), "p" + juce::String (list.size() - 1).paddedLeft ('0', 5) + ".json");
 
     for (int i = list.size(); i < count; ++i)
         folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".json").deleteFile();
-    p.presets.rereadPresetList();
-    EXPECT_EQ (p.presets.getPresetList().size(), tv::PresetLibrary::maxListedPresets);
-    EXPECT_FALSE (p.presets.isPresetListCut()) << "every preset listed";
+    p.parts().presets.rereadPresetList();
+    EXPECT_EQ (p.parts().presets.getPresetList().size(), tv::PresetLibrary::maxListedPresets);
+    EXPECT_FALSE (p.parts().presets.isPresetListCut()) << "every preset listed";
 }
 
 // Where the desktop does not say where the music folder is, its own file says; anything but a small regular file
@@ -445,7 +445,7 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
         ASSERT_NE (capture, nullptr);
         const auto error = capture->loadFile (folder.getChildFile (c.fileName));
         EXPECT_EQ (error.isNotEmpty(), c.refused) << error;
-        h.processor->rig.rebuild();
+        h.processor->parts().rig.rebuild();
 
         for (int buffer = 0; buffer < 20; ++buffer)
         {

@@ -255,7 +255,7 @@ struct PresetSwitch : testing_support::UserFolderTest
 {
     PresetSwitch()
     {
-        p.rig.startThread = SlowDisk::starter (disk, p.rig.startThread);
+        p.parts().rig.startThread = SlowDisk::starter (disk, p.parts().rig.startThread);
         const juce::File data (TARVOLEN_TESTDATA);
         const auto response = testing_support::trimmedResponse (data.getChildFile ("ir/room-stereo-48k-24bit.wav"), 0.1,
                                                                 scratch.getFile().getChildFile ("room.wav"));
@@ -273,8 +273,8 @@ struct PresetSwitch : testing_support::UserFolderTest
         step between neighbouring samples goes to `steadyStep`. */
     float steadyPeak (int index)
     {
-        EXPECT_EQ (p.presets.loadPreset (files[index]), "");
-        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, waitMs));
+        EXPECT_EQ (p.parts().presets.loadPreset (files[index]), "");
+        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
         const int from = player.pumpBuffers (settleBuffers);
         const int to = player.pumpBuffers (measureBuffers);
         steadyStep[index] = player.largestStep (from, to);
@@ -292,11 +292,11 @@ struct PresetSwitch : testing_support::UserFolderTest
     }
 
     /** Whether the rig plays `name` with every file in. */
-    bool playsWithItsFiles (const char* name) const
+    bool playsWithItsFiles (const char* name)
     {
-        if (p.rig.getName() != name || p.presets.isPresetWaiting())
+        if (p.parts().rig.getName() != name || p.parts().presets.isPresetWaiting())
             return false;
-        for (const auto* block : p.rig.allBlocks())
+        for (const auto* block : p.parts().rig.allBlocks())
             if (block->getLoadedFile() == juce::File())
                 return false;
         return true;
@@ -345,11 +345,11 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
         std::function<void (PresetSwitch&, int)> ask;
     };
     const Case cases[] = {
-        { "open", [] (PresetSwitch& f, int index) { f.p.presets.loadPreset (f.files[index]); } },
-        { "arrows", [] (PresetSwitch& f, int) { f.p.presets.stepPreset (1); } },
+        { "open", [] (PresetSwitch& f, int index) { f.p.parts().presets.loadPreset (f.files[index]); } },
+        { "arrows", [] (PresetSwitch& f, int) { f.p.parts().presets.stepPreset (1); } },
         { "footswitch in preset mode", [] (PresetSwitch& f, int index) {
-             f.p.footswitches.setFootMode (tv::Footswitches::preset);
-             f.p.footswitches.pressFootswitch (index);
+             f.p.parts().footswitches.setFootMode (tv::Footswitches::preset);
+             f.p.parts().footswitches.pressFootswitch (index);
          } },
         { "MIDI program change", [] (PresetSwitch& f, int index) { f.player.program = index; } },
     };
@@ -364,7 +364,7 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
             for (const int index : asks)
                 askWhileTheDiskIsHeld ([&] { c.ask (*this, index); });
             const int released = player.pumpBuffers (heldBuffers);
-            EXPECT_TRUE (p.presets.isPresetWaiting()) << "the preset took over before its files were in";
+            EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the preset took over before its files were in";
             disk->holdUntilReleased = false;
             EXPECT_LE (player.largestStrayDb (asked, released, steady[1 - last]), 1.0f) << "the old preset while the new one loads";
 
@@ -400,15 +400,15 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
 
     const int asked = player.played();
     const auto askedMs = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
     // The buffers played by the last look that found B still waiting: A played every one of them.
     bool aWhileWaiting = true;
     int waited = asked;
     ASSERT_TRUE (testcat::pumpUntil ([&] {
         const int played = player.played();
-        if (! p.presets.isPresetWaiting())
+        if (! p.parts().presets.isPresetWaiting())
             return true;
-        aWhileWaiting = aWhileWaiting && p.rig.getName() == "A";
+        aWhileWaiting = aWhileWaiting && p.parts().rig.getName() == "A";
         waited = played;
         return false;
     }, waitMs));
@@ -416,9 +416,9 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     EXPECT_TRUE (aWhileWaiting) << "the old preset plays while the new one waits";
     EXPECT_GT (waited - asked, 2 * measureBuffers) << "too few buffers heard while B waited";
     EXPECT_LE (player.largestStrayDb (asked, waited, steadyA), 1.0f) << "A is heard while B waits";
-    EXPECT_EQ (p.rig.getName(), "B");
-    EXPECT_TRUE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
-    EXPECT_TRUE (p.status.text().contains ("standard-b.nam")) << p.status.text();
+    EXPECT_EQ (p.parts().rig.getName(), "B");
+    EXPECT_TRUE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
+    EXPECT_TRUE (p.parts().status.text().contains ("standard-b.nam")) << p.parts().status.text();
     const int silentFrom = player.pumpBuffers (settleBuffers);
     const int silentTo = player.pumpBuffers (measureBuffers);
     EXPECT_EQ (player.peak (silentFrom, silentTo), 0.0f) << "the blocks waiting for their files are silent";
@@ -428,7 +428,7 @@ TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBl
     const int heardFrom = player.pumpBuffers (settleBuffers);
     const int end = player.pumpBuffers (measureBuffers);
     EXPECT_NEAR (decibels (player.peak (heardFrom, end)), decibels (steadyB), 1.0f);
-    EXPECT_FALSE (p.status.text().contains ("Arquivo ainda carregando: ")) << p.status.text();
+    EXPECT_FALSE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
     EXPECT_EQ (player.firstDry (asked, end), -1);
 }
 
@@ -446,21 +446,21 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     const auto captureB = captureIn (files[1]);
     const auto textA = files[0].loadFileAsString();
 
-    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.presets.savePreset (files[0]), "Nada salvo: o preset esta mudando.");
-    EXPECT_TRUE (p.presets.isPresetWaiting()) << "the change goes on";
-    EXPECT_EQ (p.rig.getName(), "A");
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    EXPECT_EQ (p.parts().presets.savePreset (files[0]), "Nada salvo: o preset esta mudando.");
+    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the change goes on";
+    EXPECT_EQ (p.parts().rig.getName(), "A");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
 
-    ASSERT_EQ (p.presets.savePreset (files[1]), "");
-    EXPECT_TRUE (p.presets.isPresetWaiting()) << "the save waits for the preset";
+    ASSERT_EQ (p.parts().presets.savePreset (files[1]), "");
+    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the save waits for the preset";
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
     EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
     EXPECT_EQ (captureIn (files[1]), captureB);
-    EXPECT_EQ (p.status.text(), "Preset salvo: b.json");
+    EXPECT_EQ (p.parts().status.text(), "Preset salvo: b.json");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
 }
 
@@ -480,8 +480,8 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         std::function<void (PresetSwitch&)> ask;
     };
     const Case cases[] = {
-        { "preset menu", [] (PresetSwitch& f) { f.p.presets.loadPreset (f.files[1]); } },
-        { "header arrow", [] (PresetSwitch& f) { f.p.presets.stepPreset (1); } },
+        { "preset menu", [] (PresetSwitch& f) { f.p.parts().presets.loadPreset (f.files[1]); } },
+        { "header arrow", [] (PresetSwitch& f) { f.p.parts().presets.stepPreset (1); } },
     };
     for (const auto& c : cases)
     {
@@ -494,14 +494,14 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         const int asked = player.played();
         askWhileTheDiskIsHeld ([&] { c.ask (*this); });
         player.pumpBuffers ((int) (0.15 * rate) / bufferSize); // the player's moment before pressing "Salvar"
-        ASSERT_TRUE (p.presets.isPresetWaiting()) << "the save must come during the change";
-        EXPECT_TRUE (p.presets.saveInPlace()); // the main view's "Salvar"
+        ASSERT_TRUE (p.parts().presets.isPresetWaiting()) << "the save must come during the change";
+        EXPECT_TRUE (p.parts().presets.saveInPlace()); // the main view's "Salvar"
         disk->holdUntilReleased = false;
 
         ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
-        EXPECT_EQ (p.presets.getCurrentPresetFile(), files[1]);
-        EXPECT_EQ (p.presets.getCurrentPresetIndex(), 1) << "the header and the stage view show B";
-        EXPECT_EQ (p.status.text(), "Preset salvo: b.json");
+        EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
+        EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 1) << "the header and the stage view show B";
+        EXPECT_EQ (p.parts().status.text(), "Preset salvo: b.json");
         EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
         EXPECT_EQ (captureIn (files[1]), captureB);
         EXPECT_EQ (files[0].loadFileAsString(), textA) << "the file of the preset left is not written";
@@ -521,8 +521,8 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     steadyPeak (1);
     steadyPeak (0);
     disk->holdUntilReleased = true;
-    ASSERT_EQ (p.presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.presets.isPresetWaiting());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
     EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }));
 }
 
@@ -538,18 +538,18 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
     };
     const juce::File longFiles[] = { writePreset ("c1.json", longPreset ("C1")), writePreset ("c2.json", longPreset ("C2")),
                                      writePreset ("c3.json", longPreset ("C3")) };
-    ASSERT_EQ (p.presets.getPresetList().size(), 5);
+    ASSERT_EQ (p.parts().presets.getPresetList().size(), 5);
     ASSERT_TRUE (ResidentMemory::restartPeak()) << "this system cannot start its peak resident memory again";
 
     const double before = ResidentMemory::now();
-    ASSERT_EQ (p.presets.loadPreset (longFiles[0]), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (longFiles[0]), "");
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C1"); }, 60000));
     const double onePreset = ResidentMemory::peak() - before;
     ASSERT_GT (onePreset, 30.0) << "the capture is too small to tell one preset from two";
 
     ASSERT_TRUE (ResidentMemory::restartPeak());
     for (int step = 0; step < 12; ++step)
-        p.presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
+        p.parts().presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
     const double steps = ResidentMemory::peak() - before;
     EXPECT_LE (steps, 2.0 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;

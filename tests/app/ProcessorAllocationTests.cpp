@@ -1,5 +1,6 @@
 #include "ProcessorHarness.h"
 
+#include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,10 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
     ProcessorHarness h (128);
     EXPECT_EQ (h.loadTestFiles(), "");
     assignControls (h);
-    auto* snapshot = h.processor->parameters.getRawParameterValue ("snapshot");
-    auto* footswitch = h.processor->parameters.getRawParameterValue ("fs1");
-    auto* pedal = h.processor->parameters.getRawParameterValue ("exp1");
-    auto* inGain = h.processor->parameters.getRawParameterValue ("in_gain");
+    auto* snapshot = h.processor->parts().parameters.getRawParameterValue ("snapshot");
+    auto* footswitch = h.processor->parts().parameters.getRawParameterValue ("fs1");
+    auto* pedal = h.processor->parts().parameters.getRawParameterValue ("exp1");
+    auto* inGain = h.processor->parts().parameters.getRawParameterValue ("in_gain");
 
     std::size_t allocations = 0;
     int testSoundBuffers = 0;
@@ -34,13 +35,13 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
         if (b % 400 == 0)
             *inGain = (b / 400) % 2 == 0 ? -6.0f : 3.0f;
         if (b % 1000 == 0)
-            h.processor->road.requestTestSound();
+            h.processor->parts().road.requestTestSound();
         if (b % 10 == 0)
             for (int m = 0; m < 40; ++m)
                 h.midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + m % 8, m), m % h.block);
         // The message thread's timer drains the queue now and then; here it is emptied every 2000 buffers.
         if (b % 2000 == 0)
-            h.processor->midiControl.takeQueuedMidi ([] (const juce::MidiMessage&, double) {});
+            h.processor->parts().midiControl.takeQueuedMidi ([] (const juce::MidiMessage&, double) {});
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < h.block; ++i)
@@ -49,11 +50,11 @@ TEST (ProcessorAudioThread, NoAllocationOverTenThousandBuffersOfChanges)
         testing_support::ScopedAllocationCounter counter;
         h.processor->processBlock (h.buffer, h.midi);
         allocations += counter.count();
-        testSoundBuffers += h.processor->road.isTestSoundPlaying() ? 1 : 0;
+        testSoundBuffers += h.processor->parts().road.isTestSoundPlaying() ? 1 : 0;
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (testSoundBuffers, 5000); // 5.5 s of every 1000 buffers of 128 samples: the test sound played
-    EXPECT_GT (h.processor->clock.samples(), 0);
+    EXPECT_GT (BrevoxProcessorProbe { *h.processor }.clock().samples(), 0);
 }
 // The tuner screen's analysis sizes its buffers on its first call and reuses them after.
 TEST (TunerAnalysis, AllocatesNothingOnceSized)

@@ -55,9 +55,9 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
-        auto* snapshot = h.processor->parameters.getRawParameterValue ("snapshot");
-        auto* footswitch = h.processor->parameters.getRawParameterValue ("fs1");
-        auto* pedal = h.processor->parameters.getRawParameterValue ("exp1");
+        auto* snapshot = h.processor->parts().parameters.getRawParameterValue ("snapshot");
+        auto* footswitch = h.processor->parts().parameters.getRawParameterValue ("fs1");
+        auto* pedal = h.processor->parts().parameters.getRawParameterValue ("exp1");
         for (int b = 0; running.load(); ++b)
         {
             for (int c = 0; c < 2; ++c)
@@ -80,7 +80,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     });
     const StopsWhenLeft stops { running, audio };
 
-    auto& r = h.processor->rig;
+    auto& r = h.processor->parts().rig;
     const char* types[] = { "comp_fet", "dly_tape", "eq_10", "rev_room" };
     for (int i = 0; i < 200; ++i)
     {
@@ -92,9 +92,9 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         r.ioSettings().gateThreshold.set ((float) (-70 + i % 30));
         r.ioSettings().outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
-            h.processor->presets.applyRigJson (h.processor->presets.presetJson());
+            h.processor->parts().presets.applyRigJson (h.processor->parts().presets.presetJson());
         if (i % 50 == 0)
-            h.processor->presets.buildStarterRig();
+            h.processor->parts().presets.buildStarterRig();
     }
     ASSERT_TRUE (spinUntil ([&] { return buffers.load() >= 50; })) << "the audio thread played " << buffers.load() << " buffers";
 
@@ -154,7 +154,7 @@ struct PlayingProcessor
 private:
     void watchTheDrive()
     {
-        h.processor->rig.querySnapshot ([this] (const rig::RigRuntime& playing) {
+        h.processor->parts().rig.querySnapshot ([this] (const rig::RigRuntime& playing) {
             for (auto* block : playing.all)
             {
                 if (block->type->id != "od_wanderer")
@@ -183,8 +183,8 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
     juce::MemoryBlock state;
     const auto presetFile = juce::File::createTempFile (".json");
     const Reopen reopens[] = {
-        { "preset file", [&] (BrevoxProcessor& p) { ASSERT_TRUE (p.presets.savePreset (presetFile).isEmpty()); },
-          [&] (BrevoxProcessor& p) { p.presets.loadPreset (presetFile); } },
+        { "preset file", [&] (BrevoxProcessor& p) { ASSERT_TRUE (p.parts().presets.savePreset (presetFile).isEmpty()); },
+          [&] (BrevoxProcessor& p) { p.parts().presets.loadPreset (presetFile); } },
         { "saved state", [&] (BrevoxProcessor& p) { p.getStateInformation (state); },
           [&] (BrevoxProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); } },
     };
@@ -194,16 +194,16 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         PlayingProcessor play;
         auto& processor = *play.h.processor;
         play.h.emptyRig();
-        auto* drive = processor.rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
+        auto* drive = processor.parts().rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
         const int driveIndex = drive->type->paramIndex ("drive1");
         ASSERT_GE (driveIndex, 0);
         drive->setSceneValue (0, driveIndex, 1.5f);
         drive->setSceneOn (0, false);
         drive->setSceneValue (1, driveIndex, 5.0f);
         drive->setSceneOn (1, true);
-        processor.controls.selectScene (1);
+        processor.parts().controls.selectScene (1);
         ASSERT_TRUE (play.letBuffersPass());
-        processor.controls.selectScene (0);
+        processor.parts().controls.selectScene (0);
         ASSERT_TRUE (play.letBuffersPass());
         c.save (processor);
 
@@ -214,14 +214,14 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
             auto* current = play.h.blockOfType ("od_wanderer");
             ASSERT_TRUE (spinUntil ([&] { return play.played.load() == current; })) << "the drive never played";
             play.previous = current;
-            processor.controls.selectScene (1);
-            ASSERT_TRUE (spinUntil ([&] { return processor.rig.currentScene() == 1; })) << "scene B never played";
+            processor.parts().controls.selectScene (1);
+            ASSERT_TRUE (spinUntil ([&] { return processor.parts().rig.currentScene() == 1; })) << "scene B never played";
             c.reopen (processor);
             ASSERT_TRUE (play.letBuffersPass());
 
             auto* reopened = play.h.blockOfType ("od_wanderer");
             ASSERT_NE (reopened, nullptr);
-            const bool inSceneA = processor.rig.currentScene() == 0 && processor.controls.rawScene() == 0.0f
+            const bool inSceneA = processor.parts().rig.currentScene() == 0 && processor.parts().controls.rawScene() == 0.0f
                                && reopened->value (driveIndex) == 1.5f && ! reopened->isOn();
             if (! inSceneA)
                 ++wrong;

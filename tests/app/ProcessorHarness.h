@@ -11,7 +11,7 @@ namespace testing_support
 /** The block of that type in the processor's rig, or null. */
 inline rig::Block* blockOfType (BrevoxProcessor& processor, const juce::String& typeId)
 {
-    for (auto* b : processor.rig.allBlocks())
+    for (auto* b : processor.parts().rig.allBlocks())
         if (b->type->id == typeId)
             return b;
     return nullptr;
@@ -33,7 +33,7 @@ inline juce::String loadStarterFiles (BrevoxProcessor& processor, const juce::Fi
     for (const auto& [type, file] : loads)
         if (auto* block = blockOfType (processor, type))
             errors += block->loadFile (file);
-    processor.rig.rebuild();
+    processor.parts().rig.rebuild();
     return errors;
 }
 
@@ -76,8 +76,8 @@ struct ProcessorHarness
         for (int p = 0; p < 2; ++p)
             for (int l = 0; l < 2; ++l)
                 for (int s = 0; s < 8; ++s)
-                    processor->rig.removeBlock ({ p, l, s });
-        processor->rig.ioSettings().gateOn.set (false);
+                    processor->parts().rig.removeBlock ({ p, l, s });
+        processor->parts().rig.ioSettings().gateOn.set (false);
     }
 
     /** The block of that type in the rig, or null. */
@@ -120,7 +120,7 @@ struct ProcessorHarness
 // Footswitch 1 switches the delay and drives its repeats; pedal 1 sweeps the hall's mix.
 inline void assignControls (ProcessorHarness& h)
 {
-    auto& r = h.processor->rig;
+    auto& r = h.processor->parts().rig;
     const int delay = h.blockOfType ("dly_digital")->uid;
     const int hall = h.blockOfType ("rev_hall")->uid;
     r.setFootswitchFunctions (0, { delay }, { { delay, "repeats", 10.0f, 60.0f } });

@@ -23,12 +23,12 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.clear();
     {
         BrevoxProcessor p;
-        EXPECT_EQ (p.footswitches.getFootMode(), tv::Footswitches::stomp);
-        EXPECT_EQ (p.tuner.reference(), 440.0f);
-        EXPECT_TRUE (p.tuner.mutesOutput());
-        EXPECT_FALSE (p.road.isMonoOutput());
-        EXPECT_TRUE (p.midiControl.getMidiMap().pcSelectsPreset);
-        EXPECT_TRUE (p.midiControl.getMidiMap().bindings.empty());
+        EXPECT_EQ (p.parts().footswitches.getFootMode(), tv::Footswitches::stomp);
+        EXPECT_EQ (p.parts().tuner.reference(), 440.0f);
+        EXPECT_TRUE (p.parts().tuner.mutesOutput());
+        EXPECT_FALSE (p.parts().road.isMonoOutput());
+        EXPECT_TRUE (p.parts().midiControl.getMidiMap().pcSelectsPreset);
+        EXPECT_TRUE (p.parts().midiControl.getMidiMap().bindings.empty());
     }
 
     struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
@@ -46,8 +46,8 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         settings.clear();
         settings.setValue (c.key, c.stored);
         BrevoxProcessor p;
-        EXPECT_EQ (p.footswitches.getFootMode(), c.footMode);
-        const auto& bindings = p.midiControl.getMidiMap().bindings;
+        EXPECT_EQ (p.parts().footswitches.getFootMode(), c.footMode);
+        const auto& bindings = p.parts().midiControl.getMidiMap().bindings;
         ASSERT_EQ (bindings.size(), c.bindings);
         for (const auto& b : bindings)
             EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
@@ -60,13 +60,13 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.setValue (keys::monoOutput, true);
     settings.setValue (keys::midiPcSelectsPreset, false);
     BrevoxProcessor p;
-    const auto& map = p.midiControl.getMidiMap();
+    const auto& map = p.parts().midiControl.getMidiMap();
     ASSERT_EQ (map.bindings.size(), 1u);
     const auto& b = map.bindings[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
-    EXPECT_EQ (p.tuner.reference(), 432.5f);
-    EXPECT_FALSE (p.tuner.mutesOutput());
-    EXPECT_TRUE (p.road.isMonoOutput());
+    EXPECT_EQ (p.parts().tuner.reference(), 432.5f);
+    EXPECT_FALSE (p.parts().tuner.mutesOutput());
+    EXPECT_TRUE (p.parts().road.isMonoOutput());
     EXPECT_FALSE (map.pcSelectsPreset);
     settings.clear();
 }
@@ -75,14 +75,14 @@ TEST (ProcessorConstruction, FreshParameterTree)
 {
     BrevoxProcessor p;
     for (int row = 1; row <= 12; ++row)
-        EXPECT_EQ (p.parameters.getRawParameterValue ("fs" + juce::String (row))->load(), 1.0f) << row;
-    EXPECT_EQ (p.parameters.getRawParameterValue ("snapshot")->load(), 0.0f);
-    EXPECT_EQ (p.parameters.getRawParameterValue ("exp1")->load(), 0.0f);
-    EXPECT_EQ (p.parameters.getRawParameterValue ("exp2")->load(), 0.0f);
-    EXPECT_EQ (p.parameters.state.getType().toString(), "Brevox");
+        EXPECT_EQ (p.parts().parameters.getRawParameterValue ("fs" + juce::String (row))->load(), 1.0f) << row;
+    EXPECT_EQ (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.0f);
+    EXPECT_EQ (p.parts().parameters.getRawParameterValue ("exp1")->load(), 0.0f);
+    EXPECT_EQ (p.parts().parameters.getRawParameterValue ("exp2")->load(), 0.0f);
+    EXPECT_EQ (p.parts().parameters.state.getType().toString(), "Brevox");
 
-    auto* in = p.parameters.getParameter ("in_gain");
-    auto* out = p.parameters.getParameter ("out_gain");
+    auto* in = p.parts().parameters.getParameter ("in_gain");
+    auto* out = p.parts().parameters.getParameter ("out_gain");
     EXPECT_EQ (in->getCurrentValueAsText(), "0.0 dB");
     EXPECT_EQ (out->getCurrentValueAsText(), "0.0 dB");
     EXPECT_EQ (out->getText (0.0f, 100), "-60.0 dB");
@@ -93,13 +93,13 @@ TEST (ProcessorConstruction, FreshParameterTree)
 TEST (ProcessorConstruction, StarterRig)
 {
     BrevoxProcessor p;
-    EXPECT_EQ (p.rig.getName(), "Novo preset");
-    EXPECT_TRUE (p.rig.ioSettings().gateOn.get());
-    EXPECT_EQ (p.rig.ioSettings().gateThreshold.get(), -60.0f);
-    EXPECT_EQ (p.rig.ioSettings().gateRelease.get(), 100.0f);
-    EXPECT_EQ (p.rig.ioSettings().gateRange.get(), -80.0f);
-    EXPECT_FALSE (p.road.isOutputCut()); // not the standalone application
-    EXPECT_EQ (p.road.getMuteFade(), 1.0f);
+    EXPECT_EQ (p.parts().rig.getName(), "Novo preset");
+    EXPECT_TRUE (p.parts().rig.ioSettings().gateOn.get());
+    EXPECT_EQ (p.parts().rig.ioSettings().gateThreshold.get(), -60.0f);
+    EXPECT_EQ (p.parts().rig.ioSettings().gateRelease.get(), 100.0f);
+    EXPECT_EQ (p.parts().rig.ioSettings().gateRange.get(), -80.0f);
+    EXPECT_FALSE (p.parts().road.isOutputCut()); // not the standalone application
+    EXPECT_EQ (p.parts().road.getMuteFade(), 1.0f);
 
     struct Case { rig::Cell cell; const char* type; };
     const Case starters[] = { { { 0, 0, 0 }, "nam" }, { { 0, 0, 1 }, "ir" }, { { 1, 0, 0 }, "dly_digital" },
@@ -108,11 +108,11 @@ TEST (ProcessorConstruction, StarterRig)
     {
         SCOPED_TRACE (c.type);
         ASSERT_NE (rig::BlockRegistry::find (c.type), nullptr);
-        const auto* block = p.rig.blockAt (c.cell);
+        const auto* block = p.parts().rig.blockAt (c.cell);
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->type->id, c.type);
     }
-    EXPECT_EQ (p.rig.allBlocks().size(), 4u);
+    EXPECT_EQ (p.parts().rig.allBlocks().size(), 4u);
 }
 
 TEST (ProcessorHost, BusesAndPreparation)
@@ -141,10 +141,10 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_FALSE (p.producesMidi());
 
     p.prepareToPlay (44100.0, 16);
-    EXPECT_EQ (p.rig.getBlockSize(), 32);
-    EXPECT_EQ (p.rig.getSampleRate(), 44100.0);
-    EXPECT_EQ (p.road.getTestSoundBufferSize(), 128u);
-    EXPECT_EQ (rig::TunerProbe { p.tuner }.sampleRate(), 44100.0);
+    EXPECT_EQ (p.parts().rig.getBlockSize(), 32);
+    EXPECT_EQ (p.parts().rig.getSampleRate(), 44100.0);
+    EXPECT_EQ (p.parts().road.getTestSoundBufferSize(), 128u);
+    EXPECT_EQ (rig::TunerProbe { p.parts().tuner }.sampleRate(), 44100.0);
 }
 
 juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)
@@ -171,33 +171,33 @@ TEST (ProcessorState, TempoIsClampedAndTheTagMatchedIgnoringCase)
     {
         SCOPED_TRACE (c.name);
         BrevoxProcessor p;
-        p.tempo.restore (111.0, true);
+        p.parts().tempo.restore (111.0, true);
         juce::StringPairArray attributes;
         if (c.bpm != nullptr)
             attributes.set ("manualBpm", c.bpm);
         const auto data = stateWith (c.tag, attributes);
         p.setStateInformation (data.getData(), (int) data.getSize());
-        EXPECT_EQ (p.tempo.getManualBpm(), c.expected);
+        EXPECT_EQ (p.parts().tempo.getManualBpm(), c.expected);
     }
 }
 
 TEST (ProcessorState, RoundTrip)
 {
     BrevoxProcessor source;
-    source.parameters.getParameter ("in_gain")->setValueNotifyingHost (source.parameters.getParameterRange ("in_gain").convertTo0to1 (3.5f));
-    source.parameters.getParameter ("snapshot")->setValueNotifyingHost (source.parameters.getParameterRange ("snapshot").convertTo0to1 (2.0f));
-    source.parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
-    source.tempo.restore (87.25, false);
-    source.presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
-    source.rig.setName ("Saved rig");
-    source.rig.ioSettings().gateThreshold.set (-42.0f);
-    source.rig.removeBlock ({ 1, 0, 1 });
+    source.parts().parameters.getParameter ("in_gain")->setValueNotifyingHost (source.parts().parameters.getParameterRange ("in_gain").convertTo0to1 (3.5f));
+    source.parts().parameters.getParameter ("snapshot")->setValueNotifyingHost (source.parts().parameters.getParameterRange ("snapshot").convertTo0to1 (2.0f));
+    source.parts().parameters.getParameter ("fs4")->setValueNotifyingHost (0.0f);
+    source.parts().tempo.restore (87.25, false);
+    source.parts().presets.restore ({}, juce::File ("/tmp/presets/Clean.json"));
+    source.parts().rig.setName ("Saved rig");
+    source.parts().rig.ioSettings().gateThreshold.set (-42.0f);
+    source.parts().rig.removeBlock ({ 1, 0, 1 });
     source.prepareToPlay (48000.0, 128);
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
     buffer.clear();
     source.processBlock (buffer, midi); // the audio road moves the rig to scene C
-    ASSERT_EQ (source.rig.currentScene(), 2);
+    ASSERT_EQ (source.parts().rig.currentScene(), 2);
 
     juce::MemoryBlock data;
     source.getStateInformation (data);
@@ -208,23 +208,23 @@ TEST (ProcessorState, RoundTrip)
 
     BrevoxProcessor restored;
     restored.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
-    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
-    EXPECT_FALSE (restored.tempo.usesHostTempo());
-    EXPECT_EQ (restored.presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
-    EXPECT_EQ (restored.rig.getName(), "Saved rig");
-    EXPECT_EQ (restored.rig.ioSettings().gateThreshold.get(), -42.0f);
-    EXPECT_EQ (restored.rig.allBlocks().size(), 3u);
-    EXPECT_EQ (restored.rig.blockAt ({ 1, 0, 1 }), nullptr);
-    EXPECT_EQ (restored.rig.currentScene(), 2);
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("fs4")->load(), 0.0f);
+    EXPECT_EQ (restored.parts().parameters.getRawParameterValue ("in_gain")->load(), 3.5f);
+    EXPECT_EQ (restored.parts().tempo.getManualBpm(), 87.25);
+    EXPECT_FALSE (restored.parts().tempo.usesHostTempo());
+    EXPECT_EQ (restored.parts().presets.getCurrentPresetFile(), juce::File ("/tmp/presets/Clean.json"));
+    EXPECT_EQ (restored.parts().rig.getName(), "Saved rig");
+    EXPECT_EQ (restored.parts().rig.ioSettings().gateThreshold.get(), -42.0f);
+    EXPECT_EQ (restored.parts().rig.allBlocks().size(), 3u);
+    EXPECT_EQ (restored.parts().rig.blockAt ({ 1, 0, 1 }), nullptr);
+    EXPECT_EQ (restored.parts().rig.currentScene(), 2);
+    EXPECT_EQ (restored.parts().parameters.getRawParameterValue ("snapshot")->load(), 2.0f);
+    EXPECT_EQ (restored.parts().parameters.getRawParameterValue ("fs4")->load(), 0.0f);
 
     // Garbage leaves the processor as it was.
     const char garbage[] = "not a state";
     restored.setStateInformation (garbage, (int) sizeof (garbage));
-    EXPECT_EQ (restored.rig.getName(), "Saved rig");
-    EXPECT_EQ (restored.tempo.getManualBpm(), 87.25);
+    EXPECT_EQ (restored.parts().rig.getName(), "Saved rig");
+    EXPECT_EQ (restored.parts().tempo.getManualBpm(), 87.25);
 }
 
 TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
@@ -234,15 +234,15 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     ASSERT_TRUE (captures.getChildFile ("amp1.nam").create());
 
     BrevoxProcessor p;
-    auto preset = p.presets.presetJson();
+    auto preset = p.parts().presets.presetJson();
     auto* blocks = preset["paths"][0]["blocks"].getArray();
     ASSERT_NE (blocks, nullptr);
     ASSERT_GE (blocks->size(), 2);
     (*blocks)[0].getDynamicObject()->setProperty ("file", "C:\\Old\\lead amp.NAM");
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
-    p.presets.applyRigJson (preset);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isPresetWaiting(); }, 30000));
+    p.parts().presets.applyRigJson (preset);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.parts().presets.isPresetWaiting(); }, 30000));
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }
@@ -275,7 +275,7 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         ProcessorHarness h;
         testing_support::FakePlayHead playHead;
         h.processor->setPlayHead (&playHead);
-        auto& tempo = h.processor->tempo;
+        auto& tempo = h.processor->parts().tempo;
         tempo.restore (96.0, c.useHost);
         h.run (0.0f);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
@@ -290,12 +290,12 @@ TEST (ProcessorRoad, TheStandaloneApplicationStartsSilentWithItsOutputCut)
     const WrapperScope wrapper (juce::AudioProcessor::wrapperType_Standalone);
     ProcessorHarness h;
     h.emptyRig();
-    EXPECT_TRUE (h.processor->road.isOutputCut());
+    EXPECT_TRUE (h.processor->parts().road.isOutputCut());
     EXPECT_EQ (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
-    h.processor->meters.updateMeters();
-    EXPECT_GT (h.processor->meters.level (tv::Meters::rawInputMeter), -100.0f);
+    h.processor->parts().meters.updateMeters();
+    EXPECT_GT (h.processor->parts().meters.level (tv::Meters::rawInputMeter), -100.0f);
 
-    h.processor->road.confirmSetup();
+    h.processor->parts().road.confirmSetup();
     EXPECT_GT (h.run (0.5f).getMagnitude (0, h.block), 0.0f);
 }
 } // namespace

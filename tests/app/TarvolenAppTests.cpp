@@ -2,6 +2,7 @@
 #include "app/WindowPlacement.h"
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
+#include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/ScreenGrab.h"
 
@@ -106,11 +107,11 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
         EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
 
     ASSERT_NE (app.session, nullptr);
-    auto& host = dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).editorHost;
+    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*app.holder()->processor) }.editorHost();
     EXPECT_EQ (host.audioSession, app.session.get());
     EXPECT_TRUE (app.session->isSetupRequested());
     EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
-    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).road.isOutputCut()) << "silent until confirmed";
+    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).parts().road.isOutputCut()) << "silent until confirmed";
 
     // The holder's dialog: a device switch while it is up is the player's.
     ASSERT_TRUE (host.showAudioSettings);
@@ -225,7 +226,7 @@ TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
     ASSERT_NE (app.mainWindow, nullptr);
     const auto scale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
     ASSERT_LT (scale, 0.6f);
-    auto& host = dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).editorHost;
+    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*app.holder()->processor) }.editorHost();
     ASSERT_TRUE (host.showAudioSettings);
 
     // JUCE's own file chooser, which the program shows where the system offers none.

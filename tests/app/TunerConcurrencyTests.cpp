@@ -46,19 +46,19 @@ TEST (ProcessorAudioThread, TunerAndTimerReadWhileAudioRuns)
     bool testSoundStarted = false;
     for (int i = 0; i < 300 || buffers.load() < 200 || (! testSoundStarted && buffers.load() < 20000); ++i)
     {
-        readings += p.tuner.analyse (440.0f).valid ? 1 : 0;
+        readings += p.parts().tuner.analyse (440.0f).valid ? 1 : 0;
         for (int tick = 0; tick < 6; ++tick)
             p.timerCallback();
         if (i >= 150 && readings > 0 && ! testSoundStarted)
         {
-            p.road.requestTestSound();
+            p.parts().road.requestTestSound();
             testSoundStarted = true;
         }
-        p.tuner.setOpen (i % 20 < 10);
+        p.parts().tuner.setOpen (i % 20 < 10);
     }
     running = false;
     audio.join();
     EXPECT_GT (readings, 0);
-    EXPECT_GT (p.meters.hold (tv::Meters::rawInputMeter), -100.0f);
+    EXPECT_GT (p.parts().meters.hold (tv::Meters::rawInputMeter), -100.0f);
 }
 } // namespace

@@ -42,11 +42,11 @@ struct UserFolderTest : ::testing::Test
         }
     }
 
-    float parameter (const juce::String& id) const { return p.parameters.getRawParameterValue (id)->load(); }
+    float parameter (const juce::String& id) { return p.parts().parameters.getRawParameterValue (id)->load(); }
 
     void setPlainParameter (const juce::String& id, float plainValue)
     {
-        p.parameters.getParameter (id)->setValueNotifyingHost (p.parameters.getParameterRange (id).convertTo0to1 (plainValue));
+        p.parts().parameters.getParameter (id)->setValueNotifyingHost (p.parts().parameters.getParameterRange (id).convertTo0to1 (plainValue));
     }
 
     BrevoxProcessor p;

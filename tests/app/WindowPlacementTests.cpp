@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace
 {
 TEST (WindowPlacement, CentredWhenUnsavedOtherwiseKeptOnTheDisplayHoldingMostOfIt)
@@ -116,6 +119,62 @@ TEST (WindowPlacement, TheScaleFitsTheDisplayTheWindowOpensOn)
     {
         SCOPED_TRACE (c.name);
         EXPECT_FLOAT_EQ (tv::fittingScale (1320, 870, c.x, c.y, c.saved, displays), c.expected);
+    }
+}
+
+TEST (WindowPlacement, AFittingSetsTheScaleOnceAndThenPlacesOrMovesTheWindowOnlyWhereItMissed)
+{
+    using R = juce::Rectangle<int>;
+    using P = juce::Point<int>;
+    constexpr int unset = tv::unsavedWindowPosition;
+    const juce::Array<R> roomy { R (0, 0, 1920, 1050) };
+    const juce::Array<R> laptop { R (0, 0, 1366, 768) };
+    constexpr float laptopScale = (768.0f - 40.0f) / 870.0f;
+    // At 0.5 the place saved as 400 x 300 is 200 x 150 on the screen, a client area of 660 x 435 there.
+    const tv::WindowRequest halfScale { 1320, 870, 400, 300, 0.5 };
+    const tv::WindowRequest unsaved { 1320, 870, unset, unset, 0.0 };
+    const struct
+    {
+        const char* name;
+        tv::WindowRequest request;
+        float shownScale;
+        bool first;
+        std::optional<R> shown;
+        juce::Array<R> displays;
+        float scale;
+        bool setScale;
+        std::optional<R> place;
+        std::optional<P> moveBy;
+    } cases[] = {
+        { "first, unsaved: centred with its title bar", unsaved, 1.0f, true, std::nullopt, roomy, 1.0f, true,
+          R (300, 110, 1320, 870), std::nullopt },
+        { "first, at a kept scale: the saved place in that scale's pixels", halfScale, 1.0f, true, std::nullopt, roomy,
+          0.5f, true, R (400, 300, 1320, 870), std::nullopt },
+        { "first on a laptop: smaller", unsaved, 1.0f, true, std::nullopt, laptop, laptopScale, true,
+          R ((int) std::lround (131 / laptopScale), (int) std::lround (40 / laptopScale), 1320, 870), std::nullopt },
+        { "standing where it was put", halfScale, 0.5f, false, R (200, 150, 660, 435), roomy, 0.5f, false,
+          std::nullopt, std::nullopt },
+        { "a pixel off is where it was put", halfScale, 0.5f, false, R (201, 149, 660, 435), roomy, 0.5f, false,
+          std::nullopt, std::nullopt },
+        { "put elsewhere by the window manager: moved back in scaled pixels", halfScale, 0.5f, false,
+          R (205, 180, 660, 435), roomy, 0.5f, false, std::nullopt, P (-10, -60) },
+        { "not yet on the screen: placed again", halfScale, 0.5f, false, std::nullopt, roomy, 0.5f, false,
+          R (400, 300, 1320, 870), std::nullopt },
+        { "a scale that would grow stays", unsaved, 0.7f, false, R (0, 0, 924, 609), roomy, 0.7f, false,
+          std::nullopt, P (711, 344) }, // centred at 0.7: 498 x 241 on the screen
+        { "a frame that needs a smaller scale: shrunk and placed", unsaved, 1.0f, false, R (0, 0, 1320, 870), laptop,
+          laptopScale, true, R ((int) std::lround (131 / laptopScale), (int) std::lround (40 / laptopScale), 1320, 870),
+          std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto fit = tv::windowFit (c.request, c.shownScale, c.first, c.shown, c.displays, tv::assumedWindowFrame);
+        EXPECT_FLOAT_EQ (fit.scale, c.scale);
+        EXPECT_EQ (fit.setScale, c.setScale);
+        EXPECT_EQ (fit.place, c.place);
+        EXPECT_EQ (fit.moveBy, c.moveBy);
+        EXPECT_EQ (fit.settled(), ! c.place.has_value() && ! c.moveBy.has_value());
     }
 }
 } // namespace

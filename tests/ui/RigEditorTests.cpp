@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -55,7 +56,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     ASSERT_NE (play, nullptr);
     play->onClick();
     EXPECT_FALSE (app.session.isSetupRequested());
-    EXPECT_FALSE (app.processor.road.isOutputCut());
+    EXPECT_FALSE (app.processor.parts().road.isOutputCut());
     // The session's word of the change swaps the views.
     EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 1000));
     EXPECT_FALSE (setup->isVisible());
@@ -63,7 +64,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     // The main view's audio button brings the setup screen back at once.
     int notifications = 0;
     app.session.setOnChange ([&] { ++notifications; });
-    auto* audio = &main->getHeader().key (ui::HeaderBar::Key::status);
+    auto* audio = &ui::MainViewProbe { *main }.header().key (ui::HeaderBar::Key::status);
     EXPECT_TRUE (audio->isVisible());
     audio->onClick();
     EXPECT_TRUE (app.session.isSetupRequested());
@@ -83,7 +84,7 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     auto* main = mainViewOf (editor);
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
-    EXPECT_FALSE (main->getHeader().key (ui::HeaderBar::Key::status).isVisible());
+    EXPECT_FALSE (ui::MainViewProbe { *main }.header().key (ui::HeaderBar::Key::status).isVisible());
     main->openAudioSetup();
     EXPECT_TRUE (main->isVisible());
 }
@@ -154,7 +155,7 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
         ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 30000));
         pumpFor (100);
         auto* main = mainViewOf (editor);
-        auto& header = main->getHeader();
+        auto& header = ui::MainViewProbe { *main }.header();
         using Key = ui::HeaderBar::Key;
         juce::Button* buttons[] = { &header.key (Key::tuner), &header.key (Key::midi), &header.key (Key::stageView), &header.key (Key::options) };
         for (size_t i = 0; i < std::size (icons); ++i)
@@ -210,8 +211,8 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     auto* rebuilt = mainViewOf (editor);
     ASSERT_NE (rebuilt, nullptr);
     EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
-    EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
-    EXPECT_EQ (rebuilt->getHeader().key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
+    EXPECT_EQ (ui::MainViewProbe { *rebuilt }.header().key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
+    EXPECT_EQ (ui::MainViewProbe { *rebuilt }.header().key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
     // The setup screen stays in front of the new view, which is kept out of sight behind it.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);
@@ -253,7 +254,7 @@ TEST (RigEditor, LastEditorResetsTheDesktopLookAndFeel)
 TEST (RigEditor, SnapshotsOfBothViews)
 {
     SessionWithProcessor app;
-    app.processor.status.show ("Preset carregado: Novo preset");
+    app.processor.parts().status.show ("Preset carregado: Novo preset");
     RigEditor editor (app.processor, app.host());
     const auto save = [&] (const juce::String& name) {
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
@@ -263,7 +264,7 @@ TEST (RigEditor, SnapshotsOfBothViews)
     };
     save ("rig-editor-setup-screen.png");
 
-    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 1000));
     save ("rig-editor-main-view.png");
 }

@@ -1,5 +1,6 @@
 #include "ui/main/MainView.h"
 
+#include "app/BrevoxProcessor.h"
 #include "app/footswitches/Footswitches.h"
 #include "app/midi/MidiControl.h"
 #include "app/presets/PresetLibrary.h"
@@ -20,7 +21,7 @@ constexpr int headerHeight = 66;
 
 //======================================================================================================
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
-    : parts (viewPartsOf (p)),
+    : parts (p.parts()),
       host (std::move (h)),
       browser (parts.settings),
       grid (parts.rig),

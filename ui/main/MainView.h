@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/EditorHost.h"
+#include "app/processor/ProcessorParts.h"
 #include "rig/model/Rig.h"
 #include "ui/panel/BlockPanel.h"
 #include "ui/browser/Browser.h"
 #include "ui/stage/GigViewOverlay.h"
-#include "ui/ViewParts.h"
 #include "ui/grid/GridView.h"
 #include "ui/main/HeaderBar.h"
 #include "ui/main/PresetActions.h"
@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+
+class BrevoxProcessor;
 
 namespace ui
 {
@@ -42,8 +44,8 @@ public:
         firstLanguage = 10
     };
 
-    /** The view of the processor's parts (`viewPartsOf`), with the audio status and the audio menus of what the
-        host lends. Each child is handed the part it shows; the processor itself goes no further. */
+    /** The view of the processor's parts (`BrevoxProcessor::parts`), with the audio status and the audio menus of
+        what the host lends. Each child is handed the part it shows; the processor itself goes no further. */
     explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 
@@ -75,18 +77,9 @@ public:
     /** The count of presets applied that the view has followed (the library's count once it caught up). */
     int presetChangesFollowed() const { return lastPresetCounter; }
 
-    HeaderBar& getHeader() { return header; }
-    PresetActions& getPresetActions() { return presetActions; }
-    GridView& getGrid() { return grid; }
-    Browser& getBrowser() { return browser; }
-    BlockPanel& getBlockPanel() { return blockPanel; }
-    LevelStrip& getInputStrip() { return inputStrip; }
-    LevelStrip& getOutputStrip() { return outputStrip; }
-    GigViewOverlay& getStageView() { return gigView; }
-    TunerOverlay& getTunerOverlay() { return tunerOverlay; }
-    MidiOverlay& getMidiOverlay() { return midiOverlay; }
-
 private:
+    friend struct MainViewProbe; // the tests drive and read the children through it
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void visibilityChanged() override;
@@ -100,7 +93,7 @@ private:
     void pictureWhatOverlaysCover();
     void showMidiScreen();
 
-    const ViewParts parts;
+    const tv::ProcessorParts parts;
     const tv::EditorHost host;
     std::function<void()> onOpenAudioSetup;
     Browser browser;

@@ -7,7 +7,7 @@
 
 namespace ui
 {
-PresetActions::PresetActions (const ViewParts& viewParts, tv::EditorHost editorHost)
+PresetActions::PresetActions (const tv::ProcessorParts& viewParts, tv::EditorHost editorHost)
     : parts (viewParts), host (std::move (editorHost))
 {
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/EditorHost.h"
-#include "ui/ViewParts.h"
+#include "app/processor/ProcessorParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +30,7 @@ public:
         firstPreset = 100
     };
 
-    PresetActions (const ViewParts& parts, tv::EditorHost host);
+    PresetActions (const tv::ProcessorParts& parts, tv::EditorHost host);
     ~PresetActions();
 
     /** Shows the preset menu over the list as it is now, pointing at that screen area. */
@@ -68,7 +68,7 @@ private:
     void askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
                           const juce::File& file);
 
-    const ViewParts parts;
+    const tv::ProcessorParts parts;
     const tv::EditorHost host;
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::AlertWindow> saveDialog;

@@ -1,8 +1,10 @@
 #include "ui/stage/GigViewParts.h"
 
+#include "app/BrevoxProcessor.h"
+
 namespace ui
 {
-GigViewParts::GigViewParts (const ViewParts& p)
+GigViewParts::GigViewParts (const tv::ProcessorParts& p)
     : footswitches (p.footswitches),
       presets (p.presets),
       tempo (p.tempo),
@@ -15,7 +17,7 @@ GigViewParts::GigViewParts (const ViewParts& p)
 {
 }
 
-GigViewParts::GigViewParts (BrevoxProcessor& processor) : GigViewParts (viewPartsOf (processor))
+GigViewParts::GigViewParts (BrevoxProcessor& processor) : GigViewParts (processor.parts())
 {
 }
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/ViewParts.h"
+#include "app/processor/ProcessorParts.h"
+
+class BrevoxProcessor;
 
 namespace ui
 {
@@ -11,7 +13,7 @@ namespace ui
 struct GigViewParts
 {
     /** The stage view's share of the views' parts. */
-    GigViewParts (const ViewParts& parts);
+    GigViewParts (const tv::ProcessorParts& parts);
     /** The same from the processor. Not explicit: whoever builds the stage view may hand it the processor. */
     GigViewParts (BrevoxProcessor& processor);
 

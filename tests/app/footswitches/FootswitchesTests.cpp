@@ -8,12 +8,12 @@ namespace
 {
 struct Footswitches : testing_support::UserFolderTest
 {
-    tv::Footswitches& f = p.footswitches;
+    tv::Footswitches& f = p.parts().footswitches;
 };
 
 TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
     r.assignFootswitch (0, delay->uid);
@@ -47,7 +47,7 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
 
 TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
     const int repeats = delay->type->paramIndex ("repeats");
@@ -73,7 +73,7 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
 TEST_F (Footswitches, SceneAndPresetModes)
 {
     writePresets (16);
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
 
     f.setFootMode (tv::Footswitches::scene);
     f.pressFootswitch (2);
@@ -81,35 +81,35 @@ TEST_F (Footswitches, SceneAndPresetModes)
     f.pressFootswitch (6);
     f.pressFootswitch (11);
     EXPECT_EQ (parameter ("snapshot"), 2.0f) << "switches 7 to 12 select no scene";
-    EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), 0);
 
     f.setFootMode (tv::Footswitches::preset);
-    p.presets.stepPresetBank (1 - p.presets.getPresetBank());
+    p.parts().presets.stepPresetBank (1 - p.parts().presets.getPresetBank());
     f.pressFootswitch (6);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[14]);
     f.pressFootswitch (9);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[15]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[15]);
     f.pressFootswitch (8);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[14]);
     f.pressFootswitch (11);
-    EXPECT_EQ (p.presets.getPresetBank(), 2);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 2);
     f.pressFootswitch (10);
-    EXPECT_EQ (p.presets.getPresetBank(), 1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     f.pressFootswitch (12);
     f.pressFootswitch (-1);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[14]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[14]);
 
     // Entering preset mode shows the current preset's bank; the mode is kept in the settings at once.
-    p.presets.stepPresetBank (0 - p.presets.getPresetBank());
+    p.parts().presets.stepPresetBank (0 - p.parts().presets.getPresetBank());
     f.setFootMode (tv::Footswitches::stomp);
     f.setFootMode (tv::Footswitches::preset);
-    EXPECT_EQ (p.presets.getPresetBank(), 1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::footMode), 2);
 }
 
 TEST_F (Footswitches, LabelsByFootMode)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     auto* capture = r.blockAt ({ 0, 0, 0 });
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
@@ -147,7 +147,7 @@ TEST_F (Footswitches, LabelsByFootMode)
 
     writePresets (9);
     f.setFootMode (tv::Footswitches::preset);
-    p.presets.stepPresetBank (1 - p.presets.getPresetBank());
+    p.parts().presets.stepPresetBank (1 - p.parts().presets.getPresetBank());
     EXPECT_EQ (f.footswitchLabel (0), "P08");
     EXPECT_EQ (f.footswitchLabel (1), "");
     EXPECT_EQ (f.footswitchLabel (8), "");
@@ -157,18 +157,18 @@ TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)
 {
     const auto fortyWithAccents = juce::String::fromUTF8 ("\xc3\x81") + juce::String::repeatedString ("x", 39);
     f.setSceneName (2, "  " + fortyWithAccents + " ");
-    EXPECT_EQ (p.rig.customSceneName (2), fortyWithAccents.substring (0, 32));
-    EXPECT_EQ (p.rig.customSceneName (2).length(), 32);
+    EXPECT_EQ (p.parts().rig.customSceneName (2), fortyWithAccents.substring (0, 32));
+    EXPECT_EQ (p.parts().rig.customSceneName (2).length(), 32);
     f.setSceneName (6, "ignored");
     f.setSceneName (-1, "ignored");
     f.setFootswitchName (12, "ignored");
     for (int row = 0; row < rig::Rig::numFootswitches; ++row)
-        EXPECT_TRUE (p.rig.footswitch (row).name.isEmpty());
+        EXPECT_TRUE (p.parts().rig.footswitch (row).name.isEmpty());
 }
 
 TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
     r.assignFootswitch (4, delay->uid);

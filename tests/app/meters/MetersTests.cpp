@@ -140,13 +140,13 @@ TEST (Meters, TheProcessorTimerUpdatesThemEverySixthTick)
     const auto fullScale = samples (1.0f, 0.0f);
     for (int tick = 1; tick <= 5; ++tick)
     {
-        p.meters.measureOutput (fullScale, 1);
+        p.parts().meters.measureOutput (fullScale, 1);
         p.timerCallback();
-        EXPECT_EQ (p.meters.level (Meters::outputLeftMeter), -100.0f) << tick;
+        EXPECT_EQ (p.parts().meters.level (Meters::outputLeftMeter), -100.0f) << tick;
     }
     p.timerCallback();
-    EXPECT_EQ (p.meters.level (Meters::outputLeftMeter), 0.0f);
-    p.meters.updateMeters();
-    EXPECT_FLOAT_EQ (p.meters.level (Meters::outputLeftMeter), -0.86f); // the peak was taken: the level falls
+    EXPECT_EQ (p.parts().meters.level (Meters::outputLeftMeter), 0.0f);
+    p.parts().meters.updateMeters();
+    EXPECT_FLOAT_EQ (p.parts().meters.level (Meters::outputLeftMeter), -0.86f); // the peak was taken: the level falls
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/app/UserFolderFixture.h"
 
 #include "rig/services/AppSettings.h"
@@ -18,8 +19,8 @@ struct ProcessorMidi : testing_support::UserFolderTest
     const std::vector<MidiBinding>& bindings() const { return midi.getMidiMap().bindings; }
     void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }
 
-    tv::MidiControl& midi = p.midiControl;
-    rig::Block& delay = *p.rig.blockAt ({ 1, 0, 0 });
+    tv::MidiControl& midi = p.parts().midiControl;
+    rig::Block& delay = *p.parts().rig.blockAt ({ 1, 0, 0 });
 };
 
 TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
@@ -47,8 +48,8 @@ TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
 TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
 {
     bind ({ { 0, 0, 1, 0, 40, false }, { 5, 0, 0, 9, 20, false }, { 2, 0, 2, 0, 3, false } });
-    p.rig.assignFootswitch (0, delay.uid);
-    p.rig.setFootswitchMomentary (0, true);
+    p.parts().rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.setFootswitchMomentary (0, true);
     delay.setLiveOn (true);
 
     midi.startMidiLearn (rig::footswitchAction, 0);
@@ -65,9 +66,10 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     const auto& learned = bindings()[1];
     EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
                  && learned.number == 20 && ! learned.latch);
-    EXPECT_EQ (p.status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
-    ASSERT_TRUE (p.status.learned().has_value()) << "the binding beside the text, for the views to say";
-    EXPECT_TRUE (p.status.learned()->action == 0 && p.status.learned()->number == 20 && p.status.learned()->kind == 0);
+    EXPECT_EQ (p.parts().status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
+    ASSERT_TRUE (p.parts().status.learned().has_value()) << "the binding beside the text, for the views to say";
+    const auto& shown = *p.parts().status.learned();
+    EXPECT_TRUE (shown.action == 0 && shown.number == 20 && shown.kind == 0);
     EXPECT_TRUE (delay.isOn()) << "the learned message does nothing else";
     EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
 
@@ -79,9 +81,9 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     midi.startMidiLearn (rig::nextPresetAction, 0);
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
     EXPECT_EQ (bindings().back().kind, 1);
-    EXPECT_EQ (p.status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
-    p.status.show ("Preset salvo: x.json");
-    EXPECT_FALSE (p.status.learned().has_value()) << "other news is no learned binding";
+    EXPECT_EQ (p.parts().status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
+    p.parts().status.show ("Preset salvo: x.json");
+    EXPECT_FALSE (p.parts().status.learned().has_value()) << "other news is no learned binding";
 }
 
 TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
@@ -106,10 +108,10 @@ TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
 
 TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 {
-    auto& hall = *p.rig.blockAt ({ 1, 0, 1 });
-    p.rig.assignFootswitch (0, delay.uid);
-    p.rig.assignFootswitch (1, hall.uid);
-    p.rig.setFootswitchMomentary (1, true);
+    auto& hall = *p.parts().rig.blockAt ({ 1, 0, 1 });
+    p.parts().rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.assignFootswitch (1, hall.uid);
+    p.parts().rig.setFootswitchMomentary (1, true);
     bind ({ { 0, 0, 0, 0, 20, false }, { 0, 0, 0, 0, 21, true }, { 0, 1, 0, 0, 22, false }, { 0, 1, 1, 0, 60, false } });
 
     cc (20, 127);
@@ -132,7 +134,7 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
     EXPECT_FALSE (hall.isOn());
 
     // In scene mode a latch acts only from its middle up, as a press.
-    p.footswitches.setFootMode (tv::Footswitches::scene);
+    p.parts().footswitches.setFootMode (tv::Footswitches::scene);
     midi.editMidiMap ([] (rig::MidiMap& map) { map.bindings[1].index = 3; });
     cc (21, 10);
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
@@ -162,27 +164,27 @@ TEST_F (ProcessorMidi, ScenesPedalsTunerStageViewAndAllBlocks)
     EXPECT_EQ (parameter ("exp1"), 0.0f) << "a pedal at heel is no release";
 
     cc (4, 127);
-    EXPECT_TRUE (p.tuner.isOpen());
+    EXPECT_TRUE (p.parts().tuner.isOpen());
     cc (4, 127);
-    EXPECT_FALSE (p.tuner.isOpen());
+    EXPECT_FALSE (p.parts().tuner.isOpen());
     cc (5, 64);
-    EXPECT_TRUE (p.tuner.isOpen());
+    EXPECT_TRUE (p.parts().tuner.isOpen());
     cc (5, 63);
-    EXPECT_FALSE (p.tuner.isOpen());
+    EXPECT_FALSE (p.parts().tuner.isOpen());
     cc (6, 64);
-    EXPECT_TRUE (p.footswitches.isStageViewOpen());
+    EXPECT_TRUE (p.parts().footswitches.isStageViewOpen());
     cc (6, 63);
-    EXPECT_FALSE (p.footswitches.isStageViewOpen());
+    EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
 
-    p.rig.setScene (2);
-    for (auto* block : p.rig.allBlocks())
+    p.parts().rig.setScene (2);
+    for (auto* block : p.parts().rig.allBlocks())
     {
         block->setLiveOn (false);
         block->setSceneOn (1, false);
         block->setSceneOn (2, false);
     }
     cc (7, 127);
-    for (auto* block : p.rig.allBlocks())
+    for (auto* block : p.parts().rig.allBlocks())
     {
         EXPECT_TRUE (block->isOn());
         EXPECT_TRUE (block->isOnInScene (2));
@@ -197,46 +199,46 @@ TEST_F (ProcessorMidi, FootModeByLevelOrInTurn)
     for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 }, Case { 127, 2 } })
     {
         cc (1, c.value);
-        EXPECT_EQ (p.footswitches.getFootMode(), c.mode) << "control value " << c.value;
+        EXPECT_EQ (p.parts().footswitches.getFootMode(), c.mode) << "control value " << c.value;
     }
     for (int expected : { 0, 1, 2, 0 })
     {
         cc (2, 127);
-        EXPECT_EQ (p.footswitches.getFootMode(), expected);
+        EXPECT_EQ (p.parts().footswitches.getFootMode(), expected);
     }
 }
 
 TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
 {
     writePresets (6);
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
     send (juce::MidiMessage::programChange (1, 4));
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[4]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[4]);
 
     send (juce::MidiMessage::programChange (1, 40));
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[4]) << "no such preset";
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[4]) << "no such preset";
 
     bind ({ { 3, 0, 2, 0, 1, false }, { 1, 3, 2, 0, 1, false } });
     send (juce::MidiMessage::programChange (1, 1));
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
     EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
 
     midi.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
     send (juce::MidiMessage::programChange (1, 0));
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[3]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]);
 }
 
 TEST_F (ProcessorMidi, MidiTapsJoinScreenTapsByHowLongAgoTheyArrived)
 {
     bind ({ { 4, 0, 0, 0, 64, false } });
     p.prepareToPlay (48000.0, 128);
-    p.clock.advance (48000 * 10);
-    p.tempo.restore (99.0, true);
+    BrevoxProcessorProbe { p }.clock().advance (48000 * 10);
+    p.parts().tempo.restore (99.0, true);
 
     // A pedal tap that arrived half a second ago, then a tap on the screen now: one series of two taps.
     midi.handleMidi (juce::MidiMessage::controllerEvent (1, 64, 127), 9.5);
-    p.footswitches.tapTempo (-1.0);
-    EXPECT_NEAR (p.tempo.getManualBpm(), 120.0, 1.0);
-    EXPECT_FALSE (p.tempo.usesHostTempo());
+    p.parts().footswitches.tapTempo (-1.0);
+    EXPECT_NEAR (p.parts().tempo.getManualBpm(), 120.0, 1.0);
+    EXPECT_FALSE (p.parts().tempo.usesHostTempo());
 }
 } // namespace

@@ -81,13 +81,13 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
     for (int i = 0; i < 300; ++i)
         h.midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), i);
     p.processBlock (h.buffer, h.midi);
-    p.midiControl.drainMidi();
-    ASSERT_EQ (p.midiControl.queuedMidiCount(), 0);
+    p.parts().midiControl.drainMidi();
+    ASSERT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
 
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::controllerEvent (1 + i % 16, i % 128, i / 128), i);
     p.processBlock (h.buffer, h.midi);
-    p.midiControl.takeQueuedMidi (collect);
+    p.parts().midiControl.takeQueuedMidi (collect);
     ASSERT_EQ (taken.size(), 511u);
     for (int i = 0; i < 511; ++i)
     {
@@ -99,14 +99,14 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
         EXPECT_DOUBLE_EQ (taken[(size_t) i].time, (512.0 + i) / 48000.0);
         EXPECT_DOUBLE_EQ (m.getTimeStamp(), taken[(size_t) i].time);
     }
-    EXPECT_EQ (p.midiControl.queuedMidiCount(), 0);
+    EXPECT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
 
     // The timer's tick empties a full queue at once.
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::programChange (1, i % 128), i);
     p.processBlock (h.buffer, h.midi);
-    ASSERT_EQ (p.midiControl.queuedMidiCount(), 511);
+    ASSERT_EQ (p.parts().midiControl.queuedMidiCount(), 511);
     p.timerCallback();
-    EXPECT_EQ (p.midiControl.queuedMidiCount(), 0);
+    EXPECT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
 }
 } // namespace

@@ -11,7 +11,7 @@ using BlockPresets = testing_support::UserFolderTest;
 
 struct BlockPresetsOnADelay : BlockPresets
 {
-    rig::Block& delay = *p.rig.blockAt ({ 1, 0, 0 });
+    rig::Block& delay = *p.parts().rig.blockAt ({ 1, 0, 0 });
     const int time = delay.type->paramIndex ("time");
     const int mix = delay.type->paramIndex ("mix");
     juce::File folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
@@ -26,8 +26,8 @@ struct BlockPresetsOnADelay : BlockPresets
 TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParameterOrder)
 {
     delay.setLiveValue (time, 321.5f);
-    EXPECT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "  Slap back  "), "");
-    EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Slap back");
+    EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "  Slap back  "), "");
+    EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Slap back");
 
     const auto file = folder.getChildFile ("Slap back.json");
     ASSERT_TRUE (file.existsAsFile());
@@ -56,32 +56,32 @@ TEST_F (BlockPresetsOnADelay, NothingToSaveWritesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        p.status.show ({});
-        EXPECT_EQ (p.blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
-        EXPECT_EQ (p.status.text(), "Nada para salvar.");
+        p.parts().status.show ({});
+        EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
+        EXPECT_EQ (p.parts().status.text(), "Nada para salvar.");
     }
     EXPECT_EQ (rig::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     EXPECT_FALSE (folder.exists());
 
     // A name with separators stays in the type's folder.
-    EXPECT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
+    EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
     EXPECT_TRUE (folder.getChildFile ("Presetsevil.json").existsAsFile());
 }
 
 TEST_F (BlockPresetsOnADelay, AFailedWriteKeepsTheOldFileAndSaysWhy)
 {
-    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "Kept"), "");
+    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "Kept"), "");
     const auto file = folder.getChildFile ("Kept.json");
     const auto saved = file.loadFileAsString();
     setEverywhere (time, 900.0f);
-    p.status.show ("before");
+    p.parts().status.show ("before");
     juce::String result;
     {
         const FileSizeLimit fullDisk (32);
-        result = p.blockPresets.saveBlockPreset (delay.uid, "Kept");
+        result = p.parts().blockPresets.saveBlockPreset (delay.uid, "Kept");
     }
     EXPECT_EQ (result, "Nao foi possivel salvar: " + file.getFullPathName());
-    EXPECT_EQ (p.status.text(), result);
+    EXPECT_EQ (p.parts().status.text(), result);
     EXPECT_EQ (file.loadFileAsString(), saved);
 }
 
@@ -89,12 +89,12 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
 {
     setEverywhere (time, 500.0f);
     setEverywhere (mix, 40.0f);
-    p.rig.setScene (2);
+    p.parts().rig.setScene (2);
     const auto file = folder.getChildFile ("Wild.json");
     folder.createDirectory();
     file.replaceWithText ("{\"time\": 99999, \"mix\": -5, \"unknown\": 3, \"repeats\": \"not a number\"}");
 
-    EXPECT_EQ (p.blockPresets.loadBlockPreset (delay.uid, file), "");
+    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (delay.uid, file), "");
     EXPECT_EQ (delay.value (time), 2500.0f);
     EXPECT_EQ (delay.value (mix), 0.0f);
     for (int s = 0; s < 6; ++s)
@@ -104,11 +104,11 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
         EXPECT_EQ (delay.sceneValue (s, mix), s == 2 ? 0.0f : 40.0f);
     }
 
-    EXPECT_EQ (p.blockPresets.loadBlockPreset (999, file), "") << "no block, nothing to do";
+    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (999, file), "") << "no block, nothing to do";
 
     file.replaceWithText ("[1, 2, 3]");
-    EXPECT_EQ (p.blockPresets.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
-    EXPECT_EQ (p.status.text(), "Arquivo invalido.");
+    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
+    EXPECT_EQ (p.parts().status.text(), "Arquivo invalido.");
     EXPECT_EQ (delay.value (time), 2500.0f);
 }
 
@@ -116,15 +116,15 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 {
     setEverywhere (mix, 77.0f);
     setEverywhere (time, 600.0f);
-    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "From delay"), "");
+    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "From delay"), "");
 
-    auto& hall = *p.rig.blockAt ({ 1, 0, 1 });
+    auto& hall = *p.parts().rig.blockAt ({ 1, 0, 1 });
     const int hallMix = hall.type->paramIndex ("mix");
     const int decay = hall.type->paramIndex ("decay");
     ASSERT_GE (hallMix, 0);
     ASSERT_LT (hall.type->paramIndex ("time"), 0);
     const float decayBefore = hall.value (decay);
-    EXPECT_EQ (p.blockPresets.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
+    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
     EXPECT_EQ (hall.value (hallMix), 77.0f);
     EXPECT_EQ (hall.value (decay), decayBefore);
 }
@@ -132,11 +132,11 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFactoryResetIgnoresIt)
 {
     setEverywhere (time, 700.0f);
-    ASSERT_EQ (p.blockPresets.saveBlockPreset (delay.uid, "_padrao"), "");
+    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "_padrao"), "");
     ASSERT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 
-    p.rig.setScene (4);
-    auto* added = p.rig.addBlock ({ 0, 1, 3 }, "dly_digital");
+    p.parts().rig.setScene (4);
+    auto* added = p.parts().rig.addBlock ({ 0, 1, 3 }, "dly_digital");
     ASSERT_NE (added, nullptr);
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_EQ (added->sceneValue (s, time), 700.0f);
@@ -145,10 +145,10 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
 
     added->setLiveValue (time, 100.0f);
     added->setValueInEveryScene (time, 100.0f);
-    p.blockPresets.resetBlockToDefault (added->uid, false);
+    p.parts().blockPresets.resetBlockToDefault (added->uid, false);
     EXPECT_EQ (added->value (time), 700.0f);
 
-    p.blockPresets.resetBlockToDefault (added->uid, true);
+    p.parts().blockPresets.resetBlockToDefault (added->uid, true);
     const float catalogueDefault = added->type->params[(size_t) time].def;
     EXPECT_EQ (added->value (time), catalogueDefault);
     EXPECT_EQ (added->sceneValue (4, time), catalogueDefault);
@@ -157,12 +157,12 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     // A default that is no JSON object leaves the new block at the catalogue's values and goes aside, so the
     // reset finds no default either.
     folder.getChildFile ("_padrao.json").replaceWithText ("garbage");
-    auto* plain = p.rig.addBlock ({ 0, 1, 4 }, "dly_digital");
+    auto* plain = p.parts().rig.addBlock ({ 0, 1, 4 }, "dly_digital");
     EXPECT_EQ (plain->value (time), catalogueDefault);
     EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
     EXPECT_TRUE (rig::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
     plain->setLiveValue (time, 1234.0f);
-    p.blockPresets.resetBlockToDefault (plain->uid, false);
+    p.parts().blockPresets.resetBlockToDefault (plain->uid, false);
     EXPECT_EQ (plain->value (time), catalogueDefault);
 }
 } // namespace

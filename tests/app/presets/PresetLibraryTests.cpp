@@ -22,15 +22,15 @@ TEST (PresetCode, BankNumberAndLetter)
 
 TEST_F (PresetLibrary, AnEmptyFolderHasNothingToStepTo)
 {
-    p.presets.stepPreset (1);
-    p.presets.stepPreset (-1);
-    p.presets.selectPresetIndex (0);
-    p.presets.stepPresetBank (1);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1);
-    EXPECT_FALSE (p.presets.isCurrentPreset (juce::File())) << "a rig from no file is no preset's";
-    EXPECT_EQ (p.presets.getPresetBank(), 0);
-    EXPECT_EQ (p.rig.getName(), "Novo preset");
+    p.parts().presets.stepPreset (1);
+    p.parts().presets.stepPreset (-1);
+    p.parts().presets.selectPresetIndex (0);
+    p.parts().presets.stepPresetBank (1);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), 0);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), -1);
+    EXPECT_FALSE (p.parts().presets.isCurrentPreset (juce::File())) << "a rig from no file is no preset's";
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
+    EXPECT_EQ (p.parts().rig.getName(), "Novo preset");
 }
 
 TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterASecondOrASave)
@@ -42,63 +42,63 @@ TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterAS
     tv::PresetLibrary::presetFolder().getChildFile ("folder.json").createDirectory();
 
     juce::StringArray names;
-    for (const auto& f : p.presets.getPresetList())
+    for (const auto& f : p.parts().presets.getPresetList())
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString (","), ".hidden.json,A.JSON,b.json");
-    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 0);
+    EXPECT_EQ (p.parts().presets.getUnnamedPresetCount(), 0);
 
     writePreset ("a2.json", "{}");
-    EXPECT_EQ (p.presets.getPresetList().size(), 3) << "the list is kept for a second";
-    ASSERT_EQ (p.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("z.json")), "");
-    EXPECT_EQ (p.presets.getPresetList().size(), 5) << "a save makes the next request read the folder";
+    EXPECT_EQ (p.parts().presets.getPresetList().size(), 3) << "the list is kept for a second";
+    ASSERT_EQ (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("z.json")), "");
+    EXPECT_EQ (p.parts().presets.getPresetList().size(), 5) << "a save makes the next request read the folder";
 }
 
 TEST_F (PresetLibrary, BanksOfEightWrapAroundOneBankMoreThanTheFullOnes)
 {
     writePresets (16);
-    p.presets.stepPresetBank (2 - p.presets.getPresetBank());
-    p.presets.stepPresetBank (1);
-    EXPECT_EQ (p.presets.getPresetBank(), 0);
-    p.presets.stepPresetBank (-1);
-    EXPECT_EQ (p.presets.getPresetBank(), 2);
-    p.presets.stepPresetBank (-1);
-    EXPECT_EQ (p.presets.getPresetBank(), 1);
+    p.parts().presets.stepPresetBank (2 - p.parts().presets.getPresetBank());
+    p.parts().presets.stepPresetBank (1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
+    p.parts().presets.stepPresetBank (-1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 2);
+    p.parts().presets.stepPresetBank (-1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
 }
 
 TEST_F (PresetLibrary, SteppingWrapsAndStartsAtAnEndWhenTheCurrentFileIsNotListed)
 {
     writePresets (10);
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
 
-    p.presets.restore ({}, juce::File ("/elsewhere/mine.json"));
-    p.presets.stepPreset (1);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[0]);
-    EXPECT_EQ (p.rig.getName(), "P00");
+    p.parts().presets.restore ({}, juce::File ("/elsewhere/mine.json"));
+    p.parts().presets.stepPreset (1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[0]);
+    EXPECT_EQ (p.parts().rig.getName(), "P00");
 
-    p.presets.restore ({}, juce::File());
-    p.presets.stepPreset (-1);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[9]);
-    EXPECT_EQ (p.presets.getPresetBank(), 1) << "a load moves to its preset's bank";
-    p.presets.stepPreset (1);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[0]);
-    EXPECT_EQ (p.presets.getPresetBank(), 0);
-    p.presets.stepPreset (-1);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[9]);
+    p.parts().presets.restore ({}, juce::File());
+    p.parts().presets.stepPreset (-1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[9]);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1) << "a load moves to its preset's bank";
+    p.parts().presets.stepPreset (1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[0]);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
+    p.parts().presets.stepPreset (-1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[9]);
 
-    p.presets.restore ({}, list[4]);
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 4);
-    EXPECT_TRUE (p.presets.isCurrentPreset (list[4]));
-    EXPECT_FALSE (p.presets.isCurrentPreset (list[5]));
-    p.presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), -1) << "another file where case matters";
-    EXPECT_FALSE (p.presets.isCurrentPreset (list[4])) << "another file where case matters";
+    p.parts().presets.restore ({}, list[4]);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 4);
+    EXPECT_TRUE (p.parts().presets.isCurrentPreset (list[4]));
+    EXPECT_FALSE (p.parts().presets.isCurrentPreset (list[5]));
+    p.parts().presets.restore ({}, juce::File (list[4].getFullPathName().toUpperCase()));
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), -1) << "another file where case matters";
+    EXPECT_FALSE (p.parts().presets.isCurrentPreset (list[4])) << "another file where case matters";
 
-    const int loads = p.presets.getPresetChangeCount();
-    p.presets.selectPresetIndex (10);
-    p.presets.selectPresetIndex (-1);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), loads) << "indices outside the list load nothing";
-    p.presets.selectPresetIndex (7);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), list[7]);
+    const int loads = p.parts().presets.getPresetChangeCount();
+    p.parts().presets.selectPresetIndex (10);
+    p.parts().presets.selectPresetIndex (-1);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads) << "indices outside the list load nothing";
+    p.parts().presets.selectPresetIndex (7);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[7]);
 }
 
 TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
@@ -108,23 +108,23 @@ TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
     const juce::Time stamp (2021, 5, 1, 12, 0);
     unnamed.setLastModificationTime (stamp);
     writePreset ("c.json", "not json");
-    EXPECT_EQ (p.presets.presetDisplayName (0), "Crunch");
-    EXPECT_EQ (p.presets.presetDisplayName (1), "b");
-    EXPECT_EQ (p.presets.presetDisplayName (2), "c");
-    EXPECT_EQ (p.presets.presetDisplayName (3), "");
-    EXPECT_EQ (p.presets.presetDisplayName (-1), "");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (0), "Crunch");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (1), "b");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (2), "c");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (3), "");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (-1), "");
 
     // A changed file is read again; one whose time stayed is not.
     unnamed.replaceWithText ("{\"name\": \"Never read\", \"paths\": []}");
     unnamed.setLastModificationTime (stamp);
-    EXPECT_EQ (p.presets.presetDisplayName (1), "b");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (1), "b");
     named.replaceWithText ("{\"name\": \"Lead\", \"paths\": []}");
     named.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0));
-    EXPECT_EQ (p.presets.presetDisplayName (0), "Lead");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (0), "Lead");
 
-    ASSERT_EQ (p.presets.loadPreset (named), "");
-    p.rig.setName ("Renamed on stage");
-    EXPECT_EQ (p.presets.presetDisplayName (0), "Renamed on stage");
+    ASSERT_EQ (p.parts().presets.loadPreset (named), "");
+    p.parts().rig.setName ("Renamed on stage");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (0), "Renamed on stage");
 }
 
 // A rename on the stage shows at once wherever the preset is named, also once it is no longer the current one,
@@ -135,35 +135,35 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
     const auto other = writePreset ("b.json", "{\"name\": \"Clean\", \"paths\": []}");
     const juce::Time stamp (2021, 5, 1, 12, 0);
     renamed.setLastModificationTime (stamp);
-    ASSERT_EQ (p.presets.loadPreset (other), "");
-    ASSERT_EQ (p.presets.presetDisplayName (0), "Back in Black");
-    ASSERT_EQ (p.presets.loadPreset (renamed), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (other), "");
+    ASSERT_EQ (p.parts().presets.presetDisplayName (0), "Back in Black");
+    ASSERT_EQ (p.parts().presets.loadPreset (renamed), "");
 
-    ASSERT_EQ (p.presets.renamePreset (renamed, "AC/DC: Back"), "");
+    ASSERT_EQ (p.parts().presets.renamePreset (renamed, "AC/DC: Back"), "");
     renamed.setLastModificationTime (stamp);
-    EXPECT_EQ (p.presets.presetDisplayName (0), "AC/DC: Back");
-    ASSERT_EQ (p.presets.loadPreset (other), "");
-    EXPECT_EQ (p.presets.presetDisplayName (0), "AC/DC: Back");
-    EXPECT_EQ (p.presets.displayNameOf (renamed), "AC/DC: Back");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
+    ASSERT_EQ (p.parts().presets.loadPreset (other), "");
+    EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
+    EXPECT_EQ (p.parts().presets.displayNameOf (renamed), "AC/DC: Back");
     EXPECT_EQ (rig::readJsonFile (renamed)["name"].toString(), "AC/DC: Back");
 }
 
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     const int delay = r.blockAt ({ 1, 0, 0 })->uid;
     r.assignFootswitch (0, delay);
     r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
     r.setFootswitchMomentary (3, true);
     r.setSceneName (2, juce::String::fromUTF8 ("Sol\xc3\xb3"));
     r.blockAt ({ 1, 0, 0 })->setSceneValue (4, 0, 123.456f);
-    p.footswitches.setFootswitch (3, true);
+    p.parts().footswitches.setFootswitch (3, true);
 
     const auto first = tv::PresetLibrary::presetFolder().getChildFile ("First Take.json");
-    EXPECT_EQ (p.presets.savePreset (first), "");
-    EXPECT_EQ (p.status.text(), "Preset salvo: First Take.json");
+    EXPECT_EQ (p.parts().presets.savePreset (first), "");
+    EXPECT_EQ (p.parts().status.text(), "Preset salvo: First Take.json");
     EXPECT_EQ (r.getName(), "First Take") << "a new file names the rig";
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), first);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), first);
 
     const auto text = first.loadFileAsString();
     juce::MemoryBlock before, after;
@@ -173,15 +173,15 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     EXPECT_NE ((juce::uint8) text[0], 0xef) << "no byte-order mark";
 
     BrevoxProcessor reloaded;
-    ASSERT_EQ (reloaded.presets.loadPreset (first), "");
-    EXPECT_EQ (reloaded.presets.getPresetChangeCount(), 1);
-    EXPECT_EQ (reloaded.parameters.getRawParameterValue ("fs4")->load(), 1.0f);
-    reloaded.rig.setName ("Kept");
-    ASSERT_EQ (reloaded.presets.savePreset (first), "");
-    EXPECT_EQ (reloaded.rig.getName(), "Kept") << "saving over the current file keeps the rig's name";
+    ASSERT_EQ (reloaded.parts().presets.loadPreset (first), "");
+    EXPECT_EQ (reloaded.parts().presets.getPresetChangeCount(), 1);
+    EXPECT_EQ (reloaded.parts().parameters.getRawParameterValue ("fs4")->load(), 1.0f);
+    reloaded.parts().rig.setName ("Kept");
+    ASSERT_EQ (reloaded.parts().presets.savePreset (first), "");
+    EXPECT_EQ (reloaded.parts().rig.getName(), "Kept") << "saving over the current file keeps the rig's name";
 
-    reloaded.rig.setName ("First Take");
-    ASSERT_EQ (reloaded.presets.savePreset (first), "");
+    reloaded.parts().rig.setName ("First Take");
+    ASSERT_EQ (reloaded.parts().presets.savePreset (first), "");
     first.loadFileAsData (after);
     EXPECT_EQ (before, after);
 }
@@ -189,9 +189,9 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
 {
     const auto kept = tv::PresetLibrary::presetFolder().getChildFile ("Kept.json");
-    ASSERT_EQ (p.presets.savePreset (kept), "");
+    ASSERT_EQ (p.parts().presets.savePreset (kept), "");
     const auto saved = kept.loadFileAsString();
-    p.rig.removeBlock ({ 1, 0, 1 });
+    p.parts().rig.removeBlock ({ 1, 0, 1 });
 
     const auto other = tv::PresetLibrary::presetFolder().getChildFile ("Other.json");
     other.replaceWithText ("{\"name\": \"Other\", \"paths\": []}");
@@ -201,12 +201,12 @@ TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
         juce::String result;
         {
             const FileSizeLimit fullDisk (256);
-            result = p.presets.savePreset (target);
+            result = p.parts().presets.savePreset (target);
         }
         EXPECT_EQ (result, "Nao foi possivel salvar: " + target.getFullPathName());
-        EXPECT_EQ (p.status.text(), result);
-        EXPECT_EQ (p.rig.getName(), "Kept") << "the rig takes a new name only with a written file";
-        EXPECT_EQ (p.presets.getCurrentPresetFile(), kept);
+        EXPECT_EQ (p.parts().status.text(), result);
+        EXPECT_EQ (p.parts().rig.getName(), "Kept") << "the rig takes a new name only with a written file";
+        EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), kept);
     }
     EXPECT_EQ (kept.loadFileAsString(), saved);
     EXPECT_EQ (other.loadFileAsString(), "{\"name\": \"Other\", \"paths\": []}");
@@ -222,23 +222,23 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
           "Preset invalido." },
     };
     const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.presets.savePreset (current), "");
+    ASSERT_EQ (p.parts().presets.savePreset (current), "");
     setPlainParameter ("fs1", 1.0f);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = writePreset ("bad.json", c.text);
-        EXPECT_EQ (p.presets.loadPreset (file), c.status);
-        EXPECT_EQ (p.status.text(), c.status);
-        EXPECT_EQ (p.rig.getName(), "Current");
-        EXPECT_EQ (p.rig.allBlocks().size(), 4u);
-        EXPECT_EQ (p.presets.getCurrentPresetFile(), current) << "the next save must not overwrite the foreign file";
-        EXPECT_EQ (p.presets.getPresetChangeCount(), 0);
+        EXPECT_EQ (p.parts().presets.loadPreset (file), c.status);
+        EXPECT_EQ (p.parts().status.text(), c.status);
+        EXPECT_EQ (p.parts().rig.getName(), "Current");
+        EXPECT_EQ (p.parts().rig.allBlocks().size(), 4u);
+        EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), current) << "the next save must not overwrite the foreign file";
+        EXPECT_EQ (p.parts().presets.getPresetChangeCount(), 0);
         EXPECT_EQ (parameter ("fs1"), 1.0f);
         EXPECT_EQ (parameter ("snapshot"), 0.0f);
     }
-    EXPECT_EQ (p.presets.loadPreset (tv::PresetLibrary::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
+    EXPECT_EQ (p.parts().presets.loadPreset (tv::PresetLibrary::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
 
     // The saved state ignores such an object as well.
     juce::XmlElement state ("BrevoxState");
@@ -246,22 +246,22 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (state, data);
     p.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (p.rig.getName(), "Current");
+    EXPECT_EQ (p.parts().rig.getName(), "Current");
     EXPECT_EQ (parameter ("fs1"), 1.0f);
 }
 
 TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 {
-    auto& r = p.rig;
+    auto& r = p.parts().rig;
     r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid);
-    auto preset = p.presets.presetJson();
+    auto preset = p.parts().presets.presetJson();
     r.blockAt ({ 1, 0, 0 })->setLiveOn (false);
     preset.getDynamicObject()->removeProperty ("footswitchOn");
     const auto without = writePreset ("without.json", juce::JSON::toString (preset));
 
     for (int row = 1; row <= 12; ++row)
         setPlainParameter ("fs" + juce::String (row), 1.0f);
-    ASSERT_EQ (p.presets.loadPreset (without), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (without), "");
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
     EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
@@ -271,7 +271,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     for (int row = 0; row < 12; ++row)
         on.add (row == 5);
     preset.getDynamicObject()->setProperty ("footswitchOn", on);
-    ASSERT_EQ (p.presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
+    ASSERT_EQ (p.parts().presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
     EXPECT_EQ (parameter ("fs6"), 1.0f);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
 }
@@ -284,50 +284,50 @@ TEST_F (PresetLibrary, APresetsSceneIsNamedBeforeThePresetIsReadIntoTheRig)
     const auto file = writePreset ("scene-d.json", R"({"name": "D", "snapshot": 3, "paths": [{"blocks": [{"type": "od_wanderer", "col": 0}]}]})");
     setPlainParameter ("snapshot", 1.0f);
     std::vector<float> scenesWhileRead;
-    const auto processorsOwn = p.rig.onLatencyChanged;
-    p.rig.onLatencyChanged = [&] {
-        scenesWhileRead.push_back (p.controls.rawScene());
+    const auto processorsOwn = p.parts().rig.onLatencyChanged;
+    p.parts().rig.onLatencyChanged = [&] {
+        scenesWhileRead.push_back (p.parts().controls.rawScene());
         processorsOwn();
     };
 
-    ASSERT_EQ (p.presets.loadPreset (file), "");
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.presets.isPresetWaiting(); }, 60000)) << "the preset never took over";
-    p.rig.onLatencyChanged = processorsOwn;
+    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.parts().presets.isPresetWaiting(); }, 60000)) << "the preset never took over";
+    p.parts().rig.onLatencyChanged = processorsOwn;
     ASSERT_FALSE (scenesWhileRead.empty()) << "the read rebuilt nothing";
     for (const float scene : scenesWhileRead)
         EXPECT_EQ (scene, 3.0f) << "the rig was rebuilt from the preset while the controls named another scene";
-    EXPECT_EQ (p.rig.currentScene(), 3);
+    EXPECT_EQ (p.parts().rig.currentScene(), 3);
 }
 
 TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsAChange)
 {
-    p.rig.setName ("Outro");
-    ASSERT_EQ (p.presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")), "");
-    p.rig.removeBlock ({ 1, 0, 1 });
+    p.parts().rig.setName ("Outro");
+    ASSERT_EQ (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")), "");
+    p.parts().rig.removeBlock ({ 1, 0, 1 });
     setPlainParameter ("snapshot", 3.0f);
-    const int before = p.presets.getPresetChangeCount();
+    const int before = p.parts().presets.getPresetChangeCount();
 
-    p.presets.newPreset();
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (p.presets.getPresetChangeCount(), before + 1);
-    EXPECT_EQ (p.rig.getName(), "Novo preset");
-    ASSERT_NE (p.rig.blockAt ({ 1, 0, 1 }), nullptr);
-    EXPECT_EQ (p.rig.blockAt ({ 1, 0, 1 })->type->id, "rev_hall");
+    p.parts().presets.newPreset();
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), before + 1);
+    EXPECT_EQ (p.parts().rig.getName(), "Novo preset");
+    ASSERT_NE (p.parts().rig.blockAt ({ 1, 0, 1 }), nullptr);
+    EXPECT_EQ (p.parts().rig.blockAt ({ 1, 0, 1 })->type->id, "rev_hall");
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
-    EXPECT_TRUE (p.status.text().isEmpty());
+    EXPECT_TRUE (p.parts().status.text().isEmpty());
 }
 
 TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
     const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
-    ASSERT_EQ (p.presets.savePreset (file), "");
-    p.footswitches.requestAssign (2, p.rig.blockAt ({ 0, 0, 0 })->uid, "gain");
-    ASSERT_EQ (p.presets.loadPreset (file), "");
-    EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
+    ASSERT_EQ (p.parts().presets.savePreset (file), "");
+    p.parts().footswitches.requestAssign (2, p.parts().rig.blockAt ({ 0, 0, 0 })->uid, "gain");
+    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    EXPECT_EQ (p.parts().footswitches.takePendingAssign().row, -1);
 
-    p.footswitches.requestAssign (2, 1, "");
-    p.presets.buildStarterRig();
-    const auto pending = p.footswitches.takePendingAssign();
+    p.parts().footswitches.requestAssign (2, 1, "");
+    p.parts().presets.buildStarterRig();
+    const auto pending = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (pending.row, -1);
     EXPECT_EQ (pending.uid, -1);
 }
@@ -345,7 +345,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     ASSERT_TRUE (data.getChildFile ("nam/standard-a.nam").createSymbolicLink (root.getChildFile ("Capturas/shared/standard-a.nam"), true));
     ASSERT_TRUE (data.getChildFile ("ir/room-stereo-48k-24bit.wav").createSymbolicLink (root.getChildFile ("IRs/shared/room-stereo-48k-24bit.wav"), true));
 
-    auto preset = p.presets.presetJson();
+    auto preset = p.parts().presets.presetJson();
     auto* blocks = preset["paths"][0]["blocks"].getArray();
     ASSERT_NE (blocks, nullptr);
     ASSERT_EQ (blocks->size(), 2);
@@ -353,11 +353,11 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/Volumes/Old/IRs/room-stereo-48k-24bit.wav");
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
-    ASSERT_EQ (p.presets.loadPreset (file), "");
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
-    EXPECT_EQ (p.status.text(), "");
-    auto* capture = p.rig.blockAt ({ 0, 0, 0 });
-    auto* response = p.rig.blockAt ({ 0, 0, 1 });
+    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, 30000));
+    EXPECT_EQ (p.parts().status.text(), "");
+    auto* capture = p.parts().rig.blockAt ({ 0, 0, 0 });
+    auto* response = p.parts().rig.blockAt ({ 0, 0, 1 });
     ASSERT_NE (capture, nullptr);
     ASSERT_NE (response, nullptr);
 
@@ -370,7 +370,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     EXPECT_EQ (capture->getLoadedFile(), root.getChildFile ("Capturas/shared/standard-a.nam"));
     EXPECT_EQ (response->getLoadedFile(), root.getChildFile ("IRs/shared/room-stereo-48k-24bit.wav"));
     EXPECT_EQ (capture->getFileLabel(), "standard-a");
-    EXPECT_EQ (p.status.text(), "") << "both loads reported success";
+    EXPECT_EQ (p.parts().status.text(), "") << "both loads reported success";
     EXPECT_EQ (file.loadFileAsString(), juce::JSON::toString (preset)) << "the preset file itself is not rewritten";
 }
 } // namespace
@@ -391,40 +391,40 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     const auto a = writePreset ("a.json", presetMissingCapture ("A", "Found.nam"));
     const auto b = writePreset ("b.json", "{\"name\": \"B\", \"paths\": []}");
     const auto c = writePreset ("c.json", presetMissingCapture ("C", "Found.nam"));
-    const auto before = p.rig.getName();
+    const auto before = p.parts().rig.getName();
 
     // The search does not run inside the call: the rig the player hears stays until it ends.
-    ASSERT_EQ (p.presets.loadPreset (a), "");
-    EXPECT_TRUE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.getName(), before);
-    EXPECT_EQ (p.presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
-    EXPECT_EQ (p.presets.stateJson()["name"].toString(), "A");
+    ASSERT_EQ (p.parts().presets.loadPreset (a), "");
+    EXPECT_TRUE (p.parts().presets.isPresetWaiting());
+    EXPECT_EQ (p.parts().rig.getName(), before);
+    EXPECT_EQ (p.parts().presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
+    EXPECT_EQ (p.parts().presets.stateJson()["name"].toString(), "A");
 
     // Another preset chosen before the search ends wins, and the dropped one never lands.
-    ASSERT_EQ (p.presets.loadPreset (b), "");
-    EXPECT_FALSE (p.presets.isPresetWaiting());
-    EXPECT_EQ (p.rig.getName(), "B");
+    ASSERT_EQ (p.parts().presets.loadPreset (b), "");
+    EXPECT_FALSE (p.parts().presets.isPresetWaiting());
+    EXPECT_EQ (p.parts().rig.getName(), "B");
     testcat::pumpFor (200);
-    EXPECT_EQ (p.rig.getName(), "B");
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), b);
+    EXPECT_EQ (p.parts().rig.getName(), "B");
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), b);
 
     // A new rig drops it too.
-    ASSERT_EQ (p.presets.loadPreset (a), "");
-    p.presets.newPreset();
+    ASSERT_EQ (p.parts().presets.loadPreset (a), "");
+    p.parts().presets.newPreset();
     testcat::pumpFor (200);
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), juce::File());
 
     // Steps in quick succession go on from the preset still searching: a, then b, then c.
-    const int changes = p.presets.getPresetChangeCount();
-    p.presets.stepPreset (1);
-    ASSERT_TRUE (p.presets.isPresetWaiting());
-    p.presets.stepPreset (1);
-    p.presets.stepPreset (1);
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.presets.isPresetWaiting(); }, 30000));
-    EXPECT_EQ (p.rig.getName(), "C");
-    EXPECT_EQ (p.presets.getCurrentPresetFile(), c);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";
-    const auto blocks = p.rig.allBlocks();
+    const int changes = p.parts().presets.getPresetChangeCount();
+    p.parts().presets.stepPreset (1);
+    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    p.parts().presets.stepPreset (1);
+    p.parts().presets.stepPreset (1);
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, 30000));
+    EXPECT_EQ (p.parts().rig.getName(), "C");
+    EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), c);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";
+    const auto blocks = p.parts().rig.allBlocks();
     ASSERT_EQ (blocks.size(), 1u);
     EXPECT_EQ (blocks.front()->getRequestedFile(), capture);
 }
@@ -439,9 +439,9 @@ TEST_F (PresetLibrary, PresetsWhoseNamesAreNotUtf8AreCountedNotListed)
     for (const char* name : { "/nome \xff\xfe.json", "/\xe3o.JSON", "/\xff.txt" })
         std::ofstream (folder + name) << "{}";
 
-    const auto list = p.presets.getPresetList();
+    const auto list = p.parts().presets.getPresetList();
     ASSERT_EQ (list.size(), 1);
     EXPECT_EQ (list[0].getFileName(), "a.json");
-    EXPECT_EQ (p.presets.getUnnamedPresetCount(), 2) << "only presets count";
+    EXPECT_EQ (p.parts().presets.getUnnamedPresetCount(), 2) << "only presets count";
 }
 } // namespace

@@ -16,7 +16,7 @@ TEST (AudioRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
 {
     ProcessorHarness h (480);
     h.emptyRig();
-    const auto link = h.processor->road.sessionLink();
+    const auto link = h.processor->parts().road.sessionLink();
     h.run (0.5f);
     EXPECT_FLOAT_EQ (h.buffer.getSample (0, 100), 0.5f);
 
@@ -25,7 +25,7 @@ TEST (AudioRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
     for (int i : { 0, 239, 479 })
         EXPECT_NEAR (down.getSample (1, i), 0.5f * squared (1.0f - (float) (i + 1) / 480.0f), 1e-5f) << i;
     EXPECT_EQ (h.run (0.5f).getMagnitude (0, 480), 0.0f);
-    EXPECT_EQ (h.processor->road.getMuteFade(), 0.0f);
+    EXPECT_EQ (h.processor->parts().road.getMuteFade(), 0.0f);
 
     link.outputCut = false;
     auto& up = h.run (0.5f);
@@ -33,16 +33,16 @@ TEST (AudioRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
         EXPECT_NEAR (up.getSample (0, i), 0.5f * squared ((float) (i + 1) / 14400.0f), 1e-6f) << i;
     for (int b = 1; b < 31; ++b)
         h.run (0.5f);
-    EXPECT_EQ (h.processor->road.getMuteFade(), 1.0f);
+    EXPECT_EQ (h.processor->parts().road.getMuteFade(), 1.0f);
     EXPECT_FLOAT_EQ (h.run (0.5f).getSample (0, 0), 0.5f);
 
     // The tuner's mute counts only while the tuner is open.
-    h.processor->tuner.setOpen (true);
+    h.processor->parts().tuner.setOpen (true);
     h.run (0.5f);
-    EXPECT_LT (h.processor->road.getMuteFade(), 1e-3f);
-    h.processor->tuner.setMutesOutput (false);
+    EXPECT_LT (h.processor->parts().road.getMuteFade(), 1e-3f);
+    h.processor->parts().tuner.setMutesOutput (false);
     h.run (0.5f);
-    EXPECT_GT (h.processor->road.getMuteFade(), 0.0f);
+    EXPECT_GT (h.processor->parts().road.getMuteFade(), 0.0f);
 }
 
 TEST (AudioRoad, LetRingWatchdog)
@@ -55,7 +55,7 @@ TEST (AudioRoad, LetRingWatchdog)
         SCOPED_TRACE (c.name);
         ProcessorHarness h;
         h.emptyRig();
-        const auto link = h.processor->road.sessionLink();
+        const auto link = h.processor->parts().road.sessionLink();
         link.letRingArmed = true;
         link.letRingRestart = true;
         for (int b = 1; b < c.buffersBeforeCut; ++b)
@@ -74,8 +74,8 @@ TEST (AudioRoad, TheStandaloneRigHearsTheChosenInputAlone)
     const auto output = [] (bool toneOnSecond) {
         ProcessorHarness h;
         h.emptyRig();
-        h.processor->road.hearOneInput();
-        h.processor->road.confirmSetup();
+        h.processor->parts().road.hearOneInput();
+        h.processor->parts().road.confirmSetup();
         juce::AudioBuffer<float> all (2, 8 * h.block);
         all.clear();
         for (int b = 0; b < 8; ++b)
@@ -114,26 +114,26 @@ TEST (AudioRoad, MonoInputIsCopiedAndGainsRamp)
     h.buffer.setSample (1, 3, 0.9f); // not an input on a mono bus: overwritten by the copy
     h.processor->processBlock (h.buffer, h.midi);
     EXPECT_FLOAT_EQ (h.buffer.getSample (1, 3), 0.25f);
-    h.processor->meters.updateMeters();
-    EXPECT_FLOAT_EQ (h.processor->meters.level (tv::Meters::rawInputMeter), rig::gainToDb (0.25f));
+    h.processor->parts().meters.updateMeters();
+    EXPECT_FLOAT_EQ (h.processor->parts().meters.level (tv::Meters::rawInputMeter), rig::gainToDb (0.25f));
 
     // A new output gain ramps over 30 ms rather than jumping.
-    *h.processor->parameters.getRawParameterValue ("out_gain") = -6.0f;
+    *h.processor->parts().parameters.getRawParameterValue ("out_gain") = -6.0f;
     auto& ramped = h.run (1.0f);
     EXPECT_LT (ramped.getSample (0, 0), 1.0f);
     EXPECT_GT (ramped.getSample (0, 0), 0.98f);
     for (int b = 0; b < 12; ++b)
         h.run (1.0f);
     EXPECT_NEAR (h.run (1.0f).getSample (0, 0), std::pow (10.0f, -6.0f / 20.0f), 1e-4f);
-    h.processor->meters.updateMeters();
-    EXPECT_NEAR (h.processor->meters.level (tv::Meters::outputLeftMeter), 0.0f, 1e-2f);
+    h.processor->parts().meters.updateMeters();
+    EXPECT_NEAR (h.processor->parts().meters.level (tv::Meters::outputLeftMeter), 0.0f, 1e-2f);
 }
 
 TEST (AudioRoad, MonoOutputAndExtraChannels)
 {
     ProcessorHarness h;
     h.emptyRig();
-    h.processor->road.setMonoOutput (true);
+    h.processor->parts().road.setMonoOutput (true);
     juce::AudioBuffer<float> wide (3, h.block);
     wide.clear();
     wide.setSample (0, 0, 0.5f);
@@ -153,11 +153,11 @@ TEST (AudioRoad, ABufferThatIsNotAllNumbersIsSentAsSilence)
     for (const float level : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
     {
         SCOPED_TRACE (level);
-        h.processor->meters.updateMeters();
+        h.processor->parts().meters.updateMeters();
         EXPECT_EQ (h.run (level).getMagnitude (0, h.block), 0.0f);
         EXPECT_EQ (h.buffer.getMagnitude (1, 0, h.block), 0.0f);
-        h.processor->meters.updateMeters();
-        EXPECT_EQ (h.processor->meters.level (tv::Meters::outputLeftMeter), -100.0f);
+        h.processor->parts().meters.updateMeters();
+        EXPECT_EQ (h.processor->parts().meters.level (tv::Meters::outputLeftMeter), -100.0f);
     }
     EXPECT_FLOAT_EQ (h.run (0.5f).getSample (1, 7), 0.5f) << "numbers pass again at once";
 }

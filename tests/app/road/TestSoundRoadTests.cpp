@@ -27,7 +27,7 @@ struct TestSoundRoad : ::testing::Test
 
 TEST_F (TestSoundRoad, IsHeardThroughTheOutputCut)
 {
-    auto& road = h.processor->road;
+    auto& road = h.processor->parts().road;
     road.sessionLink().outputCut = true;
     play (0.05);
     ASSERT_EQ (road.getMuteFade(), 0.0f);
@@ -54,7 +54,7 @@ TEST_F (TestSoundRoad, IsHeardThroughTheOutputCut)
 
 TEST_F (TestSoundRoad, ANewRateStopsIt)
 {
-    auto& road = h.processor->road;
+    auto& road = h.processor->parts().road;
     road.requestTestSound();
     play (0.1);
     ASSERT_TRUE (road.isTestSoundPlaying());
@@ -67,7 +67,7 @@ TEST_F (TestSoundRoad, ANewRateStopsIt)
 TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
 {
     auto& p = *h.processor;
-    auto& road = p.road;
+    auto& road = p.parts().road;
     road.requestTestSound();
     play (0.1);
     const auto position = road.getTestSound().position;

@@ -119,7 +119,7 @@ private:
 
     rig::Cell anyCell() { return { between (0, 1), between (0, 1), between (0, 7) }; }
 
-    rig::Rig& theRig() { return processor.rig; }
+    rig::Rig& theRig() { return processor.parts().rig; }
 
     bool isEmpty (rig::Cell cell)
     {
@@ -192,7 +192,7 @@ private:
 
     void changeScene()
     {
-        processor.footswitches.selectScene (between (0, rig::Block::numScenes - 1));
+        processor.parts().footswitches.selectScene (between (0, rig::Block::numScenes - 1));
         count ("scene changed");
     }
 
@@ -200,12 +200,12 @@ private:
     {
         // Mostly stomp switches; now and then a scene or preset row, as a player switching foot modes would.
         const auto mode = (tv::Footswitches::FootMode) pick ({ 8, 1, 1 });
-        processor.footswitches.setFootMode (mode);
+        processor.parts().footswitches.setFootMode (mode);
         const int row = between (0, 11);
-        processor.footswitches.pressFootswitch (row);
+        processor.parts().footswitches.pressFootswitch (row);
         letMessagesRun (between (0, 40));
-        processor.footswitches.releaseFootswitch (row);
-        processor.footswitches.setFootMode (tv::Footswitches::stomp);
+        processor.parts().footswitches.releaseFootswitch (row);
+        processor.parts().footswitches.setFootMode (tv::Footswitches::stomp);
         count ("footswitch pressed");
     }
 
@@ -246,7 +246,7 @@ private:
     void savePreset()
     {
         const auto file = presetFolder.getChildFile ("Soak " + juce::String (between (1, 6)) + ".json");
-        const auto error = processor.presets.savePreset (file);
+        const auto error = processor.parts().presets.savePreset (file);
         if (error.isNotEmpty())
             differences.add ("save failed: " + error);
         saved[file.getFullPathName()] = bytesOf (file);
@@ -276,13 +276,13 @@ private:
     void reopen (const juce::String& path, int millisecondsBeforeSaving)
     {
         const juce::File file (path);
-        if (const auto error = processor.presets.loadPreset (file); error.isNotEmpty())
+        if (const auto error = processor.parts().presets.loadPreset (file); error.isNotEmpty())
             differences.add ("open failed: " + error);
         letMessagesRun (millisecondsBeforeSaving);
         const int scene = theRig().currentScene();
-        if ((int) std::lround (processor.controls.rawScene()) != scene)
+        if ((int) std::lround (processor.parts().controls.rawScene()) != scene)
             differences.add (file.getFileName() + ": the scene parameter and the rig disagree");
-        processor.presets.savePreset (file);
+        processor.parts().presets.savePreset (file);
         const auto bytes = bytesOf (file);
         if (bytes != saved[path])
             differences.add (file.getFileName() + " came back different:\n" + bytes.toString());

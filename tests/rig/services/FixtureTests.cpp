@@ -165,13 +165,13 @@ TEST (FixturePlugin, RunsWithItsGainAndDelay)
 TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
 {
     const auto enableHosting = [] (BrevoxProcessor& p) {
-        p.externalFx.setStandalone (true);
-        p.externalFx.updateEnabled();
+        p.parts().externalFx.setStandalone (true);
+        p.parts().externalFx.updateEnabled();
     };
     testing_support::installFixture();
     testing_support::ProcessorHarness first (64);
     first.emptyRig();
-    auto& fx = first.processor->externalFx;
+    auto& fx = first.processor->parts().externalFx;
     enableHosting (*first.processor);
     scanNow (fx);
     const auto fixture = offeredFixture (fx);
@@ -181,11 +181,11 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     testing_support::setGain (*fx.instanceIn (2), 3.0f);
     fx.setBypass (2, true);
 
-    const auto preset = first.processor->presets.presetJson();
+    const auto preset = first.processor->parts().presets.presetJson();
     ASSERT_EQ (preset["externalFx"].size(), 4);
     EXPECT_TRUE (preset["externalFx"][1].isVoid());
     auto* kept = fx.instanceIn (0);
-    first.processor->presets.applyRigJson (preset);
+    first.processor->parts().presets.applyRigJson (preset);
     EXPECT_EQ (fx.instanceIn (0), kept);
 
     juce::MemoryBlock saved;
@@ -195,7 +195,7 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     second.emptyRig();
     enableHosting (*second.processor);
     second.processor->setStateInformation (saved.getData(), (int) saved.getSize());
-    auto& restored = second.processor->externalFx;
+    auto& restored = second.processor->parts().externalFx;
     ASSERT_TRUE (restored.info (0).loaded);
     ASSERT_TRUE (restored.info (2).loaded);
     EXPECT_FLOAT_EQ (gainOf (*restored.instanceIn (0)), 2.0f);

@@ -41,8 +41,8 @@ struct GridHarness
                              [this] (int footswitch) { learned.push_back (footswitch); } });
     }
 
-    rig::Rig& rig() { return processor.rig; }
-    std::shared_ptr<rig::Block> at (rig::Cell cell) { return processor.rig.referenceAt (cell).lock(); }
+    rig::Rig& rig() { return processor.parts().rig; }
+    std::shared_ptr<rig::Block> at (rig::Cell cell) { return processor.parts().rig.referenceAt (cell).lock(); }
 
     /** The grid as it paints now, on an opaque image. */
     juce::Image paint()
@@ -74,7 +74,7 @@ struct GridHarness
 
     const RigFonts fonts;
     BrevoxProcessor processor;
-    ui::GridView grid { processor.rig };
+    ui::GridView grid { processor.parts().rig };
     std::vector<rig::Cell> selections;
     std::vector<int> learned, splits, merges;
     int inputs = 0, outputs = 0;

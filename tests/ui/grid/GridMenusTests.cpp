@@ -279,7 +279,7 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
     testcat::TempFolder temp ("grid");
     const auto file = temp.folder.getChildFile ("Same.json");
     h.rig().addBlock ({ 0, 1, 0 }, "amp_brit");
-    ASSERT_TRUE (h.processor.presets.savePreset (file).isEmpty());
+    ASSERT_TRUE (h.processor.parts().presets.savePreset (file).isEmpty());
 
     const int results[] = { item::toggle, item::duplicate, item::otherLane, item::firstFootswitch + 3, item::leaveFootswitches,
                             item::firstModel + testing_support::catalogueIndex ("amp_twin"), item::learnMidi, item::remove };
@@ -289,7 +289,7 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
         const auto opened = targetOf (h, { 0, 1, 0 });
         const auto openedOn = opened.block.lock(); // kept alive, as a background file load may keep it
         const auto emptyCell = ui::MenuTarget { { 1, 1, 5 }, {} };
-        ASSERT_TRUE (h.processor.presets.loadPreset (file).isEmpty());
+        ASSERT_TRUE (h.processor.parts().presets.loadPreset (file).isEmpty());
         h.rig().assignFootswitch (3, h.at ({ 0, 1, 0 })->uid);
         const auto loaded = rigText (h.rig());
         ASSERT_EQ (h.at (opened.cell)->uid, openedOn->uid);

@@ -275,13 +275,13 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     GridWindow w;
     testcat::TempFolder temp ("gridwindow");
     const auto file = temp.folder.getChildFile ("Same.json");
-    ASSERT_TRUE (w.processor.presets.savePreset (file).isEmpty());
+    ASSERT_TRUE (w.processor.parts().presets.savePreset (file).isEmpty());
 
     const auto from = w.tileCentre ({ 1, 0, 0 });
     w.press (from);
     w.drag (from.translated (20.0f, 0.0f));
     ASSERT_TRUE (w.grid.isDragging());
-    ASSERT_TRUE (w.processor.presets.loadPreset (file).isEmpty()); // a footswitch or MIDI loads the same preset again
+    ASSERT_TRUE (w.processor.parts().presets.loadPreset (file).isEmpty()); // a footswitch or MIDI loads the same preset again
     const auto loaded = juce::JSON::toString (rig::writePreset (w.rig()));
     w.drag (w.tileCentre ({ 1, 0, 5 }));
     w.release (w.tileCentre ({ 1, 0, 5 }));

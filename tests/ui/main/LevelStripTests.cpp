@@ -44,7 +44,7 @@ Segments segmentsOf (const Painting& painting)
 
 void setMeters (BrevoxProcessor& p, float inLevel, float inHold, float leftHold, float rightHold)
 {
-    tv::MetersProbe meters { p.meters };
+    tv::MetersProbe meters { p.parts().meters };
     meters.level() = { -100.0f, inLevel, leftHold, rightHold };
     meters.hold() = { -100.0f, inHold, leftHold, rightHold };
 }
@@ -68,7 +68,7 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     EXPECT_EQ (strip.meterArea, juce::Rectangle<int> (8, 52, 62, 314));
     EXPECT_EQ (strip.knobArea, juce::Rectangle<int> (8, 366, 62, 72));
@@ -87,7 +87,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 {
     BrevoxProcessor processor;
     setMeters (processor, -12.0f, -6.0f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input);
     strip.setSize (78, 24 + 72 + 40 + 72); // meters 72 high: readout 20, gap 8, slack 4, column 40
     const auto segments = segmentsOf (paintStrip (strip));
     EXPECT_EQ (segments.lit + segments.dim, 13);
@@ -101,7 +101,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
 {
     BrevoxProcessor processor;
-    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
+    ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
     strip.setSize (104, 450);
     struct Case
     {
@@ -120,8 +120,8 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
     {
         SCOPED_TRACE (c.name);
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
-        tv::MetersProbe { processor.meters }.outputClip() = c.clipLight;
-        processor.road.setMonoOutput (c.mono);
+        tv::MetersProbe { processor.parts().meters }.outputClip() = c.clipLight;
+        processor.parts().road.setMonoOutput (c.mono);
         const auto bars = strip.bars();
         ASSERT_EQ (bars.size(), c.bars.size());
         for (size_t i = 0; i < bars.size(); ++i)
@@ -134,14 +134,14 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
             EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
         }
     }
-    processor.road.setMonoOutput (false);
+    processor.parts().road.setMonoOutput (false);
 }
 
 TEST (LevelStrip, HoldNearFullScaleIsMarkedRed)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -0.3f, -100.0f, -100.0f);
-    ui::LevelStrip strip (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input);
+    ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
     const auto painting = paintStrip (strip);
     const auto marks = painting.colourFills (juce::Colour (0xffff453a));
@@ -162,8 +162,8 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     ui::setLanguage (ui::Language::portuguese);
     {
         BrevoxProcessor lone;
-        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::input).routingText(), "ENTRADA");
-        EXPECT_EQ (ui::LevelStrip (lone.meters, lone.road, lone.parameters, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+        EXPECT_EQ (ui::LevelStrip (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::input).routingText(), "ENTRADA");
+        EXPECT_EQ (ui::LevelStrip (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
     }
 
     testing_support::SessionWithProcessor app;
@@ -176,14 +176,14 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     setup.outputChannels.setRange (2, 2, true);
     app.devices.setAudioDeviceSetup (setup, true);
     auto& p = app.processor;
-    ui::LevelStrip input (p.meters, p.road, p.parameters, ui::LevelStrip::input, &app.session),
-        output (p.meters, p.road, p.parameters, ui::LevelStrip::output, &app.session);
+    ui::LevelStrip input (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::input, &app.session),
+        output (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::output, &app.session);
     EXPECT_EQ (input.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
     EXPECT_EQ (output.routingText(), outputs + " 3/4");
-    app.processor.road.setMonoOutput (true);
+    app.processor.parts().road.setMonoOutput (true);
     EXPECT_EQ (output.routingText(), outputs + " 3/4 M");
-    app.processor.road.setMonoOutput (false);
+    app.processor.parts().road.setMonoOutput (false);
 
     // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
     setup.inputChannels.clear();
@@ -208,12 +208,12 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
         EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
 
     BrevoxProcessor processor;
-    ui::LevelStrip input (processor.meters, processor.road, processor.parameters, ui::LevelStrip::input),
-        output (processor.meters, processor.road, processor.parameters, ui::LevelStrip::output);
+    ui::LevelStrip input (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input),
+        output (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
     input.gainKnob.setValue (6.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
+    EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
     output.gainKnob.setValue (-12.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("out_gain")->load(), -12.0f);
+    EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("out_gain")->load(), -12.0f);
     EXPECT_EQ (input.gainKnob.getDoubleClickReturnValue(), 0.0);
 }
 } // namespace
@@ -225,11 +225,11 @@ TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChanged)
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     BrevoxProcessor processor;
-    tv::Meters meters { processor.tuner }; // readings of the test's own: the processor's timer updates its own
+    tv::Meters meters { processor.parts().tuner }; // readings of the test's own: the processor's timer updates its own
     tv::MetersProbe probe { meters };
     probe.level().fill (-100.0f);
     probe.hold().fill (-100.0f);
-    PaintedStrip strip (meters, processor.road, processor.parameters, ui::LevelStrip::output);
+    PaintedStrip strip (meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
     testing_support::OnScreen window (strip, 104, 450);
     // The strip's ticks run 30 times a second: a few to settle, then over 36 of them nothing is repainted.
     constexpr int tickHz = 30;

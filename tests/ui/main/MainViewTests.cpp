@@ -7,6 +7,7 @@
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -83,28 +84,28 @@ TEST (MainView, HeaderAndBodyLayout)
     SessionWithProcessor app;
     View view (app.processor, app.host());
     // As in the application, where the host-tempo key never shows.
-    view.getHeader().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    view.getHeader().resized();
-    EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
-    EXPECT_EQ (view.getHeader().getLayout().logo, juce::Rectangle<int> (16, 18, 126, 30));
-    EXPECT_EQ (view.getHeader().getLayout().presetBox, juce::Rectangle<int> (154, 10, 300, 46));
-    EXPECT_EQ (view.getHeader().getLayout().prevZone, juce::Rectangle<int> (154, 10, 32, 46));
-    EXPECT_EQ (view.getHeader().getLayout().nextZone, juce::Rectangle<int> (422, 10, 32, 46));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
-    EXPECT_EQ (view.getHeader().getLayout().usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
-    EXPECT_EQ (view.getHeader().getLayout().tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
-    EXPECT_EQ (view.getHeader().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
-    EXPECT_EQ (view.getHeader().getLayout().dividerX3, 1142);
-    EXPECT_EQ (view.getHeader().getLayout().dividerX2, 924);
-    EXPECT_EQ (view.getHeader().getLayout().dividerX1, 0); // the status key uses up the free span
-    EXPECT_EQ (view.getInputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
-    EXPECT_EQ (view.getOutputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
-    EXPECT_EQ (view.getBrowser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
+    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    ui::MainViewProbe { view }.header().resized();
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().logo, juce::Rectangle<int> (16, 18, 126, 30));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().presetBox, juce::Rectangle<int> (154, 10, 300, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().prevZone, juce::Rectangle<int> (154, 10, 32, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().nextZone, juce::Rectangle<int> (422, 10, 32, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX3, 1142);
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX2, 924);
+    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX1, 0); // the status key uses up the free span
+    EXPECT_EQ (ui::MainViewProbe { view }.inputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
+    EXPECT_EQ (ui::MainViewProbe { view }.outputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
 
 }
 
@@ -112,10 +113,10 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
 {
     BrevoxProcessor lone;
     View plain (lone);
-    plain.getHeader().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    plain.getHeader().resized();
-    EXPECT_FALSE (plain.getHeader().key (ui::HeaderBar::Key::status).isVisible());
-    EXPECT_EQ (plain.getHeader().getLayout().dividerX1, 707);
+    ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    ui::MainViewProbe { plain }.header().resized();
+    EXPECT_FALSE (ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::status).isVisible());
+    EXPECT_EQ (ui::MainViewProbe { plain }.header().getLayout().dividerX1, 707);
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -146,32 +147,32 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
 
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (view.getHeader().status().getDetail(), ui::tr ("Toque para configurar"));
-    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getDetail(), ui::tr ("Toque para configurar"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
-    view.getHeader().updateStatus();
-    EXPECT_EQ (view.getHeader().status().getTitle(), "Desk");
-    EXPECT_TRUE (view.getHeader().status().getDetail().startsWith ("48 kHz"));
-    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
-    app.processor.road.sessionLink().outputCut = false;
-    view.getHeader().updateStatus();
-    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xff34c759));
+    ui::MainViewProbe { view }.header().updateStatus();
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), "Desk");
+    EXPECT_TRUE (ui::MainViewProbe { view }.header().status().getDetail().startsWith ("48 kHz"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
+    app.processor.parts().road.sessionLink().outputCut = false;
+    ui::MainViewProbe { view }.header().updateStatus();
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     rig::AudioSessionProbe { app.session }.setLost (true);
-    view.getHeader().updateStatus();
-    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Interface desconectada"));
-    EXPECT_EQ (view.getHeader().status().getDetail(), "Desk");
-    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
+    ui::MainViewProbe { view }.header().updateStatus();
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Interface desconectada"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getDetail(), "Desk");
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
     rig::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
-    view.getHeader().updateStatus();
-    EXPECT_EQ (view.getHeader().status().getTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (view.getHeader().status().getLedColour(), juce::Colour (0xffff453a));
+    ui::MainViewProbe { view }.header().updateStatus();
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -204,16 +205,16 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Um")).isEmpty());
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Um")).isEmpty());
     View view (processor);
-    const int index = processor.presets.getPresetList().indexOf (presets.file ("Um"));
+    const int index = processor.parts().presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), tv::PresetLibrary::presetCode (index));
 
-    processor.presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (view.getHeader().currentPresetCode(), "--") << "another file where case matters";
-    processor.presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
+    processor.parts().presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--") << "another file where case matters";
+    processor.parts().presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
 
     struct Case
     {
@@ -222,8 +223,8 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     };
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
-        *processor.parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (view.getHeader().shownScene(), c.scene) << c.raw;
+        *processor.parts().parameters.getRawParameterValue ("snapshot") = c.raw;
+        EXPECT_EQ (ui::MainViewProbe { view }.header().shownScene(), c.scene) << c.raw;
     }
 }
 
@@ -231,18 +232,18 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
 {
     BrevoxProcessor processor;
     View view (processor);
-    tv::MetersProbe { processor.meters }.processLoad() = 1.3f;
-    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { view.getHeader().paint (g); });
+    tv::MetersProbe { processor.parts().meters }.processLoad() = 1.3f;
+    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { ui::MainViewProbe { view }.header().paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
     int logoPixels = 0;
-    for (int x = view.getHeader().getLayout().logo.getX(); x < view.getHeader().getLayout().logo.getRight(); ++x)
-        for (int y = view.getHeader().getLayout().logo.getY(); y < view.getHeader().getLayout().logo.getBottom(); ++y)
+    for (int x = ui::MainViewProbe { view }.header().getLayout().logo.getX(); x < ui::MainViewProbe { view }.header().getLayout().logo.getRight(); ++x)
+        for (int y = ui::MainViewProbe { view }.header().getLayout().logo.getY(); y < ui::MainViewProbe { view }.header().getLayout().logo.getBottom(); ++y)
             logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (logoPixels, 100);
-    EXPECT_GT (header.image.getPixelAt (view.getHeader().getLayout().dividerX2, 33).getBrightness(), header.image.getPixelAt (view.getHeader().getLayout().dividerX2, 19).getBrightness());
+    EXPECT_GT (header.image.getPixelAt (ui::MainViewProbe { view }.header().getLayout().dividerX2, 33).getBrightness(), header.image.getPixelAt (ui::MainViewProbe { view }.header().getLayout().dividerX2, 19).getBrightness());
     const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
     ASSERT_FALSE (cpu.empty());
-    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (view.getHeader().getLayout().usageBox.getRight() - 36), 0.01f);
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (ui::MainViewProbe { view }.header().getLayout().usageBox.getRight() - 36), 0.01f);
 }
 
 TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
@@ -261,11 +262,11 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (view.getHeader().memoryFraction(), 0.0f);
+    EXPECT_EQ (ui::MainViewProbe { view }.header().memoryFraction(), 0.0f);
     pumpFor (300); // at most six ticks of 50 ms
-    EXPECT_EQ (view.getHeader().memoryFraction(), 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return view.getHeader().memoryFraction() > 0.0f; }, 3000));
-    EXPECT_GT (view.getHeader().memoryMiB(), 1.0);
+    EXPECT_EQ (ui::MainViewProbe { view }.header().memoryFraction(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.header().memoryFraction() > 0.0f; }, 3000));
+    EXPECT_GT (ui::MainViewProbe { view }.header().memoryMiB(), 1.0);
 }
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
@@ -273,24 +274,24 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     PresetFiles presets;
     BrevoxProcessor processor;
     for (const auto* name : { "C", "B" })
-        ASSERT_TRUE (processor.presets.savePreset (presets.file (name)).isEmpty());
+        ASSERT_TRUE (processor.parts().presets.savePreset (presets.file (name)).isEmpty());
     View view (processor);
-    processor.footswitches.setFootMode (tv::Footswitches::preset);
-    const auto before = processor.presets.getCurrentPresetIndex();
+    processor.parts().footswitches.setFootMode (tv::Footswitches::preset);
+    const auto before = processor.parts().presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (view.getHeader().currentPresetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), tv::PresetLibrary::presetCode (before));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
     ASSERT_TRUE (copied.replaceWithText (R"({"name": "Vinda de fora", "paths": []})"));
-    ASSERT_TRUE (pumpUntil ([&] { return processor.presets.getCurrentPresetIndex() == before + 1; }, 3000))
+    ASSERT_TRUE (pumpUntil ([&] { return processor.parts().presets.getCurrentPresetIndex() == before + 1; }, 3000))
         << "the library reads the folder again within its second";
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (view.getHeader().currentPresetCode(), code) << "the header's code";
-    EXPECT_TRUE (view.getStageView().presetList().key().contains ("Vinda de fora")) << "the stage list";
-    const auto menu = itemsOf (view.getPresetActions().buildPresetMenu (processor.presets.getPresetList()));
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), code) << "the header's code";
+    EXPECT_TRUE (ui::MainViewProbe { view }.stageView().presetList().key().contains ("Vinda de fora")) << "the stage list";
+    const auto menu = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
 }
@@ -299,13 +300,13 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("A")).isEmpty());
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("B")).isEmpty());
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("A")).isEmpty());
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("B")).isEmpty());
     View view (processor);
     const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
-    processor.presets.restore ({}, presets.file ("B"));
+    processor.parts().presets.restore ({}, presets.file ("B"));
 
-    auto items = itemsOf (view.getPresetActions().buildPresetMenu (shown));
+    auto items = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (shown));
     EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
     EXPECT_EQ (items[0].text, ui::tr ("Novo preset"));
     ASSERT_EQ (items.back().sub.size(), 2u);
@@ -315,41 +316,41 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     EXPECT_TRUE (items.back().sub[1].ticked);
 
     // The menu names presets as the header does: a name renamed on the stage, which no file name could hold.
-    ASSERT_EQ (processor.presets.renamePreset (presets.file ("B"), "AC/DC: Back"), "");
-    EXPECT_EQ (itemsOf (view.getPresetActions().buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
+    ASSERT_EQ (processor.parts().presets.renamePreset (presets.file ("B"), "AC/DC: Back"), "");
+    EXPECT_EQ (itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
 
     View withDialog (processor, { nullptr, [] {} });
-    EXPECT_EQ (idsOf (itemsOf (withDialog.getPresetActions().buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (idsOf (itemsOf (ui::MainViewProbe { withDialog }.presetActions().buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
     // The folder changes while the menu is open: the result still names what the menu showed.
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("0 first")).isEmpty());
-    processor.presets.rereadPresetList();
-    processor.presets.restore ({}, juce::File());
-    view.getPresetActions().presetMenuResult (101, shown);
-    EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("B"));
-    const int loads = processor.presets.getPresetChangeCount();
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("0 first")).isEmpty());
+    processor.parts().presets.rereadPresetList();
+    processor.parts().presets.restore ({}, juce::File());
+    ui::MainViewProbe { view }.presetActions().presetMenuResult (101, shown);
+    EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), presets.file ("B"));
+    const int loads = processor.parts().presets.getPresetChangeCount();
     for (const int ignored : { 0, -1, 102, 99 })
-        view.getPresetActions().presetMenuResult (ignored, shown);
-    EXPECT_EQ (processor.presets.getPresetChangeCount(), loads);
+        ui::MainViewProbe { view }.presetActions().presetMenuResult (ignored, shown);
+    EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), loads);
 }
 
 TEST (MainView, NewPresetLeavesNoFileAndSceneA)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    processor.rig.setName ("Outro");
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Outro")).isEmpty());
-    processor.controls.selectScene (3);
+    processor.parts().rig.setName ("Outro");
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Outro")).isEmpty());
+    processor.parts().controls.selectScene (3);
     View view (processor);
-    const int before = processor.presets.getPresetChangeCount();
+    const int before = processor.parts().presets.getPresetChangeCount();
 
-    view.getPresetActions().presetMenuResult (1, {});
-    EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
-    EXPECT_EQ (processor.rig.getName(), "Novo preset");
-    EXPECT_TRUE (processor.status.text().isEmpty());
-    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
-    EXPECT_EQ (view.getHeader().shownScene(), 0);
+    ui::MainViewProbe { view }.presetActions().presetMenuResult (1, {});
+    EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
+    EXPECT_EQ (processor.parts().rig.getName(), "Novo preset");
+    EXPECT_TRUE (processor.parts().status.text().isEmpty());
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
+    EXPECT_EQ (ui::MainViewProbe { view }.header().shownScene(), 0);
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -397,20 +398,20 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Casa")).isEmpty());
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Casa")).isEmpty());
     View view (processor);
-    processor.rig.addBlock ({ 1, 0, 5 }, "dly_digital");
-    view.getPresetActions().save();
-    EXPECT_EQ (view.getPresetActions().getSaveDialog(), nullptr);
+    processor.parts().rig.addBlock ({ 1, 0, 5 }, "dly_digital");
+    ui::MainViewProbe { view }.presetActions().save();
+    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
     {
         const testing_support::FileSizeLimit fullDisk (16);
-        view.getPresetActions().save();
+        ui::MainViewProbe { view }.presetActions().save();
     }
-    EXPECT_TRUE (processor.status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (view.getBlockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
+    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
@@ -431,18 +432,18 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto before = processor.presets.getCurrentPresetFile();
-        view.getPresetActions().savePresetAs();
-        ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
-        view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (c.typed);
-        view.getPresetActions().saveDialogFinished (1);
+        const auto before = processor.parts().presets.getCurrentPresetFile();
+        ui::MainViewProbe { view }.presetActions().savePresetAs();
+        ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
+        ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (c.typed);
+        ui::MainViewProbe { view }.presetActions().saveDialogFinished (1);
         if (c.saved.isEmpty())
         {
-            EXPECT_EQ (processor.presets.getCurrentPresetFile(), before) << "nothing saved";
+            EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), before) << "nothing saved";
             continue;
         }
         const auto file = tv::PresetLibrary::presetFolder().getChildFile (c.saved);
-        EXPECT_EQ (processor.presets.getCurrentPresetFile(), file);
+        EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), file);
         EXPECT_TRUE (file.existsAsFile());
         EXPECT_EQ (tv::PresetLibrary::presetFileNamed (c.typed), file);
     }
@@ -452,18 +453,18 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
 {
     PresetFiles presets;
     BrevoxProcessor processor;
-    processor.rig.setName ("Aberto");
-    ASSERT_TRUE (processor.presets.savePreset (presets.file ("Aberto")).isEmpty());
-    processor.presets.restore ({}, juce::File());
+    processor.parts().rig.setName ("Aberto");
+    ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Aberto")).isEmpty());
+    processor.parts().presets.restore ({}, juce::File());
     View view (processor);
-    const int before = processor.presets.getPresetChangeCount();
-    view.getPresetActions().presetChosen (juce::File());
-    view.getPresetActions().presetChosen (tv::PresetLibrary::presetFolder());
-    view.getPresetActions().presetChosen (presets.file ("missing"));
-    EXPECT_EQ (processor.presets.getPresetChangeCount(), before);
-    view.getPresetActions().presetChosen (presets.file ("Aberto"));
-    EXPECT_EQ (processor.presets.getCurrentPresetFile(), presets.file ("Aberto"));
-    EXPECT_EQ (processor.presets.getPresetChangeCount(), before + 1);
+    const int before = processor.parts().presets.getPresetChangeCount();
+    ui::MainViewProbe { view }.presetActions().presetChosen (juce::File());
+    ui::MainViewProbe { view }.presetActions().presetChosen (tv::PresetLibrary::presetFolder());
+    ui::MainViewProbe { view }.presetActions().presetChosen (presets.file ("missing"));
+    EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before);
+    ui::MainViewProbe { view }.presetActions().presetChosen (presets.file ("Aberto"));
+    EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), presets.file ("Aberto"));
+    EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
 
     // The save-as question quotes the legal name.
     EXPECT_EQ (ui::PresetActions::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
@@ -476,32 +477,32 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "the starter capture is selected";
 
-    const auto& rigRef = processor.rig;
-    view.getGrid().select ({}); // no cell selected: the first free main-lane slot
+    const auto& rigRef = processor.parts().rig;
+    ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
     view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
-    EXPECT_EQ (view.getBrowser().shownCategory(), rig::Category::delay);
-    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "dly_tape");
 
-    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (view.getBlockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
+    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
+    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
-    EXPECT_EQ (view.getBrowser().shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (view.getBrowser().currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().file, plexi.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
             if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
-                processor.rig.addBlock ({ path, 0, slot }, "dly_digital");
-    view.getGrid().select ({});
+                processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
+    ui::MainViewProbe { view }.grid().select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (view.getBrowser().currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -509,7 +510,7 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     testing_support::BrowserFolders folders;
     BrevoxProcessor processor;
     View view (processor);
-    auto& browser = view.getBrowser();
+    auto& browser = ui::MainViewProbe { view }.browser();
 
     browser.searchBox().setText ("hall", false);
     browser.rebuild();
@@ -528,29 +529,29 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.currentMarks().typeValue, -1);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (browser.rows().size(), rows);
-    EXPECT_TRUE (view.getBlockPanel().showsEmptySlotHint());
-    EXPECT_EQ (view.getBlockPanel().shownUid(), -1);
+    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
+    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 {
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (view.getBlockPanel().shownUid(), processor.rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
-    processor.rig.removeBlock ({ 0, 0, 0 });
+    processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return view.getBlockPanel().showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (view.getBrowser().currentMarks().typeId.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint(); }, 2000));
+    EXPECT_TRUE (ui::MainViewProbe { view }.browser().currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
-    view.getPresetActions().newPreset();
-    ASSERT_TRUE (pumpUntil ([&] { return view.presetChangesFollowed() == processor.presets.getPresetChangeCount(); }, 2000));
-    EXPECT_EQ (view.getGrid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (view.getBlockPanel().shownUid(), processor.rig.blockAt ({ 0, 0, 0 })->uid);
-    EXPECT_FALSE (view.getBlockPanel().showsEmptySlotHint());
+    ui::MainViewProbe { view }.presetActions().newPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return view.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
+    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
+    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
 }
 } // namespace
 
@@ -560,29 +561,29 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     View view (app.processor, app.host());
     const auto indexOf = [&] (juce::Component& c) { return view.getIndexOfChildComponent (&c); };
 
-    app.processor.footswitches.showStageView (true);
-    app.processor.tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.getStageView().isVisible() && view.getTunerOverlay().isVisible(); }, 2000));
-    EXPECT_EQ (view.getStageView().getBounds(), view.getLocalBounds());
-    EXPECT_LT (indexOf (view.getStageView()), indexOf (view.getTunerOverlay()));
+    app.processor.parts().footswitches.showStageView (true);
+    app.processor.parts().tuner.setOpen (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() && ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
+    EXPECT_EQ (ui::MainViewProbe { view }.stageView().getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (ui::MainViewProbe { view }.stageView()), indexOf (ui::MainViewProbe { view }.tunerOverlay()));
 
-    view.getHeader().key (ui::HeaderBar::Key::midi).triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return view.getMidiOverlay().isVisible(); }, 2000));
-    EXPECT_LT (indexOf (view.getTunerOverlay()), indexOf (view.getMidiOverlay()));
+    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.midiOverlay().isVisible(); }, 2000));
+    EXPECT_LT (indexOf (ui::MainViewProbe { view }.tunerOverlay()), indexOf (ui::MainViewProbe { view }.midiOverlay()));
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
-    view.getMidiOverlay().setVisible (false);
-    view.getGrid().getCallbacks().learnFootswitch (4);
-    EXPECT_TRUE (view.getMidiOverlay().isVisible());
-    EXPECT_TRUE (app.processor.midiControl.isMidiLearning (rig::footswitchAction, 4));
+    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
+    ui::MainViewProbe { view }.grid().getCallbacks().learnFootswitch (4);
+    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 4));
 
-    view.getMidiOverlay().setVisible (false);
+    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
     view.optionsMenuResult (3);
-    EXPECT_TRUE (view.getMidiOverlay().isVisible());
+    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
 
-    app.processor.tuner.setOpen (false);
-    app.processor.footswitches.showStageView (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.getStageView().isVisible() && ! view.getTunerOverlay().isVisible(); }, 2000));
+    app.processor.parts().tuner.setOpen (false);
+    app.processor.parts().footswitches.showStageView (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.stageView().isVisible() && ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
 }
 
 namespace
@@ -624,17 +625,17 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
 {
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    const auto seen = seeThrough (view, view.getMidiOverlay());
+    const auto seen = seeThrough (view, ui::MainViewProbe { view }.midiOverlay());
 
-    view.getHeader().key (ui::HeaderBar::Key::midi).onClick();
-    ASSERT_TRUE (view.getMidiOverlay().isVisible());
-    EXPECT_TRUE (view.getMidiOverlay().isOpaque());
+    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).onClick();
+    ASSERT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isOpaque());
     EXPECT_TRUE (view.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    view.getMidiOverlay().closeButton.onClick();
-    EXPECT_FALSE (view.getMidiOverlay().isVisible());
-    EXPECT_FALSE (view.getMidiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+    ui::MainViewProbe { view }.midiOverlay().closeButton.onClick();
+    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (view.isCovered());
 }
 
@@ -659,26 +660,26 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         SessionWithProcessor app;
         View view (app.processor, app.host());
         const auto showStageView = [&] (bool open) {
-            app.processor.footswitches.showStageView (open);
-            ASSERT_TRUE (pumpUntil ([&] { return view.getStageView().isVisible() == open; }, 2000));
+            app.processor.parts().footswitches.showStageView (open);
+            ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() == open; }, 2000));
         };
         // The picture to match: the tuner see-through over what lies beneath it in the end.
         view.setBounds (c.sizeAfter);
         showStageView (c.stageViewAfter);
-        const auto seen = seeThrough (view, view.getTunerOverlay());
+        const auto seen = seeThrough (view, ui::MainViewProbe { view }.tunerOverlay());
         view.setBounds (editorSize);
 
         showStageView (c.stageViewFirst);
-        app.processor.tuner.setOpen (true);
-        ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 2000));
-        EXPECT_TRUE (view.getTunerOverlay().isOpaque());
+        app.processor.parts().tuner.setOpen (true);
+        ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
+        EXPECT_TRUE (ui::MainViewProbe { view }.tunerOverlay().isOpaque());
         showStageView (c.stageViewAfter);
         view.setBounds (c.sizeAfter);
         expectLooksSeeThrough (view, seen);
 
-        app.processor.tuner.setOpen (false);
-        ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 2000));
-        EXPECT_FALSE (view.getTunerOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+        app.processor.parts().tuner.setOpen (false);
+        ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
+        EXPECT_FALSE (ui::MainViewProbe { view }.tunerOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     }
 }
 
@@ -714,7 +715,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     auto& window = screen.window;
     // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): the
     // reading is held, and the box painted once with the reading it holds.
-    ui::HeaderBarProbe { view.getHeader() }.holdMemoryReading();
+    ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.holdMemoryReading();
     ASSERT_TRUE (pumpTicks (3, screen.tickHz));
     const auto quiet = [&] {
         return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
@@ -724,13 +725,13 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     ASSERT_TRUE (pumpTicks (40, screen.tickHz));
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
-    app.processor.tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.getTunerOverlay().isVisible(); }, 30000));
+    app.processor.parts().tuner.setOpen (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
-    auto& shown = *app.processor.rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (view.getBlockPanel().shownUid(), shown.uid);
-    tv::MetersProbe { app.processor.meters }.level().fill (-12.0f); // falls from there on every reading
+    auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
+    ASSERT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), shown.uid);
+    tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {
         shown.setLiveOn (! shown.isOn());
@@ -738,8 +739,8 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     }
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
-    app.processor.tuner.setOpen (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.getTunerOverlay().isVisible(); }, 30000));
+    app.processor.parts().tuner.setOpen (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
 }
 
 // A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's
@@ -755,8 +756,8 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     auto& view = screen.view;
     auto& window = screen.window;
 
-    tv::MetersProbe meters { app.processor.meters };
-    auto& block = *app.processor.rig.blockAt ({ 0, 0, 0 });
+    tv::MetersProbe meters { app.processor.parts().meters };
+    auto& block = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
     struct Case
     {
         const char* what;
@@ -766,10 +767,10 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", view.getOutputStrip(), view.getOutputStrip().meterArea,
+        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::MainViewProbe { view }.outputStrip().meterArea,
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", view.getHeader(), view.getHeader().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
-        { "the grid", view.getGrid(), view.getGrid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
+        { "the usage box", ui::MainViewProbe { view }.header(), ui::MainViewProbe { view }.header().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)
     {

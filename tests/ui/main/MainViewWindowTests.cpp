@@ -1,5 +1,6 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
@@ -117,7 +118,7 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { app.view().getHeader().showPresetMenu(); }, "main-view-preset-menu" },
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.header().showPresetMenu(); }, "main-view-preset-menu" },
                                       std::pair<std::function<void()>, const char*> { [&] { app.view().showOptionsMenu(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
@@ -134,36 +135,36 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     file.deleteFile();
 
     // A new rig has no file: the save key asks for a name, offering the rig's.
-    view.getPresetActions().save();
-    ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
-    auto* field = view.getPresetActions().getSaveDialog()->getTextEditor ("name");
+    ui::MainViewProbe { view }.presetActions().save();
+    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
+    auto* field = ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "Novo preset");
     pumpFor (150);
-    keepPicture (*view.getPresetActions().getSaveDialog(), "main-view-save-as-dialog");
+    keepPicture (*ui::MainViewProbe { view }.presetActions().getSaveDialog(), "main-view-save-as-dialog");
 
     // A blank name does nothing.
     field->setText ("   ");
-    view.getPresetActions().getSaveDialog()->exitModalState (1);
-    EXPECT_TRUE (pumpUntil ([&] { return view.getPresetActions().getSaveDialog() == nullptr; }, 2000));
-    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() == nullptr; }, 2000));
+    EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 
-    view.getPresetActions().savePresetAs();
-    view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (name);
-    view.getPresetActions().getSaveDialog()->exitModalState (1);
+    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (name);
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
-    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
-    EXPECT_EQ (app.processor.rig.getName(), name);
+    EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
+    EXPECT_EQ (app.processor.parts().rig.getName(), name);
     const auto saved = file.loadFileAsString();
 
     // The same name again: the question, and "Cancelar" keeps the file as it was.
-    app.processor.rig.addBlock ({ 1, 0, 6 }, "dly_digital");
-    view.getPresetActions().savePresetAs();
-    EXPECT_EQ (view.getPresetActions().getSaveDialog()->getTextEditor ("name")->getText(), name);
-    view.getPresetActions().getSaveDialog()->exitModalState (1);
+    app.processor.parts().rig.addBlock ({ 1, 0, 6 }, "dly_digital");
+    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->getText(), name);
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != view.getPresetActions().getSaveDialog(); }, 2000);
+        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 2000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -180,12 +181,12 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // The name in other capitals would set a second preset beside the first: the question, and "Cancelar" makes
     // none.
     const auto twin = tv::PresetLibrary::presetFolder().getChildFile (name.toUpperCase() + ".json");
-    view.getPresetActions().savePresetAs();
-    view.getPresetActions().getSaveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
-    view.getPresetActions().getSaveDialog()->exitModalState (1);
+    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
+    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
-                                         && twinQuestion != view.getPresetActions().getSaveDialog(); }, 2000));
+                                         && twinQuestion != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 2000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
@@ -194,7 +195,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
     pumpFor (100);
     EXPECT_FALSE (twin.existsAsFile());
-    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), file);
+    EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
     twin.deleteFile();
     file.deleteFile();
 }
@@ -213,9 +214,9 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     typed.deleteFile();
     offered.deleteFile();
 
-    view.getPresetActions().save();
-    ASSERT_NE (view.getPresetActions().getSaveDialog(), nullptr);
-    juce::Component::SafePointer<juce::AlertWindow> dialog (view.getPresetActions().getSaveDialog());
+    ui::MainViewProbe { view }.presetActions().save();
+    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (ui::MainViewProbe { view }.presetActions().getSaveDialog());
     ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
                                          && dialog->getPeer()->isFocused(); }, 3000))
         << "another process on the display kept the focus";
@@ -226,7 +227,7 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     ASSERT_TRUE (testing_support::pressReturnOnDisplay());
     EXPECT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); }, 3000));
     EXPECT_FALSE (offered.existsAsFile());
-    EXPECT_EQ (app.processor.rig.getName(), name);
+    EXPECT_EQ (app.processor.parts().rig.getName(), name);
     typed.deleteFile();
     offered.deleteFile();
 }
@@ -238,8 +239,8 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     EditorWindow app;
     auto& view = app.view();
     const auto before = desktopWindows();
-    view.getPresetActions().openPreset();
-    ASSERT_NE (view.getPresetActions().getChooser(), nullptr);
+    ui::MainViewProbe { view }.presetActions().openPreset();
+    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getChooser(), nullptr);
     auto* dialog = newWindow (before);
     ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";
     keepPicture (*dialog, "main-view-open-chooser");
@@ -247,7 +248,7 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     ASSERT_NE (box, nullptr);
     box->exitModalState (0);
     pumpFor (100);
-    EXPECT_EQ (app.processor.presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 }
 } // namespace
 
@@ -294,7 +295,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
 
-    for (auto* strip : { &w.view().getInputStrip(), &w.view().getOutputStrip() })
+    for (auto* strip : { &ui::MainViewProbe { w.view() }.inputStrip(), &ui::MainViewProbe { w.view() }.outputStrip() })
     {
         SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the

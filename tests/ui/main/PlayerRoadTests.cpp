@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/XErrors.h"
@@ -143,9 +144,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     window.setVisible (true);
     pumpFor (200);
     auto& view = *testing_support::childOfType<ui::MainView> (editor);
-    auto& grid = view.getGrid();
-    auto& browser = view.getBrowser();
-    auto& rigRef = processor.rig;
+    auto& grid = ui::MainViewProbe { view }.grid();
+    auto& browser = ui::MainViewProbe { view }.browser();
+    auto& rigRef = processor.parts().rig;
     Player player (window);
     keepPicture (editor, "road-0-start");
 
@@ -175,14 +176,14 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
     auto* capture = rigRef.blockAt ({ 0, 0, 0 });
-    ASSERT_TRUE (pumpUntil ([&] { return capture->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
+    ASSERT_TRUE (pumpUntil ([&] { return capture->getLoadedFile() == captureFile; }, 10000)) << processor.parts().status.text();
     keepPicture (editor, "road-2-capture-loaded");
 
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_FALSE (view.getBlockPanel().cards.empty());
+    ASSERT_FALSE (ui::MainViewProbe { view }.blockPanel().cards.empty());
     ui::BlockPanel::Card* card = nullptr;
-    for (auto& c : view.getBlockPanel().cards)
+    for (auto& c : ui::MainViewProbe { view }.blockPanel().cards)
         if (c->knob != nullptr && c->visible && c->param >= 0)
         {
             card = c.get();
@@ -200,9 +201,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-3-knob-turned");
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
-    player.click (view, view.getHeader().key (ui::HeaderBar::Key::save).getBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return view.getPresetActions().getSaveDialog() != nullptr; }, 2000));
-    auto& dialog = *view.getPresetActions().getSaveDialog(); // a modal dialog: the focus going elsewhere does not close it
+    player.click (view, ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() != nullptr; }, 2000));
+    auto& dialog = *ui::MainViewProbe { view }.presetActions().getSaveDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     press (*field, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
@@ -219,7 +220,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, view.getHeader().getLayout().presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::MainViewProbe { view }.header().getLayout().presetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -233,13 +234,13 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     }
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
-    EXPECT_EQ (processor.presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (view.getHeader().currentPresetCode(), "--");
+    EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
+    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 
     // 6. "Teste" again from the preset menu's list.
-    const int index = processor.presets.getPresetList().indexOf (presetFile);
+    const int index = processor.parts().presets.getPresetList().indexOf (presetFile);
     ASSERT_GE (index, 0);
     chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -258,14 +259,14 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
         chosen = press (*submenu, juce::KeyPress (juce::KeyPress::returnKey));
     }
     ASSERT_TRUE (chosen);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.presets.getCurrentPresetFile() == presetFile; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.parts().presets.getCurrentPresetFile() == presetFile; }, 3000));
 
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
     EXPECT_FLOAT_EQ (rigRef.blockAt ({ 0, 0, 2 })->value (param), turned);
     auto* reopened = rigRef.blockAt ({ 0, 0, 0 });
     ASSERT_NE (reopened, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return reopened->getLoadedFile() == captureFile; }, 10000)) << processor.status.text();
+    EXPECT_TRUE (pumpUntil ([&] { return reopened->getLoadedFile() == captureFile; }, 10000)) << processor.parts().status.text();
     pumpFor (120);
     keepPicture (editor, "road-6-reopened");
 

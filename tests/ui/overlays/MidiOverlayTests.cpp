@@ -56,7 +56,7 @@ struct MidiOverlayTest : ::testing::Test
 
     std::unique_ptr<ui::MidiOverlay> open()
     {
-        auto screen = std::make_unique<ui::MidiOverlay> (processor.midiControl);
+        auto screen = std::make_unique<ui::MidiOverlay> (processor.parts().midiControl);
         screen->setSize (editorWidth, editorHeight);
         return screen;
     }
@@ -92,7 +92,7 @@ struct MidiOverlayTest : ::testing::Test
     /** Replaces the map's bindings as an edit of the screen would, saved at once. */
     void setBindings (std::vector<MidiBinding> bindings)
     {
-        processor.midiControl.editMidiMap ([&bindings] (rig::MidiMap& map) { map.bindings = bindings; });
+        processor.parts().midiControl.editMidiMap ([&bindings] (rig::MidiMap& map) { map.bindings = bindings; });
     }
 };
 
@@ -222,10 +222,10 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
     setBindings ({ { rig::sceneAction, 0, rig::controlChangeKind, 0, 20, false },
                                    { rig::previousPresetAction, 0, rig::noteKind, 0, 60, false },
                                    { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } });
-    processor.midiControl.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
+    processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
     overlay = open();
     EXPECT_FALSE (overlay->pcToggle.getToggleState());
-    processor.midiControl.startMidiLearn (rig::tapTempoAction, 0);
+    processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
 
     click (overlay->defaultMapButton);
     const MidiBinding expected[] = {
@@ -235,7 +235,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         { 8, 0, 0, 0, 43, false }, { 4, 0, 0, 0, 44, false }, { 5, 0, 0, 0, 45, true },   { 9, 0, 0, 0, 46, true },
         { 10, 0, 0, 0, 47, true }, { 6, 0, 0, 0, 1, false },  { 6, 1, 0, 0, 2, false },
     };
-    const auto& bindings = processor.midiControl.getMidiMap().bindings;
+    const auto& bindings = processor.parts().midiControl.getMidiMap().bindings;
     const auto saved = savedBindings();
     ASSERT_EQ (bindings.size(), 19u);
     ASSERT_EQ (saved.size(), 19u);
@@ -245,11 +245,11 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         EXPECT_TRUE (same (bindings[i], expected[i]));
         EXPECT_TRUE (same (saved[i], expected[i]));
     }
-    EXPECT_TRUE (processor.midiControl.getMidiMap().pcSelectsPreset);
+    EXPECT_TRUE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
     EXPECT_TRUE (overlay->pcToggle.getToggleState());
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_TRUE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, false));
-    EXPECT_TRUE (processor.midiControl.isMidiLearning()) << "learning goes on";
+    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning()) << "learning goes on";
 
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 35  canal: todos");
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
@@ -276,7 +276,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
 {
     overlay->setVisible (true);
     click (row (footswitch1Row).learnButton);
-    EXPECT_TRUE (processor.midiControl.isMidiLearning());
+    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning());
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), amber);
     EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Cancelar");
@@ -285,7 +285,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
     // The audio thread queues it, the processor's timer learns it, the screen's timer shows it.
     receive (juce::MidiMessage::controllerEvent (3, 20, 127));
     EXPECT_TRUE (testcat::pumpUntil ([&] { return row (footswitch1Row).messageLabel.getText() == "CC 20  canal: todos"; }, 2000));
-    EXPECT_FALSE (processor.midiControl.isMidiLearning());
+    EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
     EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 20 = 127  (canal 3)"));
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
     EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Aprender");
@@ -304,10 +304,10 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
 TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
 {
     click (row (4).learnButton);
-    ASSERT_TRUE (processor.midiControl.isMidiLearning());
+    ASSERT_TRUE (processor.parts().midiControl.isMidiLearning());
     click (row (2).learnButton);
-    EXPECT_TRUE (processor.midiControl.isMidiLearning());
-    EXPECT_TRUE (processor.midiControl.isMidiLearning (rig::footswitchAction, 2));
+    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning());
+    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 2));
     EXPECT_EQ (row (4).messageLabel.getText(), "--");
     EXPECT_EQ (row (4).learnButton.getButtonText(), "Aprender");
     EXPECT_EQ (row (2).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
@@ -315,7 +315,7 @@ TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
     testcat::pumpFor (30);
     const int before = changes.count;
     click (row (2).learnButton);
-    EXPECT_FALSE (processor.midiControl.isMidiLearning());
+    EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
     EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count > before; }, 1000));
     EXPECT_EQ (row (2).learnButton.getButtonText(), "Aprender");
     EXPECT_FALSE (row (2).learnButton.getToggleState());
@@ -359,7 +359,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
     ASSERT_TRUE (row (footswitch1Row).latchToggle.isVisible());
 
     click (row (footswitch1Row).latchToggle);
-    const auto& bindings = processor.midiControl.getMidiMap().bindings;
+    const auto& bindings = processor.parts().midiControl.getMidiMap().bindings;
     ASSERT_EQ (bindings.size(), 3u);
     EXPECT_TRUE (bindings[0].latch && bindings[2].latch);
     EXPECT_FALSE (bindings[1].latch);
@@ -383,7 +383,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
 {
     click (overlay->pcToggle);
-    EXPECT_FALSE (processor.midiControl.getMidiMap().pcSelectsPreset);
+    EXPECT_FALSE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
     testcat::pumpFor (30);
@@ -396,12 +396,12 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
     {
         SCOPED_TRACE (learning ? "while learning" : "while idle");
         if (learning)
-            processor.midiControl.startMidiLearn (rig::sceneAction, 3);
+            processor.parts().midiControl.startMidiLearn (rig::sceneAction, 3);
         testcat::pumpFor (30);
         const int before = changes.count;
         overlay->setVisible (true);
         click (overlay->closeButton);
-        EXPECT_FALSE (processor.midiControl.isMidiLearning());
+        EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
         EXPECT_FALSE (overlay->isVisible());
         EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 1000));
     }
@@ -409,7 +409,7 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
 
 TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
 {
-    processor.midiControl.handleMidi (juce::MidiMessage::controllerEvent (1, 7, 1), 0.0);
+    processor.parts().midiControl.handleMidi (juce::MidiMessage::controllerEvent (1, 7, 1), 0.0);
     setBindings ({ { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false } });
     overlay->refresh();
     EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
@@ -421,18 +421,18 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     const auto failure = juce::String::fromUTF8 ("Não foi possível salvar o mapa MIDI: ") + file.getFullPathName();
 
     click (row (footswitch1Row).clearButton);
-    EXPECT_EQ (processor.midiControl.getMidiMap().bindings.size(), 1u) << "the edit stands in memory";
+    EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 1u) << "the edit stands in memory";
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
     EXPECT_EQ (textColour (overlay->statusLabel), failureRed);
 
     // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
     receive (juce::MidiMessage::controllerEvent (1, 9, 100));
     testcat::pumpFor (250);
-    EXPECT_EQ (processor.midiControl.lastReceived(), (tv::ReceivedMidi { rig::controlChangeKind, 9, 100, 1 }));
+    EXPECT_EQ (processor.parts().midiControl.lastReceived(), (tv::ReceivedMidi { rig::controlChangeKind, 9, 100, 1 }));
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
-    processor.midiControl.startMidiLearn (rig::tapTempoAction, 0);
+    processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.midiControl.isMidiLearning(); }, 2000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().midiControl.isMidiLearning(); }, 2000));
     testcat::pumpFor (150);
     EXPECT_EQ (overlay->statusLabel.getText(), failure);
 
@@ -459,7 +459,7 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
     overlay->setVisible (true);
     testing_support::OnScreen window (*overlay, 1240, 870);
     window.click (overlay->defaultMapButton.getBounds().getCentre());
-    EXPECT_EQ (processor.midiControl.getMidiMap().bindings.size(), 19u);
+    EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 19u);
 
     // Row 1's message in the primary text colour, where its label stands on the screen.
     const auto message = row (footswitch1Row).messageLabel.getScreenBounds() - window.getScreenPosition();

@@ -42,7 +42,7 @@ struct TunerOverlayTest : ::testing::Test
     const bool settingsCleared = (rig::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
     const testing_support::RigFonts fonts;
     BrevoxProcessor processor;
-    ui::TunerOverlay overlay { processor.tuner, processor.settings, processor };
+    ui::TunerOverlay overlay { processor.parts().tuner, processor.parts().settings, processor };
     double phase = 0.0;
 
     TunerOverlayTest()
@@ -312,7 +312,7 @@ TEST_F (TunerOverlayTest, ReadsASineThroughTheProcessorAndFollowsTheReference)
     EXPECT_NEAR (readings[2].cents, 0.0, 1.0);
 
     overlay.referenceSlider.setValue (442.0, juce::sendNotificationSync);
-    EXPECT_EQ (processor.tuner.reference(), 442.0f);
+    EXPECT_EQ (processor.parts().tuner.reference(), 442.0f);
     tick();
     ASSERT_TRUE (overlay.reading.valid);
     EXPECT_EQ (overlay.reading.note, 45);
@@ -330,7 +330,7 @@ TEST_F (TunerOverlayTest, ReadsASineThroughTheProcessorAndFollowsTheReference)
 
 TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
 {
-    processor.tuner.setReference (442.0f); // a steady deviation keeps the strobe moving
+    processor.parts().tuner.setReference (442.0f); // a steady deviation keeps the strobe moving
     play (110.0, 24000);
     testcat::pumpFor (200);
     EXPECT_FALSE (overlay.reading.valid) << "hidden: no analysis";
@@ -347,14 +347,14 @@ TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
 
 TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
 {
-    ASSERT_TRUE (processor.tuner.mutesOutput()) << "muted while tuning by default";
+    ASSERT_TRUE (processor.parts().tuner.mutesOutput()) << "muted while tuning by default";
     EXPECT_TRUE (overlay.muteButton.getToggleState());
     EXPECT_EQ (overlay.referenceSlider.getValue(), 440.0);
     EXPECT_EQ (overlay.referenceSlider.getTextFromValue (432.0), "432 Hz");
 
     overlay.referenceSlider.setValue (432.0, juce::sendNotificationSync);
     overlay.muteButton.triggerClick();
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.tuner.mutesOutput(); }, 1000));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 1000));
     EXPECT_FALSE (overlay.muteButton.getToggleState());
 
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
@@ -363,14 +363,14 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
 
     ASSERT_TRUE (rig::appSettings().reload());
     BrevoxProcessor restarted;
-    EXPECT_EQ (restarted.tuner.reference(), 432.0f);
-    EXPECT_FALSE (restarted.tuner.mutesOutput());
-    ui::TunerOverlay reopened (restarted.tuner, restarted.settings, restarted);
+    EXPECT_EQ (restarted.parts().tuner.reference(), 432.0f);
+    EXPECT_FALSE (restarted.parts().tuner.mutesOutput());
+    ui::TunerOverlay reopened (restarted.parts().tuner, restarted.parts().settings, restarted);
     EXPECT_EQ (reopened.referenceSlider.getValue(), 432.0);
     EXPECT_FALSE (reopened.muteButton.getToggleState());
 
     // The mute follows the tuner's flag on every tick, whoever changed it.
-    processor.tuner.setMutesOutput (true);
+    processor.parts().tuner.setMutesOutput (true);
     overlay.timerCallback();
     EXPECT_TRUE (overlay.muteButton.getToggleState());
 }
@@ -383,13 +383,13 @@ TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
         int count = 0;
     } changes;
     processor.addChangeListener (&changes);
-    processor.tuner.setOpen (true);
-    processor.tuner.setMutesOutput (false);
+    processor.parts().tuner.setOpen (true);
+    processor.parts().tuner.setMutesOutput (false);
 
     overlay.closeButton.triggerClick();
     EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == 1; }, 1000));
-    EXPECT_FALSE (processor.tuner.isOpen());
-    EXPECT_FALSE (processor.tuner.mutesOutput());
+    EXPECT_FALSE (processor.parts().tuner.isOpen());
+    EXPECT_FALSE (processor.parts().tuner.mutesOutput());
     processor.removeChangeListener (&changes);
 }
 
@@ -398,8 +398,8 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     play (110.0, 24000);
-    processor.tuner.setOpen (true);
-    const bool mute = processor.tuner.mutesOutput();
+    processor.parts().tuner.setOpen (true);
+    const bool mute = processor.parts().tuner.mutesOutput();
     overlay.setVisible (true);
     testing_support::OnScreen window (overlay, 1240, 870);
     const auto panel = overlay.panelArea;
@@ -422,11 +422,11 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     // Neither the backdrop nor the panel take clicks; the close button does, through the same window.
     for (const auto point : { juce::Point<int> (40, 40), juce::Point<int> (panel.getX() + 20, panel.getY() + 200), panel.getCentre() })
         window.click (point);
-    EXPECT_TRUE (processor.tuner.isOpen());
-    EXPECT_EQ (processor.tuner.mutesOutput(), mute);
+    EXPECT_TRUE (processor.parts().tuner.isOpen());
+    EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
     EXPECT_TRUE (overlay.isVisible());
     window.click (overlay.closeButton.getBounds().getCentre());
-    EXPECT_FALSE (processor.tuner.isOpen());
-    EXPECT_EQ (processor.tuner.mutesOutput(), mute);
+    EXPECT_FALSE (processor.parts().tuner.isOpen());
+    EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
 }
 } // namespace

@@ -17,7 +17,7 @@ using Cards = BlockPanelTest;
 TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 {
     auto& block = delay();
-    p.rig.setScene (3);
+    p.parts().rig.setScene (3);
     panel.showBlock (block.uid);
     auto& knob = *panel.cards[0]->knob; // "time"
     const auto otherScenes = [&] {
@@ -27,13 +27,13 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
         return v;
     };
     const auto before = otherScenes();
-    const auto* runtime = &testcat::playingSnapshot (p.rig);
+    const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
 
     knob.setValue (1234.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (block.value (0), 1234.0f);
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
-    EXPECT_EQ (&testcat::playingSnapshot (p.rig), runtime); // no rebuild
+    EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // no rebuild
     EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
 
     // Double click, and a click with Alt held, bring back the default.

@@ -19,7 +19,7 @@ struct BlockPanelTest : UserFolderTest
         panel.setSize (900, 400);
     }
 
-    rig::Block& blockAt (int path, int lane, int slot) { return *p.rig.blockAt ({ path, lane, slot }); }
+    rig::Block& blockAt (int path, int lane, int slot) { return *p.parts().rig.blockAt ({ path, lane, slot }); }
     rig::Block& capture() { return blockAt (0, 0, 0); }
     rig::Block& delay() { return blockAt (1, 0, 0); }
 
@@ -42,7 +42,7 @@ struct BlockPanelTest : UserFolderTest
         return preset;
     }
 
-    ui::BlockPanel panel { { p.rig, p.footswitches, p.blockPresets, p.status, p.settings } };
+    ui::BlockPanel panel { { p.parts().rig, p.parts().footswitches, p.parts().blockPresets, p.parts().status, p.parts().settings } };
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

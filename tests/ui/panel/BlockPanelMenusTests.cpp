@@ -167,16 +167,16 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
         if (catalogue[i].id == "dly_tape")
             tape = (int) i;
     panel.menus.handleBlockMenuResult (200 + tape, target);
-    ASSERT_NE (p.rig.findBlock (uid), nullptr);
-    EXPECT_EQ (p.rig.findBlock (uid)->type->id, "dly_tape");
+    ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
+    EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
     EXPECT_EQ (panel.shownUid(), uid);
     EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Tape Delay"));
     EXPECT_NE (panel.shownBlock(), nullptr);
 
     // "Remover bloco" clears the panel at once.
-    open (*p.rig.findBlock (uid));
+    open (*p.parts().rig.findBlock (uid));
     panel.menus.handleBlockMenuResult (6, target);
-    EXPECT_EQ (p.rig.findBlock (uid), nullptr);
+    EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (panel.shownUid(), -1);
     EXPECT_TRUE (panel.cards.empty());
 }
@@ -220,8 +220,8 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_TRUE (find (items, ui::tr ("Remover controle de expressao"))->enabled);
 
     panel.menus.handleExpressionMenuResult (1, target);
-    ASSERT_EQ (p.rig.expressionAssigns (0).size(), 1u);
-    EXPECT_EQ (p.rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
+    ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
+    EXPECT_EQ (p.parts().rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
     items = open (mix);
     EXPECT_TRUE (find (items, pedal (1))->ticked);
     ASSERT_NE (find (items, range (1)), nullptr);
@@ -233,26 +233,26 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     // A ticked item removes from its own pedal only; the remove item from both.
     panel.menus.handleExpressionMenuResult (2, target);
     panel.menus.handleExpressionMenuResult (1, target);
-    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
-    EXPECT_EQ (p.rig.expressionAssigns (1).size(), 1u);
+    EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
+    EXPECT_EQ (p.parts().rig.expressionAssigns (1).size(), 1u);
     panel.menus.handleExpressionMenuResult (1, target);
     panel.menus.handleExpressionMenuResult (10, target);
-    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
-    EXPECT_TRUE (p.rig.expressionAssigns (1).empty());
+    EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
+    EXPECT_TRUE (p.parts().rig.expressionAssigns (1).empty());
 }
 
 TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
 {
     auto& nam = capture();
-    p.rig.assignFootswitch (1, nam.uid);
-    p.rig.setFootswitchFunctions (2, {}, { { delay().uid, "mix", 0.0f, 50.0f } });
-    p.rig.setFootswitchName (2, "Solo");
-    p.rig.setFootswitchFunctions (3, {}, { { 999, "mix", 0.0f, 50.0f } }); // names no block
+    p.parts().rig.assignFootswitch (1, nam.uid);
+    p.parts().rig.setFootswitchFunctions (2, {}, { { delay().uid, "mix", 0.0f, 50.0f } });
+    p.parts().rig.setFootswitchName (2, "Solo");
+    p.parts().rig.setFootswitchFunctions (3, {}, { { 999, "mix", 0.0f, 50.0f } }); // names no block
     const auto items = open (mix);
     const auto rows = itemsOf (*find (items, ui::tr ("Atribuir a footswitch"))->subMenu);
     ASSERT_EQ (rows.size(), 12u);
     EXPECT_EQ (rows[0].text, "FS 1");
-    EXPECT_EQ (rows[1].text, "FS 2  (" + p.footswitches.footswitchBlockName (1) + ")");
+    EXPECT_EQ (rows[1].text, "FS 2  (" + p.parts().footswitches.footswitchBlockName (1) + ")");
     EXPECT_EQ (rows[2].text, "FS 3  (Solo)");
     EXPECT_EQ (rows[3].text, "FS 4");
     for (int r = 0; r < 12; ++r)
@@ -262,11 +262,11 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
         EXPECT_FALSE (rows[(size_t) r].ticked);
     }
 
-    p.footswitches.setFootMode (tv::Footswitches::scene);
+    p.parts().footswitches.setFootMode (tv::Footswitches::scene);
     panel.menus.handleExpressionMenuResult (102, target);
-    EXPECT_EQ (p.footswitches.getFootMode(), (int) tv::Footswitches::stomp);
-    EXPECT_TRUE (p.footswitches.isStageViewOpen());
-    const auto pending = p.footswitches.takePendingAssign();
+    EXPECT_EQ (p.parts().footswitches.getFootMode(), (int) tv::Footswitches::stomp);
+    EXPECT_TRUE (p.parts().footswitches.isStageViewOpen());
+    const auto pending = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (pending.row, 2);
     EXPECT_EQ (pending.uid, delay().uid);
     EXPECT_EQ (pending.param, "mix");

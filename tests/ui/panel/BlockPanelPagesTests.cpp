@@ -33,7 +33,7 @@ struct Pages : BlockPanelTest
 TEST_F (Pages, InputPageEditsTheGate)
 {
     panel.showBlock (delay().uid);
-    const auto* runtime = &testcat::playingSnapshot (p.rig);
+    const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
     EXPECT_TRUE (panel.showsRigPage());
     EXPECT_EQ (panel.pages.regionPath(), -1);
@@ -48,15 +48,15 @@ TEST_F (Pages, InputPageEditsTheGate)
 
     auto& release = *panel.cards[2]->knob;
     release.setValue (release.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
-    EXPECT_NEAR (p.rig.ioSettings().gateRelease.get(), 100.0f, 1e-3f);
+    EXPECT_NEAR (p.parts().rig.ioSettings().gateRelease.get(), 100.0f, 1e-3f);
     EXPECT_EQ (panel.cards[2]->value->getText(), "100 ms");
     panel.cards[1]->knob->setValue (-40.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (p.rig.ioSettings().gateThreshold.get(), -40.0f);
+    EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().gateThreshold.get(), -40.0f);
     EXPECT_EQ (panel.cards[1]->value->getText(), "-40.0 dB");
-    const bool gate = p.rig.ioSettings().gateOn.get();
+    const bool gate = p.parts().rig.ioSettings().gateOn.get();
     panel.cards[0]->toggle->mouseDown (testing_support::mouseEventOn (*panel.cards[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_NE (p.rig.ioSettings().gateOn.get(), gate);
-    EXPECT_EQ (&testcat::playingSnapshot (p.rig), runtime);
+    EXPECT_NE (p.parts().rig.ioSettings().gateOn.get(), gate);
+    EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime);
 }
 
 TEST_F (Pages, OutputPageEditsTheOutputStage)
@@ -73,9 +73,9 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 2); // right route starts on R
 
     routeL.setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (p.rig.ioSettings().outRouteL.get(), 3);
+    EXPECT_EQ (p.parts().rig.ioSettings().outRouteL.get(), 3);
     panel.cards[2]->knob->setValue (-30.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (p.rig.ioSettings().outBalance.get(), -0.3f);
+    EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().outBalance.get(), -0.3f);
     EXPECT_EQ (panel.cards[2]->value->getText(), "L30");
     panel.cards[3]->knob->setValue (0.5, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[3]->value->getText(), ui::tr ("Mono"));
@@ -83,11 +83,11 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     // The mono check is heard but never stored in a preset.
     auto& mono = *panel.cards[7]->toggle;
     mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (p.rig.ioSettings().outMonoListen.get());
-    EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.rig)).containsIgnoreCase ("mono"));
+    EXPECT_TRUE (p.parts().rig.ioSettings().outMonoListen.get());
+    EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.parts().rig)).containsIgnoreCase ("mono"));
 
     // The page shows the values the rig had when it was built.
-    p.rig.ioSettings().outWidth.set (45.0f);
+    p.parts().rig.ioSettings().outWidth.set (45.0f);
     panel.buildOutputCards();
     EXPECT_DOUBLE_EQ (panel.cards[3]->knob->getValue(), 45.0);
     EXPECT_EQ (panel.cards[3]->value->getText(), "45%");
@@ -96,7 +96,7 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
 
 TEST_F (Pages, SplitPageFollowsTheSplitType)
 {
-    p.rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
+    p.parts().rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
     panel.showSplit (0);
     EXPECT_EQ (panel.headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
     EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("O que vai para cada linha"));
@@ -118,7 +118,7 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     {
         SCOPED_TRACE (c.name);
         panel.cards[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
-        EXPECT_EQ (p.rig.pathMix (0).splitType.get(), c.index);
+        EXPECT_EQ (p.parts().rig.pathMix (0).splitType.get(), c.index);
         // The cards of the new type replace the old ones once the list has finished its change.
         EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
         if (c.index == 3)
@@ -127,16 +127,16 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
             EXPECT_EQ (panel.cards[1]->value->getText(), "500 Hz");
             crossover.setValue (1000.0, juce::sendNotificationSync);
             EXPECT_EQ (panel.cards[1]->value->getText(), "1.00 kHz");
-            EXPECT_FLOAT_EQ (p.rig.pathMix (0).crossover.get(), 1000.0f);
+            EXPECT_FLOAT_EQ (p.parts().rig.pathMix (0).crossover.get(), 1000.0f);
         }
     }
 
     // The selectors move the region and rebuild.
     panel.pages.endSelector().setSelectedId (6, juce::sendNotificationSync);
-    EXPECT_EQ (p.rig.mergeSlot (0), 6);
-    EXPECT_EQ (p.rig.splitSlot (0), 2);
+    EXPECT_EQ (p.parts().rig.mergeSlot (0), 6);
+    EXPECT_EQ (p.parts().rig.splitSlot (0), 2);
     int start = 0, end = 0;
-    p.rig.getParallelRegion (0, start, end);
+    p.parts().rig.getParallelRegion (0, start, end);
     EXPECT_EQ (end, 6);
     EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 6);
 }
@@ -157,15 +157,15 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_EQ (panel.cards[0]->value->getText(), "-48.0 dB");
     levelA.setValue (100.0, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[0]->value->getText(), "12.0 dB");
-    EXPECT_FLOAT_EQ (p.rig.pathMix (1).levelA.get(), 12.0f);
+    EXPECT_FLOAT_EQ (p.parts().rig.pathMix (1).levelA.get(), 12.0f);
     panel.cards[3]->knob->setValue (0.3, juce::sendNotificationSync);
     EXPECT_EQ (panel.cards[3]->value->getText(), "R0");
 
-    const auto* runtime = &testcat::playingSnapshot (p.rig);
+    const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     auto& muteB = *panel.cards[6]->toggle;
     muteB.mouseDown (testing_support::mouseEventOn (muteB, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (p.rig.pathMix (1).muteB.get());
-    EXPECT_EQ (&testcat::playingSnapshot (p.rig), runtime); // heard from the next buffer, with no new runtime
+    EXPECT_TRUE (p.parts().rig.pathMix (1).muteB.get());
+    EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // heard from the next buffer, with no new runtime
 }
 } // namespace
 
@@ -173,16 +173,16 @@ namespace
 {
 TEST_F (Pages, MutingBothLanesFadesTheRegionOutFromTheNextBuffer)
 {
-    p.rig.clear ("Mixer");
-    p.rig.addBlock ({ 1, 0, 0 }, "util_volume");
-    p.rig.addBlock ({ 1, 1, 0 }, "util_gain");
+    p.parts().rig.clear ("Mixer");
+    p.parts().rig.addBlock ({ 1, 0, 0 }, "util_volume");
+    p.parts().rig.addBlock ({ 1, 1, 0 }, "util_gain");
     panel.showMerge (1);
-    const auto* runtime = &testcat::playingSnapshot (p.rig);
+    const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     juce::AudioBuffer<float> buffer (2, 512);
     const auto run = [&] {
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 512);
-        p.rig.runSection (buffer, 512, {}, {});
+        p.parts().rig.runSection (buffer, 512, {}, {});
         return buffer.getMagnitude (448, 64);
     };
     const float open = run();
@@ -196,6 +196,6 @@ TEST_F (Pages, MutingBothLanesFadesTheRegionOutFromTheNextBuffer)
     // The merge fades the lanes out from the next buffer on, and they are silent by the one after.
     EXPECT_LT (run(), 0.5f * open);
     EXPECT_LT (run(), 1e-4f);
-    EXPECT_EQ (&testcat::playingSnapshot (p.rig), runtime);
+    EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime);
 }
 } // namespace

@@ -88,12 +88,12 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 {
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
-    p.status.show ("Preset carregado: Clean");
+    p.parts().status.show ("Preset carregado: Clean");
     panel.showBlock (capture().uid);
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
 
     const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
-    p.status.show (error);
+    p.parts().status.show (error);
     EXPECT_EQ (panel.footerText(), ui::trAuto (error));
     panel.showSplit (0);
     EXPECT_EQ (panel.footerText(), ui::trAuto (error)) << "a page in between is no other block";
@@ -102,14 +102,14 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 
     panel.showBlock (delay().uid);
     EXPECT_EQ (panel.footerText(), hint);
-    p.status.show ("Preset salvo: Clean");
+    p.parts().status.show ("Preset salvo: Clean");
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
 {
     auto& block = delay();
-    p.rig.setScene (1);
+    p.parts().rig.setScene (1);
     panel.showBlock (block.uid);
     panel.onButton.triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
@@ -153,7 +153,7 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid;
-    p.rig.removeBlock ({ 0, 0, 0 });
+    p.parts().rig.removeBlock ({ 0, 0, 0 });
     EXPECT_EQ (panel.shownUid(), uid);
     EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
     EXPECT_TRUE (panel.cards.empty());
@@ -162,9 +162,9 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 {
     auto& block = delay();
-    p.rig.assignFootswitch (0, block.uid);
-    p.rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
-    p.rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
+    p.parts().rig.assignFootswitch (0, block.uid);
+    p.parts().rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
+    p.parts().rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
     panel.showBlock (block.uid);
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
     EXPECT_EQ (panel.chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
@@ -185,7 +185,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (panel.footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
-    p.status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
+    p.parts().status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
     EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 
@@ -220,8 +220,8 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu2;
     ASSERT_TRUE (panel.menus.makeExpressionMenu (lastParam, menu2, paramMenu));
 
-    p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
-    auto* fresh = p.rig.findBlock (uid);
+    p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
+    auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
     ASSERT_EQ (fresh->type->id, "util_volume");
     const auto before = allValues (*fresh);
@@ -238,10 +238,10 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 
     EXPECT_EQ (allValues (*fresh), before);
     EXPECT_TRUE (fresh->isOn());
-    EXPECT_EQ (p.rig.findBlock (uid), fresh);
-    EXPECT_EQ (p.rig.expressionAssigns (0).size() + p.rig.expressionAssigns (1).size(), 0u);
-    EXPECT_EQ (p.footswitches.takePendingAssign().row, -1);
-    EXPECT_FALSE (p.footswitches.isStageViewOpen());
+    EXPECT_EQ (p.parts().rig.findBlock (uid), fresh);
+    EXPECT_EQ (p.parts().rig.expressionAssigns (0).size() + p.parts().rig.expressionAssigns (1).size(), 0u);
+    EXPECT_EQ (p.parts().footswitches.takePendingAssign().row, -1);
+    EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
@@ -258,21 +258,21 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    const auto failure = p.blockPresets.saveBlockPreset (block.uid, "Clean");
+    const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
-    EXPECT_EQ (p.status.text(), failure);
+    EXPECT_EQ (p.parts().status.text(), failure);
     EXPECT_EQ (panel.footerText(), ui::trAuto (failure));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
     ASSERT_TRUE (panel.menus.makeBlockMenu (menu, target));
-    p.status.show ({});
+    p.parts().status.show ({});
     panel.menus.handleBlockMenuResult (2, target);
-    EXPECT_TRUE (p.status.text().startsWith ("Nao foi possivel salvar: "));
+    EXPECT_TRUE (p.parts().status.text().startsWith ("Nao foi possivel salvar: "));
     folder.deleteFile();
     panel.menus.handleBlockMenuResult (2, target);
-    EXPECT_EQ (p.status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
+    EXPECT_EQ (p.parts().status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
     EXPECT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 }
 } // namespace

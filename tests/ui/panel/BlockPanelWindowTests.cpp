@@ -120,9 +120,9 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
 {
     auto& block = delay();
     const int mix = block.type->paramIndex ("mix");
-    p.rig.assignFootswitch (0, block.uid);
-    p.rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
-    p.rig.setScene (2);
+    p.parts().rig.assignFootswitch (0, block.uid);
+    p.parts().rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
+    p.parts().rig.setScene (2);
     panel.showBlock (block.uid);
     keepPicture (panel, "block-panel-dly-digital.png");
 
@@ -199,14 +199,14 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     // The toe may go below the heel: the pedal then works the other way round.
     editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
     editor->toeSlider.setValue (20.0, juce::sendNotificationSync);
-    ASSERT_EQ (p.rig.expressionAssigns (0).size(), 1u);
-    EXPECT_FLOAT_EQ (p.rig.expressionAssigns (0)[0].min, 0.8f);
-    EXPECT_FLOAT_EQ (p.rig.expressionAssigns (0)[0].max, 0.2f);
+    ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
+    EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].min, 0.8f);
+    EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
-    p.presets.applyRigJson (presetReusingUid (uid, "util_volume"));
+    p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return panel.menus.rangeEditor() == nullptr; }, 2000));
-    EXPECT_TRUE (p.rig.expressionAssigns (0).empty());
+    EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
 
 TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
@@ -242,12 +242,12 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
-    EXPECT_EQ (p.status.text(), "Ajustes do bloco salvos: Clean Amb");
+    EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
     panel.menus.handleBlockMenuResult (1, target);
     ASSERT_NE (panel.menus.saveDialog(), nullptr);
-    p.presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
+    p.parts().presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
@@ -260,13 +260,13 @@ TEST_F (PanelOnScreen, OtherPages)
     keepPicture (panel, "block-panel-input.png");
     panel.buildOutputCards();
     keepPicture (panel, "block-panel-output.png");
-    p.rig.addBlock ({ 0, 1, 2 }, "util_volume");
-    p.rig.pathMix (0).splitType.set (3);
+    p.parts().rig.addBlock ({ 0, 1, 2 }, "util_volume");
+    p.parts().rig.pathMix (0).splitType.set (3);
     panel.showSplit (0);
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);
     keepPicture (panel, "block-panel-merge.png");
-    p.status.show ("Nao foi possivel salvar: /sem/permissao/Clean.json");
+    p.parts().status.show ("Nao foi possivel salvar: /sem/permissao/Clean.json");
     p.sendSynchronousChangeMessage();
     panel.showBlock (capture().uid);
     keepPicture (panel, "block-panel-capture-with-status.png");

@@ -28,7 +28,7 @@ struct JackSession
 
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
-    rig::AudioSession session { devices, processor.road.sessionLink(), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.parts().road.sessionLink(), rig::appSettings(), [] {} };
 };
 
 TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
@@ -42,7 +42,7 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
     }
     ui::setLanguage (ui::Language::portuguese);
     jack->session.rebuildChoices();
-    ui::AudioSetupScreen screen (jack->processor.road, jack->processor.meters, jack->processor, jack->session);
+    ui::AudioSetupScreen screen (jack->processor.parts().road, jack->processor.parts().meters, jack->processor, jack->session);
     screen.setSize (1320, 870);
     screen.refreshFromSession();
     ui::AudioSetupScreenProbe p { screen };

@@ -48,7 +48,7 @@ struct OpenScreen
     AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen { app.processor.road, app.processor.meters, app.processor, app.session };
+    ui::AudioSetupScreen screen { app.processor.parts().road, app.processor.parts().meters, app.processor, app.session };
 };
 
 int totalOpenAttempts (const testing_support::FakeAudioWorld& world)
@@ -268,7 +268,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     s.app.session.setLetRing (false);
     s.app.session.setMono (true);
     s.app.session.setConfirmed ("line", true);
-    s.app.processor.road.requestTestSound();
+    s.app.processor.parts().road.requestTestSound();
     s.screen.refreshFromSession();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
 
@@ -323,7 +323,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     // Play during the countdown closes the screen and lifts the cut, but confirms nothing; the countdown runs on.
     p.play().onClick();
     EXPECT_FALSE (s.app.session.isSetupRequested());
-    EXPECT_FALSE (s.app.processor.road.isOutputCut());
+    EXPECT_FALSE (s.app.processor.parts().road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
     EXPECT_TRUE (s.app.session.isCountingDown());
     rig::AudioSessionProbe { s.app.session }.dropCountdown();
@@ -332,7 +332,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    const auto cpu = s.app.processor.road.sessionLink();
+    const auto cpu = s.app.processor.parts().road.sessionLink();
     cpu.outputCut = true;
     cpu.inputMute = true;
     cpu.letRingArmed = true;
@@ -410,7 +410,7 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
             s.screen.refreshFromSession();
             EXPECT_EQ (s.probe().muteBadge().isCut(), step.cut);
             EXPECT_EQ (setup::muteBadgeText (s.probe().muteBadge().isCut()), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
-            EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.road.isOutputCut()), step.footer);
+            EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.parts().road.isOutputCut()), step.footer);
         }
     }
 }
@@ -465,15 +465,15 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 {
     SessionWithProcessor app;
     app.open ("Desk", 44100.0, 256);
-    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     int notifications = 0;
     app.session.setOnChange ([&] { ++notifications; });
-    const auto flags = app.processor.road.sessionLink();
+    const auto flags = app.processor.parts().road.sessionLink();
     for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
         flag->store (true);
     rig::AudioSessionProbe { app.session }.setLost (true);
 
-    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.session.isLost());
     for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
@@ -486,10 +486,10 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
 TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
 {
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
-    ui::confirmAudioSetup (app.processor.road, app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
+    ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     EXPECT_FALSE (app.session.isSetupRequested());
-    EXPECT_FALSE (app.processor.road.isOutputCut());
+    EXPECT_FALSE (app.processor.parts().road.isOutputCut());
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
 }
 
@@ -546,7 +546,7 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
     EXPECT_TRUE (setup::latencyVerdict (10.5).detail.startsWith ("~10 ms "));
 
     SessionWithProcessor app;
-    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     const auto v = screen.measure();
     for (const auto& verdict : v)
     {
@@ -658,20 +658,20 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
     for (const auto& c : guitar)
     {
         SCOPED_TRACE (c.held);
-        tv::MetersProbe { cpu.meters }.hold()[tv::Meters::rawInputMeter] = c.held;
+        tv::MetersProbe { cpu.parts().meters }.hold()[tv::Meters::rawInputMeter] = c.held;
         EXPECT_GT (pixelsLike (paint(), guitarValue, c.colour), 20);
     }
 
     // The live badge: green with three good verdicts, yellow with one attention, red with any problem.
     const juce::Point<int> badgeSpot (s.probe().liveCard().getRight() - 16 - 6, s.probe().liveCard().getY() + 27);
-    tv::MetersProbe { cpu.meters }.processLoad() = 0.1f;
+    tv::MetersProbe { cpu.parts().meters }.processLoad() = 0.1f;
     const struct { float peak; juce::Colour badge, firstTag; } live[] = {
         { -10.0f, setup::kGreen, setup::kGreen }, { -30.0f, setup::kYellow, setup::kYellow }, { 0.0f, setup::kRed, setup::kRed },
     };
     for (const auto& c : live)
     {
         SCOPED_TRACE (c.peak);
-        tv::MetersProbe { cpu.meters }.outputPeakMax10s() = c.peak;
+        tv::MetersProbe { cpu.parts().meters }.outputPeakMax10s() = c.peak;
         const auto image = paint();
         EXPECT_EQ (image.getPixelAt (badgeSpot.x, badgeSpot.y), c.badge);
         const auto tag = s.probe().verdictAreas()[0];
@@ -727,7 +727,7 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
     SessionWithProcessor app;
     app.open ("Desk");
     app.session.rebuildChoices();
-    PaintedScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    PaintedScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     {
         testing_support::OnScreen window (screen, 1320, 870);
         ASSERT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 30000));
@@ -740,7 +740,7 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
         EXPECT_TRUE (screen.painted.isEmpty()) << "at rest nothing is repainted: " << screen.painted.getBounds().toString();
 
         // The processor's meters fall from there: the level bar and the held value's line follow, nothing else.
-        tv::MetersProbe { app.processor.meters }.level()[tv::Meters::rawInputMeter] = -12.0f;
+        tv::MetersProbe { app.processor.parts().meters }.level()[tv::Meters::rawInputMeter] = -12.0f;
         EXPECT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 30000));
         const AudioSetupScreenProbe probe { screen };
         const auto guitar = probe.guitarMeterArea().getUnion (probe.guitarHintArea());

@@ -96,7 +96,7 @@ TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
 
     w.app.unplug ("Solo");
     ASSERT_TRUE (pumpUntil ([&] { return w.app.session.isLost() && w.probe().screen.isVisible(); }, 5000));
-    EXPECT_TRUE (w.app.processor.road.sessionLink().inputMute);
+    EXPECT_TRUE (w.app.processor.parts().road.sessionLink().inputMute);
 
     const auto light = w.probe().deviceTextArea();
     const auto shown = w.shownOnceAt ({ light.getX() + 5, light.getCentreY() }, juce::Colour (0xffff453a));

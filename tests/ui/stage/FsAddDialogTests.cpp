@@ -12,8 +12,8 @@ struct FsAdd : testing_support::GigViewTest
 {
     FsAdd() { dialog.setSize (1320, 870); }
 
-    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitch (fs).functions; }
-    std::vector<int> uids (int fs) const { return p.rig.footswitch (fs).uids; }
+    const std::vector<rig::FootswitchAction>& actions (int fs) { return p.parts().rig.footswitch (fs).functions; }
+    std::vector<int> uids (int fs) { return p.parts().rig.footswitch (fs).uids; }
 
     /** The index of the highlighted button of a row of choices, -1 when none or several are. */
     static int highlighted (const juce::OwnedArray<juce::TextButton>& buttons)
@@ -25,9 +25,9 @@ struct FsAdd : testing_support::GigViewTest
         return found;
     }
 
-    int paramRow (int n, const juce::String& id) const { return block (n).type->paramIndex (id) + 1; }
+    int paramRow (int n, const juce::String& id) { return block (n).type->paramIndex (id) + 1; }
 
-    ui::FsAddDialog dialog { p.footswitches, p.rig, p.presets };
+    ui::FsAddDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
 };
 
 TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
@@ -58,7 +58,7 @@ TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
 
 TEST_F (FsAdd, ProposalsForChoices)
 {
-    auto* ricochet = p.rig.addBlock ({ 0, 0, 5 }, "pitch_ricochet");
+    auto* ricochet = p.parts().rig.addBlock ({ 0, 0, 5 }, "pitch_ricochet");
     ASSERT_NE (ricochet, nullptr);
     const int mode = ricochet->type->paramIndex ("mode");
     ricochet->setLiveValue (mode, 1.0f); // its last choice
@@ -76,7 +76,7 @@ TEST_F (FsAdd, ProposalsForChoices)
 TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
 {
     const int delay = block (2).uid, hall = block (3).uid;
-    p.rig.setFootswitchFunctions (0, { delay }, { { hall, "mix", 10.0f, 20.0f }, { delay, "mix", 1.0f, 2.0f } });
+    p.parts().rig.setFootswitchFunctions (0, { delay }, { { hall, "mix", 10.0f, 20.0f }, { delay, "mix", 1.0f, 2.0f } });
 
     dialog.open (0, hall, "mix");
     dialog.offValue = 30.0f;
@@ -97,14 +97,14 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     EXPECT_EQ (actions (0).back(), (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
 
     // Plain on/off: the block's uid goes to the end of the block list, once; the reversed one is replaced.
-    p.rig.setFootswitchFunctions (0, { delay, hall }, actions (0));
+    p.parts().rig.setFootswitchFunctions (0, { delay, hall }, actions (0));
     dialog.open (0, delay, {});
     dialog.add();
     EXPECT_EQ (uids (0), (std::vector<int> { hall, delay }));
     EXPECT_EQ (actions (0).size(), 2u);
 
     // A footswitch with nothing assigned is put in its off state.
-    p.footswitches.setFootswitch (7, true);
+    p.parts().footswitches.setFootswitch (7, true);
     int added = 0;
     dialog.onAdded = [&] { ++added; };
     dialog.open (7, hall, {});
@@ -116,7 +116,7 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
 
 TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)
 {
-    auto* pedal = p.rig.addBlock ({ 0, 0, 5 }, "pitch_whammy");
+    auto* pedal = p.parts().rig.addBlock ({ 0, 0, 5 }, "pitch_whammy");
     ASSERT_NE (pedal, nullptr);
     dialog.open (0, pedal->uid, "mode");
     ASSERT_EQ (dialog.offChoiceButtons.size(), 21);
@@ -145,7 +145,7 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
     ASSERT_GT (dialog.paramIndex, 0);
 
     // The same uid, another type: its parameters are not the ones listed.
-    ASSERT_NE (p.rig.replaceBlock ({ 1, 0, 1 }, "pitch_micro"), nullptr);
+    ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 1 }, "pitch_micro"), nullptr);
     EXPECT_EQ (dialog.chosenBlock(), nullptr);
     EXPECT_EQ (dialog.summary(), juce::String());
     EXPECT_EQ (dialog.paramList.getNumRows(), 0);
@@ -154,7 +154,7 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
     EXPECT_TRUE (actions (0).empty());
 
     dialog.open (0, block (2).uid, {});
-    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
     EXPECT_EQ (dialog.summary(), juce::String());
     dialog.add();
     EXPECT_TRUE (uids (0).empty());
@@ -164,8 +164,8 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
 
 TEST_F (FsAdd, ARigWithoutBlocks)
 {
-    for (auto* b : p.rig.allBlocks())
-        p.rig.removeBlock (p.rig.cellOf (b));
+    for (auto* b : p.parts().rig.allBlocks())
+        p.parts().rig.removeBlock (p.parts().rig.cellOf (b));
     dialog.open (0, -1, {});
     EXPECT_TRUE (dialog.blockUids.empty());
     EXPECT_EQ (dialog.blockIndex, -1);

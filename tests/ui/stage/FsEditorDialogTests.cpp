@@ -14,11 +14,11 @@ struct FsEditor : testing_support::GigViewTest
 {
     FsEditor() { dialog.setSize (1320, 870); }
 
-    std::vector<int> uids (int fs) const { return p.rig.footswitch (fs).uids; }
-    const std::vector<rig::FootswitchAction>& actions (int fs) const { return p.rig.footswitch (fs).functions; }
-    bool footswitchOn (int fs) const { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
+    std::vector<int> uids (int fs) { return p.parts().rig.footswitch (fs).uids; }
+    const std::vector<rig::FootswitchAction>& actions (int fs) { return p.parts().rig.footswitch (fs).functions; }
+    bool footswitchOn (int fs) { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
 
-    FsEditorDialog dialog { p.footswitches, p.rig, p.presets };
+    FsEditorDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
 };
 
 TEST_F (FsEditor, EmptyFootswitch)
@@ -38,7 +38,7 @@ TEST_F (FsEditor, EmptyFootswitch)
     dialog.nameEditor.insertTextAtCaret ("Solo boost that is far longer than any pedal shows");
     EXPECT_EQ (dialog.nameEditor.getText().length(), 32);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
-    EXPECT_EQ (p.rig.footswitch (11).name, "Solo boost that is far longer th");
+    EXPECT_EQ (p.parts().rig.footswitch (11).name, "Solo boost that is far longer th");
 }
 
 TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
@@ -50,7 +50,7 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
         SCOPED_TRACE (k);
         const auto swatch = dialog.swatchAreas[(size_t) k];
         dialog.mouseUp (testing_support::mouseEvent (dialog, swatch.getBottomRight() + juce::Point<int> (3, 3)));
-        EXPECT_EQ (p.rig.footswitch (0).colour, expected[k]);
+        EXPECT_EQ (p.parts().rig.footswitch (0).colour, expected[k]);
         EXPECT_TRUE (dialog.isVisible());
     }
     dialog.mouseUp (testing_support::mouseEvent (dialog, { 5, 5 }));
@@ -60,7 +60,7 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
 TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
 {
     const int delay = block (2).uid, hall = block (3).uid;
-    p.rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
+    p.parts().rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (1);
     ASSERT_EQ (dialog.rows.size(), 2u);
     EXPECT_EQ (dialog.valueText (dialog.rows[0], false), ui::tr ("Desligado"));
@@ -75,7 +75,7 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     EXPECT_EQ (actions (1)[0], (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
 
     // A reversed row after another function, made plain again, moves up into the block list.
-    p.rig.setFootswitchFunctions (1, {}, { { hall, "mix", 15.0f, 40.0f }, { delay, {}, 1.0f, 0.0f } });
+    p.parts().rig.setFootswitchFunctions (1, {}, { { hall, "mix", 15.0f, 40.0f }, { delay, {}, 1.0f, 0.0f } });
     dialog.refresh();
     ASSERT_EQ (dialog.rows[1].uid, delay);
     dialog.editValue (1, false, *dialog.offButtons[1]);
@@ -85,7 +85,7 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     EXPECT_EQ (dialog.rows[0].uid, delay);
 
     // Two plain rows of one block collapse.
-    p.rig.setFootswitchFunctions (1, { delay, delay }, {});
+    p.parts().rig.setFootswitchFunctions (1, { delay, delay }, {});
     dialog.refresh();
     ASSERT_EQ (dialog.rows.size(), 2u);
     dialog.commit();
@@ -95,8 +95,8 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
 TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
 {
     const int delay = block (2).uid;
-    p.rig.assignFootswitch (4, delay);
-    p.footswitches.setFootswitch (4, true);
+    p.parts().rig.assignFootswitch (4, delay);
+    p.parts().footswitches.setFootswitch (4, true);
     dialog.open (4);
     dialog.removeButtons[0]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -105,23 +105,23 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     EXPECT_TRUE (footswitchOn (4)); // what it was before the commit
 
     // Nothing assigned before: off.
-    p.footswitches.setFootswitch (5, true);
+    p.parts().footswitches.setFootswitch (5, true);
     dialog.open (5);
     dialog.commit();
     EXPECT_FALSE (footswitchOn (5));
 
     // Held: the pedal goes off at once; "Limpar pedal" empties it.
-    p.rig.assignFootswitch (6, delay);
-    p.footswitches.setFootswitch (6, true);
+    p.parts().rig.assignFootswitch (6, delay);
+    p.parts().footswitches.setFootswitch (6, true);
     dialog.open (6);
     dialog.holdButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (p.rig.footswitch (6).momentary);
+    EXPECT_TRUE (p.parts().rig.footswitch (6).momentary);
     EXPECT_FALSE (footswitchOn (6));
     dialog.clearButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (uids (6).empty());
-    EXPECT_FALSE (p.rig.footswitch (6).momentary);
+    EXPECT_FALSE (p.parts().rig.footswitch (6).momentary);
 }
 
 TEST_F (FsEditor, EveryRowStaysReachable)
@@ -129,7 +129,7 @@ TEST_F (FsEditor, EveryRowStaysReachable)
     std::vector<rig::FootswitchAction> many;
     for (int i = 0; i < 14; ++i)
         many.push_back ({ block (3).uid, "mix", (float) i, 50.0f });
-    p.rig.setFootswitchFunctions (0, {}, many);
+    p.parts().rig.setFootswitchFunctions (0, {}, many);
     dialog.open (0);
     ASSERT_EQ (dialog.rows.size(), 14u);
     EXPECT_EQ (dialog.panelArea.getHeight(), 810); // the view's height less 60
@@ -148,12 +148,12 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
 {
     const auto files = savePresets (1);
     const int hall = block (3).uid;
-    p.rig.setFootswitchFunctions (2, {}, { { hall, "mix", 15.0f, 40.0f } });
+    p.parts().rig.setFootswitchFunctions (2, {}, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (2);
     ASSERT_EQ (dialog.rows.size(), 1u);
     auto* remove = dialog.removeButtons[0];
 
-    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
+    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -161,7 +161,7 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     dialog.commit();
     dialog.mouseUp (testing_support::mouseEvent (dialog, dialog.swatchAreas[3].getCentre()));
     EXPECT_EQ (actions (2), loaded);
-    EXPECT_EQ (p.rig.footswitch (2).colour, 0u);
+    EXPECT_EQ (p.parts().rig.footswitch (2).colour, 0u);
 
     dialog.closeIfPresetChanged();
     EXPECT_FALSE (dialog.isVisible());
@@ -170,12 +170,12 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
 TEST_F (FsEditor, ARowWhoseBlockChangedTypeReadsNothing)
 {
     const int delay = block (2).uid;
-    p.rig.setFootswitchFunctions (0, {}, { { delay, "mix", 10.0f, 60.0f } });
+    p.parts().rig.setFootswitchFunctions (0, {}, { { delay, "mix", 10.0f, 60.0f } });
     dialog.open (0);
     ASSERT_EQ (dialog.rows.size(), 1u);
     // The same uid now names a block of another type, whose parameters differ.
-    ASSERT_NE (p.rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
-    EXPECT_EQ (p.rig.findBlock (delay)->type->id, "pitch_whammy");
+    ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
+    EXPECT_EQ (p.parts().rig.findBlock (delay)->type->id, "pitch_whammy");
     EXPECT_EQ (dialog.valueText (dialog.rows[0], true), juce::String());
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
     dialog.editValue (0, true, *dialog.onButtons[0]);

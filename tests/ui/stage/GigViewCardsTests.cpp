@@ -64,13 +64,13 @@ TEST_F (GigViewCards, UnassignedFootswitchCard)
 TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
 {
     auto& delay = block (2);
-    p.rig.assignFootswitch (2, delay.uid);
-    p.rig.assignFootswitch (2, block (0).uid);
+    p.parts().rig.assignFootswitch (2, delay.uid);
+    p.parts().rig.assignFootswitch (2, block (0).uid);
     delay.setLiveOn (false);
     const auto card = view->cards().bounds (2);
     // Labelled and off: the outline in the colour at alpha 0x73.
     EXPECT_TRUE (paintView().filledWith (juce::Colour (0x7336d9e0))) << "a delay first gives the delay accent";
-    p.rig.setFootswitchColour (2, 0xffa78bfa);
+    p.parts().rig.setFootswitchColour (2, 0xffa78bfa);
     auto picture = paintView();
     EXPECT_TRUE (picture.filledWith (juce::Colour (0x73a78bfa)));
     EXPECT_FALSE (picture.filledWith (juce::Colour (0x7336d9e0)));
@@ -88,7 +88,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
 {
     view = makeView (true, 1920, 870); // cards wide enough for the whole caption
     auto& delay = block (2);
-    p.rig.setFootswitchFunctions (1, {}, { { delay.uid, "mix", 20.0f, 60.0f } });
+    p.parts().rig.setFootswitchFunctions (1, {}, { { delay.uid, "mix", 20.0f, 60.0f } });
     const auto card = view->cards().bounds (1);
     const auto arrows = juce::String::fromUTF8 ("\xe2\x87\x84");
     for (const bool on : { false, true })
@@ -101,7 +101,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
         EXPECT_EQ (name[0].colour, on ? juce::Colours::white : juce::Colour (0xd1f2f2f5));
         EXPECT_EQ (picture.filledWith (juce::Colour (0x7336d9e0)), ! on) << "the outline of a labelled card that is off";
         // Its name is "off ⇄ on"; the functions mark and the caption count its one function.
-        EXPECT_EQ (textOf (name), drawn (p.footswitches.footswitchStateText (1, false) + arrows + p.footswitches.footswitchStateText (1, true)));
+        EXPECT_EQ (textOf (name), drawn (p.parts().footswitches.footswitchStateText (1, false) + arrows + p.parts().footswitches.footswitchStateText (1, true)));
         const auto text = picture.textIn (card);
         EXPECT_TRUE (text.startsWith ("FS2" + arrows)) << text;
         EXPECT_TRUE (text.contains (drawn (delay.type->name + juce::String::fromUTF8 (" \xc2\xb7 1 ") + ui::tr ("funcao")))) << text;
@@ -143,7 +143,7 @@ TEST_F (GigViewCards, SwapArrowsAreDrawnInTheFacesThatLackThem)
     EXPECT_EQ (strokesDownTheMiddle (line.image, { 0, 0, 120, 40 }, juce::Colours::white), 2) << "an arrow above an arrow";
 
     // The functions mark of a card: a 22 x 18 box after "FS 2" holding the amber arrows.
-    p.rig.setFootswitchFunctions (1, {}, { { block (2).uid, "mix", 20.0f, 60.0f } });
+    p.parts().rig.setFootswitchFunctions (1, {}, { { block (2).uid, "mix", 20.0f, 60.0f } });
     const auto inner = view->cards().bounds (1).getTopLeft() + juce::Point<int> (18, 16);
     const float numberWidth = juce::Font ("TV Mono", 11.0f, juce::Font::bold).getStringWidthFloat ("FS 2");
     const juce::Rectangle<int> mark ((int) ((float) inner.x + numberWidth + 8.0f), inner.y + 6, 22, 18);
@@ -152,7 +152,7 @@ TEST_F (GigViewCards, SwapArrowsAreDrawnInTheFacesThatLackThem)
 
 TEST_F (GigViewCards, SceneCards)
 {
-    p.rig.setSceneName (2, "Solo");
+    p.parts().rig.setSceneName (2, "Solo");
     setMode (tv::Footswitches::scene);
     setPlainParameter ("snapshot", 1.0f);
     const auto picture = paintView();
@@ -173,9 +173,9 @@ TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)
 {
     auto& delay = block (2);
     const auto momentary = [&] {
-        p.rig.assignFootswitch (0, delay.uid);
-        p.rig.setFootswitchMomentary (0, true);
-        p.footswitches.setFootswitch (0, false);
+        p.parts().rig.assignFootswitch (0, delay.uid);
+        p.parts().rig.setFootswitchMomentary (0, true);
+        p.parts().footswitches.setFootswitch (0, false);
     };
     momentary();
     const auto card = view->cards().bounds (0);

@@ -145,7 +145,7 @@ struct GigViewTest : UserFolderTest
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {
-        p.externalFx.setStandalone (standalone);
+        p.parts().externalFx.setStandalone (standalone);
         auto made = std::make_unique<ui::GigViewOverlay> (p);
         made->setSize (width, height);
         return made;
@@ -153,7 +153,7 @@ struct GigViewTest : UserFolderTest
 
     void setMode (tv::Footswitches::FootMode mode)
     {
-        p.footswitches.setFootMode (mode);
+        p.parts().footswitches.setFootMode (mode);
         view->refreshButtons();
     }
 
@@ -171,7 +171,7 @@ struct GigViewTest : UserFolderTest
     }
 
     /** The starter rig's blocks: 0 capture, 1 cabinet, 2 delay, 3 hall. */
-    rig::Block& block (int n) const { return *p.rig.allBlocks()[(size_t) n]; }
+    rig::Block& block (int n) { return *p.parts().rig.allBlocks()[(size_t) n]; }
 
     /** `count` presets saved by the processor itself, "Preset 0.json" upwards, named "Preset 0" upwards. */
     std::vector<juce::File> savePresets (int count)
@@ -180,10 +180,10 @@ struct GigViewTest : UserFolderTest
         for (int i = 0; i < count; ++i)
         {
             files.push_back (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i) + ".json"));
-            p.rig.setName ({});
-            EXPECT_EQ (p.presets.savePreset (files.back()), juce::String());
+            p.parts().rig.setName ({});
+            EXPECT_EQ (p.parts().presets.savePreset (files.back()), juce::String());
         }
-        p.presets.rereadPresetList();
+        p.parts().presets.rereadPresetList();
         return files;
     }
 };

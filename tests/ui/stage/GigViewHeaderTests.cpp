@@ -1,4 +1,5 @@
 // The stage view's header band: the wordmark, the bank and tempo read-outs with the beat lamp, the wide buttons.
+#include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "ui/text/Translation.h"
 
@@ -31,11 +32,11 @@ TEST_F (GigViewHeader, WordmarkAndBankReadOut)
     // The bank readout goes as far as the presets do: fill 99 banks so that bank 100 is there to show.
     for (int i = 0; i < 99 * tv::PresetLibrary::presetsPerBank; ++i)
         tv::PresetLibrary::presetFolder().getChildFile ("Filler " + juce::String (i).paddedLeft ('0', 3) + ".json").replaceWithText ("{}");
-    p.presets.rereadPresetList();
+    p.parts().presets.rereadPresetList();
     for (const auto& b : banks)
     {
         SCOPED_TRACE (b.bank);
-        p.presets.stepPresetBank (b.bank - p.presets.getPresetBank());
+        p.parts().presets.stepPresetBank (b.bank - p.parts().presets.getPresetBank());
         const auto picture = paintView();
         EXPECT_EQ (picture.textIn (view->header().areas().bankBox), drawn (ui::tr ("BANCO")) + b.number);
         const auto digits = picture.glyphsIn (view->header().areas().bankBox.withTrimmedTop (22));
@@ -47,11 +48,12 @@ TEST_F (GigViewHeader, WordmarkAndBankReadOut)
 
 TEST_F (GigViewHeader, BeatLampFollowsTheLastTap)
 {
-    p.clock.prepare (48000.0);
-    p.tempo.restore (120.0, false);
-    p.tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
-    p.clock.advance ((int) (1000 - p.clock.samples()));
-    p.footswitches.tapTempo (-1.0); // the beat starts at sample 1000
+    auto& clock = BrevoxProcessorProbe { p }.clock();
+    clock.prepare (48000.0);
+    p.parts().tempo.restore (120.0, false);
+    p.parts().tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
+    clock.advance ((int) (1000 - clock.samples()));
+    p.parts().footswitches.tapTempo (-1.0); // the beat starts at sample 1000
     const struct { std::int64_t samples; juce::uint8 coreAlpha; } moments[] = {
         { 1000 + 48000, 255 },       // one second after the tap: beat 2, full
         { 1000 + 48000 + 3000, 172 }, // an eighth of a beat later: a = 0.675
@@ -60,7 +62,7 @@ TEST_F (GigViewHeader, BeatLampFollowsTheLastTap)
     for (const auto& m : moments)
     {
         SCOPED_TRACE (m.coreAlpha);
-        p.clock.advance ((int) (m.samples - p.clock.samples()));
+        clock.advance ((int) (m.samples - clock.samples()));
         const auto picture = paintView();
         EXPECT_TRUE (picture.filledWith (juce::Colour (0xffff453a).withAlpha (m.coreAlpha)));
         EXPECT_TRUE (picture.filledWith (juce::Colour (0x2eff453a)));

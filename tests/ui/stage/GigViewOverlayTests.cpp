@@ -55,7 +55,7 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
 {
     auto& delay = block (2);
-    p.rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.assignFootswitch (0, delay.uid);
     ASSERT_TRUE (delay.isOn());
 
     clickCard (0);
@@ -74,9 +74,9 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     view->renaming().renameEditor.setText ("Verso");
     clickCard (3);
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (p.rig.customSceneName (1), "Verso");
-    EXPECT_EQ (p.rig.currentScene(), 0);
-    EXPECT_LT (p.parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
+    EXPECT_EQ (p.parts().rig.customSceneName (1), "Verso");
+    EXPECT_EQ (p.parts().rig.currentScene(), 0);
+    EXPECT_LT (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
     view->renaming().begin (2);
     view->renaming().renameEditor.setText ("Refrao");
@@ -84,7 +84,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     EXPECT_EQ (view->renaming().target(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (p.rig.customSceneName (2), "Refrao");
+    EXPECT_EQ (p.parts().rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
     view->setEditMode (true);
@@ -96,24 +96,24 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 {
     const auto files = savePresets (10);
     setMode (tv::Footswitches::preset);
-    ASSERT_EQ (p.presets.loadPreset (files[3]), juce::String());
-    const int loads = p.presets.getPresetChangeCount();
+    ASSERT_EQ (p.parts().presets.loadPreset (files[3]), juce::String());
+    const int loads = p.parts().presets.getPresetChangeCount();
 
     view->bankUpButton.onClick();
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 8);
-    EXPECT_EQ (p.presets.getPresetBank(), 1);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
 
     view->bankUpButton.onClick(); // the last bank: only the bank moves
-    EXPECT_EQ (p.presets.getPresetBank(), 0);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 8);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
 
     view->bankDownButton.onClick(); // wraps to the last bank, loads nothing
-    EXPECT_EQ (p.presets.getPresetBank(), 1);
-    EXPECT_EQ (p.presets.getPresetChangeCount(), loads + 1);
+    EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
+    EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
     view->bankDownButton.onClick();
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 
 TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
@@ -127,7 +127,7 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     {
         SCOPED_TRACE (m.mode);
         view->modeButtons[(size_t) m.mode].onClick();
-        EXPECT_EQ (p.footswitches.getFootMode(), m.mode);
+        EXPECT_EQ (p.parts().footswitches.getFootMode(), m.mode);
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ (view->modeButtons[(size_t) k].getToggleState(), k == m.mode);
         const bool presetMode = m.mode == tv::Footswitches::preset;
@@ -155,10 +155,10 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
 
     view->tunerButton.onClick();
-    EXPECT_TRUE (p.tuner.isOpen());
-    p.footswitches.showStageView (true);
+    EXPECT_TRUE (p.parts().tuner.isOpen());
+    p.parts().footswitches.showStageView (true);
     view->editorButton.onClick();
-    EXPECT_FALSE (p.footswitches.isStageViewOpen());
+    EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
     EXPECT_FALSE (view->isEditMode());
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
 }
@@ -170,13 +170,13 @@ TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
     view->setEditMode (true);
     view->renaming().begin (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
-    p.footswitches.setFootMode (tv::Footswitches::stomp);
+    p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return view->modeButtons[0].getToggleState(); }, 1000));
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (view->renameButton.getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);
-    p.footswitches.setFootMode (tv::Footswitches::preset);
+    p.parts().footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
     EXPECT_TRUE (view->modeButtons[0].getToggleState());
     EXPECT_TRUE (view->isEditMode()) << "edit mode survives hiding";
@@ -202,16 +202,16 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     view->fsAdd.add();
     EXPECT_FALSE (view->fsAdd.isVisible());
     EXPECT_EQ (view->fsEditor.rows.size(), 1u); // refreshed by the add
-    EXPECT_EQ (p.rig.footswitch (3).uids, std::vector<int> { block (0).uid });
+    EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
     view->renameButton.onClick(); // editing is off until the assignment turns it on
     view->renameButton.onClick();
-    p.footswitches.requestAssign (5, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (5, block (3).uid, "mix");
     view->refreshButtons();
-    const auto left = p.footswitches.takePendingAssign();
+    const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
     EXPECT_EQ (left.uid, -1);
     EXPECT_TRUE (left.param.isEmpty());
@@ -228,9 +228,9 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 
     // A request with no footswitch is taken and forgotten.
     view->fsAdd.setVisible (false);
-    p.footswitches.requestAssign (-1, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (-1, block (3).uid, "mix");
     view->refreshButtons();
-    EXPECT_EQ (p.footswitches.takePendingAssign().uid, -1);
+    EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (view->fsAdd.isVisible());
 }
 
@@ -240,7 +240,7 @@ TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
     view->setVisible (true);
     view->fsEditor.open (0);
     view->fsAdd.open (0, -1, {});
-    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
     view->refreshButtons(); // the next tick
     EXPECT_FALSE (view->fsEditor.isVisible());
     EXPECT_FALSE (view->fsAdd.isVisible());

@@ -25,10 +25,10 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
     const auto empty = drawn (ui::tr ("vazio"));
     const auto start = juce::String::fromUTF8 ("\xe2\x80\x94") + drawn (ui::upper (ui::tr ("inicio da lista"))) + juce::String::fromUTF8 ("\xe2\x80\x94");
 
-    ASSERT_EQ (p.presets.loadPreset (files[0]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
     EXPECT_EQ (rows (paintView()), (juce::StringArray { "01CPreset2", "01BPreset1", "01APreset0", start, "" }));
 
-    ASSERT_EQ (p.presets.loadPreset (files[2]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[2]), juce::String());
     auto picture = paintView();
     EXPECT_EQ (rows (picture), (juce::StringArray { "01E" + empty, "01D" + empty, "01CPreset2", "01BPreset1", "01APreset0" }));
     const auto beyond = picture.glyphsIn (view->presetList().rowArea (ui::GigViewPresetList::nextPreset));
@@ -37,8 +37,8 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
 
     for (const auto& file : files)
         file.deleteFile();
-    p.presets.rereadPresetList();
-    p.presets.restore ({}, juce::File());
+    p.parts().presets.rereadPresetList();
+    p.parts().presets.restore ({}, juce::File());
     EXPECT_EQ (rows (paintView()), (juce::StringArray { "01B" + empty, "01A" + empty, "--Preset2", "", "" }));
 }
 
@@ -47,7 +47,7 @@ TEST_F (GigViewPresetList, CurrentPresetNameShrinksUntilItFits)
     setMode (tv::Footswitches::preset);
     const float room = (float) view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getWidth() - 260.0f;
     const auto sizeOf = [&] (const juce::String& name) {
-        p.rig.setName (name);
+        p.parts().rig.setName (name);
         for (const auto& glyph : paintView().glyphsIn (view->presetList().rowArea (ui::GigViewPresetList::currentPreset)))
             if (glyph.font.getTypefaceName() == "TV Title")
                 return glyph.font.getHeight();
@@ -81,18 +81,18 @@ TEST_F (GigViewPresetList, PresetRowsLoadOnlyPresetsThatExist)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.name);
-        ASSERT_EQ (p.presets.loadPreset (files[2]), juce::String());
+        ASSERT_EQ (p.parts().presets.loadPreset (files[2]), juce::String());
         click (view->presetList().rowArea (r.row).getCentre());
-        EXPECT_EQ (p.presets.getCurrentPresetIndex(), r.loaded);
+        EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), r.loaded);
         EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     }
 
     // Without a current preset the two upper rows load presets 1 and 0.
-    p.presets.restore ({}, juce::File());
+    p.parts().presets.restore ({}, juce::File());
     click (view->presetList().rowArea (ui::GigViewPresetList::nextPreset2).getCentre());
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 1);
-    p.presets.restore ({}, juce::File());
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 1);
+    p.parts().presets.restore ({}, juce::File());
     click (view->presetList().rowArea (ui::GigViewPresetList::nextPreset).getCentre());
-    EXPECT_EQ (p.presets.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 } // namespace

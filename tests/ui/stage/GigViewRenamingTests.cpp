@@ -48,14 +48,14 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     EXPECT_EQ (view->renaming().renameEditor.getText().length(), 128);
     type (*view, "  Solo limpo  ");
     view->renaming().saveNameButton.onClick();
-    EXPECT_EQ (p.rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
+    EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
     EXPECT_FALSE (view->renaming().renameEditor.isVisible());
 
     view->renameButton.onClick();
     type (*view, "   ");
     view->renaming().renameEditor.onReturnKey();
-    EXPECT_EQ (p.rig.getName(), "Solo limpo") << "a blank name changes nothing";
+    EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
     view->renaming().begin (3);
@@ -64,7 +64,7 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     EXPECT_EQ (view->renaming().renameEditor.getText().length(), 32);
     type (*view, " Ponte ");
     view->renaming().commit();
-    EXPECT_EQ (p.rig.customSceneName (3), "Ponte");
+    EXPECT_EQ (p.parts().rig.customSceneName (3), "Ponte");
 }
 
 // Save-as names a preset with up to 128 characters: opening the rename on one and pressing Return keeps them all.
@@ -73,11 +73,11 @@ TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
     setMode (tv::Footswitches::preset);
     const auto longest = juce::String::repeatedString ("Solo ", 25) + "fim";
     ASSERT_EQ (longest.length(), 128);
-    p.rig.setName (longest);
+    p.parts().rig.setName (longest);
     view->renameButton.onClick();
     EXPECT_EQ (view->renaming().renameEditor.getText(), longest);
     view->renaming().renameEditor.onReturnKey();
-    EXPECT_EQ (p.rig.getName(), longest);
+    EXPECT_EQ (p.parts().rig.getName(), longest);
 }
 
 TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
@@ -92,37 +92,37 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        p.rig.setSceneName (c.card, "antes");
+        p.parts().rig.setSceneName (c.card, "antes");
         view->renaming().begin (c.card);
         type (*view, c.typed);
         view->renaming().commit();
-        EXPECT_EQ (p.rig.customSceneName (c.card), c.stored);
+        EXPECT_EQ (p.parts().rig.customSceneName (c.card), c.stored);
     }
 
     // "Nome original" on scene C clears its name whatever the field holds.
-    p.rig.setSceneName (2, "Refrao");
+    p.parts().rig.setSceneName (2, "Refrao");
     view->renaming().begin (2);
     type (*view, "Outro");
     view->renaming().originalNameButton.onClick();
-    EXPECT_EQ (p.rig.customSceneName (2), "");
+    EXPECT_EQ (p.parts().rig.customSceneName (2), "");
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
     setMode (tv::Footswitches::stomp);
-    p.rig.assignFootswitch (0, block (2).uid);
-    p.rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
+    p.parts().rig.assignFootswitch (0, block (2).uid);
+    p.parts().rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
     view->renaming().begin (1);
     EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
     view->renaming().begin (0);
     ASSERT_EQ (view->renaming().target(), 0);
     type (*view, "Eco");
     view->renaming().commit();
-    EXPECT_EQ (p.rig.footswitch (0).name, "Eco");
+    EXPECT_EQ (p.parts().rig.footswitch (0).name, "Eco");
     view->renaming().begin (0);
     EXPECT_EQ (view->renaming().renameEditor.getText(), "Eco");
-    type (*view, ui::trAuto (p.footswitches.footswitchBlockName (0)));
+    type (*view, ui::trAuto (p.parts().footswitches.footswitchBlockName (0)));
     view->renaming().commit();
-    EXPECT_EQ (p.rig.footswitch (0).name, "");
+    EXPECT_EQ (p.parts().rig.footswitch (0).name, "");
 }
 
 TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
@@ -161,13 +161,13 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
 TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
 {
     const auto files = savePresets (3);
-    ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
     const auto before = bytesOf (files[1]);
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
-    p.rig.setSceneName (4, "Nao salvo");
+    p.parts().rig.setSceneName (4, "Nao salvo");
     block (2).setLiveOn (false);
-    p.presets.getPresetList();
+    p.parts().presets.getPresetList();
 
     setMode (tv::Footswitches::preset);
     view->renameButton.onClick();
@@ -175,7 +175,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     view->renaming().saveNameButton.onClick();
 
     const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
-    EXPECT_EQ (p.rig.getName(), name);
+    EXPECT_EQ (p.parts().rig.getName(), name);
     EXPECT_EQ (bytesOf (files[1]), withName (before, "Preset 1", name));
     EXPECT_EQ (bytesOf (files[0]), otherBefore);
     EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3)
@@ -184,7 +184,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     EXPECT_EQ (reread["name"].toString(), name);
 
     tv::PresetLibrary::presetFolder().getChildFile ("Preset 9.json").replaceWithText ("{}");
-    EXPECT_EQ (p.presets.getPresetList().size(), 4) << "the list is read again";
+    EXPECT_EQ (p.parts().presets.getPresetList().size(), 4) << "the list is read again";
 }
 
 TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
@@ -192,20 +192,20 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
     const auto files = savePresets (3);
     const struct { const char* name; tv::Footswitches::FootMode mode; int target; std::function<void (BrevoxProcessor&)> change; } cases[] = {
         { "preset, a bank button loads another", tv::Footswitches::preset, GigViewOverlay::presetRename,
-          [&] (BrevoxProcessor& q) { q.presets.selectPresetIndex (2); } },
-        { "preset, MIDI steps the preset", tv::Footswitches::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.presets.stepPreset (1); } },
+          [&] (BrevoxProcessor& q) { q.parts().presets.selectPresetIndex (2); } },
+        { "preset, MIDI steps the preset", tv::Footswitches::preset, GigViewOverlay::presetRename, [] (BrevoxProcessor& q) { q.parts().presets.stepPreset (1); } },
         { "preset, MIDI switches the foot mode", tv::Footswitches::preset, GigViewOverlay::presetRename,
-          [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::stomp); } },
+          [] (BrevoxProcessor& q) { q.parts().footswitches.setFootMode (tv::Footswitches::stomp); } },
         { "scene, a preset-mode footswitch loads one", tv::Footswitches::scene, 1,
-          [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::preset); q.footswitches.pressFootswitch (2); q.footswitches.setFootMode (tv::Footswitches::scene); } },
-        { "scene, the foot mode turns to stomp", tv::Footswitches::scene, 0, [] (BrevoxProcessor& q) { q.footswitches.setFootMode (tv::Footswitches::stomp); } },
-        { "footswitch, the main view opens a preset", tv::Footswitches::stomp, 0, [&] (BrevoxProcessor& q) { q.presets.loadPreset (files[0]); } },
+          [] (BrevoxProcessor& q) { q.parts().footswitches.setFootMode (tv::Footswitches::preset); q.parts().footswitches.pressFootswitch (2); q.parts().footswitches.setFootMode (tv::Footswitches::scene); } },
+        { "scene, the foot mode turns to stomp", tv::Footswitches::scene, 0, [] (BrevoxProcessor& q) { q.parts().footswitches.setFootMode (tv::Footswitches::stomp); } },
+        { "footswitch, the main view opens a preset", tv::Footswitches::stomp, 0, [&] (BrevoxProcessor& q) { q.parts().presets.loadPreset (files[0]); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
-        p.rig.assignFootswitch (0, block (2).uid);
+        ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+        p.parts().rig.assignFootswitch (0, block (2).uid);
         setMode (c.mode);
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
         const auto filesBefore = bytes();
@@ -214,16 +214,16 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         ASSERT_EQ (view->renaming().target(), c.target);
         type (*view, "Escrito antes");
         c.change (p);
-        const auto rigName = p.rig.getName();
+        const auto rigName = p.parts().rig.getName();
         view->renaming().commit(); // at once, before the view's next tick
 
         EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
         EXPECT_EQ (bytes(), filesBefore);
-        EXPECT_EQ (p.rig.getName(), rigName);
+        EXPECT_EQ (p.parts().rig.getName(), rigName);
         for (int i = 0; i < rig::Rig::numScenes; ++i)
-            EXPECT_EQ (p.rig.customSceneName (i), "");
+            EXPECT_EQ (p.parts().rig.customSceneName (i), "");
         for (int i = 0; i < rig::Rig::numFootswitches; ++i)
-            EXPECT_EQ (p.rig.footswitch (i).name, "");
+            EXPECT_EQ (p.parts().rig.footswitch (i).name, "");
     }
 }
 
@@ -245,9 +245,9 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         SCOPED_TRACE (c.name);
         if (c.contents != nullptr)
             file.replaceWithText (c.contents);
-        ASSERT_TRUE (p.presets.getCurrentPresetFile() == file);
+        ASSERT_TRUE (p.parts().presets.getCurrentPresetFile() == file);
         const auto before = bytesOf (file);
-        const auto rigName = p.rig.getName();
+        const auto rigName = p.parts().rig.getName();
 
         view->renameButton.onClick();
         type (*view, "Outro nome");
@@ -256,8 +256,8 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
             view->renaming().saveNameButton.onClick();
         }
         EXPECT_EQ (bytesOf (file), before);
-        EXPECT_EQ (p.rig.getName(), rigName);
-        EXPECT_EQ (p.status.text(), c.message);
+        EXPECT_EQ (p.parts().rig.getName(), rigName);
+        EXPECT_EQ (p.parts().status.text(), c.message);
         EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
         juce::AlertWindow* alert = nullptr;

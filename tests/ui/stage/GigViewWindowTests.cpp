@@ -1,5 +1,6 @@
 // The stage view in a real window: what X shows of it in each foot mode, kept as pictures for a reviewer, and
 // what it repaints while nothing moves.
+#include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "tests/ui/support/ScreenGrab.h"
@@ -30,19 +31,20 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     const auto files = savePresets (3);
-    ASSERT_EQ (p.presets.loadPreset (files[1]), juce::String());
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
-    p.rig.assignFootswitch (0, block (2).uid);
-    p.rig.assignFootswitch (1, block (0).uid);
-    p.rig.setFootswitchColour (1, 0xffa78bfa);
-    p.rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
-    p.rig.assignFootswitch (6, block (1).uid);
-    p.rig.setSceneName (2, "Solo");
+    p.parts().rig.assignFootswitch (0, block (2).uid);
+    p.parts().rig.assignFootswitch (1, block (0).uid);
+    p.parts().rig.setFootswitchColour (1, 0xffa78bfa);
+    p.parts().rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
+    p.parts().rig.assignFootswitch (6, block (1).uid);
+    p.parts().rig.setSceneName (2, "Solo");
     block (2).setLiveOn (false);
-    p.clock.prepare (48000.0);
-    p.tempo.restore (120.0, false);
-    p.tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
-    p.clock.advance (48000);
+    auto& clock = BrevoxProcessorProbe { p }.clock();
+    clock.prepare (48000.0);
+    p.parts().tempo.restore (120.0, false);
+    p.parts().tempo.readTempo (nullptr, true); // publishes 120 as the tempo in use
+    clock.advance (48000);
 
     view->setTopLeftPosition (0, 0);
     view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
@@ -71,9 +73,9 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     shoot ("stomp");
 
     view->modeButtons[1].triggerClick();
-    testcat::pumpUntil ([&] { return p.footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
+    testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
     clickAt (view->cards().bounds (1).getCentre());
-    EXPECT_EQ (juce::roundToInt (p.controls.rawScene()), 1);
+    EXPECT_EQ (juce::roundToInt (p.parts().controls.rawScene()), 1);
     shoot ("scene");
 
     view->renameButton.onClick();
@@ -96,11 +98,12 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
-    p.rig.assignFootswitch (0, block (2).uid);
-    p.rig.assignFootswitch (1, block (0).uid);
-    p.clock.prepare (48000.0);
-    p.tempo.restore (120.0, false);
-    p.tempo.readTempo (nullptr, true);
+    p.parts().rig.assignFootswitch (0, block (2).uid);
+    p.parts().rig.assignFootswitch (1, block (0).uid);
+    auto& clock = BrevoxProcessorProbe { p }.clock();
+    clock.prepare (48000.0);
+    p.parts().tempo.restore (120.0, false);
+    p.parts().tempo.readTempo (nullptr, true);
     setMode (tv::Footswitches::stomp);
 
     juce::Component window;
@@ -122,7 +125,7 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
     spy.clips.clear();
     for (int step = 0; step < 20; ++step)
     {
-        p.clock.advance (2400);
+        clock.advance (2400);
         testcat::pumpFor (50);
     }
     EXPECT_FALSE (spy.clips.empty()) << "the lamp blinks on each beat";

@@ -78,12 +78,12 @@ struct PluginHostTest : GigViewTest
         return view->stripBand().areas();
     }
 
-    Picture paintStrip() const
+    Picture paintStrip()
     {
-        return { view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { ui::strip::paint (g, areas(), p.meters, p.externalFx); } };
+        return { view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { ui::strip::paint (g, areas(), p.parts().meters, p.parts().externalFx); } };
     }
 
-    rig::ExternalFx& host = p.externalFx;
+    rig::ExternalFx& host = p.parts().externalFx;
     FakePluginFormat* fake = nullptr;
 };
 } // namespace testing_support

@@ -56,7 +56,7 @@ struct PluginPicker : testing_support::PluginHostTest
         return picture.textIn ({ 0, 0, width, height });
     }
 
-    ui::PluginPicker picker { p.externalFx };
+    ui::PluginPicker picker { p.parts().externalFx };
     juce::StringArray alerts;
 };
 

@@ -50,7 +50,7 @@ struct SessionWithProcessor
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
     const bool firstRun = prepareFirstRun();
-    rig::AudioSession session { devices, processor.road.sessionLink(), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.parts().road.sessionLink(), rig::appSettings(), [] {} };
 
 private:
     bool prepareFirstRun()
@@ -60,7 +60,7 @@ private:
         devices.addAudioDeviceType (std::move (fake));
         devices.setCurrentAudioDeviceType (world.typeName, true);
         devices.closeAudioDevice(); // choosing the type opened its default interface
-        processor.road.startCut();
+        processor.parts().road.startCut();
         // An earlier test of the same process may have confirmed an interface.
         rig::appSettings().removeValue (rig::settingKeys::audioConfirmed);
         return true;

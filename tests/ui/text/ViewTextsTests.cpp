@@ -1,6 +1,7 @@
 // Every text the views and JUCE's own dialogs show, walked in English and in Spanish and checked against the
 // translation table: no Portuguese the table translates may be left in them.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -87,12 +88,12 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         SCOPED_TRACE (language == ui::Language::english ? "English" : "Spanish");
         ui::setLanguage (language);
         testing_support::SessionWithProcessor app;
-        app.processor.midiControl.editMidiMap ([] (rig::MidiMap& map) {
+        app.processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) {
             map.bindings = { { rig::expressionAction, 0, rig::controlChangeKind, 0, 11, true },
                              { rig::footswitchAction, 0, rig::noteKind, 2, 60, false },
                              { rig::sceneByValueAction, 0, rig::controlChangeKind, 0, 43, true } };
         });
-        auto* capture = app.processor.rig.addBlock ({ 0, 0, 0 }, "nam");
+        auto* capture = app.processor.parts().rig.addBlock ({ 0, 0, 0 }, "nam");
         ASSERT_NE (capture, nullptr);
         RigEditor editor (app.processor, app.host());
         auto* main = childOfType<ui::MainView> (editor);
@@ -106,25 +107,25 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         const auto english = language == ui::Language::english;
         // The block panel on a capture block and on the split page.
         juce::StringArray pages;
-        for (const auto& show : { std::function<void()> ([&] { main->getBlockPanel().showBlock ((int) capture->uid); }),
-                                  std::function<void()> ([&] { main->getBlockPanel().showSplit (0); }) })
+        for (const auto& show : { std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showBlock ((int) capture->uid); }),
+                                  std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showSplit (0); }) })
         {
             show();
-            juce::StringArray panel { main->getBlockPanel().headerTexts().heading, main->getBlockPanel().headerTexts().subheading, main->getBlockPanel().headerTexts().description };
-            collectTexts (main->getBlockPanel(), panel);
+            juce::StringArray panel { ui::MainViewProbe { *main }.blockPanel().headerTexts().heading, ui::MainViewProbe { *main }.blockPanel().headerTexts().subheading, ui::MainViewProbe { *main }.blockPanel().headerTexts().description };
+            collectTexts (ui::MainViewProbe { *main }.blockPanel(), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
         }
         // The MIDI screen and the panel's news after a learn, then after a message received: MIDI control hands
         // over what it learned and received as data, which each must say in the language.
-        auto& midi = app.processor.midiControl;
+        auto& midi = app.processor.parts().midiControl;
         midi.startMidiLearn (rig::expressionAction, 1);
         for (const auto& message : { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), juce::MidiMessage::controllerEvent (3, 7, 64) })
         {
             midi.handleMidi (message, 0.0);
-            main->getMidiOverlay().refresh();
-            juce::StringArray screen { main->getBlockPanel().footerText() };
-            collectTexts (main->getMidiOverlay(), screen);
+            ui::MainViewProbe { *main }.midiOverlay().refresh();
+            juce::StringArray screen { ui::MainViewProbe { *main }.blockPanel().footerText() };
+            collectTexts (ui::MainViewProbe { *main }.midiOverlay(), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
         }
@@ -136,14 +137,14 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                              : juce::String::fromUTF8 ("\xc3\x9altimo MIDI recibido: CC 7 = 64  (canal 3)")));
 
         // The save-as dialog offers the new rig's name as the header shows it.
-        ASSERT_EQ (app.processor.rig.getName(), "Novo preset");
-        main->getPresetActions().savePresetAs();
-        ASSERT_NE (main->getPresetActions().getSaveDialog(), nullptr);
+        ASSERT_EQ (app.processor.parts().rig.getName(), "Novo preset");
+        ui::MainViewProbe { *main }.presetActions().savePresetAs();
+        ASSERT_NE (ui::MainViewProbe { *main }.presetActions().getSaveDialog(), nullptr);
         juce::StringArray saveAs;
-        collectTexts (*main->getPresetActions().getSaveDialog(), saveAs);
+        collectTexts (*ui::MainViewProbe { *main }.presetActions().getSaveDialog(), saveAs);
         expectNoPortuguese (saveAs, language, "save-as dialog");
         EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
-        main->getPresetActions().getSaveDialog()->exitModalState (0);
+        ui::MainViewProbe { *main }.presetActions().getSaveDialog()->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
@@ -180,11 +181,11 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
         ui::setLanguage (c.language);
         SCOPED_TRACE (c.expression);
         testing_support::SessionWithProcessor app;
-        app.processor.midiControl.editMidiMap ([] (rig::MidiMap& map) {
+        app.processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) {
             map.bindings = { { rig::expressionAction, 1, rig::controlChangeKind, 0, 11, true } };
         });
         RigEditor editor (app.processor, app.host());
-        auto& overlay = childOfType<ui::MainView> (editor)->getMidiOverlay();
+        auto& overlay = ui::MainViewProbe { *childOfType<ui::MainView> (editor) }.midiOverlay();
         overlay.refresh();
         juce::StringArray texts;
         collectTexts (overlay, texts);
