@@ -2,12 +2,13 @@
 
 #include "rig/model/PresetReader.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tv
 {
 PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready)
-    : onReady (std::move (ready))
+    : onReady (std::move (ready)), startedMs (juce::Time::getMillisecondCounterHiRes())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
     stagedRig.startThread = playing.startThread;
@@ -55,6 +56,14 @@ void PresetPreload::loadEnded (const juce::String& text)
 
 void PresetPreload::timerCallback()
 {
+    // JUCE's timer thread counts a new interval from its own last wake, which a busy message thread puts up to a
+    // few hundred milliseconds before the start: the wait is measured here, so the old preset is never cut short.
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedMs;
+    if (! isReady() && waited < deadlineMs)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (deadlineMs - waited)));
+        return;
+    }
     stopTimer();
     if (auto ready = std::exchange (onReady, nullptr))
         ready();

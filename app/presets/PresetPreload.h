@@ -40,6 +40,7 @@ private:
 
     rig::Rig stagedRig;
     std::function<void()> onReady;
+    const double startedMs;
     std::function<void (const juce::String&)> afterHandover;
     juce::StringArray reports;
 };

@@ -246,8 +246,8 @@ private:
     void savePreset()
     {
         const auto file = presetFolder.getChildFile ("Soak " + juce::String (between (1, 6)) + ".json");
-        const auto error = processor.parts().presets.savePreset (file);
-        if (error.isNotEmpty())
+        // Saving over the preset being left while another takes over is refused, and the file stays as it was.
+        if (const auto error = saveOnceInPlace (file); error.isNotEmpty() && error != "Nada salvo: o preset esta mudando.")
             differences.add ("save failed: " + error);
         saved[file.getFullPathName()] = bytesOf (file);
         count ("preset saved");
@@ -282,12 +282,29 @@ private:
         const int scene = theRig().currentScene();
         if ((int) std::lround (processor.parts().controls.rawScene()) != scene)
             differences.add (file.getFileName() + ": the scene parameter and the rig disagree");
-        processor.parts().presets.savePreset (file);
+        if (const auto error = saveOnceInPlace (file); error.isNotEmpty())
+            differences.add (file.getFileName() + ": " + error);
         const auto bytes = bytesOf (file);
         if (bytes != saved[path])
             differences.add (file.getFileName() + " came back different:\n" + bytes.toString());
         saved[path] = bytes;
         ++reopened;
+    }
+
+    /** Saves into `file`; a save asked for while a preset change goes on is written once that preset has taken
+        over, which this waits for. */
+    juce::String saveOnceInPlace (const juce::File& file)
+    {
+        auto& presets = processor.parts().presets;
+        if (const auto error = presets.savePreset (file); error.isNotEmpty())
+            return error;
+        for (int waited = 0; presets.isPresetWaiting(); waited += 10)
+        {
+            if (waited > 120000)
+                return "the preset change never ended";
+            letMessagesRun (10);
+        }
+        return {};
     }
 
     void reprepare()

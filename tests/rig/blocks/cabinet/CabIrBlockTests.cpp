@@ -424,7 +424,7 @@ TEST_F (CabIrBlockTest, AWavCutShortIsRefusedWithAMessageThatNamesIt)
     const auto block = makeBlock();
     setParam (*block, rig::impulseParam::lowCut, 20.0f);
     setParam (*block, rig::impulseParam::highCut, 20000.0f);
-    const std::vector<Taps> taps { { { 0, 0.5f }, { 4000, 0.25f } } };
+    const std::vector<Taps> taps { { { 0, 0.5f }, { 200, 0.25f } } };
     const auto whole = writeWav ("whole.wav", taps);
     const auto cut = folder.getChildFile ("cut in half.wav");
     {
