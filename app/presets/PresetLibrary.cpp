@@ -1,4 +1,4 @@
-// Preset files: the preset object, applying it, the preset folder's list, banks, codes and names.
+// Preset files: the preset object, applying it, saving and renaming, stepping through the folder's list in banks.
 #include "app/presets/PresetLibrary.h"
 
 #include "rig/model/LoadTexts.h"
@@ -7,43 +7,8 @@
 #include "rig/services/SafeFiles.h"
 #include "rig/services/UserRoot.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <string_view>
-
 namespace tv
 {
-namespace
-{
-constexpr juce::uint32 presetListLifetimeMs = 1000;
-// Entries of the folder looked at, ten times the presets listed: a folder flooded with more is cut where the walk
-// stops, and its listing still takes only some tens of milliseconds.
-constexpr int maxPresetFolderEntries = 10 * PresetLibrary::maxListedPresets;
-
-/** Compared byte by byte: the rest of the name need not be UTF-8. */
-bool hasJsonExtension (const std::string& name)
-{
-    const std::string_view extension = ".json";
-    return name.size() >= extension.size()
-        && std::equal (extension.begin(), extension.end(), name.end() - (std::ptrdiff_t) extension.size(),
-                       [] (char lower, char c) { return lower == (char) std::tolower ((unsigned char) c); });
-}
-
-bool isInPresetFolder (const juce::File& file)
-{
-    return file.getParentDirectory() == PresetLibrary::presetFolder();
-}
-
-int indexOf (const juce::Array<juce::File>& list, const juce::File& file)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (rig::isSameFile (list.getReference (i), file))
-            return i;
-    return -1;
-}
-} // namespace
-
 PresetLibrary::PresetLibrary (rig::Rig& r, rig::ExternalFx& fx, ControlParameters& c, StatusLine& s)
     : rig (r), externalFx (fx), controls (c), status (s)
 {
@@ -75,24 +40,9 @@ bool PresetLibrary::isSavableInPlace (const juce::File& file)
     return file.hasFileExtension ("json") && (! file.exists() || isPresetObject (rig::readJsonFile (file)));
 }
 
-juce::File PresetLibrary::presetFileNamed (const juce::String& typedName)
-{
-    const auto stem = rig::legalFileStem (typedName);
-    return stem.isEmpty() ? juce::File() : presetFolder().getChildFile (stem + ".json");
-}
-
 bool PresetLibrary::mayWriteInPlace (const juce::File& file) const
 {
-    return (isInPresetFolder (file) || chosenElsewhere.contains (file)) && isSavableInPlace (file);
-}
-
-juce::File PresetLibrary::caseTwinOf (const juce::File& file) const
-{
-    presetListTime = 0; // a twin saved a moment ago counts
-    for (const auto& listed : refreshedPresetList())
-        if (listed != file && listed.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
-            return listed;
-    return {};
+    return (PresetFolder::contains (file) || chosenElsewhere.contains (file)) && isSavableInPlace (file);
 }
 
 juce::var PresetLibrary::stateJson() const
@@ -268,69 +218,9 @@ juce::String PresetLibrary::reportFailure (const juce::String& text)
 }
 
 //======================================================================================================
-juce::File PresetLibrary::presetFolder()
-{
-    const auto folder = rig::userRoot().getChildFile ("Presets");
-    folder.createDirectory();
-    return folder;
-}
-
-const juce::Array<juce::File>& PresetLibrary::refreshedPresetList() const
-{
-    const auto now = juce::Time::getMillisecondCounter();
-    if (presetListTime != 0 && now - presetListTime <= presetListLifetimeMs)
-        return presetList;
-
-    namespace fs = std::filesystem;
-    presetList.clearQuick();
-    unnamedPresets = 0;
-    presetListCut = false;
-    int seen = 0;
-    std::error_code error;
-    const fs::path folder (presetFolder().getFullPathName().toStdString());
-    for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error);
-         ! error && it != fs::directory_iterator(); it.increment (error))
-    {
-        // The views ask for the list while they paint: a folder flooded with files must not hold them up.
-        if (++seen > maxPresetFolderEntries)
-        {
-            presetListCut = true;
-            break;
-        }
-        const auto name = it->path().filename().native();
-        const bool json = hasJsonExtension (name);
-        std::error_code statusError;
-        if (! json || it->is_directory (statusError))
-            continue;
-        // Counted, not listed: the name would reach the program changed, and the file could not be opened.
-        if (! juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size()))
-            ++unnamedPresets;
-        else
-            presetList.add (juce::File (juce::String::fromUTF8 (it->path().c_str())));
-    }
-    // Sorted before it is cut, so the presets listed are the first by name, whatever order the system gives.
-    // Names that differ only in case keep one order, or each reading could swap them under the player's steps.
-    std::sort (presetList.begin(), presetList.end(), [] (const juce::File& a, const juce::File& b) {
-        const int ignoringCase = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-        return ignoringCase != 0 ? ignoringCase < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
-    if (presetList.size() > maxListedPresets)
-    {
-        presetList.removeRange (maxListedPresets, presetList.size() - maxListedPresets);
-        presetListCut = true;
-    }
-    presetListTime = juce::jmax<juce::uint32> (1, now);
-    return presetList;
-}
-
-juce::Array<juce::File> PresetLibrary::getPresetList() const
-{
-    return refreshedPresetList();
-}
-
 int PresetLibrary::getCurrentPresetIndex() const
 {
-    return indexOf (refreshedPresetList(), currentPresetFile);
+    return PresetFolder::indexIn (folder.presets(), currentPresetFile);
 }
 
 bool PresetLibrary::isCurrentPreset (const juce::File& file) const
@@ -352,7 +242,7 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
     if (! isPresetObject (preset))
         return reportFailure ("Preset invalido.");
 
-    if (! isInPresetFolder (file))
+    if (! PresetFolder::contains (file))
         chosenElsewhere.addIfNotAlreadyThere (file);
     applyThen (preset, file, [this, file] {
         currentPresetFile = file;
@@ -400,9 +290,9 @@ juce::String PresetLibrary::saveNow (const juce::File& file)
 
     rig.setName (name);
     currentPresetFile = file;
-    if (! isInPresetFolder (file))
+    if (! PresetFolder::contains (file))
         chosenElsewhere.addIfNotAlreadyThere (file);
-    presetListTime = 0;
+    folder.reread();
     status.show ("Preset salvo: " + file.getFileName());
     return {};
 }
@@ -417,9 +307,7 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
         preset.getDynamicObject()->setProperty ("name", name);
         if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
             return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
-        presetListTime = 0;
-        // Every list shows the new name at once, even where the file's time did not visibly change.
-        presetNames[file.getFullPathName()] = { file.getLastModificationTime().toMilliseconds(), name };
+        folder.renamed (file, name);
     }
     rig.setName (name);
     status.changed();
@@ -434,7 +322,7 @@ void PresetLibrary::stepPreset (int delta)
         return;
     const auto wrap = [count] (int index) { return (index % count + count) % count; };
     // Steps in quick succession go on from a preset still waiting for its files.
-    const int current = indexOf (list, stateFile());
+    const int current = PresetFolder::indexIn (list, stateFile());
     int target = current >= 0 ? wrap (current + delta) : (delta > 0 ? 0 : count - 1);
 
     // A preset that cannot be read is passed over, or every further step would retry it and the presets
@@ -473,7 +361,7 @@ void PresetLibrary::selectPresetIndex (int index)
 
 void PresetLibrary::stepPresetBank (int delta)
 {
-    const int banks = refreshedPresetList().size() / presetsPerBank + 1;
+    const int banks = folder.presets().size() / presetsPerBank + 1;
     presetBank = ((presetBank + delta) % banks + banks) % banks;
     status.changed();
 }
@@ -488,7 +376,7 @@ juce::String PresetLibrary::presetCode (int index)
 
 juce::String PresetLibrary::presetDisplayName (int index) const
 {
-    const auto& list = refreshedPresetList();
+    const auto& list = folder.presets();
     if (index < 0 || index >= list.size())
         return {};
     return displayNameOf (list.getReference (index));
@@ -499,13 +387,6 @@ juce::String PresetLibrary::displayNameOf (const juce::File& file) const
     if (rig::isSameFile (file, currentPresetFile))
         return rig.getName(); // a rename shows before the file is saved
 
-    auto& cached = presetNames[file.getFullPathName()];
-    const auto modified = file.getLastModificationTime().toMilliseconds();
-    if (cached.name.isEmpty() || cached.modified != modified)
-    {
-        const auto name = rig::readJsonFile (file)["name"].toString();
-        cached = { modified, name.isNotEmpty() ? name : file.getFileNameWithoutExtension() };
-    }
-    return cached.name;
+    return folder.nameOf (file);
 }
 } // namespace tv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/processor/ControlParameters.h"
+#include "app/presets/PresetFolder.h"
 #include "app/presets/PresetPreload.h"
 #include "app/processor/StatusLine.h"
 #include "rig/model/Rig.h"
@@ -8,24 +9,22 @@
 #include "rig/services/MissingFileSearch.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
 namespace tv
 {
 /**
-    The player's presets: the rig as a preset object and back, the ".json" files of the user folder's
-    "Presets" in banks of eight, their codes and display names, loading, saving, renaming, stepping and a new
-    preset. It knows which file the rig came from and counts the presets applied, so a view can tell that the
-    rig it was showing has gone. Message thread.
+    The player's presets: the rig as a preset object and back, the preset folder's list (`PresetFolder`) in banks
+    of eight, their codes and display names, loading, saving, renaming, stepping and a new preset. It knows which
+    file the rig came from and counts the presets applied, so a view can tell that the rig it was showing has gone.
+    Message thread.
 */
 class PresetLibrary
 {
 public:
     static constexpr int presetsPerBank = 8;
-    /** Most presets listed: the first by name. Some 1250 banks of eight. */
-    static constexpr int maxListedPresets = 10000;
+    static constexpr int maxListedPresets = PresetFolder::maxListedPresets;
 
     PresetLibrary (rig::Rig& rig, rig::ExternalFx& externalFx, ControlParameters& controls, StatusLine& status);
 
@@ -33,15 +32,15 @@ public:
     std::function<void()> onRigReplaced;
 
     /** The user folder's "Presets", created when missing. */
-    static juce::File presetFolder();
+    static juce::File presetFolder() { return PresetFolder::location(); }
     /** Whether a parsed value can be applied as a preset: an object with "paths". */
     static bool isPresetObject (const juce::var& preset);
     /** Whether the file can take a preset: a ".json" file that holds a preset object, or none yet (writing it
         replaces nothing). */
     static bool isSavableInPlace (const juce::File& file);
-    /** The preset folder's file for a name the player typed, made by `rig::legalFileStem`; none when nothing
-        usable is left. Every preset file the program names comes from here. */
-    static juce::File presetFileNamed (const juce::String& typedName);
+    /** The preset folder's file for a name the player typed (`PresetFolder::fileNamed`). Every preset file the
+        program names comes from here. */
+    static juce::File presetFileNamed (const juce::String& typedName) { return PresetFolder::fileNamed (typedName); }
     /** Bank number and letter of a list index: 0 "01A", 9 "02B", -1 "--". */
     static juce::String presetCode (int index);
 
@@ -70,15 +69,10 @@ public:
         preset change. */
     void newPreset();
 
-    /** The ".json" files of the preset folder sorted by path ignoring case, the first `maxListedPresets` of them;
-        re-read at most once a second. */
-    juce::Array<juce::File> getPresetList() const;
-    /** Whether the last reading of the folder left presets out of the list: more than `maxListedPresets`, or a
-        folder flooded with more entries than are looked at. */
-    bool isPresetListCut() const { return presetListCut; }
-    /** The ".json" files the last reading of the folder left out because their names are not UTF-8: no path
-        the program holds can reach them. */
-    int getUnnamedPresetCount() const { return unnamedPresets; }
+    /** The preset folder's list (`PresetFolder::presets`). */
+    juce::Array<juce::File> getPresetList() const { return folder.presets(); }
+    bool isPresetListCut() const { return folder.isCut(); }
+    int getUnnamedPresetCount() const { return folder.getUnnamedCount(); }
     /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
         which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
@@ -96,7 +90,7 @@ public:
     bool mayWriteInPlace (const juce::File& file) const;
     /** A preset of the preset folder whose name differs from the file's only in case, which a save would set
         beside it; none when there is none. */
-    juce::File caseTwinOf (const juce::File& file) const;
+    juce::File caseTwinOf (const juce::File& file) const { return folder.caseTwinOf (file); }
     /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
         there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
         success; else the failure text, which also goes to the status, and the file and the rig's name stay as
@@ -120,16 +114,9 @@ public:
     /** How many presets have been applied or started since the processor was built. */
     int getPresetChangeCount() const { return presetChangeCount; }
     /** The next look at the list reads the folder again, whatever its age. */
-    void rereadPresetList() { presetListTime = 0; }
+    void rereadPresetList() { folder.reread(); }
 
 private:
-    /** A preset's display name as last read from its file. */
-    struct PresetName
-    {
-        juce::int64 modified = 0;
-        juce::String name;
-    };
-
     /** A preset read but not yet applied: its block files are being looked for, or loading (`preload`). */
     struct PendingPreset
     {
@@ -142,7 +129,6 @@ private:
         juce::File saveInto;
     };
 
-    const juce::Array<juce::File>& refreshedPresetList() const;
     juce::String reportFailure (const juce::String& text);
     /** Writes the rig that plays into the file, naming it after a new file. */
     juce::String saveNow (const juce::File& file);
@@ -163,12 +149,8 @@ private:
     ControlParameters& controls;
     StatusLine& status;
 
+    PresetFolder folder;
     int presetBank = 0;
-    mutable juce::Array<juce::File> presetList;
-    mutable std::map<juce::String, PresetName> presetNames;
-    mutable juce::uint32 presetListTime = 0;
-    mutable int unnamedPresets = 0;
-    mutable bool presetListCut = false;
     juce::File currentPresetFile;
     /** Files outside the preset folder that the player opened or saved since the program started. */
     juce::Array<juce::File> chosenElsewhere;
