@@ -71,7 +71,7 @@ void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, 
     const bool searching = ! missing.empty();
     if (searching) // a walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches
         search.start (rig::userRoot(), missing.names());
-    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then), nullptr });
+    pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then), nullptr, {} });
     if (! searching)
         preloadPending();
 }

@@ -24,9 +24,9 @@ void fillCaptureFolder()
 }
 
 /** The starter rig with its capture pointing at a file that is nowhere. */
-juce::var presetWithMissingCapture (const BrevoxProcessor& processor)
+juce::var presetWithMissingCapture (BrevoxProcessor& processor)
 {
-    auto preset = processor.presets.presetJson();
+    auto preset = processor.parts().presets.presetJson();
     preset["paths"][0]["blocks"][0].getDynamicObject()->setProperty ("file", "/Volumes/Gone/Lost capture.nam");
     return preset;
 }
@@ -41,7 +41,7 @@ void loadPresetWithMissingCapture (benchmark::State& state)
     file.replaceWithText (juce::JSON::toString (presetWithMissingCapture (processor)));
 
     for (auto _ : state)
-        if (processor.presets.loadPreset (file).isNotEmpty())
+        if (processor.parts().presets.loadPreset (file).isNotEmpty())
             state.SkipWithError ("the preset did not load");
 }
 BENCHMARK (loadPresetWithMissingCapture)->Unit (benchmark::kMillisecond);
@@ -69,16 +69,16 @@ void displayNamesOfAHundredPresets (benchmark::State& state)
     BrevoxProcessor processor;
     for (int i = 0; i < 100; ++i)
     {
-        auto preset = processor.presets.presetJson();
+        auto preset = processor.parts().presets.presetJson();
         preset.getDynamicObject()->setProperty ("name", "Preset " + juce::String (i));
         tv::PresetLibrary::presetFolder().getChildFile ("names-" + juce::String (i).paddedLeft ('0', 3) + ".json")
             .replaceWithText (juce::JSON::toString (preset));
     }
-    processor.presets.rereadPresetList();
+    processor.parts().presets.rereadPresetList();
 
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize (processor.presets.presetDisplayName (i));
+            benchmark::DoNotOptimize (processor.parts().presets.presetDisplayName (i));
     state.SetItemsProcessed (state.iterations() * 100);
 }
 BENCHMARK (displayNamesOfAHundredPresets)->Unit (benchmark::kMicrosecond);

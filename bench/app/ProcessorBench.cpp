@@ -48,7 +48,7 @@ juce::File roomResponse (bool whole)
 
 rig::Block* blockOfType (BrevoxProcessor& p, const char* type)
 {
-    for (auto* b : p.rig.allBlocks())
+    for (auto* b : p.parts().rig.allBlocks())
         if (b->type->id == type)
             return b;
     return nullptr;
@@ -125,7 +125,7 @@ void processBlockStarterRig (benchmark::State& state)
     const juce::File data (TARVOLEN_TESTDATA);
     loadInto (state, blockOfType (processor, "nam"), data.getChildFile ("nam/standard-a.nam"));
     loadInto (state, blockOfType (processor, "ir"), roomResponse (state.range (1) != 500));
-    processor.rig.rebuild();
+    processor.parts().rig.rebuild();
     measureProcessBlock (state, processor, blockSize);
 }
 BENCHMARK (processBlockStarterRig)
@@ -144,7 +144,7 @@ void processBlockGigRig (benchmark::State& state)
     const int blockSize = (int) state.range (0);
     BrevoxProcessor processor;
     processor.prepareToPlay (rate, blockSize);
-    auto& rig = processor.rig;
+    auto& rig = processor.parts().rig;
     rig.clear ("Gig");
     const char* const firstPath[] = { "comp_sp", "pitch_micro", "od_glory", "nam", "amp_brit", "cab_brit", "nam", "ir" };
     const char* const secondPath[] = { "mod_supreme", "dly_digital", "rev_shimmer", "rev_hall" };
@@ -223,8 +223,8 @@ void drainMidiAndUpdateMeters (benchmark::State& state)
         processor.processBlock (buffer, midi);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        processor.midiControl.drainMidi();
-        processor.meters.updateMeters();
+        processor.parts().midiControl.drainMidi();
+        processor.parts().meters.updateMeters();
         total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         ++ticks;
     }

@@ -44,8 +44,8 @@ void paintGrid (benchmark::State& state, bool everyPosition)
     static Gui gui;
     BrevoxProcessor processor;
     if (everyPosition)
-        fillEveryPosition (processor.rig);
-    ui::GridView grid (processor.rig);
+        fillEveryPosition (processor.parts().rig);
+    ui::GridView grid (processor.parts().rig);
     grid.setSize (1138, 450);
     grid.select ({ 1, 1, 3 });
     juce::Image image (juce::Image::ARGB, 1138, 450, true);

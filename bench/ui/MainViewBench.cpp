@@ -4,6 +4,7 @@
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "ui/main/LevelStrip.h"
 #include "ui/main/MainView.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -20,7 +21,7 @@ struct Views
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         view = std::make_unique<ui::MainView> (processor);
         view->setSize (1320, 870);
-        tv::MetersProbe meters { processor.meters };
+        tv::MetersProbe meters { processor.parts().meters };
         meters.level() = { -100.0f, -14.0f, -9.0f, -11.0f };
         meters.hold() = { -100.0f, -6.0f, -0.3f, -2.0f };
         meters.outputClip() = true;
@@ -74,13 +75,13 @@ void headerPaint (benchmark::State& state)
 void inputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, v.view->getInputStrip(), v.view->getInputStrip().getLocalBounds(), 30.0);
+    paintEvery (state, ui::MainViewProbe { *v.view }.inputStrip(), ui::MainViewProbe { *v.view }.inputStrip().getLocalBounds(), 30.0);
 }
 
 void outputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, v.view->getOutputStrip(), v.view->getOutputStrip().getLocalBounds(), 30.0);
+    paintEvery (state, ui::MainViewProbe { *v.view }.outputStrip(), ui::MainViewProbe { *v.view }.outputStrip().getLocalBounds(), 30.0);
 }
 
 BENCHMARK (headerPaint)->Unit (benchmark::kMicrosecond);

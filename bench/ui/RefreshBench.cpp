@@ -9,6 +9,7 @@
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -98,10 +99,10 @@ void mainViewTick (benchmark::State& state)
     app.open ("Desk");
     ui::MainView view (app.processor, app.host());
     const OnScreen window (view);
-    timeTicks (state, app.processor.meters, window, [&view] {
+    timeTicks (state, app.processor.parts().meters, window, [&view] {
         view.refresh();
-        view.getInputStrip().refresh();
-        view.getOutputStrip().refresh();
+        ui::MainViewProbe { view }.inputStrip().refresh();
+        ui::MainViewProbe { view }.outputStrip().refresh();
     });
     view.removeFromDesktop();
 }
@@ -115,9 +116,9 @@ void setupScreenTick (benchmark::State& state)
     testing_support::SessionWithProcessor app;
     app.open ("Desk");
     app.session.rebuildChoices();
-    ui::AudioSetupScreen screen (app.processor.road, app.processor.meters, app.processor, app.session);
+    ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     const OnScreen window (screen);
-    timeTicks (state, app.processor.meters, window, [&screen] { screen.refreshFromSession(); });
+    timeTicks (state, app.processor.parts().meters, window, [&screen] { screen.refreshFromSession(); });
     screen.removeFromDesktop();
 }
 

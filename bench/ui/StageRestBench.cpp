@@ -22,11 +22,11 @@ struct Stage
     {
         juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel.get());
         juce::Typeface::clearTypefaceCache();
-        processor.externalFx.setStandalone (true);
+        processor.parts().externalFx.setStandalone (true);
         processor.prepareToPlay (48000.0, 128);
-        const auto blocks = processor.rig.allBlocks();
-        processor.rig.assignFootswitch (0, blocks[2]->uid);
-        processor.rig.assignFootswitch (1, blocks[0]->uid);
+        const auto blocks = processor.parts().rig.allBlocks();
+        processor.parts().rig.assignFootswitch (0, blocks[2]->uid);
+        processor.parts().rig.assignFootswitch (1, blocks[0]->uid);
         window.setSize (1320, 870);
         for (juce::Component* child : std::initializer_list<juce::Component*> { &view, &tuner })
         {
@@ -72,7 +72,7 @@ struct Stage
     BrevoxProcessor processor;
     juce::Component window;
     ui::GigViewOverlay view { processor };
-    ui::TunerOverlay tuner { processor.tuner, processor.settings, processor };
+    ui::TunerOverlay tuner { processor.parts().tuner, processor.parts().settings, processor };
     juce::Image image { juce::Image::RGB, 1320, 870, true };
     double phase = 0.0;
 };
