@@ -233,12 +233,19 @@ protected:
         return block;
     }
 
-    // A block playing a single-tap response with both cuts off, so its wet path is a gain of 0.125.
-    std::unique_ptr<rig::Block> makeFlatBlock (double rate = 48000)
+    // A block with both cuts off, so that what it plays is the response itself.
+    std::unique_ptr<rig::Block> makeUncutBlock (double rate = 48000)
     {
         auto block = makeBlock (rate);
         setParam (*block, rig::impulseParam::lowCut, 20.0f);
         setParam (*block, rig::impulseParam::highCut, 20000.0f);
+        return block;
+    }
+
+    // A block playing a single-tap response with both cuts off, so its wet path is a gain of 0.125.
+    std::unique_ptr<rig::Block> makeFlatBlock (double rate = 48000)
+    {
+        auto block = makeUncutBlock (rate);
         const Taps single { { 0, 0.5f } };
         EXPECT_EQ (block->loadFile (writeWav ("single.wav", { single }, rate)), "");
         EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput ({ single })));
@@ -302,9 +309,7 @@ TEST_F (CabIrBlockTest, ConvolvesWithTheResponseFromWavAndAiffFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto block = makeBlock();
-        setParam (*block, rig::impulseParam::lowCut, 20.0f);
-        setParam (*block, rig::impulseParam::highCut, 20000.0f);
+        const auto block = makeUncutBlock();
         const auto file = writeAudio (c.fileName, *c.format, responseOf (c.channels), 48000, c.bits);
         EXPECT_EQ (block->loadFile (file), "");
         EXPECT_EQ (block->getLoadedFile(), file);
@@ -333,9 +338,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
             for (int i = 0; i < c.length; ++i)
                 response.setSample (ch, i, (0.1f + random.nextFloat()) * (float) std::exp (-4.0 * i / c.length));
         juce::WavAudioFormat wav;
-        const auto block = makeBlock();
-        setParam (*block, rig::impulseParam::lowCut, 20.0f);
-        setParam (*block, rig::impulseParam::highCut, 20000.0f);
+        const auto block = makeUncutBlock();
         ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)), "");
         const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
 
@@ -368,9 +371,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
 
 TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
 {
-    const auto block = makeBlock();
-    setParam (*block, rig::impulseParam::lowCut, 20.0f);
-    setParam (*block, rig::impulseParam::highCut, 20000.0f);
+    const auto block = makeUncutBlock();
     const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
     const auto goodFile = writeWav ("good.wav", good);
     ASSERT_EQ (block->loadFile (goodFile), "");
@@ -421,9 +422,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
 
 TEST_F (CabIrBlockTest, AWavCutShortIsRefusedWithAMessageThatNamesIt)
 {
-    const auto block = makeBlock();
-    setParam (*block, rig::impulseParam::lowCut, 20.0f);
-    setParam (*block, rig::impulseParam::highCut, 20000.0f);
+    const auto block = makeUncutBlock();
     const std::vector<Taps> taps { { { 0, 0.5f }, { 200, 0.25f } } };
     const auto whole = writeWav ("whole.wav", taps);
     const auto cut = folder.getChildFile ("cut in half.wav");
@@ -442,9 +441,7 @@ TEST_F (CabIrBlockTest, AWavCutShortIsRefusedWithAMessageThatNamesIt)
 // than the file holds, and the response that was playing goes on.
 TEST_F (CabIrBlockTest, AHeaderThatClaimsMoreThanItsFileHoldsCostsNoMoreThanTheFile)
 {
-    const auto block = makeBlock();
-    setParam (*block, rig::impulseParam::lowCut, 20.0f);
-    setParam (*block, rig::impulseParam::highCut, 20000.0f);
+    const auto block = makeUncutBlock();
     const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
     const auto goodFile = writeWav ("good.wav", good);
     ASSERT_EQ (block->loadFile (goodFile), "");
@@ -616,9 +613,7 @@ TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTime)
 {
     const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
     const auto file = writeWav ("rates.wav", response);
-    const auto block = makeBlock (48000);
-    setParam (*block, rig::impulseParam::lowCut, 20.0f);
-    setParam (*block, rig::impulseParam::highCut, 20000.0f);
+    const auto block = makeUncutBlock (48000);
     ASSERT_EQ (block->loadFile (file), "");
     ASSERT_TRUE (settlesTo (*block, expectedImpulseOutput (response)));
 
@@ -692,9 +687,7 @@ TEST_F (CabIrBlockTest, OverlappingLoadsLeaveThePathOfTheResponseThatPlays)
     for (int round = 0; round < 8; ++round)
     {
         SCOPED_TRACE (round);
-        const auto block = makeBlock();
-        setParam (*block, rig::impulseParam::lowCut, 20.0f);
-        setParam (*block, rig::impulseParam::highCut, 20000.0f);
+        const auto block = makeUncutBlock();
 
         std::atomic<bool> loading { true };
         std::thread audio ([&] {
