@@ -166,11 +166,11 @@ endfunction()
 # JSON path). SEED_FOLDER names a folder of the source tree whose files are seeds too (inputs that once crashed or
 # hung a reader). COVERS names the library files (from the project's root, each in the folder that defines its
 # library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
-# One input that takes longer than 20 seconds fails the run and is kept as a "timeout-" file beside the corpus:
-# the run's own limit is checked only between inputs, so a reader that never ends would otherwise hold the test
-# until ctest's timeout.
+# One input that takes longer than INPUT_SECONDS (20 unless given) fails the run and is kept as a "timeout-" file
+# beside the corpus: the run's own limit is checked only between inputs, so a reader that never ends would otherwise
+# hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation.
 function(tarvolen_add_fuzzer target)
-  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER;INPUT_SECONDS;RSS_LIMIT_MB" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)
     return()
   endif()
@@ -231,10 +231,15 @@ function(tarvolen_add_fuzzer target)
     list(APPEND _seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEED_FOLDER})
   endif()
   # Far above the slowest input seen under a loaded machine (the nested seeds, well under a second).
-  set(_per_input_seconds 20)
+  if(NOT F_INPUT_SECONDS)
+    set(F_INPUT_SECONDS 20)
+  endif()
+  if(NOT F_RSS_LIMIT_MB)
+    set(F_RSS_LIMIT_MB 4096)
+  endif()
   add_test(NAME ${target}
     COMMAND ${CMAKE_COMMAND} -E env JACK_NO_START_SERVER=1
-            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -timeout=${_per_input_seconds} -rss_limit_mb=4096
+            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -timeout=${F_INPUT_SECONDS} -rss_limit_mb=${F_RSS_LIMIT_MB}
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}- -print_final_stats=1 ${_corpus} ${_seeds})
   # A cost of its seconds starts it ahead of the short tests of a first run, so that it never runs last alone.
   set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus COST ${F_SECONDS})

@@ -53,10 +53,10 @@ bool FileLoadPool::close (int boundMs)
     bool allEnded = false;
     {
         std::unique_lock<std::mutex> lock (queue->mutex);
-        queue->closing.store (true);
+        const bool closedBefore = queue->closing.exchange (true);
         std::swap (dropped, queue->loads);
         queue->changed.notify_all();
-        allEnded = queue->changed.wait_for (lock, std::chrono::milliseconds (boundMs),
+        allEnded = queue->changed.wait_for (lock, std::chrono::milliseconds (closedBefore ? 0 : boundMs),
                                             [this] { return queue->ended == (int) threads.size(); });
     }
     // The dropped loads let go of their blocks here, outside the lock.
@@ -88,7 +88,15 @@ void FileLoadPool::serve (std::shared_ptr<Queue> queue)
         auto load = std::move (queue->loads.front());
         queue->loads.pop_front();
         lock.unlock();
-        load();
+        try
+        {
+            load();
+        }
+        catch (...)
+        {
+            // A load turns its own failures into its message; one that escapes anyway (a failed allocation in a
+            // reader) must end neither the program nor this thread, which serves the loads after it.
+        }
         // Whatever the load held (its block, the engine it built) goes before the next load begins.
         load = nullptr;
         lock.lock();

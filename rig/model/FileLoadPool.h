@@ -15,7 +15,9 @@ namespace rig
     The threads a rig's block files load on: a few threads that run the loads asked for in turn. A load may not
     outlive the pool: closing it drops the loads not yet begun, tells those under way to stop (`shouldStop`) and
     waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
-    asked for on the message thread; the pool closes there too.
+    asked for on the message thread; the pool closes there too. Not a juce::ThreadPool: that kills a thread which
+    overruns the time it is given to stop, leaving what it held locked or half-built; here such a thread is let go
+    to end on its own. Whatever a load throws ends that load alone.
 */
 class FileLoadPool
 {
@@ -28,7 +30,7 @@ public:
     static constexpr int closeBoundMs = 10000;
 
     explicit FileLoadPool (int threads = defaultThreads);
-    /** Closes the pool, waiting at most `closeBoundMs`. */
+    /** Closes the pool, waiting at most `closeBoundMs` unless it was closed already. */
     ~FileLoadPool();
 
     FileLoadPool (const FileLoadPool&) = delete;
@@ -39,7 +41,8 @@ public:
 
     /** Drops the loads not yet begun, tells the ones under way to stop, and waits up to `boundMs` for them.
         True when every thread ended; otherwise the threads that still run are left to end on their own. Later
-        loads are refused. */
+        loads are refused. A pool closes once: closing it again waits for nothing, so a quit that closes the rig's
+        pool and then destroys it waits its bound once. */
     bool close (int boundMs);
 
     /** Asked by a load between its stages: whether it should give up because its pool is closing or the

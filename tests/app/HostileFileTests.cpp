@@ -9,7 +9,9 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
 #include "rig/services/SafeFiles.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/ResponseFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -456,6 +458,60 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
         }
         EXPECT_EQ (capture->fileProblem(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
     }
+    folder.deleteRecursively();
+}
+
+//==============================================================================
+// Response files (impulse responses) that once cost JUCE's readers far more than their size: each is refused, or
+// played with its metadata unread, having asked for no more memory than the largest response (10 s of stereo at
+// 384 kHz, 31 MB) and then some; the block loads a good response afterwards. The last two once held the loading
+// thread (5.7 GB, then an escaped std::bad_alloc; a read that never ends), so they come last.
+TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
+{
+    namespace bytes = testing_support::responseBytes;
+    const auto folder = juce::File ("~").getChildFile ("HostileFiles-responses");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::String unreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        juce::MemoryBlock content;
+        juce::String expectedError;
+    };
+    const Case cases[] = {
+        { "a WAV whose 512 labels each declare 4 GB, then 1 MB", "labels.wav", bytes::wavWithRereadingLabels (512), "" },
+        { "an RF64 of 132 bytes whose first ds64 declares 10 s at 384 kHz", "two sizes.wav", bytes::rf64WithTwoSizes(), unreadable },
+        { "an RF64 whose ds64 declares -1 bytes of samples, a 4 GB smpl behind", "unknown size.wav", bytes::rf64WithUnknownDataSize(),
+          "IR incompleto (arquivo cortado): unknown size.wav" },
+        { "an AIFF whose MARK and COMT declare 65,535 entries, then 1 MB", "markers.aiff", bytes::aiffWithMarkerCounts(), "" },
+        { "a WAV whose 8,192 labels each declare 4 GB, then 1 MB", "many labels.wav", bytes::wavWithRereadingLabels (8192), "" },
+        { "an AIFF of 24,000 bits a sample (12 KB)", "bits.aiff", bytes::aiffOf24000Bits(), unreadable },
+    };
+    constexpr std::size_t responseBytes = 64 * 1024 * 1024;
+    auto* block = testing_support::blockOfType (p, "ir");
+    ASSERT_NE (block, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithData (c.content.getData(), c.content.getSize()));
+        const testing_support::Deadline deadline (std::string ("loading ") + c.name, 60.0);
+        std::size_t bytesAskedFor = 0;
+        juce::String error;
+        {
+            const testing_support::ScopedAllocationCounter counter;
+            error = block->loadFile (file);
+            bytesAskedFor = counter.bytesAskedFor();
+        }
+        EXPECT_EQ (error, c.expectedError);
+        EXPECT_LE (bytesAskedFor, responseBytes);
+    }
+
+    const auto good = folder.getChildFile ("good.wav");
+    writeFloatWav (good, 0.5f, 64);
+    EXPECT_EQ (block->loadFile (good), "");
+    EXPECT_EQ (block->getLoadedFile(), good);
     folder.deleteRecursively();
 }
 } // namespace

@@ -2,14 +2,11 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
-#include "rig/bounded/BoundedText.h"
+#include "rig/bounded/ResponseFile.h"
+#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <memory>
-#include <new>
 
 namespace rig
 {
@@ -19,60 +16,20 @@ namespace
     constexpr float highCutOffAbove = 19999.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
 
-    constexpr juce::int64 chunkHeaderBytes = 8; // a four-character code and a 32-bit size
-
-    /** The four-character code at the stream's position; empty where the stream ends first. */
-    juce::String readCode (juce::InputStream& in)
+    /** What the player reads when a response file is refused. */
+    juce::String refusalText (bounded::ResponseRefusal refusal, const juce::File& file)
     {
-        char code[4] {};
-        return in.read (code, 4) == 4 ? juce::String (code, 4) : juce::String();
-    }
-
-    /** A chunk's declared size: little-endian in WAV files, big-endian in AIFF files. */
-    juce::int64 readChunkSize (juce::InputStream& in, bool bigEndian)
-    {
-        return (juce::int64) (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
-    }
-
-    /**
-        Whether every chunk a WAV or AIFF file declares, the samples' and the metadata's alike, ends within the
-        file. JUCE's readers trust the declared sizes: they reserve a metadata chunk's whole size before reading
-        it, and give the samples a file lacks as silence, so a file of a hundred bytes could ask for gigabytes.
-        Files of other formats pass. Leaves the stream anywhere.
-    */
-    bool chunksFitInFile (juce::InputStream& in)
-    {
-        const auto fileSize = in.getTotalLength();
-        const auto container = readCode (in);
-        const bool aiff = container == "FORM";
-        const auto containerEnd = chunkHeaderBytes + readChunkSize (in, aiff);
-        const auto form = readCode (in);
-        const bool wav = (container == "RIFF" || container == "RF64") && form == "WAVE";
-        if (! wav && ! (aiff && (form == "AIFF" || form == "AIFC")))
-            return true;
-
-        // An RF64 file gives its samples' size in its "ds64" chunk, and JUCE reads it from there; its own
-        // declared size is not used. The readers take every chunk that starts before the end of the RIFF or
-        // FORM chunk; a header the file ends in reads as an empty chunk.
-        const bool rf64 = container == "RF64";
-        juce::int64 rf64DataSize = 0;
-        const auto end = rf64 ? fileSize : containerEnd;
-        for (auto position = in.getPosition(); position < end && position + chunkHeaderBytes <= fileSize;)
+        switch (refusal)
         {
-            const auto code = readCode (in);
-            const auto declared = readChunkSize (in, aiff);
-            const auto size = rf64 && code == "data" ? rf64DataSize : declared;
-            if (size > fileSize - position - chunkHeaderBytes)
-                return false;
-            if (rf64 && code == "ds64" && declared >= 16)
-            {
-                in.readInt64(); // the file's own size
-                rf64DataSize = std::max ((juce::int64) 0, in.readInt64());
-            }
-            position += chunkHeaderBytes + size + (size & 1);
-            in.setPosition (position);
+            case bounded::ResponseRefusal::none: return {};
+            case bounded::ResponseRefusal::cutShort: return loadTexts::impulseCutShort + file.getFileName();
+            case bounded::ResponseRefusal::channels: return loadTexts::impulseChannels;
+            case bounded::ResponseRefusal::rate: return loadTexts::impulseRate;
+            case bounded::ResponseRefusal::tooLong: return loadTexts::impulseTooLong;
+            case bounded::ResponseRefusal::unreadable:
+            case bounded::ResponseRefusal::stopped: break;
         }
-        return true;
+        return loadTexts::impulseUnreadable;
     }
 } // namespace
 
@@ -176,51 +133,24 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
 
 juce::String CabIrBlock::loadFile (const juce::File& file)
 {
-    // A FIFO or a device named like a response would hold the loading thread, and this block's loads, for ever.
-    if (! bounded::isRegularFile (file))
-        return loadTexts::impulseUnreadable;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (format == nullptr || stream->failedToOpen())
-        return loadTexts::impulseUnreadable;
-    // Checked on the stream the reader then reads, so the file checked is the file read.
-    if (! chunksFitInFile (*stream))
-        return loadTexts::impulseCutShort + file.getFileName();
-    stream->setPosition (0);
-    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
-        return loadTexts::impulseUnreadable;
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        return loadTexts::impulseChannels;
-    // A compressed file's header may claim any length: the rate and the 10 s bound what a response can cost.
-    if (reader->sampleRate > maxResponseRate)
-        return loadTexts::impulseRate;
-    if ((double) reader->lengthInSamples / reader->sampleRate > maxResponseSeconds
-        || reader->lengthInSamples > INT_MAX)
-        return loadTexts::impulseTooLong;
-
-    const int length = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> response;
     try
     {
-        // A mono file is read into both channels.
-        response.setSize (2, length);
-        if (! reader->read (&response, 0, length, 0, true, true))
-            return loadTexts::impulseUnreadable;
+        auto response = bounded::readResponse (file, { maxResponseSeconds, maxResponseRate }, &FileLoadPool::shouldStop);
+        if (response.refusal != bounded::ResponseRefusal::none)
+            return refusalText (response.refusal, file);
+
+        // One lock around the swap, the install and the path: of overlapping loads, the one that commits
+        // last is both the response that plays and the path that is saved.
+        const juce::ScopedLock commit (cab.responseLock());
+        cab.replaceSource (std::move (response.samples), response.sampleRate);
+        responseReady.store (true, std::memory_order_release);
+        setLoadedFile (file);
+        return {};
     }
-    catch (const std::bad_alloc&)
+    catch (...)
     {
+        // A failed allocation, or whatever else a read throws, fails this load alone: the thread serves the next.
         return loadTexts::impulseUnreadable;
     }
-
-    // One lock around the swap, the install and the path: of overlapping loads, the one that commits
-    // last is both the response that plays and the path that is saved.
-    const juce::ScopedLock commit (cab.responseLock());
-    cab.replaceSource (std::move (response), reader->sampleRate);
-    responseReady.store (true, std::memory_order_release);
-    setLoadedFile (file);
-    return {};
 }
 } // namespace rig

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace
@@ -73,12 +74,14 @@ TEST (FileLoadPool, ALoadHearsTheQuestionsAroundIt)
 }
 
 // A load that does not heed the question past the bound is left to end on its own: close returns, and the load
-// ends later without touching the pool that has gone.
-TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwn)
+// ends later without touching the pool that has gone. The pool closes once: closing it again, as the rig's pool is
+// closed by the rig and then by its own destructor at a quit, returns at once rather than waiting a second bound.
+TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWaitedAgain)
 {
     auto begun = std::make_shared<std::atomic<bool>> (false);
     auto released = std::make_shared<std::atomic<bool>> (false);
     auto ended = std::make_shared<std::atomic<bool>> (false);
+    std::chrono::steady_clock::time_point closedOnce;
     {
         rig::FileLoadPool pool (1);
         ASSERT_TRUE (pool.start ([begun, released, ended] {
@@ -89,7 +92,24 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwn)
         }));
         ASSERT_TRUE (waitFor ([&] { return begun->load(); }));
         EXPECT_FALSE (pool.close (20));
+        closedOnce = std::chrono::steady_clock::now();
+        EXPECT_FALSE (pool.close (rig::FileLoadPool::closeBoundMs)) << "the load still runs";
     }
+    // The second close and the destructor's: a wait of either's bound would take all of it.
+    const auto closingAgain = std::chrono::steady_clock::now() - closedOnce;
+    EXPECT_LT (closingAgain, std::chrono::milliseconds (rig::FileLoadPool::closeBoundMs / 2));
     released->store (true);
     EXPECT_TRUE (waitFor ([&] { return ended->load(); })) << "the load left running never heard it should stop";
+}
+
+// Whatever a load throws ends that load alone: the thread goes on to serve the next one.
+TEST (FileLoadPool, ALoadThatThrowsLeavesThePoolServingTheNext)
+{
+    rig::FileLoadPool pool (1);
+    std::atomic<bool> nextRan { false };
+    ASSERT_TRUE (pool.start ([] { throw std::bad_alloc(); }));
+    ASSERT_TRUE (pool.start ([] { throw 42; }));
+    ASSERT_TRUE (pool.start ([&] { nextRan = true; }));
+    EXPECT_TRUE (waitFor ([&] { return nextRan.load(); }));
+    EXPECT_TRUE (pool.close (rig::FileLoadPool::closeBoundMs));
 }

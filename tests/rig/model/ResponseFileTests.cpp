@@ -1,0 +1,358 @@
+#include "rig/bounded/ResponseFile.h"
+
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ResponseFileBytes.h"
+#include "tests/support/TempFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+namespace bytes = testing_support::responseBytes;
+using bytes::Bytes;
+using rig::bounded::ResponseRefusal;
+
+const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
+
+/** Values every width holds exactly, full scale among them. */
+const std::vector<float> values { 0.5f, -0.25f, 0.125f, -1.0f, 0.75f, 0.0f };
+
+enum class Encoding
+{
+    unsignedInt,
+    signedInt,
+    floatingPoint
+};
+
+/** `values` interleaved as `channels` channels (each frame the next value, the second channel its negation times
+    a half), encoded as a writer of that encoding would. */
+Bytes encode (int channels, Encoding encoding, int bits, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    const int width = (bits + 7) / 8;
+    for (const float value : values)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float sample = ch == 0 ? value : -0.5f * value;
+            std::uint64_t word = 0;
+            if (encoding == Encoding::floatingPoint && bits == 32)
+            {
+                std::uint32_t b;
+                std::memcpy (&b, &sample, 4);
+                word = b;
+            }
+            else if (encoding == Encoding::floatingPoint)
+            {
+                const double d = sample;
+                std::memcpy (&word, &d, 8);
+            }
+            else
+            {
+                const auto fullScale = std::ldexp (1.0, bits - 1);
+                auto integer = (std::int64_t) std::min (fullScale - 1.0, std::round (sample * fullScale));
+                integer *= (std::int64_t) 1 << (8 * width - bits); // left-justified
+                if (encoding == Encoding::unsignedInt)
+                    integer += (std::int64_t) 1 << (8 * width - 1);
+                word = (std::uint64_t) integer;
+            }
+            for (int i = 0; i < width; ++i)
+                out.writeByte ((char) (word >> (8 * (bigEndian ? width - 1 - i : i))));
+        }
+    return out.getMemoryBlock();
+}
+
+float expectedSample (int fileChannels, int channel, int frame)
+{
+    const float value = values[(size_t) frame];
+    return fileChannels == 1 || channel == 0 ? value : -0.5f * value;
+}
+
+class ResponseFile : public ::testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, const Bytes& content)
+    {
+        const auto file = temp.folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+        return file;
+    }
+
+    testcat::TempFolder temp { "response-file" };
+};
+
+TEST_F (ResponseFile, DecodesEveryEncodingAResponseComesIn)
+{
+    const int frames = (int) values.size();
+    const auto wav = [&] (int tag, int channels, int bits, Encoding encoding) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (tag, channels, 48000, bits)),
+                                             bytes::chunk ("data", encode (channels, encoding, bits, false)) }));
+    };
+    const auto extensible = [&] (int channels, int bits, std::uint32_t subFormat, Encoding encoding) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::extensibleFormat (channels, 48000, bits, subFormat)),
+                                             bytes::chunk ("data", encode (channels, encoding, bits, false)) }));
+    };
+    const auto aiff = [&] (int channels, int bits, Encoding encoding, const char* compression, bool bigEndian,
+                           double rate = 48000.0) {
+        return bytes::form (compression != nullptr,
+                            bytes::joined ({ bytes::chunk ("COMM", bytes::aiffFormat (channels, (std::uint32_t) frames, bits, rate, compression), true),
+                                             bytes::chunk ("SSND", bytes::soundData (encode (channels, encoding, bits, bigEndian)), true) }));
+    };
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        Bytes content;
+        int channels;
+        double rate = 48000.0;
+    };
+    const Case cases[] = {
+        { "WAV, 8-bit mono (unsigned)", "a.wav", wav (1, 1, 8, Encoding::unsignedInt), 1 },
+        { "WAV, 16-bit stereo", "a.wav", wav (1, 2, 16, Encoding::signedInt), 2 },
+        { "WAV, 24-bit mono", "a.wav", wav (1, 1, 24, Encoding::signedInt), 1 },
+        { "WAV, 32-bit stereo", "a.wav", wav (1, 2, 32, Encoding::signedInt), 2 },
+        { "WAV, 20 bits in three bytes", "a.wav", wav (1, 1, 20, Encoding::signedInt), 1 },
+        { "WAV, 32-bit float mono", "a.wav", wav (3, 1, 32, Encoding::floatingPoint), 1 },
+        { "WAV, 64-bit float stereo", "a.wav", wav (3, 2, 64, Encoding::floatingPoint), 2 },
+        { "extensible WAV, 24-bit stereo", "a.wav", extensible (2, 24, 1, Encoding::signedInt), 2 },
+        { "extensible WAV, 16-bit mono", "a.bwf", extensible (1, 16, 1, Encoding::signedInt), 1 },
+        { "extensible WAV, 32-bit float stereo", "a.wav", extensible (2, 32, 3, Encoding::floatingPoint), 2 },
+        { "extensible WAV, 64-bit float mono", "a.wav", extensible (1, 64, 3, Encoding::floatingPoint), 1 },
+        { "RF64, 16-bit stereo", "a.wav",
+          bytes::rf64 (bytes::joined ({ bytes::chunk ("ds64", bytes::ds64 ((std::uint64_t) frames * 4)),
+                                        bytes::chunk ("fmt ", bytes::waveFormat (1, 2, 48000, 16)),
+                                        bytes::chunk ("data", encode (2, Encoding::signedInt, 16, false), false, 0xFFFFFFFFu) })),
+          2 },
+        { "RF64, 32-bit float mono", "a.wav",
+          bytes::rf64 (bytes::joined ({ bytes::chunk ("ds64", bytes::ds64 ((std::uint64_t) frames * 4)),
+                                        bytes::chunk ("fmt ", bytes::waveFormat (3, 1, 96000, 32)),
+                                        bytes::chunk ("data", encode (1, Encoding::floatingPoint, 32, false), false, 0xFFFFFFFFu) })),
+          1, 96000.0 },
+        { "WAV with metadata before, samples before the format, an odd chunk padded", "a.wav",
+          bytes::riff (bytes::joined ({ bytes::chunk ("LIST", Bytes ("INFOISFT\x03\0\0\0ab\0", 15)),
+                                        bytes::chunk ("data", encode (2, Encoding::signedInt, 24, false)),
+                                        bytes::chunk ("smpl", bytes::filled (36, 0xFF)), bytes::chunk ("JUNK", bytes::filled (3, 0)),
+                                        bytes::chunk ("fmt ", bytes::waveFormat (1, 2, 44100, 24)) })),
+          2, 44100.0 },
+        { "AIFF, 8-bit mono (signed)", "a.aiff", aiff (1, 8, Encoding::signedInt, nullptr, true), 1 },
+        { "AIFF, 16-bit stereo at 44.1 kHz", "a.aif", aiff (2, 16, Encoding::signedInt, nullptr, true, 44100.0), 2, 44100.0 },
+        { "AIFF, 24-bit mono at 384 kHz", "a.aiff", aiff (1, 24, Encoding::signedInt, nullptr, true, 384000.0), 1, 384000.0 },
+        { "AIFF, 32-bit stereo", "a.aiff", aiff (2, 32, Encoding::signedInt, nullptr, true), 2 },
+        { "AIFF, 12 bits in two bytes", "a.aiff", aiff (1, 12, Encoding::signedInt, nullptr, true), 1 },
+        { "AIFF-C, NONE 16-bit mono", "a.aifc", aiff (1, 16, Encoding::signedInt, "NONE", true), 1 },
+        { "AIFF-C, twos 24-bit stereo", "a.aiff", aiff (2, 24, Encoding::signedInt, "twos", true), 2 },
+        { "AIFF-C, sowt 16-bit stereo (little-endian)", "a.aiff", aiff (2, 16, Encoding::signedInt, "sowt", false), 2 },
+        { "AIFF-C, sowt 24-bit mono", "a.aif", aiff (1, 24, Encoding::signedInt, "sowt", false), 1 },
+        { "AIFF-C, fl32 mono", "a.aiff", aiff (1, 32, Encoding::floatingPoint, "fl32", true), 1 },
+        { "AIFF-C, FL32 stereo at 88.2 kHz", "a.aiff", aiff (2, 32, Encoding::floatingPoint, "FL32", true, 88200.0), 2, 88200.0 },
+        { "AIFF-C, fl64 stereo", "a.aiff", aiff (2, 64, Encoding::floatingPoint, "fl64", true), 2 },
+        { "AIFF-C, FL64 mono", "a.aiff", aiff (1, 64, Encoding::floatingPoint, "FL64", true), 1 },
+        { "AIFF named as a WAV: the content decides", "aiff.wav", aiff (1, 16, Encoding::signedInt, nullptr, true), 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto response = rig::bounded::readResponse (write (c.fileName, c.content), limits);
+        ASSERT_EQ (response.refusal, ResponseRefusal::none);
+        EXPECT_EQ (response.sampleRate, c.rate);
+        ASSERT_EQ (response.samples.getNumChannels(), 2);
+        ASSERT_EQ (response.samples.getNumSamples(), frames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+                EXPECT_EQ (response.samples.getSample (ch, i), expectedSample (c.channels, ch, i)) << "channel " << ch << ", frame " << i;
+    }
+}
+
+// Every file JUCE's writers make, JUCE's readers took: they still load, to the same samples.
+TEST_F (ResponseFile, ReadsWhatJucesWritersWriteAsJucesReadersRead)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    struct Case
+    {
+        const char* fileName;
+        juce::AudioFormat* format;
+        int channels, bits;
+    };
+    const Case cases[] = {
+        { "8.wav", &wav, 1, 8 },   { "16.wav", &wav, 2, 16 },  { "24.wav", &wav, 1, 24 },  { "32.wav", &wav, 2, 32 },
+        { "8.aiff", &aiff, 2, 8 }, { "16.aif", &aiff, 1, 16 }, { "24.aiff", &aiff, 2, 24 }, { "16.aiff", &aiff, 2, 16 },
+        { "16.flac", &flac, 2, 16 }, { "24.flac", &flac, 1, 24 },
+    };
+    juce::Random random (7);
+    juce::AudioBuffer<float> written (2, 3000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < written.getNumSamples(); ++i)
+            written.setSample (ch, i, (random.nextFloat() - 0.5f) * std::exp (-0.002f * (float) i));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = temp.folder.getChildFile (c.fileName);
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (c.format->createWriterFor (
+                new juce::FileOutputStream (file), 44100.0, (unsigned) c.channels, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (written, 0, written.getNumSamples()));
+        }
+        std::unique_ptr<juce::AudioFormatReader> reader (c.format->createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> expected (2, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&expected, 0, expected.getNumSamples(), 0, true, true));
+
+        const auto response = rig::bounded::readResponse (file, limits);
+        ASSERT_EQ (response.refusal, ResponseRefusal::none);
+        EXPECT_EQ (response.sampleRate, 44100.0);
+        ASSERT_EQ (response.samples.getNumSamples(), expected.getNumSamples());
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (response.samples.getSample (ch, i) - expected.getSample (ch, i)));
+        EXPECT_LT (worst, 1e-7f);
+    }
+}
+
+// What a file declares never costs more than a response can: each of these is refused (or played, its metadata
+// unread) having asked for no more memory than its own samples.
+TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
+{
+    const auto fmt16 = bytes::chunk ("fmt ", bytes::waveFormat (1, 1, 48000, 16));
+    const auto data16 = bytes::chunk ("data", bytes::ramp16 (1, false));
+    const auto wavOf = [] (int tag, int channels, std::uint32_t rate, int bits, const Bytes& samples) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (tag, channels, rate, bits)), bytes::chunk ("data", samples) }));
+    };
+    const auto comm16 = bytes::chunk ("COMM", bytes::aiffFormat (1, 64, 16, 48000.0), true);
+    const auto ssnd16 = bytes::chunk ("SSND", bytes::soundData (bytes::ramp16 (1, true)), true);
+    const auto aiffOf = [] (const Bytes& comm, const Bytes& samples) {
+        return bytes::form (true, bytes::joined ({ bytes::chunk ("COMM", comm, true), bytes::chunk ("SSND", bytes::soundData (samples), true) }));
+    };
+    juce::MemoryOutputStream manyChunks;
+    for (int i = 0; i <= 10000; ++i)
+        manyChunks << bytes::chunk ("JUNK", {});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    juce::MemoryOutputStream notANumber, beyondFloat;
+    notANumber.writeFloat ((float) nan);
+    beyondFloat.writeDouble (1e300);
+
+    struct Case
+    {
+        const char* name;
+        Bytes content;
+        ResponseRefusal expected;
+        const char* fileName = "hostile.wav";
+    };
+    const Case cases[] = {
+        { "AIFF of 24,000 bits a sample", bytes::aiffOf24000Bits(), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "WAV whose 512 labels declare 4 GB each", bytes::wavWithRereadingLabels (512), ResponseRefusal::none },
+        { "WAV whose 8,192 labels declare 4 GB each", bytes::wavWithRereadingLabels (8192), ResponseRefusal::none },
+        { "RF64 of two ds64 chunks", bytes::rf64WithTwoSizes(), ResponseRefusal::unreadable },
+        { "RF64 whose ds64 declares -1 bytes of samples", bytes::rf64WithUnknownDataSize(), ResponseRefusal::cutShort },
+        { "AIFF whose marker and comment counts say 65,535", bytes::aiffWithMarkerCounts(), ResponseRefusal::none, "hostile.aiff" },
+        { "samples declared past the end", bytes::riff (bytes::joined ({ fmt16, bytes::chunk ("data", bytes::ramp16 (1, false), false, 1u << 30) })),
+          ResponseRefusal::cutShort },
+        { "metadata declared past the end", bytes::riff (bytes::joined ({ bytes::chunk ("bext", {}, false, 0x7FFFFFF0u), fmt16, data16 })),
+          ResponseRefusal::cutShort },
+        { "AIFF of more frames than its sound chunk holds", aiffOf (bytes::aiffFormat (1, 65, 16, 48000.0, "NONE"), bytes::ramp16 (1, true)),
+          ResponseRefusal::cutShort, "hostile.aiff" },
+        { "AIFF whose samples start past their chunk",
+          bytes::form (false, bytes::joined ({ comm16, bytes::chunk ("SSND", Bytes ("\0\0\x10\0\0\0\0\0", 8), true) })),
+          ResponseRefusal::cutShort, "hostile.aiff" },
+        { "two formats", bytes::riff (bytes::joined ({ fmt16, bytes::chunk ("fmt ", bytes::waveFormat (1, 2, 384000, 16)), data16 })),
+          ResponseRefusal::unreadable },
+        { "two sample chunks", bytes::riff (bytes::joined ({ fmt16, data16, data16 })), ResponseRefusal::unreadable },
+        { "two AIFF formats", bytes::form (false, bytes::joined ({ comm16, comm16, ssnd16 })), ResponseRefusal::unreadable, "hostile.aif" },
+        { "two AIFF sound chunks", bytes::form (false, bytes::joined ({ comm16, ssnd16, ssnd16 })), ResponseRefusal::unreadable, "hostile.aif" },
+        { "RF64 without ds64 first", bytes::rf64 (bytes::joined ({ fmt16, bytes::chunk ("ds64", bytes::ds64 (128)), data16 })),
+          ResponseRefusal::unreadable },
+        { "RF64 whose ds64 is too short", bytes::rf64 (bytes::joined ({ bytes::chunk ("ds64", bytes::filled (16, 0)), fmt16, data16 })),
+          ResponseRefusal::unreadable },
+        { "no samples", bytes::riff (fmt16), ResponseRefusal::unreadable },
+        { "no format", bytes::riff (data16), ResponseRefusal::unreadable },
+        { "4-bit samples", wavOf (1, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::unreadable },
+        { "40-bit samples", wavOf (1, 1, 48000, 40, bytes::filled (64, 0)), ResponseRefusal::unreadable },
+        { "16-bit floats", wavOf (3, 1, 48000, 16, bytes::filled (64, 0)), ResponseRefusal::unreadable },
+        { "a compressed WAV (ADPCM)", wavOf (2, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::unreadable },
+        { "an extensible WAV of another sub-format",
+          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::extensibleFormat (1, 48000, 16, 2)), data16 })), ResponseRefusal::unreadable },
+        { "an extensible WAV whose format is cut short",
+          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (0xFFFE, 1, 48000, 16)), data16 })), ResponseRefusal::unreadable },
+        { "AIFF-C in mu-law", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "ulaw"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "AIFF-C fl32 of 16 bits", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "fl32"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "three channels", wavOf (1, 3, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::channels },
+        { "no channels", wavOf (1, 0, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
+        { "a rate of 0", wavOf (1, 1, 0, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
+        { "a negative AIFF rate", aiffOf (bytes::aiffFormat (1, 64, 16, -48000.0, "NONE"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "400 kHz", wavOf (1, 1, 400000, 16, bytes::filled (64, 0)), ResponseRefusal::rate },
+        { "an AIFF rate of 1e300 Hz", aiffOf (bytes::aiffFormat (1, 64, 16, 1e300, "NONE"), bytes::ramp16 (1, true)), ResponseRefusal::rate, "hostile.aiff" },
+        { "10 s and one sample at 8 kHz", wavOf (1, 1, 8000, 8, bytes::filled (80001, 0x80)), ResponseRefusal::tooLong },
+        { "a float that is no number", wavOf (3, 1, 48000, 32, notANumber.getMemoryBlock()), ResponseRefusal::unreadable },
+        { "a double beyond float's range", wavOf (3, 1, 48000, 64, beyondFloat.getMemoryBlock()), ResponseRefusal::unreadable },
+        { "10,001 empty chunks", bytes::riff (bytes::joined ({ manyChunks.getMemoryBlock(), fmt16, data16 })), ResponseRefusal::unreadable },
+        { "text named as a WAV", Bytes ("RIFF? no, just text", 19), ResponseRefusal::unreadable },
+        { "a good WAV named as text", bytes::riff (bytes::joined ({ fmt16, data16 })), ResponseRefusal::unreadable, "response.txt" },
+    };
+    // JUCE's format list, the stream and the response's own 64 frames.
+    constexpr std::size_t bookkeepingBytes = 64 * 1024;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (c.fileName, c.content);
+        std::size_t bytesAskedFor = 0;
+        rig::bounded::Response response;
+        {
+            const testing_support::ScopedAllocationCounter counter;
+            response = rig::bounded::readResponse (file, limits);
+            bytesAskedFor = counter.bytesAskedFor();
+        }
+        EXPECT_EQ (response.refusal, c.expected);
+        EXPECT_LE (bytesAskedFor, bookkeepingBytes);
+        if (c.expected == ResponseRefusal::none)
+        {
+            EXPECT_EQ (response.samples.getNumSamples(), 64);
+        }
+    }
+}
+
+bool alwaysStop()
+{
+    return true;
+}
+
+TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
+{
+    juce::AudioBuffer<float> response (1, 1000);
+    response.clear();
+    response.setSample (0, 0, 0.5f);
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    for (auto* format : std::initializer_list<juce::AudioFormat*> { &wav, &flac })
+    {
+        SCOPED_TRACE (format->getFormatName());
+        const auto file = temp.folder.getChildFile ("stopped" + format->getFileExtensions()[0]);
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format->createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+        }
+        EXPECT_EQ (rig::bounded::readResponse (file, limits).refusal, ResponseRefusal::none);
+        EXPECT_EQ (rig::bounded::readResponse (file, limits, &alwaysStop).refusal, ResponseRefusal::stopped);
+    }
+}
+
+TEST_F (ResponseFile, NoRegularFileIsOpened)
+{
+    const auto fifo = temp.folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (rig::bounded::readResponse (fifo, limits).refusal, ResponseRefusal::unreadable);
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder, limits).refusal, ResponseRefusal::unreadable);
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("missing.wav"), limits).refusal, ResponseRefusal::unreadable);
+}
+} // namespace

@@ -1,0 +1,107 @@
+// Feeds arbitrary bytes to the response reader as a file: any input must end in a response within a response's
+// limits, or in a refusal, never in a crash, a hang or an allocation beyond what a response can cost (the run's
+// -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach JUCE's readers.
+#include "rig/bounded/ResponseFile.h"
+#include "tests/support/ResponseFileBytes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace bytes = testing_support::responseBytes;
+
+const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
+
+std::vector<bytes::Bytes> seeds()
+{
+    const auto wav = [] (const bytes::Bytes& format, const bytes::Bytes& samples) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", format), bytes::chunk ("LIST", bytes::Bytes ("adtllabl\4\0\0\0\1\0\0\0", 16)),
+                                             bytes::chunk ("data", samples) }));
+    };
+    const auto aiff = [] (bool aifc, const bytes::Bytes& format, const bytes::Bytes& samples) {
+        return bytes::form (aifc, bytes::joined ({ bytes::chunk ("COMM", format, true), bytes::chunk ("MARK", bytes::Bytes ("\0\0", 2), true),
+                                                   bytes::chunk ("SSND", bytes::soundData (samples), true) }));
+    };
+    const auto stereo16 = bytes::ramp16 (2, false);
+    return {
+        wav (bytes::waveFormat (1, 2, 48000, 16), stereo16),
+        wav (bytes::waveFormat (1, 1, 44100, 8), bytes::filled (64, 0x90)),
+        wav (bytes::waveFormat (3, 1, 96000, 32), bytes::filled (64, 0x3E)),
+        wav (bytes::waveFormat (3, 2, 48000, 64), bytes::filled (128, 0x3F)),
+        wav (bytes::extensibleFormat (2, 48000, 24, 1), bytes::filled (96, 0x12)),
+        bytes::rf64 (bytes::joined ({ bytes::chunk ("ds64", bytes::ds64 (stereo16.getSize())), bytes::chunk ("fmt ", bytes::waveFormat (1, 2, 48000, 16)),
+                                      bytes::chunk ("data", stereo16, false, 0xFFFFFFFFu) })),
+        aiff (false, bytes::aiffFormat (1, 64, 16, 48000.0), bytes::ramp16 (1, true)),
+        aiff (false, bytes::aiffFormat (2, 32, 24, 44100.0), bytes::filled (192, 0x21)),
+        aiff (true, bytes::aiffFormat (2, 32, 16, 48000.0, "sowt"), stereo16),
+        aiff (true, bytes::aiffFormat (1, 16, 32, 48000.0, "fl32"), bytes::filled (64, 0x3E)),
+        aiff (true, bytes::aiffFormat (1, 8, 64, 88200.0, "fl64"), bytes::filled (64, 0x3F)),
+        bytes::aiffOf24000Bits(),
+        bytes::rf64WithTwoSizes(),
+        bytes::rf64WithUnknownDataSize(),
+    };
+}
+
+// Starts an empty corpus from a few well-formed files of every container, so the run reaches past the headers.
+void seedCorpus (const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (! std::filesystem::is_directory (folder, error) || ! std::filesystem::is_empty (folder, error))
+        return;
+    int index = 0;
+    for (const auto& seed : seeds())
+    {
+        std::ofstream file (folder / ("seed-" + std::to_string (index++)), std::ios::binary);
+        file.write (static_cast<const char*> (seed.getData()), static_cast<std::streamsize> (seed.getSize()));
+    }
+}
+
+const char* extensionFor (const std::uint8_t* data, std::size_t size)
+{
+    if (size >= 4 && std::memcmp (data, "fLaC", 4) == 0)
+        return ".flac";
+    if (size >= 4 && std::memcmp (data, "OggS", 4) == 0)
+        return ".ogg";
+    return ".wav";
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if ((*argv)[i][0] != '-')
+            seedCorpus ((*argv)[i]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto path = "/tmp/tarvolen-response-fuzz-" + std::to_string (getpid()) + extensionFor (data, size);
+    {
+        std::ofstream file (path, std::ios::binary | std::ios::trunc);
+        file.write (reinterpret_cast<const char*> (data), static_cast<std::streamsize> (size));
+    }
+    const auto response = rig::bounded::readResponse (juce::File (path), limits);
+    std::filesystem::remove (path);
+    if (response.refusal != rig::bounded::ResponseRefusal::none)
+        return 0;
+
+    // What the block takes: two channels of at most 10 s at a rate up to 384 kHz, every sample a number.
+    const auto& samples = response.samples;
+    if (samples.getNumChannels() != 2 || samples.getNumSamples() < 1 || ! (response.sampleRate > 0.0)
+        || response.sampleRate > limits.maxRate || samples.getNumSamples() > limits.maxSeconds * response.sampleRate)
+        std::abort();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            if (! std::isfinite (samples.getSample (ch, i)))
+                std::abort();
+    return 0;
+}
