@@ -465,7 +465,7 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
 // Response files (impulse responses) that once cost JUCE's readers far more than their size: each is refused, or
 // played with its metadata unread, having asked for no more memory than the largest response (10 s of stereo at
 // 384 kHz, 31 MB) and then some; the block loads a good response afterwards. The last two once held the loading
-// thread (5.7 GB, then an escaped std::bad_alloc; a read that never ends), so they come last.
+// thread (re-reading the file into gigabytes; a read that never ends), so they come last.
 TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
 {
     namespace bytes = testing_support::responseBytes;

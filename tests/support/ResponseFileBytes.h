@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 /**
@@ -46,7 +47,8 @@ inline Bytes riff (const Bytes& chunks)
     return out.getMemoryBlock();
 }
 
-/** An RF64 file: its own size is a placeholder, its "ds64" chunk (which the caller puts first) gives the sizes. */
+/** An RF64 file: its own size is a placeholder, its "ds64" chunk (which the caller puts first) gives the sizes;
+    the file's own among them is filled in here. */
 inline Bytes rf64 (const Bytes& chunks)
 {
     juce::MemoryOutputStream out;
@@ -54,7 +56,14 @@ inline Bytes rf64 (const Bytes& chunks)
     out.writeInt (-1);
     out.write ("WAVE", 4);
     out << chunks;
-    return out.getMemoryBlock();
+    auto file = out.getMemoryBlock();
+    constexpr std::size_t fileSizeAt = 20; // in the first chunk's body
+    if (file.getSize() >= fileSizeAt + 8 && std::memcmp (file.begin() + 12, "ds64", 4) == 0)
+    {
+        const auto riffBytes = juce::ByteOrder::swapIfBigEndian ((juce::uint64) file.getSize() - 8);
+        file.copyFrom (&riffBytes, (int) fileSizeAt, sizeof (riffBytes));
+    }
+    return file;
 }
 
 inline Bytes form (bool aifc, const Bytes& chunks)
@@ -99,7 +108,7 @@ inline Bytes extensibleFormat (int channels, std::uint32_t rate, int bits, std::
 inline Bytes ds64 (std::uint64_t dataBytes)
 {
     juce::MemoryOutputStream out;
-    out.writeInt64 (0); // the file's size: unused
+    out.writeInt64 (0); // the file's size, filled in by `rf64`
     out.writeInt64 ((juce::int64) dataBytes);
     out.writeInt64 (0); // the frames
     out.writeInt (0);   // no table
