@@ -4,11 +4,14 @@
 #include "rig/bounded/ResponseFile.h"
 #include "tests/support/ResponseFileBytes.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -19,6 +22,23 @@ namespace
 namespace bytes = testing_support::responseBytes;
 
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
+
+/** A short response as JUCE's writer of that format writes it. */
+bytes::Bytes writtenBy (juce::AudioFormat&& format)
+{
+    juce::AudioBuffer<float> response (2, 2000);
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            response.setSample (ch, i, std::exp (-0.01f * (float) i) * ((i * (ch + 3)) % 7 - 3) / 4.0f);
+    bytes::Bytes written;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, 2, 16, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }
+    return written;
+}
 
 std::vector<bytes::Bytes> seeds()
 {
@@ -47,6 +67,8 @@ std::vector<bytes::Bytes> seeds()
         bytes::aiffOf24000Bits(),
         bytes::rf64WithTwoSizes(),
         bytes::rf64WithUnknownDataSize(),
+        writtenBy (juce::FlacAudioFormat()),
+        writtenBy (juce::OggVorbisAudioFormat()),
     };
 }
 
@@ -73,6 +95,14 @@ const char* extensionFor (const std::uint8_t* data, std::size_t size)
     return ".wav";
 }
 } // namespace
+
+// A FLAC or Ogg header may declare the longest response a block takes (10 s of stereo at 384 kHz, 31 MB), which is
+// then allocated; AddressSanitizer's quarantine would keep 256 MB of such freed buffers resident, and the run's
+// memory limit would take them for the reader's.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
