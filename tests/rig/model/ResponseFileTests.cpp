@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -73,6 +74,27 @@ float expectedSample (int fileChannels, int channel, int frame)
 {
     const float value = values[(size_t) frame];
     return fileChannels == 1 || channel == 0 ? value : -0.5f * value;
+}
+
+/** A short mono 16-bit FLAC file whose stream header is then made to declare `rate` and `frames`. */
+Bytes flacDeclaring (std::uint32_t rate, std::uint64_t frames)
+{
+    juce::AudioBuffer<float> response (1, 100);
+    response.clear();
+    response.setSample (0, 0, 0.5f);
+    Bytes file;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (file, false), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    }
+    // "fLaC", the header of the stream information, its block and frame sizes; then 64 bits: the rate (20), the
+    // channels less one (3), the bits less one (5) and the frames (36).
+    constexpr int packedAt = 4 + 4 + 10;
+    const std::uint64_t packed = ((std::uint64_t) rate << 44) | ((std::uint64_t) 15 << 36) | (frames & 0xFFFFFFFFFull);
+    for (int i = 0; i < 8; ++i)
+        static_cast<std::uint8_t*> (file.getData())[packedAt + i] = (std::uint8_t) (packed >> (56 - 8 * i));
+    return file;
 }
 
 class ResponseFile : public ::testing::Test
@@ -295,6 +317,9 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
         { "a float that is no number", wavOf (3, 1, 48000, 32, notANumber.getMemoryBlock()), ResponseRefusal::unreadable },
         { "a double beyond float's range", wavOf (3, 1, 48000, 64, beyondFloat.getMemoryBlock()), ResponseRefusal::unreadable },
         { "10,001 empty chunks", bytes::riff (bytes::joined ({ manyChunks.getMemoryBlock(), fmt16, data16 })), ResponseRefusal::unreadable },
+        { "a FLAC declaring 2^36 frames", flacDeclaring (48000, 0xFFFFFFFFFull), ResponseRefusal::tooLong, "hostile.flac" },
+        { "a FLAC declaring 10 s and one frame at 384 kHz", flacDeclaring (384000, 3840001), ResponseRefusal::tooLong, "hostile.flac" },
+        { "a FLAC at 655,350 Hz", flacDeclaring (655350, 100), ResponseRefusal::rate, "hostile.flac" },
         { "text named as a WAV", Bytes ("RIFF? no, just text", 19), ResponseRefusal::unreadable },
         { "a good WAV named as text", bytes::riff (bytes::joined ({ fmt16, data16 })), ResponseRefusal::unreadable, "response.txt" },
     };
