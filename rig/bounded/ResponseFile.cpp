@@ -161,7 +161,7 @@ Response refused (ResponseRefusal why)
 
 Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)())
 {
-    // A FIFO or a device named like a response would hold the loading thread, and this block's loads, for ever.
+    // A FIFO or a device named like a response would hold the thread that reads it for ever.
     if (! isRegularFile (file))
         return refused (ResponseRefusal::unreadable);
 
