@@ -14,14 +14,6 @@ bool isRow (int row)
     return rig::FootswitchTable::isRow (row);
 }
 
-/** The first label, followed by " +" and how many more there are. */
-juce::String firstAndCount (const juce::StringArray& labels)
-{
-    if (labels.isEmpty())
-        return {};
-    return labels.size() == 1 ? labels[0] : labels[0] + " +" + juce::String (labels.size() - 1);
-}
-
 juce::String cutName (const juce::String& name)
 {
     return name.trim().substring (0, maxNameLength);
@@ -109,21 +101,22 @@ void Footswitches::tapTempo (double timeSeconds)
 }
 
 //======================================================================================================
-juce::String Footswitches::footswitchBlockName (int row) const
+Footswitches::NamedBlocks Footswitches::namedBlocks (int row) const
 {
     if (! isRow (row))
         return {};
-    juce::StringArray labels;
-    const auto driven = rig.drivenBlocks (row);
-    if (! driven.switched.empty())
-    {
-        for (auto* block : driven.switched)
-            labels.add (block->displayName());
-        return firstAndCount (labels);
-    }
-    for (auto* block : driven.byFunctions)
-        labels.addIfNotAlreadyThere (block->displayName());
-    return firstAndCount (labels);
+    if (const auto own = rig.footswitchBlocks (row); ! own.empty())
+        return { own.front(), (int) own.size() - 1 };
+
+    // A function names its block even when the block lacks its parameter: the row still shows what it is for.
+    NamedBlocks named;
+    juce::StringArray names;
+    for (const auto& function : rig.footswitch (row).functions)
+        if (const auto* block = rig.findBlock (function.uid); block != nullptr && names.addIfNotAlreadyThere (block->displayName()))
+            if (named.first == nullptr)
+                named.first = block;
+    named.others = juce::jmax (0, names.size() - 1);
+    return named;
 }
 
 juce::String Footswitches::footswitchCategory (int row) const
@@ -132,15 +125,15 @@ juce::String Footswitches::footswitchCategory (int row) const
     return block != nullptr ? rig::categoryName (block->type->category) : juce::String();
 }
 
-juce::String Footswitches::footswitchStateText (int row, bool on) const
+std::vector<Footswitches::StatePart> Footswitches::footswitchState (int row, bool on) const
 {
     if (! isRow (row))
         return {};
     const auto drive = rig.footswitchDrive (row);
-    juce::StringArray parts;
+    std::vector<StatePart> parts;
     if (on)
-        for (auto* block : drive.blocks())
-            parts.addIfNotAlreadyThere (block->displayName());
+        for (const auto* block : drive.blocks())
+            parts.push_back ({ StatePart::blockOn, block });
 
     for (const auto& function : drive.functions())
     {
@@ -149,39 +142,42 @@ juce::String Footswitches::footswitchStateText (int row, bool on) const
         if (function.param < 0)
         {
             if (value > 0.5f)
-                parts.addIfNotAlreadyThere (block.displayName());
+                parts.push_back ({ StatePart::blockOn, &block });
             continue;
         }
         const auto& spec = block.type->params[(size_t) function.param];
         if (! spec.toggle)
-            parts.add (spec.format (value));
+            parts.push_back ({ StatePart::value, &block, &spec, value });
         else if (value > 0.5f)
-            parts.addIfNotAlreadyThere (spec.name);
+            parts.push_back ({ StatePart::toggleOn, &block, &spec, value });
     }
-    return parts.isEmpty() ? juce::String::fromUTF8 ("\xe2\x80\x94") : parts.joinIntoString (" + ");
+    return parts;
 }
 
-juce::String Footswitches::footswitchLabel (int row) const
+Footswitches::Label Footswitches::footswitchLabel (int row) const
 {
     switch (footMode.load())
     {
         case preset:
-            return row >= 0 && row < PresetLibrary::presetsPerBank
-                     ? presets.presetDisplayName (row + PresetLibrary::presetsPerBank * presets.getPresetBank())
-                     : juce::String();
+            if (row < 0 || row >= PresetLibrary::presetsPerBank)
+                return {};
+            if (auto name = presets.presetDisplayName (row + PresetLibrary::presetsPerBank * presets.getPresetBank()); name.isNotEmpty())
+                return { Label::name, std::move (name) };
+            return {};
         case scene:
-            return row >= 0 && row < rig::Rig::numScenes ? rig.sceneName (row) : juce::String();
+            if (row >= 0 && row < rig::Rig::numScenes)
+                return { Label::scene, rig.customSceneName (row), row };
+            return {};
         default:
             break;
     }
-    const auto blockName = footswitchBlockName (row);
-    if (blockName.isEmpty())
+    if (namedBlocks (row).first == nullptr)
         return {};
     if (const auto& custom = rig.footswitch (row).name; custom.isNotEmpty())
-        return custom;
+        return { Label::name, custom };
     if (rig.footswitchBlocks (row).empty())
-        return footswitchStateText (row, false) + juce::String::fromUTF8 (" \xe2\x87\x84 ") + footswitchStateText (row, true);
-    return blockName;
+        return { Label::stateSwitch };
+    return { Label::blocks };
 }
 
 void Footswitches::setFootswitchName (int row, const juce::String& name)

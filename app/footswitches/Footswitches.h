@@ -61,14 +61,52 @@ public:
     /** One tempo tap at `timeSeconds` on the high-resolution counter; negative means now. */
     void tapTempo (double timeSeconds);
 
-    /** The labels of what row `row` switches: its blocks, else the blocks of its functions, as "first +n". */
-    juce::String footswitchBlockName (int row) const;
+    /** The blocks a row's name is made of: the first of its own blocks that exist, else the first block one of
+        its functions names (whether or not the block has the function's parameter), and how many further
+        names follow (its own blocks each count; the blocks of functions count once per name). */
+    struct NamedBlocks
+    {
+        const rig::Block* first = nullptr;
+        int others = 0;
+    };
+
+    /** One thing a row shows for one of its states: a block switched on, a toggle parameter set, or the value
+        a parameter is given. */
+    struct StatePart
+    {
+        enum Kind { blockOn, toggleOn, value };
+        Kind kind = blockOn;
+        const rig::Block* block = nullptr;
+        /** The parameter for `toggleOn` and `value`; null for `blockOn`. */
+        const rig::ParamSpec* param = nullptr;
+        float amount = 0.0f;
+    };
+
+    /** What a switch's label is made of in the current foot mode; the views put it into words. */
+    struct Label
+    {
+        enum Kind
+        {
+            none,        ///< nothing to show
+            name,        ///< `text`: a custom footswitch name or a preset's name
+            blocks,      ///< `namedBlocks`
+            stateSwitch, ///< a row of functions: what it does off, then on (`footswitchState`)
+            scene        ///< scene `index`: its custom name, else its letter
+        };
+        Kind kind = none;
+        juce::String text;
+        int index = -1;
+    };
+
+    /** What row `row`'s name is made of; no first block when it names none. */
+    NamedBlocks namedBlocks (int row) const;
     /** The category name of the first block row `row` switches. */
     juce::String footswitchCategory (int row) const;
-    /** What row `row` does when `on`: its blocks and its functions' values, joined by " + ". */
-    juce::String footswitchStateText (int row, bool on) const;
+    /** What row `row` does when `on`: its blocks when on, then each function's part, in order; duplicates are
+        left for the text to drop. */
+    std::vector<StatePart> footswitchState (int row, bool on) const;
     /** What the pedal's label shows for row `row` in the current foot mode. */
-    juce::String footswitchLabel (int row) const;
+    Label footswitchLabel (int row) const;
     /** Names are trimmed and cut to 32 characters; an empty name gives the row its own label back. */
     void setFootswitchName (int row, const juce::String& name);
     void setSceneName (int scene, const juce::String& name);

@@ -74,10 +74,10 @@ void Meters::updateMeters (juce::uint32 now)
 {
     // Each peak is taken and reset in one step, so a peak the audio thread raises meanwhile is counted once.
     std::array<float, numMeters> reading {};
-    reading[rawInputMeter] = rig::gainToDb (rawInputPeak.exchange (0.0f), floorDb);
-    reading[inputMeter] = rig::gainToDb (inputPeak.exchange (0.0f), floorDb);
-    reading[outputLeftMeter] = rig::gainToDb (outputPeakL.exchange (0.0f), floorDb);
-    reading[outputRightMeter] = rig::gainToDb (outputPeakR.exchange (0.0f), floorDb);
+    reading[rawInputMeter] = juce::Decibels::gainToDecibels (rawInputPeak.exchange (0.0f), floorDb);
+    reading[inputMeter] = juce::Decibels::gainToDecibels (inputPeak.exchange (0.0f), floorDb);
+    reading[outputLeftMeter] = juce::Decibels::gainToDecibels (outputPeakL.exchange (0.0f), floorDb);
+    reading[outputRightMeter] = juce::Decibels::gainToDecibels (outputPeakR.exchange (0.0f), floorDb);
 
     for (size_t m = 0; m < (size_t) numMeters; ++m)
     {

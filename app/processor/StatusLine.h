@@ -21,12 +21,9 @@ public:
     /** Replaces the text and tells the views. */
     void show (const juce::String& newText) { replace (newText, std::nullopt); }
 
-    /** Shows that MIDI learn made `binding`. The binding is kept beside the text, whose names and channel
-        no table key matches whole, so a view can say it in the player's language. */
-    void showLearned (const rig::MidiBinding& binding)
-    {
-        replace ("MIDI aprendido: " + binding.describeAction() + " = " + binding.describeMessage(), binding);
-    }
+    /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a
+        view to say what it does and listens to in the player's language. */
+    void showLearned (const rig::MidiBinding& binding) { replace ("MIDI aprendido:", binding); }
 
     /** The binding the text reports as learned; none when the text says anything else. */
     const std::optional<rig::MidiBinding>& learned() const { return learnedBinding; }

@@ -43,8 +43,8 @@ void AudioRoad::prepare (double newSampleRate, int chunk)
     sampleRate = newSampleRate;
     inputGainRamp.reset (newSampleRate, 0.03);
     outputGainRamp.reset (newSampleRate, 0.03);
-    inputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.inputGainDb()));
-    outputGainRamp.setCurrentAndTargetValue (rig::dbToGain (controls.outputGainDb()));
+    inputGainRamp.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (controls.inputGainDb()));
+    outputGainRamp.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (controls.outputGainDb()));
 
     testSound.prepare (newSampleRate);
     testSoundPlaying.store (false);
@@ -167,8 +167,8 @@ void AudioRoad::process (juce::AudioBuffer<float>& buffer, bool monoInput, const
         buffer.clear (1, 0, n);
     }
 
-    inputGainRamp.setTargetValue (rig::dbToGain (controls.inputGainDb()));
-    outputGainRamp.setTargetValue (rig::dbToGain (controls.outputGainDb()));
+    inputGainRamp.setTargetValue (juce::Decibels::decibelsToGain (controls.inputGainDb()));
+    outputGainRamp.setTargetValue (juce::Decibels::decibelsToGain (controls.outputGainDb()));
     applyRamp (inputGainRamp, buffer, n);
 
     meters.measureInput (buffer, n);

@@ -1,7 +1,11 @@
 #include "rig/bounded/BoundedText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -67,81 +71,79 @@ bool isRegularFile (const juce::File& file)
 
 namespace
 {
-/** Calls `visit` with each character of the JSON text outside its strings, until it returns false; true when the
-    whole text was walked. */
-template <typename Visit>
-bool walkOutsideStrings (juce::StringRef json, Visit&& visit)
+/**
+    Follows nlohmann-json's reading of a JSON text as it parses, counting how deep its arrays and objects nest
+    and how many keys each open object holds, and stops the parse at the first container or key past a bound.
+    The parser keeps its own state on the heap, so a text of any depth is read without recursion.
+*/
+class StructureBounds final : public nlohmann::json::json_sax_t
 {
-    bool inString = false;
-    for (auto p = json.text; ! p.isEmpty(); ++p)
+public:
+    StructureBounds (int deepest, int mostKeys) : maxDepth (deepest), maxKeys (mostKeys)
     {
-        const auto c = *p;
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if ((++p).isEmpty())
-                    break;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (! visit (c))
-        {
-            return false;
-        }
+        openObjectKeys.reserve ((size_t) juce::jlimit (0, maxNesting, deepest));
     }
-    return true;
+
+    bool null() override { return true; }
+    bool boolean (bool) override { return true; }
+    bool number_integer (number_integer_t) override { return true; }
+    bool number_unsigned (number_unsigned_t) override { return true; }
+    bool number_float (number_float_t, const string_t&) override { return true; }
+    bool string (string_t&) override { return true; }
+    bool binary (binary_t&) override { return true; }
+
+    bool start_object (std::size_t) override
+    {
+        openObjectKeys.push_back (0);
+        return ++depth <= maxDepth;
+    }
+    bool key (string_t&) override { return ++openObjectKeys.back() <= maxKeys; }
+    bool end_object() override
+    {
+        openObjectKeys.pop_back();
+        --depth;
+        return true;
+    }
+    bool start_array (std::size_t) override { return ++depth <= maxDepth; }
+    bool end_array() override
+    {
+        --depth;
+        return true;
+    }
+
+    /** Text that is not JSON as the standard writes it has no bounds to vouch for: it is refused whole. */
+    bool parse_error (std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    const int maxDepth, maxKeys;
+    int depth = 0;
+    std::vector<int> openObjectKeys;
+};
+
+/** Whether the text is JSON whose containers nest at most `maxDepth` deep and whose objects hold at most
+    `maxKeys` keys each. */
+bool jsonWithin (juce::StringRef json, int maxDepth, int maxKeys)
+{
+    const char* const text = json.text.getAddress();
+    StructureBounds bounds (maxDepth, maxKeys);
+    return nlohmann::json::sax_parse (text, text + std::strlen (text), &bounds);
 }
 } // namespace
 
 bool jsonNestingWithin (juce::StringRef json, int maxDepth)
 {
-    int depth = 0;
-    return walkOutsideStrings (json, [&] (juce::juce_wchar c) {
-        if (c == '[' || c == '{')
-            return ++depth <= maxDepth;
-        if (c == ']' || c == '}')
-            --depth;
-        return true;
-    });
+    return jsonWithin (json, maxDepth, std::numeric_limits<int>::max());
 }
 
 bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
 {
-    // Keys counted so far in each open container, -1 for an array; only containers up to the nesting limit are
-    // followed, which is all `parseJson` lets through.
-    std::vector<int> open;
-    open.reserve ((size_t) maxNesting + 1);
-    return walkOutsideStrings (json, [&] (juce::juce_wchar c) {
-        if (c == '{' || c == '[')
-        {
-            if (open.size() > (size_t) maxNesting)
-                return false;
-            open.push_back (c == '{' ? 0 : -1);
-        }
-        else if (c == '}' || c == ']')
-        {
-            if (! open.empty())
-                open.pop_back();
-        }
-        else if (c == ':' && ! open.empty() && open.back() >= 0 && ++open.back() > maxKeys)
-        {
-            return false;
-        }
-        return true;
-    });
+    // Only as deep as `parseJson` lets through.
+    return jsonWithin (json, maxNesting, maxKeys);
 }
 
 juce::var parseJson (const juce::String& json)
 {
-    return jsonNestingWithin (json) && jsonObjectsWithin (json) ? juce::JSON::parse (json) : juce::var();
+    return jsonWithin (json, maxNesting, maxObjectKeys) ? juce::JSON::parse (json) : juce::var();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml)

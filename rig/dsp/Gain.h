@@ -1,7 +1,6 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace rig
 {
@@ -11,17 +10,8 @@ constexpr float levelSilenceDb = -120.0f;
 /** How long the amp, impulse-response and capture blocks take to glide to a new level, so that no change clicks. */
 constexpr double levelRampSeconds = 0.03;
 
-/** dB to linear gain; at or below `silenceDb` the gain is exactly 0. */
-inline float dbToGain (float db, float silenceDb = -100.0f) noexcept
-{
-    return db <= silenceDb ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
-
-/** Linear gain to dB; at or below `silenceDb` (silence and negative gains included) exactly `silenceDb`. */
-inline float gainToDb (float gain, float silenceDb = -100.0f) noexcept
-{
-    return gain > 0.0f ? std::max (silenceDb, 20.0f * std::log10 (gain)) : silenceDb;
-}
+// Levels go through juce::Decibels: a gain of exactly 0 at or below its floor (-100 dB unless given), and the
+// floor for silence and negative gains the other way; neither allocates, so the audio thread uses them too.
 
 /** The 0-to-10 "volume" knob of the pedal-style blocks, in dB: 2.4 dB a step, unity at 5. */
 inline float knobVolumeDb (float knob) noexcept
@@ -32,6 +22,6 @@ inline float knobVolumeDb (float knob) noexcept
 /** The same knob as a gain, `offsetDb` above the knob's own law. */
 inline float volumeKnobGain (float knob, float offsetDb = 0.0f) noexcept
 {
-    return dbToGain (knobVolumeDb (knob) + offsetDb);
+    return juce::Decibels::decibelsToGain (knobVolumeDb (knob) + offsetDb);
 }
 } // namespace rig

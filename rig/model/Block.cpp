@@ -38,24 +38,24 @@ void Block::setLiveAndSceneValue (int index, float value) noexcept
         return;
     const float held = heldToRange (index, value);
     liveValues[(size_t) index].store (held, std::memory_order_relaxed);
-    sceneValues[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())][(size_t) index].store (held, std::memory_order_relaxed);
+    sceneValues[(size_t) sceneIndex()][(size_t) index].store (held, std::memory_order_relaxed);
 }
 
 void Block::setOnInScene (bool shouldBeOn) noexcept
 {
-    setOnInScene (shouldBeOn, juce::jlimit (0, numScenes - 1, sceneIndex()));
+    setOnInScene (shouldBeOn, sceneIndex());
 }
 
 void Block::setOnInScene (bool shouldBeOn, int scene) noexcept
 {
     on.store (shouldBeOn, std::memory_order_relaxed);
-    sceneOn[(size_t) scene].store (shouldBeOn, std::memory_order_relaxed);
+    sceneOn[heldToScene (scene)].store (shouldBeOn, std::memory_order_relaxed);
 }
 
 void Block::setSceneValue (int scene, int index, float value) noexcept
 {
     if (isParameter (index))
-        sceneValues[(size_t) scene][(size_t) index].store (heldToRange (index, value), std::memory_order_relaxed);
+        sceneValues[heldToScene (scene)][(size_t) index].store (heldToRange (index, value), std::memory_order_relaxed);
 }
 
 void Block::setValueInEveryScene (int index, float value) noexcept
@@ -73,7 +73,7 @@ void Block::toggleOnInScene() noexcept
     while (! on.compare_exchange_weak (wasOn, ! wasOn))
     {
     }
-    sceneOn[(size_t) juce::jlimit (0, numScenes - 1, sceneIndex())].store (! wasOn, std::memory_order_relaxed);
+    sceneOn[(size_t) sceneIndex()].store (! wasOn, std::memory_order_relaxed);
 }
 
 bool Block::isParameter (int index) const noexcept
@@ -89,66 +89,15 @@ float Block::heldToRange (int index, float value) const noexcept
 
 void Block::applyScene (int scene) noexcept
 {
-    const auto& values = sceneValues[(size_t) scene];
+    const auto& values = sceneValues[heldToScene (scene)];
     for (size_t i = 0; i < type->params.size(); ++i)
         liveValues[i].store (values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
-    on.store (sceneOn[(size_t) scene].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    on.store (sceneOn[heldToScene (scene)].load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 juce::String Block::loadFile (const juce::File&)
 {
     return loadTexts::noFiles;
-}
-
-juce::File Block::getLoadedFile() const
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    return loadedFile;
-}
-
-void Block::setLoadedFile (const juce::File& file)
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    loadedFile = file;
-}
-
-juce::File Block::getRequestedFile() const
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    return requestedFile;
-}
-
-void Block::setRequestedFile (const juce::File& file, bool loading)
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    requestedFile = file;
-    fileLoadPending = loading;
-    // A block that already plays a file keeps playing it until the new one is in.
-    awaitingFile.store (loading && loadedFile == juce::File());
-}
-
-void Block::settleFileRequest (int request)
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    if (fileRequest.load() == request)
-    {
-        fileLoadPending = false;
-        awaitingFile.store (false);
-    }
-}
-
-bool Block::isFileLoadPending() const
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    return fileLoadPending;
-}
-
-juce::File Block::getSavedFile() const
-{
-    const juce::SpinLock::ScopedLockType lock (fileLock);
-    if (requestedFile != juce::File() && (fileLoadPending || loadedFile == juce::File()))
-        return requestedFile;
-    return loadedFile;
 }
 
 juce::String Block::getFileLabel() const

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "rig/model/BlockFileState.h"
 #include "rig/model/BlockType.h"
 
 #include <array>
 #include <atomic>
-#include <mutex>
+#include <utility>
 
 namespace rig
 {
@@ -58,22 +59,22 @@ public:
         file's name, else the model its first parameter picks when that parameter is the type's model choice,
         else the type's name. Message thread. */
     juce::String displayName() const;
-    juce::File getLoadedFile() const;
-    void setLoadedFile (const juce::File& file);
+    // The block's files and their requests are kept by `BlockFileState`; these ask it.
+    juce::File getLoadedFile() const { return files.loaded(); }
+    void setLoadedFile (const juce::File& file) { files.setLoaded (file); }
     /** The file most recently asked for through the rig, loaded or not yet. */
-    juce::File getRequestedFile() const;
+    juce::File getRequestedFile() const { return files.requested(); }
     /** Notes the player's newest file; `loading`: a background load of it is on its way. */
-    void setRequestedFile (const juce::File& file, bool loading = true);
+    void setRequestedFile (const juce::File& file, bool loading = true) { files.request (file, loading); }
     /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
-    void settleFileRequest (int request);
+    void settleFileRequest (int request) { files.settle (request); }
     /** Whether the newest requested file is still loading. */
-    bool isFileLoadPending() const;
+    bool isFileLoadPending() const { return files.isPending(); }
     /** Whether the block waits for the first file it was asked to play: it stays silent meanwhile instead of
         passing its input on as a block the player left empty does. Any thread. */
-    bool isAwaitingFile() const noexcept { return awaitingFile.load (std::memory_order_relaxed); }
-    /** The file a preset names for this block: the player's newest choice while it loads, and after a failed
-        load that left nothing playing; otherwise the loaded file. A save never drops a file the player chose. */
-    juce::File getSavedFile() const;
+    bool isAwaitingFile() const noexcept { return files.isAwaiting(); }
+    /** The file a preset names for this block (`BlockFileState::saved`). */
+    juce::File getSavedFile() const { return files.saved(); }
 
     /** The live value of parameter `index`. */
     float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
@@ -99,42 +100,42 @@ public:
     /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
     void applyScene (int scene) noexcept;
 
-    /** The value parameter `index` keeps in `scene` (0 to 5). */
+    /** The value parameter `index` keeps in `scene`. Every scene number below is held to 0 to 5, as a value is
+        held to its range: a scene past either end is the nearest one. */
     float sceneValue (int scene, int index) const noexcept
     {
-        return sceneValues[(size_t) scene][(size_t) index].load (std::memory_order_relaxed);
+        return sceneValues[heldToScene (scene)][(size_t) index].load (std::memory_order_relaxed);
     }
     /** Keeps the value in `scene`, held to the parameter's range as a live value is; the live value stays. An
         index that names no parameter writes nothing. */
     void setSceneValue (int scene, int index, float value) noexcept;
     /** The same value, held to range, in every scene; the live value stays until a scene is applied. */
     void setValueInEveryScene (int index, float value) noexcept;
-    /** Whether the block is on in `scene` (0 to 5). */
-    bool isOnInScene (int scene) const noexcept { return sceneOn[(size_t) scene].load (std::memory_order_relaxed); }
+    /** Whether the block is on in `scene`. */
+    bool isOnInScene (int scene) const noexcept { return sceneOn[heldToScene (scene)].load (std::memory_order_relaxed); }
     /** Keeps the on state in `scene`; the live state stays. */
     void setSceneOn (int scene, bool shouldBeOn) noexcept
     {
-        sceneOn[(size_t) scene].store (shouldBeOn, std::memory_order_relaxed);
+        sceneOn[heldToScene (scene)].store (shouldBeOn, std::memory_order_relaxed);
     }
     /** Makes the block follow the rig's current scene, which `sceneIndex` reads. */
     void followScene (const std::atomic<int>& rigScene) noexcept { currentScene = &rigScene; }
-    /** The scene the rig is on now; scene 0 before the rig has placed the block. */
-    int sceneIndex() const { return currentScene != nullptr ? currentScene->load (std::memory_order_relaxed) : 0; }
+    /** The scene the rig is on now (0 to 5); scene 0 before the rig has placed the block. */
+    int sceneIndex() const noexcept
+    {
+        return currentScene != nullptr ? (int) heldToScene (currentScene->load (std::memory_order_relaxed)) : 0;
+    }
 
     /** Numbers a new file request, which makes every older one stale. */
-    int newFileRequest() noexcept { return ++fileRequest; }
+    int newFileRequest() noexcept { return files.newRequest(); }
     /** Whether no file was requested after request number `request`. */
-    bool isNewestFileRequest (int request) const noexcept { return fileRequest.load() == request; }
-    /** Runs `load` under the block's one-load-at-a-time lock if `request` is still the newest file request;
-        whether it ran. Background threads only: it may wait for another load of this block. */
+    bool isNewestFileRequest (int request) const noexcept { return files.isNewest (request); }
+    /** Runs `load` if `request` is still the newest file request, one load of the block at a time
+        (`BlockFileState::loadIfNewest`); whether it ran. Background threads only. */
     template <typename Load>
     bool loadIfNewest (int request, Load&& load)
     {
-        const std::lock_guard<std::mutex> oneAtATime (fileLoadMutex);
-        if (! isNewestFileRequest (request))
-            return false;
-        load();
-        return true;
+        return files.loadIfNewest (request, std::forward<Load> (load));
     }
 
     /** Where the crossfade between the processed and the dry signal stands: 1 processed, 0 bypassed. */
@@ -147,7 +148,7 @@ public:
     const BlockType* const type;
 
 protected:
-    /** Guards the file names below, and a block's own state that goes with its file. */
+    /** Guards a block type's own state that goes with its file. */
     mutable juce::SpinLock fileLock;
 
 private:
@@ -164,16 +165,10 @@ private:
 
     std::array<std::array<std::atomic<float>, maxParams>, numScenes> sceneValues;
     std::array<std::atomic<bool>, numScenes> sceneOn;
-    juce::File loadedFile;
-    juce::File requestedFile;
-    bool fileLoadPending = false;
-    std::atomic<bool> awaitingFile { false };
-    /** Number of the newest file request; results of older requests are dropped. */
-    std::atomic<int> fileRequest { 0 };
-    /** Held by a background load around `loadFile`, so that loads of one block never overlap. */
-    std::mutex fileLoadMutex;
+    BlockFileState files;
     const std::atomic<int>* currentScene = nullptr;
 
+    static size_t heldToScene (int scene) noexcept { return (size_t) juce::jlimit (0, numScenes - 1, scene); }
     bool isParameter (int index) const noexcept;
     float heldToRange (int index, float value) const noexcept;
 };

@@ -18,9 +18,9 @@ void runInputGate (const GateSettings& settings, GateState& state, double sample
         return;
     }
 
-    const float opening = dbToGain (settings.thresholdDb);
-    const float closing = dbToGain (settings.thresholdDb - 4.0f);
-    const float closedGain = dbToGain (settings.rangeDb);
+    const float opening = juce::Decibels::decibelsToGain (settings.thresholdDb);
+    const float closing = juce::Decibels::decibelsToGain (settings.thresholdDb - 4.0f);
+    const float closedGain = juce::Decibels::decibelsToGain (settings.rangeDb);
     const auto coefficient = [sampleRate] (double seconds) { return (float) std::exp (-1.0 / (seconds * sampleRate)); };
     const float envelopeRise = coefficient (0.0003);
     const float envelopeFall = coefficient (0.04);

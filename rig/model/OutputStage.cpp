@@ -33,7 +33,7 @@ OutputMatrix outputMatrix (const OutputSettings& s) noexcept
         gL = -gL;
     if (s.invertR)
         gR = -gR;
-    const float level = dbToGain (s.levelDb);
+    const float level = juce::Decibels::decibelsToGain (s.levelDb);
 
     const std::array<float, 2> lp { gL * a, gL * b };
     const std::array<float, 2> rp { gR * b, gR * a };

@@ -275,14 +275,6 @@ void Rig::getParallelRegion (int path, int& start, int& end) const
     end = end <= start ? start + 1 : std::min (end, numSlots);
 }
 
-juce::String Rig::sceneName (int sceneIndex) const
-{
-    const int s = juce::jlimit (0, numScenes - 1, sceneIndex);
-    if (sceneNames[(size_t) s].isNotEmpty())
-        return sceneNames[(size_t) s];
-    return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + s));
-}
-
 juce::String Rig::customSceneName (int sceneIndex) const
 {
     return sceneIndex >= 0 && sceneIndex < numScenes ? sceneNames[(size_t) sceneIndex] : juce::String();
@@ -438,54 +430,11 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
 
 void Rig::rebuild()
 {
-    auto next = std::make_unique<RigRuntime>();
-    next->sampleRate = sampleRate;
-    const int bufferSize = std::max (blockSize, 1);
-    next->laneB.setSize (2, bufferSize);
-    next->dry.setSize (2, bufferSize);
-    next->laneB.clear();
-    next->dry.clear();
-
-    int total = 0;
+    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize };
     for (int p = 0; p < numPaths; ++p)
-    {
-        auto& path = next->paths[(size_t) p];
-        path.mix = &mix[(size_t) p];
-        getParallelRegion (p, path.start, path.end);
-
-        int serial = 0, laneA = 0, laneBLatency = 0;
-        for (int k = 0; k < numSlots; ++k)
-        {
-            const bool inside = path.start >= 0 && path.start <= k && k < path.end;
-            if (const auto& block = slots[p][0][k])
-            {
-                next->keepAlive.push_back (block);
-                next->all.push_back (block.get());
-                path.a[(size_t) k] = block.get();
-                (inside ? laneA : serial) += block->latencySamples();
-            }
-            if (const auto& block = slots[p][1][k]; inside && block != nullptr)
-            {
-                next->keepAlive.push_back (block);
-                next->all.push_back (block.get());
-                path.b[(size_t) k] = block.get();
-                laneBLatency += block->latencySamples();
-            }
-        }
-        if (path.start >= 0)
-        {
-            const int longest = std::max (laneA, laneBLatency);
-            path.delayA.setup (longest - laneA, bufferSize);
-            path.delayB.setup (longest - laneBLatency, bufferSize);
-            serial += longest;
-        }
-        path.latency = serial;
-        total += serial;
-    }
-
+        getParallelRegion (p, plan.regions[(size_t) p].first, plan.regions[(size_t) p].second);
     for (int f = 0; f < numFootswitches; ++f)
-        next->footswitches[(size_t) f] = footswitchDrive (f);
-
+        plan.footswitches[(size_t) f] = footswitchDrive (f);
     for (int e = 0; e < numPedals; ++e)
     {
         for (const auto& assign : expression[(size_t) e])
@@ -496,9 +445,11 @@ void Rig::rebuild()
             const int index = block->type->paramIndex (assign.param);
             if (index < 0)
                 continue;
-            next->exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
+            plan.exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
         }
     }
+    auto next = RigRuntime::compile (std::move (plan));
+    const int total = next->latency();
 
     std::unique_ptr<RigRuntime> playedOut;
     {

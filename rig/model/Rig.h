@@ -131,9 +131,8 @@ public:
     /** Puts the rig on the scene (held to 0 to 5), as a preset opening in its scene does: block edits go to it
         from now on, while the blocks' live values stay as they are. Message thread. */
     void setScene (int newScene) { scene.store (juce::jlimit (0, numScenes - 1, newScene)); }
-    /** The scene's name, or "Cena A" to "Cena F" when it has none. */
-    juce::String sceneName (int scene) const;
-    /** The name the player gave the scene; empty when it has none or the number names no scene. */
+    /** The name the player gave the scene; empty when it has none or the number names no scene (the views show
+        the scene's letter then). */
     juce::String customSceneName (int scene) const;
     /** Names the scene as given (empty for none); nothing for a number that names no scene. */
     void setSceneName (int scene, const juce::String& newName);

@@ -3,6 +3,7 @@
 #include "rig/dsp/Gain.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace rig
 {
@@ -14,7 +15,7 @@ namespace
     /** A merge or split level in dB as a gain; at or below -100 dB exactly silent. */
     float levelGain (float db) noexcept
     {
-        return dbToGain (finiteOr (db, 0.0f));
+        return juce::Decibels::decibelsToGain (finiteOr (db, 0.0f));
     }
 
     /** Left and right gains of a pan or balance position: full on the near side, falling on the far one. */
@@ -26,6 +27,65 @@ namespace
 } // namespace
 
 //======================================================================================================
+std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
+{
+    auto next = std::make_unique<RigRuntime>();
+    next->sampleRate = plan.sampleRate;
+    const int bufferSize = std::max (plan.blockSize, 1);
+    next->laneB.setSize (2, bufferSize);
+    next->dry.setSize (2, bufferSize);
+    next->laneB.clear();
+    next->dry.clear();
+
+    for (int p = 0; p < numPaths; ++p)
+    {
+        auto& path = next->paths[(size_t) p];
+        const auto& lanes = plan.grid[p];
+        path.mix = &plan.mix[(size_t) p];
+        std::tie (path.start, path.end) = plan.regions[(size_t) p];
+
+        int serial = 0, laneA = 0, laneBLatency = 0;
+        for (int k = 0; k < numSlots; ++k)
+        {
+            const bool inside = path.start >= 0 && path.start <= k && k < path.end;
+            if (const auto& block = lanes[0][k])
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.a[(size_t) k] = block.get();
+                (inside ? laneA : serial) += block->latencySamples();
+            }
+            if (const auto& block = lanes[1][k]; inside && block != nullptr)
+            {
+                next->keepAlive.push_back (block);
+                next->all.push_back (block.get());
+                path.b[(size_t) k] = block.get();
+                laneBLatency += block->latencySamples();
+            }
+        }
+        if (path.start >= 0)
+        {
+            const int longest = std::max (laneA, laneBLatency);
+            path.delayA.setup (longest - laneA, bufferSize);
+            path.delayB.setup (longest - laneBLatency, bufferSize);
+            serial += longest;
+        }
+        path.latency = serial;
+    }
+
+    next->footswitches = std::move (plan.footswitches);
+    next->exps = std::move (plan.exps);
+    return next;
+}
+
+int RigRuntime::latency() const noexcept
+{
+    int total = 0;
+    for (const auto& path : paths)
+        total += path.latency;
+    return total;
+}
+
 void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
 {
     delay = std::max (delaySamples, 0);

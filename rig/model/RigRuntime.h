@@ -14,8 +14,8 @@
 namespace rig
 {
 /**
-    The snapshot of a rig that the audio thread runs. `Rig::rebuild` creates it on the message thread and its
-    blocks, paths and assignments never change afterwards. What does change: the running state the audio thread
+    The snapshot of a rig that the audio thread runs. `compile` builds it on the message thread from what
+    `Rig::rebuild` hands it, and its blocks, paths and assignments never change afterwards. What does change: the running state the audio thread
     keeps in it (filters, the previous buffer's gains, lane delays, `fsPending`), which starts fresh with every
     snapshot, and the paths' settings, which a preset change points at the snapshot's own copy
     (`keepPathSettings`) while the rig's take the next preset's values.
@@ -59,6 +59,27 @@ struct RigRuntime : RigShape
         float min = 0.0f;
         float max = 1.0f;
     };
+
+    /** What a snapshot is compiled from: the grid's cells, each path's parallel region (start and end slot, -1
+        for none) and settings, and the footswitch rows and pedal assignments already tied to their blocks. */
+    struct Plan
+    {
+        using Grid = std::shared_ptr<Block>[numPaths][numLanes][numSlots];
+        const Grid& grid;
+        std::array<PathMix, numPaths>& mix;
+        std::array<std::pair<int, int>, numPaths> regions;
+        std::array<FootswitchDrive, numFootswitches> footswitches;
+        std::array<std::vector<Exp>, numPedals> exps;
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+    };
+
+    /** The snapshot of `plan`: its paths laid out slot by slot, the lanes of a parallel region delayed so that
+        they meet in time, and its buffers sized for blocks of up to `plan.blockSize`. Message thread. */
+    static std::unique_ptr<RigRuntime> compile (Plan plan);
+
+    /** The samples the snapshot delays its input by: the sum of its paths'. */
+    int latency() const noexcept;
 
     std::array<Path, numPaths> paths;
     std::vector<std::shared_ptr<Block>> keepAlive;

@@ -14,37 +14,6 @@ juce::String midiNoteName (int note)
     return juce::String (names[note % 12]) + juce::String (note / 12 - 2);
 }
 
-juce::String MidiBinding::describeAction() const
-{
-    switch (action)
-    {
-        case footswitchAction:     return "Footswitch " + juce::String (index + 1);
-        case sceneAction:          return "Cena " + juce::String::charToString ((juce::juce_wchar) ('A' + index));
-        case nextPresetAction:     return "Proximo preset";
-        case previousPresetAction: return "Preset anterior";
-        case tapTempoAction:       return "Tap tempo";
-        case tunerAction:          return "Afinador";
-        case expressionAction:     return "Expressao " + juce::String (index + 1);
-        case allBlocksOnAction:    return "Ligar todos os blocos";
-        case sceneByValueAction:   return "Cena pelo valor (0-7)";
-        case stageViewAction:      return "Gig View";
-        case footModeAction:       return "Modo dos footswitches";
-        default:                   return {};
-    }
-}
-
-juce::String MidiBinding::describeMessage() const
-{
-    juce::String text;
-    if (kind == controlChangeKind)
-        text = "CC " + juce::String (number) + (latch ? " (valor)" : "");
-    else if (kind == noteKind)
-        text = "Nota " + midiNoteName (number);
-    else if (kind == programChangeKind)
-        text = "PC " + juce::String (number);
-    return text + (channel == 0 ? "  canal: todos" : "  canal " + juce::String (channel));
-}
-
 std::optional<std::vector<MidiBinding>> MidiMap::readBindings (const juce::String& storedJson)
 {
     std::vector<MidiBinding> result;

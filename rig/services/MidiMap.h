@@ -44,11 +44,6 @@ struct MidiBinding
     int channel = 0;
     int number = 0;
     bool latch = false;
-
-    /** What the binding does, in the player's words ("Footswitch 1", "Cena B"); empty for an unknown action. */
-    juce::String describeAction() const;
-    /** What it listens to, then on which channel ("CC 20  canal: todos", "Nota C3  canal 2"). */
-    juce::String describeMessage() const;
 };
 
 /** The player's MIDI bindings in map order, stored in the settings as a JSON array. */

@@ -15,6 +15,7 @@
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/Language.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 #include "ui/widgets/MeterBar.h"
 
@@ -312,7 +313,7 @@ HeaderBar::Look HeaderBar::currentLook() const
     Look look;
     look.presetCode = currentPresetCode();
     look.presetName = trAuto (parts.rig.getName());
-    look.sceneName = upper (trAuto (parts.rig.sceneName (shownScene())));
+    look.sceneName = upper (ui::sceneName (parts.rig, shownScene()));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
     look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);
     look.cpuLoad = parts.meters.getProcessLoad();

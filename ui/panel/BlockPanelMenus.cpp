@@ -6,6 +6,7 @@
 #include "rig/model/Rig.h"
 #include "ui/widgets/RangeEditor.h"
 #include "ui/widgets/RevealFolder.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 #include <algorithm>
@@ -220,7 +221,7 @@ bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, Para
         if (footswitches.hasAssignment (r))
         {
             const auto& custom = rig.footswitch (r).name;
-            text << "  (" << (custom.isNotEmpty() ? custom : footswitches.footswitchBlockName (r)) << ")";
+            text << "  (" << (custom.isNotEmpty() ? custom : footswitchBlockName (footswitches, r)) << ")";
         }
         rows.addItem (firstFootswitchId + r, text);
     }

@@ -9,6 +9,7 @@
 #include "ui/widgets/PickList.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -167,7 +168,7 @@ void FsEditorDialog::refresh()
         rows.erase (std::remove_if (rows.begin(), rows.end(), [] (const Row& row) { return row.type == nullptr; }), rows.end());
     }
 
-    nameEditor.setTextToShowWhenEmpty (footswitches.hasAssignment (fs) ? footswitches.footswitchBlockName (fs) : tr ("Nome no pedal"),
+    nameEditor.setTextToShowWhenEmpty (footswitches.hasAssignment (fs) ? footswitchBlockName (footswitches, fs) : tr ("Nome no pedal"),
                                        colours::placeholder);
     const bool held = isCurrent() && rig.footswitch (fs).momentary;
     colourChoice (toggleButton, ! held);

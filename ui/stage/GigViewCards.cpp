@@ -8,6 +8,7 @@
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -69,26 +70,25 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
 juce::String captionOf (const CardParts& p, const GigViewCards& cards, bool editMode, int card, const CardLook& look)
 {
     const int mode = p.footswitches.getFootMode();
-    const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + card));
     if (! look.labelled)
         return mode == tv::Footswitches::stomp ? tr (editMode ? "toque para configurar" : "sem bloco") : juce::String();
     if (look.functions)
     {
         const auto count = p.rig.footswitchBlocks (card).size() + p.rig.footswitch (card).functions.size();
-        return p.footswitches.footswitchBlockName (card) + separatorDot() + juce::String ((int) count) + " "
+        return footswitchBlockName (p.footswitches, card) + separatorDot() + juce::String ((int) count) + " "
              + tr (count == 1 ? "funcao" : "funcoes");
     }
     if (mode == tv::Footswitches::stomp)
         return p.rig.footswitch (card).name.isNotEmpty() ? cards.originalName (card) : tr (p.footswitches.footswitchCategory (card));
     if (p.rig.customSceneName (card).isNotEmpty())
-        return tr ("Cena") + " " + letter;
+        return sceneLabel (card);
     return {};
 }
 
 juce::String stateLineOf (const CardParts& p, int card, const CardLook& look)
 {
     if (look.functions)
-        return upper (p.footswitches.footswitchStateText (card, look.on));
+        return upper (footswitchStateText (p.footswitches, card, look.on));
     if (p.footswitches.getFootMode() == tv::Footswitches::stomp)
         return tr (look.on ? "LIGADO" : "DESLIGADO");
     return look.on ? tr ("ATIVA") : juce::String();
@@ -98,7 +98,7 @@ juce::String stateLineOf (const CardParts& p, int card, const CardLook& look)
 struct CardFace
 {
     CardFace (const CardParts& p, const GigViewCards& cards, const GigViewCards::Editing& editing, int card)
-        : label (p.footswitches.footswitchLabel (card)),
+        : label (footswitchLabel (p.footswitches, card)),
           look (lookOf (p, card, label)),
           caption (captionOf (p, cards, editing.editMode, card, look)),
           state (look.labelled ? stateLineOf (p, card, look) : juce::String()),
@@ -107,7 +107,7 @@ struct CardFace
     {
         if (look.functions)
             for (int side = 0; side < 2; ++side)
-                switchTexts[(size_t) side] = upper (p.footswitches.footswitchStateText (card, side == 1));
+                switchTexts[(size_t) side] = upper (footswitchStateText (p.footswitches, card, side == 1));
     }
 
     juce::String key() const
@@ -331,7 +331,7 @@ juce::String GigViewCards::paint (juce::Graphics& g, int index, const Editing& e
         }
 
     const auto& captionText = face.caption;
-    const auto name = look.labelled ? trAuto (label) : tr ("vazio");
+    const auto name = look.labelled ? label : tr ("vazio");
     const float size = w >= 351.0f ? 34.0f : (w >= 261.0f ? 27.0f : 24.0f);
     const juce::Font nameFont ("TV Title", size, juce::Font::plain);
     juce::GlyphArrangement layout;
@@ -372,8 +372,8 @@ juce::String GigViewCards::paint (juce::Graphics& g, int index, const Editing& e
 juce::String GigViewCards::originalName (int card) const
 {
     if (footswitches.getFootMode() != tv::Footswitches::stomp)
-        return tr ("Cena") + " " + juce::String::charToString ((juce::juce_wchar) ('A' + card));
-    const auto name = tr (footswitches.footswitchBlockName (card));
+        return sceneLabel (card);
+    const auto name = footswitchBlockName (footswitches, card);
     const auto category = footswitches.footswitchCategory (card);
     return category.isEmpty() ? name : name + separatorDot() + tr (category);
 }

@@ -4,6 +4,7 @@
 #include "app/presets/PresetLibrary.h"
 #include "rig/model/Rig.h"
 #include "ui/look/Colours.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -13,11 +14,6 @@ namespace
 // As many characters as Save-as keeps in a preset's file name: a name the stage cannot hold would be cut on Return.
 constexpr int presetNameLimit = 128;
 constexpr int cardNameLimit = 32;
-
-juce::String sceneDefaultName (int scene)
-{
-    return tr ("Cena") + " " + juce::String::charToString ((juce::juce_wchar) ('A' + scene));
-}
 } // namespace
 
 GigViewRenaming::GigViewRenaming (tv::Footswitches& f, tv::PresetLibrary& p, const rig::Rig& r)
@@ -51,18 +47,18 @@ void GigViewRenaming::begin (int target)
     const int mode = footswitches.getFootMode();
     juce::String initial;
     if (target == presetRename)
-        initial = rig.getName();
+        initial = trAuto (rig.getName());
     else if (mode == tv::Footswitches::scene && target >= 0 && target < rig::Rig::numScenes)
-        initial = rig.sceneName (target);
+        initial = sceneName (rig, target);
     else if (mode == tv::Footswitches::stomp && target >= 0 && target < rig::Rig::numFootswitches
              && ! rig.footswitchBlocks (target).empty())
-        initial = footswitches.footswitchLabel (target);
+        initial = footswitchLabel (footswitches, target);
     else
         return;
 
     renameIndex = target;
     renameTarget = { mode, presets.getPresetChangeCount(), presets.getCurrentPresetFile() };
-    renameEditor.setText (trAuto (initial), juce::dontSendNotification);
+    renameEditor.setText (initial, juce::dontSendNotification);
     renameEditor.setInputRestrictions (target == presetRename ? presetNameLimit : cardNameLimit);
     renameEditor.setVisible (true);
     saveNameButton.setVisible (true);
@@ -109,11 +105,11 @@ void GigViewRenaming::commit()
     else if (renameTarget.footMode == tv::Footswitches::scene)
     {
         // The default name is stored empty, so the scene keeps following the interface language.
-        footswitches.setSceneName (index, typed == sceneDefaultName (index) ? juce::String() : typed);
+        footswitches.setSceneName (index, typed == sceneLabel (index) ? juce::String() : typed);
     }
     else if (renameTarget.footMode == tv::Footswitches::stomp)
     {
-        footswitches.setFootswitchName (index, typed == trAuto (footswitches.footswitchBlockName (index)) ? juce::String() : typed);
+        footswitches.setFootswitchName (index, typed == footswitchBlockName (footswitches, index) ? juce::String() : typed);
     }
     cancel();
 }

@@ -1,5 +1,6 @@
 #include "ui/text/MidiTexts.h"
 
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -19,14 +20,25 @@ juce::String kindAndNumber (int kind, int number)
 }
 } // namespace
 
-// The rig names bindings in Portuguese with numbers and channels inside the words, which no table key matches
-// whole, and MIDI control hands over what it received as data: the texts are put together here from the table's
-// words.
+// The rig hands over bindings and what MIDI control received as data: the texts are put together here, once,
+// from the table's words.
 juce::String midiActionText (const rig::MidiBinding& binding)
 {
-    if (binding.action == rig::expressionAction)
-        return tr ("Expressao") + " " + juce::String (binding.index + 1);
-    return trAuto (binding.describeAction());
+    switch (binding.action)
+    {
+        case rig::footswitchAction:     return "Footswitch " + juce::String (binding.index + 1);
+        case rig::sceneAction:          return sceneLabel (binding.index);
+        case rig::nextPresetAction:     return tr ("Proximo preset");
+        case rig::previousPresetAction: return tr ("Preset anterior");
+        case rig::tapTempoAction:       return tr ("Tap tempo");
+        case rig::tunerAction:          return tr ("Afinador");
+        case rig::expressionAction:     return tr ("Expressao") + " " + juce::String (binding.index + 1);
+        case rig::allBlocksOnAction:    return tr ("Ligar todos os blocos");
+        case rig::sceneByValueAction:   return tr ("Cena pelo valor (0-7)");
+        case rig::stageViewAction:      return tr ("Gig View");
+        case rig::footModeAction:       return tr ("Modo dos footswitches");
+        default:                        return {};
+    }
 }
 
 juce::String midiMessageText (const rig::MidiBinding& binding)

@@ -5,7 +5,8 @@
 
 namespace ui
 {
-/** What a MIDI binding does, in the current interface language ("Expression 1", "Scene B"). */
+/** What a MIDI binding does, in the current interface language ("Expression 1", "Scene B"); empty for an unknown
+    action. */
 juce::String midiActionText (const rig::MidiBinding& binding);
 
 /** What a MIDI binding listens to and on which channel, in the current interface language

@@ -60,15 +60,6 @@ std::string_view bytesOf (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
-std::size_t countCharacters (std::string_view utf8)
-{
-    std::size_t count = 0;
-    for (const char byte : utf8)
-        if ((static_cast<unsigned char> (byte) & 0xc0) != 0x80)
-            ++count;
-    return count;
-}
-
 bool allDigits (std::string_view text)
 {
     for (const char c : text)
@@ -85,7 +76,6 @@ bool allDigits (std::string_view text)
 */
 void appendLine (std::string& out, std::string_view line)
 {
-    static constexpr std::string_view sceneWord ("Cena ");
     std::size_t begin = 0, end = line.size();
     // Only peeling a suffix moves `end`, so once the last " +" of the rest is no numbered suffix, none will be.
     bool mayHaveSuffix = true;
@@ -106,12 +96,6 @@ void appendLine (std::string& out, std::string_view line)
                 continue;
             }
             mayHaveSuffix = false;
-        }
-        if (rest.size() <= sceneWord.size() + 4 && rest.starts_with (sceneWord) && countCharacters (rest) == 6)
-        {
-            out += textOf (*rowOf ("Cena"));
-            out += rest.substr (sceneWord.size() - 1);
-            break;
         }
         const auto colon = rest.find (": ");
         const auto* prefix = colon != std::string_view::npos && colon > 0 ? rowOf (rest.substr (0, colon + 1)) : nullptr;

@@ -14,8 +14,8 @@ juce::String tr (const juce::String& text);
 
 /**
     Like `tr`, and also translates texts built at run time or stored by players: each line of a text with
-    line feeds; a text ending in " +" and digits (its front translated, the number kept); a scene name
-    "Cena X"; a key ending in ":" followed by ": " and details (the details translated the same way). Anything
+    line feeds; a text ending in " +" and digits (its front translated, the number kept); a key ending
+    in ":" followed by ": " and details (the details translated the same way). Anything
     else comes back unchanged. Texts of any length and nesting are safe: the rules run in loops.
 */
 juce::String trAuto (const juce::String& text);

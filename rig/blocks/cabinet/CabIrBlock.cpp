@@ -88,7 +88,7 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     if (! filtersDesigned || current.lowCut != designed.lowCut || current.highCut != designed.highCut)
         designFilters();
 
-    levelRamp.setTargetValue (dbToGain (current.levelDb, levelSilenceDb));
+    levelRamp.setTargetValue (juce::Decibels::decibelsToGain (current.levelDb, levelSilenceDb));
     mixRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, current.mix));
 
     for (int ch = 0; ch < 2; ++ch)

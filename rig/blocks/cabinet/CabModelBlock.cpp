@@ -106,7 +106,7 @@ void CabModelBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, c
                               value (cabParam::highCut) };
     if (! designed || ! (controls == designedFor))
         design (controls);
-    level.setTargetValue (dbToGain (value (cabParam::level) + voicing[trimIndex]));
+    level.setTargetValue (juce::Decibels::decibelsToGain (value (cabParam::level) + voicing[trimIndex]));
 
     if (numSamples <= 0)
         return;

@@ -11,7 +11,7 @@ SparkMini::SparkMini (const BlockType& blockType) : DriveBlock (blockType)
 
 void SparkMini::update()
 {
-    boostGain = dbToGain (2.0f * value (driveParam::spark::boost));
+    boostGain = juce::Decibels::decibelsToGain (2.0f * value (driveParam::spark::boost));
 }
 
 void SparkMini::shape (int, float* samples, int numSamples)
@@ -40,7 +40,7 @@ void EpBooster::clear()
 
 void EpBooster::update()
 {
-    boostGain = dbToGain (1.7f * value (driveParam::ep::gain) + (isOn (driveParam::ep::plus3) ? 3.0f : 0.0f));
+    boostGain = juce::Decibels::decibelsToGain (1.7f * value (driveParam::ep::gain) + (isOn (driveParam::ep::plus3) ? 3.0f : 0.0f));
 
     const int brightNow = isOn (driveParam::ep::bright) ? 1 : 0;
     if (brightNow != designedBright)
@@ -96,7 +96,7 @@ void GermaniumBoost::clear()
 
 void GermaniumBoost::update()
 {
-    boostGain = dbToGain (2.2f * value (driveParam::germanium::volume));
+    boostGain = juce::Decibels::decibelsToGain (2.2f * value (driveParam::germanium::volume));
 }
 
 void GermaniumBoost::pre (int channel, float* samples, int numSamples)
@@ -131,7 +131,7 @@ void Katana::clear()
 void Katana::update()
 {
     highGainMode = std::lround (value (driveParam::katana::mode)) == 1;
-    boostGain = dbToGain (value (driveParam::katana::level) * (highGainMode ? 3.0f : 2.0f));
+    boostGain = juce::Decibels::decibelsToGain (value (driveParam::katana::level) * (highGainMode ? 3.0f : 2.0f));
 }
 
 void Katana::shape (int channel, float* samples, int numSamples)

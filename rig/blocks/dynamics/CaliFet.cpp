@@ -63,8 +63,8 @@ void CaliFet::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pr
     const float releaseKnob = value (compParam::fet::release);
     const float fastC = followerCoefficient (fastReleaseMs (releaseKnob) / 1000.0, rate);
     const float slowC = followerCoefficient (slowReleaseMs (releaseKnob) / 1000.0, rate);
-    const float inputGain = dbToGain (inputGainDb (value (compParam::fet::input)));
-    const float outputGain = dbToGain (outputGainDb (value (compParam::fet::output)));
+    const float inputGain = juce::Decibels::decibelsToGain (inputGainDb (value (compParam::fet::input)));
+    const float outputGain = juce::Decibels::decibelsToGain (outputGainDb (value (compParam::fet::output)));
     const float dry = value (compParam::fet::dry) / 100.0f;
 
     auto* left = buffer.getWritePointer (0);

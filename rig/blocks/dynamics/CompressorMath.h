@@ -17,7 +17,7 @@ inline float followerCoefficient (double seconds, double sampleRate)
 /** An envelope in dBFS, floored at -180 dB so silence stays finite. */
 inline float envelopeDb (float envelope) noexcept
 {
-    return gainToDb (envelope, -180.0f);
+    return juce::Decibels::gainToDecibels (envelope, -180.0f);
 }
 
 /**

@@ -60,7 +60,7 @@ void OptoLa::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pro
 
     const float slope = std::lround (value (compParam::opto::mode)) == 1 ? limitSlope : compressSlope;
     const float offset = offsetDb (value (compParam::opto::peak));
-    const float makeUp = dbToGain (makeUpDb (value (compParam::opto::gain)));
+    const float makeUp = juce::Decibels::decibelsToGain (makeUpDb (value (compParam::opto::gain)));
     const float mix = value (compParam::opto::mix) / 100.0f;
     const float detectorAttackC = followerCoefficient (detectorAttack, rate);
     const float detectorReleaseC = followerCoefficient (detectorRelease, rate);
@@ -95,7 +95,7 @@ void OptoLa::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pro
         const float slowC = target > slowReduction ? attackC : followerCoefficient (releaseSeconds(), rate);
         follow (slowReduction, target, slowC);
 
-        const float gain = dbToGain (-reductionDb());
+        const float gain = juce::Decibels::decibelsToGain (-reductionDb());
 
         float loudest = 0.0f;
         for (int ch = 0; ch < numChannels; ++ch)

@@ -58,7 +58,7 @@ void SpSqueeze::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     const int setting = std::clamp ((int) std::lround (value (compParam::squeeze::comp)), 0, 2);
     const float threshold = squeezeThresholdDb[(size_t) setting];
     const float slope = slopeOf (setting);
-    const float drive = dbToGain (makeUpDb (setting));
+    const float drive = juce::Decibels::decibelsToGain (makeUpDb (setting));
     const bool slowAttack = std::lround (value (compParam::squeeze::attack)) == 1;
     const float attackC = followerCoefficient (slowAttack ? slowAttackSeconds : fastAttackSeconds, rate);
     const float releaseC = followerCoefficient (squeezeReleaseSeconds, rate);

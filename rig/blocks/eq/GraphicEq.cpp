@@ -66,7 +66,7 @@ void GraphicEq::render (juce::AudioBuffer<float>& buffer, int numSamples, const 
     }
 
     const float levelDb = (levelParam >= 0 ? value (levelParam) : 0.0f) + (gainParam >= 0 ? value (gainParam) : 0.0f);
-    outputGain.setTargetValue (dbToGain (levelDb));
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (levelDb));
 
     const int numChannels = stereo ? 2 : 1;
     for (int ch = 0; ch < numChannels; ++ch)

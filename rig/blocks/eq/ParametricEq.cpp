@@ -80,7 +80,7 @@ void ParametricEq::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     if (changed)
         redesign();
 
-    outputGain.setTargetValue (dbToGain (value (parametricParam::level)));
+    outputGain.setTargetValue (juce::Decibels::decibelsToGain (value (parametricParam::level)));
 
     const int numChannels = stereo ? 2 : 1;
     for (int ch = 0; ch < numChannels; ++ch)

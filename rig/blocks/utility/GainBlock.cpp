@@ -17,7 +17,7 @@ void GainBlock::prepare (double sampleRate, int)
 void GainBlock::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&, bool stereo)
 {
     const juce::ScopedNoDenormals noDenormals;
-    gain.setTargetValue (dbToGain (value (utilityParam::gain::gain)));
+    gain.setTargetValue (juce::Decibels::decibelsToGain (value (utilityParam::gain::gain)));
     applySmoothedGain (gain, buffer, numSamples, stereo ? 2 : 1);
 }
 } // namespace rig

@@ -107,50 +107,75 @@ TEST_F (Footswitches, SceneAndPresetModes)
     EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::footMode), 2);
 }
 
-TEST_F (Footswitches, LabelsByFootMode)
+TEST_F (Footswitches, LabelsAreHandedOutAsWhatTheyAreMadeOf)
 {
+    // The words are put together by the views (FootswitchTextsTests); here, what they are made of.
+    using Label = tv::Footswitches::Label;
+    using Part = tv::Footswitches::StatePart;
     auto& r = p.parts().rig;
     auto* capture = r.blockAt ({ 0, 0, 0 });
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
-    capture->setLoadedFile (juce::File ("/captures/Lead.nam"));
+    const int repeats = delay->type->paramIndex ("repeats");
     r.assignFootswitch (0, capture->uid);
     r.assignFootswitch (0, hall->uid);
-    r.setFootswitchFunctions (1, {}, { { delay->uid, "repeats", 10.0f, 60.0f } });
-    r.setFootswitchFunctions (2, {}, { { delay->uid, "", 0.0f, 0.0f } });
+    r.setFootswitchFunctions (1, {}, { { delay->uid, "repeats", 10.0f, 60.0f }, { delay->uid, "", 0.0f, 1.0f } });
     r.setFootswitchFunctions (3, {}, { { 999, "", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (4, {}, { { delay->uid, "no_such_param", 0.0f, 1.0f } });
     r.setSceneName (1, "Solo");
 
-    EXPECT_EQ (f.footswitchLabel (0), "Lead +1");
+    const struct { const char* name; int row; Label::Kind kind; const rig::Block* first; int others; } rows[] = {
+        { "own blocks", 0, Label::blocks, capture, 1 },
+        { "functions of one block", 1, Label::stateSwitch, delay, 0 },
+        { "no row", 2, Label::none, nullptr, 0 },
+        { "functions of blocks that are gone", 3, Label::none, nullptr, 0 },
+        // The block is there, so the row shows it, though the function drives nothing and has no state to show.
+        { "a function whose block lacks its parameter", 4, Label::stateSwitch, delay, 0 },
+        { "beyond the rows", 12, Label::none, nullptr, 0 },
+    };
+    for (const auto& c : rows)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (f.footswitchLabel (c.row).kind, c.kind);
+        EXPECT_EQ (f.namedBlocks (c.row).first, c.first);
+        EXPECT_EQ (f.namedBlocks (c.row).others, c.others);
+    }
+    EXPECT_TRUE (f.footswitchState (4, true).empty());
+    EXPECT_FALSE (f.hasAssignment (4)) << "it drives nothing";
     EXPECT_EQ (f.footswitchCategory (0), "Amplificadores NAM");
-    EXPECT_EQ (f.footswitchStateText (0, true), "Lead + Hall");
-    EXPECT_EQ (f.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
-    EXPECT_EQ (f.footswitchBlockName (1), "Digital Delay");
     EXPECT_EQ (f.footswitchCategory (1), "Delay");
-    EXPECT_EQ (f.footswitchLabel (2), juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94"))
-        << "a state with nothing to show";
-    EXPECT_EQ (f.footswitchLabel (3), "") << "functions of blocks that are gone";
-    r.setFootswitchFunctions (4, {}, { { delay->uid, "no_such_param", 0.0f, 1.0f } });
-    EXPECT_EQ (f.footswitchLabel (4), "") << "a function whose block lacks its parameter";
-    EXPECT_FALSE (f.hasAssignment (4));
-    EXPECT_EQ (f.footswitchLabel (12), "");
+
+    const auto on = f.footswitchState (1, true);
+    ASSERT_EQ (on.size(), 2u);
+    EXPECT_EQ (on[0].kind, Part::value);
+    EXPECT_EQ (on[0].param, &delay->type->params[(size_t) repeats]);
+    EXPECT_EQ (on[0].amount, 60.0f);
+    EXPECT_EQ (on[1].kind, Part::blockOn);
+    EXPECT_EQ (on[1].block, delay);
+    ASSERT_EQ (f.footswitchState (1, false).size(), 1u) << "a block switched off shows nothing";
+    EXPECT_EQ (f.footswitchState (0, true).size(), 2u);
+    EXPECT_TRUE (f.footswitchState (0, false).empty());
 
     f.setFootswitchName (1, "  Long repeats with a name longer than thirty-two  ");
-    EXPECT_EQ (f.footswitchLabel (1), "Long repeats with a name longer ");
+    EXPECT_EQ (f.footswitchLabel (1).kind, Label::name);
+    EXPECT_EQ (f.footswitchLabel (1).text, "Long repeats with a name longer ");
     f.setFootswitchName (1, "   ");
-    EXPECT_EQ (f.footswitchLabel (1), juce::String::fromUTF8 ("10% \xe2\x87\x84 60%"));
+    EXPECT_EQ (f.footswitchLabel (1).kind, Label::stateSwitch);
 
     f.setFootMode (tv::Footswitches::scene);
-    EXPECT_EQ (f.footswitchLabel (0), "Cena A");
-    EXPECT_EQ (f.footswitchLabel (1), "Solo");
-    EXPECT_EQ (f.footswitchLabel (6), "");
+    EXPECT_EQ (f.footswitchLabel (0).kind, Label::scene);
+    EXPECT_EQ (f.footswitchLabel (0).text, "") << "shown by its letter";
+    EXPECT_EQ (f.footswitchLabel (1).text, "Solo");
+    EXPECT_EQ (f.footswitchLabel (1).index, 1);
+    EXPECT_EQ (f.footswitchLabel (6).kind, Label::none);
 
     writePresets (9);
     f.setFootMode (tv::Footswitches::preset);
     p.parts().presets.stepPresetBank (1 - p.parts().presets.getPresetBank());
-    EXPECT_EQ (f.footswitchLabel (0), "P08");
-    EXPECT_EQ (f.footswitchLabel (1), "");
-    EXPECT_EQ (f.footswitchLabel (8), "");
+    EXPECT_EQ (f.footswitchLabel (0).kind, Label::name);
+    EXPECT_EQ (f.footswitchLabel (0).text, "P08");
+    EXPECT_EQ (f.footswitchLabel (1).kind, Label::none) << "no preset at that place";
+    EXPECT_EQ (f.footswitchLabel (8).kind, Label::none);
 }
 
 TEST_F (Footswitches, NamesAreTrimmedAndCutTo32Characters)

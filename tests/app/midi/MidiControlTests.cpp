@@ -66,7 +66,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     const auto& learned = bindings()[1];
     EXPECT_TRUE (learned.action == 0 && learned.index == 0 && learned.kind == 0 && learned.channel == 0
                  && learned.number == 20 && ! learned.latch);
-    EXPECT_EQ (p.parts().status.text(), "MIDI aprendido: Footswitch 1 = CC 20  canal: todos");
+    EXPECT_EQ (p.parts().status.text(), "MIDI aprendido:");
     ASSERT_TRUE (p.parts().status.learned().has_value()) << "the binding beside the text, for the views to say";
     const auto& shown = *p.parts().status.learned();
     EXPECT_TRUE (shown.action == 0 && shown.number == 20 && shown.kind == 0);
@@ -81,7 +81,9 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     midi.startMidiLearn (rig::nextPresetAction, 0);
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
     EXPECT_EQ (bindings().back().kind, 1);
-    EXPECT_EQ (p.parts().status.text(), "MIDI aprendido: Proximo preset = Nota C4  canal: todos");
+    ASSERT_TRUE (p.parts().status.learned().has_value());
+    EXPECT_EQ (p.parts().status.learned()->action, rig::nextPresetAction);
+    EXPECT_EQ (p.parts().status.learned()->number, 72);
     p.parts().status.show ("Preset salvo: x.json");
     EXPECT_FALSE (p.parts().status.learned().has_value()) << "other news is no learned binding";
 }

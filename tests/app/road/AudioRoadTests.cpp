@@ -115,7 +115,7 @@ TEST (AudioRoad, MonoInputIsCopiedAndGainsRamp)
     h.processor->processBlock (h.buffer, h.midi);
     EXPECT_FLOAT_EQ (h.buffer.getSample (1, 3), 0.25f);
     h.processor->parts().meters.updateMeters();
-    EXPECT_FLOAT_EQ (h.processor->parts().meters.level (tv::Meters::rawInputMeter), rig::gainToDb (0.25f));
+    EXPECT_FLOAT_EQ (h.processor->parts().meters.level (tv::Meters::rawInputMeter), juce::Decibels::gainToDecibels (0.25f));
 
     // A new output gain ramps over 30 ms rather than jumping.
     *h.processor->parts().parameters.getRawParameterValue ("out_gain") = -6.0f;

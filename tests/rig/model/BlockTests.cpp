@@ -118,6 +118,55 @@ TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
     EXPECT_EQ (block.sceneValue (2, 1), 0.0f);
 }
 
+TEST (Block, AnySceneNumberIsHeldToTheSixScenes)
+{
+    // A scene number comes from a preset, a MIDI value or the rig's scene control: past either end it is the
+    // nearest scene, never memory beside the six.
+    auto type = fxType (false); // mix: 0..100, default 50
+    struct Case { const char* name; int scene; int heldTo; };
+    const Case cases[] = {
+        { "below the first", -1, 0 },
+        { "far below", std::numeric_limits<int>::min(), 0 },
+        { "past the last", rig::Block::numScenes, rig::Block::numScenes - 1 },
+        { "far past", std::numeric_limits<int>::max(), rig::Block::numScenes - 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingFx block (type);
+        block.setSceneValue (c.scene, 0, 20.0f);
+        block.setSceneOn (c.scene, false);
+        EXPECT_EQ (block.sceneValue (c.heldTo, 0), 20.0f);
+        EXPECT_EQ (block.sceneValue (c.scene, 0), 20.0f);
+        EXPECT_FALSE (block.isOnInScene (c.heldTo));
+        EXPECT_FALSE (block.isOnInScene (c.scene));
+
+        block.applyScene (c.scene);
+        EXPECT_EQ (block.value (0), 20.0f);
+        EXPECT_FALSE (block.isOn());
+
+        block.setOnInScene (true, c.scene);
+        EXPECT_TRUE (block.isOnInScene (c.heldTo));
+
+        // The rig's scene control read past its ends: edits land in the nearest scene.
+        std::atomic<int> rigScene { c.scene };
+        block.followScene (rigScene);
+        EXPECT_EQ (block.sceneIndex(), c.heldTo);
+        block.setLiveAndSceneValue (0, 80.0f);
+        block.setOnInScene (false);
+        EXPECT_EQ (block.sceneValue (c.heldTo, 0), 80.0f);
+        EXPECT_FALSE (block.isOnInScene (c.heldTo));
+        block.toggleOnInScene();
+        EXPECT_TRUE (block.isOnInScene (c.heldTo));
+        for (int other = 0; other < rig::Block::numScenes; ++other)
+        {
+            if (other == c.heldTo)
+                continue;
+            EXPECT_EQ (block.sceneValue (other, 0), 50.0f) << "scene " << other;
+        }
+    }
+}
+
 TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
 {
     struct Case

@@ -80,6 +80,9 @@ TEST (BoundedText, NestingChecksCountOnlyStructure)
         { "brackets inside strings", "[\"[[[[[[\", \"{{{{{\\\"[[[[\"]", true, 1, true },
         { "escaped backslash ends the string", "[\"\\\\\", [[1]]]", true, 2, false },
         { "100,000 levels of JSON", deepJson (100000), true, rig::bounded::maxNesting, false },
+        // Bounds are vouched for only where the parser read the whole text.
+        { "a value in single quotes", "{\"a\": ['b']}", true, 5, false },
+        { "an unclosed array", "[[1]", true, 5, false },
         { "plug-in list", "<?xml version=\"1.0\"?><KNOWNPLUGINS><PLUGIN name=\"a/b > c\"/><PLUGIN name=\"d\"/>"
                           "</KNOWNPLUGINS>", false, 1, true },
         { "comments, CDATA and processing instructions", "<a><!-- <b><c> --><?pi <d>?><![CDATA[<d><e>]]><f/></a>", false, 1, true },

@@ -419,7 +419,7 @@ TEST (PresetReader, FootswitchAndExpressionForms)
     EXPECT_EQ (rig.footswitch (5).colour, 0x255u);
     EXPECT_EQ (rig.footswitch (1).name, "7");
     EXPECT_EQ (rig.customSceneName (2), "Solo");
-    EXPECT_EQ (rig.sceneName (1), "Cena B");
+    EXPECT_EQ (rig.customSceneName (1), "") << "a name that is no text";
 }
 
 TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)

@@ -392,10 +392,12 @@ TEST (RigGrid, ParallelRegion)
 TEST (RigGrid, SceneNamesAndFootswitchBlocks)
 {
     rig::Rig rig;
-    EXPECT_EQ (rig.sceneName (7), "Cena F");
-    EXPECT_EQ (rig.sceneName (-2), "Cena A");
+    rig.setSceneName (7, "Beyond");
+    EXPECT_EQ (rig.customSceneName (7), "");
+    EXPECT_EQ (rig.customSceneName (-2), "");
     rig.setSceneName (2, "Solo");
-    EXPECT_EQ (rig.sceneName (2), "Solo");
+    EXPECT_EQ (rig.customSceneName (2), "Solo");
+    EXPECT_EQ (rig.customSceneName (1), "") << "a scene without a name is shown by its letter";
 
     for (int s = 0; s < 5; ++s)
         rig.addBlock ({ 0, 0, s }, "test_plain");

@@ -227,7 +227,7 @@ TEST (RigPaths, SplitAndMergeGainsOnceSettled)
     const Case cases[] = {
         { "copy, both lanes at 0 dB", [] (auto&) {}, 2.0f, 2.0f },
         { "-100 dB is exact silence", [] (auto& m) { m.muteA.set (true); m.levelB.set (-100.0f); }, 0.0f, 0.0f },
-        { "-99.9 dB is not", [] (auto& m) { m.muteA.set (true); m.levelB.set (-99.9f); }, std::pow (10.0f, -99.9f / 20.0f), std::pow (10.0f, -99.9f / 20.0f) },
+        { "-99.9 dB is not", [] (auto& m) { m.muteA.set (true); m.levelB.set (-99.9f); }, std::pow (10.0f, -99.9f * 0.05f), std::pow (10.0f, -99.9f * 0.05f) },
         { "pan +1 sends lane A right", [] (auto& m) { m.muteB.set (true); m.panA.set (1.0f); }, 0.0f, 1.0f },
         { "pan 3 is pan 1", [] (auto& m) { m.muteB.set (true); m.panA.set (3.0f); }, 0.0f, 1.0f },
         { "pan -7 is pan -1", [] (auto& m) { m.muteA.set (true); m.panB.set (-7.0f); }, 1.0f, 0.0f },

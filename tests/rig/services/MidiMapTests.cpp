@@ -8,31 +8,6 @@ namespace
 using rig::MidiBinding;
 using rig::MidiMap;
 
-TEST (MidiBinding, DescribesItsActionAndMessage)
-{
-    struct Case { MidiBinding binding; const char* action; const char* message; };
-    const Case cases[] = {
-        { { 0, 0, 0, 0, 20, false }, "Footswitch 1", "CC 20  canal: todos" },
-        { { 1, 1, 0, 1, 64, true }, "Cena B", "CC 64 (valor)  canal 1" },
-        { { 2, 0, 1, 16, 60, false }, "Proximo preset", "Nota C3  canal 16" },
-        { { 3, 0, 1, 0, 0, false }, "Preset anterior", "Nota C-2  canal: todos" },
-        { { 4, 0, 1, 0, 61, false }, "Tap tempo", "Nota C#3  canal: todos" },
-        { { 5, 0, 1, 0, 128, false }, "Afinador", "Nota   canal: todos" },
-        { { 6, 1, 2, 3, 5, false }, "Expressao 2", "PC 5  canal 3" },
-        { { 7, 0, 9, 0, 5, false }, "Ligar todos os blocos", "  canal: todos" },
-        { { 8, 0, 0, 0, 1, false }, "Cena pelo valor (0-7)", "CC 1  canal: todos" },
-        { { 9, 0, 0, 0, 1, false }, "Gig View", "CC 1  canal: todos" },
-        { { 10, 0, 0, 0, 1, false }, "Modo dos footswitches", "CC 1  canal: todos" },
-        { { 11, 0, 0, 0, 1, false }, "", "CC 1  canal: todos" },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.action);
-        EXPECT_EQ (c.binding.describeAction(), juce::String (c.action));
-        EXPECT_EQ (c.binding.describeMessage(), juce::String (c.message));
-    }
-}
-
 TEST (MidiMap, MatchesByKindNumberAndChannel)
 {
     struct Case

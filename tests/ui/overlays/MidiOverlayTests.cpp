@@ -342,7 +342,7 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatchAndThe
         setBindings ({ c.binding });
         overlay->refresh();
         auto& r = row (c.row);
-        const auto message = ui::trAuto (c.binding.describeMessage());
+        const auto message = ui::midiMessageText (c.binding);
         EXPECT_EQ (r.messageLabel.getText(), c.note.isEmpty() ? message : message + "\n" + c.note);
         EXPECT_EQ (r.messageLabel.getTooltip(), c.note);
         EXPECT_EQ (r.latchToggle.isVisible(), c.shown);

@@ -3,6 +3,7 @@
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "ui/widgets/RangeEditor.h"
 #include "ui/widgets/RevealFolder.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     const auto rows = itemsOf (*find (items, ui::tr ("Atribuir a footswitch"))->subMenu);
     ASSERT_EQ (rows.size(), 12u);
     EXPECT_EQ (rows[0].text, "FS 1");
-    EXPECT_EQ (rows[1].text, "FS 2  (" + p.parts().footswitches.footswitchBlockName (1) + ")");
+    EXPECT_EQ (rows[1].text, "FS 2  (" + ui::footswitchBlockName (p.parts().footswitches, 1) + ")");
     EXPECT_EQ (rows[2].text, "FS 3  (Solo)");
     EXPECT_EQ (rows[3].text, "FS 4");
     for (int r = 0; r < 12; ++r)

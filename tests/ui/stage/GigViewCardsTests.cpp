@@ -1,5 +1,6 @@
 // The stage view's footswitch and scene cards: what each shows and how a held card lets its footswitch go.
 #include "tests/ui/stage/GigViewHarness.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
         EXPECT_EQ (name[0].colour, on ? juce::Colours::white : juce::Colour (0xd1f2f2f5));
         EXPECT_EQ (picture.filledWith (juce::Colour (0x7336d9e0)), ! on) << "the outline of a labelled card that is off";
         // Its name is "off ⇄ on"; the functions mark and the caption count its one function.
-        EXPECT_EQ (textOf (name), drawn (p.parts().footswitches.footswitchStateText (1, false) + arrows + p.parts().footswitches.footswitchStateText (1, true)));
+        EXPECT_EQ (textOf (name), drawn (ui::footswitchStateText (p.parts().footswitches, 1, false) + arrows + ui::footswitchStateText (p.parts().footswitches, 1, true)));
         const auto text = picture.textIn (card);
         EXPECT_TRUE (text.startsWith ("FS2" + arrows)) << text;
         EXPECT_TRUE (text.contains (drawn (delay.type->name + juce::String::fromUTF8 (" \xc2\xb7 1 ") + ui::tr ("funcao")))) << text;
@@ -161,7 +162,7 @@ TEST_F (GigViewCards, SceneCards)
         SCOPED_TRACE (scene);
         const auto text = picture.textIn (view->cards().bounds (scene));
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + scene));
-        const auto expectedName = scene == 2 ? juce::String ("Solo") : drawn (ui::trAuto ("Cena " + letter));
+        const auto expectedName = scene == 2 ? juce::String ("Solo") : drawn (ui::sceneLabel (scene));
         // The current scene reads "ATIVA"; a named one shows its letter under the name.
         EXPECT_EQ (text, "FS" + juce::String (scene + 1) + (scene == 1 ? drawn (ui::tr ("ATIVA")) : juce::String()) + expectedName
                              + (scene == 2 ? drawn (ui::tr ("Cena")) + letter : juce::String()));

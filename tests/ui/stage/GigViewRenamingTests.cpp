@@ -2,6 +2,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "tests/ui/support/XErrors.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "Eco");
     view->renaming().begin (0);
     EXPECT_EQ (view->renaming().renameEditor.getText(), "Eco");
-    type (*view, ui::trAuto (p.parts().footswitches.footswitchBlockName (0)));
+    type (*view, ui::footswitchBlockName (p.parts().footswitches, 0));
     view->renaming().commit();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "");
 }

@@ -146,9 +146,7 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         { "cancelar", "cancelar" },
         { "Cancelar ", "Cancelar " },
         { "", "" },
-        { "Cena B", "Scene B" },
-        { "Cena \xc3\x89", "Scene \xc3\x89" },
-        { "Cena BC", "Cena BC" },
+        { "Cena B", "Cena B" }, // a scene's letter is said by sceneLabel, a stored name stays the player's own
         { "Amp NAM +12", "NAM Amp +12" },
         { "Amp NAM +", "Amp NAM +" },
         { "Amp NAM +1a", "Amp NAM +1a" },
@@ -159,7 +157,7 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         { "Modo: x", "Modo: x" },
         { "Nome: Cancelar", "Name: Cancel" },
         { "Arquivo em uso: Amp NAM +2", "File in use: NAM Amp +2" },
-        { "Nome: Nome: Cena A +3", "Name: Name: Scene A +3" },
+        { "Nome: Nome: Cancelar +3", "Name: Name: Cancel +3" },
         { "Preset salvo: x\nNome: Cancelar", "Preset saved: x\nName: Cancel" },
         { "Cancelar\r\nCancelar\rCancelar\n", "Cancel\nCancel\nCancel\n" },
         { "Cancelar\rCancelar", "Cancelar\rCancelar" },
@@ -174,7 +172,6 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         EXPECT_EQ (ui::trAuto (utf8 (c.text)), utf8 (c.expected));
     }
     EXPECT_EQ (ui::tr ("Cancelar "), "Cancelar ");
-    EXPECT_EQ (ui::tr ("Cena B"), "Cena B"); // only the composite rules know scene names
 }
 
 TEST (Translation, EachLanguageReadsItsOwnColumn)
@@ -200,7 +197,7 @@ TEST (Translation, NamesOfAMegabyteAreTranslatedWhole)
                    juce::String expectedTail; bool repeatAfter; } cases[] = {
         { "message prefixes", "Nome: ", "Cancelar", "Name: ", "Cancel", false },
         { "numbered suffixes", " +1", "Amp NAM", " +1", "NAM Amp", true },
-        { "lines", "Cancelar\n", "Cena B", "Cancel\n", "Scene B", false },
+        { "lines", "Cancelar\n", "Salvar", "Cancel\n", "Save", false },
     };
     for (const auto& c : cases)
     {

@@ -98,10 +98,10 @@ void TubeAmp::applySettings() noexcept
     appliedValid = true;
 
     const float masterDown = settings.master < 0.0f ? 1.0f : 1.0f - std::min (settings.master, 10.0f) / 10.0f;
-    drive.setTargetValue (dbToGain (voicing.driveAtZeroDb + (voicing.driveAtTenDb - voicing.driveAtZeroDb) * knob (settings.volume)));
-    secondStage.setTargetValue (dbToGain (voicing.secondStageDb));
-    master.setTargetValue (dbToGain (voicing.masterAtTenDb - 30.0f * masterDown * masterDown));
-    output.setTargetValue (dbToGain (settings.levelDb + voicing.outputTrimDb));
+    drive.setTargetValue (juce::Decibels::decibelsToGain (voicing.driveAtZeroDb + (voicing.driveAtTenDb - voicing.driveAtZeroDb) * knob (settings.volume)));
+    secondStage.setTargetValue (juce::Decibels::decibelsToGain (voicing.secondStageDb));
+    master.setTargetValue (juce::Decibels::decibelsToGain (voicing.masterAtTenDb - 30.0f * masterDown * masterDown));
+    output.setTargetValue (juce::Decibels::decibelsToGain (settings.levelDb + voicing.outputTrimDb));
 }
 
 void TubeAmp::process (float* samples, int numSamples) noexcept

@@ -160,8 +160,8 @@ void NamBlock::process (float* samples, int count)
                           + (settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
     const float outputDb = settings.outputDb
                            + (settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
-    inputGain.setTarget (dbToGain (inputDb, levelSilenceDb));
-    outputGain.setTarget (dbToGain (outputDb, levelSilenceDb));
+    inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
+    outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
 
     for (int start = 0; start < count; start += maxBlockSize)
     {

@@ -41,7 +41,7 @@ TEST (Boosts, GainsFollowTheirKnobsInDecibels)
         SCOPED_TRACE (c.name);
         auto block = makeDrive (c.id, c.settings);
         touch (*block);
-        EXPECT_NEAR (gainOf (*block), rig::dbToGain (c.expectedDb), 1e-5f);
+        EXPECT_NEAR (gainOf (*block), juce::Decibels::decibelsToGain (c.expectedDb), 1e-5f);
     }
 }
 

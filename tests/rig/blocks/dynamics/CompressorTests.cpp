@@ -129,8 +129,8 @@ TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
         float outputGain;
     };
     const Case cases[] = {
-        { "comp_sp", { { "blend", 0 }, { "volume", 7 } }, std::pow (10.0f, rig::knobVolumeDb (7) / 20.0f) },
-        { "comp_fet", { { "dry", 100 }, { "output", 8 } }, std::pow (10.0f, rig::CaliFet::outputGainDb (8) / 20.0f) },
+        { "comp_sp", { { "blend", 0 }, { "volume", 7 } }, juce::Decibels::decibelsToGain (rig::knobVolumeDb (7)) },
+        { "comp_fet", { { "dry", 100 }, { "output", 8 } }, juce::Decibels::decibelsToGain (rig::CaliFet::outputGainDb (8)) },
         { "comp_opto", { { "mix", 0 } }, 1.0f },
     };
     for (const auto& c : cases)

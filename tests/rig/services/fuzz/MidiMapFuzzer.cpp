@@ -21,11 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                  juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (3, 60),
                                  juce::MidiMessage::programChange (1, 4), juce::MidiMessage::midiClock() })
         map.match (message);
-    for (const auto& binding : map.bindings)
-    {
-        binding.describeAction();
-        binding.describeMessage();
-    }
     map.learn ({ rig::footswitchAction, 0, rig::controlChangeKind, 0, 20, false });
 
     juce::PropertiesFile::Options options;

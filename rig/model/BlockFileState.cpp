@@ -1,0 +1,55 @@
+#include "rig/model/BlockFileState.h"
+
+namespace rig
+{
+juce::File BlockFileState::loaded() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return loadedFile;
+}
+
+void BlockFileState::setLoaded (const juce::File& file)
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    loadedFile = file;
+}
+
+juce::File BlockFileState::requested() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return requestedFile;
+}
+
+void BlockFileState::request (const juce::File& file, bool loading)
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    requestedFile = file;
+    pending = loading;
+    // A block that already plays a file keeps playing it until the new one is in.
+    awaiting.store (loading && loadedFile == juce::File());
+}
+
+void BlockFileState::settle (int request)
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    if (newestRequest.load() == request)
+    {
+        pending = false;
+        awaiting.store (false);
+    }
+}
+
+bool BlockFileState::isPending() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return pending;
+}
+
+juce::File BlockFileState::saved() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    if (requestedFile != juce::File() && (pending || loadedFile == juce::File()))
+        return requestedFile;
+    return loadedFile;
+}
+} // namespace rig
