@@ -634,22 +634,22 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
 
 // The program ends while loads wait on the slow disk, and the disk answers as the exit begins: the processor
 // stops its loads and waits for them as it goes, so none reads a file while the exit destroys what the engine keeps
-// for the life of the program (it crashed there in a tenth of the runs). Besides a preset's files, which its rig's
-// end leaves with nobody wanting them, one load is for a block the test itself still holds: only the closing of
-// the rig's loads can end that one.
+// for the life of the program (it crashed there in a tenth of the runs). Beside a preset's capture, which its rig's
+// end leaves with nobody wanting it, one load is for a block the test itself still holds: only the closing of the
+// rig's loads can end that one.
 TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
 {
     steadyPeak (1);
     steadyPeak (0);
     disk->holdUntilReleased = true;
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
-
+    // First, so that it takes one of the rig's load threads; the preset's capture takes the other.
     blockKeptToTheExit = rig::BlockRegistry::find (rig::captureTypeId)->create();
     auto* kept = p.parts().rig.placeBlock ({ 1, 0, 0 }, blockKeptToTheExit);
     ASSERT_NE (kept, nullptr);
     p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
-    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 3; }, waitMs));
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }, waitMs));
 }
 
 // Twelve quick steps over presets whose capture takes seconds to parse and tens of megabytes to hold while it is
