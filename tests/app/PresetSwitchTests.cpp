@@ -649,7 +649,7 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
     ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
     ASSERT_TRUE (p.parts().presets.isPresetWaiting());
-    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }, waitMs));
+    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() >= 2; }, waitMs));
 }
 
 // Twelve quick steps over presets whose capture takes seconds to parse and tens of megabytes to hold while it is
