@@ -55,8 +55,15 @@ void PresetPreload::loadEnded (const juce::String& text)
     // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())
         triggerAsyncUpdate();
-    else if (slowNoticed && onSlow)
-        onSlow (stillLoadingText());
+    else if (slowNoticed)
+        tellSlow();
+}
+
+void PresetPreload::tellSlow()
+{
+    // A load whose end is not yet heard may already have settled its block: then nothing new is said.
+    if (const auto text = stillLoadingText(); text.isNotEmpty() && onSlow)
+        onSlow (text);
 }
 
 void PresetPreload::timerCallback()
@@ -73,8 +80,7 @@ void PresetPreload::timerCallback()
         return;
     }
     slowNoticed = true;
-    if (onSlow)
-        onSlow (stillLoadingText());
+    tellSlow();
 }
 
 void PresetPreload::handleAsyncUpdate()

@@ -40,6 +40,8 @@ public:
 
 private:
     void loadEnded (const juce::String& text);
+    /** Names the files still loading to `onSlow`. */
+    void tellSlow();
     void timerCallback() override;
     void handleAsyncUpdate() override;
 

@@ -484,6 +484,7 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
         };
         std::vector<Release> releases { { c.captureSeconds, capture, "standard-b.nam" }, { c.responseSeconds, response, "room.wav" } };
         std::sort (releases.begin(), releases.end(), [] (const Release& x, const Release& y) { return x.seconds < y.seconds; });
+        std::vector<const char*> released;
         for (const auto& release : releases)
         {
             if (release.seconds > 0.0)
@@ -494,8 +495,11 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
                 EXPECT_EQ (p.parts().presets.waitingPresetName(), "B") << "what the header shows as loading";
                 const auto text = p.parts().status.text();
                 EXPECT_TRUE (text.startsWith ("Arquivo ainda carregando: ") && text.contains (release.file)) << text;
+                for (const auto* in : released)
+                    EXPECT_FALSE (text.contains (in)) << text;
             }
             disk->release (release.ticket);
+            released.push_back (release.file);
         }
         ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs)) << "B never took over";
         EXPECT_EQ (p.parts().presets.waitingPresetName(), "");
