@@ -7,6 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TARVOLEN_UNDER_ASAN 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define TARVOLEN_UNDER_ASAN 1
+#endif
+#ifdef TARVOLEN_UNDER_ASAN
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -270,13 +282,47 @@ private:
     std::thread audio;
 };
 
-/** The process's resident memory now and at its peak since the last `restartPeak`, in MiB. */
-struct ResidentMemory
+/** The memory the process holds now and at its peak since the last `restartPeak`, in MiB: its resident memory,
+    which the system counts. Under AddressSanitizer, whose quarantine keeps freed memory resident for a while (the
+    parses a step abandons would count as held), the heap's live bytes instead, sampled every millisecond. */
+struct HeldMemory
 {
-    static double now() { return figure ("VmRSS:"); }
-    static double peak() { return figure ("VmHWM:"); }
+#ifdef TARVOLEN_UNDER_ASAN
+    HeldMemory() : sampler ([this] { sample(); }) {}
+    ~HeldMemory()
+    {
+        running = false;
+        sampler.join();
+    }
+    double now() const { return mebibytes (__sanitizer_get_current_allocated_bytes()); }
+    double peak() const { return mebibytes (highest.load()); }
+    bool restartPeak()
+    {
+        highest = __sanitizer_get_current_allocated_bytes();
+        return true;
+    }
+
+private:
+    static double mebibytes (size_t bytes) { return (double) bytes / (1024.0 * 1024.0); }
+    void sample()
+    {
+        while (running.load())
+        {
+            const size_t live = __sanitizer_get_current_allocated_bytes();
+            size_t seen = highest.load();
+            while (live > seen && ! highest.compare_exchange_weak (seen, live))
+                continue;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+    std::atomic<size_t> highest { 0 };
+    std::atomic<bool> running { true };
+    std::thread sampler;
+#else
+    double now() const { return figure ("VmRSS:"); }
+    double peak() const { return figure ("VmHWM:"); }
     /** Starts the peak again from now; false where the system cannot. */
-    static bool restartPeak()
+    bool restartPeak()
     {
         std::ofstream clear ("/proc/self/clear_refs");
         clear << "5" << std::flush;
@@ -289,6 +335,7 @@ private:
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
         return status.fromFirstOccurrenceOf (name, false, false).trim().getLargeIntValue() / 1024.0;
     }
+#endif
 };
 
 /** A capture of `taps` weights (a linear model, an impulse response), written as a trainer writes its weights. */
@@ -669,19 +716,20 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
     const juce::File longFiles[] = { writePreset ("c1.json", longPreset ("C1")), writePreset ("c2.json", longPreset ("C2")),
                                      writePreset ("c3.json", longPreset ("C3")) };
     ASSERT_EQ (p.parts().presets.getPresetList().size(), 5);
-    ASSERT_TRUE (ResidentMemory::restartPeak()) << "this system cannot start its peak resident memory again";
+    HeldMemory memory;
+    ASSERT_TRUE (memory.restartPeak()) << "this system cannot start its peak resident memory again";
 
-    const double before = ResidentMemory::now();
+    const double before = memory.now();
     ASSERT_EQ (p.parts().presets.loadPreset (longFiles[0]), "");
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C1"); }, 60000));
-    const double onePreset = ResidentMemory::peak() - before;
+    const double onePreset = memory.peak() - before;
     ASSERT_GT (onePreset, 30.0) << "the capture is too small to tell one preset from two";
 
-    ASSERT_TRUE (ResidentMemory::restartPeak());
+    ASSERT_TRUE (memory.restartPeak());
     for (int step = 0; step < 12; ++step)
         p.parts().presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
-    const double steps = ResidentMemory::peak() - before;
+    const double steps = memory.peak() - before;
     EXPECT_LE (steps, 1.5 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
 }
 } // namespace
