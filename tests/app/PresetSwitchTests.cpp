@@ -74,6 +74,9 @@ struct SlowDisk
     /** When the message thread heard of the latest load that ended (`juce::Time::getMillisecondCounterHiRes`):
         a message posted as the load returns, so it comes after the load's own report. */
     std::atomic<double> lastEndHeardMs { 0.0 };
+    /** When the message thread had handled, besides, every message posted while it took in that report: whatever
+        the report set going at once has been done by then, however slowly a loaded machine runs the loop. */
+    std::atomic<double> lastEndAnsweredMs { 0.0 };
 
     /** Lets the load numbered `ticket` (counted from 0 in the order asked) through while the others are held. */
     void release (int ticket)
@@ -94,7 +97,10 @@ struct SlowDisk
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 work();
                 if (! diskAnswersAtExit.load())
-                    juce::MessageManager::callAsync ([disk] { disk->lastEndHeardMs = juce::Time::getMillisecondCounterHiRes(); });
+                    juce::MessageManager::callAsync ([disk] {
+                        disk->lastEndHeardMs = juce::Time::getMillisecondCounterHiRes();
+                        juce::MessageManager::callAsync ([disk] { disk->lastEndAnsweredMs = juce::Time::getMillisecondCounterHiRes(); });
+                    });
                 --loadsOnTheSlowDisk;
             });
         };
@@ -504,6 +510,7 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
     const float steadyA = steadyPeak (0);
     // The handover's fade is 10 ms; the fade may start in the buffer after the one that read the request.
     const int fadeBuffers = (int) std::ceil (0.010 * rate / bufferSize) + 1;
+    const auto milliseconds = [] (int buffers) { return 1000.0 * buffers * bufferSize / rate; };
     const auto buffersOf = [] (double seconds) { return (int) std::lround (seconds * rate / bufferSize); };
 
     struct Case
@@ -554,16 +561,18 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
         const int end = player.pumpBuffers (measureBuffers);
         disk->holdUntilReleased = false;
 
+        // The takeover is counted from the buffer after the last file's report had been answered: a preset that
+        // follows its last file at once has asked for it by then, while a wait of its own would come later.
         const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
+        const int answered = player.firstStartedAfter (disk->lastEndAnsweredMs.load());
         EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
         const int takeover = player.firstBelow (asked, end, steadyA * 0.5f);
         ASSERT_GE (takeover, 0) << "A was never left";
-        EXPECT_GE (takeover, lastEnd) << "A was left " << (lastEnd - takeover) << " buffers before B's last file was in";
-        EXPECT_LE (takeover - lastEnd, fadeBuffers) << "B took over " << 1000.0 * (takeover - lastEnd) * bufferSize / rate
-                                                    << " ms after its last file was in";
+        EXPECT_GE (takeover, lastEnd) << "A was left " << milliseconds (lastEnd - takeover) << " ms before B's last file was in";
+        EXPECT_LE (takeover - answered, fadeBuffers) << "B took over " << milliseconds (takeover - answered)
+                                                     << " ms after its last file was in and told";
         EXPECT_EQ (player.firstSilent (asked, end), -1) << "a buffer of exact zeros "
-                                                        << 1000.0 * (player.firstSilent (asked, end) - asked) * bufferSize / rate
-                                                        << " ms after the request";
+                                                        << milliseconds (player.firstSilent (asked, end) - asked) << " ms after the request";
         EXPECT_NEAR (decibels (player.peak (from, end)), decibels (steadyB), 1.0f) << "B is heard";
         EXPECT_FALSE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
         steadyPeak (0);

@@ -428,7 +428,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
         return true;
     };
     const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
-    ASSERT_TRUE (presets.file ("Lento").replaceWithText (R"({"name": "Lento", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
+    ASSERT_TRUE (presets.file ("Ensaio do Rui").replaceWithText (R"({"name": "Ensaio do Rui", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
                                                          + capture.getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
     auto& header = ui::MainViewProbe { view }.header();
@@ -445,14 +445,14 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
-    ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Lento")), "");
+    ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
     ASSERT_TRUE (processor.parts().presets.isPresetWaiting());
-    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Lento");
+    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui");
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show ("Preset salvo: outro.json");
-    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Lento") << "a status message does not take its place";
+    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui") << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
 
     ASSERT_EQ (heldLoads.size(), 1u);
@@ -460,7 +460,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.parts().presets.isPresetWaiting(); }, 60000));
     EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "");
     EXPECT_EQ (amberInTheNameRow(), 0);
-    EXPECT_EQ (processor.parts().rig.getName(), "Lento");
+    EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
