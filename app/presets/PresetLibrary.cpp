@@ -55,6 +55,16 @@ juce::File PresetLibrary::stateFile() const
     return pending ? pending->file : currentPresetFile;
 }
 
+juce::String PresetLibrary::waitingPresetName() const
+{
+    if (! pending)
+        return {};
+    // The name the rig will take, as the preset reader gives it; a preset without one shows its file's name.
+    if (const auto name = pending->preset["name"].toString(); name.isNotEmpty())
+        return name;
+    return pending->file != juce::File() ? pending->file.getFileNameWithoutExtension() : juce::String ("Preset");
+}
+
 void PresetLibrary::applyRigJson (const juce::var& preset)
 {
     applyThen (preset, currentPresetFile, {});
@@ -86,7 +96,9 @@ void PresetLibrary::applyFound (const rig::FilesByName& found)
 
 void PresetLibrary::preloadPending()
 {
-    pending->preload = std::make_unique<PresetPreload> (rig, pending->preset, [this] { applyPreloaded(); });
+    // The old preset plays on however long the files take; after a while the status names the ones still loading.
+    pending->preload = std::make_unique<PresetPreload> (rig, pending->preset, [this] { applyPreloaded(); },
+                                                        [this] (const juce::String& text) { status.show (text); });
     if (pending->preload->isReady())
         applyPreloaded();
 }
@@ -97,7 +109,7 @@ void PresetLibrary::applyPreloaded()
         return;
     auto done = std::move (*pending);
     pending.reset();
-    applyNow (done.preset, std::move (done.preload));
+    applyNow (done.preset, *done.preload);
     if (done.then)
         done.then();
     if (done.saveInto != juce::File())
@@ -110,16 +122,7 @@ void PresetLibrary::dropPendingPreset()
     pending.reset();
 }
 
-juce::String PresetLibrary::lateFilesText() const
-{
-    juce::StringArray late;
-    for (const auto* block : rig.allBlocks())
-        if (block->isFileLoadPending())
-            late.add (block->getRequestedFile().getFileName());
-    return late.isEmpty() ? juce::String() : rig::loadTexts::stillLoading + late.joinIntoString (", ");
-}
-
-void PresetLibrary::applyNow (const juce::var& preset, std::unique_ptr<PresetPreload> preload)
+void PresetLibrary::applyNow (const juce::var& preset, PresetPreload& preload)
 {
     juce::StringArray news;
     {
@@ -132,7 +135,7 @@ void PresetLibrary::applyNow (const juce::var& preset, std::unique_ptr<PresetPre
         controls.selectScene (scene);
 
         externalFx.fromJson (preset["externalFx"]);
-        news.add (rig::readPreset (rig, preset, preload != nullptr ? &preload->staged() : nullptr));
+        news.add (rig::readPreset (rig, preset, &preload.staged()));
 
         const auto* stored = preset["footswitchOn"].getArray();
         for (int row = 0; row < rig::Rig::numFootswitches; ++row)
@@ -144,27 +147,10 @@ void PresetLibrary::applyNow (const juce::var& preset, std::unique_ptr<PresetPre
     }
 
     rigReplaced();
-    if (preload != nullptr)
-        news.add (preload->loadReports());
-    const auto show = [this] (juce::StringArray lines) {
-        lines.add (lateFilesText());
-        lines.removeEmptyStrings();
-        status.show (lines.joinIntoString ("\n"));
-    };
-    show (news);
-
-    lateLoads.reset();
-    if (preload == nullptr || lateFilesText().isEmpty())
-        return;
-    // The files that were late go on loading into the blocks that now play; each that ends is told, and the rig
-    // rebuilt for the latency the file brings.
-    preload->reportLaterLoads ([this, news, show] (const juce::String& text) {
-        rig.rebuild();
-        auto lines = news;
-        lines.add (text);
-        show (lines);
-    });
-    lateLoads = std::move (preload);
+    // Every file has ended its load by now: what failed is told with the preset's own warnings.
+    news.add (preload.loadReports());
+    news.removeEmptyStrings();
+    status.show (news.joinIntoString ("\n"));
 }
 
 void PresetLibrary::restore (const juce::var& preset, const juce::File& savedFile)
@@ -189,7 +175,6 @@ void PresetLibrary::rigReplaced()
 void PresetLibrary::buildStarterRig()
 {
     dropPendingPreset();
-    lateLoads.reset();
     const rig::Rig::PresetChange change (rig);
     rig.clear ("Novo preset");
     rigReplaced();

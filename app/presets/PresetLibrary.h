@@ -53,9 +53,10 @@ public:
     /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
         shows the warnings. Block files that are not where the preset says are first looked for by name in the
         user folder, off the message thread; then the preset's files load in the background (`PresetPreload`).
-        Meanwhile the rig stays as it is and plays on, and a later preset or a new rig drops the one waiting. The
-        new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once its files are in,
-        or after `PresetPreload::deadlineMs` with the late ones silent and named in the status. */
+        Meanwhile the rig stays as it is and plays on, however long that takes, and a later preset or a new rig
+        drops the one waiting; files still loading after `PresetPreload::slowNoticeMs` are named in the status.
+        The new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once every file has
+        ended its load, a failed one told in the status and its block as the failure leaves it. */
     void applyRigJson (const juce::var& preset);
     /** The saved state: applies the rig when it is a preset object, then takes the file it came from when it can
         take a preset (a saved state may name any file). "Salvar" writes it in place only where
@@ -63,6 +64,8 @@ public:
     void restore (const juce::var& preset, const juce::File& file);
     /** A preset asked for waits for its block files: for the search for the moved ones, or for their loads. */
     bool isPresetWaiting() const { return pending.has_value(); }
+    /** The name of the preset waiting for its block files (never empty while one waits); empty when none waits. */
+    juce::String waitingPresetName() const;
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
     void buildStarterRig();
     /** Starts over: the starter rig without plug-ins, no preset file, scene A and no status; counts as a
@@ -139,9 +142,7 @@ private:
     /** Starts loading the pending preset's files; applies it at once when it names none. */
     void preloadPending();
     void applyPreloaded();
-    void applyNow (const juce::var& preset, std::unique_ptr<PresetPreload> preload);
-    /** The files the rig's blocks still wait for, by name; empty when none. */
-    juce::String lateFilesText() const;
+    void applyNow (const juce::var& preset, PresetPreload& preload);
     void dropPendingPreset();
 
     rig::Rig& rig;
@@ -156,8 +157,6 @@ private:
     juce::Array<juce::File> chosenElsewhere;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;
-    /** The preload of the preset that plays, kept while files it was late with still load. */
-    std::unique_ptr<PresetPreload> lateLoads;
     rig::MissingFileSearch search { [this] (rig::FilesByName found) { applyFound (found); } };
 };
 } // namespace tv

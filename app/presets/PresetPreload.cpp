@@ -1,5 +1,6 @@
 #include "app/presets/PresetPreload.h"
 
+#include "rig/model/LoadTexts.h"
 #include "rig/model/PresetReader.h"
 
 #include <cmath>
@@ -7,63 +8,83 @@
 
 namespace tv
 {
-PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready)
-    : onReady (std::move (ready)), startedMs (juce::Time::getMillisecondCounterHiRes())
+PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready,
+                              std::function<void (const juce::String&)> slow)
+    : onReady (std::move (ready)), onSlow (std::move (slow)), startedMs (juce::Time::getMillisecondCounterHiRes())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
-    stagedRig.startThread = playing.startThread;
+    // Every load the preset starts is counted, and so is every report that ends one (a load that could not start
+    // reports at once): the preset is ready when the two agree, so no report comes after the handover.
+    stagedRig.startThread = [this, start = playing.startThread] (std::function<void()> work) {
+        ++loadsStarted;
+        return start != nullptr && start (std::move (work));
+    };
     stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
     rig::readPreset (stagedRig, preset);
     if (! isReady())
-        startTimer (deadlineMs);
+        startTimer (slowNoticeMs);
 }
 
 PresetPreload::~PresetPreload()
 {
     // Loads still under way hold their blocks themselves and report nothing once this rig has gone.
     stagedRig.onStatus = nullptr;
+    cancelPendingUpdate();
 }
 
 bool PresetPreload::isReady() const
 {
-    for (const auto* block : stagedRig.allBlocks())
-        if (block->isFileLoadPending())
-            return false;
-    return true;
+    return loadsEnded >= loadsStarted;
 }
 
-void PresetPreload::reportLaterLoads (std::function<void (const juce::String&)> report)
+juce::String PresetPreload::stillLoadingText() const
 {
-    stopTimer();
-    onReady = nullptr;
-    afterHandover = std::move (report);
+    juce::StringArray late;
+    for (const auto* block : stagedRig.allBlocks())
+        if (block->isFileLoadPending())
+            late.add (block->getRequestedFile().getFileName());
+    return late.isEmpty() ? juce::String() : rig::loadTexts::stillLoading + late.joinIntoString (", ");
 }
 
 void PresetPreload::loadEnded (const juce::String& text)
 {
-    if (afterHandover)
-    {
-        afterHandover (text);
-        return;
-    }
+    ++loadsEnded;
     if (text.isNotEmpty())
         reports.add (text);
-    // From the timer, not from here: the preset's handover ends this object, and the call that brought the
-    // report is still under way in its rig.
+    // Posted, not called from here: the preset's handover ends this object, and the call that brought the report
+    // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())
-        startTimer (1);
+        triggerAsyncUpdate();
+    else if (slowNoticed)
+        tellSlow();
+}
+
+void PresetPreload::tellSlow()
+{
+    // A load whose end is not yet heard may already have settled its block: then nothing new is said.
+    if (const auto text = stillLoadingText(); text.isNotEmpty() && onSlow)
+        onSlow (text);
 }
 
 void PresetPreload::timerCallback()
 {
     // JUCE's timer thread counts a new interval from its own last wake, which a busy message thread puts up to a
-    // few hundred milliseconds before the start: the wait is measured here, so the old preset is never cut short.
+    // few hundred milliseconds before the start: the wait is measured here, so the notice never comes early.
+    stopTimer();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - startedMs;
-    if (! isReady() && waited < deadlineMs)
+    if (isReady())
+        return;
+    if (waited < slowNoticeMs)
     {
-        startTimer (juce::jmax (1, (int) std::ceil (deadlineMs - waited)));
+        startTimer (juce::jmax (1, (int) std::ceil (slowNoticeMs - waited)));
         return;
     }
+    slowNoticed = true;
+    tellSlow();
+}
+
+void PresetPreload::handleAsyncUpdate()
+{
     stopTimer();
     if (auto ready = std::exchange (onReady, nullptr))
         ready();

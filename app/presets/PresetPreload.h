@@ -10,38 +10,48 @@ namespace tv
 {
 /**
     A preset read into a rig of its own, so that its block files load in the background while the rig that
-    plays goes on sounding as it is. It is ready once every load has ended or `deadlineMs` has passed, and then
-    the playing rig's reader takes its blocks over (`rig::readPreset`'s `preloaded`). Loads that end after that
-    are told to `afterHandover`. Message thread.
+    plays goes on sounding as it is. It is ready once every load has ended, loaded or failed, and only then does
+    the playing rig's reader take its blocks over (`rig::readPreset`'s `preloaded`): a preset never plays with a
+    block still waiting for its file, so a change never leaves the stage in silence. A load that takes longer
+    than `slowNoticeMs` is named to `onSlow`, and again whenever one of the files still loading ends. Message
+    thread.
 */
-class PresetPreload : private juce::Timer
+class PresetPreload : private juce::Timer, private juce::AsyncUpdater
 {
 public:
-    /** How long a preset waits for its files before it plays with the late ones silent. */
-    static constexpr int deadlineMs = 2000;
+    /** How long a preset waits for its files before the files it still waits for are named. */
+    static constexpr int slowNoticeMs = 2000;
 
     /** Reads `preset` at the playing rig's rate and buffer size and starts its loads as the playing rig would
-        (its `startThread`); `onReady` is called once, later, when the loads end or the deadline passes. */
-    PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> onReady);
+        (its `startThread`); `onReady` is called once, later, when every load has ended; `onSlow` with the text
+        naming the files still loading. */
+    PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> onReady,
+                   std::function<void (const juce::String&)> onSlow);
     ~PresetPreload() override;
 
-    /** Every load has ended, well or not. */
+    /** Every load has ended, well or not, and said so. */
     bool isReady() const;
     /** The rig the preset was read into. */
     rig::Rig& staged() { return stagedRig; }
     /** What the loads that ended reported, one failure a line; empty when all went well. */
     juce::String loadReports() const { return reports.joinIntoString ("\n"); }
-    /** From now on a load that ends calls `report` with its error text (empty on success). */
-    void reportLaterLoads (std::function<void (const juce::String&)> report);
+    /** "Arquivo ainda carregando: " and the names of the files still loading; empty when none is. */
+    juce::String stillLoadingText() const;
 
 private:
     void loadEnded (const juce::String& text);
+    /** Names the files still loading to `onSlow`. */
+    void tellSlow();
     void timerCallback() override;
+    void handleAsyncUpdate() override;
 
     rig::Rig stagedRig;
     std::function<void()> onReady;
+    std::function<void (const juce::String&)> onSlow;
     const double startedMs;
-    std::function<void (const juce::String&)> afterHandover;
+    int loadsStarted = 0;
+    int loadsEnded = 0;
+    bool slowNoticed = false;
     juce::StringArray reports;
 };
 } // namespace tv

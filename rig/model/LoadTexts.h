@@ -14,7 +14,7 @@ inline constexpr const char* threadNotStarted = "Nao foi possivel iniciar o carr
 /** Added on a line of its own when a load fails after an older request of the same block got in first. */
 inline constexpr const char* nowPlaying = "Arquivo em uso: ";
 inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
-/** A preset that waited its time for its files plays without the ones named after it, silent until they are in. */
+/** A preset waiting for its files names the ones still loading while the preset before it plays on. */
 inline constexpr const char* stillLoading = "Arquivo ainda carregando: ";
 inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a captura: ";
 inline constexpr const char* captureInvalid = "Arquivo de captura invalido.";

@@ -1,18 +1,32 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
+#include "rig/model/BlockRegistry.h"
 #include "rig/model/FileLoadPool.h"
-#include "rig/model/RigSection.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define TARVOLEN_UNDER_ASAN 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define TARVOLEN_UNDER_ASAN 1
+#endif
+#ifdef TARVOLEN_UNDER_ASAN
+ #include <sanitizer/allocator_interface.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,6 +41,10 @@ float decibels (float gain)
 {
     return 20.0f * std::log10 (std::max (gain, 1.0e-9f));
 }
+
+/** A block whose load the exit test leaves waiting on the slow disk, held to the very end of the program: defined
+    before the exit's handler below is registered, so it is destroyed after that handler has run. */
+std::shared_ptr<rig::Block> blockKeptToTheExit;
 
 /** Loads between the start of their wait on the slow disk and the end of their work; a plain atomic, which the
     program's exit leaves as it is. */
@@ -46,29 +64,57 @@ void answerHeldLoadsAtExit()
 // Before main, so before anything a load makes for the life of the program: it runs after all of that is destroyed.
 [[maybe_unused]] const int answerAtExitRegistered = std::atexit (answerHeldLoadsAtExit);
 
-/** A disk whose block-file loads start once it is released. It counts the loads asked for, so that a test can
-    wait for a request to have reached it. A load stops waiting when it is told to stop (its rig goes, or nobody
-    wants it), as a read from a real disk would end. */
+/** A disk whose block-file loads start once it is released. It numbers the loads asked for, so that a test can
+    wait for a request to have reached it and let one load through while another waits. A load stops waiting when
+    it is told to stop (its rig goes, or nobody wants it), as a read from a real disk would end. */
 struct SlowDisk
 {
     std::atomic<bool> holdUntilReleased { false };
     std::atomic<int> asked { 0 };
+    /** When the message thread heard of the latest load that ended (`juce::Time::getMillisecondCounterHiRes`):
+        a message posted as the load returns, so it comes after the load's own report. */
+    std::atomic<double> lastEndHeardMs { 0.0 };
+    /** When the message thread had handled, besides, every message posted while it took in that report: whatever
+        the report set going at once has been done by then, however slowly a loaded machine runs the loop. */
+    std::atomic<double> lastEndAnsweredMs { 0.0 };
+
+    /** Lets the load numbered `ticket` (counted from 0 in the order asked) through while the others are held. */
+    void release (int ticket)
+    {
+        const std::scoped_lock lock (mutex);
+        released.push_back (ticket);
+    }
 
     /** Starts each load through `start` (the rig's own starter) after the disk's wait. */
     static std::function<bool (std::function<void()>)> starter (std::shared_ptr<SlowDisk> disk,
                                                                std::function<bool (std::function<void()>)> start)
     {
         return [disk, start] (std::function<void()> work) {
-            ++disk->asked;
-            return start ([disk, work = std::move (work)] {
+            const int ticket = disk->asked++;
+            return start ([disk, ticket, work = std::move (work)] {
                 ++loadsOnTheSlowDisk;
-                while (disk->holdUntilReleased.load() && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
+                while (disk->holds (ticket) && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 work();
+                if (! diskAnswersAtExit.load())
+                    juce::MessageManager::callAsync ([disk] {
+                        disk->lastEndHeardMs = juce::Time::getMillisecondCounterHiRes();
+                        juce::MessageManager::callAsync ([disk] { disk->lastEndAnsweredMs = juce::Time::getMillisecondCounterHiRes(); });
+                    });
                 --loadsOnTheSlowDisk;
             });
         };
     }
+
+private:
+    bool holds (int ticket)
+    {
+        const std::scoped_lock lock (mutex);
+        return holdUntilReleased.load() && std::find (released.begin(), released.end(), ticket) == released.end();
+    }
+
+    std::mutex mutex;
+    std::vector<int> released;
 };
 
 /**
@@ -128,6 +174,35 @@ struct TonePlayer
         return 1000.0 * quiet * bufferSize / rate;
     }
 
+    /** The first buffer of [from, to) whose peak is below `level`, or -1. */
+    int firstBelow (int from, int to, float level) const
+    {
+        for (int b = from; b < std::min (to, capacity); ++b)
+            if (peaks[(size_t) b] < level)
+                return b;
+        return -1;
+    }
+
+    /** The first buffer of [from, to) that is exact zeros, or -1. */
+    int firstSilent (int from, int to) const
+    {
+        for (int b = from; b < std::min (to, capacity); ++b)
+            if (peaks[(size_t) b] == 0.0f)
+                return b;
+        return -1;
+    }
+
+    /** The first buffer that started at or after `ms` (`juce::Time::getMillisecondCounterHiRes`); the next to play
+        when none has yet. */
+    int firstStartedAfter (double ms) const
+    {
+        const int count = played();
+        for (int b = 0; b < count; ++b)
+            if (startedMs[(size_t) b] >= ms)
+                return b;
+        return count;
+    }
+
     /** The first buffer of [from, to) whose output was the input at some gain, or -1. */
     int firstDry (int from, int to) const
     {
@@ -168,6 +243,7 @@ private:
             }
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, input.data(), bufferSize);
+            startedMs[(size_t) b] = juce::Time::getMillisecondCounterHiRes();
             midi.clear();
             if (const int n = program.exchange (-1); n >= 0)
                 midi.addEvent (juce::MidiMessage::programChange (1, n), 0);
@@ -205,19 +281,54 @@ private:
     std::vector<float> peaks = std::vector<float> ((size_t) capacity);
     std::vector<float> steps = std::vector<float> ((size_t) capacity);
     std::vector<char> dry = std::vector<char> ((size_t) capacity);
+    std::vector<double> startedMs = std::vector<double> ((size_t) capacity);
     float last = 0.0f;
     std::atomic<bool> running { true };
     std::atomic<int> buffers { 0 };
     std::thread audio;
 };
 
-/** The process's resident memory now and at its peak since the last `restartPeak`, in MiB. */
-struct ResidentMemory
+/** The memory the process holds now and at its peak since the last `restartPeak`, in MiB: its resident memory,
+    which the system counts. Under AddressSanitizer, whose quarantine keeps freed memory resident for a while (the
+    parses a step abandons would count as held), the heap's live bytes instead, sampled every millisecond. */
+struct HeldMemory
 {
-    static double now() { return figure ("VmRSS:"); }
-    static double peak() { return figure ("VmHWM:"); }
+#ifdef TARVOLEN_UNDER_ASAN
+    HeldMemory() : sampler ([this] { sample(); }) {}
+    ~HeldMemory()
+    {
+        running = false;
+        sampler.join();
+    }
+    double now() const { return mebibytes (__sanitizer_get_current_allocated_bytes()); }
+    double peak() const { return mebibytes (highest.load()); }
+    bool restartPeak()
+    {
+        highest = __sanitizer_get_current_allocated_bytes();
+        return true;
+    }
+
+private:
+    static double mebibytes (size_t bytes) { return (double) bytes / (1024.0 * 1024.0); }
+    void sample()
+    {
+        while (running.load())
+        {
+            const size_t live = __sanitizer_get_current_allocated_bytes();
+            size_t seen = highest.load();
+            while (live > seen && ! highest.compare_exchange_weak (seen, live))
+                continue;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+    std::atomic<size_t> highest { 0 };
+    std::atomic<bool> running { true };
+    std::thread sampler;
+#else
+    double now() const { return figure ("VmRSS:"); }
+    double peak() const { return figure ("VmHWM:"); }
     /** Starts the peak again from now; false where the system cannot. */
-    static bool restartPeak()
+    bool restartPeak()
     {
         std::ofstream clear ("/proc/self/clear_refs");
         clear << "5" << std::flush;
@@ -230,6 +341,7 @@ private:
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
         return status.fromFirstOccurrenceOf (name, false, false).trim().getLargeIntValue() / 1024.0;
     }
+#endif
 };
 
 /** A capture of `taps` weights (a linear model, an impulse response), written as a trainer writes its weights. */
@@ -305,6 +417,8 @@ struct PresetSwitch : testing_support::UserFolderTest
     // The handover, the capture and the 0.1 s response settle within 160 ms; then 100 ms are measured.
     static constexpr int settleBuffers = (int) (0.16 * rate) / bufferSize;
     static constexpr int measureBuffers = (int) (0.1 * rate) / bufferSize;
+    // Buffers played with the new files held back: long enough to hear a preset that took over without them.
+    static constexpr int heldBuffers = (int) (0.06 * rate) / bufferSize;
     // A wait for what the message thread or a loader does, long enough for a sanitized run on two busy cores.
     static constexpr int waitMs = 60000;
 
@@ -333,11 +447,8 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
     // A fade adds to the tone's own steps at most its slope times the level, a 480th of the level a sample at
     // 48 kHz; half as much again covers where the samples fall on the tone and a capture starting afresh. A cut
     // steps by the tone's level at the sample where it falls, tens of times more.
-    const float fadeSlope = (float) (1.0 / (rig::RigSection::handoverFadeSeconds * rate));
+    const float fadeSlope = (float) (1.0 / (0.010 * rate)); // the handover fades over 10 ms
     const float stepLimit = 1.5f * std::max (steadyStep[0], steadyStep[1]) + fadeSlope * std::max (steady[0], steady[1]);
-    // Buffers played with the new files held back: long enough to hear a preset that took over without them, well
-    // within the wait after which a preset takes over without its files.
-    constexpr int heldBuffers = (int) (0.06 * rate) / bufferSize;
 
     struct Case
     {
@@ -389,47 +500,115 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
     }
 }
 
-// Files that do not come in time: after its wait the preset plays with the late blocks silent, never passing the
-// tone on, and the status names the late files; once they come in they are heard and the status says so.
-TEST_F (PresetSwitch, APresetWhoseFilesAreLateTakesOverAfterItsWaitWithTheLateBlocksSilent)
+// Files that take seconds to load, the capture 3 s and, in the second row, the response 10 s: the old preset plays
+// on at its level, not one buffer of it silent, until the last of the new preset's files has ended its load, and
+// the preset waiting is named for the header all along; after a while the status names the files still loading.
+// Then the new preset takes over within one fade of the last file's end and is heard at its level.
+TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfThemHasEnded)
 {
-    steadyPeak (0);
     const float steadyB = steadyPeak (1);
     const float steadyA = steadyPeak (0);
+    // The handover's fade is 10 ms; the fade may start in the buffer after the one that read the request.
+    const int fadeBuffers = (int) std::ceil (0.010 * rate / bufferSize) + 1;
+    const auto milliseconds = [] (int buffers) { return 1000.0 * buffers * bufferSize / rate; };
+    const auto buffersOf = [] (double seconds) { return (int) std::lround (seconds * rate / bufferSize); };
+
+    struct Case
+    {
+        const char* name;
+        double captureSeconds, responseSeconds;
+    };
+    // The disk holds each file for its time, counted in the buffers the old preset plays meanwhile: however slowly
+    // a loaded machine runs, the preset waiting is heard for that long.
+    const Case cases[] = { { "a capture of 3 s", 3.0, 0.0 }, { "a capture of 3 s and a response of 10 s", 3.0, 10.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (playsWithItsFiles ("A"));
+        disk->holdUntilReleased = true;
+        const int capture = disk->asked.load(), response = capture + 1; // the reader asks for them in the path's order
+        const int asked = player.played();
+        askWhileTheDiskIsHeld ([&] { p.parts().presets.loadPreset (files[1]); });
+
+        struct Release
+        {
+            double seconds;
+            int ticket;
+            const char* file;
+        };
+        std::vector<Release> releases { { c.captureSeconds, capture, "standard-b.nam" }, { c.responseSeconds, response, "room.wav" } };
+        std::sort (releases.begin(), releases.end(), [] (const Release& x, const Release& y) { return x.seconds < y.seconds; });
+        std::vector<const char*> released;
+        for (const auto& release : releases)
+        {
+            if (release.seconds > 0.0)
+            {
+                player.pumpBuffers (asked + buffersOf (release.seconds) - player.played());
+                EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the preset took over before " << release.file << " was in";
+                EXPECT_EQ (p.parts().rig.getName(), "A");
+                EXPECT_EQ (p.parts().presets.waitingPresetName(), "B") << "what the header shows as loading";
+                const auto text = p.parts().status.text();
+                EXPECT_TRUE (text.startsWith ("Arquivo ainda carregando: ") && text.contains (release.file)) << text;
+                for (const auto* in : released)
+                    EXPECT_FALSE (text.contains (in)) << text;
+            }
+            disk->release (release.ticket);
+            released.push_back (release.file);
+        }
+        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs)) << "B never took over";
+        EXPECT_EQ (p.parts().presets.waitingPresetName(), "");
+        const int from = player.pumpBuffers (settleBuffers);
+        const int end = player.pumpBuffers (measureBuffers);
+        disk->holdUntilReleased = false;
+
+        // The takeover is counted from the buffer after the last file's report had been answered: a preset that
+        // follows its last file at once has asked for it by then, while a wait of its own would come later.
+        const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
+        const int answered = player.firstStartedAfter (disk->lastEndAnsweredMs.load());
+        EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
+        const int takeover = player.firstBelow (asked, end, steadyA * 0.5f);
+        ASSERT_GE (takeover, 0) << "A was never left";
+        EXPECT_GE (takeover, lastEnd) << "A was left " << milliseconds (lastEnd - takeover) << " ms before B's last file was in";
+        EXPECT_LE (takeover - answered, fadeBuffers) << "B took over " << milliseconds (takeover - answered)
+                                                     << " ms after its last file was in and told";
+        EXPECT_EQ (player.firstSilent (asked, end), -1) << "a buffer of exact zeros "
+                                                        << milliseconds (player.firstSilent (asked, end) - asked) << " ms after the request";
+        EXPECT_NEAR (decibels (player.peak (from, end)), decibels (steadyB), 1.0f) << "B is heard";
+        EXPECT_FALSE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
+        steadyPeak (0);
+    }
+}
+
+// A file of the new preset that fails to load, late: the old preset plays on until then, the failure is told,
+// and the new preset takes over with its block as the failure leaves it (no file, passing its input on).
+TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
+{
+    const auto broken = scratch.getFile().getChildFile ("broken.nam");
+    ASSERT_TRUE (broken.replaceWithText ("{\"version\": \"0.5.0\", \"architecture\": "));
+    auto preset = rig::readJsonFile (files[1]);
+    preset["paths"][0]["blocks"][0].getDynamicObject()->setProperty ("file", broken.getFullPathName());
+    preset.getDynamicObject()->setProperty ("name", "C");
+    const auto fileC = writePreset ("c.json", juce::JSON::toString (preset));
+    const float steadyA = steadyPeak (0);
+
     disk->holdUntilReleased = true;
-
     const int asked = player.played();
-    const auto askedMs = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
-    // The buffers played by the last look that found B still waiting: A played every one of them.
-    bool aWhileWaiting = true;
-    int waited = asked;
-    ASSERT_TRUE (testcat::pumpUntil ([&] {
-        const int played = player.played();
-        if (! p.parts().presets.isPresetWaiting())
-            return true;
-        aWhileWaiting = aWhileWaiting && p.parts().rig.getName() == "A";
-        waited = played;
-        return false;
-    }, waitMs));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedMs, tv::PresetPreload::deadlineMs - 20.0) << "it took over before its wait";
-    EXPECT_TRUE (aWhileWaiting) << "the old preset plays while the new one waits";
-    EXPECT_GT (waited - asked, 2 * measureBuffers) << "too few buffers heard while B waited";
-    EXPECT_LE (player.largestStrayDb (asked, waited, steadyA), 1.0f) << "A is heard while B waits";
-    EXPECT_EQ (p.parts().rig.getName(), "B");
-    EXPECT_TRUE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
-    EXPECT_TRUE (p.parts().status.text().contains ("standard-b.nam")) << p.parts().status.text();
-    const int silentFrom = player.pumpBuffers (settleBuffers);
-    const int silentTo = player.pumpBuffers (measureBuffers);
-    EXPECT_EQ (player.peak (silentFrom, silentTo), 0.0f) << "the blocks waiting for their files are silent";
-
+    askWhileTheDiskIsHeld ([&] { p.parts().presets.loadPreset (fileC); });
+    player.pumpBuffers (heldBuffers);
+    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
-    const int heardFrom = player.pumpBuffers (settleBuffers);
-    const int end = player.pumpBuffers (measureBuffers);
-    EXPECT_NEAR (decibels (player.peak (heardFrom, end)), decibels (steadyB), 1.0f);
-    EXPECT_FALSE (p.parts().status.text().contains ("Arquivo ainda carregando: ")) << p.parts().status.text();
-    EXPECT_EQ (player.firstDry (asked, end), -1);
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
+    const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
+
+    EXPECT_EQ (p.parts().rig.getName(), "C");
+    EXPECT_TRUE (p.parts().status.text().contains ("Nao foi possivel carregar a captura: ")) << p.parts().status.text();
+    const auto* capture = p.parts().rig.blockAt ({ 0, 0, 0 });
+    ASSERT_NE (capture, nullptr);
+    EXPECT_EQ (capture->getLoadedFile(), juce::File());
+    EXPECT_FALSE (capture->isAwaitingFile()) << "the failed block waits for nothing";
+    EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
+    const int end = player.pumpBuffers (settleBuffers);
+    EXPECT_EQ (player.firstSilent (asked, end), -1);
 }
 
 // A save while a preset waits for its files loses neither preset: into the file of the preset being left it
@@ -456,7 +635,7 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     ASSERT_EQ (p.parts().presets.savePreset (files[1]), "");
     EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the save waits for the preset";
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
     EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
     EXPECT_EQ (captureIn (files[1]), captureB);
@@ -498,7 +677,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         EXPECT_TRUE (p.parts().presets.saveInPlace()); // the main view's "Salvar"
         disk->holdUntilReleased = false;
 
-        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }));
+        ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
         EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
         EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 1) << "the header and the stage view show B";
         EXPECT_EQ (p.parts().status.text(), "Preset salvo: b.json");
@@ -513,17 +692,24 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
     }
 }
 
-// The program ends while a preset's files wait on the slow disk, and the disk answers as the exit begins: the
-// processor stops its loads and waits for them as it goes, so none reads a file while the exit destroys what the
-// engine keeps for the life of the program (it crashed there in a tenth of the runs).
+// The program ends while loads wait on the slow disk, and the disk answers as the exit begins: the processor
+// stops its loads and waits for them as it goes, so none reads a file while the exit destroys what the engine keeps
+// for the life of the program (it crashed there in a tenth of the runs). Beside a preset's capture, which its rig's
+// end leaves with nobody wanting it, one load is for a block the test itself still holds: only the closing of the
+// rig's loads can end that one.
 TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
 {
     steadyPeak (1);
     steadyPeak (0);
     disk->holdUntilReleased = true;
+    // First, so that it takes one of the rig's load threads; the preset's capture takes the other.
+    blockKeptToTheExit = rig::BlockRegistry::find (rig::captureTypeId)->create();
+    auto* kept = p.parts().rig.placeBlock ({ 1, 0, 0 }, blockKeptToTheExit);
+    ASSERT_NE (kept, nullptr);
+    p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
     ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
     ASSERT_TRUE (p.parts().presets.isPresetWaiting());
-    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() == 2; }));
+    EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() >= 2; }, waitMs));
 }
 
 // Twelve quick steps over presets whose capture takes seconds to parse and tens of megabytes to hold while it is
@@ -539,19 +725,20 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
     const juce::File longFiles[] = { writePreset ("c1.json", longPreset ("C1")), writePreset ("c2.json", longPreset ("C2")),
                                      writePreset ("c3.json", longPreset ("C3")) };
     ASSERT_EQ (p.parts().presets.getPresetList().size(), 5);
-    ASSERT_TRUE (ResidentMemory::restartPeak()) << "this system cannot start its peak resident memory again";
+    HeldMemory memory;
+    ASSERT_TRUE (memory.restartPeak()) << "this system cannot start its peak resident memory again";
 
-    const double before = ResidentMemory::now();
+    const double before = memory.now();
     ASSERT_EQ (p.parts().presets.loadPreset (longFiles[0]), "");
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C1"); }, 60000));
-    const double onePreset = ResidentMemory::peak() - before;
+    const double onePreset = memory.peak() - before;
     ASSERT_GT (onePreset, 30.0) << "the capture is too small to tell one preset from two";
 
-    ASSERT_TRUE (ResidentMemory::restartPeak());
+    ASSERT_TRUE (memory.restartPeak());
     for (int step = 0; step < 12; ++step)
         p.parts().presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
-    const double steps = ResidentMemory::peak() - before;
-    EXPECT_LE (steps, 2.0 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
+    const double steps = memory.peak() - before;
+    EXPECT_LE (steps, 1.5 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
 }
 } // namespace

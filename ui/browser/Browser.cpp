@@ -48,6 +48,9 @@ juce::String relativeFolder (const juce::File& file, const juce::File& folder)
 
 Browser::Browser (juce::PropertiesFile& settingsFile) : settings (settingsFile)
 {
+    // A click on what the browser paints itself (a category, "Atualizar", "Pasta") leaves the keyboard focus
+    // where it was: JUCE would hand it to the first child that takes it, the search box.
+    setMouseClickGrabsKeyboardFocus (false);
     for (int c = 0; c < 12; ++c)
         categories.push_back ((rig::Category) c);
     std::stable_sort (categories.begin(), categories.end(), [] (rig::Category a, rig::Category b) {

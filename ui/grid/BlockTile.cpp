@@ -35,6 +35,9 @@ juce::String fileBadge (const juce::String& fileLabel)
 
 juce::String blockLabel (const rig::Block& block, bool markOff)
 {
+    // A block waiting for its file says so, rather than passing for a block the player left empty.
+    if (block.isFileLoadPending())
+        return loadingName();
     auto label = blockName (block);
     if (markOff && ! block.isOn())
         label << " (" << tr ("desl.") << ")";

@@ -16,7 +16,8 @@ void paintBlockTile (juce::Graphics& g, const rig::Block& block, juce::Rectangle
 /** An empty slot's dashed square with its plus; with a `labelWidth` above 0, "adicionar" under it, that wide. */
 void paintEmptyTile (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, float labelWidth);
 
-/** The label under a tile: the block's name (`blockName`); with `markOff`, a switched-off block's label says so. */
+/** The label under a tile: the block's name (`blockName`), or `loadingName` while its file loads; with `markOff`,
+    a switched-off block's label says so. */
 juce::String blockLabel (const rig::Block& block, bool markOff);
 /** The file badge's text: the first three letters or digits of the file label, in capitals. */
 juce::String fileBadge (const juce::String& fileLabel);

@@ -2,6 +2,7 @@
 
 #include "ui/look/Colours.h"
 #include "ui/look/Marks.h"
+#include "ui/look/PlainZero.h"
 #include "ui/look/Skin.h"
 
 #include <RigAssets.h>
@@ -15,6 +16,15 @@ juce::Typeface::Ptr embeddedFace (const char* data, int size)
     auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     if (face != nullptr)
         addDrawnMarks (*face);
+    return face;
+}
+
+/** The monospaced face of the readouts, with a zero that stays a zero at their smallest sizes. */
+juce::Typeface::Ptr readoutFace (const char* data, int size)
+{
+    auto face = embeddedFace (data, size);
+    if (const auto source = juce::Typeface::createSystemTypefaceFor (data, (size_t) size); face != nullptr && source != nullptr)
+        givePlainZero (*face, *source);
     return face;
 }
 
@@ -98,8 +108,8 @@ RigLookAndFeel::RigLookAndFeel()
       sansMedium (embeddedFace (RigAssets::Manrope_500Medium_ttf, RigAssets::Manrope_500Medium_ttfSize)),
       sansBold (embeddedFace (RigAssets::Manrope_700Bold_ttf, RigAssets::Manrope_700Bold_ttfSize)),
       sansExtraBold (embeddedFace (RigAssets::Manrope_800ExtraBold_ttf, RigAssets::Manrope_800ExtraBold_ttfSize)),
-      monoMedium (embeddedFace (RigAssets::JetBrainsMono_500Medium_ttf, RigAssets::JetBrainsMono_500Medium_ttfSize)),
-      monoBold (embeddedFace (RigAssets::JetBrainsMono_700Bold_ttf, RigAssets::JetBrainsMono_700Bold_ttfSize))
+      monoMedium (readoutFace (RigAssets::JetBrainsMono_500Medium_ttf, RigAssets::JetBrainsMono_500Medium_ttfSize)),
+      monoBold (readoutFace (RigAssets::JetBrainsMono_700Bold_ttf, RigAssets::JetBrainsMono_700Bold_ttfSize))
 {
     for (const auto& [id, colour] : colourTable)
         setColour (id, colour);

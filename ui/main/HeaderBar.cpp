@@ -14,6 +14,7 @@
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/Language.h"
 #include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
@@ -64,6 +65,15 @@ void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
     p.lineTo (c.x + 3.0f * direction, c.y + 6.0f);
     g.setColour (colours::dim);
     g.strokePath (p, { 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
+
+/** A three-quarter ring, the mark of a preset still loading, centred at `c`. */
+void strokeLoadingMark (juce::Graphics& g, juce::Point<float> c)
+{
+    juce::Path ring;
+    ring.addCentredArc (c.x, c.y, 4.5f, 4.5f, 0.0f, 0.0f, 1.5f * juce::MathConstants<float>::pi, true);
+    g.setColour (colours::amberText);
+    g.strokePath (ring, { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
 /** The usage bar's colour band: 0 green, 1 amber from 60 %, 2 red from 85 %. */
@@ -286,7 +296,8 @@ void HeaderBar::resized()
 
 bool HeaderBar::Look::presetEquals (const Look& other) const
 {
-    return presetCode == other.presetCode && presetName == other.presetName && sceneName == other.sceneName;
+    return presetCode == other.presetCode && presetName == other.presetName && sceneName == other.sceneName
+           && waitingName == other.waitingName;
 }
 
 bool HeaderBar::Look::tempoEquals (const Look& other) const
@@ -313,6 +324,8 @@ HeaderBar::Look HeaderBar::currentLook() const
     Look look;
     look.presetCode = currentPresetCode();
     look.presetName = trAuto (parts.rig.getName());
+    if (const auto waiting = parts.presets.waitingPresetName(); waiting.isNotEmpty())
+        look.waitingName = trAuto (waiting);
     look.sceneName = upper (ui::sceneName (parts.rig, shownScene()));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
     look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);
@@ -363,6 +376,7 @@ void HeaderBar::paint (juce::Graphics& g)
         drawnLook.presetCode = drawsWhole (layout.presetBox) ? look.presetCode : juce::String();
         drawnLook.presetName = look.presetName;
         drawnLook.sceneName = look.sceneName;
+        drawnLook.waitingName = look.waitingName;
     }
 
     const int cy = headerArea.getY() + headerArea.getHeight() / 2;
@@ -421,14 +435,19 @@ void HeaderBar::paintPresetBox (juce::Graphics& g, const Look& look)
 
     const int boxHeight = layout.presetBox.getHeight();
     const int nameHeight = std::min (boxHeight, boxHeight / 2 + 2);
-    g.setColour (colours::text);
+    auto nameArea = text.withY (layout.presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3));
+    // A preset asked for shows, with its loading mark, from the moment it is asked for until its files are in,
+    // while the one before it plays on: here, where no status message can take its place.
+    const bool waiting = look.waitingName.isNotEmpty();
+    if (waiting)
+        strokeLoadingMark (g, nameArea.removeFromLeft (16).toFloat().withTrimmedTop (nameArea.getHeight() - 12.0f).getCentre());
+    g.setColour (waiting ? colours::amberText : colours::text);
     g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawText (look.presetName, text.withY (layout.presetBox.getY() + 3).withHeight (std::max (0, nameHeight - 3)),
-                juce::Justification::bottomLeft, true);
+    g.drawText (waiting ? look.waitingName : look.presetName, nameArea, juce::Justification::bottomLeft, true);
 
     g.setColour (colours::dim);
     g.setFont (labelFont (9.0f));
-    g.drawText (look.sceneName,
+    g.drawText (waiting ? upper (loadingName()) : look.sceneName,
                 text.withY (layout.presetBox.getY() + nameHeight + 1).withBottom (layout.presetBox.getBottom()), juce::Justification::topLeft, true);
 }
 

@@ -125,6 +125,8 @@ private:
     struct Look
     {
         juce::String presetCode, presetName, sceneName;
+        /** The name of the preset waiting for its files, shown with a loading mark; empty when none waits. */
+        juce::String waitingName;
         juce::uint8 beatLightAlpha = 0;
         juce::String bpm;
         juce::String cpuText, memText;

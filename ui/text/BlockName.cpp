@@ -10,4 +10,9 @@ juce::String blockName (const rig::Block& block)
     const auto name = block.displayName();
     return block.getFileLabel().isNotEmpty() ? name : tr (name);
 }
+
+juce::String loadingName()
+{
+    return tr ("carregando") + "...";
+}
 } // namespace ui

@@ -591,6 +591,7 @@ const TranslationRow kTable[] = {
     { "captura NAM", "captura NAM", "NAM capture", "captura NAM" },
     { "da entrada", "da entrada", "from the input", "de la entrada" },
     { "desl.", "desl.", "off", "desact." },
+    { "carregando", "carregando", "loading", "cargando" },
     { "do caminho 1", "do caminho 1", "from path 1", "del camino 1" },
     { "para o 2", "para o 2", "to 2", "al 2" },
     { "toque: editar . segure: opcoes . arraste: mover . 2 toques: liga/desliga",

@@ -2,6 +2,8 @@
 #include "rig/services/AppSettings.h"
 #include "rig/services/DamagedFiles.h"
 #include "tests/ui/browser/BrowserFolders.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/browser/Browser.h"
 #include "ui/text/Language.h"
@@ -398,5 +400,41 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), note }));
     EXPECT_TRUE (browser.emptyListNote().isVisible());
     EXPECT_GE (browser.emptyListNote().getY(), browser.rowList().getY() + 2 * browser.rowList().getRowHeight());
+}
+} // namespace
+
+namespace
+{
+// A click on "Atualizar", or on a category, leaves the keyboard focus where it was instead of moving it into the
+// search box, so a key pressed next still reaches what the player was using.
+TEST (Browser, OnScreenAClickOnRefreshLeavesTheKeyboardFocusWhereItWas)
+{
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    BrowserFolders folders;
+    struct Beside : juce::Component
+    {
+        Beside()
+        {
+            elsewhere.setWantsKeyboardFocus (true);
+            addAndMakeVisible (browser);
+            addAndMakeVisible (elsewhere);
+        }
+        void resized() override
+        {
+            browser.setBounds (0, 0, 292, 354);
+            elsewhere.setBounds (300, 0, 80, 30);
+        }
+        Sized browser;
+        juce::TextButton elsewhere { "x" };
+    } beside;
+    testing_support::OnScreen window (beside, 400, 354);
+    beside.elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return beside.elsewhere.hasKeyboardFocus (false); }, 60000));
+
+    window.click (beside.browser.refreshButtonArea().getCentre());
+    EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after \"Atualizar\"";
+    window.click ({ 40, beside.browser.refreshButtonArea().getY() - 200 });
+    EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after a category";
 }
 } // namespace

@@ -320,6 +320,21 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
     EXPECT_EQ (ui::blockLabel (delay, true), name + " (desl.)");
     EXPECT_EQ (ui::blockLabel (delay, false), name);
 
+    // A capture waiting for its file says it is loading, in each language, rather than passing for an empty block;
+    // once the load has ended it is named as before.
+    auto* capture = h.rig().addBlock ({ 0, 0, 6 }, rig::captureTypeId);
+    ASSERT_NE (capture, nullptr);
+    const auto empty = ui::blockLabel (*capture, true);
+    capture->setRequestedFile (juce::File ("/nowhere/slow.nam"));
+    EXPECT_EQ (ui::blockLabel (*capture, true), "carregando...");
+    ui::setLanguage (ui::Language::english);
+    EXPECT_EQ (ui::blockLabel (*capture, true), "loading...");
+    ui::setLanguage (ui::Language::spanish);
+    EXPECT_EQ (ui::blockLabel (*capture, true), "cargando...");
+    ui::setLanguage (ui::Language::portuguese);
+    capture->setRequestedFile (juce::File ("/nowhere/slow.nam"), false);
+    EXPECT_EQ (ui::blockLabel (*capture, true), empty);
+
     // A type whose first parameter picks its model is named by the chosen model.
     for (const auto& type : rig::BlockRegistry::all())
     {

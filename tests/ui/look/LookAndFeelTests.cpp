@@ -2,6 +2,7 @@
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/look/Colours.h"
+#include "ui/look/PlainZero.h"
 #include "ui/look/RigLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,47 @@ TEST (RigLookAndFeel, FamiliesResolveToTheEmbeddedFaces)
     ASSERT_NE (serif, nullptr);
     EXPECT_NE (serif->getName(), "Manrope");
     EXPECT_NE (serif->getName(), "JetBrains Mono");
+}
+
+// The readouts' zero has no dot, in both mono weights: the middle of a large zero is not inked, where the dotted
+// zero the face brings inks it, and the zero is as wide as every other figure. The sans faces keep their own.
+TEST (RigLookAndFeel, TheMonospacedZeroHasNoDotToFillItsCounter)
+{
+    ui::RigLookAndFeel lf;
+    for (const bool bold : { false, true })
+    {
+        SCOPED_TRACE (bold ? "bold" : "medium");
+        const auto face = lf.getTypefaceForFont (juce::Font ("TV Mono", 14.0f, bold ? juce::Font::bold : juce::Font::plain));
+        ASSERT_NE (face, nullptr);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face->getGlyphPositions ("0", glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+        juce::Path zero;
+        face->getOutlineForGlyph (glyphs[0], zero);
+        const auto bounds = zero.getBounds();
+        ASSERT_FALSE (bounds.isEmpty());
+        EXPECT_FALSE (zero.contains (bounds.getCentre())) << "the zero's middle is inked";
+        EXPECT_TRUE (zero.contains (bounds.getCentreX(), bounds.getY() + 0.02f * bounds.getHeight())) << "the zero's ring is gone";
+        EXPECT_FLOAT_EQ (face->getStringWidth ("0"), face->getStringWidth ("8"));
+    }
+}
+
+// An outline's sub-paths that lie inside two others go, the rest stay: a dotted zero becomes a plain one.
+TEST (RigLookAndFeel, AnOutlineLosesOnlyItsInnermostParts)
+{
+    juce::Path dotted;
+    dotted.addEllipse (0.0f, 0.0f, 10.0f, 14.0f);
+    dotted.addEllipse (2.0f, 2.0f, 6.0f, 10.0f);
+    dotted.addEllipse (4.0f, 6.0f, 2.0f, 2.0f);
+    dotted.addRectangle (12.0f, 0.0f, 2.0f, 2.0f); // beside them, inside nothing
+    const auto plain = ui::withoutInnermost (dotted);
+    EXPECT_EQ (plain.getBounds(), dotted.getBounds());
+    EXPECT_TRUE (plain.contains (1.0f, 7.0f));
+    EXPECT_TRUE (plain.contains (13.0f, 1.0f));
+    dotted.setUsingNonZeroWinding (false);
+    EXPECT_TRUE (dotted.contains (5.0f, 7.0f)) << "the dot, inside the counter, is inked before";
+    EXPECT_FALSE (ui::withoutInnermost (dotted).contains (5.0f, 7.0f));
 }
 
 TEST (RigLookAndFeel, ButtonFontAndCornerFollowTheHeight)

@@ -13,5 +13,7 @@ struct HeaderBarProbe
 
     /** The memory is not read again while the test lasts: the tick that would read it never comes. */
     void holdMemoryReading() { header.tickCount = std::numeric_limits<int>::min(); }
+    /** The name the preset box shows with its loading mark; empty when it shows none. */
+    juce::String loadingName() const { return header.currentLook().waitingName; }
 };
 } // namespace ui

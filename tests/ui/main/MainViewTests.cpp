@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -412,6 +413,54 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
     EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+}
+
+// A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
+// the name's row) from the request until the capture is in, while the old preset plays; a save and another status
+// message meanwhile leave it shown. Then the header names the new preset as any other.
+TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStatusSays)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    std::vector<std::function<void()>> heldLoads;
+    processor.parts().rig.startThread = [&heldLoads] (std::function<void()> work) {
+        heldLoads.push_back (std::move (work));
+        return true;
+    };
+    const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+    ASSERT_TRUE (presets.file ("Ensaio do Rui").replaceWithText (R"({"name": "Ensaio do Rui", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
+                                                         + capture.getFullPathName() + R"("}]}, {"blocks": []}]})"));
+    View view (processor);
+    auto& header = ui::MainViewProbe { view }.header();
+    const auto amberInTheNameRow = [&header] {
+        const testing_support::Painting painted (1320, 66, [&] (juce::Graphics& g) { header.paint (g); });
+        const auto box = header.getLayout().presetBox;
+        int amber = 0;
+        for (int x = box.getX() + 80; x < box.getRight() - 40; ++x)
+            for (int y = box.getY(); y < box.getCentreY(); ++y)
+                amber += painted.image.getPixelAt (x, y).getHue() > 0.07f && painted.image.getPixelAt (x, y).getHue() < 0.12f
+                         && painted.image.getPixelAt (x, y).getSaturation() > 0.5f ? 1 : 0;
+        return amber;
+    };
+    ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
+    const auto playing = processor.parts().rig.getName();
+
+    ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
+    ASSERT_TRUE (processor.parts().presets.isPresetWaiting());
+    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui");
+    EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
+    ui::MainViewProbe { view }.presetActions().save();
+    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr) << "it saves the preset on its way";
+    processor.parts().status.show ("Preset salvo: outro.json");
+    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui") << "a status message does not take its place";
+    EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
+
+    ASSERT_EQ (heldLoads.size(), 1u);
+    heldLoads.front()();
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor.parts().presets.isPresetWaiting(); }, 60000));
+    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "");
+    EXPECT_EQ (amberInTheNameRow(), 0);
+    EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing

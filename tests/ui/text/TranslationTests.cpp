@@ -48,7 +48,7 @@ struct InLanguage
 
 TEST (TranslationTable, RowsAreWholeUniqueAndSpellTheirKeys)
 {
-    EXPECT_EQ (ui::translationTable().size(), 609u);
+    EXPECT_EQ (ui::translationTable().size(), 610u);
 
     // The rows whose Portuguese says more than the key with its accents.
     const std::set<juce::String> reworded { "Agudos freq", "Ganho entrada", "Graves freq", "Medio 1 freq",
