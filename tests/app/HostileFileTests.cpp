@@ -294,7 +294,7 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
 TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
 {
     const char* names[] = { "01 Alpha", "02 Beta", "03 Lead", "03 lead", "04 Zeta" };
-    const char* codes[] = { "01A", "01B", "01C", "01D", "01E" }; // the twins are two places of the bank
+    const juce::String codes[] = { "01A", "01B", "01C", "01D", "01E" }; // the twins are two places of the bank
     for (const auto* name : names)
         writePreset (juce::String (name) + ".json", "{\"name\": \"" + juce::String (name) + "\", \"paths\": []}");
     const auto list = p.parts().presets.getPresetList();

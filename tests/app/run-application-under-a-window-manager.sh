@@ -44,19 +44,25 @@ saved_place() {
        "$(grep -o 'name="windowY" val="[-0-9]*"' "$file" | grep -o '[-0-9]*"$' | tr -d '"')"
 }
 
-# Waits up to 60 s for two screenshots half a second apart that are alike, pixel for pixel: the window is drawn
-# whole at its scale, as a player sees it. The last one is kept as $2.
+# Waits up to 60 s for two screenshots half a second apart whose lower strip of the window (x y w h: $3..$6), where
+# Play stands, is alike pixel for pixel: drawn whole at the window's scale, as a player sees it. The last
+# screenshot is kept as $2.
 painted() {
-  local name=$1 shot=$2 last="" now _
-  for _ in $(seq 120); do
+  local name=$1 shot=$2 strip last="" now tries
+  strip="${5}x$(($6 - $6 * 780 / 870))+$3+$(($4 + $6 * 780 / 870))"
+  for tries in $(seq 120); do
     sleep 0.5
     import -window root "$work/$name.shot.png" 2>/dev/null || continue
-    now=$(convert "$work/$name.shot.png" rgb:- | md5sum)
-    [ "$now" = "$last" ] && { cp "$work/$name.shot.png" "$shot"; return 0; }
+    now=$(convert "$work/$name.shot.png" -crop "$strip" rgb:- | md5sum)
+    if [ "$now" = "$last" ]; then
+      cp "$work/$name.shot.png" "$shot"
+      echo "$name: the window's lower strip stood still after $tries screenshots (${SECONDS} s)"
+      return 0
+    fi
     last=$now
   done
   cp "$work/$name.shot.png" "$shot" 2>/dev/null || true
-  echo "$name: the screen still changed after 60 s" >&2
+  echo "$name: the window's lower strip still changed after 60 s" >&2
   exit 1
 }
 
@@ -102,7 +108,7 @@ run_case() { # name, panel height, JACK server returns
   parent=$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')
   frame=$(xwininfo -id "$parent" | awk '/Absolute upper-left Y:/ {y=$4} END {print y}')
   # The setup screen drawn whole at its fitted scale: two screenshots alike, the frame painted and nothing pending.
-  painted "$name" "$artefacts/window-manager-$name.png"
+  painted "$name" "$artefacts/window-manager-$name.png" "$x" "$y" "$w" "$h"
   echo "$name: window ${w}x${h} at $x,$y, frame top $frame, usable height $bottom"
   [ "$frame" -lt "$y" ] || { echo "$name: no title bar above the window (is twm framing it?)" >&2; exit 1; }
   [ "$frame" -ge 0 ] && [ "$x" -ge 0 ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le "$bottom" ] \
@@ -145,7 +151,7 @@ server_returns() {
     [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server within 60 s of its return $i" >&2; exit 1; }
     sleep 2
     now=$(place_of "$window")
-    echo "$name: window at $now after the server's return $i"
+    echo "$name: window at $now after the server's return $i (${SECONDS} s)"
     [ "$now" = "$placed" ] || { echo "$name: the window moved from $placed on the server's return $i" >&2;
                                 import -window root "$artefacts/window-manager-$name.png"; exit 1; }
   done

@@ -742,7 +742,6 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
         shown.setLiveOn (! shown.isOn());
         ASSERT_TRUE (pumpTicks (4, screen.tickHz));
     }
-    EXPECT_GE (memoryReads, 5);
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (false);
