@@ -26,7 +26,8 @@ start_server() {
   jackd -S -t 10000 -n "$1" -d dummy -r 48000 -p 128 >>"$work/$1.jackd.log" 2>&1 &
   server=$!
   pids+=($server)
-  for _ in $(seq 300); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.1; done
+  # Each look is a JACK client of its own, a tenth of a second of a core: a few a second.
+  for _ in $(seq 120); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.25; done
   echo "the JACK server $1 did not start" >&2; exit 1
 }
 
@@ -142,11 +143,11 @@ server_returns() {
     sleep 4
     start_server "$JACK_DEFAULT_SERVER"
     # A minute: the program looks for its server every few seconds, and a loaded machine may slow each look.
-    local back=""
-    for _ in $(seq 600); do
+    local back="" until=$((SECONDS + 60))
+    while [ $SECONDS -lt $until ]; do
       back=$(timeout 10 jack_lsp -c 2>/dev/null | awk '/^Tarvolen:out_1$/ {getline; print $1}' || true)
       [ "$back" = system:playback_1 ] && break
-      sleep 0.1
+      sleep 0.5
     done
     [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server within 60 s of its return $i" >&2; exit 1; }
     sleep 2
