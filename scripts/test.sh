@@ -26,7 +26,8 @@ test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC
 # tests do: idle, it still wakes for every period, a few per cent of a core through the builds.
 jack_pid=""
 start_jack() {
-  export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1
+  # The scripts that run the application print the server's log when they fail.
+  export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1 TARVOLEN_JACK_LOG="$scratch/jackd.log"
   for realtime in "" "-r"; do # without real-time scheduling where the system refuses it
     jackd $realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
     jack_pid=$!
@@ -43,8 +44,8 @@ start_jack() {
 }
 stop_jack() {
   [ -n "$jack_pid" ] || return 0
-  kill "$jack_pid" 2> /dev/null || true
-  wait "$jack_pid" 2> /dev/null || true
+  source "$root/tests/support/jack-app.sh" # stop_process: a server stalled by a client may never end on SIGTERM
+  stop_process "$jack_pid" 30
   jack_pid=""
 }
 

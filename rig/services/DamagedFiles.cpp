@@ -52,8 +52,9 @@ juce::File setAsideDamaged (const juce::File& file)
 
 juce::File keepDamagedText (const juce::File& stem, const juce::String& text)
 {
+    // On a first start the holder's settings, which carried the text, exist before the program's own folder.
     const auto target = freeDamagedName (stem);
-    if (! target.replaceWithText (text, false, false, nullptr))
+    if (! target.getParentDirectory().createDirectory() || ! target.replaceWithText (text, false, false, nullptr))
         return {};
     note (target);
     return target;

@@ -13,8 +13,8 @@ namespace rig
 juce::File setAsideDamaged (const juce::File& file);
 
 /** Keeps text that could not be read (a damaged value inside a settings file) in "<name>.damaged" beside
-    `stem`, as `setAsideDamaged` names it, and notes it for the status line. Returns the file written, or an
-    empty one when it could not be written. */
+    `stem`, as `setAsideDamaged` names it, making `stem`'s folder when it is not there yet, and notes it for the
+    status line. Returns the file written, or an empty one when it could not be written. */
 juce::File keepDamagedText (const juce::File& stem, const juce::String& text);
 
 /** One line per file set aside since the last call, saying where it went ("Arquivo danificado guardado como: "

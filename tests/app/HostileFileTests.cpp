@@ -190,13 +190,14 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
         { "XML nested 100,000 deep", binaryState (deepXml), deepXml },
         { "no XML at all", notXml, notXml.toBase64Encoding() },
     };
-    // The holder keeps the state in the settings file, so the settings' folder is there to keep it in.
-    ASSERT_TRUE (rig::appSettings().save());
+    // As on a first start: the holder's own settings file holds the state, and the program's settings folder,
+    // where the state is kept, is not there yet.
     const auto keptAs = rig::appSettings().getFile().getSiblingFile ("savedState.xml.damaged");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const testing_support::Deadline deadline (c.name);
+        ASSERT_TRUE (keptAs.getParentDirectory().deleteRecursively());
         rig::takeSetAsideNote();
         p.setStateInformation (c.state.getData(), (int) c.state.getSize());
         EXPECT_EQ (p.parts().rig.getName(), "Named");
@@ -295,6 +296,7 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
 TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
 {
     const char* names[] = { "01 Alpha", "02 Beta", "03 Lead", "03 lead", "04 Zeta" };
+    const juce::String codes[] = { "01A", "01B", "01C", "01D", "01E" }; // the twins are two places of the bank
     for (const auto* name : names)
         writePreset (juce::String (name) + ".json", "{\"name\": \"" + juce::String (name) + "\", \"paths\": []}");
     const auto list = p.parts().presets.getPresetList();
@@ -325,7 +327,7 @@ TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
                 c.step (p.parts().presets, delta);
                 EXPECT_EQ (p.parts().rig.getName(), names[expected]) << "step " << step;
                 EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), expected) << "step " << step;
-                EXPECT_EQ (tv::PresetLibrary::presetCode (p.parts().presets.getCurrentPresetIndex()), tv::PresetLibrary::presetCode (expected));
+                EXPECT_EQ (tv::PresetLibrary::presetCode (p.parts().presets.getCurrentPresetIndex()), codes[expected]);
                 EXPECT_EQ (p.parts().presets.presetDisplayName (expected), names[expected]);
                 for (int other = 0; other < 5; ++other)
                     EXPECT_EQ (p.parts().presets.isCurrentPreset (list[other]), other == expected) << "step " << step << ", preset " << other;

@@ -5,14 +5,14 @@
 # Usage: run-application-losing-its-display.sh <application>
 set -uo pipefail
 app=$1
-source "$(cd "$(dirname "$0")/../support" && pwd)/jack-app.sh" # shown, await_window, stop_app
+source "$(cd "$(dirname "$0")/../support" && pwd)/jack-app.sh" # await_window, await_exit, report_failure, stop_process
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-displayloss-$$-XXXXXX")
 xvfb=""
 pid=""
 cleanup() {
-  [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
+  [ -z "$pid" ] || stop_process "$pid" 1
+  [ -z "$xvfb" ] || stop_process "$xvfb" 5
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -30,19 +30,16 @@ export DISPLAY=":$(head -1 "$home/display")"
 pid=$!
 fail() {
   echo "$1" >&2
-  cat "$home/app.log" >&2
+  stacks=($pid)
+  report_failure "$home/app.log" "$home/xvfb.log"
   exit 1
 }
 await_window $pid 60 > /dev/null 2> "$home/await.log" || fail "$(cat "$home/await.log")"
 sleep 1 # the first frames
 
-kill "$xvfb"
-wait "$xvfb" 2>/dev/null
+stop_process "$xvfb" 5
 xvfb=""
-for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "still running 30 s after its display went away"
-status=0
-wait $pid || status=$?
+await_exit $pid 30 || fail "still running 30 s after its display went away"
 pid=""
 [ $status -eq 0 ] || fail "exited with $status after its display went away"
 settings="$XDG_CONFIG_HOME/Tarvolen.settings"

@@ -27,10 +27,11 @@ set -euo pipefail
 app=$1; artefacts=$2
 "$app" > "$HOME/app.log" 2>&1 &
 pid=$!
-source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, stop_app
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, await_exit, report_failure, stop_app
 fail() {
   echo "$1" >&2
-  cat "$HOME/app.log" >&2
+  stacks=($pid)
+  report_failure "$HOME/app.log" "${TARVOLEN_JACK_LOG:-}"
   stop_app $pid
   exit 1
 }
@@ -60,8 +61,7 @@ sleep 1 # the setup screen's first frames
 import -window root "$artefacts/tarvolen-on-jack.png" || fail "no screenshot"
 
 kill -TERM $pid
-status=0
-wait $pid || status=$?
+await_exit $pid 30 || fail "the application still ran 30 s after SIGTERM"
 [ $status -eq 0 ] || fail "the application exited with $status after SIGTERM"
 INNER
 

@@ -10,7 +10,7 @@ set -euo pipefail
 app=$1
 artefacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/jack-app.sh" # shown, await_window, stop_app
+source "$here/../support/jack-app.sh" # shown, await_window, stop_process, make_scratch
 for tool in Xvfb twm xdotool xwininfo xprop import convert jackd jack_lsp; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
@@ -26,8 +26,9 @@ start_server() {
   jackd -S -t 10000 -n "$1" -d dummy -r 48000 -p 128 >>"$work/$1.jackd.log" 2>&1 &
   server=$!
   pids+=($server)
-  for _ in $(seq 300); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.1; done
-  echo "the JACK server $1 did not start" >&2; cat "$work/$1.jackd.log" >&2; exit 1
+  # Each look is a JACK client of its own, a tenth of a second of a core: a few a second.
+  for _ in $(seq 120); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.25; done
+  echo "the JACK server $1 did not start" >&2; exit 1
 }
 
 # The window's client area on the screen: x y width height.
@@ -44,6 +45,28 @@ saved_place() {
        "$(grep -o 'name="windowY" val="[-0-9]*"' "$file" | grep -o '[-0-9]*"$' | tr -d '"')"
 }
 
+# Waits up to 60 s for two screenshots half a second apart whose lower strip of the window (x y w h: $3..$6), where
+# Play stands, is alike pixel for pixel: drawn whole at the window's scale, as a player sees it. The last
+# screenshot is kept as $2.
+painted() {
+  local name=$1 shot=$2 strip last="" now tries
+  strip="${5}x$(($6 - $6 * 780 / 870))+$3+$(($4 + $6 * 780 / 870))"
+  for tries in $(seq 120); do
+    sleep 0.5
+    import -window root "$work/$name.shot.png" 2>/dev/null || continue
+    now=$(convert "$work/$name.shot.png" -crop "$strip" rgb:- | md5sum)
+    if [ "$now" = "$last" ]; then
+      cp "$work/$name.shot.png" "$shot"
+      echo "$name: the window's lower strip stood still after $tries screenshots (${SECONDS} s)"
+      return 0
+    fi
+    last=$now
+  done
+  cp "$work/$name.shot.png" "$shot" 2>/dev/null || true
+  echo "$name: the window's lower strip still changed after 60 s" >&2
+  exit 1
+}
+
 run_case() { # name, panel height, JACK server returns
   local name=$1 panel=$2 returns=${3:-0} home="$work/$1"
   if [ "$returns" -gt 0 ]; then
@@ -54,7 +77,7 @@ run_case() { # name, panel height, JACK server returns
   pids+=($!)
   # A machine busy with other tests may take many seconds to start a server.
   for _ in $(seq 600); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
-  [ -s "$work/$name.display" ] || { echo "$name: Xvfb gave no display" >&2; cat "$work/$name.xvfb.log" >&2; exit 1; }
+  [ -s "$work/$name.display" ] || { echo "$name: Xvfb gave no display" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/$name.display")"
   twm -f "$here/twmrc" >"$work/$name.twm.log" 2>&1 &
   pids+=($!)
@@ -68,8 +91,9 @@ run_case() { # name, panel height, JACK server returns
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/$name.app.log" 2>&1 &
   local pid=$!
   pids+=($pid)
+  stacks+=($pid)
   local window
-  window=$(await_window $pid 60) || { cat "$work/$name.app.log" >&2; exit 1; }
+  window=$(await_window $pid 60) || exit 1
   # The window is fitted again once the window manager has framed it: wait until it stands still inside the usable
   # area. A busy machine may show it unfitted for a while, so only the position it keeps after 30 s is judged.
   local geometry last="" x y w h
@@ -84,8 +108,8 @@ run_case() { # name, panel height, JACK server returns
   local frame parent
   parent=$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')
   frame=$(xwininfo -id "$parent" | awk '/Absolute upper-left Y:/ {y=$4} END {print y}')
-  sleep 1 # the setup screen's first frames
-  import -window root "$artefacts/window-manager-$name.png"
+  # The setup screen drawn whole at its fitted scale: two screenshots alike, the frame painted and nothing pending.
+  painted "$name" "$artefacts/window-manager-$name.png" "$x" "$y" "$w" "$h"
   echo "$name: window ${w}x${h} at $x,$y, frame top $frame, usable height $bottom"
   [ "$frame" -lt "$y" ] || { echo "$name: no title bar above the window (is twm framing it?)" >&2; exit 1; }
   [ "$frame" -ge 0 ] && [ "$x" -ge 0 ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le "$bottom" ] \
@@ -99,9 +123,9 @@ run_case() { # name, panel height, JACK server returns
   case "$colour" in \#F*|\#E*) ;; *) echo "$name: no Play button at $px,$py (colour $colour)" >&2; exit 1 ;; esac
   xdotool mousemove "$px" "$py" click 1
   sleep 0.5
-  kill -0 $pid || { echo "$name: the application ended on the click" >&2; cat "$work/$name.app.log" >&2; exit 1; }
+  kill -0 $pid || { echo "$name: the application ended on the click" >&2; exit 1; }
   [ "$returns" -eq 0 ] || server_returns "$name" "$frame" "$returns"
-  stop_app $pid
+  stop_process $pid 5
   [ "$returns" -eq 0 ] || check_saved_place "$name"
 }
 
@@ -115,20 +139,20 @@ server_returns() {
   placed=$(place_of "$window")
   echo "$name: the player put the window at $placed"
   for i in $(seq "$returns"); do
-    kill -TERM "$server"
-    wait "$server" 2>/dev/null || true
+    stop_process "$server" 30
     sleep 4
     start_server "$JACK_DEFAULT_SERVER"
-    local back=""
-    for _ in $(seq 150); do
-      back=$(jack_lsp -c 2>/dev/null | awk '/^Tarvolen:out_1$/ {getline; print $1}' || true)
+    # A minute: the program looks for its server every few seconds, and a loaded machine may slow each look.
+    local back="" until=$((SECONDS + 60))
+    while [ $SECONDS -lt $until ]; do
+      back=$(timeout 10 jack_lsp -c 2>/dev/null | awk '/^Tarvolen:out_1$/ {getline; print $1}' || true)
       [ "$back" = system:playback_1 ] && break
-      sleep 0.1
+      sleep 0.5
     done
-    [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server" >&2; exit 1; }
+    [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server within 60 s of its return $i" >&2; exit 1; }
     sleep 2
     now=$(place_of "$window")
-    echo "$name: window at $now after the server's return $i"
+    echo "$name: window at $now after the server's return $i (${SECONDS} s)"
     [ "$now" = "$placed" ] || { echo "$name: the window moved from $placed on the server's return $i" >&2;
                                 import -window root "$artefacts/window-manager-$name.png"; exit 1; }
   done

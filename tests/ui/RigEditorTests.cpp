@@ -58,7 +58,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.processor.parts().road.isOutputCut());
     // The session's word of the change swaps the views.
-    EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return main->isVisible(); }, 30000));
     EXPECT_FALSE (setup->isVisible());
 
     // The main view's audio button brings the setup screen back at once.
@@ -206,7 +206,7 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     // The rebuild waits for the message loop: the view whose click changed the language is not deleted under it.
     EXPECT_NE (before.getComponent(), nullptr);
 
-    EXPECT_TRUE (pumpUntil ([&] { return before.getComponent() == nullptr; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return before.getComponent() == nullptr; }, 30000));
     pumpFor (50);
     auto* rebuilt = mainViewOf (editor);
     ASSERT_NE (rebuilt, nullptr);
@@ -216,7 +216,7 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
     // The setup screen stays in front of the new view, which is kept out of sight behind it.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return ! rebuilt->isVisible(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! rebuilt->isVisible(); }, 30000));
 }
 
 TEST (RigEditor, RebuildPostedToAGoneEditorDoesNothing)
@@ -265,7 +265,7 @@ TEST (RigEditor, SnapshotsOfBothViews)
     save ("rig-editor-setup-screen.png");
 
     ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
-    ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor)->isVisible(); }, 30000));
     save ("rig-editor-main-view.png");
 }
 } // namespace

@@ -7,7 +7,6 @@
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/ControlParameters.h"
 #include "app/road/AudioRoad.h"
-#include "platform/MemoryFigures.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/AudioSession.h"
@@ -498,7 +497,7 @@ void HeaderBar::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, con
 
 void HeaderBar::readMemory()
 {
-    const auto figures = platform::readMemoryFigures();
+    const auto figures = memoryReader();
     memMiB = figures.processMiB;
     memFraction = figures.totalMiB > 0.0 ? (float) juce::jlimit (0.0, 1.0, memMiB / figures.totalMiB) : 0.0f;
 }

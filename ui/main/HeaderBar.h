@@ -2,6 +2,7 @@
 
 #include "ui/look/Colours.h"
 #include "app/processor/ProcessorParts.h"
+#include "platform/MemoryFigures.h"
 #include "ui/widgets/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -164,6 +165,8 @@ private:
     float memFraction = 0.0f;
     double memMiB = 0.0;
     int tickCount = 0;
+    /** Where the memory figures come from: the process itself, or a held figure in the view tests. */
+    std::function<platform::MemoryFigures()> memoryReader { platform::readMemoryFigures };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };

@@ -613,10 +613,10 @@ TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSiz
 
 // The processor reads the player's controls before it takes the rig's lock, so the first buffer after a preset
 // change ends may carry the scene the player left: the new preset's blocks must never be put in it. A buffer long
-// enough for the whole fade out is where a handover in that very buffer would do so.
+// enough for the whole fade out (10 ms, 480 samples at 48 kHz) is where a handover in that very buffer would do so.
 TEST (RigSection, TheFirstBufferAfterAPresetChangeEndsPutsNoNewBlockInTheSceneItsControlsStillName)
 {
-    for (const int bufferSize : { 128, 1024 })
+    for (const int bufferSize : { 512, 1024 })
     {
         SCOPED_TRACE (bufferSize);
         RigHarness h (bufferSize);

@@ -2,6 +2,7 @@
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), and a server that starts only after the program.
 #include "rig/services/JackDevices.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
 
@@ -329,13 +330,21 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
     {
         SCOPED_TRACE (step.channel);
         session->chooseInput (step.channel);
-        pumpFor (300);
-        EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
-        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
-        EXPECT_EQ (connections ("Tarvolen:out_1"), "system:playback_1, tarvolen-recorder:in");
-        EXPECT_EQ (connections ("Tarvolen:out_2"), "system:playback_2");
-        EXPECT_EQ (connections ("Tarvolen:in_1"), step.in1);
-        EXPECT_EQ (connections ("Tarvolen:in_2"), step.in2);
+        // Once the session has seen the device as it now is, and again after its next evaluation: what the
+        // device's start and the session's own look at it do later must not undo the connections either.
+        ASSERT_TRUE (pumpUntil ([&] { return rig::AudioSessionProbe { *session }.hasSeenTheCurrentDevice(); }, 30000));
+        for (const auto* when : { "once seen", "after the next evaluation" })
+        {
+            SCOPED_TRACE (when);
+            EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
+            EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
+            EXPECT_EQ (connections ("Tarvolen:out_1"), "system:playback_1, tarvolen-recorder:in");
+            EXPECT_EQ (connections ("Tarvolen:out_2"), "system:playback_2");
+            EXPECT_EQ (connections ("Tarvolen:in_1"), step.in1);
+            EXPECT_EQ (connections ("Tarvolen:in_2"), step.in2);
+            session->handleUpdateNowIfNeeded(); // the evaluation the device's start asked for, if still waiting
+            session->timerCallback();           // and the one its timer makes
+        }
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "ui/main/HeaderBar.h"
 
-#include <limits>
-
 namespace ui
 {
 /** Reaches the header's memory reading, which follows the test process itself and so may move at any tick. */
@@ -11,8 +9,16 @@ struct HeaderBarProbe
 {
     HeaderBar& header;
 
-    /** The memory is not read again while the test lasts: the tick that would read it never comes. */
-    void holdMemoryReading() { header.tickCount = std::numeric_limits<int>::min(); }
+    /** From now on every reading of the memory, which still runs on its ticks, finds the figure shown now;
+        `reads` counts the readings. */
+    void holdMemoryReading (int& reads)
+    {
+        const platform::MemoryFigures held { header.memoryMiB(), platform::readMemoryFigures().totalMiB };
+        header.memoryReader = [held, &reads] {
+            ++reads;
+            return held;
+        };
+    }
     /** The name the preset box shows with its loading mark; empty when it shows none. */
     juce::String loadingName() const { return header.currentLook().waitingName; }
 };

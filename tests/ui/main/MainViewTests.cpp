@@ -467,6 +467,8 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 // outside the folder, no character that turns the name around on screen.
 TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
 {
+    if (! testing_support::OnScreen::available())
+        GTEST_SKIP() << "the name dialog needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors; // the name dialog goes on the display
     PresetFiles presets;
     BrevoxProcessor processor;
@@ -763,15 +765,18 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     auto& view = screen.view;
     auto& window = screen.window;
     // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): the
-    // reading is held, and the box painted once with the reading it holds.
-    ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.holdMemoryReading();
+    // figure is held where it stands, and the box is read on its ticks as ever but finds nothing new to paint.
+    int memoryReads = 0;
+    ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.holdMemoryReading (memoryReads);
     ASSERT_TRUE (pumpTicks (3, screen.tickHz));
     const auto quiet = [&] {
         return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
     };
 
     window.paints.clear();
+    memoryReads = 0;
     ASSERT_TRUE (pumpTicks (40, screen.tickHz));
+    EXPECT_GE (memoryReads, 3) << "the memory is read every tenth tick";
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (true);

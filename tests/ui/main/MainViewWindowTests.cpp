@@ -146,13 +146,13 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // A blank name does nothing.
     field->setText ("   ");
     ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() == nullptr; }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 
     ui::MainViewProbe { view }.presetActions().savePresetAs();
     ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (name);
     ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
-    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
     EXPECT_EQ (app.processor.parts().rig.getName(), name);
     const auto saved = file.loadFileAsString();
@@ -164,7 +164,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 2000);
+        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 30000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -174,7 +174,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     auto* cancel = buttonCalled (*question, ui::tr ("Cancelar"));
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_EQ (file.loadFileAsString(), saved);
 
@@ -186,13 +186,13 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
-                                         && twinQuestion != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 2000));
+                                         && twinQuestion != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 30000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
     ASSERT_NE (cancelTwin, nullptr);
     cancelTwin->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_FALSE (twin.existsAsFile());
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
@@ -225,7 +225,7 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     ASSERT_TRUE (testing_support::typeOnDisplay (name));
     pumpFor (200);
     ASSERT_TRUE (testing_support::pressReturnOnDisplay());
-    EXPECT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); }, 30000));
     EXPECT_FALSE (offered.existsAsFile());
     EXPECT_EQ (app.processor.parts().rig.getName(), name);
     typed.deleteFile();

@@ -24,10 +24,11 @@ set -euo pipefail
 app=$1; artefacts=$2; stage=$3
 "$app" > "$HOME/app-$stage.log" 2>&1 &
 pid=$!
-source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, stop_app
+source "$TARVOLEN_JACK_APP_SUPPORT" # shown, await_window, await_exit, report_failure, stop_app
 fail() {
   echo "$stage: $1" >&2
-  cat "$HOME/app-$stage.log" >&2
+  stacks=($pid)
+  report_failure "$HOME/app-$stage.log" "${TARVOLEN_JACK_LOG:-}"
   stop_app $pid
   exit 1
 }
@@ -107,8 +108,7 @@ else
 fi
 
 kill -TERM $pid
-status=0
-wait $pid || status=$?
+await_exit $pid 30 || fail "the application still ran 30 s after SIGTERM"
 [ $status -eq 0 ] || fail "the application exited with $status after SIGTERM"
 INNER
 
