@@ -4,7 +4,8 @@
 
 namespace ui
 {
-/** Reaches the header's memory reading, which follows the test process itself and so may move at any tick. */
+/** Reaches the header's memory reading, which follows the test process itself and so may move at any tick, and the
+    preset box's loading mark. */
 struct HeaderBarProbe
 {
     HeaderBar& header;
