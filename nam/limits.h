@@ -14,6 +14,14 @@ namespace nam::limits
 /** Deepest JSON nesting a model file may have; real files, nested models included, stay far below it. */
 constexpr int MAX_JSON_DEPTH = 256;
 
+/** Largest model file read at all, in bytes. Real captures are well under 2 MB and a large LSTM a few MB; a file
+    far past that is no capture, and reading it would cost time and memory in proportion. */
+constexpr std::int64_t MAX_MODEL_FILE_BYTES = std::int64_t { 64 } << 20;
+
+/** Most JSON values a model file's settings ("config", nested models' weights apart) may hold: real ones hold
+    under a hundred, and each value read into memory costs tens of bytes. */
+constexpr std::int64_t MAX_CONFIG_VALUES = std::int64_t { 1 } << 16;
+
 /** Sample rates a model file or an impulse response may declare, in Hz. */
 constexpr double MIN_SAMPLE_RATE = 8000.0;
 constexpr double MAX_SAMPLE_RATE = 768000.0;
