@@ -2,6 +2,7 @@
 
 #include "nam/conv_kernels.h"
 #include "nam/limits.h"
+#include "nam/load_stop.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -200,7 +201,11 @@ void ConvNet::process_piece (float** input, float** output, int num_frames)
 
     blocks.front().Process (block_input, num_frames);
     for (size_t i = 1; i < blocks.size(); ++i)
+    {
+        // As in the other networks: a load that is left stops between blocks; the audio thread is asked nothing.
+        stop_point();
         blocks[i].Process (blocks[i - 1].output, num_frames);
+    }
 
     head.process_ (blocks.back().output, head_output, 0, num_frames);
     for (int k = 0; k < num_output_channels; ++k)

@@ -1,5 +1,7 @@
 #include "nam/wavenet.h"
 
+#include "nam/load_stop.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -249,6 +251,9 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     // The head sum holds exactly the head width of rows, so its first n columns are one contiguous run.
     for (auto& layer : _layers)
     {
+        // A wide layer over a long block is many milliseconds of work: a load that is left stops between layers.
+        // On the audio thread no question is in force, and this asks nothing.
+        stop_point();
         layer.Process (*input, condition, n, _head_inputs.data());
         input = &layer.GetOutputNextLayer();
     }
