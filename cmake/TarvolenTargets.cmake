@@ -168,9 +168,10 @@ endfunction()
 # library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
 # One input that takes longer than 20 seconds fails the run and is kept as a "timeout-" file beside the corpus:
 # the run's own limit is checked only between inputs, so a reader that never ends would otherwise hold the test
-# until ctest's timeout.
+# until ctest's timeout. INPUT_SECONDS and RSS_LIMIT_MB tighten that and the memory limit (4096 MB) for a reader
+# whose every input must be cheap. SEED_DIRS are folders outside the tree whose files are read as seeds in place.
 function(tarvolen_add_fuzzer target)
-  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER;INPUT_SECONDS;RSS_LIMIT_MB" "SOURCES;LIBS;NESTED_SEEDS;COVERS;SEED_DIRS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)
     return()
   endif()
@@ -230,11 +231,23 @@ function(tarvolen_add_fuzzer target)
   if(F_SEED_FOLDER)
     list(APPEND _seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEED_FOLDER})
   endif()
+  foreach(_folder IN LISTS F_SEED_DIRS)
+    if(EXISTS ${_folder})
+      list(APPEND _seeds ${_folder})
+    endif()
+  endforeach()
   # Far above the slowest input seen under a loaded machine (the nested seeds, well under a second).
   set(_per_input_seconds 20)
+  if(F_INPUT_SECONDS)
+    set(_per_input_seconds ${F_INPUT_SECONDS})
+  endif()
+  set(_rss_limit_mb 4096)
+  if(F_RSS_LIMIT_MB)
+    set(_rss_limit_mb ${F_RSS_LIMIT_MB})
+  endif()
   add_test(NAME ${target}
     COMMAND ${CMAKE_COMMAND} -E env JACK_NO_START_SERVER=1
-            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -timeout=${_per_input_seconds} -rss_limit_mb=4096
+            $<TARGET_FILE:${target}> -max_total_time=${F_SECONDS} -timeout=${_per_input_seconds} -rss_limit_mb=${_rss_limit_mb}
             -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}- -print_final_stats=1 ${_corpus} ${_seeds})
   # A cost of its seconds starts it ahead of the short tests of a first run, so that it never runs last alone.
   set_tests_properties(${target} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED ${target}_corpus COST ${F_SECONDS})
