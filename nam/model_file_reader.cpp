@@ -172,6 +172,8 @@ private:
 
     bool open (json::value_t type)
     {
+        // No model nests deeper; copying or destroying a value nested many thousands of levels deep would
+        // overflow the stack.
         if (++depth > limits::MAX_JSON_DEPTH)
             throw NamFileValidationError ("Could not parse .nam file [" + path + "]: JSON nested deeper than "
                                           + std::to_string (limits::MAX_JSON_DEPTH) + " levels.");

@@ -76,7 +76,6 @@ void require_key (const json& j, const char* key)
         throw std::runtime_error (std::string ("Model object is missing required key \"") + key + "\".");
 }
 
-
 /** Checks that the file is one to read, reads it and checks its top level. */
 ModelFileContent read_checked_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
 {
