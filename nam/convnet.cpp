@@ -64,6 +64,7 @@ void check_layout (int in_channels, int out_channels, int channels, const std::v
                  + limits::float_bytes (channels, frames + 2);
     bytes += limits::float_bytes (out_channels, channels + 1 + 2 * std::int64_t { frames });
     limits::reserve_model_memory (bytes, "ConvNet");
+    limits::reserve_model_work (static_cast<std::int64_t> (needed), "ConvNet");
 }
 
 int prewarm_length (const std::vector<int>& dilations)

@@ -109,7 +109,7 @@ std::unique_ptr<DSP> get_dsp (const json& model, dspData& data, DspLoadOptions o
 std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
 {
     // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
-    const limits::ScopedModelMemory memory;
+    const limits::ScopedModelBudget budget;
     // The model's own constructors ask too, between the pieces of their long stages.
     const ScopedStopQuestion asks (options.stop_requested);
     stop_point();

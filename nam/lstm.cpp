@@ -39,6 +39,7 @@ void check_layout (int in_channels, int out_channels, int num_layers, int input_
     const double perLayer = 4.0 * input_size + 8.0 * hidden_size;
     limits::reserve_model_memory (limits::float_bytes (static_cast<std::int64_t> (needed + num_layers * perLayer)),
                                   "LSTM");
+    limits::reserve_model_work (static_cast<std::int64_t> (needed), "LSTM");
 }
 
 Eigen::VectorXf read_vector (int size, std::vector<float>::const_iterator& weights)

@@ -102,6 +102,7 @@ void checkSize (int inputs, int outputs, int conditionRows, const std::vector<La
     // The condition's input and output, as matrices and as the condition model's channel buffers.
     total.bytes += limits::float_bytes (2 * (inputs + conditionRows), frames);
     limits::reserve_model_memory (total.bytes, "WaveNet");
+    limits::reserve_model_work (total.weights, "WaveNet");
     checkWeightCount (total.weights, providedWeights);
 }
 } // namespace

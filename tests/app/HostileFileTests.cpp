@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -487,6 +488,32 @@ juce::String deepLstm (int layers)
     return text + "]}";
 }
 
+/** Keeps what is written to the log while it is alive: the player sees a short sentence for a refused capture,
+    the log the engine's own reason. */
+class RecordingLogger : public juce::Logger
+{
+public:
+    RecordingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+    juce::String text() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return lines;
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines << message << "\n";
+    }
+
+    juce::Logger* previous;
+    mutable std::mutex mutex;
+    juce::String lines;
+};
+
 TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply)
 {
     const auto folder = juce::File ("~").getChildFile ("HostileFiles-unbounded-captures");
@@ -506,6 +533,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         juce::String text;
         Outcome outcome;
         juce::String message;
+        juce::String logged = {}; // the engine's reason, when the player's sentence does not give it
     };
     const Case cases[] = {
         // Was 5 GB from 105 MB of it, then a crash: 4.5 MB of it shows the cost per byte.
@@ -513,7 +541,11 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         // Was 752 MB from 200 MB of it.
         { "a standard capture after a 65 MB metadata string", "notes.nam", standardCaptureWith (longNotes), Outcome::refused,
           "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): notes.nam" },
-        // Was minutes of warm-up that nothing stopped (57 layers); 6 layers take a minute.
+        // Was minutes of warm-up (57 layers, 30 million multiply-adds a sample): the fewest layers past the limit.
+        { "an LSTM of 9 layers of 256", "deeper.nam", deepLstm (9), Outcome::refused,
+          juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureContent,
+          "LSTM: multiply-adds per frame (4471553) is above the limit of 4000000" },
+        // Within the limit, yet a minute of warm-up: it stops when left.
         { "an LSTM of 6 layers of 256", "deep.nam", deepLstm (6), Outcome::stopsWhenLeft, {} },
     };
     const auto standard = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
@@ -535,6 +567,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         const int leftAfter = (int) (fileBytes / 2 / 4096) + 100;
         juce::String error;
         size_t bytesAsked = 0;
+        const RecordingLogger log;
         {
             const rig::FileLoadPool::StopWhen left ([&] { return c.outcome == Outcome::stopsWhenLeft && ++asked > leftAfter; });
             const testing_support::Deadline deadline (std::string ("loading ") + c.name);
@@ -542,7 +575,10 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
             error = capture->loadFile (file);
             bytesAsked = counter.bytesAskedFor();
         }
-        EXPECT_LT ((double) bytesAsked, (double) (64 << 20) + (c.outcome == Outcome::refused ? 0.0 : 3.0 * (double) fileBytes))
+        // A file within the size limit is read, at about its size, even when its model is refused; one past it
+        // is not read at all.
+        const bool read = fileBytes <= (64 << 20);
+        EXPECT_LT ((double) bytesAsked, (double) (64 << 20) + (read ? 3.0 * (double) fileBytes : 0.0))
             << "bytes asked for, for a file of " << fileBytes;
         switch (c.outcome)
         {
@@ -552,6 +588,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
                 break;
             case Outcome::refused:
                 EXPECT_EQ (error, c.message);
+                EXPECT_TRUE (log.text().contains (c.logged)) << log.text();
                 EXPECT_EQ (capture->getLoadedFile(), standard);
                 break;
             case Outcome::stopsWhenLeft:
