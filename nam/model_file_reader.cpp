@@ -280,6 +280,8 @@ private:
     {
         if (weights.topWeights)
         {
+            if (static_cast<std::int64_t> (content.weights.size()) == limits::MAX_WORK_PER_FRAME)
+                refuse_if_every_weight_is_work();
             content.weights.push_back (weight);
             return;
         }
@@ -287,6 +289,20 @@ private:
         std::uint8_t raw[sizeof (float)];
         std::memcpy (raw, &weight, sizeof (float));
         bytes.insert (bytes.end(), raw, raw + sizeof (float));
+    }
+
+    /** A network that uses each of its weights once a frame, and whose architecture came before its weights, is
+        refused at the first weight past the work limit: its model would be, once the rest of a file of up to
+        64 MB had been read. An impulse response (Linear) runs its taps by FFT convolution and is read whole. */
+    void refuse_if_every_weight_is_work() const
+    {
+        const auto architecture = content.root.find ("architecture");
+        if (architecture == content.root.end() || ! architecture->is_string())
+            return;
+        const auto& name = architecture->get_ref<const json::string_t&>();
+        if (name == "LSTM" || name == "WaveNet" || name == "ConvNet")
+            limits::check_at_most (limits::MAX_WORK_PER_FRAME + 1, limits::MAX_WORK_PER_FRAME,
+                                   "Invalid .nam file [" + path + "]: " + name + ": weights used every frame");
     }
 
     /** Weights holding something other than a number: kept as an array of one value of that type, which fails

@@ -544,7 +544,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         // Was minutes of warm-up (57 layers, 30 million multiply-adds a sample): the fewest layers past the limit.
         { "an LSTM of 9 layers of 256", "deeper.nam", deepLstm (9), Outcome::refused,
           juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureContent,
-          "LSTM: multiply-adds per frame (4471553) is above the limit of 4000000" },
+          "deeper.nam]: LSTM: weights used every frame (4000001) is above the limit of 4000000" },
         // Within the limit, yet a minute of warm-up: it stops when left.
         { "an LSTM of 6 layers of 256", "deep.nam", deepLstm (6), Outcome::stopsWhenLeft, {} },
     };

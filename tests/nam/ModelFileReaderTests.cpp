@@ -178,6 +178,43 @@ TEST (ModelFileReading, AFileLoadsAsItsJsonDoes)
 }
 
 // The settings are read as JSON values, tens of bytes each: a file may not make them millions.
+// A network uses each weight once a frame: one whose weights pass the work limit is refused at the first weight
+// past it, not after the rest of a file of up to 64 MB. An impulse response's taps are no such work, and a file
+// that names its architecture only after its weights is left to the model's own check.
+TEST (ModelFileReading, WeightsPastTheWorkLimitAreNotReadForANetwork)
+{
+    TempFolder folder;
+    const auto weights = repeated ("0", static_cast<size_t> (nam::limits::MAX_WORK_PER_FRAME) + 1);
+    const std::string lstm = "\"config\": {\"num_layers\": 9, \"input_size\": 1, \"hidden_size\": 256}";
+    const std::string twoResponses = "\"config\": {\"receptive_field\": 2000000, \"bias\": true, \"in_channels\": 1, \"out_channels\": 2}";
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::string message; // after the file's path; empty: loads
+    };
+    const Case cases[] = {
+        { "an LSTM", "{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", " + lstm + ", \"weights\": [" + weights + "]}",
+          "]: LSTM: weights used every frame (4000001) is above the limit of 4000000" },
+        { "an LSTM naming its architecture after its weights",
+          "{\"version\": \"0.5.0\", " + lstm + ", \"weights\": [" + weights + "], \"architecture\": \"LSTM\"}",
+          "LSTM: weight array too short (needs 4471553, has 4000001)" },
+        { "two responses of 2 million taps",
+          "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", " + twoResponses + ", \"weights\": [" + weights + ", 0]}", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = folder.write ("model.nam", c.file);
+        const auto message = nam_test::error_of ([&] { nam::get_dsp (path, without_prewarm()); });
+        if (c.message.empty())
+            EXPECT_EQ (message, "");
+        else
+            EXPECT_TRUE (message.size() >= c.message.size() && message.compare (message.size() - c.message.size(), c.message.size(), c.message) == 0)
+                << message;
+    }
+}
+
 TEST (ModelFileReading, SettingsOfMoreValuesThanAnyModelHasAreRefused)
 {
     TempFolder folder;
