@@ -168,9 +168,10 @@ endfunction()
 # library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
 # One input that takes longer than INPUT_SECONDS (20 unless given) fails the run and is kept as a "timeout-" file
 # beside the corpus: the run's own limit is checked only between inputs, so a reader that never ends would otherwise
-# hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation.
+# hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation. SEED_DIRS are folders outside the tree
+# whose files are read as seeds in place.
 function(tarvolen_add_fuzzer target)
-  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER;INPUT_SECONDS;RSS_LIMIT_MB" "SOURCES;LIBS;NESTED_SEEDS;COVERS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER;INPUT_SECONDS;RSS_LIMIT_MB" "SOURCES;LIBS;NESTED_SEEDS;COVERS;SEED_DIRS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)
     return()
   endif()
@@ -230,6 +231,11 @@ function(tarvolen_add_fuzzer target)
   if(F_SEED_FOLDER)
     list(APPEND _seeds ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEED_FOLDER})
   endif()
+  foreach(_folder IN LISTS F_SEED_DIRS)
+    if(EXISTS ${_folder})
+      list(APPEND _seeds ${_folder})
+    endif()
+  endforeach()
   # Far above the slowest input seen under a loaded machine (the nested seeds, well under a second).
   if(NOT F_INPUT_SECONDS)
     set(F_INPUT_SECONDS 20)

@@ -421,6 +421,8 @@ private:
     template <int C>
     static std::unique_ptr<DSP> build (std::vector<float> weights, double expected_sample_rate)
     {
+        // Every weight is used once a frame; counted so that a file holding several of these stays within one budget.
+        limits::reserve_model_work (static_cast<std::int64_t> (weights.size()), "A2FastModel");
         auto model = std::make_unique<A2FastModel<C>> (expected_sample_rate);
         model->load (weights);
         return model;

@@ -2,6 +2,7 @@
 
 #include "nam/conv_kernels.h"
 #include "nam/limits.h"
+#include "nam/load_stop.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ void check_layout (int in_channels, int out_channels, int channels, const std::v
                  + limits::float_bytes (channels, frames + 2);
     bytes += limits::float_bytes (out_channels, channels + 1 + 2 * std::int64_t { frames });
     limits::reserve_model_memory (bytes, "ConvNet");
+    limits::reserve_model_work (static_cast<std::int64_t> (needed), "ConvNet");
 }
 
 int prewarm_length (const std::vector<int>& dilations)
@@ -200,7 +202,11 @@ void ConvNet::process_piece (float** input, float** output, int num_frames)
 
     blocks.front().Process (block_input, num_frames);
     for (size_t i = 1; i < blocks.size(); ++i)
+    {
+        // As in the other networks: a load that is left stops between blocks; the audio thread is asked nothing.
+        stop_point();
         blocks[i].Process (blocks[i - 1].output, num_frames);
+    }
 
     head.process_ (blocks.back().output, head_output, 0, num_frames);
     for (int k = 0; k < num_output_channels; ++k)

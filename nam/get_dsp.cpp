@@ -65,36 +65,38 @@ void read_impulse_response (const std::filesystem::path& path, dspData& data)
     wav.expected_sample_rate = sampleRate;
     data = std::move (wav);
 }
+
+void read_model (const std::filesystem::path& path, dspData& data, const DspLoadOptions& options)
+{
+    const ScopedStopQuestion asks (options.stop_requested);
+    if (is_wav_path (path))
+        read_impulse_response (path, data);
+    else
+        read_nam_file (path, data, options.stop_requested);
+    stop_point();
+}
 } // namespace
 
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, DspLoadOptions options)
 {
     dspData data;
-    return get_dsp (path, data, options);
+    read_model (path, data, options);
+    return get_dsp (data, options);
 }
 
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, dspData& data, DspLoadOptions options)
 {
-    {
-        const ScopedStopQuestion asks (options.stop_requested);
-        if (is_wav_path (path))
-            read_impulse_response (path, data);
-        else
-        {
-            auto root = validate_nam_file (path, options.stop_requested);
-            populate_dsp_data (root, data);
-            release_weights (root);
-        }
-        stop_point();
-    }
+    read_model (path, data, options);
     dspData copy = data;
     return get_dsp (copy, options);
 }
 
 std::unique_ptr<DSP> get_dsp (const json& model, DspLoadOptions options)
 {
+    // Nested models come through here: their weights are not copied a second time.
     dspData data;
-    return get_dsp (model, data, options);
+    populate_dsp_data (model, data);
+    return get_dsp (data, options);
 }
 
 std::unique_ptr<DSP> get_dsp (const json& model, dspData& data, DspLoadOptions options)
@@ -107,7 +109,7 @@ std::unique_ptr<DSP> get_dsp (const json& model, dspData& data, DspLoadOptions o
 std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
 {
     // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
-    const limits::ScopedModelMemory memory;
+    const limits::ScopedModelBudget budget;
     // The model's own constructors ask too, between the pieces of their long stages.
     const ScopedStopQuestion asks (options.stop_requested);
     stop_point();

@@ -8,6 +8,7 @@ namespace
 {
 thread_local int gScopeDepth = 0;
 thread_local std::int64_t gReservedBytes = 0;
+thread_local std::int64_t gReservedWork = 0;
 
 std::string megabytes (std::int64_t bytes)
 {
@@ -40,17 +41,25 @@ void reserve_model_memory (std::int64_t bytes, const std::string& model)
         gReservedBytes = total;
 }
 
-ScopedModelMemory::ScopedModelMemory() : outermost (gScopeDepth == 0)
+void reserve_model_work (std::int64_t multiply_adds, const std::string& model)
+{
+    const std::int64_t total = gScopeDepth > 0 ? gReservedWork + multiply_adds : multiply_adds;
+    check_at_most (total, MAX_WORK_PER_FRAME, model + ": multiply-adds per frame");
+    if (gScopeDepth > 0)
+        gReservedWork = total;
+}
+
+ScopedModelBudget::ScopedModelBudget() : outermost (gScopeDepth == 0)
 {
     if (outermost)
-        gReservedBytes = 0;
+        gReservedBytes = gReservedWork = 0;
     ++gScopeDepth;
 }
 
-ScopedModelMemory::~ScopedModelMemory()
+ScopedModelBudget::~ScopedModelBudget()
 {
     --gScopeDepth;
     if (outermost)
-        gReservedBytes = 0;
+        gReservedBytes = gReservedWork = 0;
 }
 } // namespace nam::limits

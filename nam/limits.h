@@ -14,6 +14,14 @@ namespace nam::limits
 /** Deepest JSON nesting a model file may have; real files, nested models included, stay far below it. */
 constexpr int MAX_JSON_DEPTH = 256;
 
+/** Largest model file read at all, in bytes. Real captures are well under 2 MB and a large LSTM a few MB; a file
+    far past that is no capture, and reading it would cost time and memory in proportion. */
+constexpr std::int64_t MAX_MODEL_FILE_BYTES = std::int64_t { 64 } << 20;
+
+/** Most JSON values a model file's settings ("config", nested models' weights apart) may hold: real ones hold
+    under a hundred, and each value read into memory costs tens of bytes. */
+constexpr std::int64_t MAX_CONFIG_VALUES = std::int64_t { 1 } << 16;
+
 /** Sample rates a model file or an impulse response may declare, in Hz. */
 constexpr double MIN_SAMPLE_RATE = 8000.0;
 constexpr double MAX_SAMPLE_RATE = 768000.0;
@@ -34,6 +42,16 @@ constexpr int MAX_BLOCK_FRAMES = 4096;
 /** Memory one loaded model may need, the models inside it included, at blocks of MAX_BLOCK_FRAMES. */
 constexpr std::int64_t MAX_MODEL_BYTES = std::int64_t { 512 } << 20;
 
+/**
+    Most multiply-adds one loaded model may do per frame, the models inside it included. An LSTM, a WaveNet or a
+    ConvNet uses each of its weights about once a frame, so for them this is their weight count. A standard WaveNet
+    needs tens of thousands, a large LSTM (4 layers of 192, or 2 of 256) about a million; 4 million a frame is 190
+    billion a second at 48 kHz, beyond any CPU core, and a model past it could only spend minutes warming up
+    before it failed to play. An impulse response is not counted: its taps run by FFT convolution at a cost that
+    grows with the logarithm of its length, and MAX_RECEPTIVE_FIELD and MAX_MODEL_BYTES bound it.
+*/
+constexpr std::int64_t MAX_WORK_PER_FRAME = 4'000'000;
+
 /** Throws std::runtime_error "<what> (<value>) is above the limit of <limit>" when value exceeds limit. */
 void check_at_most (std::int64_t value, std::int64_t limit, const std::string& what);
 
@@ -43,23 +61,30 @@ void check_at_least (std::int64_t value, std::int64_t minimum, const std::string
 /**
     Counts `bytes` (a model's memory at MAX_BLOCK_FRAMES) towards the model being loaded on this thread and throws
     std::runtime_error naming `model` and the limit when the total passes MAX_MODEL_BYTES. Outside a
-    ScopedModelMemory the model is counted alone.
+    ScopedModelBudget the model is counted alone.
 */
 void reserve_model_memory (std::int64_t bytes, const std::string& model);
 
 /**
-    While one is alive on a thread, every model constructed there counts towards one total: the models nested
-    inside a file (condition models, chained and contained models) share the budget of the file. Scopes nest; the
-    outermost one owns the total.
+    Counts `multiply_adds` (a model's work per frame) towards the model being loaded on this thread and throws
+    std::runtime_error "<model>: multiply-adds per frame (<total>) is above the limit of <limit>" when the total
+    passes MAX_WORK_PER_FRAME. Outside a ScopedModelBudget the model is counted alone.
 */
-class ScopedModelMemory
+void reserve_model_work (std::int64_t multiply_adds, const std::string& model);
+
+/**
+    While one is alive on a thread, every model constructed there counts towards one total of memory and one of
+    work: the models nested inside a file (condition models, chained and contained models) share the budget of
+    the file. Scopes nest; the outermost one owns the totals.
+*/
+class ScopedModelBudget
 {
 public:
-    ScopedModelMemory();
-    ~ScopedModelMemory();
+    ScopedModelBudget();
+    ~ScopedModelBudget();
 
-    ScopedModelMemory (const ScopedModelMemory&) = delete;
-    ScopedModelMemory& operator= (const ScopedModelMemory&) = delete;
+    ScopedModelBudget (const ScopedModelBudget&) = delete;
+    ScopedModelBudget& operator= (const ScopedModelBudget&) = delete;
 
 private:
     bool outermost;

@@ -58,6 +58,8 @@ LoadFailure classify_load_failure (const std::exception& error)
         failure.kind = LoadFailureKind::unsupportedVersion;
     else if (contains_any (message, { ": not JSON", "JSON nested deeper", "root JSON value must be an object" }))
         failure.kind = LoadFailureKind::notJson;
+    else if (contains_any (message, { "is above the size limit of" }))
+        failure.kind = LoadFailureKind::tooLarge;
     else if (contains_any (message, { "file could not be read", "file does not exist" }))
         failure.kind = LoadFailureKind::unreadable;
     return failure;

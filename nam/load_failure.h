@@ -14,6 +14,7 @@ enum class LoadFailureKind
     wrongType,           ///< a value has the wrong JSON type
     unknownArchitecture, ///< no parser for the architecture; `subject` names it
     unsupportedVersion,  ///< the format version is unknown or malformed; `subject` gives it
+    tooLarge,            ///< the file is larger than any model file is read
     other                ///< anything else: bad shapes, sizes or weights
 };
 

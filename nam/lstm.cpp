@@ -2,6 +2,7 @@
 
 #include "nam/activations.h"
 #include "nam/limits.h"
+#include "nam/load_stop.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ void check_layout (int in_channels, int out_channels, int num_layers, int input_
     const double perLayer = 4.0 * input_size + 8.0 * hidden_size;
     limits::reserve_model_memory (limits::float_bytes (static_cast<std::int64_t> (needed + num_layers * perLayer)),
                                   "LSTM");
+    limits::reserve_model_work (static_cast<std::int64_t> (needed), "LSTM");
 }
 
 Eigen::VectorXf read_vector (int size, std::vector<float>::const_iterator& weights)
@@ -112,7 +114,10 @@ LSTM::LSTM (int in_channels, int out_channels, int num_layers, int input_size, i
     auto it = weights.cbegin();
     layers.reserve (static_cast<size_t> (num_layers));
     for (int layer = 0; layer < num_layers; ++layer)
+    {
+        stop_point();
         layers.emplace_back (layer == 0 ? input_size : hidden_size, hidden_size, it);
+    }
 
     output_weight.resize (out_channels, hidden_size);
     for (int row = 0; row < out_channels; ++row)
@@ -142,6 +147,9 @@ void LSTM::process (float** input, float** output, int num_frames)
 {
     for (int t = 0; t < num_frames; ++t)
     {
+        // A sample of a deep, wide LSTM is milliseconds of work, and its warm-up thousands of samples: a load
+        // that is left stops here. On the audio thread no question is in force, and this asks nothing.
+        stop_point();
         for (int c = 0; c < num_input_channels; ++c)
             input_vector (c) = input[c][t];
         _process_sample();

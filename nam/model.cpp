@@ -1,5 +1,7 @@
 #include "nam/model.h"
 
+#include "nam/load_stop.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -56,9 +58,13 @@ void DSP::prewarm()
     for (auto& channel : outputs)
         outputPointers.push_back (channel.data());
 
+    // A load that is no longer wanted stops between blocks, and the models ask inside their long blocks too.
     const long long total = std::min (wanted, kMaxPrewarmSamples);
     for (long long processed = 0; processed < total; processed += blockSize)
+    {
+        stop_point();
         process (inputPointers.data(), outputPointers.data(), blockSize);
+    }
 }
 
 void DSP::process (float** input, float** output, int num_frames)

@@ -1,5 +1,7 @@
 #include "nam/validation.h"
 
+#include "nam/model_file_reader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -18,78 +20,6 @@ const std::string EARLIEST_SUPPORTED_NAM_FILE_VERSION = "0.5.0";
 namespace
 {
 using json = nlohmann::json;
-
-struct NestingTooDeep
-{
-};
-
-// Builds the document like the library's own reader, but stops at a nesting depth no model needs:
-// copying or destroying a value nested many thousands of levels deep would overflow the stack.
-// It also asks its caller, every few thousand values, whether to go on: a file of a hundred million weights takes
-// seconds to read and gigabytes to hold.
-class BoundedDomParser : public nlohmann::detail::json_sax_dom_parser<json>
-{
-public:
-    BoundedDomParser (json& root, const std::function<bool()>& stopRequested)
-        : json_sax_dom_parser (root, true), stop (stopRequested)
-    {
-    }
-
-    bool start_object (std::size_t length)
-    {
-        enter();
-        return json_sax_dom_parser::start_object (length);
-    }
-    bool start_array (std::size_t length)
-    {
-        enter();
-        return json_sax_dom_parser::start_array (length);
-    }
-    bool number_integer (json::number_integer_t value)
-    {
-        counted();
-        return json_sax_dom_parser::number_integer (value);
-    }
-    bool number_unsigned (json::number_unsigned_t value)
-    {
-        counted();
-        return json_sax_dom_parser::number_unsigned (value);
-    }
-    bool number_float (json::number_float_t value, const json::string_t& text)
-    {
-        counted();
-        return json_sax_dom_parser::number_float (value, text);
-    }
-    bool end_object()
-    {
-        --depth;
-        return json_sax_dom_parser::end_object();
-    }
-    bool end_array()
-    {
-        --depth;
-        return json_sax_dom_parser::end_array();
-    }
-
-private:
-    void enter()
-    {
-        if (++depth > limits::MAX_JSON_DEPTH)
-            throw NestingTooDeep {};
-        counted();
-    }
-
-    void counted()
-    {
-        constexpr unsigned valuesBetweenQuestions = 4096;
-        if (++values % valuesBetweenQuestions == 0)
-            stop_if_requested (stop);
-    }
-
-    const std::function<bool()>& stop;
-    int depth = 0;
-    unsigned values = 0;
-};
 
 // Longer than any version a trainer writes by far; a file may hold a "version" of any length.
 constexpr size_t maxVersionLength = 64;
@@ -145,9 +75,9 @@ void require_key (const json& j, const char* key)
     if (! j.contains (key))
         throw std::runtime_error (std::string ("Model object is missing required key \"") + key + "\".");
 }
-} // namespace
 
-json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
+/** Checks that the file is one to read, reads it and checks its top level. */
+ModelFileContent read_checked_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
 {
     const std::string p = path.string();
     std::error_code error;
@@ -162,16 +92,21 @@ json validate_nam_file (const std::filesystem::path& path, const std::function<b
     // hold the loading thread for ever.
     if (! std::filesystem::is_regular_file (path, error))
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+    const auto size = std::filesystem::file_size (path, error);
+    if (error)
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+    if (size > static_cast<std::uintmax_t> (limits::MAX_MODEL_FILE_BYTES))
+        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: the file (" + std::to_string (size)
+                                      + " bytes) is above the size limit of " + std::to_string (limits::MAX_MODEL_FILE_BYTES)
+                                      + " bytes.");
     std::ifstream stream (path);
     if (! stream.is_open())
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
 
-    json root;
+    ModelFileContent content;
     try
     {
-        BoundedDomParser parser (root, stop_requested);
-        // Not strict, like stream extraction: whatever follows the first complete value is left unread.
-        json::sax_parse (stream, &parser, json::input_format_t::json, false);
+        content = read_model_file (stream, stop_requested, p);
     }
     catch (const json::parse_error& e)
     {
@@ -183,59 +118,77 @@ json validate_nam_file (const std::filesystem::path& path, const std::function<b
     {
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     }
-    catch (const LoadStopped&)
-    {
-        release_weights (root);
-        throw;
-    }
-    catch (const NestingTooDeep&)
-    {
-        throw NamFileValidationError ("Could not parse .nam file [" + p + "]: JSON nested deeper than "
-                                      + std::to_string (limits::MAX_JSON_DEPTH) + " levels.");
-    }
 
-    if (! root.is_object())
+    if (! content.root.is_object())
         throw NamFileValidationError ("Invalid .nam file [" + p + "]: root JSON value must be an object.");
     for (const char* key : { "version", "architecture", "config", "weights" })
-        if (! root.contains (key))
+        if (! content.root.contains (key))
             throw NamFileValidationError ("Invalid .nam file [" + p + "]: missing required key \"" + key + "\".");
-    return root;
+    return content;
 }
 
-void release_weights (json& model)
-{
-    if (! model.is_object())
-        return;
-    const auto weights = model.find ("weights");
-    if (weights == model.end() || ! weights->is_array())
-        return;
-    // From the back, a piece at a time: each number goes on its own, and nothing is moved.
-    auto& values = weights->get_ref<json::array_t&>();
-    constexpr size_t piece = size_t { 1 } << 16;
-    while (! values.empty())
-        values.resize (values.size() - std::min (piece, values.size()));
-}
-
-void populate_dsp_data (const json& j, dspData& data)
+/** The checks of a model object's keys before anything is read from it; its version. */
+std::string checked_version (const json& j)
 {
     // Nested models skip the file checks, so the keys are checked here before they are read.
     if (! j.is_object())
         throw std::runtime_error ("Model JSON value must be an object.");
     require_key (j, "version");
-    const auto version = j.at ("version").get<std::string>();
+    auto version = j.at ("version").get<std::string>();
     verify_config_version (version);
-
     require_key (j, "architecture");
     require_key (j, "config");
-    auto config = j.at ("config");
-    auto weights = GetWeights (j);
+    return version;
+}
 
-    data.version = version;
+std::vector<float> finite_weights (std::vector<float> weights)
+{
+    // A weight beyond float's range arrives as infinity, and one such weight makes every output sample
+    // infinite or not a number.
+    for (const float weight : weights)
+        if (! std::isfinite (weight))
+            throw std::runtime_error ("Model weights hold a value that is not a finite number.");
+    return weights;
+}
+
+void fill_dsp_data (const json& j, std::string version, json config, std::vector<float> weights, dspData& data)
+{
+    data.version = std::move (version);
     data.architecture = j.at ("architecture").get<std::string>();
     data.config = std::move (config);
     data.metadata = j.contains ("metadata") ? j.at ("metadata") : json();
     data.weights = std::move (weights);
     data.expected_sample_rate = get_sample_rate_from_nam_file (j);
+}
+} // namespace
+
+json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
+{
+    auto content = read_checked_file (path, stop_requested);
+    if (content.weights_read)
+    {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*> (content.weights.data());
+        content.root["weights"] = json::binary (json::binary_t::container_type (bytes, bytes + content.weights.size() * sizeof (float)));
+    }
+    return std::move (content.root);
+}
+
+void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested)
+{
+    auto content = read_checked_file (path, stop_requested);
+    auto& root = content.root;
+    auto version = checked_version (root);
+    auto config = std::move (root.at ("config"));
+    auto weights = content.weights_read ? finite_weights (std::move (content.weights)) : GetWeights (root);
+    fill_dsp_data (root, std::move (version), std::move (config), std::move (weights), data);
+}
+
+void populate_dsp_data (const json& j, dspData& data)
+{
+    auto version = checked_version (j);
+    auto config = j.at ("config");
+    auto weights = GetWeights (j);
+    fill_dsp_data (j, std::move (version), std::move (config), std::move (weights), data);
 }
 
 int json_to_int (const json& value, const std::string& what)
@@ -258,13 +211,11 @@ std::vector<float> GetWeights (const json& j)
 {
     if (! j.is_object() || ! j.contains ("weights"))
         throw std::runtime_error ("Corrupted model file is missing weights.");
-    auto weights = j.at ("weights").get<std::vector<float>>();
-    // A weight beyond float's range arrives as infinity, and one such weight makes every output sample
-    // infinite or not a number.
-    for (const float weight : weights)
-        if (! std::isfinite (weight))
-            throw std::runtime_error ("Model weights hold a value that is not a finite number.");
-    return weights;
+    const auto& weights = j.at ("weights");
+    // A nested model read from a file holds its weights as the floats' bytes.
+    if (weights.is_binary())
+        return finite_weights (floats_of_binary (weights.get_binary()));
+    return finite_weights (weights.get<std::vector<float>>());
 }
 
 double get_sample_rate_from_nam_file (const json& j)

@@ -58,13 +58,14 @@ public:
     virtual int support (const std::string& version) const = 0;
 };
 
-/** Empties the model's "weights" array quickly: the library takes a large array apart by first moving every
-    element onto a stack of its own, hundreds of milliseconds for a capture of millions of weights. */
-void release_weights (nlohmann::json& model);
-
-/** Checks that the file exists, parses it and checks its top level; returns the root object. `stop_requested` is
-    asked every few thousand values of the file, and throws `LoadStopped` out of the parse when it says so. */
+/** Checks that the file exists and is at most `limits::MAX_MODEL_FILE_BYTES`, parses it and checks its top level;
+    returns the root object as `read_model_file` keeps it, its weights a binary value of the floats' bytes.
+    `stop_requested` is asked every few thousand values of the file, and throws `LoadStopped` out of the parse when
+    it says so. */
 nlohmann::json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested = {});
+
+/** `validate_nam_file` then `populate_dsp_data`, the weights read straight into `data`'s floats. */
+void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested = {});
 
 /** Reads the top level of a model object (a file's root or a nested model) into `data`. */
 void populate_dsp_data (const nlohmann::json& j, dspData& data);
@@ -75,6 +76,7 @@ void populate_dsp_data (const nlohmann::json& j, dspData& data);
 */
 int json_to_int (const nlohmann::json& value, const std::string& what);
 
+/** The "weights" member as floats: an array of numbers, or the floats' bytes as a file's nested model holds them. */
 std::vector<float> GetWeights (const nlohmann::json& j);
 
 /** The "sample_rate" member; -1 when absent, or when it is 0, negative or not finite (a rate not given). */

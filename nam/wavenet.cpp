@@ -1,5 +1,7 @@
 #include "nam/wavenet.h"
 
+#include "nam/load_stop.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -100,6 +102,7 @@ void checkSize (int inputs, int outputs, int conditionRows, const std::vector<La
     // The condition's input and output, as matrices and as the condition model's channel buffers.
     total.bytes += limits::float_bytes (2 * (inputs + conditionRows), frames);
     limits::reserve_model_memory (total.bytes, "WaveNet");
+    limits::reserve_model_work (total.weights, "WaveNet");
     checkWeightCount (total.weights, providedWeights);
 }
 } // namespace
@@ -249,6 +252,9 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     // The head sum holds exactly the head width of rows, so its first n columns are one contiguous run.
     for (auto& layer : _layers)
     {
+        // A wide layer over a long block is many milliseconds of work: a load that is left stops between layers.
+        // On the audio thread no question is in force, and this asks nothing.
+        stop_point();
         layer.Process (*input, condition, n, _head_inputs.data());
         input = &layer.GetOutputNextLayer();
     }

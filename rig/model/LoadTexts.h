@@ -29,6 +29,8 @@ inline constexpr const char* captureWrongType = "Um campo do arquivo tem o tipo 
 inline constexpr const char* captureArchitecture = "Arquitetura de modelo nao suportada: ";
 inline constexpr const char* captureVersion = "Versao do formato nao suportada: ";
 inline constexpr const char* captureContent = "O conteudo da captura e invalido.";
+/** Followed by the file's name: a file far larger than any capture is not read at all. */
+inline constexpr const char* captureTooLarge = "Arquivo de captura grande demais (maximo 64 MB): ";
 /** The capture loaded but sent samples that are not numbers (its weights overflow): the block went silent. */
 inline constexpr const char* captureNotFinite = "A captura gerou valores invalidos e foi silenciada.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
@@ -41,6 +43,6 @@ inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado):
 inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
-                                  captureArchitecture, captureVersion,  captureContent,      captureNotFinite,    impulseUnreadable,
+                                  captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    impulseUnreadable,
                                   impulseChannels,   impulseTooLong,    impulseRate,         impulseCutShort };
 } // namespace rig::loadTexts

@@ -4,6 +4,7 @@
 #include "UserFolderFixture.h"
 
 #include "platform/XdgFolders.h"
+#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/services/CaptureKinds.h"
 #include "rig/services/DamagedFiles.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -514,6 +516,147 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     writeFloatWav (good, 0.5f, 64);
     EXPECT_EQ (block->loadFile (good), "");
     EXPECT_EQ (block->getLoadedFile(), good);
+    folder.deleteRecursively();
+}
+
+// ---- Capture files whose size or work has no bound of their own --------------------------------------------
+// Each is refused or plays, or stops at once when it is left; none asks for more than 64 MB beyond its model,
+// and the block loads a real capture afterwards. The big files are made here, scaled down where the fault
+// shows at any size.
+
+/** A standard capture with `member` (JSON text of "key": value) ahead of its own members. */
+juce::String standardCaptureWith (const juce::String& member)
+{
+    const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam").loadFileAsString();
+    return "{" + member + ", " + capture.fromFirstOccurrenceOf ("{", false, false);
+}
+
+/** An LSTM of `layers` layers of 256 at 48 kHz, every weight 0: its warm-up is half a second of samples of
+    millions of products each. */
+juce::String deepLstm (int layers)
+{
+    constexpr long long hidden = 256;
+    const long long weights = (4 * hidden * (1 + hidden) + 6 * hidden) + (layers - 1) * (4 * hidden * (2 * hidden) + 6 * hidden) + hidden + 1;
+    std::string text = "{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"sample_rate\": 48000, \"config\": {\"num_layers\": "
+                       + std::to_string (layers) + ", \"input_size\": 1, \"hidden_size\": 256}, \"weights\": [0";
+    text.reserve (text.size() + 2 * (size_t) weights + 2);
+    for (long long i = 1; i < weights; ++i)
+        text += ",0";
+    return text + "]}";
+}
+
+/** Keeps what is written to the log while it is alive: the player sees a short sentence for a refused capture,
+    the log the engine's own reason. */
+class RecordingLogger : public juce::Logger
+{
+public:
+    RecordingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+    juce::String text() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return lines;
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines << message << "\n";
+    }
+
+    juce::Logger* previous;
+    mutable std::mutex mutex;
+    juce::String lines;
+};
+
+TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply)
+{
+    const auto folder = juce::File ("~").getChildFile ("HostileFiles-unbounded-captures");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::String padding = "\"metadata\": {\"loudness\": -18.0, \"junk\": [" + juce::String::repeatedString ("{},", 1500000) + "{}]}";
+    const juce::String longNotes = "\"metadata\": {\"notes\": \"" + juce::String::repeatedString ("a", 65 << 20) + "\"}";
+    enum class Outcome
+    {
+        plays,
+        refused,
+        stopsWhenLeft
+    };
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        juce::String text;
+        Outcome outcome;
+        juce::String message;
+        juce::String logged = {}; // the engine's reason, when the player's sentence does not give it
+    };
+    const Case cases[] = {
+        // Was 5 GB from 105 MB of it, then a crash: 4.5 MB of it shows the cost per byte.
+        { "a standard capture after 1.5 million empty objects of metadata", "padded.nam", standardCaptureWith (padding), Outcome::plays, {} },
+        // Was 752 MB from 200 MB of it.
+        { "a standard capture after a 65 MB metadata string", "notes.nam", standardCaptureWith (longNotes), Outcome::refused,
+          "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): notes.nam" },
+        // Was minutes of warm-up (57 layers, 30 million multiply-adds a sample): the fewest layers past the limit.
+        { "an LSTM of 9 layers of 256", "deeper.nam", deepLstm (9), Outcome::refused,
+          juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureContent,
+          "deeper.nam]: LSTM: weights used every frame (4000001) is above the limit of 4000000" },
+        // Within the limit, yet a minute of warm-up: it stops when left.
+        { "an LSTM of 6 layers of 256", "deep.nam", deepLstm (6), Outcome::stopsWhenLeft, {} },
+    };
+    const auto standard = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
+        const auto fileBytes = file.getSize();
+        testing_support::ProcessorHarness h;
+        auto* capture = h.blockOfType ("nam");
+        ASSERT_NE (capture, nullptr);
+        ASSERT_EQ (capture->loadFile (standard), "");
+
+        // The player steps away once the model's warm-up is under way: the parse asks every 4,096 values of
+        // the file, far fewer times than this, and every stage after it asks too.
+        int asked = 0;
+        const int leftAfter = (int) (fileBytes / 2 / 4096) + 100;
+        juce::String error;
+        size_t bytesAsked = 0;
+        const RecordingLogger log;
+        {
+            const rig::FileLoadPool::StopWhen left ([&] { return c.outcome == Outcome::stopsWhenLeft && ++asked > leftAfter; });
+            const testing_support::Deadline deadline (std::string ("loading ") + c.name);
+            const testing_support::ScopedAllocationCounter counter;
+            error = capture->loadFile (file);
+            bytesAsked = counter.bytesAskedFor();
+        }
+        // A file within the size limit is read, at about its size, even when its model is refused; one past it
+        // is not read at all.
+        const bool read = fileBytes <= (64 << 20);
+        EXPECT_LT ((double) bytesAsked, (double) (64 << 20) + (read ? 3.0 * (double) fileBytes : 0.0))
+            << "bytes asked for, for a file of " << fileBytes;
+        switch (c.outcome)
+        {
+            case Outcome::plays:
+                EXPECT_EQ (error, "");
+                EXPECT_EQ (capture->getLoadedFile(), file);
+                break;
+            case Outcome::refused:
+                EXPECT_EQ (error, c.message);
+                EXPECT_TRUE (log.text().contains (c.logged)) << log.text();
+                EXPECT_EQ (capture->getLoadedFile(), standard);
+                break;
+            case Outcome::stopsWhenLeft:
+                EXPECT_NE (error, "") << "the load went on after it was left";
+                EXPECT_GT (asked, leftAfter);
+                EXPECT_EQ (capture->getLoadedFile(), standard);
+                break;
+        }
+        EXPECT_EQ (capture->loadFile (standard), "") << "the block loads a real capture afterwards";
+        file.deleteFile();
+    }
     folder.deleteRecursively();
 }
 } // namespace

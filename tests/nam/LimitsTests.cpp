@@ -1,9 +1,12 @@
 #include "NamTestSupport.h"
 #include "WaveNetFixtures.h"
 
+#include "nam/convnet.h"
 #include "nam/get_dsp.h"
 #include "nam/limits.h"
 #include "nam/linear.h"
+#include "nam/lstm.h"
+#include "nam/wavenet_dispatch.h"
 #include "nam/wavenet_config.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -128,6 +131,61 @@ TEST (ModelLimits, CraftedFilesAreRefusedBeforeAnythingIsSized)
     const auto message = nam_test::error_of ([&] { linear->create (std::vector<float> (1 << 18, 0.0f), -1.0); });
     EXPECT_TRUE (matches (message, "Linear: the model needs * MB at blocks of 4096 frames, above the limit of 512 MB per model"))
         << message;
+}
+
+// Models within every size limit whose work per frame no processor could do in real time: refused from their
+// configuration, before their weights are copied or their warm-up starts. Built from the configuration with
+// zero weights, since files of millions of weights would only slow the test down.
+TEST (ModelLimits, WorkPerFrameIsBoundedForEveryArchitecture)
+{
+    using Create = std::unique_ptr<nam::ModelConfig> (*) (const json&, double);
+    const auto lstm = [] (int layers) { return json { { "num_layers", layers }, { "input_size", 1 }, { "hidden_size", 256 } }; };
+    const auto lstmWeights = [] (int layers) { return (long) nam::lstm::LSTM::weight_count (1, layers, 1, 256); };
+    const auto convnet = [] (int blocks) {
+        return json { { "channels", 256 }, { "dilations", std::vector<int> ((size_t) blocks, 1) }, { "batchnorm", false }, { "activation", "Tanh" } };
+    };
+    // The first block reads one channel; the others 256, over two taps with biases; then the head.
+    const auto convnetWeights = [] (long blocks) { return 3L * 256 + (blocks - 1) * (2L * 256 * 256 + 256) + 256 + 1; };
+    // One layer of 256 channels: its kernel's taps decide the work.
+    const auto wavenet = [] (int taps) { return std::vector<ArrayShape> { { 1, 256, 1, true, { 1 }, taps } }; };
+
+    struct Case
+    {
+        const char* name;
+        Create create;
+        json config;
+        long weights;
+        std::string message; // empty: loads
+    };
+    const Case cases[] = {
+        { "LSTM of 8 layers of 256", nam::lstm::create_config, lstm (8), lstmWeights (8), "" },
+        { "LSTM of 9 layers of 256", nam::lstm::create_config, lstm (9), lstmWeights (9),
+          "LSTM: multiply-adds per frame (4471553) is above the limit of 4000000" },
+        { "ConvNet of 31 blocks of 256", nam::convnet::create_config, convnet (31), convnetWeights (31), "" },
+        { "ConvNet of 32 blocks of 256", nam::convnet::create_config, convnet (32), convnetWeights (32),
+          "ConvNet: multiply-adds per frame (4072193) is above the limit of 4000000" },
+        { "WaveNet layer of 256 channels, 60 taps", nam::wavenet::create_config, configJson (wavenet (60)), weightCount (wavenet (60)), "" },
+        { "WaveNet layer of 256 channels, 61 taps", nam::wavenet::create_config, configJson (wavenet (61)), weightCount (wavenet (61)),
+          "WaveNet: multiply-adds per frame (4064514) is above the limit of 4000000" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto config = c.create (c.config, -1.0);
+        EXPECT_EQ (nam_test::error_of ([&] { config->create (std::vector<float> ((size_t) c.weights, 0.0f), -1.0); }), c.message);
+    }
+}
+
+// The models inside a file share its work: what the file's outer model already counts leaves the inner ones less.
+TEST (ModelLimits, NestedModelsShareTheWorkPerFrame)
+{
+    const auto small = modelJson (configJson (kTiny), std::vector<float> ((size_t) weightCount (kTiny), 0.1f));
+    const nam::limits::ScopedModelBudget file;
+    nam::limits::reserve_model_work (nam::limits::MAX_WORK_PER_FRAME - weightCount (kTiny), "outer model");
+    EXPECT_EQ (nam_test::error_of ([&] { nam::get_dsp (small); }), "");
+    EXPECT_EQ (nam_test::error_of ([&] { nam::get_dsp (small); }),
+               "WaveNet: multiply-adds per frame (" + std::to_string (nam::limits::MAX_WORK_PER_FRAME + weightCount (kTiny))
+                   + ") is above the limit of 4000000");
 }
 
 TEST (ModelLimits, WidestShapesPlayWithoutAllocating)

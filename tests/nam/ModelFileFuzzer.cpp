@@ -19,27 +19,10 @@ using nam_test::Bytes;
 
 std::vector<std::string> nam_seeds()
 {
-    nlohmann::json stereo = nam_test::model_json (
-        "Linear", { { "receptive_field", 3 }, { "bias", true }, { "in_channels", 1 }, { "out_channels", 2 }, { "implementation", "fft" } },
-        { 0.5f, 0.25f, 0.1f, -0.5f, 0.2f, 0.0f, 0.1f, 0.2f });
-    stereo["sample_rate"] = 44100;
-    stereo["metadata"] = { { "loudness", -12.5 }, { "input_level_dbu", 12.0 }, { "output_level_dbu", nullptr } };
-    const nlohmann::json layer { { "input_size", 1 }, { "condition_size", 1 }, { "head_size", 1 }, { "channels", 2 },
-                                 { "kernel_size", 2 }, { "dilations", { 1, 2 } }, { "activation", "Tanh" },
-                                 { "gated", false }, { "head_bias", false } };
-    const auto wavenet = nam_test::model_json ("WaveNet", { { "layers", { layer } }, { "head_scale", 0.5 } },
-                                               std::vector<float> (24, 0.1f));
-    const auto lstm = nam_test::model_json ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 2 } },
-                                            std::vector<float> (39, 0.1f));
-    const auto convnet = nam_test::model_json (
-        "ConvNet", { { "channels", 2 }, { "dilations", { 1, 2 } }, { "batchnorm", true }, { "activation", "ReLU" } },
-        std::vector<float> (33, 0.1f));
-    const auto chain = nam_test::model_json ("Sequential", { { "models", { lstm, nam_test::linear_json ({ 0.5f }) } } }, {});
-    const auto container = nam_test::model_json (
-        "SlimmableContainer",
-        { { "submodels", { { { "max_value", 0.5 }, { "model", convnet } }, { { "max_value", 1.0 }, { "model", chain } } } } }, {});
-    std::vector<std::string> seeds { nam_test::linear_json ({ 1.0f, 0.5f }).dump(), stereo.dump(), wavenet.dump(),
-                                     container.dump() };
+    const auto layer = nam_test::small_wavenet_layer();
+    std::vector<std::string> seeds;
+    for (const auto& model : nam_test::small_models())
+        seeds.push_back (model.dump());
 
     // WaveNet shapes that ask for far more than their few weights could fill: every size the file decides.
     const auto hugeLayer = [&layer] (const char* key, const nlohmann::json& value) {

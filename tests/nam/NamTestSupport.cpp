@@ -120,6 +120,34 @@ nlohmann::json linear_json (const std::vector<float>& taps)
 {
     return model_json ("Linear", { { "receptive_field", taps.size() }, { "bias", false } }, taps);
 }
+
+nlohmann::json small_wavenet_layer()
+{
+    return { { "input_size", 1 }, { "condition_size", 1 }, { "head_size", 1 }, { "channels", 2 },
+             { "kernel_size", 2 }, { "dilations", { 1, 2 } }, { "activation", "Tanh" },
+             { "gated", false }, { "head_bias", false } };
+}
+
+std::vector<nlohmann::json> small_models()
+{
+    nlohmann::json stereo = model_json (
+        "Linear", { { "receptive_field", 3 }, { "bias", true }, { "in_channels", 1 }, { "out_channels", 2 }, { "implementation", "fft" } },
+        { 0.5f, 0.25f, 0.1f, -0.5f, 0.2f, 0.0f, 0.1f, 0.2f });
+    stereo["sample_rate"] = 44100;
+    stereo["metadata"] = { { "loudness", -12.5 }, { "input_level_dbu", 12.0 }, { "output_level_dbu", nullptr } };
+    const auto wavenet = model_json ("WaveNet", { { "layers", { small_wavenet_layer() } }, { "head_scale", 0.5 } },
+                                     std::vector<float> (24, 0.1f));
+    const auto lstm = model_json ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 2 } },
+                                  std::vector<float> (39, 0.1f));
+    const auto convnet = model_json (
+        "ConvNet", { { "channels", 2 }, { "dilations", { 1, 2 } }, { "batchnorm", true }, { "activation", "ReLU" } },
+        std::vector<float> (33, 0.1f));
+    const auto chain = model_json ("Sequential", { { "models", { lstm, linear_json ({ 0.5f }) } } }, {});
+    const auto container = model_json (
+        "SlimmableContainer",
+        { { "submodels", { { { "max_value", 0.5 }, { "model", convnet } }, { { "max_value", 1.0 }, { "model", chain } } } } }, {});
+    return { linear_json ({ 1.0f, 0.5f }), stereo, wavenet, container };
+}
 std::vector<float> random_weights (size_t count, unsigned seed, float limit)
 {
     std::mt19937 generator (seed);

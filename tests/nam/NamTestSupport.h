@@ -48,6 +48,13 @@ Bytes chunk (const char* id, const std::vector<std::uint8_t>& body);
 /** A 16-bit PCM WAV file of the given interleaved samples. */
 std::vector<std::uint8_t> pcm16_wav (int channels, std::uint32_t sampleRate, const std::vector<std::int16_t>& samples);
 
+/** One layer array of a small WaveNet: one channel in, two inside, kernel 2, dilations 1 and 2 (24 weights). */
+nlohmann::json small_wavenet_layer();
+
+/** Small well-formed models: linear (one stereo and calibrated), WaveNet, and a container of a ConvNet and a chain
+    of an LSTM and a linear model. Seeds for the fuzzers. */
+std::vector<nlohmann::json> small_models();
+
 /** A complete model object of the given architecture, config and weights (version 0.5.0). */
 nlohmann::json model_json (const std::string& architecture, nlohmann::json config, const std::vector<float>& weights);
 

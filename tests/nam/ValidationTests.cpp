@@ -2,6 +2,7 @@
 
 #include "nam/get_dsp.h"
 #include "nam/linear.h"
+#include "nam/lstm.h"
 #include "nam/partitioned_convolution.h"
 #include "nam/validation.h"
 
@@ -170,6 +171,33 @@ TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
     const nam::ScopedStopQuestion stopping ([&] { return ++asked == questionsInAReset / 2; });
     EXPECT_THROW (model->Reset (48000.0, 128), nam::LoadStopped);
     EXPECT_EQ (asked, questionsInAReset / 2);
+}
+
+// A deep, wide LSTM's warm-up inside its Reset was minutes of work that nothing could stop: a sample of 57 layers
+// of 256 is tens of millions of products, and the warm-up is half a second of samples. Now it asks before every
+// sample, so a load left or a quit stops within one sample's work, whatever the model's size.
+TEST (NamFileValidation, WarmingUpAnLstmAsksBeforeEverySample)
+{
+    const auto lstm = [] (int layers, int hidden) {
+        const json config { { "num_layers", layers }, { "input_size", 1 }, { "hidden_size", hidden } };
+        const auto weights = static_cast<size_t> (nam::lstm::LSTM::weight_count (1, layers, 1, hidden));
+        return nam::lstm::create_config (config, 48000.0)->create (std::vector<float> (weights, 0.01f), 48000.0);
+    };
+    const auto small = lstm (1, 4);
+    int asked = 0;
+    {
+        const nam::ScopedStopQuestion counting ([&] { return ++asked < 0; });
+        small->Reset (48000.0, 512);
+    }
+    EXPECT_GE (asked, small->GetPrewarmSamples());
+
+    // Three layers of 256: 2.4 million products a sample, a minute of warm-up unstopped under the sanitizers.
+    const auto large = lstm (3, 256);
+    const int stopAt = 40;
+    asked = 0;
+    const nam::ScopedStopQuestion stopping ([&] { return ++asked == stopAt; });
+    EXPECT_THROW (large->Reset (48000.0, 512), nam::LoadStopped);
+    EXPECT_EQ (asked, stopAt);
 }
 
 TEST (VersionSupport, Table)

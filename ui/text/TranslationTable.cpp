@@ -953,6 +953,8 @@ const TranslationRow kLaterTexts[] = {
       "Archivo dañado guardado como:" },
     { "IR incompleto (arquivo cortado):", "IR incompleto (arquivo cortado):", "Incomplete IR (file cut short):",
       "IR incompleto (archivo cortado):" },
+    { "Arquivo de captura grande demais (maximo 64 MB):", "Arquivo de captura grande demais (máximo 64 MB):",
+      "Capture file too large (maximum 64 MB):", "Archivo de captura demasiado grande (máximo 64 MB):" },
     { "Taxa do IR alta demais (maximo 384 kHz).", "Taxa do IR alta demais (máximo 384 kHz).",
       "IR sample rate too high (maximum 384 kHz).", "Frecuencia del IR demasiado alta (máximo 384 kHz)." },
     { "Lendo a pasta...", "Lendo a pasta...", "Reading the folder...", "Leyendo la carpeta..." },

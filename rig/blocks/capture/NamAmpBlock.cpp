@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <optional>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace rig
 {
 namespace
@@ -41,7 +45,7 @@ std::optional<juce::String> engineFailure (Work&& work)
 
 /** What the player is told about a capture file the engine refused; names and versions from the file are cut
     short, since the file may hold anything. */
-juce::String describeLoadFailure (const nam::LoadFailure& failure)
+juce::String describeLoadFailure (const nam::LoadFailure& failure, const juce::File& file)
 {
     const auto subject = juce::String::fromUTF8 (failure.subject.data(), (int) std::min<size_t> (failure.subject.size(), 80));
     switch (failure.kind)
@@ -52,6 +56,7 @@ juce::String describeLoadFailure (const nam::LoadFailure& failure)
         case nam::LoadFailureKind::wrongType:           return loadTexts::captureWrongType;
         case nam::LoadFailureKind::unknownArchitecture: return loadTexts::captureArchitecture + subject;
         case nam::LoadFailureKind::unsupportedVersion:  return loadTexts::captureVersion + subject;
+        case nam::LoadFailureKind::tooLarge:            return loadTexts::captureTooLarge + file.getFileName();
         case nam::LoadFailureKind::other:               break;
     }
     return loadTexts::captureContent;
@@ -76,12 +81,25 @@ std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr
     catch (const std::exception& e)
     {
         juce::Logger::writeToLog ("Capture not loaded: " + file.getFullPathName() + ": " + juce::String::fromUTF8 (e.what()));
-        return describeLoadFailure (nam::classify_load_failure (e));
+        return describeLoadFailure (nam::classify_load_failure (e), file);
     }
     catch (...)
     {
         return juce::String (loadTexts::captureContent);
     }
+}
+
+/**
+    Gives the memory that a failed or left load freed back to the system. glibc keeps what a thread freed in that
+    thread's heap for its next allocations, and the load threads rarely allocate again: without this, the peak of
+    a large parse stayed resident until the program ended. Not in the engine, which knows nothing of the
+    allocator; after a good load the memory is in use anyway.
+*/
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 } // namespace
 
@@ -172,7 +190,18 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
     // Path, label and kind are stored inside the loader lock, together with the engine they describe,
     // so overlapping loads cannot leave one file's name on another file's sound.
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    auto error = loadCapture (file);
+    juce::String error;
+    // Whatever a file makes the engine throw, a failed allocation included, becomes this load's message.
+    try
+    {
+        error = loadCapture (file);
+    }
+    catch (...)
+    {
+        error = loadTexts::captureNotLoaded + juce::String (loadTexts::captureContent);
+    }
+    if (error.isNotEmpty())
+        returnFreedMemory();
     if (error.isEmpty())
     {
         setLoadedFile (file);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -450,6 +451,10 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
     ASSERT_EQ (block.loadFile (good), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
+    // Sparse: its size is what counts.
+    const auto huge = writeFile ("huge.nam", "{");
+    std::filesystem::resize_file (huge.getFullPathName().toStdString(), (std::uintmax_t { 64 } << 20) + 1);
+
     struct Case
     {
         const char* name;
@@ -458,6 +463,7 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
     };
     const Case cases[] = {
         // The player reads what is wrong with the file, never the JSON library's codes.
+        { "file larger than any capture", huge, "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): huge.nam" },
         { "missing file", folder.getChildFile ("absent.nam"), "Nao foi possivel carregar a captura: Nao foi possivel ler o arquivo." },
         { "not a model", writeCapture ("broken.nam", "{", "{}"), "Nao foi possivel carregar a captura: O arquivo nao e um JSON valido." },
         { "missing key", writeFile ("layers.nam", R"({"version": "0.5.0", "architecture": "WaveNet", "config": {}, "weights": []})"),
