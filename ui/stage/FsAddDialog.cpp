@@ -126,6 +126,11 @@ FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::Pres
 
 FsAddDialog::~FsAddDialog() = default;
 
+void FsAddDialog::setOnAdded (std::function<void()> callback)
+{
+    onAdded = std::move (callback);
+}
+
 //==================================================================================================
 bool FsAddDialog::isCurrent() const
 {

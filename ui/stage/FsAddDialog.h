@@ -38,8 +38,8 @@ public:
     FsAddDialog (tv::Footswitches& footswitches, const rig::Rig& rig, const tv::PresetLibrary& presets);
     ~FsAddDialog() override;
 
-    /** Called after a function was added. */
-    std::function<void()> onAdded;
+    /** What the dialog calls after a function was added. */
+    void setOnAdded (std::function<void()> callback);
 
     /** Shows the dialog for footswitch `fs` (clamped to 0..11) with the block `uid` (the first block when it is
         not in the rig) and its parameter `param` (the on state when empty or unknown) chosen. */
@@ -65,6 +65,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+private:
+    friend struct FsAddDialogProbe; // the tests read the choice and the areas through it
+
+    /** The block of list row `row` while it is the block listed there (same type as when listed). */
+    rig::Block* listedBlock (int row) const;
+    void recolourChoices();
+    void close();
+    bool isCurrent() const;
+
+    tv::Footswitches& footswitches;
+    const rig::Rig& rig;
+    const tv::PresetLibrary& presets;
+    std::function<void()> onAdded;
     int fs = 0;
     std::vector<int> blockUids;
     int blockIndex = -1;
@@ -77,17 +90,6 @@ public:
     juce::Rectangle<int> panelArea, blockColumn, paramColumn, valueColumn, offArea, onArea;
     /** The scrolled homes of the two rows of value buttons, inside `offArea` and `onArea`. */
     juce::Viewport offChoices, onChoices;
-
-private:
-    /** The block of list row `row` while it is the block listed there (same type as when listed). */
-    rig::Block* listedBlock (int row) const;
-    void recolourChoices();
-    void close();
-    bool isCurrent() const;
-
-    tv::Footswitches& footswitches;
-    const rig::Rig& rig;
-    const tv::PresetLibrary& presets;
     std::vector<const rig::BlockType*> blockTypes; // the listed blocks' types, by row
     int openedPresetCount = 0;
 

@@ -115,12 +115,12 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     for (juce::Component* child : std::initializer_list<juce::Component*> { &rename.renameEditor, &rename.originalNameButton, &rename.saveNameButton,
                                                                            &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
-    fsEditor.onAddFunction = [this] (int fs) { fsAdd.open (fs, -1, {}); };
-    fsAdd.onAdded = [this] {
+    fsEditor.setOnAddFunction ([this] (int fs) { fsAdd.open (fs, -1, {}); });
+    fsAdd.setOnAdded ([this] {
         if (fsEditor.isVisible())
             fsEditor.refresh();
         repaint();
-    };
+    });
 
     refreshButtons();
 }
@@ -190,13 +190,6 @@ void GigViewOverlay::refreshButtons()
         lastFootMode = mode;
         resized();
     }
-}
-
-void GigViewOverlay::setEditMode (bool on)
-{
-    editMode = on;
-    refreshButtons();
-    repaint();
 }
 
 void GigViewOverlay::stepBank (int delta)
