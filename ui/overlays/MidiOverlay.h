@@ -65,6 +65,9 @@ public:
         foot mode and both pedals, all on controllers on any channel. */
     static std::vector<rig::MidiBinding> defaultPedalboardMap();
 
+private:
+    friend struct MidiOverlayProbe; // the tests reach the rows and the controls through it
+
     tv::MidiControl& midiControl;
     juce::Viewport viewport;
     juce::Component rowsContainer;
@@ -75,8 +78,6 @@ public:
     juce::Label helpLabel;
     juce::Label statusLabel;
     juce::Rectangle<int> panelArea;
-
-private:
     CoveredPicture covered;
 
     void timerCallback() override;

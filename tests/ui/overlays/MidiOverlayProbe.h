@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/overlays/MidiOverlay.h"
+
+namespace ui
+{
+/** Reaches the MIDI screen's rows and controls, which the tests click and read. */
+struct MidiOverlayProbe
+{
+    MidiOverlay& overlay;
+
+    const std::vector<std::unique_ptr<MidiOverlay::Row>>& rows() const { return overlay.rows; }
+    juce::Viewport& viewport() { return overlay.viewport; }
+    juce::Component& rowsContainer() { return overlay.rowsContainer; }
+    juce::TextButton& closeButton() { return overlay.closeButton; }
+    juce::TextButton& defaultMapButton() { return overlay.defaultMapButton; }
+    juce::ToggleButton& pcToggle() { return overlay.pcToggle; }
+    juce::Label& helpLabel() { return overlay.helpLabel; }
+    juce::Label& statusLabel() { return overlay.statusLabel; }
+    juce::Rectangle<int> panelArea() const { return overlay.panelArea; }
+};
+} // namespace ui
