@@ -85,9 +85,15 @@ public:
     /** The text the footer shows now. */
     juce::String footerText() const;
 
-    //==================================================================================================
-    std::function<void (int)> chooseFile;
+    /** What the file key asks for the shown block's uid: a file chooser. */
+    void setChooseFile (std::function<void (int uid)> choose);
 
+    static constexpr int headerHeightMax = 58;
+
+private:
+    friend struct BlockPanelProbe; // the tests reach the header's keys, the cards, the menus and the pages through it
+
+    std::function<void (int)> chooseFile;
     juce::TextButton onButton { "ON" };
     juce::TextButton fileButton;
     juce::TextButton menuButton { "..." };
@@ -95,9 +101,6 @@ public:
     BlockPanelMenus menus;
     BlockPanelPages pages;
 
-    static constexpr int headerHeightMax = 58;
-
-private:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** Shows a page of the rig's own settings with these texts, once the cards hold its cards. */

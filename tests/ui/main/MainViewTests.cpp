@@ -3,11 +3,15 @@
 #include "rig/services/UserRoot.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -156,7 +160,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), "Desk");
     EXPECT_TRUE (ui::MainViewProbe { view }.header().status().getDetail().startsWith ("48 kHz"));
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
-    app.processor.parts().road.sessionLink().outputCut = false;
+    tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
     ui::MainViewProbe { view }.header().updateStatus();
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xff34c759));
 
@@ -290,7 +294,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
     EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), code) << "the header's code";
-    EXPECT_TRUE (ui::MainViewProbe { view }.stageView().presetList().key().contains ("Vinda de fora")) << "the stage list";
+    EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
@@ -633,7 +637,7 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     EXPECT_TRUE (view.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MainViewProbe { view }.midiOverlay().closeButton.onClick();
+    ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (view.isCovered());
@@ -767,7 +771,7 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::MainViewProbe { view }.outputStrip().meterArea,
+        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::LevelStripProbe { ui::MainViewProbe { view }.outputStrip() }.meterArea(),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
         { "the usage box", ui::MainViewProbe { view }.header(), ui::MainViewProbe { view }.header().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
         { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },

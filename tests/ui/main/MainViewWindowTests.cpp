@@ -1,5 +1,6 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
@@ -297,7 +298,8 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
 
     for (auto* strip : { &ui::MainViewProbe { w.view() }.inputStrip(), &ui::MainViewProbe { w.view() }.outputStrip() })
     {
-        SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
+        const char* side = strip == &ui::MainViewProbe { w.view() }.inputStrip() ? "input" : "output";
+        SCOPED_TRACE (side);
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
         // hover is tried again until both show.
         bool together = false;
@@ -307,7 +309,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
             ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
             pumpFor (400);
-            pointTo (strip->gainKnob.getScreenBounds().getCentre());
+            pointTo (ui::LevelStripProbe { *strip }.gainKnob().getScreenBounds().getCentre());
             ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
             together = ! bubblesShowing (w.editor).empty();
         }
@@ -321,7 +323,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
         const auto shown = picture.getClippedImage (area);
         const auto own = tip->createComponentSnapshot (tip->getLocalBounds());
         EXPECT_GT (testing_support::shareAlike (shown, own, 12), 0.9);
-        testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + (strip->kind == ui::LevelStrip::input ? "input" : "output") + ".png");
+        testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + side + ".png");
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/XErrors.h"
@@ -181,9 +182,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_FALSE (ui::MainViewProbe { view }.blockPanel().cards.empty());
+    ASSERT_FALSE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards().empty());
     ui::BlockPanel::Card* card = nullptr;
-    for (auto& c : ui::MainViewProbe { view }.blockPanel().cards)
+    for (auto& c : ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards())
         if (c->knob != nullptr && c->visible && c->param >= 0)
         {
             card = c.get();
