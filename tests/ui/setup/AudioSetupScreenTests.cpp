@@ -1,5 +1,6 @@
 #include "rig/services/AppSettings.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
@@ -332,22 +333,22 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    const auto cpu = s.app.processor.parts().road.sessionLink();
-    cpu.outputCut = true;
-    cpu.inputMute = true;
-    cpu.letRingArmed = true;
+    tv::AudioRoadProbe cpu { s.app.processor.parts().road };
+    cpu.outputCut() = true;
+    cpu.inputMute() = true;
+    cpu.letRingArmed() = true;
     s.probe().badge().onClick();
-    EXPECT_FALSE (cpu.outputCut);
-    EXPECT_FALSE (cpu.inputMute);
-    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_FALSE (cpu.outputCut());
+    EXPECT_FALSE (cpu.inputMute());
+    EXPECT_FALSE (cpu.letRingArmed());
     EXPECT_FALSE (s.probe().muteBadge().isCut());
 
-    cpu.inputMute = true;
-    cpu.letRingArmed = true;
+    cpu.inputMute() = true;
+    cpu.letRingArmed() = true;
     s.probe().badge().onClick();
-    EXPECT_TRUE (cpu.outputCut);
-    EXPECT_TRUE (cpu.inputMute); // cutting leaves the input alone
-    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_TRUE (cpu.outputCut());
+    EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
+    EXPECT_FALSE (cpu.letRingArmed());
     EXPECT_TRUE (s.probe().muteBadge().isCut());
 
     // It says the output is muted only while it is.
@@ -468,15 +469,15 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     int notifications = 0;
     app.session.setOnChange ([&] { ++notifications; });
-    const auto flags = app.processor.parts().road.sessionLink();
-    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
+    tv::AudioRoadProbe flags { app.processor.parts().road };
+    for (auto* flag : { &flags.temporaryMute(), &flags.letRingArmed(), &flags.inputMute(), &flags.outputCut() })
         flag->store (true);
     rig::AudioSessionProbe { app.session }.setLost (true);
 
     ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.session.isLost());
-    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
+    for (auto* flag : { &flags.temporaryMute(), &flags.letRingArmed(), &flags.inputMute(), &flags.outputCut() })
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
