@@ -8,10 +8,9 @@
 namespace tv
 {
 PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready)
-    : onReady (std::move (ready)), startedMs (juce::Time::getMillisecondCounterHiRes())
+    : stagedRig (playing.threadStarter()), onReady (std::move (ready)), startedMs (juce::Time::getMillisecondCounterHiRes())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
-    stagedRig.startThread = playing.startThread;
     stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
     rig::readPreset (stagedRig, preset);
     if (! isReady())

@@ -21,7 +21,7 @@ public:
     static constexpr int deadlineMs = 2000;
 
     /** Reads `preset` at the playing rig's rate and buffer size and starts its loads as the playing rig would
-        (its `startThread`); `onReady` is called once, later, when the loads end or the deadline passes. */
+        (its `threadStarter`); `onReady` is called once, later, when the loads end or the deadline passes. */
     PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> onReady);
     ~PresetPreload() override;
 
