@@ -28,8 +28,8 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
       blockPanel ({ parts.rig, parts.footswitches, parts.blockPresets, parts.status, parts.settings }),
       inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),
       outputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::output, host.audioSession),
-      header (parts, host.audioSession),
-      presetActions (parts, host),
+      header (HeaderParts (parts), host.audioSession),
+      presetActions (parts.presets, parts.rig, host),
       tunerOverlay (parts.tuner, parts.settings, parts.changes),
       midiOverlay (parts.midiControl),
       gigView (parts)
@@ -47,7 +47,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
                              parts.midiControl.startMidiLearn (rig::footswitchAction, row);
                              showMidiScreen();
                          } });
-    blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
+    blockPanel.setChooseFile ([this] (int uid) { loadFileInto (uid); });
     header.setCallbacks ({ [this] (juce::Rectangle<int> screenArea) { presetActions.showPresetMenu (screenArea); },
                            [this] { presetActions.save(); },
                            [this] { showMidiScreen(); },

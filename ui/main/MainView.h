@@ -45,7 +45,8 @@ public:
     };
 
     /** The view of the processor's parts (`BrevoxProcessor::parts`), with the audio status and the audio menus of
-        what the host lends. Each child is handed the part it shows; the processor itself goes no further. */
+        what the host lends. Each child is handed only the parts it shows or steers (its own parts, as `HeaderParts`,
+        `PanelParts` and `GigViewParts`, or the parts themselves); the processor itself goes no further. */
     explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 
