@@ -98,13 +98,15 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
         parts.status.changed();
     };
 
-    rename.areaOf = [this] (int target) {
+    GigViewRenaming::Callbacks renaming;
+    renaming.areaOf = [this] (int target) {
         return target == presetRename ? presetRows.rowArea (GigViewPresetList::currentPreset) : cardDeck.bounds (target);
     };
-    rename.onChange = [this] {
+    renaming.onChange = [this] {
         refreshButtons();
         repaint();
     };
+    rename.setCallbacks (std::move (renaming));
     band.openPicker = [this] (int slot) { picker.open (slot); };
 
     for (auto& button : modeButtons)
@@ -112,8 +114,8 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameButton, &editorButton, &tapButton, &bankDownButton,
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &rename.renameEditor, &rename.originalNameButton, &rename.saveNameButton,
-                                                                           &picker, &fsEditor, &fsAdd })
+    rename.addFieldTo (*this);
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
     fsEditor.setOnAddFunction ([this] (int fs) { fsAdd.open (fs, -1, {}); });
     fsAdd.setOnAdded ([this] {
@@ -364,7 +366,7 @@ juce::String GigViewOverlay::wholeViewKey() const
 
 GigViewCards::Editing GigViewOverlay::cardEditing() const
 {
-    return { editMode, rename.target(), rename.renameEditor.getBottom() };
+    return { editMode, rename.target(), rename.fieldBottom() };
 }
 
 void GigViewOverlay::repaintWhatChanged()

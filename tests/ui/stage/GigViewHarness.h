@@ -2,6 +2,7 @@
 
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
+#include "tests/ui/stage/GigViewRenamingProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 
@@ -145,6 +146,8 @@ struct GigViewTest : UserFolderTest
 
     /** What the tests click and read of the view. */
     ui::GigViewOverlayProbe stage() const { return { *view }; }
+    /** The rename field and its buttons. */
+    ui::GigViewRenamingProbe renamingField() const { return { stage().renaming() }; }
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {

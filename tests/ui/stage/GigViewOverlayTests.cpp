@@ -73,7 +73,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
     stage().renaming().begin (1);
-    stage().renaming().renameEditor.setText ("Verso");
+    renamingField().renameEditor().setText ("Verso");
     clickCard (3);
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (1), "Verso");
@@ -81,7 +81,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     EXPECT_LT (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
     stage().renaming().begin (2);
-    stage().renaming().renameEditor.setText ("Refrao");
+    renamingField().renameEditor().setText ("Refrao");
     clickCard (2);
     EXPECT_EQ (stage().renaming().target(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
@@ -226,7 +226,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
     EXPECT_EQ (children.getLast(), &stage().fsAdd());
-    EXPECT_GT (children.indexOf (&stage().fsEditor()), children.indexOf (&stage().renaming().renameEditor));
+    EXPECT_GT (children.indexOf (&stage().fsEditor()), children.indexOf (&renamingField().renameEditor()));
 
     // A request with no footswitch is taken and forgotten.
     stage().fsAdd().setVisible (false);

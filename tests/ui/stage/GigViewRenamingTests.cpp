@@ -33,8 +33,8 @@ juce::MemoryBlock withName (const juce::MemoryBlock& bytes, const juce::String& 
 /** Types into the rename field as a player would: through its input filter. */
 void type (GigViewOverlay& view, const juce::String& text)
 {
-    ui::GigViewOverlayProbe { view }.renaming().renameEditor.selectAll();
-    ui::GigViewOverlayProbe { view }.renaming().renameEditor.insertTextAtCaret (text);
+    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().selectAll();
+    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().insertTextAtCaret (text);
 }
 
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
@@ -42,26 +42,26 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     setMode (tv::Footswitches::preset);
     stage().renameButton().onClick();
     ASSERT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
-    EXPECT_EQ (stage().renaming().renameEditor.getText(), ui::trAuto ("Novo preset"));
-    EXPECT_FALSE (stage().renaming().originalNameButton.isVisible());
+    EXPECT_EQ (renamingField().renameEditor().getText(), ui::trAuto ("Novo preset"));
+    EXPECT_FALSE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("a", 150));
-    EXPECT_EQ (stage().renaming().renameEditor.getText().length(), 128);
+    EXPECT_EQ (renamingField().renameEditor().getText().length(), 128);
     type (*view, "  Solo limpo  ");
-    stage().renaming().saveNameButton.onClick();
+    renamingField().saveNameButton().onClick();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
-    EXPECT_FALSE (stage().renaming().renameEditor.isVisible());
+    EXPECT_FALSE (renamingField().renameEditor().isVisible());
 
     stage().renameButton().onClick();
     type (*view, "   ");
-    stage().renaming().renameEditor.onReturnKey();
+    renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
     stage().renaming().begin (3);
-    EXPECT_TRUE (stage().renaming().originalNameButton.isVisible());
+    EXPECT_TRUE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("b", 50));
-    EXPECT_EQ (stage().renaming().renameEditor.getText().length(), 32);
+    EXPECT_EQ (renamingField().renameEditor().getText().length(), 32);
     type (*view, " Ponte ");
     stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.customSceneName (3), "Ponte");
@@ -75,8 +75,8 @@ TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
     ASSERT_EQ (longest.length(), 128);
     p.parts().rig.setName (longest);
     stage().renameButton().onClick();
-    EXPECT_EQ (stage().renaming().renameEditor.getText(), longest);
-    stage().renaming().renameEditor.onReturnKey();
+    EXPECT_EQ (renamingField().renameEditor().getText(), longest);
+    renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), longest);
 }
 
@@ -103,7 +103,7 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     p.parts().rig.setSceneName (2, "Refrao");
     stage().renaming().begin (2);
     type (*view, "Outro");
-    stage().renaming().originalNameButton.onClick();
+    renamingField().originalNameButton().onClick();
     EXPECT_EQ (p.parts().rig.customSceneName (2), "");
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
 
@@ -119,7 +119,7 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "Eco");
     stage().renaming().begin (0);
-    EXPECT_EQ (stage().renaming().renameEditor.getText(), "Eco");
+    EXPECT_EQ (renamingField().renameEditor().getText(), "Eco");
     type (*view, ui::trAuto (p.parts().footswitches.footswitchBlockName (0)));
     stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "");
@@ -136,8 +136,8 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
         stage().renaming().begin (4);
         const auto card = stage().cards().bounds (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
-        const auto save = stage().renaming().saveNameButton.getBounds(), original = stage().renaming().originalNameButton.getBounds();
-        const auto editor = stage().renaming().renameEditor.getBounds();
+        const auto save = renamingField().saveNameButton().getBounds(), original = renamingField().originalNameButton().getBounds();
+        const auto editor = renamingField().renameEditor().getBounds();
         EXPECT_EQ (editor.getX(), card.getX() + 16);
         EXPECT_EQ (editor.getWidth(), card.getWidth() - 32);
         EXPECT_GE (editor.getY(), card.getY() + 52) << "the card's heading stays free";
@@ -172,7 +172,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     setMode (tv::Footswitches::preset);
     stage().renameButton().onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
-    stage().renaming().saveNameButton.onClick();
+    renamingField().saveNameButton().onClick();
 
     const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
     EXPECT_EQ (p.parts().rig.getName(), name);
@@ -253,7 +253,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         type (*view, "Outro nome");
         {
             const testing_support::FileSizeLimit limit (c.sizeLimit);
-            stage().renaming().saveNameButton.onClick();
+            renamingField().saveNameButton().onClick();
         }
         EXPECT_EQ (bytesOf (file), before);
         EXPECT_EQ (p.parts().rig.getName(), rigName);

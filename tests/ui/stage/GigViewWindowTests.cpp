@@ -81,10 +81,10 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     stage().renameButton().onClick();
     clickAt (stage().cards().bounds (2).getCentre());
     ASSERT_EQ (stage().renaming().target(), 2);
-    EXPECT_TRUE (stage().renaming().renameEditor.hasKeyboardFocus (false));
-    stage().renaming().renameEditor.insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
+    EXPECT_TRUE (renamingField().renameEditor().hasKeyboardFocus (false));
+    renamingField().renameEditor().insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
     shoot ("scene-rename");
-    stage().renaming().renameEditor.onEscapeKey();
+    renamingField().renameEditor().onEscapeKey();
     stage().renameButton().onClick();
 
     setMode (tv::Footswitches::preset);
