@@ -75,9 +75,6 @@ public:
     /** The 20 Hz tick: follows a new preset, the header keys' states and the overlay flags, and repaints the
         header's parts and the grid where what they show changed; while covered, only the flags. */
     void refresh();
-    /** The count of presets applied that the view has followed (the library's count once it caught up). */
-    int presetChangesFollowed() const { return lastPresetCounter; }
-
 private:
     friend struct MainViewProbe; // the tests drive and read the children through it
 

@@ -69,12 +69,9 @@ public:
     /** The open chooser's answer: an existing file is loaded, anything else ignored. */
     void presetChosen (const juce::File& file);
 
-    /** The name dialog while it is up; null otherwise. */
-    juce::AlertWindow* getSaveDialog() const { return saveDialog.get(); }
-    /** The open chooser once launched; null before. */
-    juce::FileChooser* getChooser() const { return chooser.get(); }
-
 private:
+    friend struct PresetActionsProbe; // the tests answer the name dialog and look for the chooser through it
+
     void askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
                           const juce::File& file);
 

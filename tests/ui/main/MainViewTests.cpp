@@ -552,7 +552,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 
     // A preset arrives: the selection starts again from the default block.
     ui::MainViewProbe { view }.presetActions().newPreset();
-    ASSERT_TRUE (pumpUntil ([&] { return view.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
     EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
     EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());

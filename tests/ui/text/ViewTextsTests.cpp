@@ -2,6 +2,7 @@
 // translation table: no Portuguese the table translates may be left in them.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -139,12 +140,12 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         // The save-as dialog offers the new rig's name as the header shows it.
         ASSERT_EQ (app.processor.parts().rig.getName(), "Novo preset");
         ui::MainViewProbe { *main }.presetActions().savePresetAs();
-        ASSERT_NE (ui::MainViewProbe { *main }.presetActions().getSaveDialog(), nullptr);
+        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), nullptr);
         juce::StringArray saveAs;
-        collectTexts (*ui::MainViewProbe { *main }.presetActions().getSaveDialog(), saveAs);
+        collectTexts (*ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), saveAs);
         expectNoPortuguese (saveAs, language, "save-as dialog");
         EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
-        ui::MainViewProbe { *main }.presetActions().getSaveDialog()->exitModalState (0);
+        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog()->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));
