@@ -11,6 +11,7 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui
 {
@@ -46,7 +47,8 @@ juce::String relativeFolder (const juce::File& file, const juce::File& folder)
 }
 } // namespace
 
-Browser::Browser (juce::PropertiesFile& settingsFile) : settings (settingsFile)
+Browser::Browser (juce::PropertiesFile& settingsFile, PickCallback pickCallback)
+    : settings (settingsFile), onPick (std::move (pickCallback))
 {
     for (int c = 0; c < 12; ++c)
         categories.push_back ((rig::Category) c);

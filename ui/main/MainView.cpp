@@ -23,7 +23,7 @@ constexpr int headerHeight = 66;
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : parts (p.parts()),
       host (std::move (h)),
-      browser (parts.settings),
+      browser (parts.settings, [this] (const Browser::Item& item) { pick (item); }),
       grid (parts.rig),
       blockPanel ({ parts.rig, parts.footswitches, parts.blockPresets, parts.status, parts.settings }),
       inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),
@@ -37,7 +37,6 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip, &header })
         addAndMakeVisible (child);
 
-    browser.onPick = [this] (const Browser::Item& item) { pick (item); };
     grid.setCallbacks ({ [this] (rig::Cell cell) { onCellSelected (cell); },
                          [this] (int path) { blockPanel.showMerge (path); },
                          [this] (int path) { blockPanel.showSplit (path); },

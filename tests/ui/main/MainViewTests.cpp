@@ -9,7 +9,9 @@
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
@@ -406,7 +408,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     View view (processor);
     processor.parts().rig.addBlock ({ 1, 0, 5 }, "dly_digital");
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
+    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
@@ -438,8 +440,8 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
         SCOPED_TRACE (c.name);
         const auto before = processor.parts().presets.getCurrentPresetFile();
         ui::MainViewProbe { view }.presetActions().savePresetAs();
-        ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
-        ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (c.typed);
+        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (c.typed);
         ui::MainViewProbe { view }.presetActions().saveDialogFinished (1);
         if (c.saved.isEmpty())
         {
@@ -481,7 +483,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
     ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
@@ -489,7 +491,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
 
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
     EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
@@ -498,7 +500,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
@@ -506,7 +508,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
     ui::MainViewProbe { view }.grid().select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -516,23 +518,23 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     View view (processor);
     auto& browser = ui::MainViewProbe { view }.browser();
 
-    browser.searchBox().setText ("hall", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
     browser.rebuild();
     view.onCellSelected ({ 0, 0, 0 }); // the capture: the category the browser already lists
-    EXPECT_EQ (browser.searchBox().getText(), "hall");
+    EXPECT_EQ (ui::BrowserProbe { browser }.searchBox().getText(), "hall");
 
     view.onCellSelected ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (browser.searchBox().getText().isEmpty());
-    EXPECT_EQ (browser.currentMarks().typeId, "rev_hall");
+    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
+    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeId, "rev_hall");
 
-    const auto rows = browser.rows().size();
+    const auto rows = ui::BrowserProbe { browser }.rows().size();
     view.onCellSelected ({ 1, 1, 6 }); // an empty cell
-    EXPECT_TRUE (browser.currentMarks().typeId.isEmpty());
-    EXPECT_TRUE (browser.currentMarks().file.isEmpty());
-    EXPECT_EQ (browser.currentMarks().typeValue, -1);
+    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().file.isEmpty());
+    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_EQ (browser.rows().size(), rows);
+    EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
     EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
     EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), -1);
 }
@@ -548,7 +550,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (ui::MainViewProbe { view }.browser().currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     ui::MainViewProbe { view }.presetActions().newPreset();
