@@ -46,9 +46,9 @@ bool onPedal (const rig::Rig& r, int pedal, int uid, const juce::String& paramId
 
 //======================================================================================================
 BlockPanelMenus::BlockPanelMenus (const ShownBlock& shownBlock, PanelHooks panelHooks, const PanelParts& parts)
-    : shown (shownBlock), hooks (std::move (panelHooks)), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets)
+    : shown (shownBlock), hooks (std::move (panelHooks)), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets),
+      showFolder (revealFolder)
 {
-    showFolder = [] (const juce::File& folder) { revealFolder (folder); };
 }
 
 BlockPanelMenus::~BlockPanelMenus()

@@ -2,6 +2,7 @@
 
 #include "rig/model/PresetWriter.h"
 #include "tests/app/UserFolderFixture.h"
+#include "tests/ui/panel/BlockPanelMenusProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,6 +47,7 @@ struct BlockPanelTest : UserFolderTest
 
     /** What the tests click and read of the panel. */
     ui::BlockPanelProbe probe() { return { panel }; }
+    ui::BlockPanelMenusProbe menusProbe() { return { probe().menus() }; }
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

@@ -150,7 +150,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     const int uid = block.uid;
     open (block);
     juce::File shown;
-    probe().menus().showFolder = [&] (const juce::File& folder) { shown = folder; };
+    menusProbe().revealFoldersWith ([&] (const juce::File& folder) { shown = folder; });
     probe().menus().handleBlockMenuResult (5, target);
     EXPECT_EQ (shown, tv::BlockPresets::blockPresetFolder ("dly_digital"));
     EXPECT_TRUE (shown.isDirectory());

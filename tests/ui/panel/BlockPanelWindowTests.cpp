@@ -189,12 +189,12 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     panel.showBlock (uid);
     probe().menus().handleExpressionMenuResult (1, { panel.shownReference(), uid, "mix", mix });
     probe().menus().editExpressionRange (0, mix);
-    ASSERT_NE (probe().menus().rangeEditor(), nullptr);
-    auto* editor = dynamic_cast<ui::RangeEditor*> (probe().menus().rangeEditor()->getChildComponent (0));
+    ASSERT_NE (menusProbe().rangeEditor(), nullptr);
+    auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
     EXPECT_DOUBLE_EQ (editor->heelSlider.getValue(), 0.0);
     EXPECT_DOUBLE_EQ (editor->toeSlider.getValue(), 100.0);
-    keepPicture (*probe().menus().rangeEditor(), "block-panel-range-editor.png");
+    keepPicture (*menusProbe().rangeEditor(), "block-panel-range-editor.png");
 
     // The toe may go below the heel: the pedal then works the other way round.
     editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
@@ -205,7 +205,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
     p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().menus().rangeEditor() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().rangeEditor() == nullptr; }, 2000));
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
 
@@ -220,17 +220,17 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
 
     // Left as it is, the name is the default one.
     probe().menus().handleBlockMenuResult (1, target);
-    ASSERT_NE (probe().menus().saveDialog(), nullptr);
-    auto* dialog = probe().menus().saveDialog();
+    ASSERT_NE (menusProbe().saveDialog(), nullptr);
+    auto* dialog = menusProbe().saveDialog();
     keepPicture (*dialog, "block-panel-save-dialog.png");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), ui::tr ("Meu ajuste"));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().menus().saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile (ui::tr ("Meu ajuste") + ".json").existsAsFile());
 
     probe().menus().handleBlockMenuResult (1, target);
-    dialog = probe().menus().saveDialog();
+    dialog = menusProbe().saveDialog();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::grabWindow (*dialog).isValid(); }, 5000));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     pumpFor (100);
@@ -240,15 +240,15 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     pumpFor (100);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Clean Amb");
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().menus().saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
     EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
     probe().menus().handleBlockMenuResult (1, target);
-    ASSERT_NE (probe().menus().saveDialog(), nullptr);
+    ASSERT_NE (menusProbe().saveDialog(), nullptr);
     p.parts().presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().menus().saveDialog() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
 }
