@@ -4,6 +4,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/ConfirmRowProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
@@ -290,8 +291,8 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
         EXPECT_EQ (t.button.getToggleState(), t.on);
         EXPECT_EQ (t.button.isEnabled(), t.enabled);
     }
-    EXPECT_TRUE (s.probe().lineRow().isConfirmed());
-    EXPECT_FALSE (s.probe().directMonitorRow().isConfirmed());
+    EXPECT_TRUE (ui::ConfirmRowProbe { s.probe().lineRow() }.isConfirmed());
+    EXPECT_FALSE (ui::ConfirmRowProbe { s.probe().directMonitorRow() }.isConfirmed());
     EXPECT_EQ (p.test().getButtonText(), ui::tr ("Tocando..."));
     EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
 
@@ -506,14 +507,14 @@ TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
     };
     release ({ 600.0f, 20.0f });
     release ({ 100.0f, -3.0f });
-    EXPECT_FALSE (row.isConfirmed());
+    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed());
     EXPECT_FALSE (s.app.session.getConfirmed ("line"));
 
     release ({ 100.0f, 20.0f });
-    EXPECT_TRUE (row.isConfirmed());
+    EXPECT_TRUE (ui::ConfirmRowProbe { row }.isConfirmed());
     EXPECT_TRUE (s.app.session.getConfirmed ("line"));
     s.app.session.setConfirmed ("line", false);
-    EXPECT_FALSE (row.isConfirmed()); // the session's change refreshed it
+    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed()); // the session's change refreshed it
 }
 
 TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
@@ -705,7 +706,7 @@ TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
     EXPECT_EQ (p.rate (0).getButtonText(), "44.1k");
     EXPECT_EQ (p.search().getButtonText(), ui::tr ("Procurar de novo"));
     EXPECT_NE (p.search().getButtonText(), "Procurar de novo");
-    EXPECT_EQ (p.lineRow().getTitle(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
+    EXPECT_EQ (ui::ConfirmRowProbe { p.lineRow() }.title(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
     EXPECT_TRUE (p.language (1).getToggleState());
     EXPECT_FALSE (p.language (0).getToggleState());
     EXPECT_EQ (p.language (0).getButtonText(), juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));
