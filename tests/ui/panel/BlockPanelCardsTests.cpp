@@ -53,10 +53,10 @@ TEST_F (Cards, SwitchAndListWriteThroughTheCards)
     const int calib = block.type->paramIndex ("calib");
     panel.showBlock (block.uid);
     auto& toggle = *probe().cards()[(size_t) calib]->toggle;
-    const bool was = toggle.on;
+    const bool was = toggle.isOn();
     toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_NE (toggle.on, was); // any button flips it
-    EXPECT_FLOAT_EQ (block.value (calib), toggle.on ? 1.0f : 0.0f);
+    EXPECT_NE (toggle.isOn(), was); // any button flips it
+    EXPECT_FLOAT_EQ (block.value (calib), toggle.isOn() ? 1.0f : 0.0f);
 }
 
 TEST_F (Cards, CaptureKindIsRememberedPerFile)
@@ -111,10 +111,10 @@ TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
 
 TEST_F (Cards, SwitchPaintsItsThumbAndLamp)
 {
-    ui::BlockPanelCards::Switch toggle;
+    ui::BlockPanelCards::Switch toggle { false, {} };
     toggle.setSize (90, 58);
     const auto paint = [&] (bool on) {
-        toggle.on = on;
+        toggle.setOn (on);
         return testing_support::Painting (90, 58, [&] (juce::Graphics& g) { toggle.paintEntireComponent (g, false); });
     };
     const auto on = paint (true), off = paint (false);

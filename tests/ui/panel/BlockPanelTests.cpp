@@ -74,7 +74,7 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
     block.setLiveValue (calib, 0.5f);
     panel.showBlock (block.uid);
     ASSERT_NE (probe().cards()[(size_t) calib]->toggle, nullptr);
-    EXPECT_FALSE (probe().cards()[(size_t) calib]->toggle->on);
+    EXPECT_FALSE (probe().cards()[(size_t) calib]->toggle->isOn());
     EXPECT_TRUE (probe().fileButton().isVisible());
     EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
 
