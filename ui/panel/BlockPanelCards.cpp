@@ -255,8 +255,7 @@ void BlockPanelCards::attachParamMenu (Card& card, juce::Component& control, int
 
     if (card.longPress != nullptr)
         control.removeMouseListener (card.longPress.get());
-    card.longPress = std::make_unique<LongPress>();
-    card.longPress->onLongPress = [this, param] (juce::Point<float>) { links.openParamMenu (param); };
+    card.longPress = std::make_unique<LongPress> ([this, param] (juce::Point<float>) { links.openParamMenu (param); });
     control.addMouseListener (card.longPress.get(), true);
 }
 
