@@ -70,6 +70,8 @@ private:
 
     /** The block of list row `row` while it is the block listed there (same type as when listed). */
     rig::Block* listedBlock (int row) const;
+    void paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const;
+    void paintParamRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const;
     void recolourChoices();
     void close();
     bool isCurrent() const;
@@ -83,7 +85,6 @@ private:
     int blockIndex = -1;
     int paramIndex = -1;
     float offValue = 0.0f, onValue = 1.0f;
-    PickList blockList, paramList;
     juce::OwnedArray<juce::TextButton> offChoiceButtons, onChoiceButtons;
     juce::Slider offSlider, onSlider;
     juce::TextButton cancelButton, addButton, closeButton;
@@ -92,6 +93,8 @@ private:
     juce::Viewport offChoices, onChoices;
     std::vector<const rig::BlockType*> blockTypes; // the listed blocks' types, by row
     int openedPresetCount = 0;
+    // Last: the lists count their rows as they are built, from the members above.
+    PickList blockList, paramList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FsAddDialog)
 };
