@@ -1,7 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
-#include "ui/widgets/RangeEditor.h"
+#include "tests/ui/widgets/RangeEditorProbe.h"
 #include "ui/widgets/RevealFolder.h"
 #include "ui/text/Translation.h"
 
@@ -274,15 +274,16 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
 
 TEST (RangeEditor, LaysOutTwoRows)
 {
-    ui::RangeEditor editor;
+    ui::RangeEditor editor { 0.0f, 1.0f, {} };
+    const ui::RangeEditorProbe probe { editor };
     EXPECT_EQ (editor.getWidth(), 320);
     EXPECT_EQ (editor.getHeight(), 84);
-    EXPECT_EQ (editor.heelLabel.getBounds(), juce::Rectangle<int> (8, 8, 80, 32));
-    EXPECT_EQ (editor.heelSlider.getBounds(), juce::Rectangle<int> (88, 8, 224, 32));
-    EXPECT_EQ (editor.toeLabel.getBounds(), juce::Rectangle<int> (8, 44, 80, 32));
-    EXPECT_EQ (editor.toeSlider.getBounds(), juce::Rectangle<int> (88, 44, 224, 32));
-    EXPECT_EQ (editor.heelSlider.getMaximum(), 100.0);
-    EXPECT_EQ (editor.heelSlider.getInterval(), 1.0);
-    EXPECT_EQ (editor.toeSlider.getTextFromValue (40.0), "40 %");
+    EXPECT_EQ (probe.heelLabel().getBounds(), juce::Rectangle<int> (8, 8, 80, 32));
+    EXPECT_EQ (probe.heelSlider().getBounds(), juce::Rectangle<int> (88, 8, 224, 32));
+    EXPECT_EQ (probe.toeLabel().getBounds(), juce::Rectangle<int> (8, 44, 80, 32));
+    EXPECT_EQ (probe.toeSlider().getBounds(), juce::Rectangle<int> (88, 44, 224, 32));
+    EXPECT_EQ (probe.heelSlider().getMaximum(), 100.0);
+    EXPECT_EQ (probe.heelSlider().getInterval(), 1.0);
+    EXPECT_EQ (probe.toeSlider().getTextFromValue (40.0), "40 %");
 }
 } // namespace

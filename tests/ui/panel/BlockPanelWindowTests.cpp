@@ -2,7 +2,7 @@
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
-#include "ui/widgets/RangeEditor.h"
+#include "tests/ui/widgets/RangeEditorProbe.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/Translation.h"
 
@@ -192,13 +192,14 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     ASSERT_NE (menusProbe().rangeEditor(), nullptr);
     auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
-    EXPECT_DOUBLE_EQ (editor->heelSlider.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (editor->toeSlider.getValue(), 100.0);
+    const ui::RangeEditorProbe range { *editor };
+    EXPECT_DOUBLE_EQ (range.heelSlider().getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (range.toeSlider().getValue(), 100.0);
     keepPicture (*menusProbe().rangeEditor(), "block-panel-range-editor.png");
 
     // The toe may go below the heel: the pedal then works the other way round.
-    editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
-    editor->toeSlider.setValue (20.0, juce::sendNotificationSync);
+    range.heelSlider().setValue (80.0, juce::sendNotificationSync);
+    range.toeSlider().setValue (20.0, juce::sendNotificationSync);
     ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].min, 0.8f);
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].max, 0.2f);
