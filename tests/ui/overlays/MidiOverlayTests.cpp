@@ -20,7 +20,6 @@ namespace
 using rig::MidiBinding;
 using testing_support::colourBounds;
 using testing_support::Painting;
-using Row = ui::MidiOverlay::Row;
 
 const juce::Colour amber (0xffff9f1f), failureRed (0xffff453a), panelFill (0xff121317), rowFill (0xff17181d);
 constexpr int editorWidth = 1320, editorHeight = 870;
@@ -63,7 +62,7 @@ struct MidiOverlayTest : ::testing::Test
 
     ui::MidiOverlayProbe probe() const { return { *overlay }; }
 
-    Row& row (int number) const { return *probe().rows()[(size_t) number]; }
+    ui::MidiOverlayProbe::RowParts row (int number) const { return probe().row ((size_t) number); }
 
     /** A click as the button's own mouse handling delivers it, on the message loop. */
     static void click (juce::Button& button)
@@ -173,7 +172,7 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
     EXPECT_GE (title.getX(), 278);
     EXPECT_TRUE (juce::Rectangle<int> (278, 42, 200, 30).contains (title));
 
-    const Painting rowPainting (828, 40, [&] (juce::Graphics& g) { row (0).paint (g); });
+    const Painting rowPainting (828, 40, [&] (juce::Graphics& g) { probe().rows()[0]->paint (g); });
     EXPECT_EQ (rowPainting.image.getPixelAt (1, 20).getAlpha(), 0);
     EXPECT_EQ (rowPainting.image.getPixelAt (3, 20), rowFill);
     EXPECT_EQ (rowPainting.image.getPixelAt (414, 1), rowFill);
@@ -193,7 +192,7 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
     for (size_t i = 0; i < std::size (expected); ++i)
     {
         SCOPED_TRACE (i);
-        auto& r = row ((int) i);
+        const auto r = row ((int) i);
         EXPECT_EQ ((int) r.action, expected[i].first);
         EXPECT_EQ (r.index, expected[i].second);
         EXPECT_EQ (r.actionLabel.getText(), ui::midiActionText (MidiBinding { r.action, r.index }));
@@ -343,7 +342,7 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatchAndThe
         SCOPED_TRACE (c.name);
         setBindings ({ c.binding });
         overlay->refresh();
-        auto& r = row (c.row);
+        const auto r = row (c.row);
         const auto message = ui::trAuto (c.binding.describeMessage());
         EXPECT_EQ (r.messageLabel.getText(), c.note.isEmpty() ? message : message + "\n" + c.note);
         EXPECT_EQ (r.messageLabel.getTooltip(), c.note);
