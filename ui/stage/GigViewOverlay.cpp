@@ -14,7 +14,9 @@
 namespace ui
 {
 GigViewOverlay::GigViewOverlay (const GigViewParts& p)
-    : nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
+    : renameButton ("Renomear", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); }),
+      editorButton ("Editor", drawWindowIcon),
+      nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
       previousPresetButton ("previous preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, false); }),
       tunerButton ("tuner", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       picker (p.externalFx),
@@ -24,7 +26,7 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
       headerBand (p.footswitches, p.presets, p.tempo),
       cardDeck (p.footswitches, p.rig, p.controls),
       presetRows (p.presets, p.rig),
-      band (p.meters, p.externalFx),
+      band (p.meters, p.externalFx, [this] (int slot) { picker.open (slot); }),
       rename (p.footswitches, p.presets, p.rig)
 {
     // The backdrop covers every pixel: nothing under the view is painted while it is shown.
@@ -44,7 +46,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     }
 
     renameButton.setTooltip (tr ("Renomear blocos, cenas e o preset (o nome fica salvo no preset)"));
-    renameButton.icon = [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); };
     renameButton.onClick = [this] {
         if (parts.footswitches.getFootMode() == tv::Footswitches::preset)
         {
@@ -67,7 +68,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
 
     editorButton.setButtonText (tr ("Editor"));
     editorButton.setTooltip (tr ("Voltar para o editor"));
-    editorButton.icon = drawWindowIcon;
     editorButton.onClick = [this] {
         editMode = false;
         rename.cancel();
@@ -83,8 +83,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     nextPresetButton.setTooltip (tr ("Proximo preset"));
     previousPresetButton.setTooltip (tr ("Preset anterior"));
     tunerButton.setTooltip (tr ("Afinador"));
-    for (auto* button : { &nextPresetButton, &previousPresetButton, &tunerButton })
-        button->accent = colours::accent;
     nextPresetButton.onClick = [this] {
         rename.cancel();
         parts.presets.stepPreset (1);
@@ -107,7 +105,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
         repaint();
     };
     rename.setCallbacks (std::move (renaming));
-    band.openPicker = [this] (int slot) { picker.open (slot); };
 
     for (auto& button : modeButtons)
         addAndMakeVisible (button);

@@ -56,8 +56,8 @@ private:
     friend struct GigViewOverlayProbe; // the tests reach the header's keys, the pieces and the dialogs through it
 
     std::array<juce::TextButton, 3> modeButtons;
-    LabelButton renameButton { "Renomear" };
-    LabelButton editorButton { "Editor" };
+    LabelButton renameButton;
+    LabelButton editorButton;
     juce::TextButton tapButton { "TAP" };
     juce::TextButton bankDownButton { "<" };
     juce::TextButton bankUpButton { ">" };

@@ -3,6 +3,8 @@
 #include "ui/look/Colours.h"
 #include "ui/look/Skin.h"
 
+#include <utility>
+
 namespace ui
 {
 IconButton::IconButton (const juce::String& name, Painter iconPainter)

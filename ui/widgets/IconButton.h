@@ -23,12 +23,13 @@ public:
     ~IconButton() override;
 
     juce::Colour accent { colours::accent };
-    Painter painter;
 
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    const Painter painter;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };
 } // namespace ui

@@ -76,9 +76,10 @@ TEST_F (GigViewHeader, LabelButtonKeepsItsIconAndTextInsideItsFace)
     {
         using LabelButton::LabelButton;
         using LabelButton::paintButton;
-    } button ("Renomear todas as cenas de uma vez");
+    };
     juce::Rectangle<float> iconBox;
-    button.icon = [&] (juce::Graphics&, juce::Rectangle<float> box, juce::Colour) { iconBox = box; };
+    OpenLabelButton button ("Renomear todas as cenas de uma vez",
+                            [&] (juce::Graphics&, juce::Rectangle<float> box, juce::Colour) { iconBox = box; });
     button.setSize (100, 46);
     const auto paint = [&] (bool highlighted) {
         return Picture (100, 46, [&] (juce::Graphics& g) { button.paintButton (g, highlighted, false); });
