@@ -10,6 +10,7 @@
 #include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
@@ -579,7 +580,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
     ui::MainViewProbe { view }.midiOverlay().setVisible (false);
-    ui::MainViewProbe { view }.grid().getCallbacks().learnFootswitch (4);
+    ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.callbacks().learnFootswitch (4);
     EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 4));
 
