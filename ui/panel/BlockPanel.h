@@ -70,16 +70,8 @@ public:
     rig::Block* shownBlock() const { return shown.block(); }
     /** The uid of the block page shown; -1 on any other page. */
     int shownUid() const { return shown.uid(); }
-    /** The header's texts as the page shows them. */
-    const BlockPanelPages::Texts& headerTexts() const { return header; }
-    /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
-    std::weak_ptr<rig::Block> shownReference() const { return shown.reference(); }
-    /** Whether a page of the rig's own settings (input, output, split, merge) shows. */
-    bool showsRigPage() const { return regionMode; }
     /** The colour of the shown block's category, or the accent. */
     juce::Colour accentColour() const { return accent; }
-    /** The chips of the header: the block's footswitch and pedals. */
-    const juce::StringArray& chipTexts() const { return chips; }
     /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
     void updateChips();
     /** The text the footer shows now. */

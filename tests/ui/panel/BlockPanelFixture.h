@@ -3,6 +3,7 @@
 #include "rig/model/PresetWriter.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/panel/BlockPanelMenusProbe.h"
+#include "tests/ui/panel/BlockPanelPagesProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,7 @@ struct BlockPanelTest : UserFolderTest
     /** What the tests click and read of the panel. */
     ui::BlockPanelProbe probe() { return { panel }; }
     ui::BlockPanelMenusProbe menusProbe() { return { probe().menus() }; }
+    ui::BlockPanelPagesProbe pagesProbe() { return { probe().pages() }; }
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

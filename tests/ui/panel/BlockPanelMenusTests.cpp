@@ -170,7 +170,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
     EXPECT_EQ (panel.shownUid(), uid);
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Tape Delay"));
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Tape Delay"));
     EXPECT_NE (panel.shownBlock(), nullptr);
 
     // "Remover bloco" clears the panel at once.
@@ -228,7 +228,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
     panel.updateChips();
-    EXPECT_TRUE (panel.chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
+    EXPECT_TRUE (probe().chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
 
     // A ticked item removes from its own pedal only; the remove item from both.
     probe().menus().handleExpressionMenuResult (2, target);

@@ -35,14 +35,14 @@ TEST_F (Pages, InputPageEditsTheGate)
     panel.showBlock (delay().uid);
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
-    EXPECT_TRUE (panel.showsRigPage());
+    EXPECT_TRUE (probe().showsRigPage());
     EXPECT_EQ (probe().pages().regionPath(), -1);
-    EXPECT_EQ (panel.headerTexts().heading, "INPUT");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Entrada da guitarra"));
-    EXPECT_EQ (panel.headerTexts().description, "Noise Gate");
+    EXPECT_EQ (probe().headerTexts().heading, "INPUT");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Entrada da guitarra"));
+    EXPECT_EQ (probe().headerTexts().description, "Noise Gate");
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
     EXPECT_FALSE (probe().onButton().isVisible());
-    EXPECT_FALSE (probe().pages().startSelector().isVisible());
+    EXPECT_FALSE (pagesProbe().startSelector().isVisible());
     for (const auto& c : probe().cards())
         EXPECT_EQ (c->param, -1);
 
@@ -62,9 +62,9 @@ TEST_F (Pages, InputPageEditsTheGate)
 TEST_F (Pages, OutputPageEditsTheOutputStage)
 {
     panel.buildOutputCards();
-    EXPECT_EQ (panel.headerTexts().heading, "OUTPUT");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Saidas L e R"));
-    EXPECT_TRUE (panel.headerTexts().description.isEmpty());
+    EXPECT_EQ (probe().headerTexts().heading, "OUTPUT");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Saidas L e R"));
+    EXPECT_TRUE (probe().headerTexts().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
                                       "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
     auto& routeL = *probe().cards()[0]->choice;
@@ -98,13 +98,13 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
 {
     p.parts().rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
     panel.showSplit (0);
-    EXPECT_EQ (panel.headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("O que vai para cada linha"));
+    EXPECT_EQ (probe().headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("O que vai para cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
-    EXPECT_TRUE (probe().pages().startSelector().isVisible());
-    EXPECT_EQ (probe().pages().startSelector().getSelectedId(), 3);
-    EXPECT_EQ (probe().pages().endSelector().getSelectedId(), 3);
-    EXPECT_FALSE (probe().pages().startSlot().isEmpty());
+    EXPECT_TRUE (pagesProbe().startSelector().isVisible());
+    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 3);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 3);
+    EXPECT_FALSE (pagesProbe().startSlot().isEmpty());
 
     struct Case
     {
@@ -132,25 +132,25 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     }
 
     // The selectors move the region and rebuild.
-    probe().pages().endSelector().setSelectedId (6, juce::sendNotificationSync);
+    pagesProbe().endSelector().setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (p.parts().rig.mergeSlot (0), 6);
     EXPECT_EQ (p.parts().rig.splitSlot (0), 2);
     int start = 0, end = 0;
     p.parts().rig.getParallelRegion (0, start, end);
     EXPECT_EQ (end, 6);
-    EXPECT_EQ (probe().pages().endSelector().getSelectedId(), 6);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 6);
 }
 
 TEST_F (Pages, MergePageWritesTheMixLive)
 {
     panel.showMerge (1); // path 1 has no parallel region: the selectors show nothing
-    EXPECT_EQ (panel.headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
+    EXPECT_EQ (probe().headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
-    EXPECT_EQ (probe().pages().startSelector().getSelectedId(), 0);
-    EXPECT_EQ (probe().pages().endSelector().getSelectedId(), 0);
-    EXPECT_TRUE (probe().pages().startSelector().getText().isEmpty());
-    EXPECT_TRUE (probe().pages().endSelector().getText().isEmpty());
+    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 0);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 0);
+    EXPECT_TRUE (pagesProbe().startSelector().getText().isEmpty());
+    EXPECT_TRUE (pagesProbe().endSelector().getText().isEmpty());
 
     auto& levelA = *probe().cards()[0]->knob;
     levelA.setValue (-100.0, juce::sendNotificationSync);

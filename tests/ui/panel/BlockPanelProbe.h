@@ -15,5 +15,13 @@ struct BlockPanelProbe
     BlockPanelCards& cards() { return panel.cards; }
     BlockPanelMenus& menus() { return panel.menus; }
     BlockPanelPages& pages() { return panel.pages; }
+    /** The header's texts as the page shows them. */
+    const BlockPanelPages::Texts& headerTexts() const { return panel.header; }
+    /** The chips of the header: the block's footswitch and pedals. */
+    const juce::StringArray& chipTexts() const { return panel.chips; }
+    /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
+    std::weak_ptr<rig::Block> shownReference() const { return panel.shown.reference(); }
+    /** Whether a page of the rig's own settings (input, output, split, merge) shows. */
+    bool showsRigPage() const { return panel.regionMode; }
 };
 } // namespace ui

@@ -59,8 +59,8 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     }
     EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 3);
 
-    EXPECT_EQ (panel.headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Digital Delay"));
+    EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
     EXPECT_EQ (panel.accentColour(), ui::categoryAccent ((int) rig::Category::delay));
     EXPECT_FALSE (probe().fileButton().isVisible());
     EXPECT_TRUE (probe().onButton().isVisible());
@@ -130,11 +130,11 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
     {
         SCOPED_TRACE (c.name);
         panel.showBlock (c.uid);
-        EXPECT_EQ (panel.headerTexts().subheading, c.expected);
+        EXPECT_EQ (probe().headerTexts().subheading, c.expected);
         for (int tick = 0; tick < 5; ++tick)
         {
             pumpFor (70); // the panel refreshes at 15 Hz
-            EXPECT_EQ (panel.headerTexts().subheading, c.expected) << "after tick " << tick;
+            EXPECT_EQ (probe().headerTexts().subheading, c.expected) << "after tick " << tick;
         }
     }
 }
@@ -143,11 +143,11 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
     panel.showBlock (nam.uid);
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr (nam.type->name));
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type->name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.headerTexts().subheading == "Plexi Crunch"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return probe().headerTexts().subheading == "Plexi Crunch"; }, 1000));
     EXPECT_TRUE (pumpUntil ([&] { return probe().onButton().getButtonText() == "BYPASS"; }, 1000));
     EXPECT_DOUBLE_EQ (probe().cards()[0]->knob->getValue(), 7.0);
 
@@ -167,7 +167,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     p.parts().rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
     panel.showBlock (block.uid);
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
-    EXPECT_EQ (panel.chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
+    EXPECT_EQ (probe().chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
 
     // The header draws one chip well per chip, centred in the header.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -178,7 +178,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     EXPECT_EQ (wells, 3);
 
     panel.buildInputCards();
-    EXPECT_TRUE (panel.chipTexts().isEmpty());
+    EXPECT_TRUE (probe().chipTexts().isEmpty());
     EXPECT_EQ (panel.shownUid(), -1);
 }
 

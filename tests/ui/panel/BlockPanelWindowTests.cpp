@@ -187,7 +187,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     const int uid = block.uid;
     const int mix = block.type->paramIndex ("mix");
     panel.showBlock (uid);
-    probe().menus().handleExpressionMenuResult (1, { panel.shownReference(), uid, "mix", mix });
+    probe().menus().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
     probe().menus().editExpressionRange (0, mix);
     ASSERT_NE (menusProbe().rangeEditor(), nullptr);
     auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));

@@ -3,6 +3,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -112,7 +113,8 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                   std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showSplit (0); }) })
         {
             show();
-            juce::StringArray panel { ui::MainViewProbe { *main }.blockPanel().headerTexts().heading, ui::MainViewProbe { *main }.blockPanel().headerTexts().subheading, ui::MainViewProbe { *main }.blockPanel().headerTexts().description };
+            const auto& header = ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.headerTexts();
+            juce::StringArray panel { header.heading, header.subheading, header.description };
             collectTexts (ui::MainViewProbe { *main }.blockPanel(), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
