@@ -1,5 +1,6 @@
 #include "HostPlayHead.h"
 #include "ProcessorHarness.h"
+#include "tests/app/footswitches/TempoProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/dsp/TunerProbe.h"
 
@@ -281,8 +282,8 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         h.run (0.0f);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
         EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
-        EXPECT_EQ (tempo.getHostPpq(), 8.0);
-        EXPECT_TRUE (tempo.isHostPlaying());
+        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), 8.0);
+        EXPECT_TRUE (tv::TempoProbe { tempo }.isHostPlaying());
     }
 }
 
