@@ -123,8 +123,6 @@ public:
     /** The input gate and output stage settings, which the audio thread reads live. */
     RigIoSettings& ioSettings() { return io; }
     const RigIoSettings& ioSettings() const { return io; }
-    /** The uid the next new block takes. */
-    int nextBlockUid() const { return nextUid; }
 
     //==================================================================================================
     // Name and scenes
@@ -289,7 +287,7 @@ public:
     std::function<void()> onLatencyChanged;
 
 private:
-    friend struct RigProbe; // the tests put a slow disk under a rig that a processor built
+    friend struct RigProbe; // the tests put a slow disk under a rig that a processor built and read its next uid
 
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
