@@ -64,18 +64,8 @@ public:
     /** Whether the empty-position hint shows (until the next page). */
     bool showsEmptySlotHint() const { return emptySlotSelected; }
 
-    /** The block `target` names while it is still in the rig under its uid; null otherwise. */
-    rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const { return shown.liveBlock (target, uid); }
-    /** The shown block while it is still the rig's block under `shownUid`; null otherwise. */
-    rig::Block* shownBlock() const { return shown.block(); }
-    /** The uid of the block page shown; -1 on any other page. */
-    int shownUid() const { return shown.uid(); }
-    /** The colour of the shown block's category, or the accent. */
-    juce::Colour accentColour() const { return accent; }
     /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
     void updateChips();
-    /** The text the footer shows now. */
-    juce::String footerText() const;
 
     /** What the file key asks for the shown block's uid: a file chooser. */
     void setChooseFile (std::function<void (int uid)> choose);
@@ -93,6 +83,10 @@ private:
     BlockPanelMenus menus;
     BlockPanelPages pages;
 
+    /** The shown block while it is still the rig's block under the shown uid; null otherwise. */
+    rig::Block* shownBlock() const { return shown.block(); }
+    /** The text the footer shows now. */
+    juce::String footerText() const;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** Shows a page of the rig's own settings with these texts, once the cards hold its cards. */

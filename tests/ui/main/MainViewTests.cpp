@@ -14,6 +14,7 @@
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -418,7 +419,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
@@ -495,7 +496,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
 
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
@@ -537,7 +538,7 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
     EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), -1);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
@@ -545,7 +546,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
@@ -557,7 +558,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     ui::MainViewProbe { view }.presetActions().newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
     EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
 }
 } // namespace
@@ -737,7 +738,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), shown.uid);
+    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid);
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {

@@ -169,15 +169,15 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     probe().menus().handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
-    EXPECT_EQ (panel.shownUid(), uid);
+    EXPECT_EQ (probe().shownUid(), uid);
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Tape Delay"));
-    EXPECT_NE (panel.shownBlock(), nullptr);
+    EXPECT_NE (probe().shownBlock(), nullptr);
 
     // "Remover bloco" clears the panel at once.
     open (*p.parts().rig.findBlock (uid));
     probe().menus().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
-    EXPECT_EQ (panel.shownUid(), -1);
+    EXPECT_EQ (probe().shownUid(), -1);
     EXPECT_TRUE (probe().cards().empty());
 }
 

@@ -61,7 +61,7 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
 
     EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
-    EXPECT_EQ (panel.accentColour(), ui::categoryAccent ((int) rig::Category::delay));
+    EXPECT_EQ (probe().accentColour(), ui::categoryAccent ((int) rig::Category::delay));
     EXPECT_FALSE (probe().fileButton().isVisible());
     EXPECT_TRUE (probe().onButton().isVisible());
     EXPECT_TRUE (probe().menuButton().isVisible());
@@ -90,20 +90,20 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show ("Preset carregado: Clean");
     panel.showBlock (capture().uid);
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
 
     const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
     p.parts().status.show (error);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
     panel.showSplit (0);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error)) << "a page in between is no other block";
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error)) << "a page in between is no other block";
     panel.showBlock (capture().uid);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
 
     panel.showBlock (delay().uid);
-    EXPECT_EQ (panel.footerText(), hint);
+    EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show ("Preset salvo: Clean");
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
@@ -154,8 +154,8 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid;
     p.parts().rig.removeBlock ({ 0, 0, 0 });
-    EXPECT_EQ (panel.shownUid(), uid);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
+    EXPECT_EQ (probe().shownUid(), uid);
+    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
     EXPECT_TRUE (probe().cards().empty());
 }
 
@@ -179,14 +179,14 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 
     panel.buildInputCards();
     EXPECT_TRUE (probe().chipTexts().isEmpty());
-    EXPECT_EQ (panel.shownUid(), -1);
+    EXPECT_EQ (probe().shownUid(), -1);
 }
 
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
-    EXPECT_EQ (panel.footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
     p.parts().status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 
     panel.showEmptySlotHint();
@@ -245,7 +245,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
-    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
     EXPECT_TRUE (probe().cards().empty());
 }
 
@@ -261,7 +261,7 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
     EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (failure));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (failure));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;

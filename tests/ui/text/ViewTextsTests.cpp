@@ -127,7 +127,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         {
             midi.handleMidi (message, 0.0);
             ui::MainViewProbe { *main }.midiOverlay().refresh();
-            juce::StringArray screen { ui::MainViewProbe { *main }.blockPanel().footerText() };
+            juce::StringArray screen { ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.footerText() };
             collectTexts (ui::MainViewProbe { *main }.midiOverlay(), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
