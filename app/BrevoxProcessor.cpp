@@ -1,6 +1,5 @@
 #include "app/BrevoxProcessor.h"
 
-#include "app/EditorFactory.h"
 #include "rig/bounded/BoundedText.h"
 #include "rig/services/AppSettings.h"
 #include "rig/services/DamagedFiles.h"
@@ -214,8 +213,8 @@ tv::ProcessorParts BrevoxProcessor::parts()
 
 juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
-    if (tv::editorFactory)
-        return tv::editorFactory (*this, editorHost);
+    if (editorFactory)
+        return editorFactory (*this, editorHost);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorFactory.h"
 #include "app/EditorHost.h"
 #include "app/footswitches/Footswitches.h"
 #include "app/footswitches/Tempo.h"
@@ -19,12 +20,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <map>
 #include <utility>
-#include <vector>
 
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
@@ -32,8 +28,8 @@
     tree; each device buffer goes down the audio road, and its 5 ms timer shows the two notes of the start (files
     set aside, an earlier data folder's background copy) on the status line, hands the queued MIDI to MIDI control,
     ticks the meters and frees the rig's played-out snapshot. The views and the application reach the parts
-    through `parts`. Atomic members are shared with the audio thread; the rest belong to the message thread or,
-    once prepared, to the audio thread.
+    through `parts`. Its members are those parts, the editor factory and what the application lends the editor
+    (message thread); each part says which thread may call it.
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
@@ -54,9 +50,11 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    /** A new editor from the application's editor factory, lent `editorHost`; JUCE's generic editor when no
-        factory is installed. Message thread. */
+    /** A new editor from the editor factory, lent `editorHost`; JUCE's generic editor without a factory.
+        Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
+    /** How the editors are built from now on: the application hands over the one it was given. Message thread. */
+    void setEditorFactory (tv::EditorFactory factory) { editorFactory = std::move (factory); }
     /** What the application lends the editors it asks for: set by the application object while its audio
         session lives, emptied before the session goes. Message thread. */
     void setEditorHost (tv::EditorHost host) { editorHost = std::move (host); }
@@ -102,6 +100,7 @@ private:
     tv::Tempo tempo { clock };
     tv::Footswitches footswitches { settings, rig, controls, presets, tempo, status };
     tv::MidiControl midiControl { settings, footswitches, presets, controls, rig, tuner, clock, status };
+    tv::EditorFactory editorFactory;
     tv::EditorHost editorHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)

@@ -1,13 +1,12 @@
 #include "app/TarvolenApp.h"
 
 #include "app/BrevoxProcessor.h"
-#include "app/EditorFactory.h"
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
 #include "platform/XdgFolders.h"
 #include "rig/services/AppSettings.h"
-#include "rig/services/JackDevices.h"
+#include "rig/services/JackDeviceType.h"
 
 #include <iostream>
 
@@ -17,14 +16,6 @@ namespace
 {
 const juce::Colour windowBackground (0xff0b0c0f);
 constexpr int quitRetryMs = 100;
-
-// The editor the window's constructor asks for before the session exists; replaced before anyone sees it.
-class StandInEditor : public juce::AudioProcessorEditor
-{
-public:
-    explicit StandInEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (1, 1); }
-    void paint (juce::Graphics&) override {}
-};
 
 // The window's whole client area: the processor's editor and nothing else (no input-muted bar).
 class EditorContent : public juce::Component
@@ -72,7 +63,7 @@ juce::Array<juce::Rectangle<int>> physicalUserAreas()
 }
 } // namespace
 
-TarvolenApp::TarvolenApp()
+TarvolenApp::TarvolenApp (EditorFactory factory) : makeEditor (std::move (factory))
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Tarvolen";
@@ -115,7 +106,7 @@ void TarvolenApp::initialise (const juce::String&)
     createMainWindow();
 
     auto* h = holder();
-    // The program's own JACK devices in the place of JUCE's (JackDevices.h), then the holder's saved setup again
+    // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
     // (which also reads the holder's input mute back, so it comes before the line below).
     h->deviceManager.closeAudioDevice();
     rig::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
@@ -126,25 +117,23 @@ void TarvolenApp::initialise (const juce::String&)
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
     const auto parts = processor->parts();
-    session = std::make_unique<rig::AudioSession> (h->deviceManager, parts.road.sessionLink(), parts.settings,
+    session = std::make_unique<rig::AudioSession> (h->deviceManager, parts.road, parts.settings,
                                                    [h] { h->saveAudioDeviceState(); });
     processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
+    processor->setEditorFactory (makeEditor);
 
     showEditor();
 }
 
 void TarvolenApp::createMainWindow()
 {
-    // The window builds the holder and asks for the editor in its constructor, before the session exists;
-    // the real editor, which builds its setup screen only when there is a session, comes in showEditor.
-    auto factory = std::exchange (editorFactory, [] (BrevoxProcessor& p, const EditorHost&) -> juce::AudioProcessorEditor* {
-        return new StandInEditor (p);
-    });
+    // The window builds the holder and asks for the editor in its constructor, before the session exists and
+    // before the processor has the factory: it gets JUCE's generic editor, which nobody sees. The real editor, which
+    // builds its setup screen only when there is a session, comes in showEditor.
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
                                                                  appProperties.getUserSettings(), false, juce::String(),
                                                                  nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
                                                                  true);
-    editorFactory = std::move (factory);
 }
 
 void TarvolenApp::showEditor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorFactory.h"
 #include "app/QuitSignals.h"
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
@@ -19,12 +20,13 @@ namespace tv
     The application object: JUCE's standalone holder runs the one processor inside the main window; the
     object owns the holder's settings store, the audio session and the window, starts them in order, lends
     the session and the holder's settings dialog to the processor's editor (`BrevoxProcessor::setEditorHost`),
-    and shuts down in reverse. Message thread.
+    hands the processor the editor factory it was given, and shuts down in reverse. Message thread.
 */
 class TarvolenApp : public juce::JUCEApplication
 {
 public:
-    TarvolenApp();
+    /** An application whose processor builds its editors with `makeEditor` (JUCE's generic editor without). */
+    explicit TarvolenApp (EditorFactory makeEditor = {});
     ~TarvolenApp() override;
 
     const juce::String getApplicationName() override { return "Tarvolen"; }
@@ -53,6 +55,7 @@ private:
     bool fitWindow (const WindowRequest& request, juce::BorderSize<int> frame);
     void openHolderSettings();
 
+    const EditorFactory makeEditor;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<platform::DisplayLoss> displayLoss;
     std::unique_ptr<WindowFitter> windowFitter;

@@ -35,9 +35,6 @@ public:
     /** The tempo of the last buffer, published by the audio thread. */
     double getCurrentBpm() const { return currentBpm.load(); }
     bool isHostTempoAvailable() const { return hostTempoAvailable.load(); }
-    /** The host's position in quarter notes, -1 when it reports none. */
-    double getHostPpq() const { return hostPpq.load(); }
-    bool isHostPlaying() const { return hostPlaying.load(); }
     /** Where the tempo in use stands, in beats: the host's position when it drives the beat, else counted in
         samples from the last tap, so a lamp pulses in phase with the player's taps. */
     double beatPosition() const;
@@ -47,11 +44,14 @@ public:
     double readTempo (juce::AudioPlayHead* playHead, bool standalone) noexcept;
 
 private:
+    friend struct TempoProbe;
+
     const SampleClock& clock;
     std::vector<double> tapTimes;
     std::atomic<std::int64_t> tapSample { 0 };
     std::atomic<double> manualBpm { 120.0 };
     std::atomic<double> currentBpm { 120.0 };
+    /** The host's position in quarter notes, -1 when it reports none. */
     std::atomic<double> hostPpq { -1.0 };
     std::atomic<bool> useHostTempo { true };
     std::atomic<bool> hostTempoAvailable { false };

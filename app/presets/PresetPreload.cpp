@@ -10,15 +10,17 @@ namespace tv
 {
 PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready,
                               std::function<void (const juce::String&)> slow)
-    : onReady (std::move (ready)), onSlow (std::move (slow)), startedMs (juce::Time::getMillisecondCounterHiRes())
-{
-    stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
     // Every load the preset starts is counted, and so is every report that ends one (a load that could not start
     // reports at once): the preset is ready when the two agree, so no report comes after the handover.
-    stagedRig.startThread = [this, start = playing.startThread] (std::function<void()> work) {
-        ++loadsStarted;
-        return start != nullptr && start (std::move (work));
-    };
+    : stagedRig ([this, start = playing.threadStarter()] (std::function<void()> work) {
+          ++loadsStarted;
+          return start != nullptr && start (std::move (work));
+      }),
+      onReady (std::move (ready)),
+      onSlow (std::move (slow)),
+      startedMs (juce::Time::getMillisecondCounterHiRes())
+{
+    stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
     stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
     rig::readPreset (stagedRig, preset);
     if (! isReady())

@@ -23,7 +23,7 @@ public:
     static constexpr int slowNoticeMs = 2000;
 
     /** Reads `preset` at the playing rig's rate and buffer size and starts its loads as the playing rig would
-        (its `startThread`); `onReady` is called once, later, when every load has ended; `onSlow` with the text
+        (its `threadStarter`); `onReady` is called once, later, when every load has ended; `onSlow` with the text
         naming the files still loading. */
     PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> onReady,
                    std::function<void (const juce::String&)> onSlow);

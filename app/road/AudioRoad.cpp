@@ -57,10 +57,24 @@ void AudioRoad::startCut()
     muteFade = 0.0f;
 }
 
-rig::AudioSession::ProcessorLink AudioRoad::sessionLink()
+void AudioRoad::interfaceLost (bool letRingOut)
 {
-    return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput,
-             [this] { return rig.latencySamples(); } };
+    inputMute.store (true);
+    if (letRingOut && ! outputCut.load())
+    {
+        letRingRestart.store (true);
+        letRingArmed.store (true);
+    }
+    else
+    {
+        letRingArmed.store (false);
+        outputCut.store (true);
+    }
+}
+
+int AudioRoad::rigLatencySamples() const
+{
+    return rig.latencySamples();
 }
 
 void AudioRoad::confirmSetup()

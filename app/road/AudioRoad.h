@@ -5,7 +5,7 @@
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "rig/services/AudioSession.h"
+#include "rig/services/AudioSessionRoad.h"
 #include "rig/services/ExternalFx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,11 +21,11 @@ namespace tv
     The audio road: one device buffer's way from the input to the output. The test sound (heard through any
     mute), the input mute, the input gain, the tuner's feed and the meters, the rig, the output gain, the
     external plug-ins, the mono sum, the let-ring watchdog and the mute fade, then the processing load.
-    The audio session, the setup screen and the tuner's flags steer it through atomic flags it reads once per
-    buffer; the gain ramps, the fade, the watchdog's counters and the test sound belong to the audio thread
-    once `prepare` has run.
+    The audio session (through the AudioSessionRoad operations), the setup screen and the tuner's flags steer
+    it through atomic flags it reads once per buffer; the gain ramps, the fade, the watchdog's counters and the
+    test sound belong to the audio thread once `prepare` has run.
 */
-class AudioRoad
+class AudioRoad : public rig::AudioSessionRoad
 {
 public:
     /** A road through `rig` and the plug-in host, with the gains of `controls`, measured by `meters` and muted
@@ -49,9 +49,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, bool monoInput, const rig::ProcessInfo& info,
                   std::chrono::steady_clock::time_point started) noexcept;
 
-    /** The flags the audio session sets, and the rig's latency it adds. */
-    rig::AudioSession::ProcessorLink sessionLink();
-
     // Message thread.
 
     /** The setup screen's confirmation: every mute and the cut lifted, the watchdog disarmed. */
@@ -60,7 +57,6 @@ public:
         mute, cutting again leaves the input as it is. */
     void toggleOutputCut();
     bool isOutputCut() const noexcept { return outputCut.load(); }
-    void setMonoOutput (bool mono) { monoOutput.store (mono); }
     bool isMonoOutput() const noexcept { return monoOutput.load(); }
     /** Asks the audio thread to play the test sound from its start. */
     void requestTestSound() { testSoundRequest.exchange (true); }
@@ -69,12 +65,19 @@ public:
     /** Whether the test sound played in the last buffer. */
     bool isTestSoundPlaying() const noexcept { return testSoundPlaying.load(); }
 
-    // The audio thread's state as it last left it, for the tests that follow the road buffer by buffer.
-    float getMuteFade() const noexcept { return muteFade; }
-    const rig::dsp::TestSound& getTestSound() const noexcept { return testSound; }
-    std::size_t getTestSoundBufferSize() const noexcept { return testSoundBuffer.size(); }
+    // What the audio session asks (AudioSessionRoad); the message thread, `interfaceLost` also the device's.
+
+    void interfaceLost (bool letRingOut) override;
+    void interfaceBack() override { inputMute.store (false); }
+    bool isRingingOut() const override { return letRingArmed.load(); }
+    void setTemporaryMute (bool muted) override { temporaryMute.store (muted); }
+    bool isTemporarilyMuted() const override { return temporaryMute.load(); }
+    void setMonoOutput (bool mono) override { monoOutput.store (mono); }
+    int rigLatencySamples() const override;
 
 private:
+    friend struct AudioRoadProbe; // the tests follow the audio thread's state and set the flags buffer by buffer
+
     /** Starts the test sound when the setup screen asked for it; whether it plays in this buffer. */
     bool startRequestedTestSound() noexcept;
     /** Renders the test sound over the input; false when the buffer is too long for it. */

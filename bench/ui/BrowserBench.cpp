@@ -3,6 +3,7 @@
 // folder is scanned for both capture categories and every category is filtered).
 
 #include "bench/app/ScratchHome.h"
+#include "tests/ui/browser/BrowserProbe.h"
 #include "rig/services/AppSettings.h"
 #include "ui/browser/Browser.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -61,7 +62,7 @@ Library& library()
 void rebuildCold (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.searchBox().setText ({}, false);
+    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -69,28 +70,28 @@ void rebuildCold (benchmark::State& state)
         state.ResumeTiming();
         lib.browser.rebuild();
     }
-    state.counters["rows"] = (double) lib.browser.rows().size();
+    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
 }
 
 void rebuildWarm (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.searchBox().setText ({}, false);
+    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
     lib.browser.rebuild();
     for (auto _ : state)
         lib.browser.rebuild();
-    state.counters["rows"] = (double) lib.browser.rows().size();
+    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
 }
 
 void rebuildSearching (benchmark::State& state)
 {
     auto& lib = library();
-    lib.browser.searchBox().setText ("capture 12", false);
+    ui::BrowserProbe { lib.browser }.searchBox().setText ("capture 12", false);
     lib.browser.rebuild();
     for (auto _ : state)
         lib.browser.rebuild();
-    state.counters["rows"] = (double) lib.browser.rows().size();
-    lib.browser.searchBox().setText ({}, false);
+    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
+    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
 }
 
 BENCHMARK (rebuildCold)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -4,6 +4,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
+#include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/overlays/TunerOverlay.h"
 #include "ui/stage/GigViewOverlay.h"
@@ -87,7 +88,7 @@ void stageViewAtRest (benchmark::State& state)
         for (auto _ : state)
         {
             stage.view.repaintWhatChanged();
-            stage.paint (stage.view.header().areas().tempoBox);
+            stage.paint (ui::GigViewOverlayProbe { stage.view }.header().areas().tempoBox);
         }
     }
 }

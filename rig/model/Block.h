@@ -138,8 +138,6 @@ public:
         return files.loadIfNewest (request, std::forward<Load> (load));
     }
 
-    /** Where the crossfade between the processed and the dry signal stands: 1 processed, 0 bypassed. */
-    float fadeLevel() const noexcept { return bypassFade; }
     /** Puts the crossfade where the on state says, with nothing left to fade: for a block just placed, whose
         on state came from a scene rather than from a switch being pressed. Never while the block is processed. */
     void settleBypassFade() noexcept { bypassFade = on.load() ? 1.0f : 0.0f; }

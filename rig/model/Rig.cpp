@@ -10,14 +10,17 @@
 
 namespace rig
 {
-Rig::Rig() : loads (std::make_shared<FileLoadPool>())
+Rig::Rig() : Rig (nullptr) {}
+
+Rig::Rig (ThreadStarter starter) : loads (std::make_shared<FileLoadPool>()), startThread (std::move (starter))
 {
     // A load holds its block and at most a weak reference to its pool: the rig's staged copies share this pool, and
     // once the rig has gone their loads are refused.
-    startThread = [pool = std::weak_ptr<FileLoadPool> (loads)] (std::function<void()> work) {
-        const auto live = pool.lock();
-        return live != nullptr && live->start (std::move (work));
-    };
+    if (startThread == nullptr)
+        startThread = [pool = std::weak_ptr<FileLoadPool> (loads)] (std::function<void()> work) {
+            const auto live = pool.lock();
+            return live != nullptr && live->start (std::move (work));
+        };
     rebuild();
 }
 

@@ -64,8 +64,14 @@ class Rig : public RigShape
 {
 public:
     using Controls = RigControls;
+    /** Starts a background load; false when it could not be started. */
+    using ThreadStarter = std::function<bool (std::function<void()>)>;
 
+    /** A rig whose block files load on its own pool of load threads (FileLoadPool.h), which it closes as it goes. */
     Rig();
+    /** A rig whose block files load through `startThread`: a staged rig through its playing rig's, whose pool
+        they then share; a null one starts them on the rig's own pool. */
+    explicit Rig (ThreadStarter startThread);
     ~Rig();
 
     Rig (const Rig&) = delete;
@@ -117,8 +123,6 @@ public:
     /** The input gate and output stage settings, which the audio thread reads live. */
     RigIoSettings& ioSettings() { return io; }
     const RigIoSettings& ioSettings() const { return io; }
-    /** The uid the next new block takes. */
-    int nextBlockUid() const { return nextUid; }
 
     //==================================================================================================
     // Name and scenes
@@ -270,10 +274,8 @@ public:
         has ended the rig rebuilds and passes the error text (empty on success) to `onStatus`. A block outside
         the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
-
-    /** Starts a background load on the rig's pool of load threads (FileLoadPool.h), which the rig closes as it
-        goes; replaceable so that a failure to start, or a slow disk, can be exercised. */
-    std::function<bool (std::function<void()>)> startThread;
+    /** How this rig starts its loads, for a staged rig to start them the same way. */
+    const ThreadStarter& threadStarter() const { return startThread; }
 
     //==================================================================================================
     /** Called with each block `addBlock` or `replaceBlock` creates, before it takes its place. */
@@ -284,6 +286,8 @@ public:
     std::function<void()> onLatencyChanged;
 
 private:
+    friend struct RigProbe; // the tests put a slow disk under a rig that a processor built and read its next uid
+
     std::array<juce::String, numScenes> sceneNames;
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
@@ -307,8 +311,10 @@ private:
     /** False until the audio thread has taken its first record; `takeControlsAsBaseline` clears it. */
     std::atomic<bool> fsSynced { false };
 
-    /** The threads the rig's block files load on; staged rigs that copy `startThread` share them. */
+    /** The threads the rig's block files load on; staged rigs built on its `threadStarter` share them. */
     std::shared_ptr<FileLoadPool> loads;
+    /** Starts a background load, on `loads` unless the constructor was given another way. */
+    ThreadStarter startThread;
     /** Liveness token: background work keeps a weak reference and does nothing once the rig is gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

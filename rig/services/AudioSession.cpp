@@ -25,12 +25,12 @@ juce::BigInteger exactBits (int first, int count)
 }
 } // namespace
 
-AudioSession::AudioSession (juce::AudioDeviceManager& manager, ProcessorLink link, juce::PropertiesFile& settingsFile,
+AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
-    : deviceManager (manager), processor (link), settings (settingsFile), saveDeviceState (std::move (saveState))
+    : deviceManager (manager), road (audioRoad), settings (settingsFile), saveDeviceState (std::move (saveState))
 {
     confirmedSignature = settings.getValue (keys::audioConfirmed);
-    processor.monoOutput.store (getMono());
+    road.setMonoOutput (getMono());
     rebuildChoices();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
@@ -80,17 +80,7 @@ void AudioSession::notify()
 
 void AudioSession::applyLossReaction (bool letRing)
 {
-    processor.inputMute.store (true);
-    if (letRing && ! processor.outputCut.load())
-    {
-        processor.letRingRestart.store (true);
-        processor.letRingArmed.store (true);
-    }
-    else
-    {
-        processor.letRingArmed.store (false);
-        processor.outputCut.store (true);
-    }
+    road.interfaceLost (letRing);
 }
 
 //======================================================================================================
@@ -121,7 +111,7 @@ void AudioSession::evaluate()
         if (lost.load())
         {
             preCut.store (false);
-            if (current.isEmpty() && processor.letRingArmed.load())
+            if (current.isEmpty() && road.isRingingOut())
                 applyLossReaction (false); // the device that rang out is gone too
             if (changed)
             {
@@ -148,7 +138,7 @@ void AudioSession::evaluate()
         // Back again: the input may play, but only the setup screen's confirmation ends the cut.
         lost.store (false);
         backAwaitingPlay = true;
-        processor.inputMute.store (false);
+        road.interfaceBack();
         preCut.store (false);
         rebuildChoices();
         notify();
@@ -417,9 +407,9 @@ juce::String AudioSession::getConfirmedName() const
 //======================================================================================================
 void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute)
 {
-    const bool wasMuted = processor.temporaryMute.load();
+    const bool wasMuted = road.isTemporarilyMuted();
     if (withMute)
-        processor.temporaryMute.store (true);
+        road.setTemporaryMute (true);
 
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
@@ -432,7 +422,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
         callNoSoonerThan (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
             if (token.expired() || countdownActive)
                 return;
-            processor.temporaryMute.store (false);
+            road.setTemporaryMute (false);
         });
     }
 }
@@ -496,7 +486,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     pendingBuffer = bufferSize;
     countdownActive = true;
     countdownDeadline = millisecondsNow() + countdownMs;
-    processor.temporaryMute.store (true);
+    road.setTemporaryMute (true);
     notify();
 
     callNoSoonerThan (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
@@ -530,7 +520,7 @@ double AudioSession::getLatencyMs() const
     // buffer again would count it twice.
     const double sr = std::max (device->getCurrentSampleRate(), 1.0);
     const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
-                      + processor.rigLatencySamples();
+                      + road.rigLatencySamples();
     return samples * 1000.0 / sr;
 }
 
@@ -554,7 +544,7 @@ bool AudioSession::getMono() const
 void AudioSession::setMono (bool mono)
 {
     settings.setValue (keys::monoOutput, mono);
-    processor.monoOutput.store (mono);
+    road.setMonoOutput (mono);
     notify();
 }
 
@@ -586,7 +576,7 @@ void AudioSession::timerCallback()
     if (countdownActive && elapsedSince (countdownDeadline, at) >= 0)
     {
         countdownActive = false;
-        processor.temporaryMute.store (false);
+        road.setTemporaryMute (false);
         notify();
     }
     if (countdownActive)

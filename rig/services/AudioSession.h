@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/services/AudioSessionRoad.h"
 #include "rig/services/DropoutHistory.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -20,8 +21,8 @@ namespace rig
     the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
     it, asks for the setup screen, reopens it when it is back), applies the setup screen's device, channel,
     rate and buffer choices under short mutes, lists the selectable interfaces, keeps a one-minute dropout
-    history (DropoutHistory) and works out the latency. It never touches the audio: it sets the processor's atomic flags,
-    which the audio road reads once per buffer.
+    history (DropoutHistory) and works out the latency. It never touches the audio: it asks the audio road
+    (AudioSessionRoad) to mute or sum, which the road does through flags it reads once per buffer.
 
     A device the session did not open and the player did not pick (JUCE falling back to another interface
     because the saved one is busy) is never confirmed: it counts as the confirmed interface being gone.
@@ -34,19 +35,6 @@ class AudioSession : public juce::ChangeListener,
                      public juce::AsyncUpdater
 {
 public:
-    /** The audio road's flags the session sets, and the rig latency it adds; named as the road names them. */
-    struct ProcessorLink
-    {
-        std::atomic<bool>& outputCut;
-        std::atomic<bool>& inputMute;
-        std::atomic<bool>& temporaryMute;
-        std::atomic<bool>& letRingArmed;
-        std::atomic<bool>& letRingRestart;
-        std::atomic<bool>& monoOutput;
-        /** The rig's latency in samples as it stands; asked on the message thread. */
-        std::function<int()> rigLatencySamples;
-    };
-
     /** One selectable interface of the current device type. */
     struct Choice
     {
@@ -57,7 +45,7 @@ public:
 
     /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
         saves the holder's device state after a setup is applied. */
-    AudioSession (juce::AudioDeviceManager& deviceManager, ProcessorLink processor, juce::PropertiesFile& settings,
+    AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
                   std::function<void()> saveDeviceState);
     ~AudioSession() override;
 
@@ -145,7 +133,7 @@ public:
     void setLetRing (bool letRing);
     /** Whether the output is summed to mono ("monoOutput"). */
     bool getMono() const;
-    /** Writes "monoOutput", sets the processor's flag and notifies. */
+    /** Writes "monoOutput", has the road sum to mono or not and notifies. */
     void setMono (bool mono);
     /** A setup-screen answer ("pa." + item, e.g. "line", "directMonitor"). */
     bool getConfirmed (const juce::String& item) const;
@@ -179,7 +167,7 @@ private:
     std::function<void()> onChange;            // see setOnChange
     juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
     juce::AudioDeviceManager& deviceManager;   // the holder's; its current device is the one guarded
-    ProcessorLink processor;                   // the flags the session sets
+    AudioSessionRoad& road;                    // the audio road the session mutes; outlives it
     juce::PropertiesFile& settings;            // the application settings file
     std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
     std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing

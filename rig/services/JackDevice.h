@@ -10,7 +10,7 @@
 namespace rig
 {
 /**
-    One JACK client as a device of `JackDeviceType` (JackDevices.h, which says how it differs from JUCE's): its
+    One JACK client as a device of `JackDeviceType` (JackDeviceType.h, which says how it differs from JUCE's): its
     ports read the input device's outputs and feed the output device's inputs. Message thread, except where a
     member says otherwise.
 */

@@ -4,6 +4,7 @@
 #include "rig/model/FileLoadPool.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/RigProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +368,7 @@ struct PresetSwitch : testing_support::UserFolderTest
 {
     PresetSwitch()
     {
-        p.parts().rig.startThread = SlowDisk::starter (disk, p.parts().rig.startThread);
+        rig::RigProbe { p.parts().rig }.startThread() = SlowDisk::starter (disk, p.parts().rig.threadStarter());
         const juce::File data (TARVOLEN_TESTDATA);
         const auto response = testing_support::trimmedResponse (data.getChildFile ("ir/room-stereo-48k-24bit.wav"), 0.1,
                                                                 scratch.getFile().getChildFile ("room.wav"));

@@ -1,5 +1,7 @@
 #include "HostPlayHead.h"
 #include "ProcessorHarness.h"
+#include "tests/app/footswitches/TempoProbe.h"
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/dsp/TunerProbe.h"
 
 #include "rig/model/BlockRegistry.h"
@@ -99,7 +101,7 @@ TEST (ProcessorConstruction, StarterRig)
     EXPECT_EQ (p.parts().rig.ioSettings().gateRelease.get(), 100.0f);
     EXPECT_EQ (p.parts().rig.ioSettings().gateRange.get(), -80.0f);
     EXPECT_FALSE (p.parts().road.isOutputCut()); // not the standalone application
-    EXPECT_EQ (p.parts().road.getMuteFade(), 1.0f);
+    EXPECT_EQ (tv::AudioRoadProbe { p.parts().road }.muteFade(), 1.0f);
 
     struct Case { rig::Cell cell; const char* type; };
     const Case starters[] = { { { 0, 0, 0 }, "nam" }, { { 0, 0, 1 }, "ir" }, { { 1, 0, 0 }, "dly_digital" },
@@ -143,7 +145,7 @@ TEST (ProcessorHost, BusesAndPreparation)
     p.prepareToPlay (44100.0, 16);
     EXPECT_EQ (p.parts().rig.getBlockSize(), 32);
     EXPECT_EQ (p.parts().rig.getSampleRate(), 44100.0);
-    EXPECT_EQ (p.parts().road.getTestSoundBufferSize(), 128u);
+    EXPECT_EQ (tv::AudioRoadProbe { p.parts().road }.testSoundBufferSize(), 128u);
     EXPECT_EQ (rig::TunerProbe { p.parts().tuner }.sampleRate(), 44100.0);
 }
 
@@ -280,8 +282,8 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         h.run (0.0f);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
         EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
-        EXPECT_EQ (tempo.getHostPpq(), 8.0);
-        EXPECT_TRUE (tempo.isHostPlaying());
+        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), 8.0);
+        EXPECT_TRUE (tv::TempoProbe { tempo }.isHostPlaying());
     }
 }
 

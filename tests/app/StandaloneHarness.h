@@ -35,7 +35,7 @@ struct StandaloneHarness
                                                                  juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
                                                                  false);
         holder->getMuteInputValue().setValue (false);
-        session = std::make_unique<rig::AudioSession> (holder->deviceManager, processor().parts().road.sessionLink(),
+        session = std::make_unique<rig::AudioSession> (holder->deviceManager, processor().parts().road,
                                                        settings, [this] { holder->saveAudioDeviceState(); });
     }
 

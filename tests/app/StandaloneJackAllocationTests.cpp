@@ -37,7 +37,7 @@ TEST (StandaloneOnJackAllocation, TheSessionsCallbackAllocatesNothing)
     CountingCallback counting (*h.session);
     h.holder->deviceManager.removeAudioCallback (h.session.get());
     h.holder->deviceManager.addAudioCallback (&counting);
-    confirmOnSetupScreen (*h.session, h.processor().parts().road.sessionLink());
+    confirmOnSetupScreen (*h.session, h.processor().parts().road);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return counting.calls.load() > 400; }, 60000));
     h.holder->deviceManager.removeAudioCallback (&counting);
 

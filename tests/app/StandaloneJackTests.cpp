@@ -38,7 +38,7 @@ TEST (StandaloneOnJack, SilentUntilConfirmedThenTheToneThroughTheStarterRig)
     ASSERT_FALSE (unconfirmed.left.empty());
     EXPECT_EQ (unconfirmed.peak(), 0.0f) << "nothing may sound before the interface is confirmed";
 
-    confirmOnSetupScreen (*h.session, h.processor().parts().road.sessionLink());
+    confirmOnSetupScreen (*h.session, h.processor().parts().road);
     client->waitAudio (0.5);
     // The tone comes through within four plucks of the server's audio: a loaded machine may hold the program's
     // first buffers after the confirmation back, but never for so long.

@@ -1,4 +1,3 @@
-#include "app/EditorFactory.h"
 #include "app/WindowPlacement.h"
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
@@ -34,9 +33,10 @@ public:
     void paint (juce::Graphics&) override {}
 };
 
-void useEditorsOfSize (int width, int height)
+/** What the application is handed to build its editors: ones of this size. */
+tv::EditorFactory editorsOfSize (int width, int height)
 {
-    tv::editorFactory = [width, height] (BrevoxProcessor& p, const tv::EditorHost&) -> juce::AudioProcessorEditor* {
+    return [width, height] (BrevoxProcessor& p, const tv::EditorHost&) -> juce::AudioProcessorEditor* {
         return new SizedEditor (p, width, height);
     };
 }
@@ -85,9 +85,9 @@ TEST (TarvolenApp, NamesItself)
 TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
 {
     TARVOLEN_REQUIRE_DISPLAY
-    useEditorsOfSize (1320, 870);
+    const auto editors = editorsOfSize (1320, 870);
     const auto area = primaryUserArea();
-    tv::TarvolenApp app;
+    tv::TarvolenApp app { editors };
     app.initialise ({});
     ASSERT_NE (app.mainWindow, nullptr);
     auto& window = *app.mainWindow;
@@ -127,7 +127,6 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     EXPECT_EQ (app.mainWindow, nullptr);
     EXPECT_TRUE (settings->containsKey ("windowX"));
     EXPECT_TRUE (settings->getFile().existsAsFile());
-    tv::editorFactory = nullptr;
 }
 
 TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
@@ -145,11 +144,11 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
         { "off the right and above", 5000, -300, false },
         { "on screen", 30, 40, false },
     };
-    useEditorsOfSize (400, 300);
+    const auto editors = editorsOfSize (400, 300);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        tv::TarvolenApp app;
+        tv::TarvolenApp app { editors };
         auto* settings = app.appProperties.getUserSettings();
         for (const auto& [key, value] : { std::pair { "windowX", c.x }, std::pair { "windowY", c.y } })
         {
@@ -174,7 +173,6 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
         }
         app.shutdown();
     }
-    tv::editorFactory = nullptr;
 }
 
 TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
@@ -182,10 +180,10 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
     TARVOLEN_REQUIRE_DISPLAY
     const auto area = primaryUserArea();
     const int width = area.getWidth() * 2, height = area.getHeight() * 2;
-    useEditorsOfSize (width, height);
+    const auto editors = editorsOfSize (width, height);
     float firstScale = 0.0f;
     {
-        tv::TarvolenApp app;
+        tv::TarvolenApp app { editors };
         app.initialise ({});
         ASSERT_NE (app.mainWindow, nullptr);
         auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (app.mainWindow->getContentComponent()->getChildComponent (0));
@@ -205,7 +203,7 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
     }
     {
         // The next run starts at the kept scale, here one smaller than needed.
-        tv::TarvolenApp app;
+        tv::TarvolenApp app { editors };
         app.appProperties.getUserSettings()->setValue (tv::windowScaleKey, firstScale / 2);
         app.initialise ({});
         ASSERT_NE (app.mainWindow, nullptr);
@@ -213,15 +211,14 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
         EXPECT_NEAR (app.mainWindow->getPeer()->getBounds().getWidth(), width * firstScale / 2, 1.0);
         app.shutdown();
     }
-    tv::editorFactory = nullptr;
 }
 
 TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
 {
     TARVOLEN_REQUIRE_DISPLAY
     const auto area = primaryUserArea();
-    useEditorsOfSize (area.getWidth() * 2, area.getHeight() * 2);
-    tv::TarvolenApp app;
+    const auto editors = editorsOfSize (area.getWidth() * 2, area.getHeight() * 2);
+    tv::TarvolenApp app { editors };
     app.initialise ({});
     ASSERT_NE (app.mainWindow, nullptr);
     const auto scale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
@@ -263,14 +260,13 @@ TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
         testcat::pumpFor (50);
     }
     app.shutdown();
-    tv::editorFactory = nullptr;
 }
 
 TEST (TarvolenApp, StartsWithDefaultsAndSetsAsideAHolderSettingsFileItCannotRead)
 {
     TARVOLEN_REQUIRE_DISPLAY
-    useEditorsOfSize (400, 300);
-    tv::TarvolenApp app;
+    const auto editors = editorsOfSize (400, 300);
+    tv::TarvolenApp app { editors };
     // 100,000 levels: JUCE's recursive reader would end the process before any window.
     const auto file = app.appProperties.getStorageParameters().getDefaultFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -284,7 +280,6 @@ TEST (TarvolenApp, StartsWithDefaultsAndSetsAsideAHolderSettingsFileItCannotRead
     EXPECT_TRUE (keptAs.loadFileAsString() == text) << "kept whole";
     app.shutdown();
     keptAs.deleteFile();
-    tv::editorFactory = nullptr;
 }
 
 // Last in this file: it stops the message loop, after which no test of this process could pump it.

@@ -11,6 +11,7 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui
 {
@@ -46,7 +47,8 @@ juce::String relativeFolder (const juce::File& file, const juce::File& folder)
 }
 } // namespace
 
-Browser::Browser (juce::PropertiesFile& settingsFile) : settings (settingsFile)
+Browser::Browser (juce::PropertiesFile& settingsFile, PickCallback pickCallback)
+    : settings (settingsFile), onPick (std::move (pickCallback))
 {
     // A click on what the browser paints itself (a category, "Atualizar", "Pasta") leaves the keyboard focus
     // where it was: JUCE would hand it to the first child that takes it, the search box.

@@ -16,8 +16,8 @@ namespace ui
     The library panel under the grid: a column of the twelve block categories, a search box and the rows of the
     chosen category (catalogue types, one row per model where a type offers several, the capture files of the
     capture folder and the impulse responses of the IR folder), with the folder strip at the bottom. A click on
-    a row hands it to `onPick`. The owner shows a category, sets the marks and `onPick`; everything else is
-    the browser's own. Folder scans run on a thread of their own: `rebuild` asks for them and shows the last
+    a row hands it to the pick callback the owner constructs the browser with. The owner shows a category and
+    sets the marks; everything else is the browser's own. Folder scans run on a thread of their own: `rebuild` asks for them and shows the last
     listing each folder had; a scan that finds something new shows itself when it is done. Message thread.
 */
 class Browser : public juce::Component,
@@ -37,33 +37,19 @@ public:
     /** A folder lists no more than this many files, the first by name, and the loaded one. */
     static constexpr int maxFilesPerFolder = FolderScanner::maxFiles;
 
-    /** A browser on the settings file that keeps its folders and the capture kinds the player chose. */
-    explicit Browser (juce::PropertiesFile& settings);
+    /** Told about a clicked row that places something. */
+    using PickCallback = std::function<void (const Item&)>;
+
+    /** A browser on the settings file that keeps its folders and the capture kinds the player chose, handing a
+        clicked row to `onPick` (a browser without one only lists). */
+    explicit Browser (juce::PropertiesFile& settings, PickCallback onPick = {});
     ~Browser() override;
 
     /** Lists that category, emptying the search: the category shown follows the block chosen. */
     void showCategory (rig::Category shown);
     rig::Category shownCategory() const { return category; }
-    /** The categories in the order of their column. */
-    const std::vector<rig::Category>& categoryOrder() const { return categories; }
     /** Highlights the rows of the block chosen (or none, for empty marks). */
     void setMarks (const BrowserMarks& shown);
-    const BrowserMarks& currentMarks() const { return marks; }
-    /** The rows listed now. */
-    const juce::Array<Item>& rows() const { return items; }
-    /** Whether the rows are a search's, over every category. */
-    bool isSearching() const { return searching; }
-    /** Whether the folder chooser is open. */
-    bool isChoosingFolder() const { return chooser != nullptr; }
-
-    /** The search box, the list and the note shown when a list is empty: the player's ways in. */
-    juce::TextEditor& searchBox() { return search; }
-    juce::ListBox& rowList() { return list; }
-    const juce::Label& emptyListNote() const { return message; }
-    /** The folder strip and its two buttons; the strip is empty while it is hidden. */
-    juce::Rectangle<int> folderStripArea() const { return stripArea; }
-    juce::Rectangle<int> folderButtonArea() const { return folderButton; }
-    juce::Rectangle<int> refreshButtonArea() const { return refreshButton; }
 
     /** Recomputes the rows from the category and the search text, then lays out and repaints; the folders the
         rows come from are scanned again. */
@@ -92,9 +78,9 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
-    std::function<void (const Item&)> onPick;
-
 private:
+    friend struct BrowserProbe;
+
     /** The rows from what the scans have found so far, scanning the folders again or not. */
     void showRows (bool rescan);
     /** The rows of one folder's files that `keep` lets through, and the loaded file when the listing was cut. */
@@ -104,6 +90,7 @@ private:
     void addListingNotes();
 
     juce::PropertiesFile& settings;
+    const PickCallback onPick;
     std::vector<rig::Category> categories;
     rig::Category category = rig::Category::namAmplifiers;
     juce::Array<Item> items;

@@ -36,18 +36,19 @@ bool isPopupClick (const juce::ModifierKeys& mods)
 } // namespace
 
 //======================================================================================================
-GridView::GridView (rig::Rig& r) : rig (r)
+GridView::GridView (rig::Rig& r)
+    : rig (r),
+      longPress ([this] (juce::Point<float>) {
+          if (! pressed.isValid())
+              return;
+          forgetDrag();
+          if (rig.blockAt (pressed) != nullptr)
+              showBlockMenu (pressed);
+          else
+              showAddMenu (pressed);
+          repaint();
+      })
 {
-    longPress.onLongPress = [this] (juce::Point<float>) {
-        if (! pressed.isValid())
-            return;
-        forgetDrag();
-        if (rig.blockAt (pressed) != nullptr)
-            showBlockMenu (pressed);
-        else
-            showAddMenu (pressed);
-        repaint();
-    };
     addMouseListener (&longPress, false);
 }
 
@@ -291,7 +292,7 @@ void GridView::mouseDrag (const juce::MouseEvent& event)
 
 void GridView::mouseUp (const juce::MouseEvent& event)
 {
-    if (longPress.fired)
+    if (longPress.hasFired())
     {
         forgetDrag();
         return;

@@ -61,7 +61,6 @@ public:
     ~GridView() override;
 
     void setCallbacks (Callbacks callbacks);
-    const Callbacks& getCallbacks() const { return callbacks; }
 
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -74,7 +73,6 @@ public:
 
     /** Computes the geometry from the size and the lanes open now. */
     void layout();
-    const Geometry& getGeometry() const { return geometry; }
     /** Whether the path's parallel lane is drawn open: while dragging, while a slot of it is selected, or while
         it holds a block. */
     bool laneOpen (int path) const;
@@ -108,14 +106,11 @@ public:
     /** Marks the slot under the pointer (invalid: none) and repaints when that changed. */
     void hover (rig::Cell cell);
 
-    bool isDragging() const { return dragging; }
     /** Carries the source's block (none for an invalid source) at the position, as a pointer's drag does: every
         lane opens as a drop target. */
     void showDrag (rig::Cell source, juce::Point<float> position);
     /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
     void cancelDrag();
-    /** The held-touch gesture the grid listens to (a test fires it: JUCE's Linux windowing delivers no touches). */
-    LongPress& getLongPress() { return longPress; }
 
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
@@ -125,6 +120,8 @@ public:
     juce::String getTooltip() override;
 
 private:
+    friend struct GridViewProbe;
+
     rig::Rig& rig;
     Callbacks callbacks;
     Geometry geometry;

@@ -157,7 +157,7 @@ void HeaderBar::StatusButton::paintButton (juce::Graphics& g, bool highlighted, 
 
 
 //======================================================================================================
-HeaderBar::HeaderBar (const tv::ProcessorParts& viewParts, rig::AudioSession* audioSession)
+HeaderBar::HeaderBar (const HeaderParts& viewParts, rig::AudioSession* audioSession)
     : parts (viewParts),
       session (audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
@@ -167,8 +167,6 @@ HeaderBar::HeaderBar (const tv::ProcessorParts& viewParts, rig::AudioSession* au
 {
     // Drawn whole on its own background: a box repainted here never needs the view beneath.
     setOpaque (true);
-    for (auto* key : { &tunerButton, &midiButton, &gigButton, &optionsButton })
-        key->accent = colours::accent;
     logo = juce::ImageCache::getFromMemory (RigAssets::header_logo2x_png, RigAssets::header_logo2x_pngSize);
 
     saveButton.setButtonText (tr ("Salvar"));

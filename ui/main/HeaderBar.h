@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/look/Colours.h"
-#include "app/processor/ProcessorParts.h"
 #include "platform/MemoryFigures.h"
+#include "ui/main/HeaderParts.h"
 #include "ui/widgets/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,7 +78,7 @@ public:
     };
 
     /** The status key shows only with a session: a processor without the application has none. */
-    HeaderBar (const tv::ProcessorParts& parts, rig::AudioSession* session);
+    HeaderBar (const HeaderParts& parts, rig::AudioSession* session);
     ~HeaderBar() override;
 
     void setCallbacks (Callbacks callbacks);
@@ -147,7 +147,7 @@ private:
     void paintTempoBox (juce::Graphics& g, const Look& look);
     void readMemory();
 
-    const tv::ProcessorParts parts;
+    const HeaderParts parts;
     rig::AudioSession* const session;
     Callbacks callbacks;
     juce::Image logo;

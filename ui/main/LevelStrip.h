@@ -72,16 +72,9 @@ public:
     /** Repaints the meters and the routing line whose picture differs from what was last drawn. */
     void refresh();
 
-    const tv::Meters& meters;
-    const tv::AudioRoad& road;
-    const Kind kind;
-    rig::AudioSession* const session;
-    juce::Slider gainKnob;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment;
-    juce::Rectangle<int> meterArea;
-    juce::Rectangle<int> knobArea;
-
 private:
+    friend struct LevelStripProbe; // the tests turn the knob and read the areas through it
+
     /** What one meter's paint shows, reduced to what changes its pixels: lit segments, the hold mark's place
         and colour, and the readout. */
     struct BarLook
@@ -104,6 +97,14 @@ private:
     /** The panel, its edge, the title and the knob's caption: what no reading changes. */
     void paintStill (juce::Graphics& g) const;
 
+    const tv::Meters& meters;
+    const tv::AudioRoad& road;
+    const Kind kind;
+    rig::AudioSession* const session;
+    juce::Slider gainKnob;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment;
+    juce::Rectangle<int> meterArea;
+    juce::Rectangle<int> knobArea;
     Backdrop backdrop;
     std::vector<BarLook> drawnBars;
     juce::String drawnRouting;

@@ -23,13 +23,13 @@ constexpr int headerHeight = 66;
 MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     : parts (p.parts()),
       host (std::move (h)),
-      browser (parts.settings),
+      browser (parts.settings, [this] (const Browser::Item& item) { pick (item); }),
       grid (parts.rig),
       blockPanel ({ parts.rig, parts.footswitches, parts.blockPresets, parts.status, parts.settings }),
       inputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::input, host.audioSession),
       outputStrip (parts.meters, parts.road, parts.parameters, LevelStrip::output, host.audioSession),
-      header (parts, host.audioSession),
-      presetActions (parts, host),
+      header (HeaderParts (parts), host.audioSession),
+      presetActions (parts.presets, parts.rig, host),
       tunerOverlay (parts.tuner, parts.settings, parts.changes),
       midiOverlay (parts.midiControl),
       gigView (parts)
@@ -37,7 +37,6 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip, &header })
         addAndMakeVisible (child);
 
-    browser.onPick = [this] (const Browser::Item& item) { pick (item); };
     grid.setCallbacks ({ [this] (rig::Cell cell) { onCellSelected (cell); },
                          [this] (int path) { blockPanel.showMerge (path); },
                          [this] (int path) { blockPanel.showSplit (path); },
@@ -47,7 +46,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
                              parts.midiControl.startMidiLearn (rig::footswitchAction, row);
                              showMidiScreen();
                          } });
-    blockPanel.chooseFile = [this] (int uid) { loadFileInto (uid); };
+    blockPanel.setChooseFile ([this] (int uid) { loadFileInto (uid); });
     header.setCallbacks ({ [this] (juce::Rectangle<int> screenArea) { presetActions.showPresetMenu (screenArea); },
                            [this] { presetActions.save(); },
                            [this] { showMidiScreen(); },

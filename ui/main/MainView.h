@@ -45,7 +45,8 @@ public:
     };
 
     /** The view of the processor's parts (`BrevoxProcessor::parts`), with the audio status and the audio menus of
-        what the host lends. Each child is handed the part it shows; the processor itself goes no further. */
+        what the host lends. Each child is handed only the parts it shows or steers (its own parts, as `HeaderParts`,
+        `PanelParts` and `GigViewParts`, or the parts themselves); the processor itself goes no further. */
     explicit MainView (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~MainView() override;
 
@@ -74,9 +75,6 @@ public:
     /** The 20 Hz tick: follows a new preset, the header keys' states and the overlay flags, and repaints the
         header's parts and the grid where what they show changed; while covered, only the flags. */
     void refresh();
-    /** The count of presets applied that the view has followed (the library's count once it caught up). */
-    int presetChangesFollowed() const { return lastPresetCounter; }
-
 private:
     friend struct MainViewProbe; // the tests drive and read the children through it
 

@@ -7,8 +7,8 @@
 
 namespace ui
 {
-PresetActions::PresetActions (const tv::ProcessorParts& viewParts, tv::EditorHost editorHost)
-    : parts (viewParts), host (std::move (editorHost))
+PresetActions::PresetActions (tv::PresetLibrary& presetLibrary, const rig::Rig& shownRig, tv::EditorHost editorHost)
+    : library (presetLibrary), rig (shownRig), host (std::move (editorHost))
 {
 }
 
@@ -30,11 +30,11 @@ juce::PopupMenu PresetActions::buildPresetMenu (const juce::Array<juce::File>& s
     {
         juce::PopupMenu presets;
         for (int i = 0; i < shown.size(); ++i)
-            presets.addItem (firstPreset + i, trAuto (parts.presets.displayNameOf (shown.getReference (i))), true,
-                             parts.presets.isCurrentPreset (shown.getReference (i)));
-        if (parts.presets.isPresetListCut())
+            presets.addItem (firstPreset + i, trAuto (library.displayNameOf (shown.getReference (i))), true,
+                             library.isCurrentPreset (shown.getReference (i)));
+        if (library.isPresetListCut())
             presets.addSectionHeader (tr ("Lista cortada: os primeiros presets por nome."));
-        if (const int unnamed = parts.presets.getUnnamedPresetCount(); unnamed > 0)
+        if (const int unnamed = library.getUnnamedPresetCount(); unnamed > 0)
             presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
@@ -44,7 +44,7 @@ juce::PopupMenu PresetActions::buildPresetMenu (const juce::Array<juce::File>& s
 
 void PresetActions::showPresetMenu (juce::Rectangle<int> screenArea)
 {
-    const auto shown = parts.presets.getPresetList();
+    const auto shown = library.getPresetList();
     buildPresetMenu (shown)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea),
                         [safe = juce::WeakReference<PresetActions> (this), shown] (int result) {
@@ -68,17 +68,17 @@ void PresetActions::presetMenuResult (int result, const juce::Array<juce::File>&
         default: break;
     }
     if (result >= firstPreset && result - firstPreset < shown.size())
-        parts.presets.loadPreset (shown.getReference (result - firstPreset));
+        library.loadPreset (shown.getReference (result - firstPreset));
 }
 
 void PresetActions::newPreset()
 {
-    parts.presets.newPreset();
+    library.newPreset();
 }
 
 void PresetActions::save()
 {
-    if (! parts.presets.saveInPlace())
+    if (! library.saveInPlace())
         savePresetAs();
 }
 
@@ -86,7 +86,7 @@ void PresetActions::savePresetAs()
 {
     saveDialog = std::make_unique<juce::AlertWindow> (tr ("Salvar preset como"), tr ("Nome do preset:"),
                                                       juce::MessageBoxIconType::NoIcon, nullptr);
-    saveDialog->addTextEditor ("name", trAuto (parts.rig.getName()), {});
+    saveDialog->addTextEditor ("name", trAuto (rig.getName()), {});
     saveDialog->addButton (tr ("Salvar"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton (tr ("Cancelar"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // A dialog replaced by a newer one still reports (0) when it goes: only the one held now may answer.
@@ -113,7 +113,7 @@ void PresetActions::saveDialogFinished (int result)
 
     if (file.existsAsFile())
         askBeforeSaving (tr ("Substituir preset?"), overwriteQuestion (file.getFileNameWithoutExtension()), tr ("Substituir"), file);
-    else if (const auto twin = parts.presets.caseTwinOf (file); twin != juce::File())
+    else if (const auto twin = library.caseTwinOf (file); twin != juce::File())
         askBeforeSaving (tr ("Salvar preset como"), caseTwinQuestion (twin.getFileNameWithoutExtension()), tr ("Salvar"), file);
     else
         saveAs (file);
@@ -153,7 +153,7 @@ void PresetActions::saveAnswered (int result, const juce::File& file)
 void PresetActions::saveAs (const juce::File& file)
 {
     // The library's news of the save reaches the view, which repaints the header's preset box if its look changed.
-    parts.presets.savePreset (file);
+    library.savePreset (file);
 }
 
 void PresetActions::openPreset()
@@ -169,6 +169,6 @@ void PresetActions::openPreset()
 void PresetActions::presetChosen (const juce::File& file)
 {
     if (file != juce::File() && file.existsAsFile())
-        parts.presets.loadPreset (file);
+        library.loadPreset (file);
 }
 } // namespace ui

@@ -1,11 +1,20 @@
 #pragma once
 
 #include "app/EditorHost.h"
-#include "app/processor/ProcessorParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+
+namespace rig
+{
+class Rig;
+} // namespace rig
+
+namespace tv
+{
+class PresetLibrary;
+} // namespace tv
 
 namespace ui
 {
@@ -30,7 +39,8 @@ public:
         firstPreset = 100
     };
 
-    PresetActions (const tv::ProcessorParts& parts, tv::EditorHost host);
+    /** The actions on `library`'s presets; the name dialog proposes `rig`'s name. */
+    PresetActions (tv::PresetLibrary& library, const rig::Rig& rig, tv::EditorHost host);
     ~PresetActions();
 
     /** Shows the preset menu over the list as it is now, pointing at that screen area. */
@@ -59,16 +69,14 @@ public:
     /** The open chooser's answer: an existing file is loaded, anything else ignored. */
     void presetChosen (const juce::File& file);
 
-    /** The name dialog while it is up; null otherwise. */
-    juce::AlertWindow* getSaveDialog() const { return saveDialog.get(); }
-    /** The open chooser once launched; null before. */
-    juce::FileChooser* getChooser() const { return chooser.get(); }
-
 private:
+    friend struct PresetActionsProbe; // the tests answer the name dialog and look for the chooser through it
+
     void askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
                           const juce::File& file);
 
-    const tv::ProcessorParts parts;
+    tv::PresetLibrary& library;
+    const rig::Rig& rig;
     const tv::EditorHost host;
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::AlertWindow> saveDialog;

@@ -9,6 +9,7 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui
 {
@@ -36,7 +37,7 @@ std::vector<std::pair<rig::MidiAction, int>> rowActions()
 
 bool belongsTo (const rig::MidiBinding& binding, const MidiOverlay::Row& row)
 {
-    return binding.action == row.action && binding.index == row.index;
+    return binding.action == row.getAction() && binding.index == row.getIndex();
 }
 
 /** Switch-like actions can follow a controller's level instead of its presses. */
@@ -57,9 +58,36 @@ juce::String latchNote (const rig::MidiBinding& binding)
 } // namespace
 
 //======================================================================================================
-MidiOverlay::Row::Row (rig::MidiAction a, int i) : action (a), index (i) {}
+MidiOverlay::Row::Row (rig::MidiAction a, int i, Clicks clicks) : action (a), index (i)
+{
+    actionLabel.setText (midiActionText (rig::MidiBinding { action, index }), juce::dontSendNotification);
+    messageLabel.setColour (juce::Label::textColourId, colours::dim);
+    learnButton.setButtonText (tr ("Aprender"));
+    learnButton.setClickingTogglesState (false);
+    clearButton.setButtonText ("X");
+    latchToggle.setButtonText (tr ("Valor (>=64 liga)"));
+    learnButton.onClick = [this, learn = std::move (clicks.learn)] { learn (*this); };
+    clearButton.onClick = [this, clear = std::move (clicks.clear)] { clear (*this); };
+    latchToggle.onClick = [this, latch = std::move (clicks.latch)] { latch (*this); };
+    for (auto* child : std::initializer_list<juce::Component*> { &actionLabel, &messageLabel, &learnButton, &clearButton })
+        addAndMakeVisible (child);
+    addChildComponent (latchToggle);
+}
 
 MidiOverlay::Row::~Row() = default;
+
+void MidiOverlay::Row::show (const Shown& shown)
+{
+    messageLabel.setText (shown.note.isEmpty() ? shown.message : shown.message + "\n" + shown.note, juce::dontSendNotification);
+    messageLabel.setTooltip (shown.note);
+    messageLabel.setColour (juce::Label::textColourId, shown.messageColour);
+    learnButton.setButtonText (tr (shown.learning ? "Cancelar" : "Aprender"));
+    learnButton.setToggleState (shown.learning, juce::dontSendNotification);
+    clearButton.setEnabled (shown.bound);
+    latchToggle.setVisible (shown.latchable);
+    latchToggle.setToggleState (shown.latched, juce::dontSendNotification);
+    resized();
+}
 
 void MidiOverlay::Row::paint (juce::Graphics& g)
 {
@@ -117,19 +145,9 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
 
     for (const auto& [action, index] : rowActions())
     {
-        auto row = std::make_unique<Row> (action, index);
-        row->actionLabel.setText (midiActionText (rig::MidiBinding { action, index }), juce::dontSendNotification);
-        row->messageLabel.setColour (juce::Label::textColourId, colours::dim);
-        row->learnButton.setButtonText (tr ("Aprender"));
-        row->learnButton.setClickingTogglesState (false);
-        row->clearButton.setButtonText ("X");
-        row->latchToggle.setButtonText (tr ("Valor (>=64 liga)"));
-        row->learnButton.onClick = [this, r = row.get()] { learnClicked (*r); };
-        row->clearButton.onClick = [this, r = row.get()] { clearClicked (*r); };
-        row->latchToggle.onClick = [this, r = row.get()] { latchClicked (*r); };
-        for (auto* child : std::initializer_list<juce::Component*> { &row->actionLabel, &row->messageLabel, &row->learnButton, &row->clearButton })
-            row->addAndMakeVisible (child);
-        row->addChildComponent (row->latchToggle);
+        auto row = std::make_unique<Row> (action, index, Row::Clicks { [this] (const Row& r) { learnClicked (r); },
+                                                                      [this] (const Row& r) { clearClicked (r); },
+                                                                      [this] (const Row& r) { latchClicked (r); } });
         rowsContainer.addAndMakeVisible (*row);
         rows.push_back (std::move (row));
     }
@@ -174,7 +192,7 @@ void MidiOverlay::timerCallback()
 
 bool MidiOverlay::isLearning (const Row& row) const
 {
-    return midiControl.isMidiLearning (row.action, row.index);
+    return midiControl.isMidiLearning (row.getAction(), row.getIndex());
 }
 
 void MidiOverlay::refresh()
@@ -188,15 +206,8 @@ void MidiOverlay::refresh()
 
         const auto note = binding != nullptr && ! learning ? latchNote (*binding) : juce::String();
         const auto message = learning ? tr ("Aguardando MIDI... pise no botao") : binding != nullptr ? midiMessageText (*binding) : "--";
-        row->messageLabel.setText (note.isEmpty() ? message : message + "\n" + note, juce::dontSendNotification);
-        row->messageLabel.setTooltip (note);
-        row->messageLabel.setColour (juce::Label::textColourId, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint);
-        row->learnButton.setButtonText (tr (learning ? "Cancelar" : "Aprender"));
-        row->learnButton.setToggleState (learning, juce::dontSendNotification);
-        row->clearButton.setEnabled (binding != nullptr);
-        row->latchToggle.setVisible (binding != nullptr && canLatch (*binding));
-        row->latchToggle.setToggleState (binding != nullptr && binding->latch, juce::dontSendNotification);
-        row->resized();
+        row->show ({ message, note, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint, learning,
+                     binding != nullptr, binding != nullptr && canLatch (*binding), binding != nullptr && binding->latch });
     }
 
     // A map that could not be written would be gone at the next start: that outweighs the last message.
@@ -217,7 +228,7 @@ void MidiOverlay::learnClicked (const Row& row)
     if (isLearning (row))
         midiControl.stopMidiLearn();
     else
-        midiControl.startMidiLearn (row.action, row.index);
+        midiControl.startMidiLearn (row.getAction(), row.getIndex());
     refresh();
 }
 
@@ -234,7 +245,7 @@ void MidiOverlay::latchClicked (const Row& row)
     midiControl.editMidiMap ([&row] (rig::MidiMap& map) {
         for (auto& binding : map.bindings)
             if (belongsTo (binding, row))
-                binding.latch = row.latchToggle.getToggleState();
+                binding.latch = row.isLatched();
     });
     refresh();
 }

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -31,22 +33,49 @@ public:
     class Row : public juce::Component
     {
     public:
-        Row (rig::MidiAction action, int index);
+        /** What the row's learn and clear keys and its latch toggle do with the row when the player clicks them. */
+        struct Clicks
+        {
+            std::function<void (const Row&)> learn, clear, latch;
+        };
+
+        /** What the row shows of its action's binding. */
+        struct Shown
+        {
+            juce::String message;
+            /** A second line under the message and its tooltip; empty for none. */
+            juce::String note;
+            juce::Colour messageColour;
+            bool learning = false;
+            bool bound = false;
+            bool latchable = false;
+            bool latched = false;
+        };
+
+        Row (rig::MidiAction action, int index, Clicks clicks);
         ~Row() override;
+
+        rig::MidiAction getAction() const { return action; }
+        int getIndex() const { return index; }
+        bool isLatched() const { return latchToggle.getToggleState(); }
+        /** Shows the binding and lays the row out again. */
+        void show (const Shown& shown);
 
         void paint (juce::Graphics& g) override;
         /** Lays the row out; the message takes the latch toggle's room while the toggle is hidden. */
         void resized() override;
 
-        rig::MidiAction action;
-        int index;
+    private:
+        friend struct MidiOverlayProbe;
+
+        const rig::MidiAction action;
+        const int index;
         juce::Label actionLabel;
         juce::Label messageLabel;
         juce::TextButton learnButton;
         juce::TextButton clearButton;
         juce::ToggleButton latchToggle;
 
-    private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Row)
     };
 
@@ -65,6 +94,9 @@ public:
         foot mode and both pedals, all on controllers on any channel. */
     static std::vector<rig::MidiBinding> defaultPedalboardMap();
 
+private:
+    friend struct MidiOverlayProbe; // the tests reach the rows and the controls through it
+
     tv::MidiControl& midiControl;
     juce::Viewport viewport;
     juce::Component rowsContainer;
@@ -75,8 +107,6 @@ public:
     juce::Label helpLabel;
     juce::Label statusLabel;
     juce::Rectangle<int> panelArea;
-
-private:
     CoveredPicture covered;
 
     void timerCallback() override;

@@ -6,7 +6,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
 namespace ui
 {
 /**
@@ -41,18 +40,9 @@ public:
     /** The reading's colour: faint without a pitch, green in tune (under 1 cent), orange under 10, else red. */
     static juce::Colour stateColour (const rig::Tuner::Reading& r);
 
-    rig::Tuner& tuner;
-    juce::PropertiesFile& settings;
-    juce::ChangeBroadcaster& processorChanges;
-    rig::Tuner::Reading reading;
-    float strobePhase = 0.0f;
-    juce::TextButton closeButton;
-    juce::TextButton muteButton;
-    juce::Slider referenceSlider;
-    juce::Label referenceLabel;
-    juce::Rectangle<int> panelArea;
-
 private:
+    friend struct TunerOverlayProbe; // the tests set and read the reading shown and reach the controls through it
+
     /** The parts of the panel that follow the reading, each repainted on its own. */
     enum ShownPart
     {
@@ -78,6 +68,16 @@ private:
     void paintCoarseRow (juce::Graphics& g, juce::Rectangle<int> inner, juce::Rectangle<int> meter, int top, int rowHeight) const;
     void paintReadout (juce::Graphics& g, juce::Rectangle<int> area) const;
 
+    rig::Tuner& tuner;
+    juce::PropertiesFile& settings;
+    juce::ChangeBroadcaster& processorChanges;
+    rig::Tuner::Reading reading;
+    float strobePhase = 0.0f;
+    juce::TextButton closeButton;
+    juce::TextButton muteButton;
+    juce::Slider referenceSlider;
+    juce::Label referenceLabel;
+    juce::Rectangle<int> panelArea;
     Rows rows;
     ShownAreas shown;
     CoveredPicture covered;

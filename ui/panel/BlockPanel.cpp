@@ -77,6 +77,11 @@ BlockPanel::~BlockPanel()
     status.removeListener (this);
 }
 
+void BlockPanel::setChooseFile (std::function<void (int uid)> choose)
+{
+    chooseFile = std::move (choose);
+}
+
 //======================================================================================================
 void BlockPanel::clear()
 {

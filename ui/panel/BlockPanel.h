@@ -64,30 +64,18 @@ public:
     /** Whether the empty-position hint shows (until the next page). */
     bool showsEmptySlotHint() const { return emptySlotSelected; }
 
-    /** The block `target` names while it is still in the rig under its uid; null otherwise. */
-    rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const { return shown.liveBlock (target, uid); }
-    /** The shown block while it is still the rig's block under `shownUid`; null otherwise. */
-    rig::Block* shownBlock() const { return shown.block(); }
-    /** The uid of the block page shown; -1 on any other page. */
-    int shownUid() const { return shown.uid(); }
-    /** The header's texts as the page shows them. */
-    const BlockPanelPages::Texts& headerTexts() const { return header; }
-    /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
-    std::weak_ptr<rig::Block> shownReference() const { return shown.reference(); }
-    /** Whether a page of the rig's own settings (input, output, split, merge) shows. */
-    bool showsRigPage() const { return regionMode; }
-    /** The colour of the shown block's category, or the accent. */
-    juce::Colour accentColour() const { return accent; }
-    /** The chips of the header: the block's footswitch and pedals. */
-    const juce::StringArray& chipTexts() const { return chips; }
     /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
     void updateChips();
-    /** The text the footer shows now. */
-    juce::String footerText() const;
 
-    //==================================================================================================
+    /** What the file key asks for the shown block's uid: a file chooser. */
+    void setChooseFile (std::function<void (int uid)> choose);
+
+    static constexpr int headerHeightMax = 58;
+
+private:
+    friend struct BlockPanelProbe; // the tests reach the header's keys, the cards, the menus and the pages through it
+
     std::function<void (int)> chooseFile;
-
     juce::TextButton onButton { "ON" };
     juce::TextButton fileButton;
     juce::TextButton menuButton { "..." };
@@ -95,9 +83,10 @@ public:
     BlockPanelMenus menus;
     BlockPanelPages pages;
 
-    static constexpr int headerHeightMax = 58;
-
-private:
+    /** The shown block while it is still the rig's block under the shown uid; null otherwise. */
+    rig::Block* shownBlock() const { return shown.block(); }
+    /** The text the footer shows now. */
+    juce::String footerText() const;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** Shows a page of the rig's own settings with these texts, once the cards hold its cards. */

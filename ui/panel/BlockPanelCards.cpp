@@ -75,7 +75,20 @@ juce::Component* BlockPanelCards::Card::control() const
 }
 
 //======================================================================================================
+BlockPanelCards::Switch::Switch (bool startOn, std::function<void (bool)> toggled)
+    : on (startOn), onToggle (std::move (toggled))
+{
+}
+
 BlockPanelCards::Switch::~Switch() = default;
+
+void BlockPanelCards::Switch::setOn (bool shouldBeOn)
+{
+    if (on == shouldBeOn)
+        return;
+    on = shouldBeOn;
+    repaint();
+}
 
 void BlockPanelCards::Switch::mouseDown (const juce::MouseEvent&)
 {
@@ -170,9 +183,7 @@ void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::
 {
     auto card = std::make_unique<Card>();
     card->title = upper (tr (name));
-    card->toggle = std::make_unique<Switch>();
-    card->toggle->on = value;
-    card->toggle->onToggle = std::move (change);
+    card->toggle = std::make_unique<Switch> (value, std::move (change));
     host.addAndMakeVisible (*card->toggle);
     cards.push_back (std::move (card));
 }
@@ -217,9 +228,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
             auto card = std::make_unique<Card>();
             card->param = i;
             card->title = upper (tr (spec.name));
-            card->toggle = std::make_unique<Switch>();
-            card->toggle->on = live > 0.5f;
-            card->toggle->onToggle = [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); };
+            card->toggle = std::make_unique<Switch> (live > 0.5f, [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); });
             attachParamMenu (*card, *card->toggle, i);
             host.addAndMakeVisible (*card->toggle);
             cards.push_back (std::move (card));
@@ -246,8 +255,7 @@ void BlockPanelCards::attachParamMenu (Card& card, juce::Component& control, int
 
     if (card.longPress != nullptr)
         control.removeMouseListener (card.longPress.get());
-    card.longPress = std::make_unique<LongPress>();
-    card.longPress->onLongPress = [this, param] (juce::Point<float>) { links.openParamMenu (param); };
+    card.longPress = std::make_unique<LongPress> ([this, param] (juce::Point<float>) { links.openParamMenu (param); });
     control.addMouseListener (card.longPress.get(), true);
 }
 
@@ -295,10 +303,9 @@ void BlockPanelCards::follow (const rig::Block& block)
             if (! card->choice->isPopupActive())
                 card->choice->setSelectedId ((int) std::lround (live) + 1, juce::dontSendNotification);
         }
-        else if (card->toggle != nullptr && card->toggle->on != (live > 0.5f))
+        else if (card->toggle != nullptr)
         {
-            card->toggle->on = live > 0.5f;
-            card->toggle->repaint();
+            card->toggle->setOn (live > 0.5f);
         }
     }
 }

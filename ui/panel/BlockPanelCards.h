@@ -30,13 +30,21 @@ public:
     class Switch : public juce::Component
     {
     public:
+        /** A switch standing at `on` that tells `onToggle` of each flip by the player. */
+        Switch (bool on, std::function<void (bool)> onToggle);
         ~Switch() override;
+
+        bool isOn() const { return on; }
+        /** Moves the switch without telling `onToggle`; repaints only on a change. */
+        void setOn (bool shouldBeOn);
+
         void paint (juce::Graphics& g) override;
         /** Any press flips it, whatever the button. */
         void mouseDown (const juce::MouseEvent& event) override;
 
-        bool on = false;
-        std::function<void (bool)> onToggle;
+    private:
+        bool on;
+        const std::function<void (bool)> onToggle;
     };
 
     /** One card: exactly one of a knob (with its value label), a choice list or a switch. */

@@ -47,9 +47,9 @@ bool onPedal (const rig::Rig& r, int pedal, int uid, const juce::String& paramId
 
 //======================================================================================================
 BlockPanelMenus::BlockPanelMenus (const ShownBlock& shownBlock, PanelHooks panelHooks, const PanelParts& parts)
-    : shown (shownBlock), hooks (std::move (panelHooks)), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets)
+    : shown (shownBlock), hooks (std::move (panelHooks)), rig (parts.rig), footswitches (parts.footswitches), blockPresets (parts.blockPresets),
+      showFolder (revealFolder)
 {
-    showFolder = [] (const juce::File& folder) { revealFolder (folder); };
 }
 
 BlockPanelMenus::~BlockPanelMenus()
@@ -296,12 +296,7 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
     if (found == list.end())
         return;
 
-    auto editor = std::make_unique<RangeEditor>();
-    editor->heelSlider.setValue (found->min * 100.0, juce::dontSendNotification);
-    editor->toeSlider.setValue (found->max * 100.0, juce::dontSendNotification);
-    auto* heel = &editor->heelSlider;
-    auto* toe = &editor->toeSlider;
-    const auto store = [owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, target = shown.reference(), uid, pedal, id, heel, toe] {
+    const auto store = [owner = juce::Component::SafePointer<juce::Component> (&hooks.panel), this, target = shown.reference(), uid, pedal, id] (float heel, float toe) {
         if (owner == nullptr)
             return;
         // Once the block has left the rig (a preset arrived), its uid may name a block of the new preset.
@@ -311,10 +306,9 @@ void BlockPanelMenus::editExpressionRange (int pedal, int param)
                 rangeEditorBox->dismiss();
             return;
         }
-        rig.assignExpression (pedal, uid, id, (float) (heel->getValue() * 0.01), (float) (toe->getValue() * 0.01));
+        rig.assignExpression (pedal, uid, id, heel, toe);
     };
-    heel->onValueChange = store;
-    toe->onValueChange = store;
+    auto editor = std::make_unique<RangeEditor> (found->min, found->max, store);
 
     rangeEditorBlock = shown.reference();
     rangeEditorUid = uid;

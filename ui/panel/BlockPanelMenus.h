@@ -74,19 +74,14 @@ public:
     /** The heel and toe editor of the shown block's parameter on pedal 0 or 1, when it is on that pedal. */
     void editExpressionRange (int pedal, int param);
 
-    /** The open save dialog, or null. */
-    juce::AlertWindow* saveDialog() const { return saveDialogWindow.get(); }
-    /** The open range editor's call-out box, or null. */
-    juce::CallOutBox* rangeEditor() const { return rangeEditorBox.getComponent(); }
     /** Closes the save dialog and the range editor once the block they edit has left the rig. */
     void closeStaleEditors();
     /** Closes the save dialog unsaved and the range editor. */
     void closeEditors();
 
-    /** Opens a folder for the player; the file manager by default, replaced by tests. */
-    std::function<void (const juce::File&)> showFolder;
-
 private:
+    friend struct BlockPanelMenusProbe;
+
     /** The save dialog of the settings menu, for the block the target names. */
     void openSaveDialog (const BlockMenuTarget& target);
 
@@ -95,6 +90,8 @@ private:
     rig::Rig& rig;
     tv::Footswitches& footswitches;
     tv::BlockPresets& blockPresets;
+    /** Opens a folder for the player: the file manager (a probe stands another in). */
+    std::function<void (const juce::File&)> showFolder;
     std::unique_ptr<juce::AlertWindow> saveDialogWindow;
     /** The block the open save dialog saves; the dialog closes once that block is gone. */
     std::weak_ptr<rig::Block> saveDialogBlock;

@@ -52,12 +52,9 @@ public:
     void layout (const cardLayout::Grid& grid, int firstSlot);
     void paint (juce::Graphics& g) const;
 
-    juce::ComboBox& startSelector() { return start; }
-    juce::ComboBox& endSelector() { return end; }
-    /** The slot of the start selector; empty while none shows. */
-    juce::Rectangle<int> startSlot() const { return startCardBounds; }
-
 private:
+    friend struct BlockPanelPagesProbe;
+
     void addMergeCards (int path, bool split);
     void regionSelectorChanged();
     void showRegionSelectors (int path);

@@ -64,7 +64,9 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
 
 AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
                                     rig::AudioSession& s)
-    : road (r), meters (m), processorChanges (changes), session (s)
+    : road (r), meters (m), processorChanges (changes), session (s),
+      lineRow ([this] (bool on) { session.setConfirmed ("line", on); }),
+      directMonitorRow ([this] (bool on) { session.setConfirmed ("directMonitor", on); })
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -103,8 +105,6 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
     for (auto* button : { &letRingButton, &cutButton, &monoButton, &stereoButton })
         addAndMakeVisible (*button);
 
-    lineRow.onToggle = [this] (bool on) { session.setConfirmed ("line", on); };
-    directMonitorRow.onToggle = [this] (bool on) { session.setConfirmed ("directMonitor", on); };
     addAndMakeVisible (lineRow);
     addAndMakeVisible (directMonitorRow);
 

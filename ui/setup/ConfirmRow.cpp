@@ -4,9 +4,13 @@
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/text/Translation.h"
 
+#include <utility>
+
 namespace ui
 {
 using namespace audioSetup::drawing;
+
+ConfirmRow::ConfirmRow (std::function<void (bool)> toggled) : onToggle (std::move (toggled)) {}
 
 void ConfirmRow::setTexts (const juce::String& newTitle, const juce::String& newDetail)
 {

@@ -14,22 +14,22 @@ namespace ui
 class ConfirmRow : public juce::Component
 {
 public:
+    /** A row that tells `onToggle` of each tick or clear by the player. */
+    explicit ConfirmRow (std::function<void (bool)> onToggle);
     ~ConfirmRow() override = default;
 
     /** The row's two lines, already translated; repaints. */
     void setTexts (const juce::String& title, const juce::String& detail);
-    const juce::String& getTitle() const { return title; }
     /** Ticks or clears the row without telling `onToggle`; repaints only on a change. */
     void setConfirmed (bool confirmed);
-    bool isConfirmed() const { return confirmed; }
-
-    /** Told of each tick or clear by the player. */
-    std::function<void (bool)> onToggle;
 
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    friend struct ConfirmRowProbe;
+
+    const std::function<void (bool)> onToggle;
     juce::String title, detail;
     bool confirmed = false;
 };

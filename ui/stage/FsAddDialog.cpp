@@ -53,41 +53,17 @@ void flowChoices (juce::Viewport& view, const juce::OwnedArray<juce::TextButton>
 } // namespace
 
 FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::PresetLibrary& p)
-    : footswitches (f), rig (r), presets (p)
+    : footswitches (f), rig (r), presets (p),
+      blockList ({ [this] { return (int) blockUids.size(); },
+                   [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) { paintBlockRow (row, g, area, selected); },
+                   [this] (int row) { selectBlock (row); } }),
+      paramList ({ [this] {
+                      const auto* block = chosenBlock();
+                      return block != nullptr ? (int) block->type->params.size() + 1 : 0;
+                  },
+                   [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) { paintParamRow (row, g, area, selected); },
+                   [this] (int row) { selectParam (row); } })
 {
-    blockList.numRows = [this] { return (int) blockUids.size(); };
-    blockList.paintRow = [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) {
-        const auto* block = listedBlock (row);
-        if (block == nullptr)
-            return;
-        g.setColour (categoryAccent ((int) block->type->category));
-        g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ area.getX() + 4.0f, area.getCentreY() }));
-        g.setColour (selected ? juce::Colours::white : rowText);
-        g.setFont (choiceFont());
-        g.drawText (blockName (*block), area.withTrimmedLeft (18.0f), juce::Justification::centredLeft, true);
-    };
-    blockList.onSelect = [this] (int row) { selectBlock (row); };
-
-    paramList.numRows = [this] {
-        const auto* block = chosenBlock();
-        return block != nullptr ? (int) block->type->params.size() + 1 : 0;
-    };
-    paramList.paintRow = [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) {
-        const auto* block = chosenBlock();
-        if (block == nullptr || row < 0 || row > (int) block->type->params.size())
-            return;
-        if (row == 0)
-        {
-            g.setColour (colours::amberText);
-            g.setFont (choiceFont());
-            g.drawText (tr ("Liga / desliga o bloco"), area, juce::Justification::centredLeft, true);
-            return;
-        }
-        g.setColour (selected ? juce::Colours::white : rowText);
-        g.setFont ({ 13.0f, selected ? juce::Font::bold : juce::Font::plain });
-        g.drawText (tr (block->type->params[(size_t) row - 1].name), area, juce::Justification::centredLeft, true);
-    };
-    paramList.onSelect = [this] (int row) { selectParam (row); };
     addAndMakeVisible (blockList);
     addAndMakeVisible (paramList);
 
@@ -126,6 +102,11 @@ FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::Pres
 
 FsAddDialog::~FsAddDialog() = default;
 
+void FsAddDialog::setOnAdded (std::function<void()> callback)
+{
+    onAdded = std::move (callback);
+}
+
 //==================================================================================================
 bool FsAddDialog::isCurrent() const
 {
@@ -143,6 +124,35 @@ void FsAddDialog::close()
     setVisible (false);
     if (auto* parent = getParentComponent())
         parent->repaint();
+}
+
+void FsAddDialog::paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const
+{
+    const auto* block = listedBlock (row);
+    if (block == nullptr)
+        return;
+    g.setColour (categoryAccent ((int) block->type->category));
+    g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ area.getX() + 4.0f, area.getCentreY() }));
+    g.setColour (selected ? juce::Colours::white : rowText);
+    g.setFont (choiceFont());
+    g.drawText (blockName (*block), area.withTrimmedLeft (18.0f), juce::Justification::centredLeft, true);
+}
+
+void FsAddDialog::paintParamRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const
+{
+    const auto* block = chosenBlock();
+    if (block == nullptr || row < 0 || row > (int) block->type->params.size())
+        return;
+    if (row == 0)
+    {
+        g.setColour (colours::amberText);
+        g.setFont (choiceFont());
+        g.drawText (tr ("Liga / desliga o bloco"), area, juce::Justification::centredLeft, true);
+        return;
+    }
+    g.setColour (selected ? juce::Colours::white : rowText);
+    g.setFont ({ 13.0f, selected ? juce::Font::bold : juce::Font::plain });
+    g.drawText (tr (block->type->params[(size_t) row - 1].name), area, juce::Justification::centredLeft, true);
 }
 
 rig::Block* FsAddDialog::listedBlock (int row) const

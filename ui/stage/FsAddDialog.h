@@ -38,8 +38,8 @@ public:
     FsAddDialog (tv::Footswitches& footswitches, const rig::Rig& rig, const tv::PresetLibrary& presets);
     ~FsAddDialog() override;
 
-    /** Called after a function was added. */
-    std::function<void()> onAdded;
+    /** What the dialog calls after a function was added. */
+    void setOnAdded (std::function<void()> callback);
 
     /** Shows the dialog for footswitch `fs` (clamped to 0..11) with the block `uid` (the first block when it is
         not in the rig) and its parameter `param` (the on state when empty or unknown) chosen. */
@@ -65,22 +65,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    int fs = 0;
-    std::vector<int> blockUids;
-    int blockIndex = -1;
-    int paramIndex = -1;
-    float offValue = 0.0f, onValue = 1.0f;
-    PickList blockList, paramList;
-    juce::OwnedArray<juce::TextButton> offChoiceButtons, onChoiceButtons;
-    juce::Slider offSlider, onSlider;
-    juce::TextButton cancelButton, addButton, closeButton;
-    juce::Rectangle<int> panelArea, blockColumn, paramColumn, valueColumn, offArea, onArea;
-    /** The scrolled homes of the two rows of value buttons, inside `offArea` and `onArea`. */
-    juce::Viewport offChoices, onChoices;
-
 private:
+    friend struct FsAddDialogProbe; // the tests read the choice and the areas through it
+
     /** The block of list row `row` while it is the block listed there (same type as when listed). */
     rig::Block* listedBlock (int row) const;
+    void paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const;
+    void paintParamRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const;
     void recolourChoices();
     void close();
     bool isCurrent() const;
@@ -88,8 +79,22 @@ private:
     tv::Footswitches& footswitches;
     const rig::Rig& rig;
     const tv::PresetLibrary& presets;
+    std::function<void()> onAdded;
+    int fs = 0;
+    std::vector<int> blockUids;
+    int blockIndex = -1;
+    int paramIndex = -1;
+    float offValue = 0.0f, onValue = 1.0f;
+    juce::OwnedArray<juce::TextButton> offChoiceButtons, onChoiceButtons;
+    juce::Slider offSlider, onSlider;
+    juce::TextButton cancelButton, addButton, closeButton;
+    juce::Rectangle<int> panelArea, blockColumn, paramColumn, valueColumn, offArea, onArea;
+    /** The scrolled homes of the two rows of value buttons, inside `offArea` and `onArea`. */
+    juce::Viewport offChoices, onChoices;
     std::vector<const rig::BlockType*> blockTypes; // the listed blocks' types, by row
     int openedPresetCount = 0;
+    // Last: the lists count their rows as they are built, from the members above.
+    PickList blockList, paramList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FsAddDialog)
 };

@@ -116,6 +116,11 @@ FsEditorDialog::FsEditorDialog (tv::Footswitches& f, const rig::Rig& r, const tv
 
 FsEditorDialog::~FsEditorDialog() = default;
 
+void FsEditorDialog::setOnAddFunction (std::function<void (int fs)> callback)
+{
+    onAddFunction = std::move (callback);
+}
+
 //==================================================================================================
 bool FsEditorDialog::isCurrent() const
 {

@@ -50,8 +50,8 @@ public:
     FsEditorDialog (tv::Footswitches& footswitches, const rig::Rig& rig, const tv::PresetLibrary& presets);
     ~FsEditorDialog() override;
 
-    /** Asks the owner to open the add-function dialog for this footswitch. */
-    std::function<void (int fs)> onAddFunction;
+    /** What "adding a function" asks the owner: to open the add-function dialog for this footswitch. */
+    void setOnAddFunction (std::function<void (int fs)> callback);
 
     /** Shows the dialog on footswitch `fs`, clamped to 0..11, read afresh from the rig. */
     void open (int fs);
@@ -74,18 +74,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    int fs = 0;
-    std::vector<Row> rows;
-    juce::TextEditor nameEditor;
-    juce::TextButton toggleButton, holdButton, addButton, clearButton, doneButton, closeButton;
-    juce::OwnedArray<juce::TextButton> offButtons, onButtons, removeButtons;
-    std::array<juce::Rectangle<int>, 6> swatchAreas;
-    juce::Rectangle<int> panelArea, nameArea, modeArea, colourArea, listArea;
-    /** The rows' rectangles, in the coordinates of the scrolled list (`rowsView`'s content). */
-    std::vector<juce::Rectangle<int>> rowAreas;
-    juce::Viewport rowsView;
-
 private:
+    friend struct FsEditorDialogProbe; // the tests read the rows and the areas and reach the controls through it
+
     class RowsContent;
 
     /** The row's block while it is still the block the row was read for. */
@@ -98,6 +89,17 @@ private:
     tv::Footswitches& footswitches;
     const rig::Rig& rig;
     const tv::PresetLibrary& presets;
+    std::function<void (int fs)> onAddFunction;
+    int fs = 0;
+    std::vector<Row> rows;
+    juce::TextEditor nameEditor;
+    juce::TextButton toggleButton, holdButton, addButton, clearButton, doneButton, closeButton;
+    juce::OwnedArray<juce::TextButton> offButtons, onButtons, removeButtons;
+    std::array<juce::Rectangle<int>, 6> swatchAreas;
+    juce::Rectangle<int> panelArea, nameArea, modeArea, colourArea, listArea;
+    /** The rows' rectangles, in the coordinates of the scrolled list (`rowsView`'s content). */
+    std::vector<juce::Rectangle<int>> rowAreas;
+    juce::Viewport rowsView;
     RowsContent* content = nullptr; // owned by `rowsView`
     int openedPresetCount = 0;
 

@@ -10,6 +10,7 @@
 #include "ui/text/Translation.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ui
 {
@@ -72,7 +73,7 @@ void paintBeatLamp (juce::Graphics& g, juce::Point<float> centre, float size, ju
 } // namespace
 
 //==================================================================================================
-LabelButton::LabelButton (const juce::String& text) : juce::Button (text)
+LabelButton::LabelButton (const juce::String& text, Painter iconPainter) : juce::Button (text), icon (std::move (iconPainter))
 {
 }
 

@@ -21,13 +21,15 @@ class LabelButton : public juce::Button
 public:
     using Painter = IconButton::Painter;
 
-    explicit LabelButton (const juce::String& text);
-
-    /** Draws the button's symbol into the box it is given, in the colour it is given. */
-    Painter icon;
+    /** A button showing `text` after the symbol `icon` draws into the box it is given, in the colour it is
+        given; without an icon only the text is drawn. */
+    LabelButton (const juce::String& text, Painter icon);
 
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    const Painter icon;
 };
 
 /**

@@ -14,7 +14,9 @@
 namespace ui
 {
 GigViewOverlay::GigViewOverlay (const GigViewParts& p)
-    : nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
+    : renameButton ("Renomear", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); }),
+      editorButton ("Editor", drawWindowIcon),
+      nextPresetButton ("next preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, true); }),
       previousPresetButton ("previous preset", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawChevron (g, box, c, false); }),
       tunerButton ("tuner", [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),
       picker (p.externalFx),
@@ -24,7 +26,7 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
       headerBand (p.footswitches, p.presets, p.tempo),
       cardDeck (p.footswitches, p.rig, p.controls),
       presetRows (p.presets, p.rig),
-      band (p.meters, p.externalFx),
+      band (p.meters, p.externalFx, [this] (int slot) { picker.open (slot); }),
       rename (p.footswitches, p.presets, p.rig)
 {
     // The backdrop covers every pixel: nothing under the view is painted while it is shown.
@@ -44,7 +46,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     }
 
     renameButton.setTooltip (tr ("Renomear blocos, cenas e o preset (o nome fica salvo no preset)"));
-    renameButton.icon = [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawPencilIcon (g, box, c, 1.9f); };
     renameButton.onClick = [this] {
         if (parts.footswitches.getFootMode() == tv::Footswitches::preset)
         {
@@ -67,7 +68,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
 
     editorButton.setButtonText (tr ("Editor"));
     editorButton.setTooltip (tr ("Voltar para o editor"));
-    editorButton.icon = drawWindowIcon;
     editorButton.onClick = [this] {
         editMode = false;
         rename.cancel();
@@ -83,8 +83,6 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
     nextPresetButton.setTooltip (tr ("Proximo preset"));
     previousPresetButton.setTooltip (tr ("Preset anterior"));
     tunerButton.setTooltip (tr ("Afinador"));
-    for (auto* button : { &nextPresetButton, &previousPresetButton, &tunerButton })
-        button->accent = colours::accent;
     nextPresetButton.onClick = [this] {
         rename.cancel();
         parts.presets.stepPreset (1);
@@ -98,29 +96,30 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
         parts.status.changed();
     };
 
-    rename.areaOf = [this] (int target) {
+    GigViewRenaming::Callbacks renaming;
+    renaming.areaOf = [this] (int target) {
         return target == presetRename ? presetRows.rowArea (GigViewPresetList::currentPreset) : cardDeck.bounds (target);
     };
-    rename.onChange = [this] {
+    renaming.onChange = [this] {
         refreshButtons();
         repaint();
     };
-    band.openPicker = [this] (int slot) { picker.open (slot); };
+    rename.setCallbacks (std::move (renaming));
 
     for (auto& button : modeButtons)
         addAndMakeVisible (button);
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameButton, &editorButton, &tapButton, &bankDownButton,
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &rename.renameEditor, &rename.originalNameButton, &rename.saveNameButton,
-                                                                           &picker, &fsEditor, &fsAdd })
+    rename.addFieldTo (*this);
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
-    fsEditor.onAddFunction = [this] (int fs) { fsAdd.open (fs, -1, {}); };
-    fsAdd.onAdded = [this] {
+    fsEditor.setOnAddFunction ([this] (int fs) { fsAdd.open (fs, -1, {}); });
+    fsAdd.setOnAdded ([this] {
         if (fsEditor.isVisible())
             fsEditor.refresh();
         repaint();
-    };
+    });
 
     refreshButtons();
 }
@@ -190,13 +189,6 @@ void GigViewOverlay::refreshButtons()
         lastFootMode = mode;
         resized();
     }
-}
-
-void GigViewOverlay::setEditMode (bool on)
-{
-    editMode = on;
-    refreshButtons();
-    repaint();
 }
 
 void GigViewOverlay::stepBank (int delta)
@@ -371,7 +363,7 @@ juce::String GigViewOverlay::wholeViewKey() const
 
 GigViewCards::Editing GigViewOverlay::cardEditing() const
 {
-    return { editMode, rename.target(), rename.renameEditor.getBottom() };
+    return { editMode, rename.target(), rename.fieldBottom() };
 }
 
 void GigViewOverlay::repaintWhatChanged()

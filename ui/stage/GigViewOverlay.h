@@ -52,21 +52,12 @@ public:
     /** The timer's drawing work: repaints the areas whose content differs from what was last painted there. */
     void repaintWhatChanged();
 
-    /** Turns the edit toggle on or off, as the header's toggle does outside preset mode. */
-    void setEditMode (bool on);
-    bool isEditMode() const { return editMode; }
-
-    const GigViewHeader& header() const { return headerBand; }
-    const GigViewCards& cards() const { return cardDeck; }
-    const GigViewPresetList& presetList() const { return presetRows; }
-    const GigViewStripBand& stripBand() const { return band; }
-    GigViewRenaming& renaming() { return rename; }
-    /** Where the cards or the preset list go, between the header and the band. */
-    juce::Rectangle<int> contentArea() const { return content; }
+private:
+    friend struct GigViewOverlayProbe; // the tests reach the header's keys, the pieces and the dialogs through it
 
     std::array<juce::TextButton, 3> modeButtons;
-    LabelButton renameButton { "Renomear" };
-    LabelButton editorButton { "Editor" };
+    LabelButton renameButton;
+    LabelButton editorButton;
     juce::TextButton tapButton { "TAP" };
     juce::TextButton bankDownButton { "<" };
     juce::TextButton bankUpButton { ">" };
@@ -78,7 +69,6 @@ public:
     FsEditorDialog fsEditor;
     FsAddDialog fsAdd;
 
-private:
     /** The areas whose content the timer compares with what was last painted there. */
     enum ShownItem
     {

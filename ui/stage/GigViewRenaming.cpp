@@ -36,10 +36,21 @@ GigViewRenaming::GigViewRenaming (tv::Footswitches& f, tv::PresetLibrary& p, con
     saveNameButton.onClick = [this] { commit(); };
 }
 
+void GigViewRenaming::setCallbacks (Callbacks newCallbacks)
+{
+    callbacks = std::move (newCallbacks);
+}
+
+void GigViewRenaming::addFieldTo (juce::Component& view)
+{
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton })
+        view.addChildComponent (child);
+}
+
 void GigViewRenaming::changed()
 {
-    if (onChange)
-        onChange();
+    if (callbacks.onChange)
+        callbacks.onChange();
 }
 
 void GigViewRenaming::begin (int target)
@@ -136,14 +147,14 @@ void GigViewRenaming::cancel()
 
 void GigViewRenaming::layout()
 {
-    if (renameIndex == noRename || ! areaOf)
+    if (renameIndex == noRename || ! callbacks.areaOf)
         return;
     if (renameIndex == presetRename)
     {
         const juce::Font font ("TV Title", 34.0f, juce::Font::plain);
         renameEditor.setFont (font);
         renameEditor.applyFontToAllText (font);
-        const auto a = areaOf (presetRename);
+        const auto a = callbacks.areaOf (presetRename);
         const int mw = juce::jmin (a.getWidth(), 720);
         renameEditor.setBounds (a.getX() + (a.getWidth() - mw) / 2, a.getY() + (a.getHeight() - 64) / 2, mw - 140, 64);
         saveNameButton.setBounds (renameEditor.getX() + mw - 128, renameEditor.getY() + 8, 128, 48);
@@ -153,7 +164,7 @@ void GigViewRenaming::layout()
     const juce::Font font (18.0f, juce::Font::bold);
     renameEditor.setFont (font);
     renameEditor.applyFontToAllText (font);
-    const auto card = areaOf (renameIndex);
+    const auto card = callbacks.areaOf (renameIndex);
     const int x = card.getX(), y = card.getY();
     const int ew = juce::jmax (card.getWidth() - 32, 0);
     const int c = juce::jmax (card.getHeight() - 28, 0);

@@ -29,12 +29,22 @@ public:
     static constexpr int noRename = -100;
     static constexpr int presetRename = -1;
 
+    /** What the rename asks of the view it works on. */
+    struct Callbacks
+    {
+        /** Where the field goes for target `target` (`presetRename` or a card): the preset's row or the card. */
+        std::function<juce::Rectangle<int> (int target)> areaOf;
+        /** Called after a rename begins or ends, so that the view's header and picture follow. */
+        std::function<void()> onChange;
+    };
+
     GigViewRenaming (tv::Footswitches& footswitches, tv::PresetLibrary& presets, const rig::Rig& rig);
 
-    /** Where the field goes for target `target` (`presetRename` or a card): the preset's row or the card. */
-    std::function<juce::Rectangle<int> (int target)> areaOf;
-    /** Called after a rename begins or ends, so that the view's header and picture follow. */
-    std::function<void()> onChange;
+    void setCallbacks (Callbacks callbacks);
+    /** Makes the field and its buttons hidden children of `view`, above the children it has now. */
+    void addFieldTo (juce::Component& view);
+    /** The bottom edge of the field, in the view's coordinates. */
+    int fieldBottom() const { return renameEditor.getBottom(); }
 
     /** What is being renamed: `noRename`, `presetRename` or a card. */
     int target() const { return renameIndex; }
@@ -54,11 +64,9 @@ public:
     /** Places the field and its buttons over the target; nothing while no rename runs. */
     void layout();
 
-    juce::TextEditor renameEditor;
-    juce::TextButton originalNameButton;
-    juce::TextButton saveNameButton;
-
 private:
+    friend struct GigViewRenamingProbe; // the tests type into the field and press its buttons through it
+
     /** What a rename was begun on: a later preset or foot mode is another target. */
     struct RenameTarget
     {
@@ -72,6 +80,10 @@ private:
     tv::Footswitches& footswitches;
     tv::PresetLibrary& presets;
     const rig::Rig& rig;
+    Callbacks callbacks;
+    juce::TextEditor renameEditor;
+    juce::TextButton originalNameButton;
+    juce::TextButton saveNameButton;
     int renameIndex = noRename;
     RenameTarget renameTarget;
 

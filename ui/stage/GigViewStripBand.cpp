@@ -3,9 +3,12 @@
 #include "rig/services/ExternalFx.h"
 #include "ui/stage/RowWidth.h"
 
+#include <utility>
+
 namespace ui
 {
-GigViewStripBand::GigViewStripBand (const tv::Meters& m, rig::ExternalFx& h) : meters (m), host (h)
+GigViewStripBand::GigViewStripBand (const tv::Meters& m, rig::ExternalFx& h, std::function<void (int)> pickerOpener)
+    : meters (m), host (h), openPicker (std::move (pickerOpener))
 {
 }
 

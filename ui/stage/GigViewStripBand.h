@@ -16,10 +16,8 @@ namespace ui
 class GigViewStripBand
 {
 public:
-    GigViewStripBand (const tv::Meters& meters, rig::ExternalFx& host);
-
-    /** Asked to open the plug-in picker for a slot. */
-    std::function<void (int slot)> openPicker;
+    /** A band that asks `openPicker` to open the plug-in picker for a slot. */
+    GigViewStripBand (const tv::Meters& meters, rig::ExternalFx& host, std::function<void (int slot)> openPicker);
 
     /** Lays the band out in `band` of the view; an empty `band` leaves it without areas. */
     void layout (juce::Rectangle<int> band);
@@ -44,6 +42,7 @@ public:
 private:
     const tv::Meters& meters;
     rig::ExternalFx& host;
+    const std::function<void (int slot)> openPicker;
     strip::Areas bandAreas;
 };
 } // namespace ui

@@ -56,9 +56,13 @@ public:
     /** Follows a running scan; stops at the first tick that finds none. */
     void timerCallback() override;
 
-    /** Shows a failure to the player; an asynchronous warning alert unless replaced. */
-    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
+    /** How a failure is shown to the player; an asynchronous warning alert until replaced. */
+    void setShowAlert (std::function<void (const juce::String& title, const juce::String& message)> show);
 
+private:
+    friend struct PluginPickerProbe; // the tests read the rows and the areas and reach the controls through it
+
+    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
     int slot = 0;
     juce::Array<juce::PluginDescription> available, shown;
     juce::String makerFilter;
@@ -67,8 +71,6 @@ public:
     juce::OwnedArray<juce::TextButton> makerChips;
     juce::TextButton closeButton, rescanButton, placeButton;
     juce::Rectangle<int> panelArea, chipsArea, listArea;
-
-private:
     rig::ExternalFx& host;
     /** The identity of the plug-in the player has chosen, which a refresh keeps chosen. */
     juce::String chosenIdentity;

@@ -3,10 +3,12 @@
 #include "ui/look/Colours.h"
 #include "ui/look/Skin.h"
 
+#include <utility>
+
 namespace ui
 {
-IconButton::IconButton (const juce::String& name, Painter iconPainter)
-    : juce::Button (name), painter (std::move (iconPainter))
+IconButton::IconButton (const juce::String& name, Painter iconPainter, juce::Colour accentColour)
+    : juce::Button (name), painter (std::move (iconPainter)), accent (accentColour)
 {
 }
 

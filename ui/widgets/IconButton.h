@@ -19,16 +19,16 @@ public:
     using Painter = std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>;
 
     /** Without a painter the key is drawn with no icon. */
-    IconButton (const juce::String& name, Painter painter);
+    IconButton (const juce::String& name, Painter painter, juce::Colour accent = colours::accent);
     ~IconButton() override;
-
-    juce::Colour accent { colours::accent };
-    Painter painter;
 
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    const Painter painter;
+    const juce::Colour accent;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };
 } // namespace ui

@@ -1,8 +1,10 @@
 #include "ui/widgets/LongPress.h"
 
+#include <utility>
+
 namespace ui
 {
-LongPress::LongPress() = default;
+LongPress::LongPress (std::function<void (juce::Point<float>)> longPressed) : onLongPress (std::move (longPressed)) {}
 
 LongPress::~LongPress()
 {

@@ -2,9 +2,11 @@
 
 #include "ui/look/Colours.h"
 
+#include <utility>
+
 namespace ui
 {
-PickList::PickList() : juce::ListBox ({}, nullptr)
+PickList::PickList (Rows listedRows) : juce::ListBox ({}, nullptr), rows (std::move (listedRows))
 {
     setModel (this);
     setRowHeight (rowHeight);
@@ -21,7 +23,7 @@ PickList::~PickList()
 
 int PickList::getNumRows()
 {
-    return numRows ? numRows() : 0;
+    return rows.count ? rows.count() : 0;
 }
 
 void PickList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -29,14 +31,14 @@ void PickList::paintListBoxItem (int row, juce::Graphics& g, int width, int heig
     const juce::Rectangle<float> area (3.0f, 1.5f, (float) juce::jmax (width - 6, 0), (float) juce::jmax (height - 3, 0));
     if (selected)
         paintChosenRow (g, area, 9.0f);
-    if (paintRow)
-        paintRow (row, g, { 15.0f, 1.5f, juce::jmax (area.getWidth() - 24.0f, 0.0f), area.getHeight() }, selected);
+    if (rows.paint)
+        rows.paint (row, g, { 15.0f, 1.5f, juce::jmax (area.getWidth() - 24.0f, 0.0f), area.getHeight() }, selected);
 }
 
 void PickList::selectedRowsChanged (int lastRowSelected)
 {
-    if (lastRowSelected >= 0 && onSelect)
-        onSelect (lastRowSelected);
+    if (lastRowSelected >= 0 && rows.onSelect)
+        rows.onSelect (lastRowSelected);
 }
 
 void paintChosenRow (juce::Graphics& g, juce::Rectangle<float> row, float corner)

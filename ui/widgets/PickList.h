@@ -17,20 +17,27 @@ class PickList : public juce::ListBox,
 public:
     static constexpr int rowHeight = 38;
 
-    PickList();
-    ~PickList() override;
+    /** What the owner supplies of the rows. */
+    struct Rows
+    {
+        std::function<int()> count;
+        /** Paints one row's content into `area`, 12 px inside the highlight. */
+        std::function<void (int row, juce::Graphics&, juce::Rectangle<float> area, bool selected)> paint;
+        /** Told about a newly selected row; a deselection is not passed on. */
+        std::function<void (int row)> onSelect;
+    };
 
-    std::function<int()> numRows;
-    /** Paints one row's content into `area`, 12 px inside the highlight. */
-    std::function<void (int row, juce::Graphics&, juce::Rectangle<float> area, bool selected)> paintRow;
-    /** Told about a newly selected row; a deselection is not passed on. */
-    std::function<void (int row)> onSelect;
+    /** A list of `rows`; it counts them as it is built, so whatever the count reads must exist by then. */
+    explicit PickList (Rows rows);
+    ~PickList() override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
 private:
+    const Rows rows;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PickList)
 };
 

@@ -2,9 +2,11 @@
 
 #include "ui/text/Translation.h"
 
+#include <utility>
+
 namespace ui
 {
-RangeEditor::RangeEditor()
+RangeEditor::RangeEditor (float heel, float toe, Change change) : onChange (std::move (change))
 {
     for (auto* slider : { &heelSlider, &toeSlider })
     {
@@ -12,8 +14,14 @@ RangeEditor::RangeEditor()
         slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 64, 22);
         slider->setRange (0.0, 100.0, 1.0);
         slider->setTextValueSuffix (" %");
+        slider->onValueChange = [this] {
+            if (onChange)
+                onChange ((float) (heelSlider.getValue() * 0.01), (float) (toeSlider.getValue() * 0.01));
+        };
         addAndMakeVisible (*slider);
     }
+    heelSlider.setValue (heel * 100.0, juce::dontSendNotification);
+    toeSlider.setValue (toe * 100.0, juce::dontSendNotification);
     heelLabel.setText (tr ("Calcanhar"), juce::dontSendNotification);
     toeLabel.setText (tr ("Ponta"), juce::dontSendNotification);
     addAndMakeVisible (heelLabel);

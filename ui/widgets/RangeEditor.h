@@ -2,22 +2,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace ui
 {
 /** The heel and toe positions of one expression assignment, 0 to 100 % of the parameter's travel, in a
-    320 x 84 call-out. Its owner wires the sliders. Message thread. */
+    320 x 84 call-out. Message thread. */
 class RangeEditor : public juce::Component
 {
 public:
-    RangeEditor();
+    /** Told both positions, as fractions of the travel, whenever the player moves either. */
+    using Change = std::function<void (float heel, float toe)>;
+
+    /** An editor standing at `heel` and `toe` (fractions of the travel). */
+    RangeEditor (float heel, float toe, Change onChange);
     ~RangeEditor() override;
 
     void resized() override;
 
+private:
+    friend struct RangeEditorProbe;
+
+    const Change onChange;
     juce::Slider heelSlider, toeSlider;
     juce::Label heelLabel, toeLabel;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RangeEditor)
 };
 } // namespace ui

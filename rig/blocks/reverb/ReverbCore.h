@@ -61,19 +61,14 @@ public:
 
     /** The channel of one side; null before `prepare`. */
     const Cloudseed::ReverbChannel* channel (Cloudseed::ChannelLR side) const noexcept;
-    /** Where the dry and wet gains are heading. */
-    float dryTarget() const noexcept { return dryGain.getTargetValue(); }
-    float wetTarget() const noexcept { return wetGain.getTargetValue(); }
-    /** Where the regeneration gain is heading. */
-    float regenerationTarget() const noexcept { return regenerationGain.getTargetValue(); }
-    /** Gain of the pitched input. */
-    float pitchedInputGain() const noexcept { return inputShimmerGain; }
     /** Ratio of interval 1 or 2 (`which` 0 or 1). */
     double intervalRatio (int which) const noexcept;
     /** Pre-delay in samples. */
     int preDelaySamples() const noexcept { return preDelay; }
 
 private:
+    friend struct ReverbCoreProbe;
+
     struct ChannelPair
     {
         ChannelPair (int sampleRate, int longestCall, const Cloudseed::RingSizes& rings);

@@ -1,5 +1,6 @@
 #include "app/footswitches/Tempo.h"
 #include "tests/app/HostPlayHead.h"
+#include "tests/app/footswitches/TempoProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ TEST (Tempo, TheHostLeadsOnlyInsideAPluginHostAndWhenAllowed)
         EXPECT_EQ (tempo.readTempo (&playHead, c.standalone), c.bpm);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
         EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
-        EXPECT_EQ (tempo.getHostPpq(), 8.0);
-        EXPECT_TRUE (tempo.isHostPlaying());
+        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), 8.0);
+        EXPECT_TRUE (tv::TempoProbe { tempo }.isHostPlaying());
         EXPECT_EQ (tempo.beatPosition(), c.beat) << "the host's position drives the beat only while it leads";
     }
 }
@@ -101,8 +102,8 @@ TEST (Tempo, WithoutAPositionTheManualTempoLeadsAndNothingIsPlaying)
     {
         EXPECT_EQ (tempo.readTempo (head, false), 87.0);
         EXPECT_FALSE (tempo.isHostTempoAvailable());
-        EXPECT_FALSE (tempo.isHostPlaying());
-        EXPECT_EQ (tempo.getHostPpq(), -1.0);
+        EXPECT_FALSE (tv::TempoProbe { tempo }.isHostPlaying());
+        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), -1.0);
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "rig/dsp/Gain.h"
 #include "tests/app/ProcessorHarness.h"
+#include "tests/app/road/AudioRoadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +17,33 @@ TEST (AudioRoad, MuteFadesDownIn10MsAndUpIn300MsSquared)
 {
     ProcessorHarness h (480);
     h.emptyRig();
-    const auto link = h.processor->parts().road.sessionLink();
+    tv::AudioRoadProbe link { h.processor->parts().road };
     h.run (0.5f);
     EXPECT_FLOAT_EQ (h.buffer.getSample (0, 100), 0.5f);
 
-    link.outputCut = true;
+    link.outputCut() = true;
     auto& down = h.run (0.5f); // 480 samples = 10 ms at 48 kHz
     for (int i : { 0, 239, 479 })
         EXPECT_NEAR (down.getSample (1, i), 0.5f * squared (1.0f - (float) (i + 1) / 480.0f), 1e-5f) << i;
     EXPECT_EQ (h.run (0.5f).getMagnitude (0, 480), 0.0f);
-    EXPECT_EQ (h.processor->parts().road.getMuteFade(), 0.0f);
+    EXPECT_EQ (tv::AudioRoadProbe { h.processor->parts().road }.muteFade(), 0.0f);
 
-    link.outputCut = false;
+    link.outputCut() = false;
     auto& up = h.run (0.5f);
     for (int i : { 0, 239, 479 })
         EXPECT_NEAR (up.getSample (0, i), 0.5f * squared ((float) (i + 1) / 14400.0f), 1e-6f) << i;
     for (int b = 1; b < 31; ++b)
         h.run (0.5f);
-    EXPECT_EQ (h.processor->parts().road.getMuteFade(), 1.0f);
+    EXPECT_EQ (tv::AudioRoadProbe { h.processor->parts().road }.muteFade(), 1.0f);
     EXPECT_FLOAT_EQ (h.run (0.5f).getSample (0, 0), 0.5f);
 
     // The tuner's mute counts only while the tuner is open.
     h.processor->parts().tuner.setOpen (true);
     h.run (0.5f);
-    EXPECT_LT (h.processor->parts().road.getMuteFade(), 1e-3f);
+    EXPECT_LT (tv::AudioRoadProbe { h.processor->parts().road }.muteFade(), 1e-3f);
     h.processor->parts().tuner.setMutesOutput (false);
     h.run (0.5f);
-    EXPECT_GT (h.processor->parts().road.getMuteFade(), 0.0f);
+    EXPECT_GT (tv::AudioRoadProbe { h.processor->parts().road }.muteFade(), 0.0f);
 }
 
 TEST (AudioRoad, LetRingWatchdog)
@@ -55,15 +56,15 @@ TEST (AudioRoad, LetRingWatchdog)
         SCOPED_TRACE (c.name);
         ProcessorHarness h;
         h.emptyRig();
-        const auto link = h.processor->parts().road.sessionLink();
-        link.letRingArmed = true;
-        link.letRingRestart = true;
+        tv::AudioRoadProbe link { h.processor->parts().road };
+        link.letRingArmed() = true;
+        link.letRingRestart() = true;
         for (int b = 1; b < c.buffersBeforeCut; ++b)
             h.run (c.level);
-        EXPECT_FALSE (link.outputCut.load());
+        EXPECT_FALSE (link.outputCut().load());
         h.run (c.level);
-        EXPECT_TRUE (link.outputCut.load());
-        EXPECT_FALSE (link.letRingArmed.load());
+        EXPECT_TRUE (link.outputCut().load());
+        EXPECT_FALSE (link.letRingArmed().load());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/app/ProcessorHarness.h"
+#include "tests/app/road/AudioRoadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,17 @@ struct TestSoundRoad : ::testing::Test
 TEST_F (TestSoundRoad, IsHeardThroughTheOutputCut)
 {
     auto& road = h.processor->parts().road;
-    road.sessionLink().outputCut = true;
+    tv::AudioRoadProbe { road }.outputCut() = true;
     play (0.05);
-    ASSERT_EQ (road.getMuteFade(), 0.0f);
+    ASSERT_EQ (tv::AudioRoadProbe { road }.muteFade(), 0.0f);
 
     road.requestTestSound();
     EXPECT_GT (play (0.1), 0.01f);
     EXPECT_TRUE (road.isTestSoundPlaying());
     EXPECT_FALSE (road.isTestSoundRequested());
-    EXPECT_NEAR (road.getMuteFade(), 0.1f / 0.3f, 1e-3f); // rising over 300 ms
+    EXPECT_NEAR (tv::AudioRoadProbe { road }.muteFade(), 0.1f / 0.3f, 1e-3f); // rising over 300 ms
     play (0.2);
-    EXPECT_NEAR (road.getMuteFade(), 1.0f, 1e-3f);
+    EXPECT_NEAR (tv::AudioRoadProbe { road }.muteFade(), 1.0f, 1e-3f);
 
     int buffers = 30;
     while (road.isTestSoundPlaying() && buffers < 1000)
@@ -48,7 +49,7 @@ TEST_F (TestSoundRoad, IsHeardThroughTheOutputCut)
     }
     // Its 264001 samples end in buffer 551; buffer 552 finds it stopped and fades out within its 10 ms.
     EXPECT_EQ (buffers, 552);
-    EXPECT_EQ (road.getMuteFade(), 0.0f);
+    EXPECT_EQ (tv::AudioRoadProbe { road }.muteFade(), 0.0f);
     EXPECT_EQ (h.run (0.3f).getMagnitude (0, h.block), 0.0f);
 }
 
@@ -59,7 +60,7 @@ TEST_F (TestSoundRoad, ANewRateStopsIt)
     play (0.1);
     ASSERT_TRUE (road.isTestSoundPlaying());
     h.processor->prepareToPlay (44100.0, h.block);
-    EXPECT_FALSE (road.getTestSound().isActive());
+    EXPECT_FALSE (tv::AudioRoadProbe { road }.testSound().isActive());
     EXPECT_FALSE (road.isTestSoundPlaying());
     EXPECT_EQ (play (0.1), 0.0f);
 }
@@ -70,15 +71,15 @@ TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
     auto& road = p.parts().road;
     road.requestTestSound();
     play (0.1);
-    const auto position = road.getTestSound().position;
-    ASSERT_EQ (road.getTestSoundBufferSize(), 4u * 480);
+    const auto position = tv::AudioRoadProbe { road }.testSound().position;
+    ASSERT_EQ (tv::AudioRoadProbe { road }.testSoundBufferSize(), 4u * 480);
 
     juce::AudioBuffer<float> longer (2, 2000);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (longer.getWritePointer (c), 0.25f, 2000);
     p.processBlock (longer, h.midi);
     EXPECT_FLOAT_EQ (longer.getSample (0, 1999), 0.25f);
-    EXPECT_EQ (road.getTestSound().position, position);
+    EXPECT_EQ (tv::AudioRoadProbe { road }.testSound().position, position);
     EXPECT_TRUE (road.isTestSoundPlaying());
 }
 } // namespace

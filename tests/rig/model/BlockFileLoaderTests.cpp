@@ -22,9 +22,10 @@ struct Reports
     int rebuilds = 0;
 };
 
-std::unique_ptr<rig::Rig> makeRig (const std::shared_ptr<Reports>& reports)
+/** A rig that reports to `reports` and starts its loads through `startThread` (its own pool when null). */
+std::unique_ptr<rig::Rig> makeRig (const std::shared_ptr<Reports>& reports, rig::Rig::ThreadStarter startThread = nullptr)
 {
-    auto rig = std::make_unique<rig::Rig>();
+    auto rig = std::make_unique<rig::Rig> (std::move (startThread));
     rig->onStatus = [reports] (const juce::String& text) { reports->statuses.add (text); };
     rig->onLatencyChanged = [reports] { ++reports->rebuilds; };
     return rig;
@@ -109,10 +110,7 @@ TEST_F (BlockFileLoader, ALoadWhoseBlockIsGoneStopsAndSaysNothing)
         rig = makeRig (reports);
         std::unique_ptr<rig::Rig> staged;
         if (c.inStagedRig)
-        {
-            staged = makeRig (reports);
-            staged->startThread = rig->startThread;
-        }
+            staged = makeRig (reports, rig->threadStarter());
         auto& holder = c.inStagedRig ? staged : rig;
         auto* block = holder->addBlock ({ 0, 0, 0 }, "test_file");
         std::weak_ptr<rig::Block> watch = holder->referenceAt ({ 0, 0, 0 });
@@ -176,8 +174,8 @@ TEST_F (BlockFileLoader, AFailedNewestRequestSaysWhichOlderFileGotIn)
 
 TEST_F (BlockFileLoader, AThreadThatCannotStartIsReported)
 {
+    rig = makeRig (reports, [] (std::function<void()>) { return false; });
     auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
-    rig->startThread = [] (std::function<void()>) { return false; };
     rig->loadBlockFile (block, temp.file ("Lead.nam"));
     EXPECT_EQ (reports->statuses.joinIntoString ("|"), "Nao foi possivel iniciar o carregamento do arquivo.");
     EXPECT_EQ (block->getLoadedFile(), juce::File());

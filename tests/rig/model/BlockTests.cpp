@@ -73,7 +73,7 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_TRUE (block.isOnInScene (s));
     EXPECT_TRUE (block.isOn());
-    EXPECT_EQ (block.fadeLevel(), 1.0f);
+    EXPECT_EQ (rig::BlockProbe { block }.fadeLevel(), 1.0f);
     EXPECT_EQ (block.uid, 0);
     EXPECT_EQ (block.sceneIndex(), 0);
     EXPECT_EQ (block.type, type);

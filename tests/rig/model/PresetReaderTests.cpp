@@ -1,8 +1,10 @@
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
+#include "tests/rig/model/BlockProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
+#include "tests/rig/model/RigProbe.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
 
@@ -80,7 +82,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     EXPECT_TRUE (rig.expressionAssigns (0).empty());
     EXPECT_EQ (rig.footswitch (2).colour, 0u);
     EXPECT_EQ (rig.customSceneName (1), "");
-    EXPECT_EQ (rig.nextBlockUid(), 1);
+    EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), 1);
     EXPECT_EQ (testcat::playingSnapshot (rig).all.size(), 0u);
 }
 
@@ -102,7 +104,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
         EXPECT_EQ (block->isOn(), c.scene == 0 || c.scene == 3 || c.scene == 4);
-        EXPECT_EQ (block->fadeLevel(), block->isOn() ? 1.0f : 0.0f);
+        EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), block->isOn() ? 1.0f : 0.0f);
         EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }
@@ -197,7 +199,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
         for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
             uids.push_back (at (rig, 0, 0, (int) slot)->uid);
         EXPECT_EQ (uids, c.expectedUids);
-        EXPECT_EQ (rig.nextBlockUid(), c.expectedNextUid);
+        EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), c.expectedNextUid);
 
         for (size_t f = 0; f < c.footswitchSlots.size(); ++f)
         {
@@ -304,7 +306,7 @@ TEST (PresetReader, WarningsForRemovedAndUnknownBlocksInReadingOrder)
                          "Bloco desconhecido ignorado: comp_fet\n" // this catalogue has no compressor
                          "Bloco desconhecido ignorado: Delay");
     EXPECT_TRUE (rig.allBlocks().empty());
-    EXPECT_EQ (rig.nextBlockUid(), 1);
+    EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), 1);
 }
 
 TEST (PresetReader, OldGateSetsTheInputGate)

@@ -1,7 +1,9 @@
 #include "rig/model/Rig.h"
+#include "tests/rig/model/BlockProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
+#include "tests/rig/model/RigProbe.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
 
@@ -51,7 +53,7 @@ TEST (RigGrid, AddRejectsInvalidCellsAndUnknownTypesWithoutTouchingTheCounter)
         CountingRig rig;
         EXPECT_EQ (rig.addBlock (c.cell, c.type), nullptr);
         EXPECT_EQ (rig.replaceBlock (c.cell, c.type), nullptr);
-        EXPECT_EQ (rig.nextBlockUid(), 1);
+        EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), 1);
         EXPECT_EQ (rig.rebuilds, 0);
         EXPECT_TRUE (rig.allBlocks().empty());
     }
@@ -139,7 +141,7 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
     }
     // Scene 3 is current and the old block was off there.
     EXPECT_FALSE (block->isOn());
-    EXPECT_EQ (block->fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
     EXPECT_EQ (block->value (2), 30.0f);
 }
 
@@ -252,13 +254,13 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     rig.assignExpression (0, source->uid, "level", 0.0f, 1.0f);
     rig.setScene (4);
     created = 0;
-    const int uidBefore = rig.nextBlockUid();
+    const int uidBefore = rig::RigProbe { rig }.nextBlockUid();
 
     auto* copy = rig.duplicateBlock ({ 1, 1, 2 }, { 1, 1, 4 });
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (rig.blockAt ({ 1, 1, 4 }), copy);
     EXPECT_EQ (copy->uid, uidBefore);
-    EXPECT_EQ (rig.nextBlockUid(), uidBefore + 1);
+    EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), uidBefore + 1);
     EXPECT_EQ (copy->type, source->type);
     EXPECT_TRUE (followsRigScene (rig, *copy));
     for (size_t s = 0; s < 6; ++s)
@@ -269,7 +271,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     }
     EXPECT_FALSE (copy->isOn()); // scene 4 is current and off
     EXPECT_EQ (copy->value (0), -40.0f);
-    EXPECT_EQ (copy->fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::BlockProbe { *copy }.fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);
     EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
     EXPECT_EQ (rig.expressionAssigns (0).size(), 1u);
@@ -297,7 +299,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
         EXPECT_EQ (rig.duplicateBlock (c.source, c.target), nullptr);
         EXPECT_EQ (rig.rebuilds, rebuildsBefore);
         EXPECT_EQ (rig.allBlocks(), blocksBefore);
-        EXPECT_EQ (rig.nextBlockUid(), uidBefore + 1);
+        EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), uidBefore + 1);
     }
 }
 

@@ -1,7 +1,7 @@
 // The session on the program's own JACK devices against a real JACK server of the test's own: the name, latency
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), and a server that starts only after the program.
-#include "rig/services/JackDevices.h"
+#include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
@@ -22,7 +22,7 @@ namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-using testing_support::FakeProcessor;
+using testing_support::FakeRoad;
 
 /** A dummy JACK server under a name of this test's own, so that stopping it disturbs no other test. */
 class PrivateJackServer
@@ -209,7 +209,7 @@ protected:
             error = devices.initialise (2, 2, nullptr, true);
         }
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;
-        session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings, [] {});
+        session = std::make_unique<rig::AudioSession> (devices, road, settings, [] {});
         session->confirmCurrent();
     }
 
@@ -224,7 +224,7 @@ protected:
     const ServerChoice choice { serverName };
     PrivateJackServer server { serverName };
     juce::AudioDeviceManager devices;
-    FakeProcessor processor;
+    FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
     std::unique_ptr<rig::AudioSession> session;
@@ -244,7 +244,7 @@ TEST_F (AudioSessionOnJack, LatencyIsWhatTheServerReportsPlusTheRigsOwn)
     const int playback = probe.latencyOf (probe.portsMatching ("^Tarvolen:out_"), JackPlaybackLatency);
     ASSERT_GT (capture + playback, 0) << "the dummy server reports its period on both sides";
 
-    processor.rig.latency = 48;
+    road.rig.latency = 48;
     EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 48) * 1000.0 / 48000.0, 1e-9);
 }
 
@@ -258,8 +258,8 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         SCOPED_TRACE (restart);
         server.stop();
         ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 30000));
-        EXPECT_TRUE (processor.inputMute);
-        EXPECT_TRUE (processor.outputCut) << "nothing plays to ring out on";
+        EXPECT_TRUE (road.inputMute);
+        EXPECT_TRUE (road.outputCut) << "nothing plays to ring out on";
 
         ASSERT_TRUE (server.start());
         ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 60000)) << "back within a minute";
@@ -269,7 +269,7 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         EXPECT_EQ (rig::AudioSession::signatureOf (device), confirmed);
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
-        EXPECT_FALSE (processor.inputMute);
+        EXPECT_FALSE (road.inputMute);
         EXPECT_TRUE (pumpUntil ([&] { return device->isPlaying(); }, 30000)) << "not playing";
         const JackProbe probe;
         EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
@@ -358,10 +358,10 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     useProgramsJackType (devices);
     devices.initialise (2, 2, nullptr, true);
     ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
-    FakeProcessor processor;
+    FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    rig::AudioSession session (devices, processor.link(), settings, [] {});
+    rig::AudioSession session (devices, road, settings, [] {});
     ASSERT_TRUE (session.isSetupRequested());
     pumpFor (500);
 

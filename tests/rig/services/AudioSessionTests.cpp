@@ -20,13 +20,13 @@ TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
 
     EXPECT_TRUE (h.session->isSetupRequested());
     EXPECT_FALSE (h.session->isLost());
-    EXPECT_TRUE (h.processor.outputCut);
+    EXPECT_TRUE (h.road.outputCut);
 
     // With nothing confirmed, no interface change is ever a loss.
     h.devices.setAudioDeviceSetup (h.setupFor ("Spare"), false);
     pumpFor (50);
     EXPECT_FALSE (h.session->isLost());
-    EXPECT_FALSE (h.processor.inputMute);
+    EXPECT_FALSE (h.road.inputMute);
     h.devices.setAudioDeviceSetup (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
 
     h.confirmOnSetupScreen();
@@ -107,10 +107,10 @@ TEST (AudioSession, LosingTheConfirmedInterfaceRingsOutOrCuts)
         ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
 
         EXPECT_EQ (h.currentName(), c.fallbackDevice ? "Spare" : "");
-        EXPECT_TRUE (h.processor.inputMute);
-        EXPECT_EQ (h.processor.letRingArmed.load(), c.ringing);
-        EXPECT_EQ (h.processor.letRingRestart.load(), c.ringing);
-        EXPECT_EQ (h.processor.outputCut.load(), ! c.ringing);
+        EXPECT_TRUE (h.road.inputMute);
+        EXPECT_EQ (h.road.letRingArmed.load(), c.ringing);
+        EXPECT_EQ (h.road.letRingRestart.load(), c.ringing);
+        EXPECT_EQ (h.road.outputCut.load(), ! c.ringing);
         EXPECT_TRUE (h.session->isSetupRequested());
         EXPECT_GT (h.notifications, before);
         EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
@@ -142,7 +142,7 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
 
         (h.*c.away) ("Desk");
         ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
-        ASSERT_TRUE (h.processor.outputCut);
+        ASSERT_TRUE (h.road.outputCut);
         pumpFor (1600); // attempts while it is away change nothing
         ASSERT_TRUE (h.session->isLost());
 
@@ -157,8 +157,8 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
         EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
         EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
-        EXPECT_FALSE (h.processor.inputMute);
-        EXPECT_TRUE (h.processor.outputCut) << "only the setup screen's confirmation ends the cut";
+        EXPECT_FALSE (h.road.inputMute);
+        EXPECT_TRUE (h.road.outputCut) << "only the setup screen's confirmation ends the cut";
         EXPECT_TRUE (h.session->isSetupRequested());
     }
 }
@@ -196,7 +196,7 @@ TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlay
         EXPECT_EQ (h.currentName(), "Desk");
         EXPECT_EQ (h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
         EXPECT_EQ (h.session->getCurrentChoice(), 0);
-        EXPECT_TRUE (h.processor.outputCut) << "silent until Play";
+        EXPECT_TRUE (h.road.outputCut) << "silent until Play";
 
         h.session->acceptCurrentSetup(); // Play
         EXPECT_EQ (h.session->getConfirmedName(), "Desk");
@@ -245,7 +245,7 @@ TEST (AudioSession, FallbackDeviceIsNeverTakenForThePlayersChoice)
 
     h.startSession();
     EXPECT_TRUE (h.session->isLost());
-    EXPECT_TRUE (h.processor.inputMute);
+    EXPECT_TRUE (h.road.inputMute);
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
     EXPECT_EQ (h.session->getConfirmedName(), "Desk");
 }
@@ -269,8 +269,8 @@ TEST (AudioSession, SwitchWhileConfirmedIsPluggedIsAdoptedOnlyFromThePlayer)
         EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf (expected));
         EXPECT_EQ (h.currentName(), expected);
         EXPECT_FALSE (h.session->isLost());
-        EXPECT_FALSE (h.processor.inputMute);
-        EXPECT_EQ (h.processor.letRingArmed.load(), ! playerChoosing);
+        EXPECT_FALSE (h.road.inputMute);
+        EXPECT_EQ (h.road.letRingArmed.load(), ! playerChoosing);
         EXPECT_EQ (h.session->isSetupRequested(), ! playerChoosing);
     }
 }
@@ -334,7 +334,7 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     const auto asked = juce::Time::getMillisecondCounter();
     h.session->requestRateAndBuffer (44100.0, 64);
     const auto answered = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_TRUE (h.road.temporaryMute);
     EXPECT_TRUE (h.session->isCountingDown());
     EXPECT_EQ (h.session->getPendingRate(), 44100.0);
     EXPECT_EQ (h.session->getPendingBufferSize(), 64);
@@ -348,14 +348,14 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 60u);
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 64);
     EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), 44100.0);
-    EXPECT_TRUE (h.processor.temporaryMute) << "the reopening must not end the countdown's mute";
+    EXPECT_TRUE (h.road.temporaryMute) << "the reopening must not end the countdown's mute";
 
     h.session->timerCallback();
-    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_TRUE (h.road.temporaryMute);
     probe.setCountdownDeadline (juce::Time::getMillisecondCounter());
     h.session->timerCallback();
     EXPECT_FALSE (h.session->isCountingDown());
-    EXPECT_FALSE (h.processor.temporaryMute);
+    EXPECT_FALSE (h.road.temporaryMute);
 }
 
 TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
@@ -368,14 +368,14 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     const auto first = juce::Time::getMillisecondCounter();
     h.session->apply (h.setupFor ("Spare"), true);
     h.session->apply (h.setupFor ("Spare", 1), true);
-    EXPECT_TRUE (h.processor.temporaryMute);
-    ASSERT_TRUE (pumpUntil ([&] { return ! h.processor.temporaryMute; }));
+    EXPECT_TRUE (h.road.temporaryMute);
+    ASSERT_TRUE (pumpUntil ([&] { return ! h.road.temporaryMute; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - first, 150u);
 
     // A second scheduled unmute would lift this one too.
-    h.processor.temporaryMute = true;
+    h.road.temporaryMute = true;
     pumpFor (250);
-    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_TRUE (h.road.temporaryMute);
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
     EXPECT_EQ (h.deviceStateSaves, 2);
@@ -391,7 +391,7 @@ TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)
     h.session.reset();
     pumpFor (250);
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
-    EXPECT_TRUE (h.processor.temporaryMute);
+    EXPECT_TRUE (h.road.temporaryMute);
 }
 
 // The history's minute and its wrap-safe arithmetic are tested on DropoutHistory itself.
@@ -499,7 +499,7 @@ TEST (AudioSession, LatencyIsWhatTheDeviceReportsPlusTheRigsOwn)
         world.outputLatency = c.out;
         SessionHarness h (world);
         h.openSaved ("Desk");
-        h.processor.rig.latency = c.rigLatency;
+        h.road.rig.latency = c.rigLatency;
         h.startSession();
         EXPECT_NEAR (h.session->getLatencyMs(), c.expectedMs, 1e-9);
     }
@@ -511,14 +511,14 @@ TEST (AudioSession, SettingsAndTheMonoFlag)
     h.settings.setValue (keys::monoOutput, true);
     h.openSaved ("Desk");
     h.startSession();
-    EXPECT_TRUE (h.processor.monoOutput) << "the saved choice reaches the processor at start";
+    EXPECT_TRUE (h.road.monoOutput) << "the saved choice reaches the road at start";
     EXPECT_TRUE (h.session->getLetRing());
 
     const int before = h.notifications;
     h.session->setMono (false);
     h.session->setLetRing (false);
     h.session->setConfirmed ("line", true);
-    EXPECT_FALSE (h.processor.monoOutput);
+    EXPECT_FALSE (h.road.monoOutput);
     EXPECT_EQ (h.settings.getValue (keys::signalLoss), "cut");
     EXPECT_TRUE (h.settings.getBoolValue ("pa.line"));
     EXPECT_TRUE (h.session->getConfirmed ("line"));

@@ -11,17 +11,18 @@
 
 namespace testing_support
 {
-/** The setup screen's confirmation, the one step that lifts the cut: the session's Play, and every mute and
-    the cut of the flags it sets lifted. */
-inline void confirmOnSetupScreen (rig::AudioSession& session, const rig::AudioSession::ProcessorLink& flags)
+/** The setup screen's confirmation, the one step that lifts the cut: the session's Play, and the road's every
+    mute and the cut lifted. */
+template <typename Road>
+void confirmOnSetupScreen (rig::AudioSession& session, Road& road)
 {
     session.acceptCurrentSetup();
-    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
-        flag->store (false);
+    road.confirmSetup();
 }
 
-/** The processor members the session reaches, as the standalone processor starts them: output cut. */
-struct FakeProcessor
+/** The road the session steers, with its flags in view, as the standalone program starts it: output cut. Its
+    steps are the audio road's own. */
+struct FakeRoad : rig::AudioSessionRoad
 {
     std::atomic<bool> outputCut { true }, inputMute { false }, temporaryMute { false }, letRingArmed { false },
         letRingRestart { false }, monoOutput { false };
@@ -30,10 +31,32 @@ struct FakeProcessor
         std::atomic<int> latency { 0 };
     } rig;
 
-    rig::AudioSession::ProcessorLink link()
+    void interfaceLost (bool letRingOut) override
     {
-        return { outputCut, inputMute, temporaryMute, letRingArmed, letRingRestart, monoOutput,
-                 [this] { return rig.latency.load(); } };
+        inputMute = true;
+        if (letRingOut && ! outputCut)
+        {
+            letRingRestart = true;
+            letRingArmed = true;
+        }
+        else
+        {
+            letRingArmed = false;
+            outputCut = true;
+        }
+    }
+    void interfaceBack() override { inputMute = false; }
+    bool isRingingOut() const override { return letRingArmed; }
+    void setTemporaryMute (bool muted) override { temporaryMute = muted; }
+    bool isTemporarilyMuted() const override { return temporaryMute; }
+    void setMonoOutput (bool mono) override { monoOutput = mono; }
+    int rigLatencySamples() const override { return rig.latency; }
+
+    /** The setup screen's confirmation: every mute and the cut lifted, the watchdog disarmed. */
+    void confirmSetup()
+    {
+        for (auto* flag : { &temporaryMute, &letRingArmed, &inputMute, &outputCut })
+            flag->store (false);
     }
 };
 
@@ -70,7 +93,7 @@ struct SessionHarness
 
     void startSession()
     {
-        session = std::make_unique<rig::AudioSession> (devices, processor.link(), settings,
+        session = std::make_unique<rig::AudioSession> (devices, road, settings,
                                                        [this] { ++deviceStateSaves; });
         session->setOnChange ([this] { ++notifications; });
     }
@@ -91,7 +114,7 @@ struct SessionHarness
         return setup;
     }
 
-    void confirmOnSetupScreen() { testing_support::confirmOnSetupScreen (*session, processor.link()); }
+    void confirmOnSetupScreen() { testing_support::confirmOnSetupScreen (*session, road); }
 
     void unplug (const juce::String& name)
     {
@@ -138,7 +161,7 @@ struct SessionHarness
     FakeAudioWorld world;
     FakeDeviceType* type = nullptr;
     juce::AudioDeviceManager devices;
-    FakeProcessor processor;
+    FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), [] {
                                        juce::PropertiesFile::Options o;

@@ -3,6 +3,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/browser/Browser.h"
@@ -10,6 +11,7 @@
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,10 +21,10 @@ namespace
 {
 using testing_support::BrowserFolders;
 
-juce::StringArray namesOf (const ui::Browser& browser)
+juce::StringArray namesOf (ui::Browser& browser)
 {
     juce::StringArray names;
-    for (const auto& item : browser.rows())
+    for (const auto& item : ui::BrowserProbe { browser }.rows())
         names.add (item.name);
     return names;
 }
@@ -35,9 +37,9 @@ juce::StringArray names (std::initializer_list<juce::String> texts)
     return list;
 }
 
-const ui::Browser::Item* rowNamed (const ui::Browser& browser, const juce::String& name)
+const ui::Browser::Item* rowNamed (ui::Browser& browser, const juce::String& name)
 {
-    for (const auto& item : browser.rows())
+    for (const auto& item : ui::BrowserProbe { browser }.rows())
         if (item.name == name)
             return &item;
     return nullptr;
@@ -73,7 +75,7 @@ void pressAt (ui::Browser& browser, int x, int y)
 
 struct Sized : ui::Browser
 {
-    Sized() : ui::Browser (rig::appSettings())
+    explicit Sized (PickCallback onPick = {}) : ui::Browser (rig::appSettings(), std::move (onPick))
     {
         setSize (292, 354);
         showScannedFiles();
@@ -92,12 +94,12 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     Sized browser;
     EXPECT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Amp 2", "Amp 10", "Deluxe" }));
-    EXPECT_EQ (browser.rows()[0].typeId, "nam");
-    EXPECT_TRUE (browser.rows()[0].file.isEmpty());
+    EXPECT_EQ (ui::BrowserProbe { browser }.rows()[0].typeId, "nam");
+    EXPECT_TRUE (ui::BrowserProbe { browser }.rows()[0].file.isEmpty());
     EXPECT_EQ (rowNamed (browser, "Deluxe")->detail, "Combos");
     EXPECT_EQ (rowNamed (browser, "Amp 2")->detail, "");
     EXPECT_EQ (rowNamed (browser, "Amp 2")->file, folders.captures.getChildFile ("Amp 2.nam").getFullPathName());
-    EXPECT_FALSE (browser.emptyListNote().isVisible());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
 
     // The pedal sits among the drive types, sorted with them, as a capture.
     showCategory (browser, rig::Category::overdrive);
@@ -105,10 +107,10 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     ASSERT_NE (fuzz, nullptr);
     EXPECT_EQ (fuzz->typeId, "nam");
     EXPECT_EQ (fuzz->detail, ui::tr ("captura NAM"));
-    EXPECT_GT (browser.rows().size(), 1);
-    for (int i = 1; i < browser.rows().size(); ++i)
-        EXPECT_LE (browser.rows()[i - 1].name.compareNatural (browser.rows()[i].name, false), 0) << browser.rows()[i].name;
-    for (const auto& item : browser.rows())
+    EXPECT_GT (ui::BrowserProbe { browser }.rows().size(), 1);
+    for (int i = 1; i < ui::BrowserProbe { browser }.rows().size(); ++i)
+        EXPECT_LE (ui::BrowserProbe { browser }.rows()[i - 1].name.compareNatural (ui::BrowserProbe { browser }.rows()[i].name, false), 0) << ui::BrowserProbe { browser }.rows()[i].name;
+    for (const auto& item : ui::BrowserProbe { browser }.rows())
     {
         if (item.file.isEmpty())
         {
@@ -163,39 +165,39 @@ TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
     folders.irs.getChildFile ("Fuzzy Room.wav").replaceWithText ("");
     Sized browser;
 
-    browser.searchBox().setText ("   ", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("   ", false);
     rebuilt (browser);
-    EXPECT_FALSE (browser.isSearching());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.isSearching());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Clean Twin" }));
-    EXPECT_FALSE (browser.folderStripArea().isEmpty());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.folderStripArea().isEmpty());
 
-    browser.searchBox().setText ("fUzZ", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("fUzZ", false);
     rebuilt (browser);
-    EXPECT_TRUE (browser.isSearching());
-    EXPECT_TRUE (browser.folderStripArea().isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.isSearching());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.folderStripArea().isEmpty());
     EXPECT_EQ (rowNamed (browser, "Fuzz Face")->detail, ui::tr (rig::categoryName (rig::Category::overdrive)));
     EXPECT_EQ (rowNamed (browser, "Fuzzy Room")->detail, ui::tr (rig::categoryName (rig::Category::impulseResponse)));
     EXPECT_EQ (rowNamed (browser, "Clean Twin"), nullptr);
-    EXPECT_FALSE (browser.emptyListNote().isVisible());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
 
-    browser.searchBox().setText ("Bloco", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("Bloco", false);
     rebuilt (browser);
     EXPECT_EQ (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")), nullptr);
 
-    browser.searchBox().setText ("no such thing at all", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("no such thing at all", false);
     rebuilt (browser);
-    EXPECT_TRUE (browser.rows().isEmpty());
-    EXPECT_TRUE (browser.emptyListNote().isVisible());
-    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr ("Nada encontrado."));
+    EXPECT_TRUE (ui::BrowserProbe { browser }.rows().isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
+    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getText(), ui::tr ("Nada encontrado."));
 
     // A category click empties the search and lists that category.
-    const auto reverbRow = (int) (std::find (browser.categoryOrder().begin(), browser.categoryOrder().end(), rig::Category::reverb)
-                                  - browser.categoryOrder().begin());
+    const auto reverbRow = (int) (std::find (ui::BrowserProbe { browser }.categoryOrder().begin(), ui::BrowserProbe { browser }.categoryOrder().end(), rig::Category::reverb)
+                                  - ui::BrowserProbe { browser }.categoryOrder().begin());
     pressAt (browser, 20, 50 + 22 * reverbRow + 10);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (browser.searchBox().getText().isEmpty());
-    EXPECT_FALSE (browser.isSearching());
-    EXPECT_FALSE (browser.rows().isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.isSearching());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.rows().isEmpty());
 }
 
 TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
@@ -208,9 +210,9 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
 
     Sized browser;
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
-    EXPECT_TRUE (browser.emptyListNote().isVisible());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
     const juce::String hint = "Nenhum arquivo nesta pasta. Use \"Pasta\".";
-    EXPECT_EQ (browser.emptyListNote().getText(), ui::tr (hint));
+    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getText(), ui::tr (hint));
     // It names the folder button by the text the button shows, in every language.
     const auto language = ui::currentLanguage();
     for (const auto shown : { ui::Language::portuguese, ui::Language::english, ui::Language::spanish })
@@ -219,10 +221,10 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
         EXPECT_TRUE (ui::tr (hint).contains ("\"" + ui::tr ("Pasta") + "\"")) << ui::tr (hint);
     }
     ui::setLanguage (language);
-    EXPECT_EQ (browser.emptyListNote().getY(), 79);
-    EXPECT_EQ (browser.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
-    EXPECT_EQ (browser.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
-    EXPECT_EQ (browser.folderButtonArea(), juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
+    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getY(), 79);
+    EXPECT_EQ (ui::BrowserProbe { browser }.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
+    EXPECT_EQ (ui::BrowserProbe { browser }.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
+    EXPECT_EQ (ui::BrowserProbe { browser }.folderButtonArea(), juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
     EXPECT_EQ (browser.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
 
     // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
@@ -233,7 +235,7 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     // A click in the strip outside its two buttons does nothing.
     const auto before = namesOf (browser);
     pressAt (browser, 140, 354 - 13);
-    EXPECT_FALSE (browser.isChoosingFolder());
+    EXPECT_FALSE (ui::BrowserProbe { browser }.isChoosingFolder());
     EXPECT_EQ (namesOf (browser), before);
 }
 
@@ -268,7 +270,7 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
     {
         Sized browser;
         juce::StringArray titles;
-        for (auto c : browser.categoryOrder())
+        for (auto c : ui::BrowserProbe { browser }.categoryOrder())
             titles.add (ui::tr (rig::categoryName (c)));
         EXPECT_EQ (titles, juce::StringArray ({ "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization",
                                                 "Impulse Response", "Modulation", "NAM Amplifiers", "Overdrive", "Pitch",
@@ -277,8 +279,8 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
     ui::setLanguage (ui::Language::portuguese);
     {
         Sized browser;
-        for (size_t i = 0; i < browser.categoryOrder().size(); ++i)
-            EXPECT_EQ ((int) browser.categoryOrder()[i], (int) i);
+        for (size_t i = 0; i < ui::BrowserProbe { browser }.categoryOrder().size(); ++i)
+            EXPECT_EQ ((int) ui::BrowserProbe { browser }.categoryOrder()[i], (int) i);
     }
     ui::setLanguage (before);
 }
@@ -290,7 +292,7 @@ TEST (Browser, MarkedRowIsHighlighted)
     Sized browser;
     const auto highlight = juce::Colour (0xff24262d);
     const auto paintRow = [&] (const juce::String& name) {
-        const auto row = (int) (rowNamed (browser, name) - browser.rows().begin());
+        const auto row = (int) (rowNamed (browser, name) - ui::BrowserProbe { browser }.rows().begin());
         return testing_support::Painting (156, 26, [&] (juce::Graphics& g) { browser.paintListBoxItem (row, g, 156, 26, true); });
     };
     const auto highlighted = [&] (const juce::String& name) { return paintRow (name).image.getPixelAt (4, 13) == highlight; };
@@ -328,11 +330,11 @@ TEST (Browser, ClickedRowGoesToThePickCallback)
 {
     BrowserFolders folders;
     folders.capture ("Plexi.nam", "amp");
-    Sized browser;
+    Sized withoutCallback;
+    withoutCallback.listBoxItemClicked (1, leftClickOn (ui::BrowserProbe { withoutCallback }.rowList(), 20, 30)); // nothing to call
     std::vector<ui::Browser::Item> picked;
-    const auto click = leftClickOn (browser.rowList(), 20, 30);
-    browser.listBoxItemClicked (1, click); // no callback yet
-    browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
+    Sized browser ([&] (const ui::Browser::Item& item) { picked.push_back (item); });
+    const auto click = leftClickOn (ui::BrowserProbe { browser }.rowList(), 20, 30);
     for (const int row : { 1, -1, 2 })
         browser.listBoxItemClicked (row, click);
     ASSERT_EQ (picked.size(), 1u);
@@ -361,7 +363,8 @@ TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
         folders.irs.getChildFile ("r" + juce::String (i).paddedLeft ('0', 4) + ".wav").create();
     const auto loaded = folders.irs.getChildFile ("r" + juce::String (count - 1) + ".wav");
 
-    Sized browser;
+    std::vector<ui::Browser::Item> picked;
+    Sized browser ([&] (const ui::Browser::Item& item) { picked.push_back (item); });
     browser.setMarks ({ "ir", loaded.getFullPathName(), -1 });
     showCategory (browser, rig::Category::impulseResponse);
 
@@ -373,9 +376,7 @@ TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
     EXPECT_EQ (rows[rows.size() - 1], ui::tr ("Lista cortada: os primeiros arquivos por nome e o carregado."));
 
     // The note is only to read.
-    std::vector<ui::Browser::Item> picked;
-    browser.onPick = [&] (const ui::Browser::Item& item) { picked.push_back (item); };
-    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (browser.rowList(), 20, 30));
+    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (ui::BrowserProbe { browser }.rowList(), 20, 30));
     EXPECT_TRUE (picked.empty());
 }
 
@@ -398,8 +399,8 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
     browser.rebuild();
     browser.showScannedFiles();
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), note }));
-    EXPECT_TRUE (browser.emptyListNote().isVisible());
-    EXPECT_GE (browser.emptyListNote().getY(), browser.rowList().getY() + 2 * browser.rowList().getRowHeight());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
+    EXPECT_GE (ui::BrowserProbe { browser }.emptyListNote().getY(), ui::BrowserProbe { browser }.rowList().getY() + 2 * ui::BrowserProbe { browser }.rowList().getRowHeight());
 }
 } // namespace
 

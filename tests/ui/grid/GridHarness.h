@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "ui/grid/GridView.h"
 
@@ -57,19 +58,21 @@ struct GridHarness
     juce::Point<float> tileCentre (rig::Cell cell)
     {
         grid.layout();
-        const float x = grid.getGeometry().slotsLeft + ((float) cell.slot + 0.5f) * grid.getGeometry().slotWidth;
+        const auto& geometry = ui::GridViewProbe { grid }.geometry();
+        const float x = geometry.slotsLeft + ((float) cell.slot + 0.5f) * geometry.slotWidth;
         if (cell.lane == 0)
-            return { x, grid.getGeometry().mainTop[cell.path] + 10.0f * grid.getGeometry().scale + grid.getGeometry().tileSize / 2.0f };
+            return { x, geometry.mainTop[cell.path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f };
         if (grid.laneOpen (cell.path))
-            return { x, grid.getGeometry().parallelTop[cell.path] + 4.0f * grid.getGeometry().scale + grid.getGeometry().parallelTileSize / 2.0f };
-        return { x, grid.getGeometry().parallelTop[cell.path] + grid.getGeometry().parallelHeight[cell.path] / 2.0f };
+            return { x, geometry.parallelTop[cell.path] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f };
+        return { x, geometry.parallelTop[cell.path] + geometry.parallelHeight[cell.path] / 2.0f };
     }
 
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)
     {
         grid.layout();
-        return cell.lane == 0 ? grid.getGeometry().tileSize : grid.getGeometry().parallelTileSize;
+        const auto& geometry = ui::GridViewProbe { grid }.geometry();
+        return cell.lane == 0 ? geometry.tileSize : geometry.parallelTileSize;
     }
 
     const RigFonts fonts;

@@ -1,6 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/PresetWriter.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/RigProbe.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/grid/GridHarness.h"
 #include "ui/grid/GridMenus.h"
@@ -184,7 +185,7 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
             source.setSceneValue (s, i, source.type->params[i].clamp ((float) (s + i)));
     }
     h.rig().assignFootswitch (0, source.uid);
-    const int nextUid = h.rig().nextBlockUid();
+    const int nextUid = rig::RigProbe { h.rig() }.nextBlockUid();
     h.grid.select ({ 1, 0, 1 });
 
     h.grid.blockMenuResult (item::duplicate, targetOf (h, { 0, 0, 2 }));

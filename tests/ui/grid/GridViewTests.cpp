@@ -61,31 +61,31 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
             h.rig().addBlock (c.laneOneBlock, "dly_digital");
         h.grid.setSize (c.width, c.height);
         h.grid.layout();
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().slotsLeft, 108.0f);
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().scale, c.scale);
-        EXPECT_NEAR (h.grid.getGeometry().mainTop[0], c.mainTop0, 1e-3);
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().slotWidth, c.slotWidth);
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelHeight[1], c.parallelHeight1);
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelTop[0], h.grid.getGeometry().mainTop[0] + 118.0f * c.scale);
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
-        EXPECT_FLOAT_EQ (h.grid.getGeometry().parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().slotsLeft, 108.0f);
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().scale, c.scale);
+        EXPECT_NEAR (ui::GridViewProbe { h.grid }.geometry().mainTop[0], c.mainTop0, 1e-3);
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().slotWidth, c.slotWidth);
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelHeight[1], c.parallelHeight1);
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelTop[0], ui::GridViewProbe { h.grid }.geometry().mainTop[0] + 118.0f * c.scale);
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
+        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
     }
 
     // A drag at the application size: the rows stay where they were and the lanes open into the room under them,
     // each deep enough for its tiles.
     GridHarness open;
     open.grid.layout();
-    const auto rest = std::vector<float> { open.grid.getGeometry().scale, open.grid.getGeometry().mainTop[0], open.grid.getGeometry().mainTop[1], open.grid.getGeometry().tileSize };
+    const auto rest = std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize };
     open.grid.showDrag ({}, {});
     open.grid.layout();
-    EXPECT_EQ ((std::vector<float> { open.grid.getGeometry().scale, open.grid.getGeometry().mainTop[0], open.grid.getGeometry().mainTop[1], open.grid.getGeometry().tileSize }), rest);
+    EXPECT_EQ ((std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize }), rest);
     for (int path = 0; path < rig::Rig::numPaths; ++path)
     {
         SCOPED_TRACE (path);
-        EXPECT_GE (open.grid.getGeometry().parallelHeight[path], 4.0f * open.grid.getGeometry().scale + open.grid.getGeometry().parallelTileSize);
-        EXPECT_LE (open.grid.getGeometry().parallelHeight[path], 90.0f * open.grid.getGeometry().scale);
+        EXPECT_GE (ui::GridViewProbe { open.grid }.geometry().parallelHeight[path], 4.0f * ui::GridViewProbe { open.grid }.geometry().scale + ui::GridViewProbe { open.grid }.geometry().parallelTileSize);
+        EXPECT_LE (ui::GridViewProbe { open.grid }.geometry().parallelHeight[path], 90.0f * ui::GridViewProbe { open.grid }.geometry().scale);
     }
-    EXPECT_LE (open.grid.getGeometry().parallelTop[1] + open.grid.getGeometry().parallelHeight[1], (float) GridHarness::height);
+    EXPECT_LE (ui::GridViewProbe { open.grid }.geometry().parallelTop[1] + ui::GridViewProbe { open.grid }.geometry().parallelHeight[1], (float) GridHarness::height);
 }
 
 TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
@@ -124,9 +124,9 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
 {
     GridHarness h; // both lanes closed at 1138 x 450: main lanes at 58.6 and 265.4, strips at 176.6 and 383.4
     h.grid.layout();
-    const auto& g = h.grid;
-    const float slotEdge = g.getGeometry().slotsLeft + g.getGeometry().slotWidth;
-    const float stripBottom = g.getGeometry().parallelTop[0] + g.getGeometry().parallelHeight[0];
+    auto& g = h.grid;
+    const float slotEdge = ui::GridViewProbe { g }.geometry().slotsLeft + ui::GridViewProbe { g }.geometry().slotWidth;
+    const float stripBottom = ui::GridViewProbe { g }.geometry().parallelTop[0] + ui::GridViewProbe { g }.geometry().parallelHeight[0];
     struct Case
     {
         const char* name;
@@ -134,13 +134,13 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
         Cell expected;
     };
     const Case cases[] = {
-        { "top-left corner of slot 0", { g.getGeometry().slotsLeft, g.getGeometry().mainTop[0] }, { 0, 0, 0 } },
-        { "left of the slots", { g.getGeometry().slotsLeft - 0.1f, 100.0f }, {} },
+        { "top-left corner of slot 0", { ui::GridViewProbe { g }.geometry().slotsLeft, ui::GridViewProbe { g }.geometry().mainTop[0] }, { 0, 0, 0 } },
+        { "left of the slots", { ui::GridViewProbe { g }.geometry().slotsLeft - 0.1f, 100.0f }, {} },
         { "right edge belongs to the next slot", { slotEdge, 100.0f }, { 0, 0, 1 } },
         { "closed strip of path 0", { 400.0f, stripBottom - 0.1f }, { 0, 1, 2 } },
         { "gap between the paths", { 400.0f, stripBottom }, {} },
-        { "path 1, slot 7", { g.getGeometry().slotsLeft + 8.0f * g.getGeometry().slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
-        { "past slot 7", { g.getGeometry().slotsLeft + 8.0f * g.getGeometry().slotWidth, 300.0f }, {} },
+        { "path 1, slot 7", { ui::GridViewProbe { g }.geometry().slotsLeft + 8.0f * ui::GridViewProbe { g }.geometry().slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
+        { "past slot 7", { ui::GridViewProbe { g }.geometry().slotsLeft + 8.0f * ui::GridViewProbe { g }.geometry().slotWidth, 300.0f }, {} },
         { "closed strip of path 1", { 150.0f, 400.0f }, { 1, 1, 0 } },
         { "title row", { 300.0f, 20.0f }, {} },
     };
@@ -278,8 +278,8 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
 
     h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
     const float yc = h.tileCentre ({ 1, 0, 0 }).y;
-    const auto split = around ({ h.grid.getGeometry().slotsLeft + 2.0f * h.grid.getGeometry().slotWidth, yc }, 1);
-    const auto merge = around ({ h.grid.getGeometry().slotsLeft + 3.0f * h.grid.getGeometry().slotWidth, yc }, 1);
+    const auto split = around ({ ui::GridViewProbe { h.grid }.geometry().slotsLeft + 2.0f * ui::GridViewProbe { h.grid }.geometry().slotWidth, yc }, 1);
+    const auto merge = around ({ ui::GridViewProbe { h.grid }.geometry().slotsLeft + 3.0f * ui::GridViewProbe { h.grid }.geometry().slotWidth, yc }, 1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
     EXPECT_TRUE (near (brightest (image, merge), juce::Colour (0xff5a5d68), 6));
@@ -304,7 +304,7 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
     EXPECT_TRUE (h.grid.laneOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
-    const auto ghostEdge = juce::Rectangle<float> (700.0f - h.grid.getGeometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
+    const auto ghostEdge = juce::Rectangle<float> (700.0f - ui::GridViewProbe { h.grid }.geometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
     const auto expected = background.interpolatedWith (delayCyan, 0.85f);
     EXPECT_TRUE (near (brightest (image, ghostEdge), expected, 30)) << brightest (image, ghostEdge).toDisplayString (true);
 }

@@ -203,11 +203,11 @@ TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
     const float width = (float) w.grid.getWidth();
     w.shoot ("parallel-lane");
 
-    w.click ({ w.grid.getGeometry().slotsLeft + 4.0f * w.grid.getGeometry().slotWidth + 11.0f, yc0 });
+    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 4.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth + 11.0f, yc0 });
     EXPECT_EQ (w.merges, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().merge, 0);
     EXPECT_FALSE (w.grid.getSelection().cell.isValid());
-    w.click ({ w.grid.getGeometry().slotsLeft + 2.0f * w.grid.getGeometry().slotWidth - 11.0f, yc0 });
+    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 2.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth - 11.0f, yc0 });
     EXPECT_EQ (w.splits, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().split, 0);
     EXPECT_EQ (w.grid.getSelection().merge, -1);
@@ -233,7 +233,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
 
     w.press (from);
     w.drag (from.translated (6.0f, 0.0f));
-    EXPECT_FALSE (w.grid.isDragging());
+    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
     w.release (from.translated (6.0f, 0.0f));
     EXPECT_EQ (w.at (delayCell), delay);
 
@@ -241,7 +241,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     const auto captureBefore = w.tileCentre ({ 0, 0, 0 });
     w.press (from);
     w.drag (from.translated (0.0f, -7.0f));
-    ASSERT_TRUE (w.grid.isDragging());
+    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
     EXPECT_EQ (w.tileCentre (delayCell), from);
     EXPECT_EQ (w.tileCentre ({ 0, 0, 0 }), captureBefore);
     const Cell target { 0, 1, 3 };
@@ -249,7 +249,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     w.drag (to);
     w.shoot ("drag");
     w.release (to);
-    EXPECT_FALSE (w.grid.isDragging());
+    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
     EXPECT_EQ (w.at (target), delay);
     EXPECT_EQ (w.at (delayCell), nullptr);
     EXPECT_EQ (w.grid.getSelection().cell, target);
@@ -259,7 +259,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     const auto reverb = w.at ({ 1, 0, 1 });
     w.press (w.tileCentre (target));
     w.drag (w.tileCentre (target).translated (10.0f, 10.0f));
-    ASSERT_TRUE (w.grid.isDragging());
+    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
     w.drag (w.tileCentre ({ 1, 0, 1 }));
     w.release (w.tileCentre ({ 1, 0, 1 }));
     EXPECT_EQ (w.at ({ 1, 0, 1 }), delay);
@@ -280,7 +280,7 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     const auto from = w.tileCentre ({ 1, 0, 0 });
     w.press (from);
     w.drag (from.translated (20.0f, 0.0f));
-    ASSERT_TRUE (w.grid.isDragging());
+    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
     ASSERT_TRUE (w.processor.parts().presets.loadPreset (file).isEmpty()); // a footswitch or MIDI loads the same preset again
     const auto loaded = juce::JSON::toString (rig::writePreset (w.rig()));
     w.drag (w.tileCentre ({ 1, 0, 5 }));
@@ -292,7 +292,7 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     w.press (from);
     w.drag (from.translated (20.0f, 0.0f));
     w.grid.cancelDrag();
-    EXPECT_FALSE (w.grid.isDragging());
+    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
     w.release (w.tileCentre ({ 1, 0, 5 }));
     EXPECT_EQ (w.at ({ 1, 0, 5 }), nullptr);
 }
@@ -326,10 +326,10 @@ TEST (GridWindow, LongPressOpensTheSlotsMenuAndItsReleaseDropsNothing)
     const auto from = w.tileCentre ({ 1, 0, 0 });
     w.press (from);
     w.drag (from.translated (8.0f, 0.0f)); // a finger wobbles: within the hold's slop, past the drag's
-    ASSERT_TRUE (w.grid.isDragging());
+    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
     // JUCE's Linux windowing delivers no touches: the hold's timer fires as it would for a finger held still.
-    w.grid.getLongPress().timerCallback();
-    EXPECT_FALSE (w.grid.isDragging());
+    ui::GridViewProbe { w.grid }.longPress().timerCallback();
+    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr (delay->type->name));
     w.release (w.tileCentre ({ 1, 0, 5 }));
@@ -339,7 +339,7 @@ TEST (GridWindow, LongPressOpensTheSlotsMenuAndItsReleaseDropsNothing)
     EXPECT_TRUE (pumpUntil ([] { return GridWindow::menus().empty(); }));
 
     w.press (w.tileCentre ({ 0, 1, 2 }));
-    w.grid.getLongPress().timerCallback();
+    ui::GridViewProbe { w.grid }.longPress().timerCallback();
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr ("Adicionar no caminho paralelo"));
     w.release (w.tileCentre ({ 0, 1, 2 }));

@@ -1,10 +1,10 @@
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/text/Language.h"
-#include "ui/main/LevelStrip.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +70,9 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
     setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
     ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
-    EXPECT_EQ (strip.meterArea, juce::Rectangle<int> (8, 52, 62, 314));
-    EXPECT_EQ (strip.knobArea, juce::Rectangle<int> (8, 366, 62, 72));
-    EXPECT_EQ (strip.gainKnob.getBounds(), juce::Rectangle<int> (20, 370, 38, 38));
+    EXPECT_EQ (ui::LevelStripProbe { strip }.meterArea(), juce::Rectangle<int> (8, 52, 62, 314));
+    EXPECT_EQ (ui::LevelStripProbe { strip }.knobArea(), juce::Rectangle<int> (8, 366, 62, 72));
+    EXPECT_EQ (ui::LevelStripProbe { strip }.gainKnob().getBounds(), juce::Rectangle<int> (20, 370, 38, 38));
 
     const auto painting = paintStrip (strip);
     const auto segments = segmentsOf (painting);
@@ -210,11 +210,11 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
     BrevoxProcessor processor;
     ui::LevelStrip input (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input),
         output (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
-    input.gainKnob.setValue (6.0, juce::sendNotificationSync);
+    ui::LevelStripProbe { input }.gainKnob().setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
-    output.gainKnob.setValue (-12.0, juce::sendNotificationSync);
+    ui::LevelStripProbe { output }.gainKnob().setValue (-12.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("out_gain")->load(), -12.0f);
-    EXPECT_EQ (input.gainKnob.getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (ui::LevelStripProbe { input }.gainKnob().getDoubleClickReturnValue(), 0.0);
 }
 } // namespace
 
@@ -242,6 +242,6 @@ TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChanged)
 
     probe.level()[tv::Meters::outputLeftMeter] = -12.0f;
     EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 30000));
-    const auto leftSlot = strip.meterArea.withWidth (strip.meterArea.getWidth() / 2);
+    const auto leftSlot = ui::LevelStripProbe { strip }.meterArea().withWidth (ui::LevelStripProbe { strip }.meterArea().getWidth() / 2);
     EXPECT_TRUE (leftSlot.contains (strip.painted.getBounds())) << strip.painted.getBounds().toString();
 }

@@ -19,5 +19,7 @@ struct MainViewProbe
     GigViewOverlay& stageView() { return view.gigView; }
     TunerOverlay& tunerOverlay() { return view.tunerOverlay; }
     MidiOverlay& midiOverlay() { return view.midiOverlay; }
+    /** The count of presets applied that the view has followed (the library's count once it caught up). */
+    int presetChangesFollowed() const { return view.lastPresetCounter; }
 };
 } // namespace ui

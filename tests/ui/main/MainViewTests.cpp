@@ -3,11 +3,20 @@
 #include "rig/services/UserRoot.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/model/RigProbe.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -157,7 +166,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), "Desk");
     EXPECT_TRUE (ui::MainViewProbe { view }.header().status().getDetail().startsWith ("48 kHz"));
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
-    app.processor.parts().road.sessionLink().outputCut = false;
+    tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
     ui::MainViewProbe { view }.header().updateStatus();
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xff34c759));
 
@@ -291,7 +300,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
     EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), code) << "the header's code";
-    EXPECT_TRUE (ui::MainViewProbe { view }.stageView().presetList().key().contains ("Vinda de fora")) << "the stage list";
+    EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
@@ -403,7 +412,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     View view (processor);
     processor.parts().rig.addBlock ({ 1, 0, 5 }, "dly_digital");
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
+    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
@@ -412,7 +421,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
@@ -423,7 +432,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     PresetFiles presets;
     BrevoxProcessor processor;
     std::vector<std::function<void()>> heldLoads;
-    processor.parts().rig.startThread = [&heldLoads] (std::function<void()> work) {
+    rig::RigProbe { processor.parts().rig }.startThread() = [&heldLoads] (std::function<void()> work) {
         heldLoads.push_back (std::move (work));
         return true;
     };
@@ -485,8 +494,8 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
         SCOPED_TRACE (c.name);
         const auto before = processor.parts().presets.getCurrentPresetFile();
         ui::MainViewProbe { view }.presetActions().savePresetAs();
-        ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
-        ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (c.typed);
+        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (c.typed);
         ui::MainViewProbe { view }.presetActions().saveDialogFinished (1);
         if (c.saved.isEmpty())
         {
@@ -528,7 +537,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
     ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
@@ -536,16 +545,16 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
 
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
@@ -553,7 +562,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
     ui::MainViewProbe { view }.grid().select ({});
     view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -563,25 +572,25 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     View view (processor);
     auto& browser = ui::MainViewProbe { view }.browser();
 
-    browser.searchBox().setText ("hall", false);
+    ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
     browser.rebuild();
     view.onCellSelected ({ 0, 0, 0 }); // the capture: the category the browser already lists
-    EXPECT_EQ (browser.searchBox().getText(), "hall");
+    EXPECT_EQ (ui::BrowserProbe { browser }.searchBox().getText(), "hall");
 
     view.onCellSelected ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (browser.searchBox().getText().isEmpty());
-    EXPECT_EQ (browser.currentMarks().typeId, "rev_hall");
+    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
+    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeId, "rev_hall");
 
-    const auto rows = browser.rows().size();
+    const auto rows = ui::BrowserProbe { browser }.rows().size();
     view.onCellSelected ({ 1, 1, 6 }); // an empty cell
-    EXPECT_TRUE (browser.currentMarks().typeId.isEmpty());
-    EXPECT_TRUE (browser.currentMarks().file.isEmpty());
-    EXPECT_EQ (browser.currentMarks().typeValue, -1);
+    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().file.isEmpty());
+    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_EQ (browser.rows().size(), rows);
+    EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
     EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), -1);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
@@ -589,19 +598,19 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (ui::MainViewProbe { view }.browser().currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     ui::MainViewProbe { view }.presetActions().newPreset();
-    ASSERT_TRUE (pumpUntil ([&] { return view.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
     EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
 }
 } // namespace
@@ -624,7 +633,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
     ui::MainViewProbe { view }.midiOverlay().setVisible (false);
-    ui::MainViewProbe { view }.grid().getCallbacks().learnFootswitch (4);
+    ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.callbacks().learnFootswitch (4);
     EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 4));
 
@@ -684,7 +693,7 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     EXPECT_TRUE (view.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MainViewProbe { view }.midiOverlay().closeButton.onClick();
+    ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (view.isCovered());
@@ -784,7 +793,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::MainViewProbe { view }.blockPanel().shownUid(), shown.uid);
+    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid);
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {
@@ -821,7 +830,7 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::MainViewProbe { view }.outputStrip().meterArea,
+        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::LevelStripProbe { ui::MainViewProbe { view }.outputStrip() }.meterArea(),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
         { "the usage box", ui::MainViewProbe { view }.header(), ui::MainViewProbe { view }.header().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
         { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },

@@ -1,6 +1,8 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
@@ -136,22 +138,22 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
 
     // A new rig has no file: the save key asks for a name, offering the rig's.
     ui::MainViewProbe { view }.presetActions().save();
-    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
-    auto* field = ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name");
+    ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+    auto* field = ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "Novo preset");
     pumpFor (150);
-    keepPicture (*ui::MainViewProbe { view }.presetActions().getSaveDialog(), "main-view-save-as-dialog");
+    keepPicture (*ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), "main-view-save-as-dialog");
 
     // A blank name does nothing.
     field->setText ("   ");
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() == nullptr; }, 30000));
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() == nullptr; }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 
     ui::MainViewProbe { view }.presetActions().savePresetAs();
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (name);
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
     EXPECT_EQ (app.processor.parts().rig.getName(), name);
@@ -160,11 +162,11 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // The same name again: the question, and "Cancelar" keeps the file as it was.
     app.processor.parts().rig.addBlock ({ 1, 0, 6 }, "dly_digital");
     ui::MainViewProbe { view }.presetActions().savePresetAs();
-    EXPECT_EQ (ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->getText(), name);
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
+    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->getText(), name);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 30000);
+        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -182,11 +184,11 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // none.
     const auto twin = tv::PresetLibrary::presetFolder().getChildFile (name.toUpperCase() + ".json");
     ui::MainViewProbe { view }.presetActions().savePresetAs();
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
-    ui::MainViewProbe { view }.presetActions().getSaveDialog()->exitModalState (1);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
-                                         && twinQuestion != ui::MainViewProbe { view }.presetActions().getSaveDialog(); }, 30000));
+                                         && twinQuestion != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
@@ -215,8 +217,8 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     offered.deleteFile();
 
     ui::MainViewProbe { view }.presetActions().save();
-    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getSaveDialog(), nullptr);
-    juce::Component::SafePointer<juce::AlertWindow> dialog (ui::MainViewProbe { view }.presetActions().getSaveDialog());
+    ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog());
     ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
                                          && dialog->getPeer()->isFocused(); }, 3000))
         << "another process on the display kept the focus";
@@ -240,7 +242,7 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     auto& view = app.view();
     const auto before = desktopWindows();
     ui::MainViewProbe { view }.presetActions().openPreset();
-    ASSERT_NE (ui::MainViewProbe { view }.presetActions().getChooser(), nullptr);
+    ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.chooser(), nullptr);
     auto* dialog = newWindow (before);
     ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";
     keepPicture (*dialog, "main-view-open-chooser");
@@ -297,7 +299,8 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
 
     for (auto* strip : { &ui::MainViewProbe { w.view() }.inputStrip(), &ui::MainViewProbe { w.view() }.outputStrip() })
     {
-        SCOPED_TRACE (strip->kind == ui::LevelStrip::input ? "input" : "output");
+        const char* side = strip == &ui::MainViewProbe { w.view() }.inputStrip() ? "input" : "output";
+        SCOPED_TRACE (side);
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
         // hover is tried again until both show.
         bool together = false;
@@ -307,7 +310,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
             ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
             pumpFor (400);
-            pointTo (strip->gainKnob.getScreenBounds().getCentre());
+            pointTo (ui::LevelStripProbe { *strip }.gainKnob().getScreenBounds().getCentre());
             ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
             together = ! bubblesShowing (w.editor).empty();
         }
@@ -321,7 +324,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
         const auto shown = picture.getClippedImage (area);
         const auto own = tip->createComponentSnapshot (tip->getLocalBounds());
         EXPECT_GT (testing_support::shareAlike (shown, own, 12), 0.9);
-        testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + (strip->kind == ui::LevelStrip::input ? "input" : "output") + ".png");
+        testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + side + ".png");
     }
 }
 } // namespace

@@ -3,7 +3,10 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/XErrors.h"
@@ -113,16 +116,16 @@ juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 /** The browser row's centre in the browser, from its index in the list. */
 juce::Point<int> rowCentre (ui::Browser& browser, int row)
 {
-    browser.rowList().scrollToEnsureRowIsOnscreen (row);
+    ui::BrowserProbe { browser }.rowList().scrollToEnsureRowIsOnscreen (row);
     pumpFor (30);
-    const auto inList = browser.rowList().getRowPosition (row, true).getCentre();
-    return browser.getLocalPoint (&browser.rowList(), inList);
+    const auto inList = ui::BrowserProbe { browser }.rowList().getRowPosition (row, true).getCentre();
+    return browser.getLocalPoint (&ui::BrowserProbe { browser }.rowList(), inList);
 }
 
-int rowIndex (const ui::Browser& browser, const std::function<bool (const ui::Browser::Item&)>& wanted)
+int rowIndex (ui::Browser& browser, const std::function<bool (const ui::Browser::Item&)>& wanted)
 {
-    for (int i = 0; i < browser.rows().size(); ++i)
-        if (wanted (browser.rows().getReference (i)))
+    for (int i = 0; i < ui::BrowserProbe { browser }.rows().size(); ++i)
+        if (wanted (ui::BrowserProbe { browser }.rows().getReference (i)))
             return i;
     return -1;
 }
@@ -155,8 +158,8 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     player.click (grid, centreOf (grid, freeCell));
     ASSERT_EQ (grid.getSelection().cell, freeCell);
-    const auto delayRow = (int) (std::find (browser.categoryOrder().begin(), browser.categoryOrder().end(), rig::Category::delay)
-                                 - browser.categoryOrder().begin());
+    const auto delayRow = (int) (std::find (ui::BrowserProbe { browser }.categoryOrder().begin(), ui::BrowserProbe { browser }.categoryOrder().end(), rig::Category::delay)
+                                 - ui::BrowserProbe { browser }.categoryOrder().begin());
     player.click (browser, { 40, 50 + 22 * delayRow + 10 });
     ASSERT_EQ (browser.shownCategory(), rig::Category::delay);
     const int tape = rowIndex (browser, [] (const ui::Browser::Item& i) { return i.typeId == "dly_tape"; });
@@ -181,9 +184,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_FALSE (ui::MainViewProbe { view }.blockPanel().cards.empty());
+    ASSERT_FALSE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards().empty());
     ui::BlockPanel::Card* card = nullptr;
-    for (auto& c : ui::MainViewProbe { view }.blockPanel().cards)
+    for (auto& c : ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards())
         if (c->knob != nullptr && c->visible && c->param >= 0)
         {
             card = c.get();
@@ -202,8 +205,8 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
     player.click (view, ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetActions().getSaveDialog() != nullptr; }, 2000));
-    auto& dialog = *ui::MainViewProbe { view }.presetActions().getSaveDialog(); // a modal dialog: the focus going elsewhere does not close it
+    ASSERT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() != nullptr; }, 2000));
+    auto& dialog = *ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     press (*field, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));

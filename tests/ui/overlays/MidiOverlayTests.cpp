@@ -1,12 +1,12 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/overlays/MidiOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "ui/look/Colours.h"
 #include "ui/text/Language.h"
-#include "ui/overlays/MidiOverlay.h"
 #include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
 #include "tests/ui/support/ScreenGrab.h"
@@ -20,7 +20,6 @@ namespace
 using rig::MidiBinding;
 using testing_support::colourBounds;
 using testing_support::Painting;
-using Row = ui::MidiOverlay::Row;
 
 const juce::Colour amber (0xffff9f1f), failureRed (0xffff453a), panelFill (0xff121317), rowFill (0xff17181d);
 constexpr int editorWidth = 1320, editorHeight = 870;
@@ -61,7 +60,9 @@ struct MidiOverlayTest : ::testing::Test
         return screen;
     }
 
-    Row& row (int number) const { return *overlay->rows[(size_t) number]; }
+    ui::MidiOverlayProbe probe() const { return { *overlay }; }
+
+    ui::MidiOverlayProbe::RowParts row (int number) const { return probe().row ((size_t) number); }
 
     /** A click as the button's own mouse handling delivers it, on the message loop. */
     static void click (juce::Button& button)
@@ -111,14 +112,14 @@ bool same (const MidiBinding& a, const MidiBinding& b)
 TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
 {
     auto& o = *overlay;
-    EXPECT_EQ (o.panelArea, juce::Rectangle<int> (210, 20, 900, 830));
+    EXPECT_EQ (probe().panelArea(), juce::Rectangle<int> (210, 20, 900, 830));
     const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } children[] = {
-        { "close", o.closeButton, { 980, 42, 100, 30 } },
-        { "default map", o.defaultMapButton, { 720, 42, 250, 30 } },
-        { "help", o.helpLabel, { 240, 80, 840, 56 } },
-        { "program change", o.pcToggle, { 240, 136, 840, 28 } },
-        { "viewport", o.viewport, { 240, 164, 840, 634 } },
-        { "status", o.statusLabel, { 240, 804, 840, 24 } },
+        { "close", probe().closeButton(), { 980, 42, 100, 30 } },
+        { "default map", probe().defaultMapButton(), { 720, 42, 250, 30 } },
+        { "help", probe().helpLabel(), { 240, 80, 840, 56 } },
+        { "program change", probe().pcToggle(), { 240, 136, 840, 28 } },
+        { "viewport", probe().viewport(), { 240, 164, 840, 634 } },
+        { "status", probe().statusLabel(), { 240, 804, 840, 24 } },
     };
     for (const auto& c : children)
     {
@@ -126,14 +127,14 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
         EXPECT_EQ (c.child.getBounds(), c.bounds);
         EXPECT_TRUE (c.child.isVisible());
     }
-    EXPECT_EQ (o.viewport.getViewedComponent(), &o.rowsContainer);
-    EXPECT_TRUE (o.viewport.isVerticalScrollBarShown());
-    EXPECT_FALSE (o.viewport.isHorizontalScrollBarShown());
-    EXPECT_EQ (o.rowsContainer.getWidth(), 828);
-    EXPECT_EQ (o.rowsContainer.getHeight(), 28 * 40);
-    ASSERT_EQ (o.rows.size(), 28u);
-    for (size_t i = 0; i < o.rows.size(); ++i)
-        EXPECT_EQ (o.rows[i]->getBounds(), juce::Rectangle<int> (0, 40 * (int) i, 828, 40)) << i;
+    EXPECT_EQ (probe().viewport().getViewedComponent(), &probe().rowsContainer());
+    EXPECT_TRUE (probe().viewport().isVerticalScrollBarShown());
+    EXPECT_FALSE (probe().viewport().isHorizontalScrollBarShown());
+    EXPECT_EQ (probe().rowsContainer().getWidth(), 828);
+    EXPECT_EQ (probe().rowsContainer().getHeight(), 28 * 40);
+    ASSERT_EQ (probe().rows().size(), 28u);
+    for (size_t i = 0; i < probe().rows().size(); ++i)
+        EXPECT_EQ (probe().rows()[i]->getBounds(), juce::Rectangle<int> (0, 40 * (int) i, 828, 40)) << i;
 
     setBindings ({ { rig::footswitchAction, 0, rig::controlChangeKind, 0, 35, false } });
     o.refresh();
@@ -171,7 +172,7 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
     EXPECT_GE (title.getX(), 278);
     EXPECT_TRUE (juce::Rectangle<int> (278, 42, 200, 30).contains (title));
 
-    const Painting rowPainting (828, 40, [&] (juce::Graphics& g) { row (0).paint (g); });
+    const Painting rowPainting (828, 40, [&] (juce::Graphics& g) { probe().rows()[0]->paint (g); });
     EXPECT_EQ (rowPainting.image.getPixelAt (1, 20).getAlpha(), 0);
     EXPECT_EQ (rowPainting.image.getPixelAt (3, 20), rowFill);
     EXPECT_EQ (rowPainting.image.getPixelAt (414, 1), rowFill);
@@ -187,11 +188,11 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
                                              { 0, 8 }, { 0, 9 }, { 0, 10 }, { 0, 11 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 },
                                              { 1, 4 }, { 1, 5 }, { 3, 0 }, { 2, 0 }, { 4, 0 }, { 5, 0 }, { 6, 0 }, { 6, 1 },
                                              { 8, 0 }, { 9, 0 }, { 10, 0 }, { 7, 0 } };
-    ASSERT_EQ (overlay->rows.size(), std::size (expected));
+    ASSERT_EQ (probe().rows().size(), std::size (expected));
     for (size_t i = 0; i < std::size (expected); ++i)
     {
         SCOPED_TRACE (i);
-        auto& r = row ((int) i);
+        const auto r = row ((int) i);
         EXPECT_EQ ((int) r.action, expected[i].first);
         EXPECT_EQ (r.index, expected[i].second);
         EXPECT_EQ (r.actionLabel.getText(), ui::midiActionText (MidiBinding { r.action, r.index }));
@@ -210,10 +211,10 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
     EXPECT_EQ (row (23).actionLabel.getText(), juce::String::fromUTF8 ("Express\xc3\xa3o 2"));
     // Six scenes: the row says the values its tooltip and the default map give.
     EXPECT_EQ (row (24).actionLabel.getText(), "Cena pelo valor (0-5)");
-    EXPECT_TRUE (overlay->defaultMapButton.getTooltip().contains ("valor 0-5"));
-    EXPECT_EQ (overlay->statusLabel.getText(), "Nenhum MIDI recebido ainda");
-    EXPECT_EQ (textColour (overlay->statusLabel), amber);
-    EXPECT_TRUE (overlay->pcToggle.getToggleState());
+    EXPECT_TRUE (probe().defaultMapButton().getTooltip().contains ("valor 0-5"));
+    EXPECT_EQ (probe().statusLabel().getText(), "Nenhum MIDI recebido ainda");
+    EXPECT_EQ (textColour (probe().statusLabel()), amber);
+    EXPECT_TRUE (probe().pcToggle().getToggleState());
     EXPECT_FALSE (overlay->isVisible()) << "its owner shows it";
 }
 
@@ -224,10 +225,10 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
                                    { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } });
     processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
     overlay = open();
-    EXPECT_FALSE (overlay->pcToggle.getToggleState());
+    EXPECT_FALSE (probe().pcToggle().getToggleState());
     processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
 
-    click (overlay->defaultMapButton);
+    click (probe().defaultMapButton());
     const MidiBinding expected[] = {
         { 0, 0, 0, 0, 35, false }, { 0, 1, 0, 0, 36, false }, { 0, 2, 0, 0, 37, false }, { 0, 3, 0, 0, 38, false },
         { 0, 4, 0, 0, 39, false }, { 0, 5, 0, 0, 40, false }, { 0, 6, 0, 0, 41, false }, { 0, 7, 0, 0, 42, false },
@@ -246,7 +247,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         EXPECT_TRUE (same (saved[i], expected[i]));
     }
     EXPECT_TRUE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
-    EXPECT_TRUE (overlay->pcToggle.getToggleState());
+    EXPECT_TRUE (probe().pcToggle().getToggleState());
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_TRUE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, false));
     EXPECT_TRUE (processor.parts().midiControl.isMidiLearning()) << "learning goes on";
@@ -286,7 +287,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
     receive (juce::MidiMessage::controllerEvent (3, 20, 127));
     EXPECT_TRUE (testcat::pumpUntil ([&] { return row (footswitch1Row).messageLabel.getText() == "CC 20  canal: todos"; }, 2000));
     EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
-    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 20 = 127  (canal 3)"));
+    EXPECT_EQ (probe().statusLabel().getText(), pt ("Último MIDI recebido: CC 20 = 127  (canal 3)"));
     EXPECT_EQ (textColour (row (footswitch1Row).messageLabel), ui::colours::text);
     EXPECT_EQ (row (footswitch1Row).learnButton.getButtonText(), "Aprender");
     EXPECT_FALSE (row (footswitch1Row).learnButton.getToggleState());
@@ -298,7 +299,7 @@ TEST_F (MidiOverlayTest, LearnsAControllerArrivingThroughTheProcessor)
     // While hidden the screen keeps following.
     overlay->setVisible (false);
     receive (juce::MidiMessage::programChange (2, 9));
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return overlay->statusLabel.getText() == pt ("Último MIDI recebido: PC 9  (canal 2)"); }, 2000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return probe().statusLabel().getText() == pt ("Último MIDI recebido: PC 9  (canal 2)"); }, 2000));
 }
 
 TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
@@ -341,7 +342,7 @@ TEST_F (MidiOverlayTest, OnlySwitchLikeRowsBoundToAControllerOfferTheLatchAndThe
         SCOPED_TRACE (c.name);
         setBindings ({ c.binding });
         overlay->refresh();
-        auto& r = row (c.row);
+        const auto r = row (c.row);
         const auto message = ui::midiMessageText (c.binding);
         EXPECT_EQ (r.messageLabel.getText(), c.note.isEmpty() ? message : message + "\n" + c.note);
         EXPECT_EQ (r.messageLabel.getTooltip(), c.note);
@@ -382,7 +383,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 
 TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
 {
-    click (overlay->pcToggle);
+    click (probe().pcToggle());
     EXPECT_FALSE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
@@ -400,7 +401,7 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
         testcat::pumpFor (30);
         const int before = changes.count;
         overlay->setVisible (true);
-        click (overlay->closeButton);
+        click (probe().closeButton());
         EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
         EXPECT_FALSE (overlay->isVisible());
         EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 1000));
@@ -412,7 +413,7 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     processor.parts().midiControl.handleMidi (juce::MidiMessage::controllerEvent (1, 7, 1), 0.0);
     setBindings ({ { 0, 0, 0, 0, 20, false }, { 1, 0, 0, 0, 21, false } });
     overlay->refresh();
-    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
+    EXPECT_EQ (probe().statusLabel().getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
 
     // A folder in the settings file's place stops the write for every user, root included.
     const auto file = rig::appSettings().getFile();
@@ -422,29 +423,29 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
 
     click (row (footswitch1Row).clearButton);
     EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 1u) << "the edit stands in memory";
-    EXPECT_EQ (overlay->statusLabel.getText(), failure);
-    EXPECT_EQ (textColour (overlay->statusLabel), failureRed);
+    EXPECT_EQ (probe().statusLabel().getText(), failure);
+    EXPECT_EQ (textColour (probe().statusLabel()), failureRed);
 
     // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
     receive (juce::MidiMessage::controllerEvent (1, 9, 100));
     testcat::pumpFor (250);
     EXPECT_EQ (processor.parts().midiControl.lastReceived(), (tv::ReceivedMidi { rig::controlChangeKind, 9, 100, 1 }));
-    EXPECT_EQ (overlay->statusLabel.getText(), failure);
+    EXPECT_EQ (probe().statusLabel().getText(), failure);
     processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));
     EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().midiControl.isMidiLearning(); }, 2000));
     testcat::pumpFor (150);
-    EXPECT_EQ (overlay->statusLabel.getText(), failure);
+    EXPECT_EQ (probe().statusLabel().getText(), failure);
 
     ui::setLanguage (ui::Language::english);
     overlay->refresh();
-    EXPECT_EQ (overlay->statusLabel.getText(), "Could not save the MIDI map: " + file.getFullPathName());
+    EXPECT_EQ (probe().statusLabel().getText(), "Could not save the MIDI map: " + file.getFullPathName());
     ui::setLanguage (ui::Language::portuguese);
 
     ASSERT_TRUE (file.deleteRecursively());
-    click (overlay->pcToggle);
-    EXPECT_EQ (overlay->statusLabel.getText(), pt ("Último MIDI recebido: CC 44 = 127  (canal 1)"));
-    EXPECT_EQ (textColour (overlay->statusLabel), amber);
+    click (probe().pcToggle());
+    EXPECT_EQ (probe().statusLabel().getText(), pt ("Último MIDI recebido: CC 44 = 127  (canal 1)"));
+    EXPECT_EQ (textColour (probe().statusLabel()), amber);
     const auto saved = savedBindings();
     ASSERT_EQ (saved.size(), 2u);
     EXPECT_EQ (saved[1].action, rig::tapTempoAction);
@@ -455,10 +456,10 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return overlay->statusLabel.getText().contains ("CC 44"); }, 2000));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return probe().statusLabel().getText().contains ("CC 44"); }, 2000));
     overlay->setVisible (true);
     testing_support::OnScreen window (*overlay, 1240, 870);
-    window.click (overlay->defaultMapButton.getBounds().getCentre());
+    window.click (probe().defaultMapButton().getBounds().getCentre());
     EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 19u);
 
     // Row 1's message in the primary text colour, where its label stands on the screen.
@@ -469,6 +470,6 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
     ASSERT_TRUE (shown.isValid());
     testing_support::saveTestArtefact (shown, "midi-overlay-default-map.png");
     EXPECT_FALSE (colourBounds (shown, message, ui::colours::text, 12).isEmpty());
-    EXPECT_FALSE (colourBounds (shown, overlay->statusLabel.getBounds(), amber, 12).isEmpty());
+    EXPECT_FALSE (colourBounds (shown, probe().statusLabel().getBounds(), amber, 12).isEmpty());
 }
 } // namespace

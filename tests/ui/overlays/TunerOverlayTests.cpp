@@ -1,13 +1,13 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/overlays/TunerOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "ui/look/Colours.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
-#include "ui/overlays/TunerOverlay.h"
 #include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,7 @@ struct TunerOverlayTest : ::testing::Test
     const testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     ui::TunerOverlay overlay { processor.parts().tuner, processor.parts().settings, processor };
+    ui::TunerOverlayProbe probe { overlay };
     double phase = 0.0;
 
     TunerOverlayTest()
@@ -83,8 +84,8 @@ struct TunerOverlayTest : ::testing::Test
 
     void show (const Reading& r, float strobePhase = 0.0f)
     {
-        overlay.reading = r;
-        overlay.strobePhase = strobePhase;
+        probe.reading() = r;
+        probe.strobePhase() = strobePhase;
     }
 };
 
@@ -118,11 +119,11 @@ bool anyFillAt (const Painting& p, juce::Rectangle<float> box)
 
 TEST_F (TunerOverlayTest, LaysOutThePanelMetersAndControlsAtTheEditorsSize)
 {
-    EXPECT_EQ (overlay.panelArea, juce::Rectangle<int> (210, 115, 900, 640));
-    EXPECT_EQ (overlay.referenceLabel.getBounds(), juce::Rectangle<int> (250, 689, 120, 36));
-    EXPECT_EQ (overlay.referenceSlider.getBounds(), juce::Rectangle<int> (378, 689, 160, 36));
-    EXPECT_EQ (overlay.muteButton.getBounds(), juce::Rectangle<int> (820, 689, 130, 36));
-    EXPECT_EQ (overlay.closeButton.getBounds(), juce::Rectangle<int> (960, 689, 110, 36));
+    EXPECT_EQ (probe.panelArea(), juce::Rectangle<int> (210, 115, 900, 640));
+    EXPECT_EQ (probe.referenceLabel().getBounds(), juce::Rectangle<int> (250, 689, 120, 36));
+    EXPECT_EQ (probe.referenceSlider().getBounds(), juce::Rectangle<int> (378, 689, 160, 36));
+    EXPECT_EQ (probe.muteButton().getBounds(), juce::Rectangle<int> (820, 689, 130, 36));
+    EXPECT_EQ (probe.closeButton().getBounds(), juce::Rectangle<int> (960, 689, 110, 36));
     for (auto* control : overlay.getChildren())
         EXPECT_TRUE (control->isVisible());
 
@@ -304,28 +305,28 @@ TEST_F (TunerOverlayTest, ReadsASineThroughTheProcessorAndFollowsTheReference)
     for (int i = 0; i < 3; ++i)
     {
         tick();
-        readings.push_back (overlay.reading);
+        readings.push_back (probe.reading());
     }
     ASSERT_TRUE (readings[2].valid);
     EXPECT_EQ (readings[2].note, 45);
     EXPECT_NEAR (centsBetween (readings[2].frequency, 110.0), 0.0, 1.0);
     EXPECT_NEAR (readings[2].cents, 0.0, 1.0);
 
-    overlay.referenceSlider.setValue (442.0, juce::sendNotificationSync);
+    probe.referenceSlider().setValue (442.0, juce::sendNotificationSync);
     EXPECT_EQ (processor.parts().tuner.reference(), 442.0f);
     tick();
-    ASSERT_TRUE (overlay.reading.valid);
-    EXPECT_EQ (overlay.reading.note, 45);
-    EXPECT_NEAR (overlay.reading.cents, -7.85, 0.3);
+    ASSERT_TRUE (probe.reading().valid);
+    EXPECT_EQ (probe.reading().note, 45);
+    EXPECT_NEAR (probe.reading().cents, -7.85, 0.3);
     const auto p = paint();
     EXPECT_EQ (fillsNear (p, orange, flatArrow).size(), 1u);
     EXPECT_EQ (fillsNear (p, ui::colours::faint, sharpArrow).size(), 1u);
     EXPECT_FALSE (colourBounds (p.image, noteArea.withTrimmedLeft (100).withTrimmedRight (100), ui::colours::text, 2).isEmpty());
 
     // The strobe drifts left by 0.65 px per cent each tick.
-    const float before = overlay.strobePhase;
+    const float before = probe.strobePhase();
     tick();
-    EXPECT_NEAR (std::fmod (overlay.strobePhase - before + 28.0f, 28.0f), std::fmod (overlay.reading.cents * 0.65f + 28.0f, 28.0f), 0.02f);
+    EXPECT_NEAR (std::fmod (probe.strobePhase() - before + 28.0f, 28.0f), std::fmod (probe.reading().cents * 0.65f + 28.0f, 28.0f), 0.02f);
 }
 
 TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
@@ -333,29 +334,29 @@ TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
     processor.parts().tuner.setReference (442.0f); // a steady deviation keeps the strobe moving
     play (110.0, 24000);
     testcat::pumpFor (200);
-    EXPECT_FALSE (overlay.reading.valid) << "hidden: no analysis";
+    EXPECT_FALSE (probe.reading().valid) << "hidden: no analysis";
 
     overlay.setVisible (true);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return overlay.reading.valid; }, 2000));
-    EXPECT_EQ (overlay.reading.note, 45);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return probe.reading().valid; }, 2000));
+    EXPECT_EQ (probe.reading().note, 45);
 
     overlay.setVisible (false);
-    const float phase = overlay.strobePhase;
+    const float phase = probe.strobePhase();
     testcat::pumpFor (200);
-    EXPECT_EQ (overlay.strobePhase, phase);
+    EXPECT_EQ (probe.strobePhase(), phase);
 }
 
 TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
 {
     ASSERT_TRUE (processor.parts().tuner.mutesOutput()) << "muted while tuning by default";
-    EXPECT_TRUE (overlay.muteButton.getToggleState());
-    EXPECT_EQ (overlay.referenceSlider.getValue(), 440.0);
-    EXPECT_EQ (overlay.referenceSlider.getTextFromValue (432.0), "432 Hz");
+    EXPECT_TRUE (probe.muteButton().getToggleState());
+    EXPECT_EQ (probe.referenceSlider().getValue(), 440.0);
+    EXPECT_EQ (probe.referenceSlider().getTextFromValue (432.0), "432 Hz");
 
-    overlay.referenceSlider.setValue (432.0, juce::sendNotificationSync);
-    overlay.muteButton.triggerClick();
+    probe.referenceSlider().setValue (432.0, juce::sendNotificationSync);
+    probe.muteButton().triggerClick();
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 1000));
-    EXPECT_FALSE (overlay.muteButton.getToggleState());
+    EXPECT_FALSE (probe.muteButton().getToggleState());
 
     const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
     EXPECT_EQ (onDisk.getDoubleValue (rig::settingKeys::tunerReference), 432.0);
@@ -366,13 +367,13 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
     EXPECT_EQ (restarted.parts().tuner.reference(), 432.0f);
     EXPECT_FALSE (restarted.parts().tuner.mutesOutput());
     ui::TunerOverlay reopened (restarted.parts().tuner, restarted.parts().settings, restarted);
-    EXPECT_EQ (reopened.referenceSlider.getValue(), 432.0);
-    EXPECT_FALSE (reopened.muteButton.getToggleState());
+    EXPECT_EQ (ui::TunerOverlayProbe { reopened }.referenceSlider().getValue(), 432.0);
+    EXPECT_FALSE (ui::TunerOverlayProbe { reopened }.muteButton().getToggleState());
 
     // The mute follows the tuner's flag on every tick, whoever changed it.
     processor.parts().tuner.setMutesOutput (true);
     overlay.timerCallback();
-    EXPECT_TRUE (overlay.muteButton.getToggleState());
+    EXPECT_TRUE (probe.muteButton().getToggleState());
 }
 
 TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
@@ -386,7 +387,7 @@ TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
     processor.parts().tuner.setOpen (true);
     processor.parts().tuner.setMutesOutput (false);
 
-    overlay.closeButton.triggerClick();
+    probe.closeButton().triggerClick();
     EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == 1; }, 1000));
     EXPECT_FALSE (processor.parts().tuner.isOpen());
     EXPECT_FALSE (processor.parts().tuner.mutesOutput());
@@ -402,17 +403,17 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     const bool mute = processor.parts().tuner.mutesOutput();
     overlay.setVisible (true);
     testing_support::OnScreen window (overlay, 1240, 870);
-    const auto panel = overlay.panelArea;
+    const auto panel = probe.panelArea();
     const int centreX = panel.getX() + 450;
     const auto noteBox = juce::Rectangle<int> (panel.getX() + 140, panel.getY() + 60, 620, 170);
 
     // A green "A" and a needle at the centre of the scale.
     const auto shown = window.grab ([&] (const juce::Image& image) {
-        return overlay.reading.valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
+        return probe.reading().valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
     });
     ASSERT_TRUE (shown.isValid());
     testing_support::saveTestArtefact (shown, "tuner-overlay-110hz.png");
-    EXPECT_EQ (overlay.reading.note, 45);
+    EXPECT_EQ (probe.reading().note, 45);
     const auto name = colourBounds (shown, noteBox.withTrimmedLeft (100).withTrimmedRight (100), green, 4);
     EXPECT_NEAR (name.getCentreX(), centreX, 3);
     const auto needle = colourBounds (shown, { panel.getX() + 100, panel.getY() + 350, 700, 60 }, green, 4);
@@ -425,7 +426,7 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     EXPECT_TRUE (processor.parts().tuner.isOpen());
     EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
     EXPECT_TRUE (overlay.isVisible());
-    window.click (overlay.closeButton.getBounds().getCentre());
+    window.click (probe.closeButton().getBounds().getCentre());
     EXPECT_FALSE (processor.parts().tuner.isOpen());
     EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
 }

@@ -19,7 +19,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     auto& block = delay();
     p.parts().rig.setScene (3);
     panel.showBlock (block.uid);
-    auto& knob = *panel.cards[0]->knob; // "time"
+    auto& knob = *probe().cards()[0]->knob; // "time"
     const auto otherScenes = [&] {
         std::vector<float> v;
         for (int s : { 0, 1, 2, 4, 5 })
@@ -34,7 +34,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // no rebuild
-    EXPECT_EQ (panel.cards[0]->value->getText(), block.type->params[0].format (1234.0f));
+    EXPECT_EQ (probe().cards()[0]->value->getText(), block.type->params[0].format (1234.0f));
 
     // Double click, and a click with Alt held, bring back the default.
     const float def = block.type->params[0].def;
@@ -52,11 +52,11 @@ TEST_F (Cards, SwitchAndListWriteThroughTheCards)
     auto& block = capture();
     const int calib = block.type->paramIndex ("calib");
     panel.showBlock (block.uid);
-    auto& toggle = *panel.cards[(size_t) calib]->toggle;
-    const bool was = toggle.on;
+    auto& toggle = *probe().cards()[(size_t) calib]->toggle;
+    const bool was = toggle.isOn();
     toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_NE (toggle.on, was); // any button flips it
-    EXPECT_FLOAT_EQ (block.value (calib), toggle.on ? 1.0f : 0.0f);
+    EXPECT_NE (toggle.isOn(), was); // any button flips it
+    EXPECT_FLOAT_EQ (block.value (calib), toggle.isOn() ? 1.0f : 0.0f);
 }
 
 TEST_F (Cards, CaptureKindIsRememberedPerFile)
@@ -64,7 +64,7 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
     auto& block = capture();
     const int captype = block.type->paramIndex ("captype");
     panel.showBlock (block.uid);
-    auto& list = *panel.cards[(size_t) captype]->choice;
+    auto& list = *probe().cards()[(size_t) captype]->choice;
     const auto kinds = [] { return juce::JSON::parse (rig::appSettings().getValue (rig::settingKeys::namKinds)); };
 
     // Without a file only the value changes.
@@ -91,13 +91,13 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
 TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
 {
     panel.buildInputCards(); // any page: the cards below replace its own
-    panel.cards.clear();
+    probe().cards().clear();
     for (int i = 0; i < 11; ++i)
-        panel.cards.addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
+        probe().cards().addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
     panel.resized();
-    EXPECT_EQ (panel.cards[0]->bounds, juce::Rectangle<int> (16, 70, 165, 90));
-    EXPECT_EQ (panel.cards[4]->bounds, juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
-    EXPECT_EQ (panel.cards[10]->bounds, juce::Rectangle<int> (16, 270, 165, 90));
+    EXPECT_EQ (probe().cards()[0]->bounds, juce::Rectangle<int> (16, 70, 165, 90));
+    EXPECT_EQ (probe().cards()[4]->bounds, juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
+    EXPECT_EQ (probe().cards()[10]->bounds, juce::Rectangle<int> (16, 270, 165, 90));
 
     // The panel paints one card per slot, and a value well under each knob's label.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -106,15 +106,15 @@ TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
         painted.push_back (fill.outline.getBounds().toNearestInt());
     ASSERT_EQ (painted.size(), 11u);
     for (size_t k = 0; k < 11; ++k)
-        EXPECT_EQ (painted[k], panel.cards[k]->bounds);
+        EXPECT_EQ (painted[k], probe().cards()[k]->bounds);
 }
 
 TEST_F (Cards, SwitchPaintsItsThumbAndLamp)
 {
-    ui::BlockPanelCards::Switch toggle;
+    ui::BlockPanelCards::Switch toggle { false, {} };
     toggle.setSize (90, 58);
     const auto paint = [&] (bool on) {
-        toggle.on = on;
+        toggle.setOn (on);
         return testing_support::Painting (90, 58, [&] (juce::Graphics& g) { toggle.paintEntireComponent (g, false); });
     };
     const auto on = paint (true), off = paint (false);

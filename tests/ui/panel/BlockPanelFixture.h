@@ -2,7 +2,9 @@
 
 #include "rig/model/PresetWriter.h"
 #include "tests/app/UserFolderFixture.h"
-#include "ui/panel/BlockPanel.h"
+#include "tests/ui/panel/BlockPanelMenusProbe.h"
+#include "tests/ui/panel/BlockPanelPagesProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +28,7 @@ struct BlockPanelTest : UserFolderTest
     /** The card titled `title` (upper-cased, translated), or null. */
     ui::BlockPanel::Card* card (const juce::String& title)
     {
-        for (auto& c : panel.cards)
+        for (auto& c : probe().cards())
             if (c->title == title)
                 return c.get();
         return nullptr;
@@ -43,6 +45,11 @@ struct BlockPanelTest : UserFolderTest
     }
 
     ui::BlockPanel panel { { p.parts().rig, p.parts().footswitches, p.parts().blockPresets, p.parts().status, p.parts().settings } };
+
+    /** What the tests click and read of the panel. */
+    ui::BlockPanelProbe probe() { return { panel }; }
+    ui::BlockPanelMenusProbe menusProbe() { return { probe().menus() }; }
+    ui::BlockPanelPagesProbe pagesProbe() { return { probe().pages() }; }
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

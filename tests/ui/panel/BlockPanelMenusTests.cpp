@@ -1,7 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
-#include "ui/widgets/RangeEditor.h"
+#include "tests/ui/widgets/RangeEditorProbe.h"
 #include "ui/widgets/RevealFolder.h"
 #include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
@@ -49,7 +49,7 @@ struct BlockMenu : BlockPanelTest
         panel.showBlock (block.uid);
         menu = {};
         target = {};
-        EXPECT_TRUE (panel.menus.makeBlockMenu (menu, target));
+        EXPECT_TRUE (probe().menus().makeBlockMenu (menu, target));
         return itemsOf (menu);
     }
 
@@ -108,9 +108,9 @@ TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
     EXPECT_EQ (presets[0].text, "Ambient");
     EXPECT_EQ (target.presets[presets[0].id - 100].getFileName(), "Ambient.json");
 
-    panel.menus.handleBlockMenuResult (presets[0].id, target);
+    probe().menus().handleBlockMenuResult (presets[0].id, target);
     EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 80.0f);
-    panel.menus.handleBlockMenuResult (199, target); // beyond the list
+    probe().menus().handleBlockMenuResult (199, target); // beyond the list
 }
 
 TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
@@ -133,7 +133,7 @@ TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
     EXPECT_EQ (presets.back().text, ui::tr ("Lista cortada: os primeiros ajustes por nome."));
     EXPECT_EQ (presets.back().id, 0) << "a note, nothing to choose";
 
-    panel.menus.handleBlockMenuResult (presets[41].id, target);
+    probe().menus().handleBlockMenuResult (presets[41].id, target);
     EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 42.0f);
 
     // Below the cap nothing is said.
@@ -151,14 +151,14 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     const int uid = block.uid;
     open (block);
     juce::File shown;
-    panel.menus.showFolder = [&] (const juce::File& folder) { shown = folder; };
-    panel.menus.handleBlockMenuResult (5, target);
+    menusProbe().revealFoldersWith ([&] (const juce::File& folder) { shown = folder; });
+    probe().menus().handleBlockMenuResult (5, target);
     EXPECT_EQ (shown, tv::BlockPresets::blockPresetFolder ("dly_digital"));
     EXPECT_TRUE (shown.isDirectory());
 
     const int mix = block.type->paramIndex ("mix");
     block.setLiveValue (mix, 3.0f);
-    panel.menus.handleBlockMenuResult (4, target); // factory default
+    probe().menus().handleBlockMenuResult (4, target); // factory default
     EXPECT_FLOAT_EQ (block.value (mix), block.type->params[(size_t) mix].def);
 
     // "Trocar modelo" keeps the uid, and the panel keeps showing it.
@@ -167,19 +167,19 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     for (size_t i = 0; i < catalogue.size(); ++i)
         if (catalogue[i].id == "dly_tape")
             tape = (int) i;
-    panel.menus.handleBlockMenuResult (200 + tape, target);
+    probe().menus().handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
-    EXPECT_EQ (panel.shownUid(), uid);
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Tape Delay"));
-    EXPECT_NE (panel.shownBlock(), nullptr);
+    EXPECT_EQ (probe().shownUid(), uid);
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Tape Delay"));
+    EXPECT_NE (probe().shownBlock(), nullptr);
 
     // "Remover bloco" clears the panel at once.
     open (*p.parts().rig.findBlock (uid));
-    panel.menus.handleBlockMenuResult (6, target);
+    probe().menus().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
-    EXPECT_EQ (panel.shownUid(), -1);
-    EXPECT_TRUE (panel.cards.empty());
+    EXPECT_EQ (probe().shownUid(), -1);
+    EXPECT_TRUE (probe().cards().empty());
 }
 
 TEST (RevealFolder, ThePathIsOneArgumentWhateverItHolds)
@@ -200,7 +200,7 @@ struct ParamMenu : BlockPanelTest
     {
         menu = {};
         target = {};
-        EXPECT_TRUE (panel.menus.makeExpressionMenu (param, menu, target));
+        EXPECT_TRUE (probe().menus().makeExpressionMenu (param, menu, target));
         return itemsOf (menu);
     }
 
@@ -220,7 +220,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_EQ (find (items, range (2)), nullptr);
     EXPECT_TRUE (find (items, ui::tr ("Remover controle de expressao"))->enabled);
 
-    panel.menus.handleExpressionMenuResult (1, target);
+    probe().menus().handleExpressionMenuResult (1, target);
     ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
     EXPECT_EQ (p.parts().rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
     items = open (mix);
@@ -229,15 +229,15 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
     panel.updateChips();
-    EXPECT_TRUE (panel.chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
+    EXPECT_TRUE (probe().chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
 
     // A ticked item removes from its own pedal only; the remove item from both.
-    panel.menus.handleExpressionMenuResult (2, target);
-    panel.menus.handleExpressionMenuResult (1, target);
+    probe().menus().handleExpressionMenuResult (2, target);
+    probe().menus().handleExpressionMenuResult (1, target);
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
     EXPECT_EQ (p.parts().rig.expressionAssigns (1).size(), 1u);
-    panel.menus.handleExpressionMenuResult (1, target);
-    panel.menus.handleExpressionMenuResult (10, target);
+    probe().menus().handleExpressionMenuResult (1, target);
+    probe().menus().handleExpressionMenuResult (10, target);
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
     EXPECT_TRUE (p.parts().rig.expressionAssigns (1).empty());
 }
@@ -264,7 +264,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     }
 
     p.parts().footswitches.setFootMode (tv::Footswitches::scene);
-    panel.menus.handleExpressionMenuResult (102, target);
+    probe().menus().handleExpressionMenuResult (102, target);
     EXPECT_EQ (p.parts().footswitches.getFootMode(), (int) tv::Footswitches::stomp);
     EXPECT_TRUE (p.parts().footswitches.isStageViewOpen());
     const auto pending = p.parts().footswitches.takePendingAssign();
@@ -275,15 +275,16 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
 
 TEST (RangeEditor, LaysOutTwoRows)
 {
-    ui::RangeEditor editor;
+    ui::RangeEditor editor { 0.0f, 1.0f, {} };
+    const ui::RangeEditorProbe probe { editor };
     EXPECT_EQ (editor.getWidth(), 320);
     EXPECT_EQ (editor.getHeight(), 84);
-    EXPECT_EQ (editor.heelLabel.getBounds(), juce::Rectangle<int> (8, 8, 80, 32));
-    EXPECT_EQ (editor.heelSlider.getBounds(), juce::Rectangle<int> (88, 8, 224, 32));
-    EXPECT_EQ (editor.toeLabel.getBounds(), juce::Rectangle<int> (8, 44, 80, 32));
-    EXPECT_EQ (editor.toeSlider.getBounds(), juce::Rectangle<int> (88, 44, 224, 32));
-    EXPECT_EQ (editor.heelSlider.getMaximum(), 100.0);
-    EXPECT_EQ (editor.heelSlider.getInterval(), 1.0);
-    EXPECT_EQ (editor.toeSlider.getTextFromValue (40.0), "40 %");
+    EXPECT_EQ (probe.heelLabel().getBounds(), juce::Rectangle<int> (8, 8, 80, 32));
+    EXPECT_EQ (probe.heelSlider().getBounds(), juce::Rectangle<int> (88, 8, 224, 32));
+    EXPECT_EQ (probe.toeLabel().getBounds(), juce::Rectangle<int> (8, 44, 80, 32));
+    EXPECT_EQ (probe.toeSlider().getBounds(), juce::Rectangle<int> (88, 44, 224, 32));
+    EXPECT_EQ (probe.heelSlider().getMaximum(), 100.0);
+    EXPECT_EQ (probe.heelSlider().getInterval(), 1.0);
+    EXPECT_EQ (probe.toeSlider().getTextFromValue (40.0), "40 %");
 }
 } // namespace

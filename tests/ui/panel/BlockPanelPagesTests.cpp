@@ -13,10 +13,10 @@ using testing_support::BlockPanelTest;
 
 struct Pages : BlockPanelTest
 {
-    juce::StringArray titles() const
+    juce::StringArray titles()
     {
         juce::StringArray t;
-        for (const auto& c : panel.cards)
+        for (const auto& c : probe().cards())
             t.add (c->title);
         return t;
     }
@@ -35,26 +35,26 @@ TEST_F (Pages, InputPageEditsTheGate)
     panel.showBlock (delay().uid);
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
-    EXPECT_TRUE (panel.showsRigPage());
-    EXPECT_EQ (panel.pages.regionPath(), -1);
-    EXPECT_EQ (panel.headerTexts().heading, "INPUT");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Entrada da guitarra"));
-    EXPECT_EQ (panel.headerTexts().description, "Noise Gate");
+    EXPECT_TRUE (probe().showsRigPage());
+    EXPECT_EQ (probe().pages().regionPath(), -1);
+    EXPECT_EQ (probe().headerTexts().heading, "INPUT");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Entrada da guitarra"));
+    EXPECT_EQ (probe().headerTexts().description, "Noise Gate");
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
-    EXPECT_FALSE (panel.onButton.isVisible());
-    EXPECT_FALSE (panel.pages.startSelector().isVisible());
-    for (const auto& c : panel.cards)
+    EXPECT_FALSE (probe().onButton().isVisible());
+    EXPECT_FALSE (pagesProbe().startSelector().isVisible());
+    for (const auto& c : probe().cards())
         EXPECT_EQ (c->param, -1);
 
-    auto& release = *panel.cards[2]->knob;
+    auto& release = *probe().cards()[2]->knob;
     release.setValue (release.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
     EXPECT_NEAR (p.parts().rig.ioSettings().gateRelease.get(), 100.0f, 1e-3f);
-    EXPECT_EQ (panel.cards[2]->value->getText(), "100 ms");
-    panel.cards[1]->knob->setValue (-40.0, juce::sendNotificationSync);
+    EXPECT_EQ (probe().cards()[2]->value->getText(), "100 ms");
+    probe().cards()[1]->knob->setValue (-40.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().gateThreshold.get(), -40.0f);
-    EXPECT_EQ (panel.cards[1]->value->getText(), "-40.0 dB");
+    EXPECT_EQ (probe().cards()[1]->value->getText(), "-40.0 dB");
     const bool gate = p.parts().rig.ioSettings().gateOn.get();
-    panel.cards[0]->toggle->mouseDown (testing_support::mouseEventOn (*panel.cards[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    probe().cards()[0]->toggle->mouseDown (testing_support::mouseEventOn (*probe().cards()[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_NE (p.parts().rig.ioSettings().gateOn.get(), gate);
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime);
 }
@@ -62,26 +62,26 @@ TEST_F (Pages, InputPageEditsTheGate)
 TEST_F (Pages, OutputPageEditsTheOutputStage)
 {
     panel.buildOutputCards();
-    EXPECT_EQ (panel.headerTexts().heading, "OUTPUT");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Saidas L e R"));
-    EXPECT_TRUE (panel.headerTexts().description.isEmpty());
+    EXPECT_EQ (probe().headerTexts().heading, "OUTPUT");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Saidas L e R"));
+    EXPECT_TRUE (probe().headerTexts().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
                                       "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
-    auto& routeL = *panel.cards[0]->choice;
+    auto& routeL = *probe().cards()[0]->choice;
     EXPECT_EQ (routeL.getNumItems(), 4);
     EXPECT_EQ (routeL.getItemText (3), ui::tr ("Mudo"));
-    EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 2); // right route starts on R
+    EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 2); // right route starts on R
 
     routeL.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (p.parts().rig.ioSettings().outRouteL.get(), 3);
-    panel.cards[2]->knob->setValue (-30.0, juce::sendNotificationSync);
+    probe().cards()[2]->knob->setValue (-30.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().outBalance.get(), -0.3f);
-    EXPECT_EQ (panel.cards[2]->value->getText(), "L30");
-    panel.cards[3]->knob->setValue (0.5, juce::sendNotificationSync);
-    EXPECT_EQ (panel.cards[3]->value->getText(), ui::tr ("Mono"));
+    EXPECT_EQ (probe().cards()[2]->value->getText(), "L30");
+    probe().cards()[3]->knob->setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (probe().cards()[3]->value->getText(), ui::tr ("Mono"));
 
     // The mono check is heard but never stored in a preset.
-    auto& mono = *panel.cards[7]->toggle;
+    auto& mono = *probe().cards()[7]->toggle;
     mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (p.parts().rig.ioSettings().outMonoListen.get());
     EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.parts().rig)).containsIgnoreCase ("mono"));
@@ -89,22 +89,22 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     // The page shows the values the rig had when it was built.
     p.parts().rig.ioSettings().outWidth.set (45.0f);
     panel.buildOutputCards();
-    EXPECT_DOUBLE_EQ (panel.cards[3]->knob->getValue(), 45.0);
-    EXPECT_EQ (panel.cards[3]->value->getText(), "45%");
-    EXPECT_EQ (panel.cards[0]->choice->getSelectedId(), 4);
+    EXPECT_DOUBLE_EQ (probe().cards()[3]->knob->getValue(), 45.0);
+    EXPECT_EQ (probe().cards()[3]->value->getText(), "45%");
+    EXPECT_EQ (probe().cards()[0]->choice->getSelectedId(), 4);
 }
 
 TEST_F (Pages, SplitPageFollowsTheSplitType)
 {
     p.parts().rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
     panel.showSplit (0);
-    EXPECT_EQ (panel.headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("O que vai para cada linha"));
+    EXPECT_EQ (probe().headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("O que vai para cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
-    EXPECT_TRUE (panel.pages.startSelector().isVisible());
-    EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 3);
-    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 3);
-    EXPECT_FALSE (panel.pages.startSlot().isEmpty());
+    EXPECT_TRUE (pagesProbe().startSelector().isVisible());
+    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 3);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 3);
+    EXPECT_FALSE (pagesProbe().startSlot().isEmpty());
 
     struct Case
     {
@@ -117,52 +117,52 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
                            Case { "both lanes", 0, { "Divisor" } } })
     {
         SCOPED_TRACE (c.name);
-        panel.cards[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
+        probe().cards()[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
         EXPECT_EQ (p.parts().rig.pathMix (0).splitType.get(), c.index);
         // The cards of the new type replace the old ones once the list has finished its change.
         EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
         if (c.index == 3)
         {
-            auto& crossover = *panel.cards[1]->knob;
-            EXPECT_EQ (panel.cards[1]->value->getText(), "500 Hz");
+            auto& crossover = *probe().cards()[1]->knob;
+            EXPECT_EQ (probe().cards()[1]->value->getText(), "500 Hz");
             crossover.setValue (1000.0, juce::sendNotificationSync);
-            EXPECT_EQ (panel.cards[1]->value->getText(), "1.00 kHz");
+            EXPECT_EQ (probe().cards()[1]->value->getText(), "1.00 kHz");
             EXPECT_FLOAT_EQ (p.parts().rig.pathMix (0).crossover.get(), 1000.0f);
         }
     }
 
     // The selectors move the region and rebuild.
-    panel.pages.endSelector().setSelectedId (6, juce::sendNotificationSync);
+    pagesProbe().endSelector().setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (p.parts().rig.mergeSlot (0), 6);
     EXPECT_EQ (p.parts().rig.splitSlot (0), 2);
     int start = 0, end = 0;
     p.parts().rig.getParallelRegion (0, start, end);
     EXPECT_EQ (end, 6);
-    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 6);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 6);
 }
 
 TEST_F (Pages, MergePageWritesTheMixLive)
 {
     panel.showMerge (1); // path 1 has no parallel region: the selectors show nothing
-    EXPECT_EQ (panel.headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
+    EXPECT_EQ (probe().headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
-    EXPECT_EQ (panel.pages.startSelector().getSelectedId(), 0);
-    EXPECT_EQ (panel.pages.endSelector().getSelectedId(), 0);
-    EXPECT_TRUE (panel.pages.startSelector().getText().isEmpty());
-    EXPECT_TRUE (panel.pages.endSelector().getText().isEmpty());
+    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 0);
+    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 0);
+    EXPECT_TRUE (pagesProbe().startSelector().getText().isEmpty());
+    EXPECT_TRUE (pagesProbe().endSelector().getText().isEmpty());
 
-    auto& levelA = *panel.cards[0]->knob;
+    auto& levelA = *probe().cards()[0]->knob;
     levelA.setValue (-100.0, juce::sendNotificationSync);
-    EXPECT_EQ (panel.cards[0]->value->getText(), "-48.0 dB");
+    EXPECT_EQ (probe().cards()[0]->value->getText(), "-48.0 dB");
     levelA.setValue (100.0, juce::sendNotificationSync);
-    EXPECT_EQ (panel.cards[0]->value->getText(), "12.0 dB");
+    EXPECT_EQ (probe().cards()[0]->value->getText(), "12.0 dB");
     EXPECT_FLOAT_EQ (p.parts().rig.pathMix (1).levelA.get(), 12.0f);
-    panel.cards[3]->knob->setValue (0.3, juce::sendNotificationSync);
-    EXPECT_EQ (panel.cards[3]->value->getText(), "R0");
+    probe().cards()[3]->knob->setValue (0.3, juce::sendNotificationSync);
+    EXPECT_EQ (probe().cards()[3]->value->getText(), "R0");
 
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
-    auto& muteB = *panel.cards[6]->toggle;
+    auto& muteB = *probe().cards()[6]->toggle;
     muteB.mouseDown (testing_support::mouseEventOn (muteB, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (p.parts().rig.pathMix (1).muteB.get());
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // heard from the next buffer, with no new runtime

@@ -36,12 +36,12 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     panel.showBlock (block.uid);
 
     EXPECT_EQ (allValues (block), before);
-    ASSERT_EQ (panel.cards.size(), block.type->params.size());
-    for (size_t i = 0; i < panel.cards.size(); ++i)
+    ASSERT_EQ (probe().cards().size(), block.type->params.size());
+    for (size_t i = 0; i < probe().cards().size(); ++i)
     {
         const auto& spec = block.type->params[i];
         SCOPED_TRACE (spec.id.toStdString());
-        const auto& c = *panel.cards[i];
+        const auto& c = *probe().cards()[i];
         EXPECT_EQ (c.param, (int) i);
         EXPECT_EQ (c.title, ui::upper (ui::tr (spec.name)));
         EXPECT_EQ (c.choice != nullptr, ! spec.choices.isEmpty());
@@ -57,14 +57,14 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
             EXPECT_EQ (c.value->getText(), spec.format (block.value ((int) i)));
         }
     }
-    EXPECT_EQ (panel.cards[1]->choice->getSelectedId(), 3);
+    EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 3);
 
-    EXPECT_EQ (panel.headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr ("Digital Delay"));
-    EXPECT_EQ (panel.accentColour(), ui::categoryAccent ((int) rig::Category::delay));
-    EXPECT_FALSE (panel.fileButton.isVisible());
-    EXPECT_TRUE (panel.onButton.isVisible());
-    EXPECT_TRUE (panel.menuButton.isVisible());
+    EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
+    EXPECT_EQ (probe().accentColour(), ui::categoryAccent ((int) rig::Category::delay));
+    EXPECT_FALSE (probe().fileButton().isVisible());
+    EXPECT_TRUE (probe().onButton().isVisible());
+    EXPECT_TRUE (probe().menuButton().isVisible());
 }
 
 TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
@@ -73,16 +73,16 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
     const int calib = block.type->paramIndex ("calib");
     block.setLiveValue (calib, 0.5f);
     panel.showBlock (block.uid);
-    ASSERT_NE (panel.cards[(size_t) calib]->toggle, nullptr);
-    EXPECT_FALSE (panel.cards[(size_t) calib]->toggle->on);
-    EXPECT_TRUE (panel.fileButton.isVisible());
-    EXPECT_EQ (panel.fileButton.getButtonText(), ui::tr ("Carregar arquivo..."));
+    ASSERT_NE (probe().cards()[(size_t) calib]->toggle, nullptr);
+    EXPECT_FALSE (probe().cards()[(size_t) calib]->toggle->isOn());
+    EXPECT_TRUE (probe().fileButton().isVisible());
+    EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
 
     // A load finishing after the page was built renames the button at the next tick, without reselecting.
     block.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.fileButton.getButtonText() == ui::tr ("Trocar captura"); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return probe().fileButton().getButtonText() == ui::tr ("Trocar captura"); }, 1000));
     block.setLoadedFile ({});
-    EXPECT_TRUE (pumpUntil ([&] { return panel.fileButton.getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return probe().fileButton().getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
 }
 
 TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
@@ -90,20 +90,20 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show ("Preset carregado: Clean");
     panel.showBlock (capture().uid);
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
 
     const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
     p.parts().status.show (error);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
     panel.showSplit (0);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error)) << "a page in between is no other block";
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error)) << "a page in between is no other block";
     panel.showBlock (capture().uid);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (error));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
 
     panel.showBlock (delay().uid);
-    EXPECT_EQ (panel.footerText(), hint);
+    EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show ("Preset salvo: Clean");
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
@@ -111,10 +111,10 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
     auto& block = delay();
     p.parts().rig.setScene (1);
     panel.showBlock (block.uid);
-    panel.onButton.triggerClick();
+    probe().onButton().triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
     EXPECT_FALSE (block.isOn());
-    EXPECT_EQ (panel.onButton.getButtonText(), "BYPASS");
+    EXPECT_EQ (probe().onButton().getButtonText(), "BYPASS");
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_EQ (block.isOnInScene (s), s != 1) << "scene " << s;
 }
@@ -130,11 +130,11 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
     {
         SCOPED_TRACE (c.name);
         panel.showBlock (c.uid);
-        EXPECT_EQ (panel.headerTexts().subheading, c.expected);
+        EXPECT_EQ (probe().headerTexts().subheading, c.expected);
         for (int tick = 0; tick < 5; ++tick)
         {
             pumpFor (70); // the panel refreshes at 15 Hz
-            EXPECT_EQ (panel.headerTexts().subheading, c.expected) << "after tick " << tick;
+            EXPECT_EQ (probe().headerTexts().subheading, c.expected) << "after tick " << tick;
         }
     }
 }
@@ -143,20 +143,20 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
     panel.showBlock (nam.uid);
-    EXPECT_EQ (panel.headerTexts().subheading, ui::tr (nam.type->name));
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type->name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.headerTexts().subheading == "Plexi Crunch"; }, 1000));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.onButton.getButtonText() == "BYPASS"; }, 1000));
-    EXPECT_DOUBLE_EQ (panel.cards[0]->knob->getValue(), 7.0);
+    EXPECT_TRUE (pumpUntil ([&] { return probe().headerTexts().subheading == "Plexi Crunch"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return probe().onButton().getButtonText() == "BYPASS"; }, 1000));
+    EXPECT_DOUBLE_EQ (probe().cards()[0]->knob->getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid;
     p.parts().rig.removeBlock ({ 0, 0, 0 });
-    EXPECT_EQ (panel.shownUid(), uid);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
-    EXPECT_TRUE (panel.cards.empty());
+    EXPECT_EQ (probe().shownUid(), uid);
+    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
+    EXPECT_TRUE (probe().cards().empty());
 }
 
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
@@ -167,7 +167,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     p.parts().rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
     panel.showBlock (block.uid);
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
-    EXPECT_EQ (panel.chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
+    EXPECT_EQ (probe().chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
 
     // The header draws one chip well per chip, centred in the header.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -178,15 +178,15 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     EXPECT_EQ (wells, 3);
 
     panel.buildInputCards();
-    EXPECT_TRUE (panel.chipTexts().isEmpty());
-    EXPECT_EQ (panel.shownUid(), -1);
+    EXPECT_TRUE (probe().chipTexts().isEmpty());
+    EXPECT_EQ (probe().shownUid(), -1);
 }
 
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
-    EXPECT_EQ (panel.footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
     p.parts().status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
-    EXPECT_EQ (panel.footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
+    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 
     panel.showEmptySlotHint();
@@ -207,10 +207,10 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     panel.showBlock (uid);
     ui::BlockPanelMenus::BlockMenuTarget blockMenu;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, blockMenu));
+    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, blockMenu));
     // The last knob: a parameter index beyond the new block's few.
     ui::BlockPanel::Card* lastKnobCard = nullptr;
-    for (auto& c : panel.cards)
+    for (auto& c : probe().cards())
         if (c->knob != nullptr)
             lastKnobCard = c.get();
     ASSERT_GE (lastKnobCard->param, 8);
@@ -218,7 +218,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     const int lastParam = lastKnobCard->param;
     ui::BlockPanelMenus::ParamMenuTarget paramMenu;
     juce::PopupMenu menu2;
-    ASSERT_TRUE (panel.menus.makeExpressionMenu (lastParam, menu2, paramMenu));
+    ASSERT_TRUE (probe().menus().makeExpressionMenu (lastParam, menu2, paramMenu));
 
     p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
@@ -227,14 +227,14 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     const auto before = allValues (*fresh);
 
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
-    panel.cards[0]->knob->setValue (panel.cards[0]->knob->getMinimum(), juce::sendNotificationSync);
+    probe().cards()[0]->knob->setValue (probe().cards()[0]->knob->getMinimum(), juce::sendNotificationSync);
     for (int result : { 1, 2, 10, 20, 105 })
-        panel.menus.handleExpressionMenuResult (result, paramMenu);
+        probe().menus().handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
-        panel.menus.handleBlockMenuResult (result, blockMenu);
-    panel.onButton.triggerClick();
-    panel.menus.showExpressionMenu (lastParam);
-    panel.menus.editExpressionRange (0, lastParam);
+        probe().menus().handleBlockMenuResult (result, blockMenu);
+    probe().onButton().triggerClick();
+    probe().menus().showExpressionMenu (lastParam);
+    probe().menus().editExpressionRange (0, lastParam);
 
     EXPECT_EQ (allValues (*fresh), before);
     EXPECT_TRUE (fresh->isOn());
@@ -245,8 +245,8 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
-    EXPECT_TRUE (pumpUntil ([&] { return panel.shownUid() < 0; }, 1000));
-    EXPECT_TRUE (panel.cards.empty());
+    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
+    EXPECT_TRUE (probe().cards().empty());
 }
 
 TEST_F (PresetChange, FailedSaveShowsInTheFooter)
@@ -261,17 +261,17 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
     EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (panel.footerText(), ui::trAuto (failure));
+    EXPECT_EQ (probe().footerText(), ui::trAuto (failure));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, target));
+    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, target));
     p.parts().status.show ({});
-    panel.menus.handleBlockMenuResult (2, target);
+    probe().menus().handleBlockMenuResult (2, target);
     EXPECT_TRUE (p.parts().status.text().startsWith ("Nao foi possivel salvar: "));
     folder.deleteFile();
-    panel.menus.handleBlockMenuResult (2, target);
+    probe().menus().handleBlockMenuResult (2, target);
     EXPECT_EQ (p.parts().status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
     EXPECT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 }

@@ -2,7 +2,7 @@
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
-#include "ui/widgets/RangeEditor.h"
+#include "tests/ui/widgets/RangeEditorProbe.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/Translation.h"
 
@@ -38,7 +38,7 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         if (ignoredXErrors == nullptr)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
-        panel.menus.closeEditors();
+        probe().menus().closeEditors();
         pumpFor (50);
         panel.removeFromDesktop();
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
@@ -126,7 +126,7 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     panel.showBlock (block.uid);
     keepPicture (panel, "block-panel-dly-digital.png");
 
-    auto& knob = *panel.cards[(size_t) mix]->knob;
+    auto& knob = *probe().cards()[(size_t) mix]->knob;
     const float before = block.value (mix);
     const auto from = centreOf (knob);
     send (from, {});
@@ -137,7 +137,7 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     EXPECT_GT (block.value (mix), before + 5.0f);
     EXPECT_FLOAT_EQ (block.sceneValue (2, mix), block.value (mix));
     EXPECT_FLOAT_EQ (block.sceneValue (0, mix), block.type->params[(size_t) mix].def);
-    EXPECT_EQ (panel.cards[(size_t) mix]->value->getText(), block.type->params[(size_t) mix].format (block.value (mix)));
+    EXPECT_EQ (probe().cards()[(size_t) mix]->value->getText(), block.type->params[(size_t) mix].format (block.value (mix)));
 }
 
 TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
@@ -148,7 +148,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 
     // On a knob: the menu, and the value stays.
     const float before = block.value (time);
-    click (centreOf (*panel.cards[(size_t) time]->knob), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (*probe().cards()[(size_t) time]->knob), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-parameter-menu.png");
     EXPECT_FLOAT_EQ (block.value (time), before);
@@ -156,7 +156,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
     pumpUntil ([&] { return menuWindow() == nullptr; }, 2000);
 
     // On a list with Ctrl held: the menu, and the list stays closed.
-    auto& list = *panel.cards[(size_t) sync]->choice;
+    auto& list = *probe().cards()[(size_t) sync]->choice;
     click (centreOf (list), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (list.isPopupActive());
@@ -168,7 +168,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
     const int calib = nam.type->paramIndex ("calib");
     panel.showBlock (nam.uid);
     const float was = nam.value (calib);
-    click (centreOf (*panel.cards[(size_t) calib]->toggle), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (*probe().cards()[(size_t) calib]->toggle), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FLOAT_EQ (nam.value (calib), was > 0.5f ? 0.0f : 1.0f);
 }
@@ -176,7 +176,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 TEST_F (PanelOnScreen, SettingsMenuOpensFromItsButton)
 {
     panel.showBlock (delay().uid);
-    click (centreOf (panel.menuButton), juce::ModifierKeys::leftButtonModifier);
+    click (centreOf (probe().menuButton()), juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-settings-menu.png");
 }
@@ -187,25 +187,26 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     const int uid = block.uid;
     const int mix = block.type->paramIndex ("mix");
     panel.showBlock (uid);
-    panel.menus.handleExpressionMenuResult (1, { panel.shownReference(), uid, "mix", mix });
-    panel.menus.editExpressionRange (0, mix);
-    ASSERT_NE (panel.menus.rangeEditor(), nullptr);
-    auto* editor = dynamic_cast<ui::RangeEditor*> (panel.menus.rangeEditor()->getChildComponent (0));
+    probe().menus().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
+    probe().menus().editExpressionRange (0, mix);
+    ASSERT_NE (menusProbe().rangeEditor(), nullptr);
+    auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
-    EXPECT_DOUBLE_EQ (editor->heelSlider.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (editor->toeSlider.getValue(), 100.0);
-    keepPicture (*panel.menus.rangeEditor(), "block-panel-range-editor.png");
+    const ui::RangeEditorProbe range { *editor };
+    EXPECT_DOUBLE_EQ (range.heelSlider().getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (range.toeSlider().getValue(), 100.0);
+    keepPicture (*menusProbe().rangeEditor(), "block-panel-range-editor.png");
 
     // The toe may go below the heel: the pedal then works the other way round.
-    editor->heelSlider.setValue (80.0, juce::sendNotificationSync);
-    editor->toeSlider.setValue (20.0, juce::sendNotificationSync);
+    range.heelSlider().setValue (80.0, juce::sendNotificationSync);
+    range.toeSlider().setValue (20.0, juce::sendNotificationSync);
     ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].min, 0.8f);
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
     p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.rangeEditor() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().rangeEditor() == nullptr; }, 2000));
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
 
@@ -215,22 +216,22 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     panel.showBlock (block.uid);
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (panel.menus.makeBlockMenu (menu, target));
+    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, target));
     const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     // Left as it is, the name is the default one.
-    panel.menus.handleBlockMenuResult (1, target);
-    ASSERT_NE (panel.menus.saveDialog(), nullptr);
-    auto* dialog = panel.menus.saveDialog();
+    probe().menus().handleBlockMenuResult (1, target);
+    ASSERT_NE (menusProbe().saveDialog(), nullptr);
+    auto* dialog = menusProbe().saveDialog();
     keepPicture (*dialog, "block-panel-save-dialog.png");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), ui::tr ("Meu ajuste"));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile (ui::tr ("Meu ajuste") + ".json").existsAsFile());
 
-    panel.menus.handleBlockMenuResult (1, target);
-    dialog = panel.menus.saveDialog();
+    probe().menus().handleBlockMenuResult (1, target);
+    dialog = menusProbe().saveDialog();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::grabWindow (*dialog).isValid(); }, 5000));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     pumpFor (100);
@@ -240,15 +241,15 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     pumpFor (100);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Clean Amb");
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
     EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
-    panel.menus.handleBlockMenuResult (1, target);
-    ASSERT_NE (panel.menus.saveDialog(), nullptr);
+    probe().menus().handleBlockMenuResult (1, target);
+    ASSERT_NE (menusProbe().saveDialog(), nullptr);
     p.parts().presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return panel.menus.saveDialog() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
 }

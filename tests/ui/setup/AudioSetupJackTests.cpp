@@ -1,6 +1,6 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
-#include "rig/services/JackDevices.h"
+#include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "ui/setup/AudioSetupTexts.h"
@@ -28,7 +28,7 @@ struct JackSession
 
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
-    rig::AudioSession session { devices, processor.parts().road.sessionLink(), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.parts().road, rig::appSettings(), [] {} };
 };
 
 TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)

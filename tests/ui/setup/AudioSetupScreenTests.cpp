@@ -1,8 +1,10 @@
 #include "rig/services/AppSettings.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/ConfirmRowProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
@@ -289,8 +291,8 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
         EXPECT_EQ (t.button.getToggleState(), t.on);
         EXPECT_EQ (t.button.isEnabled(), t.enabled);
     }
-    EXPECT_TRUE (s.probe().lineRow().isConfirmed());
-    EXPECT_FALSE (s.probe().directMonitorRow().isConfirmed());
+    EXPECT_TRUE (ui::ConfirmRowProbe { s.probe().lineRow() }.isConfirmed());
+    EXPECT_FALSE (ui::ConfirmRowProbe { s.probe().directMonitorRow() }.isConfirmed());
     EXPECT_EQ (p.test().getButtonText(), ui::tr ("Tocando..."));
     EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
 
@@ -332,22 +334,22 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
 {
     OpenScreen s;
-    const auto cpu = s.app.processor.parts().road.sessionLink();
-    cpu.outputCut = true;
-    cpu.inputMute = true;
-    cpu.letRingArmed = true;
+    tv::AudioRoadProbe cpu { s.app.processor.parts().road };
+    cpu.outputCut() = true;
+    cpu.inputMute() = true;
+    cpu.letRingArmed() = true;
     s.probe().badge().onClick();
-    EXPECT_FALSE (cpu.outputCut);
-    EXPECT_FALSE (cpu.inputMute);
-    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_FALSE (cpu.outputCut());
+    EXPECT_FALSE (cpu.inputMute());
+    EXPECT_FALSE (cpu.letRingArmed());
     EXPECT_FALSE (s.probe().muteBadge().isCut());
 
-    cpu.inputMute = true;
-    cpu.letRingArmed = true;
+    cpu.inputMute() = true;
+    cpu.letRingArmed() = true;
     s.probe().badge().onClick();
-    EXPECT_TRUE (cpu.outputCut);
-    EXPECT_TRUE (cpu.inputMute); // cutting leaves the input alone
-    EXPECT_FALSE (cpu.letRingArmed);
+    EXPECT_TRUE (cpu.outputCut());
+    EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
+    EXPECT_FALSE (cpu.letRingArmed());
     EXPECT_TRUE (s.probe().muteBadge().isCut());
 
     // It says the output is muted only while it is.
@@ -468,15 +470,15 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     int notifications = 0;
     app.session.setOnChange ([&] { ++notifications; });
-    const auto flags = app.processor.parts().road.sessionLink();
-    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
+    tv::AudioRoadProbe flags { app.processor.parts().road };
+    for (auto* flag : { &flags.temporaryMute(), &flags.letRingArmed(), &flags.inputMute(), &flags.outputCut() })
         flag->store (true);
     rig::AudioSessionProbe { app.session }.setLost (true);
 
     ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     EXPECT_FALSE (app.session.isSetupRequested());
     EXPECT_FALSE (app.session.isLost());
-    for (auto* flag : { &flags.temporaryMute, &flags.letRingArmed, &flags.inputMute, &flags.outputCut })
+    for (auto* flag : { &flags.temporaryMute(), &flags.letRingArmed(), &flags.inputMute(), &flags.outputCut() })
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
@@ -505,14 +507,14 @@ TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
     };
     release ({ 600.0f, 20.0f });
     release ({ 100.0f, -3.0f });
-    EXPECT_FALSE (row.isConfirmed());
+    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed());
     EXPECT_FALSE (s.app.session.getConfirmed ("line"));
 
     release ({ 100.0f, 20.0f });
-    EXPECT_TRUE (row.isConfirmed());
+    EXPECT_TRUE (ui::ConfirmRowProbe { row }.isConfirmed());
     EXPECT_TRUE (s.app.session.getConfirmed ("line"));
     s.app.session.setConfirmed ("line", false);
-    EXPECT_FALSE (row.isConfirmed()); // the session's change refreshed it
+    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed()); // the session's change refreshed it
 }
 
 TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
@@ -704,7 +706,7 @@ TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
     EXPECT_EQ (p.rate (0).getButtonText(), "44.1k");
     EXPECT_EQ (p.search().getButtonText(), ui::tr ("Procurar de novo"));
     EXPECT_NE (p.search().getButtonText(), "Procurar de novo");
-    EXPECT_EQ (p.lineRow().getTitle(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
+    EXPECT_EQ (ui::ConfirmRowProbe { p.lineRow() }.title(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
     EXPECT_TRUE (p.language (1).getToggleState());
     EXPECT_FALSE (p.language (0).getToggleState());
     EXPECT_EQ (p.language (0).getButtonText(), juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));

@@ -1,3 +1,4 @@
+#include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
@@ -96,7 +97,7 @@ TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
 
     w.app.unplug ("Solo");
     ASSERT_TRUE (pumpUntil ([&] { return w.app.session.isLost() && w.probe().screen.isVisible(); }, 5000));
-    EXPECT_TRUE (w.app.processor.parts().road.sessionLink().inputMute);
+    EXPECT_TRUE (tv::AudioRoadProbe { w.app.processor.parts().road }.inputMute());
 
     const auto light = w.probe().deviceTextArea();
     const auto shown = w.shownOnceAt ({ light.getX() + 5, light.getCentreY() }, juce::Colour (0xffff453a));

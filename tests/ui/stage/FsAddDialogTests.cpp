@@ -1,7 +1,7 @@
 // The add-function dialog: what it proposes, what "Adicionar ao FS" writes, choice buttons that stay inside
 // their areas, and a rig that changed under the open dialog.
+#include "tests/ui/stage/FsAddDialogProbe.h"
 #include "tests/ui/stage/GigViewHarness.h"
-#include "ui/stage/FsAddDialog.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -28,32 +28,33 @@ struct FsAdd : testing_support::GigViewTest
     int paramRow (int n, const juce::String& id) { return block (n).type->paramIndex (id) + 1; }
 
     ui::FsAddDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
+    ui::FsAddDialogProbe probe { dialog };
 };
 
 TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
 {
     dialog.open (2, -1, {});
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_EQ (dialog.addButton.getButtonText(), ui::tr ("Adicionar ao FS") + " 3");
-    EXPECT_EQ (dialog.blockUids.size(), 4u);
-    EXPECT_EQ (dialog.blockIndex, 0);
-    EXPECT_EQ (dialog.paramIndex, 0);
-    ASSERT_EQ (dialog.offChoiceButtons.size(), 2);
-    EXPECT_EQ (dialog.offChoiceButtons[0]->getButtonText(), ui::tr ("Desligado"));
-    EXPECT_EQ (highlighted (dialog.offChoiceButtons), 0);
-    EXPECT_EQ (highlighted (dialog.onChoiceButtons), 1);
-    EXPECT_FALSE (dialog.offSlider.isVisible());
+    EXPECT_EQ (probe.addButton().getButtonText(), ui::tr ("Adicionar ao FS") + " 3");
+    EXPECT_EQ (probe.blockUids().size(), 4u);
+    EXPECT_EQ (probe.blockIndex(), 0);
+    EXPECT_EQ (probe.paramIndex(), 0);
+    ASSERT_EQ (probe.offChoiceButtons().size(), 2);
+    EXPECT_EQ (probe.offChoiceButtons()[0]->getButtonText(), ui::tr ("Desligado"));
+    EXPECT_EQ (highlighted (probe.offChoiceButtons()), 0);
+    EXPECT_EQ (highlighted (probe.onChoiceButtons()), 1);
+    EXPECT_FALSE (probe.offSlider().isVisible());
     EXPECT_EQ (dialog.summary(), block (0).type->name + juce::String::fromUTF8 (" \xe2\x80\xba ") + ui::tr ("Liga / desliga") + ": "
                                      + ui::tr ("Desligado") + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Ligado"));
 
     // A named block and parameter are chosen; a parameter the block lacks leaves the on state chosen.
     dialog.open (2, block (3).uid, "mix");
-    EXPECT_EQ (dialog.blockIndex, 3);
-    EXPECT_EQ (dialog.paramIndex, paramRow (3, "mix"));
-    EXPECT_TRUE (dialog.offSlider.isVisible());
-    EXPECT_EQ (dialog.offValue, dialog.onValue); // a continuous parameter proposes its value for both
+    EXPECT_EQ (probe.blockIndex(), 3);
+    EXPECT_EQ (probe.paramIndex(), paramRow (3, "mix"));
+    EXPECT_TRUE (probe.offSlider().isVisible());
+    EXPECT_EQ (probe.offValue(), probe.onValue()); // a continuous parameter proposes its value for both
     dialog.open (2, block (3).uid, "no such thing");
-    EXPECT_EQ (dialog.paramIndex, 0);
+    EXPECT_EQ (probe.paramIndex(), 0);
 }
 
 TEST_F (FsAdd, ProposalsForChoices)
@@ -63,14 +64,14 @@ TEST_F (FsAdd, ProposalsForChoices)
     const int mode = ricochet->type->paramIndex ("mode");
     ricochet->setLiveValue (mode, 1.0f); // its last choice
     dialog.open (0, ricochet->uid, "mode");
-    EXPECT_EQ (dialog.offValue, 1.0f);
-    EXPECT_EQ (dialog.onValue, 0.0f); // wraps to the first
-    EXPECT_EQ (highlighted (dialog.offChoiceButtons), 1);
-    EXPECT_EQ (highlighted (dialog.onChoiceButtons), 0);
-    dialog.onChoiceButtons[1]->triggerClick();
+    EXPECT_EQ (probe.offValue(), 1.0f);
+    EXPECT_EQ (probe.onValue(), 0.0f); // wraps to the first
+    EXPECT_EQ (highlighted (probe.offChoiceButtons()), 1);
+    EXPECT_EQ (highlighted (probe.onChoiceButtons()), 0);
+    probe.onChoiceButtons()[1]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (dialog.onValue, 1.0f);
-    EXPECT_EQ (highlighted (dialog.onChoiceButtons), 1);
+    EXPECT_EQ (probe.onValue(), 1.0f);
+    EXPECT_EQ (highlighted (probe.onChoiceButtons()), 1);
 }
 
 TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
@@ -79,9 +80,9 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     p.parts().rig.setFootswitchFunctions (0, { delay }, { { hall, "mix", 10.0f, 20.0f }, { delay, "mix", 1.0f, 2.0f } });
 
     dialog.open (0, hall, "mix");
-    dialog.offValue = 30.0f;
-    dialog.onValue = 70.0f;
-    dialog.addButton.triggerClick();
+    probe.offSlider().setValue (30.0, juce::sendNotificationSync);
+    probe.onSlider().setValue (70.0, juce::sendNotificationSync);
+    probe.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (dialog.isVisible());
     ASSERT_EQ (actions (0).size(), 2u);
@@ -90,8 +91,8 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
 
     // Reversed on/off: a function with no parameter, in place of the block's plain on/off.
     dialog.open (0, delay, {});
-    dialog.offValue = 1.0f;
-    dialog.onValue = 0.0f;
+    probe.offChoiceButtons()[1]->onClick(); // on while the pedal is off
+    probe.onChoiceButtons()[0]->onClick();
     dialog.add();
     EXPECT_TRUE (uids (0).empty());
     EXPECT_EQ (actions (0).back(), (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
@@ -106,7 +107,7 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     // A footswitch with nothing assigned is put in its off state.
     p.parts().footswitches.setFootswitch (7, true);
     int added = 0;
-    dialog.onAdded = [&] { ++added; };
+    dialog.setOnAdded ([&] { ++added; });
     dialog.open (7, hall, {});
     dialog.add();
     EXPECT_EQ (added, 1);
@@ -119,10 +120,10 @@ TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)
     auto* pedal = p.parts().rig.addBlock ({ 0, 0, 5 }, "pitch_whammy");
     ASSERT_NE (pedal, nullptr);
     dialog.open (0, pedal->uid, "mode");
-    ASSERT_EQ (dialog.offChoiceButtons.size(), 21);
+    ASSERT_EQ (probe.offChoiceButtons().size(), 21);
 
-    for (const auto& [view, area, other] : { std::tuple { &dialog.offChoices, dialog.offArea, dialog.onArea },
-                                             std::tuple { &dialog.onChoices, dialog.onArea, dialog.offArea } })
+    for (const auto& [view, area, other] : { std::tuple { &probe.offChoices(), probe.offArea(), probe.onArea() },
+                                             std::tuple { &probe.onChoices(), probe.onArea(), probe.offArea() } })
     {
         EXPECT_TRUE (area.contains (view->getBounds()));
         EXPECT_FALSE (view->getBounds().intersects (other));
@@ -133,22 +134,22 @@ TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)
     }
 
     // A click in the on area never lands on an off button.
-    const auto onPoint = dialog.onChoices.getBounds().getCentre();
+    const auto onPoint = probe.onChoices().getBounds().getCentre();
     auto* hit = dialog.getComponentAt (onPoint);
-    EXPECT_FALSE (dialog.offChoices.isParentOf (hit));
+    EXPECT_FALSE (probe.offChoices().isParentOf (hit));
 }
 
 TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
 {
     const auto files = savePresets (1);
     dialog.open (0, block (3).uid, "mix");
-    ASSERT_GT (dialog.paramIndex, 0);
+    ASSERT_GT (probe.paramIndex(), 0);
 
     // The same uid, another type: its parameters are not the ones listed.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 1 }, "pitch_micro"), nullptr);
     EXPECT_EQ (dialog.chosenBlock(), nullptr);
     EXPECT_EQ (dialog.summary(), juce::String());
-    EXPECT_EQ (dialog.paramList.getNumRows(), 0);
+    EXPECT_EQ (probe.paramList().getNumRows(), 0);
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
     dialog.add();
     EXPECT_TRUE (actions (0).empty());
@@ -167,10 +168,10 @@ TEST_F (FsAdd, ARigWithoutBlocks)
     for (auto* b : p.parts().rig.allBlocks())
         p.parts().rig.removeBlock (p.parts().rig.cellOf (b));
     dialog.open (0, -1, {});
-    EXPECT_TRUE (dialog.blockUids.empty());
-    EXPECT_EQ (dialog.blockIndex, -1);
+    EXPECT_TRUE (probe.blockUids().empty());
+    EXPECT_EQ (probe.blockIndex(), -1);
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
-    EXPECT_FALSE (picture.textIn (dialog.blockColumn).isEmpty());
+    EXPECT_FALSE (picture.textIn (probe.blockColumn()).isEmpty());
     dialog.add();
     EXPECT_TRUE (dialog.isVisible());
 }

@@ -1,7 +1,7 @@
 // The footswitch editor: layout, rows read from and written to the rig, colours, the state put back, and a rig
 // that changed under the open dialog.
+#include "tests/ui/stage/FsEditorDialogProbe.h"
 #include "tests/ui/stage/GigViewHarness.h"
-#include "ui/stage/FsEditorDialog.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +19,25 @@ struct FsEditor : testing_support::GigViewTest
     bool footswitchOn (int fs) { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
 
     FsEditorDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
+    ui::FsEditorDialogProbe probe { dialog };
 };
 
 TEST_F (FsEditor, EmptyFootswitch)
 {
     dialog.open (3);
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_TRUE (dialog.rows.empty());
-    EXPECT_EQ (dialog.panelArea.getHeight(), 368);
-    EXPECT_EQ (dialog.panelArea, juce::Rectangle<int> (270, 251, 780, 368));
-    EXPECT_EQ (dialog.nameEditor.getTextToShowWhenEmpty(), ui::tr ("Nome no pedal"));
-    EXPECT_TRUE (dialog.addButton.isVisible());
-    EXPECT_EQ (dialog.addButton.getHeight(), 48);
+    EXPECT_TRUE (probe.rows().empty());
+    EXPECT_EQ (probe.panelArea().getHeight(), 368);
+    EXPECT_EQ (probe.panelArea(), juce::Rectangle<int> (270, 251, 780, 368));
+    EXPECT_EQ (probe.nameEditor().getTextToShowWhenEmpty(), ui::tr ("Nome no pedal"));
+    EXPECT_TRUE (probe.addButton().isVisible());
+    EXPECT_EQ (probe.addButton().getHeight(), 48);
 
     dialog.open (40); // clamped
-    EXPECT_EQ (dialog.fs, 11);
+    EXPECT_EQ (probe.footswitch(), 11);
 
-    dialog.nameEditor.insertTextAtCaret ("Solo boost that is far longer than any pedal shows");
-    EXPECT_EQ (dialog.nameEditor.getText().length(), 32);
+    probe.nameEditor().insertTextAtCaret ("Solo boost that is far longer than any pedal shows");
+    EXPECT_EQ (probe.nameEditor().getText().length(), 32);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_EQ (p.parts().rig.footswitch (11).name, "Solo boost that is far longer th");
 }
@@ -48,7 +49,7 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
     for (int k = 5; k >= 0; --k)
     {
         SCOPED_TRACE (k);
-        const auto swatch = dialog.swatchAreas[(size_t) k];
+        const auto swatch = probe.swatchAreas()[(size_t) k];
         dialog.mouseUp (testing_support::mouseEvent (dialog, swatch.getBottomRight() + juce::Point<int> (3, 3)));
         EXPECT_EQ (p.parts().rig.footswitch (0).colour, expected[k]);
         EXPECT_TRUE (dialog.isVisible());
@@ -62,14 +63,14 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     const int delay = block (2).uid, hall = block (3).uid;
     p.parts().rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (1);
-    ASSERT_EQ (dialog.rows.size(), 2u);
-    EXPECT_EQ (dialog.valueText (dialog.rows[0], false), ui::tr ("Desligado"));
-    EXPECT_EQ (dialog.valueText (dialog.rows[0], true), ui::tr ("Ligado"));
-    EXPECT_EQ (dialog.offButtons[1]->getButtonText(), block (3).type->params[(size_t) block (3).type->paramIndex ("mix")].format (15.0f));
+    ASSERT_EQ (probe.rows().size(), 2u);
+    EXPECT_EQ (dialog.valueText (probe.rows()[0], false), ui::tr ("Desligado"));
+    EXPECT_EQ (dialog.valueText (probe.rows()[0], true), ui::tr ("Ligado"));
+    EXPECT_EQ (probe.offButtons()[1]->getButtonText(), block (3).type->params[(size_t) block (3).type->paramIndex ("mix")].format (15.0f));
 
     // Reversed, the delay is on while the pedal is off: that is a function with no parameter.
-    dialog.editValue (0, false, *dialog.offButtons[0]);
-    dialog.editValue (0, true, *dialog.onButtons[0]);
+    dialog.editValue (0, false, *probe.offButtons()[0]);
+    dialog.editValue (0, true, *probe.onButtons()[0]);
     EXPECT_TRUE (uids (1).empty());
     ASSERT_EQ (actions (1).size(), 2u);
     EXPECT_EQ (actions (1)[0], (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
@@ -77,17 +78,17 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     // A reversed row after another function, made plain again, moves up into the block list.
     p.parts().rig.setFootswitchFunctions (1, {}, { { hall, "mix", 15.0f, 40.0f }, { delay, {}, 1.0f, 0.0f } });
     dialog.refresh();
-    ASSERT_EQ (dialog.rows[1].uid, delay);
-    dialog.editValue (1, false, *dialog.offButtons[1]);
-    dialog.editValue (1, true, *dialog.onButtons[1]);
+    ASSERT_EQ (probe.rows()[1].uid, delay);
+    dialog.editValue (1, false, *probe.offButtons()[1]);
+    dialog.editValue (1, true, *probe.onButtons()[1]);
     EXPECT_EQ (uids (1), std::vector<int> { delay });
     EXPECT_EQ (actions (1), (std::vector<rig::FootswitchAction> { { hall, "mix", 15.0f, 40.0f } }));
-    EXPECT_EQ (dialog.rows[0].uid, delay);
+    EXPECT_EQ (probe.rows()[0].uid, delay);
 
     // Two plain rows of one block collapse.
     p.parts().rig.setFootswitchFunctions (1, { delay, delay }, {});
     dialog.refresh();
-    ASSERT_EQ (dialog.rows.size(), 2u);
+    ASSERT_EQ (probe.rows().size(), 2u);
     dialog.commit();
     EXPECT_EQ (uids (1), std::vector<int> { delay });
 }
@@ -98,9 +99,9 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     p.parts().rig.assignFootswitch (4, delay);
     p.parts().footswitches.setFootswitch (4, true);
     dialog.open (4);
-    dialog.removeButtons[0]->triggerClick();
+    probe.removeButtons()[0]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (dialog.rows.empty());
+    EXPECT_TRUE (probe.rows().empty());
     EXPECT_TRUE (uids (4).empty());
     EXPECT_TRUE (footswitchOn (4)); // what it was before the commit
 
@@ -114,11 +115,11 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     p.parts().rig.assignFootswitch (6, delay);
     p.parts().footswitches.setFootswitch (6, true);
     dialog.open (6);
-    dialog.holdButton.triggerClick();
+    probe.holdButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (p.parts().rig.footswitch (6).momentary);
     EXPECT_FALSE (footswitchOn (6));
-    dialog.clearButton.triggerClick();
+    probe.clearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (uids (6).empty());
     EXPECT_FALSE (p.parts().rig.footswitch (6).momentary);
@@ -131,17 +132,17 @@ TEST_F (FsEditor, EveryRowStaysReachable)
         many.push_back ({ block (3).uid, "mix", (float) i, 50.0f });
     p.parts().rig.setFootswitchFunctions (0, {}, many);
     dialog.open (0);
-    ASSERT_EQ (dialog.rows.size(), 14u);
-    EXPECT_EQ (dialog.panelArea.getHeight(), 810); // the view's height less 60
-    auto* content = dialog.rowsView.getViewedComponent();
-    EXPECT_GT (content->getHeight(), dialog.rowsView.getHeight());
-    EXPECT_EQ (dialog.rowAreas.back().getHeight(), 54);
-    EXPECT_GE (dialog.addButton.getY(), dialog.rowAreas.back().getBottom());
-    for (auto* button : dialog.onButtons)
+    ASSERT_EQ (probe.rows().size(), 14u);
+    EXPECT_EQ (probe.panelArea().getHeight(), 810); // the view's height less 60
+    auto* content = probe.rowsView().getViewedComponent();
+    EXPECT_GT (content->getHeight(), probe.rowsView().getHeight());
+    EXPECT_EQ (probe.rowAreas().back().getHeight(), 54);
+    EXPECT_GE (probe.addButton().getY(), probe.rowAreas().back().getBottom());
+    for (auto* button : probe.onButtons())
         EXPECT_EQ (button->getHeight(), 34);
-    dialog.rowsView.setViewPosition (0, content->getHeight());
-    EXPECT_TRUE (dialog.rowsView.getViewArea().contains (dialog.addButton.getBounds()));
-    EXPECT_TRUE (dialog.rowsView.getBounds().getBottom() <= dialog.panelArea.getBottom());
+    probe.rowsView().setViewPosition (0, content->getHeight());
+    EXPECT_TRUE (probe.rowsView().getViewArea().contains (probe.addButton().getBounds()));
+    EXPECT_TRUE (probe.rowsView().getBounds().getBottom() <= probe.panelArea().getBottom());
 }
 
 TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
@@ -150,16 +151,16 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     const int hall = block (3).uid;
     p.parts().rig.setFootswitchFunctions (2, {}, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (2);
-    ASSERT_EQ (dialog.rows.size(), 1u);
-    auto* remove = dialog.removeButtons[0];
+    ASSERT_EQ (probe.rows().size(), 1u);
+    auto* remove = probe.removeButtons()[0];
 
     ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    dialog.editValue (0, true, *dialog.onButtons[0]);
+    dialog.editValue (0, true, *probe.onButtons()[0]);
     dialog.commit();
-    dialog.mouseUp (testing_support::mouseEvent (dialog, dialog.swatchAreas[3].getCentre()));
+    dialog.mouseUp (testing_support::mouseEvent (dialog, probe.swatchAreas()[3].getCentre()));
     EXPECT_EQ (actions (2), loaded);
     EXPECT_EQ (p.parts().rig.footswitch (2).colour, 0u);
 
@@ -172,13 +173,13 @@ TEST_F (FsEditor, ARowWhoseBlockChangedTypeReadsNothing)
     const int delay = block (2).uid;
     p.parts().rig.setFootswitchFunctions (0, {}, { { delay, "mix", 10.0f, 60.0f } });
     dialog.open (0);
-    ASSERT_EQ (dialog.rows.size(), 1u);
+    ASSERT_EQ (probe.rows().size(), 1u);
     // The same uid now names a block of another type, whose parameters differ.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (delay)->type->id, "pitch_whammy");
-    EXPECT_EQ (dialog.valueText (dialog.rows[0], true), juce::String());
+    EXPECT_EQ (dialog.valueText (probe.rows()[0], true), juce::String());
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
-    dialog.editValue (0, true, *dialog.onButtons[0]);
+    dialog.editValue (0, true, *probe.onButtons()[0]);
     EXPECT_EQ (actions (0)[0].on, 60.0f);
 }
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "tests/app/UserFolderFixture.h"
+#include "tests/ui/stage/GigViewOverlayProbe.h"
+#include "tests/ui/stage/GigViewRenamingProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
-#include "ui/stage/GigViewOverlay.h"
 
 #include <memory>
 #include <vector>
@@ -143,6 +144,11 @@ struct GigViewTest : UserFolderTest
     RigFonts fonts;
     std::unique_ptr<ui::GigViewOverlay> view = makeView (true, 1320, 870);
 
+    /** What the tests click and read of the view. */
+    ui::GigViewOverlayProbe stage() const { return { *view }; }
+    /** The rename field and its buttons. */
+    ui::GigViewRenamingProbe renamingField() const { return { stage().renaming() }; }
+
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {
         p.parts().externalFx.setStandalone (standalone);
@@ -163,7 +169,7 @@ struct GigViewTest : UserFolderTest
         view->mouseUp (mouseEvent (*view, position, dragged));
     }
 
-    void clickCard (int card) { click (view->cards().bounds (card).getCentre()); }
+    void clickCard (int card) { click (stage().cards().bounds (card).getCentre()); }
 
     Picture paintView() const
     {

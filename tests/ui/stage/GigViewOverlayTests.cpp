@@ -1,5 +1,7 @@
 // The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/stage/FsAddDialogProbe.h"
+#include "tests/ui/stage/FsEditorDialogProbe.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
 
@@ -14,19 +16,19 @@ using GigViewLayout = GigViewTest;
 
 TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 {
-    EXPECT_EQ (view->header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
-    EXPECT_EQ (view->header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
-    EXPECT_EQ (view->header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
-    EXPECT_EQ (view->modeButtons[2].getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
-    EXPECT_EQ (view->header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
-    EXPECT_EQ (view->editorButton.getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
-    EXPECT_EQ (view->header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
-    EXPECT_EQ (view->renameButton.getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
+    EXPECT_EQ (stage().header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
+    EXPECT_EQ (stage().header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
+    EXPECT_EQ (stage().header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
+    EXPECT_EQ (stage().modeButtons()[2].getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
+    EXPECT_EQ (stage().header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
+    EXPECT_EQ (stage().editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
+    EXPECT_EQ (stage().header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
+    EXPECT_EQ (stage().renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
 
-    EXPECT_EQ (view->stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
-    EXPECT_EQ (view->contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
-    EXPECT_EQ (view->stripBand().areas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
-    EXPECT_EQ (view->stripBand().areas().slotOpen[3].getTopLeft(), view->stripBand().areas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
+    EXPECT_EQ (stage().stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
+    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
+    EXPECT_EQ (stage().stripBand().areas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
+    EXPECT_EQ (stage().stripBand().areas().slotOpen[3].getTopLeft(), stage().stripBand().areas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
 
     const struct { tv::Footswitches::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
         { tv::Footswitches::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
@@ -41,14 +43,14 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     {
         SCOPED_TRACE (c.card + 100 * c.mode);
         setMode (c.mode);
-        EXPECT_EQ (view->cards().bounds (c.card), c.bounds);
+        EXPECT_EQ (stage().cards().bounds (c.card), c.bounds);
     }
 
     // Inside a plug-in host there is no strip: the content takes the bottom band and no slot exists there.
     view = makeView (false, 1320, 870);
-    EXPECT_EQ (view->contentArea(), juce::Rectangle<int> (24, 96, 1272, 748));
-    EXPECT_TRUE (view->stripBand().areas().strip.isEmpty());
-    for (const auto& slot : view->stripBand().areas().slots)
+    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 96, 1272, 748));
+    EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
+    for (const auto& slot : stage().stripBand().areas().slots)
         EXPECT_TRUE (slot.isEmpty());
 }
 
@@ -63,33 +65,33 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     click ({ 10, 500 }); // beside the cards
     EXPECT_FALSE (delay.isOn());
 
-    view->setEditMode (true);
+    stage().setEditMode(true);
     clickCard (0);
     EXPECT_FALSE (delay.isOn()) << "edit mode presses nothing";
-    view->setEditMode (false);
+    stage().setEditMode(false);
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
-    view->renaming().begin (1);
-    view->renaming().renameEditor.setText ("Verso");
+    stage().renaming().begin (1);
+    renamingField().renameEditor().setText ("Verso");
     clickCard (3);
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (1), "Verso");
     EXPECT_EQ (p.parts().rig.currentScene(), 0);
     EXPECT_LT (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
-    view->renaming().begin (2);
-    view->renaming().renameEditor.setText ("Refrao");
+    stage().renaming().begin (2);
+    renamingField().renameEditor().setText ("Refrao");
     clickCard (2);
-    EXPECT_EQ (view->renaming().target(), 2) << "a click on the card being renamed is ignored";
+    EXPECT_EQ (stage().renaming().target(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
-    view->setEditMode (true);
+    stage().setEditMode(true);
     clickCard (4);
-    EXPECT_EQ (view->renaming().target(), 4);
+    EXPECT_EQ (stage().renaming().target(), 4);
 }
 
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
@@ -99,20 +101,20 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
     ASSERT_EQ (p.parts().presets.loadPreset (files[3]), juce::String());
     const int loads = p.parts().presets.getPresetChangeCount();
 
-    view->bankUpButton.onClick();
+    stage().bankUpButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
 
-    view->bankUpButton.onClick(); // the last bank: only the bank moves
+    stage().bankUpButton().onClick(); // the last bank: only the bank moves
     EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
 
-    view->bankDownButton.onClick(); // wraps to the last bank, loads nothing
+    stage().bankDownButton().onClick(); // wraps to the last bank, loads nothing
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
-    view->bankDownButton.onClick();
+    stage().bankDownButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 
@@ -126,60 +128,60 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     for (const auto& m : modes)
     {
         SCOPED_TRACE (m.mode);
-        view->modeButtons[(size_t) m.mode].onClick();
+        stage().modeButtons()[(size_t) m.mode].onClick();
         EXPECT_EQ (p.parts().footswitches.getFootMode(), m.mode);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (view->modeButtons[(size_t) k].getToggleState(), k == m.mode);
+            EXPECT_EQ (stage().modeButtons()[(size_t) k].getToggleState(), k == m.mode);
         const bool presetMode = m.mode == tv::Footswitches::preset;
-        for (auto* button : std::initializer_list<juce::Component*> { &view->bankUpButton, &view->bankDownButton, &view->nextPresetButton, &view->previousPresetButton })
+        for (auto* button : std::initializer_list<juce::Component*> { &stage().bankUpButton(), &stage().bankDownButton(), &stage().nextPresetButton(), &stage().previousPresetButton() })
             EXPECT_EQ (button->isVisible(), presetMode);
-        EXPECT_EQ (view->renameButton.getButtonText(), ui::tr (m.off));
+        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.off));
 
-        view->renameButton.onClick();
-        EXPECT_TRUE (view->renameButton.getToggleState());
-        EXPECT_EQ (view->renameButton.getButtonText(), ui::tr (m.on));
+        stage().renameButton().onClick();
+        EXPECT_TRUE (stage().renameButton().getToggleState());
+        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.on));
         // In preset mode the toggle is the preset rename itself; edit mode is left alone.
-        EXPECT_EQ (view->isEditMode(), ! presetMode);
-        EXPECT_EQ (view->renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
-        view->renameButton.onClick();
-        EXPECT_FALSE (view->renameButton.getToggleState());
-        EXPECT_FALSE (view->isEditMode());
-        EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (stage().isEditMode(), ! presetMode);
+        EXPECT_EQ (stage().renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
+        stage().renameButton().onClick();
+        EXPECT_FALSE (stage().renameButton().getToggleState());
+        EXPECT_FALSE (stage().isEditMode());
+        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     }
 
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
-    click (view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    view->setEditMode (true);
-    click (view->presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
+    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    stage().setEditMode(true);
+    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
 
-    view->tunerButton.onClick();
+    stage().tunerButton().onClick();
     EXPECT_TRUE (p.parts().tuner.isOpen());
     p.parts().footswitches.showStageView (true);
-    view->editorButton.onClick();
+    stage().editorButton().onClick();
     EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
-    EXPECT_FALSE (view->isEditMode());
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_FALSE (stage().isEditMode());
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
 }
 
 TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
 {
     setMode (tv::Footswitches::scene);
     view->setVisible (true);
-    view->setEditMode (true);
-    view->renaming().begin (0);
+    stage().setEditMode(true);
+    stage().renaming().begin (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return view->modeButtons[0].getToggleState(); }, 1000));
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (view->renameButton.getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return stage().modeButtons()[0].getToggleState(); }, 1000));
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);
     p.parts().footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
-    EXPECT_TRUE (view->modeButtons[0].getToggleState());
-    EXPECT_TRUE (view->isEditMode()) << "edit mode survives hiding";
+    EXPECT_TRUE (stage().modeButtons()[0].getToggleState());
+    EXPECT_TRUE (stage().isEditMode()) << "edit mode survives hiding";
 }
 
 /** The footswitch dialogs and the picker over a view whose plug-in host runs as in the application. */
@@ -187,72 +189,72 @@ using GigViewDialogs = testing_support::PluginHostTest;
 
 TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
 {
-    view->setEditMode (true);
+    stage().setEditMode(true);
     const float before = parameter ("fs4");
     clickCard (3);
-    ASSERT_TRUE (view->fsEditor.isVisible());
-    EXPECT_EQ (view->fsEditor.fs, 3);
+    ASSERT_TRUE (stage().fsEditor().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 3);
     EXPECT_EQ (parameter ("fs4"), before); // the card did not switch its footswitch
 
-    view->fsEditor.addButton.triggerClick();
+    ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_TRUE (view->fsAdd.isVisible());
-    EXPECT_EQ (view->fsAdd.fs, 3);
-    EXPECT_EQ (view->fsAdd.blockIndex, 0);
-    view->fsAdd.add();
-    EXPECT_FALSE (view->fsAdd.isVisible());
-    EXPECT_EQ (view->fsEditor.rows.size(), 1u); // refreshed by the add
+    ASSERT_TRUE (stage().fsAdd().isVisible());
+    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.footswitch(), 3);
+    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 0);
+    stage().fsAdd().add();
+    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
-    view->renameButton.onClick(); // editing is off until the assignment turns it on
-    view->renameButton.onClick();
+    stage().renameButton().onClick(); // editing is off until the assignment turns it on
+    stage().renameButton().onClick();
     p.parts().footswitches.requestAssign (5, block (3).uid, "mix");
     view->refreshButtons();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
     EXPECT_EQ (left.uid, -1);
     EXPECT_TRUE (left.param.isEmpty());
-    EXPECT_TRUE (view->isEditMode());
-    ASSERT_TRUE (view->fsEditor.isVisible());
-    EXPECT_EQ (view->fsEditor.fs, 5);
-    ASSERT_TRUE (view->fsAdd.isVisible());
-    EXPECT_EQ (view->fsAdd.blockIndex, 3);
-    EXPECT_EQ (view->fsAdd.paramIndex, block (3).type->paramIndex ("mix") + 1);
+    EXPECT_TRUE (stage().isEditMode());
+    ASSERT_TRUE (stage().fsEditor().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
+    ASSERT_TRUE (stage().fsAdd().isVisible());
+    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 3);
+    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.paramIndex(), block (3).type->paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
-    EXPECT_EQ (children.getLast(), &view->fsAdd);
-    EXPECT_GT (children.indexOf (&view->fsEditor), children.indexOf (&view->renaming().renameEditor));
+    EXPECT_EQ (children.getLast(), &stage().fsAdd());
+    EXPECT_GT (children.indexOf (&stage().fsEditor()), children.indexOf (&renamingField().renameEditor()));
 
     // A request with no footswitch is taken and forgotten.
-    view->fsAdd.setVisible (false);
+    stage().fsAdd().setVisible (false);
     p.parts().footswitches.requestAssign (-1, block (3).uid, "mix");
     view->refreshButtons();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
-    EXPECT_FALSE (view->fsAdd.isVisible());
+    EXPECT_FALSE (stage().fsAdd().isVisible());
 }
 
 TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
 {
     const auto files = savePresets (1);
     view->setVisible (true);
-    view->fsEditor.open (0);
-    view->fsAdd.open (0, -1, {});
+    stage().fsEditor().open (0);
+    stage().fsAdd().open (0, -1, {});
     ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
     view->refreshButtons(); // the next tick
-    EXPECT_FALSE (view->fsEditor.isVisible());
-    EXPECT_FALSE (view->fsAdd.isVisible());
+    EXPECT_FALSE (stage().fsEditor().isVisible());
+    EXPECT_FALSE (stage().fsAdd().isVisible());
 
-    view->fsEditor.open (0);
-    view->fsAdd.open (0, -1, {});
-    view->picker.open (1);
-    ASSERT_TRUE (view->picker.isTimerRunning());
+    stage().fsEditor().open (0);
+    stage().fsAdd().open (0, -1, {});
+    stage().picker().open (1);
+    ASSERT_TRUE (stage().picker().isTimerRunning());
     view->setVisible (false);
-    EXPECT_FALSE (view->picker.isVisible());
-    EXPECT_FALSE (view->picker.isTimerRunning());
-    EXPECT_FALSE (view->fsEditor.isVisible());
-    EXPECT_FALSE (view->fsAdd.isVisible());
+    EXPECT_FALSE (stage().picker().isVisible());
+    EXPECT_FALSE (stage().picker().isTimerRunning());
+    EXPECT_FALSE (stage().fsEditor().isVisible());
+    EXPECT_FALSE (stage().fsAdd().isVisible());
 }
 } // namespace

@@ -34,37 +34,37 @@ juce::MemoryBlock withName (const juce::MemoryBlock& bytes, const juce::String& 
 /** Types into the rename field as a player would: through its input filter. */
 void type (GigViewOverlay& view, const juce::String& text)
 {
-    view.renaming().renameEditor.selectAll();
-    view.renaming().renameEditor.insertTextAtCaret (text);
+    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().selectAll();
+    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().insertTextAtCaret (text);
 }
 
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 {
     setMode (tv::Footswitches::preset);
-    view->renameButton.onClick();
-    ASSERT_EQ (view->renaming().target(), GigViewOverlay::presetRename);
-    EXPECT_EQ (view->renaming().renameEditor.getText(), ui::trAuto ("Novo preset"));
-    EXPECT_FALSE (view->renaming().originalNameButton.isVisible());
+    stage().renameButton().onClick();
+    ASSERT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
+    EXPECT_EQ (renamingField().renameEditor().getText(), ui::trAuto ("Novo preset"));
+    EXPECT_FALSE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("a", 150));
-    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 128);
+    EXPECT_EQ (renamingField().renameEditor().getText().length(), 128);
     type (*view, "  Solo limpo  ");
-    view->renaming().saveNameButton.onClick();
+    renamingField().saveNameButton().onClick();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
-    EXPECT_FALSE (view->renaming().renameEditor.isVisible());
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_FALSE (renamingField().renameEditor().isVisible());
 
-    view->renameButton.onClick();
+    stage().renameButton().onClick();
     type (*view, "   ");
-    view->renaming().renameEditor.onReturnKey();
+    renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
-    view->renaming().begin (3);
-    EXPECT_TRUE (view->renaming().originalNameButton.isVisible());
+    stage().renaming().begin (3);
+    EXPECT_TRUE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("b", 50));
-    EXPECT_EQ (view->renaming().renameEditor.getText().length(), 32);
+    EXPECT_EQ (renamingField().renameEditor().getText().length(), 32);
     type (*view, " Ponte ");
-    view->renaming().commit();
+    stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.customSceneName (3), "Ponte");
 }
 
@@ -75,9 +75,9 @@ TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
     const auto longest = juce::String::repeatedString ("Solo ", 25) + "fim";
     ASSERT_EQ (longest.length(), 128);
     p.parts().rig.setName (longest);
-    view->renameButton.onClick();
-    EXPECT_EQ (view->renaming().renameEditor.getText(), longest);
-    view->renaming().renameEditor.onReturnKey();
+    stage().renameButton().onClick();
+    EXPECT_EQ (renamingField().renameEditor().getText(), longest);
+    renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), longest);
 }
 
@@ -94,35 +94,35 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     {
         SCOPED_TRACE (c.name);
         p.parts().rig.setSceneName (c.card, "antes");
-        view->renaming().begin (c.card);
+        stage().renaming().begin (c.card);
         type (*view, c.typed);
-        view->renaming().commit();
+        stage().renaming().commit();
         EXPECT_EQ (p.parts().rig.customSceneName (c.card), c.stored);
     }
 
     // "Nome original" on scene C clears its name whatever the field holds.
     p.parts().rig.setSceneName (2, "Refrao");
-    view->renaming().begin (2);
+    stage().renaming().begin (2);
     type (*view, "Outro");
-    view->renaming().originalNameButton.onClick();
+    renamingField().originalNameButton().onClick();
     EXPECT_EQ (p.parts().rig.customSceneName (2), "");
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
     setMode (tv::Footswitches::stomp);
     p.parts().rig.assignFootswitch (0, block (2).uid);
     p.parts().rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
-    view->renaming().begin (1);
-    EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
-    view->renaming().begin (0);
-    ASSERT_EQ (view->renaming().target(), 0);
+    stage().renaming().begin (1);
+    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
+    stage().renaming().begin (0);
+    ASSERT_EQ (stage().renaming().target(), 0);
     type (*view, "Eco");
-    view->renaming().commit();
+    stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "Eco");
-    view->renaming().begin (0);
-    EXPECT_EQ (view->renaming().renameEditor.getText(), "Eco");
+    stage().renaming().begin (0);
+    EXPECT_EQ (renamingField().renameEditor().getText(), "Eco");
     type (*view, ui::footswitchBlockName (p.parts().footswitches, 0));
-    view->renaming().commit();
+    stage().renaming().commit();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "");
 }
 
@@ -134,11 +134,11 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
         SCOPED_TRACE (c.cardWidth);
         view = makeView (true, c.viewWidth, 870);
         setMode (tv::Footswitches::scene);
-        view->renaming().begin (4);
-        const auto card = view->cards().bounds (4);
+        stage().renaming().begin (4);
+        const auto card = stage().cards().bounds (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
-        const auto save = view->renaming().saveNameButton.getBounds(), original = view->renaming().originalNameButton.getBounds();
-        const auto editor = view->renaming().renameEditor.getBounds();
+        const auto save = renamingField().saveNameButton().getBounds(), original = renamingField().originalNameButton().getBounds();
+        const auto editor = renamingField().renameEditor().getBounds();
         EXPECT_EQ (editor.getX(), card.getX() + 16);
         EXPECT_EQ (editor.getWidth(), card.getWidth() - 32);
         EXPECT_GE (editor.getY(), card.getY() + 52) << "the card's heading stays free";
@@ -171,9 +171,9 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     p.parts().presets.getPresetList();
 
     setMode (tv::Footswitches::preset);
-    view->renameButton.onClick();
+    stage().renameButton().onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
-    view->renaming().saveNameButton.onClick();
+    renamingField().saveNameButton().onClick();
 
     const auto name = juce::String::fromUTF8 ("Can\xc3\xa7\xc3\xa3o nova");
     EXPECT_EQ (p.parts().rig.getName(), name);
@@ -211,14 +211,14 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
         const auto filesBefore = bytes();
 
-        view->renaming().begin (c.target);
-        ASSERT_EQ (view->renaming().target(), c.target);
+        stage().renaming().begin (c.target);
+        ASSERT_EQ (stage().renaming().target(), c.target);
         type (*view, "Escrito antes");
         c.change (p);
         const auto rigName = p.parts().rig.getName();
-        view->renaming().commit(); // at once, before the view's next tick
+        stage().renaming().commit(); // at once, before the view's next tick
 
-        EXPECT_EQ (view->renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
         EXPECT_EQ (bytes(), filesBefore);
         EXPECT_EQ (p.parts().rig.getName(), rigName);
         for (int i = 0; i < rig::Rig::numScenes; ++i)
@@ -250,11 +250,11 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         const auto before = bytesOf (file);
         const auto rigName = p.parts().rig.getName();
 
-        view->renameButton.onClick();
+        stage().renameButton().onClick();
         type (*view, "Outro nome");
         {
             const testing_support::FileSizeLimit limit (c.sizeLimit);
-            view->renaming().saveNameButton.onClick();
+            renamingField().saveNameButton().onClick();
         }
         EXPECT_EQ (bytesOf (file), before);
         EXPECT_EQ (p.parts().rig.getName(), rigName);

@@ -75,7 +75,7 @@ struct PluginHostTest : GigViewTest
 
     ui::strip::Areas areas() const
     {
-        return view->stripBand().areas();
+        return stage().stripBand().areas();
     }
 
     Picture paintStrip()

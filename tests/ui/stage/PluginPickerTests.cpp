@@ -1,7 +1,7 @@
 // The plug-in picker: geometry, chips and search, the scan it starts and follows, the chosen row through a
 // scan, placing a plug-in and failing to.
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "ui/stage/PluginPicker.h"
+#include "tests/ui/stage/PluginPickerProbe.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -17,7 +17,7 @@ struct PluginPicker : testing_support::PluginHostTest
     PluginPicker()
     {
         picker.setSize (1320, 870);
-        picker.showAlert = [this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); };
+        picker.setShowAlert ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); });
     }
 
     /** Knows `count` plug-ins by `maker`, named after it and numbered from `first`. */
@@ -27,18 +27,18 @@ struct PluginPicker : testing_support::PluginHostTest
             know (plugin (maker + " Plug " + juce::String (i), maker, uid));
     }
 
-    juce::StringArray shownNames() const
+    juce::StringArray shownNames()
     {
         juce::StringArray names;
-        for (const auto& d : picker.shown)
+        for (const auto& d : probe().shown())
             names.add (d.name);
         return names;
     }
 
-    juce::String chosenName() const
+    juce::String chosenName()
     {
-        const int row = picker.pluginList.getSelectedRow();
-        return row >= 0 && row < picker.shown.size() ? picker.shown[row].name : juce::String();
+        const int row = probe().pluginList().getSelectedRow();
+        return row >= 0 && row < probe().shown().size() ? probe().shown()[row].name : juce::String();
     }
 
     Picture paintPicker()
@@ -49,14 +49,17 @@ struct PluginPicker : testing_support::PluginHostTest
     /** What row `row` of the list draws, as its glyphs read back. */
     juce::String rowText (int row)
     {
-        const int width = picker.pluginList.getWidth(), height = picker.pluginList.getRowHeight();
+        const int width = probe().pluginList().getWidth(), height = probe().pluginList().getRowHeight();
         const Picture picture (width, height, [&] (juce::Graphics& g) {
-            picker.paintListBoxItem (row, g, width, height, picker.pluginList.isRowSelected (row));
+            picker.paintListBoxItem (row, g, width, height, probe().pluginList().isRowSelected (row));
         });
         return picture.textIn ({ 0, 0, width, height });
     }
 
     ui::PluginPicker picker { p.parts().externalFx };
+
+    /** What the tests click and read of the picker. */
+    ui::PluginPickerProbe probe() { return { picker }; }
     juce::StringArray alerts;
 };
 
@@ -70,21 +73,21 @@ TEST_F (PluginPicker, GeometryWithFiveChips)
     knowMany ("Lonely", 1, uid);
     picker.open (0);
 
-    ASSERT_EQ (picker.makerChips.size(), 5);
-    EXPECT_EQ (picker.makerChips[0]->getButtonText(), ui::tr ("Todos"));
-    EXPECT_EQ (picker.makerChips[1]->getName(), "Valhalla");
-    EXPECT_EQ (picker.makerChips[4]->getName(), "Soundtoys"); // the maker with one plug-in gets no chip
-    EXPECT_EQ (picker.panelArea, juce::Rectangle<int> (310, 135, 700, 600));
-    EXPECT_EQ (picker.closeButton.getBounds(), juce::Rectangle<int> (952, 157, 36, 36));
-    EXPECT_EQ (picker.searchEditor.getBounds(), juce::Rectangle<int> (332, 211, 316, 38));
-    EXPECT_EQ (picker.chipsArea, juce::Rectangle<int> (658, 211, 330, 38));
+    ASSERT_EQ (probe().makerChips().size(), 5);
+    EXPECT_EQ (probe().makerChips()[0]->getButtonText(), ui::tr ("Todos"));
+    EXPECT_EQ (probe().makerChips()[1]->getName(), "Valhalla");
+    EXPECT_EQ (probe().makerChips()[4]->getName(), "Soundtoys"); // the maker with one plug-in gets no chip
+    EXPECT_EQ (probe().panelArea(), juce::Rectangle<int> (310, 135, 700, 600));
+    EXPECT_EQ (probe().closeButton().getBounds(), juce::Rectangle<int> (952, 157, 36, 36));
+    EXPECT_EQ (probe().searchEditor().getBounds(), juce::Rectangle<int> (332, 211, 316, 38));
+    EXPECT_EQ (probe().chipsArea(), juce::Rectangle<int> (658, 211, 330, 38));
     const int chipX[] = { 663, 727, 791, 855, 919 };
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (picker.makerChips[i]->getBounds(), juce::Rectangle<int> (chipX[i], 215, 62, 30));
-    EXPECT_EQ (picker.listArea, juce::Rectangle<int> (332, 263, 656, 400));
-    EXPECT_EQ (picker.pluginList.getBounds(), juce::Rectangle<int> (338, 269, 644, 388));
-    EXPECT_EQ (picker.rescanButton.getBounds(), juce::Rectangle<int> (660, 679, 150, 36));
-    EXPECT_EQ (picker.placeButton.getBounds(), juce::Rectangle<int> (818, 679, 170, 36));
+        EXPECT_EQ (probe().makerChips()[i]->getBounds(), juce::Rectangle<int> (chipX[i], 215, 62, 30));
+    EXPECT_EQ (probe().listArea(), juce::Rectangle<int> (332, 263, 656, 400));
+    EXPECT_EQ (probe().pluginList().getBounds(), juce::Rectangle<int> (338, 269, 644, 388));
+    EXPECT_EQ (probe().rescanButton().getBounds(), juce::Rectangle<int> (660, 679, 150, 36));
+    EXPECT_EQ (probe().placeButton().getBounds(), juce::Rectangle<int> (818, 679, 170, 36));
 }
 
 TEST_F (PluginPicker, SearchChipsAndSlotLine)
@@ -97,34 +100,34 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
     ASSERT_EQ (loadFake (0, "P", 99), juce::String());
 
     picker.open (2);
-    EXPECT_EQ (picker.placeButton.getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_EQ (probe().placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
-    EXPECT_TRUE (picker.makerChips[0]->getToggleState());
-    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
-    EXPECT_EQ (picker.shown.size(), 4);
+    EXPECT_TRUE (probe().makerChips()[0]->getToggleState());
+    EXPECT_EQ (probe().pluginList().getSelectedRow(), 0);
+    EXPECT_EQ (probe().shown().size(), 4);
 
-    picker.searchEditor.setText (" VERB ", true);
+    probe().searchEditor().setText (" VERB ", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb", "Plate One", "ValhallaVintageVerb"));
-    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
+    EXPECT_EQ (probe().pluginList().getSelectedRow(), 0);
 
-    for (auto* chip : picker.makerChips)
+    for (auto* chip : probe().makerChips())
         if (chip->getName() == "Soundtoys")
             chip->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (shownNames(), juce::StringArray ("Big Verb"));
 
-    picker.searchEditor.setText ("nothing like it", true);
+    probe().searchEditor().setText ("nothing like it", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
-    EXPECT_TRUE (picker.shown.isEmpty());
-    EXPECT_FALSE (picker.placeButton.isEnabled());
+    EXPECT_TRUE (probe().shown().isEmpty());
+    EXPECT_FALSE (probe().placeButton().isEnabled());
     picker.place(); // Return with nothing listed
     EXPECT_EQ (host.info (2).loaded, false);
-    EXPECT_TRUE (paintPicker().textIn (picker.listArea).contains (drawn (ui::tr ("Nada com esse nome."))));
+    EXPECT_TRUE (paintPicker().textIn (probe().listArea()).contains (drawn (ui::tr ("Nada com esse nome."))));
 
     // Reopening forgets the search and the chip.
     picker.open (1);
-    EXPECT_EQ (picker.shown.size(), 4);
+    EXPECT_EQ (probe().shown().size(), 4);
     EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
 }
 
@@ -134,7 +137,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     for (const auto* name : { "Bravo", "Delta", "Foxtrot" })
         know (plugin (name, "Maker", uid++));
     picker.open (0);
-    picker.pluginList.selectRow (1); // the player chooses Delta
+    probe().pluginList().selectRow (1); // the player chooses Delta
     ASSERT_EQ (chosenName(), "Delta");
 
     // Each refresh of a running scan finds more: the choice stays on Delta wherever it moves.
@@ -144,14 +147,14 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
         picker.refresh();
         EXPECT_EQ (chosenName(), "Delta");
     }
-    EXPECT_EQ (picker.pluginList.getSelectedRow(), 3);
+    EXPECT_EQ (probe().pluginList().getSelectedRow(), 3);
 
     // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
     rig::InstalledPluginsProbe { host.installed() }.knownList().clear();
     know (plugin ("Alpha", "Maker", 100));
     picker.refresh();
-    EXPECT_EQ (picker.pluginList.getNumSelectedRows(), 0);
-    EXPECT_FALSE (picker.placeButton.isEnabled());
+    EXPECT_EQ (probe().pluginList().getNumSelectedRows(), 0);
+    EXPECT_FALSE (probe().placeButton().isEnabled());
     picker.place();
     EXPECT_FALSE (host.info (0).loaded);
     know (plugin ("Delta", "Maker", 2));
@@ -159,9 +162,9 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     EXPECT_EQ (chosenName(), "Delta");
 
     // A search goes back to the first row.
-    picker.searchEditor.setText ("a", true);
+    probe().searchEditor().setText ("a", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
-    EXPECT_EQ (picker.pluginList.getSelectedRow(), 0);
+    EXPECT_EQ (probe().pluginList().getSelectedRow(), 0);
     EXPECT_EQ (chosenName(), "Alpha");
 }
 
@@ -180,16 +183,16 @@ TEST_F (PluginPicker, FirstOpeningScansOnceAndFollowsTheScan)
     picker.open (0);
     ASSERT_TRUE (host.installed().isScanning());
     EXPECT_TRUE (picker.isTimerRunning());
-    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Procurando plugins instalados...") + host.installed().scanProgress()));
+    EXPECT_EQ (paintPicker().textIn (probe().listArea()), drawn (ui::tr ("Procurando plugins instalados...") + host.installed().scanProgress()));
     testing_support::scanNow (host);
     picker.timerCallback();
     EXPECT_FALSE (picker.isTimerRunning());
-    EXPECT_EQ (paintPicker().textIn (picker.listArea), drawn (ui::tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")));
+    EXPECT_EQ (paintPicker().textIn (probe().listArea()), drawn (ui::tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")));
 
     picker.close();
     picker.open (0);
     EXPECT_FALSE (host.installed().isScanning()); // an empty finished scan is not run again by itself
-    picker.rescanButton.triggerClick();
+    probe().rescanButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (host.installed().isScanning());
     testing_support::scanNow (host);
@@ -202,7 +205,7 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     ASSERT_EQ (chosenName(), "HostFixtureGain");
     EXPECT_EQ (rowText (0), "HostFixtureGain" "FixtureWorks" + drawn (ui::tr ("Outros")) + "VST3");
 
-    picker.searchEditor.onReturnKey();
+    probe().searchEditor().onReturnKey();
     EXPECT_FALSE (picker.isVisible());
     ASSERT_TRUE (host.info (2).loaded);
     EXPECT_FALSE (host.info (2).bypass);
@@ -213,8 +216,8 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     knowBrokenPlugin();
 
     picker.open (2);
-    for (int row = 0; row < picker.shown.size(); ++row)
-        if (picker.shown[row].name == "Broken")
+    for (int row = 0; row < probe().shown().size(); ++row)
+        if (probe().shown()[row].name == "Broken")
             picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_FALSE (picker.isVisible());
     ASSERT_EQ (alerts.size(), 1);
@@ -233,8 +236,8 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
 
     // Into an empty slot the same failure leaves the slot missing, named after the plug-in asked for.
     picker.open (3);
-    for (int row = 0; row < picker.shown.size(); ++row)
-        if (picker.shown[row].name == "Broken")
+    for (int row = 0; row < probe().shown().size(); ++row)
+        if (probe().shown()[row].name == "Broken")
             picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_TRUE (host.info (3).missing);
     EXPECT_EQ (host.info (3).name, "Broken");
@@ -251,11 +254,11 @@ TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
         EXPECT_FALSE (picker.isTimerRunning());
     };
     openAnd ([this] { EXPECT_TRUE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); });
-    openAnd ([this] { picker.closeButton.triggerClick(); juce::MessageManager::getInstance()->runDispatchLoopUntil (20); });
+    openAnd ([this] { probe().closeButton().triggerClick(); juce::MessageManager::getInstance()->runDispatchLoopUntil (20); });
     openAnd ([this] { picker.mouseUp (testing_support::mouseEvent (picker, { 100, 100 })); });
     picker.open (0);
     EXPECT_FALSE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    picker.mouseUp (testing_support::mouseEvent (picker, picker.panelArea.getCentre()));
+    picker.mouseUp (testing_support::mouseEvent (picker, probe().panelArea().getCentre()));
     EXPECT_TRUE (picker.isVisible());
 }
 

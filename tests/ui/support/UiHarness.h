@@ -50,7 +50,7 @@ struct SessionWithProcessor
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
     const bool firstRun = prepareFirstRun();
-    rig::AudioSession session { devices, processor.parts().road.sessionLink(), rig::appSettings(), [] {} };
+    rig::AudioSession session { devices, processor.parts().road, rig::appSettings(), [] {} };
 
 private:
     bool prepareFirstRun()

@@ -2,6 +2,8 @@
 // translation table: no Portuguese the table translates may be left in them.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -111,7 +113,8 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                   std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showSplit (0); }) })
         {
             show();
-            juce::StringArray panel { ui::MainViewProbe { *main }.blockPanel().headerTexts().heading, ui::MainViewProbe { *main }.blockPanel().headerTexts().subheading, ui::MainViewProbe { *main }.blockPanel().headerTexts().description };
+            const auto& header = ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.headerTexts();
+            juce::StringArray panel { header.heading, header.subheading, header.description };
             collectTexts (ui::MainViewProbe { *main }.blockPanel(), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
@@ -124,7 +127,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         {
             midi.handleMidi (message, 0.0);
             ui::MainViewProbe { *main }.midiOverlay().refresh();
-            juce::StringArray screen { ui::MainViewProbe { *main }.blockPanel().footerText() };
+            juce::StringArray screen { ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.footerText() };
             collectTexts (ui::MainViewProbe { *main }.midiOverlay(), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
@@ -139,12 +142,12 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         // The save-as dialog offers the new rig's name as the header shows it.
         ASSERT_EQ (app.processor.parts().rig.getName(), "Novo preset");
         ui::MainViewProbe { *main }.presetActions().savePresetAs();
-        ASSERT_NE (ui::MainViewProbe { *main }.presetActions().getSaveDialog(), nullptr);
+        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), nullptr);
         juce::StringArray saveAs;
-        collectTexts (*ui::MainViewProbe { *main }.presetActions().getSaveDialog(), saveAs);
+        collectTexts (*ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), saveAs);
         expectNoPortuguese (saveAs, language, "save-as dialog");
         EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
-        ui::MainViewProbe { *main }.presetActions().getSaveDialog()->exitModalState (0);
+        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog()->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));

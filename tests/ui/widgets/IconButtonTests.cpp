@@ -21,10 +21,8 @@ struct ButtonPaint
     ButtonPaint (int size, bool toggled, bool down, juce::Colour accent = juce::Colour (0xffff9f1f))
         : button ("Afinador", [this] (juce::Graphics&, juce::Rectangle<float> box, juce::Colour colour) {
               call = { box, colour, call.calls + 1 };
-          })
+          }, accent)
     {
-        EXPECT_EQ (button.accent, juce::Colour (0xffff9f1f));
-        button.accent = accent;
         button.setSize (size, size);
         button.setToggleState (toggled, juce::dontSendNotification);
         button.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);

@@ -1,6 +1,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/XErrors.h"
+#include "tests/ui/widgets/LongPressProbe.h"
 #include "ui/widgets/LongPress.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ using Source = juce::MouseInputSource::InputSourceType;
     with a pen and let it count as a finger. */
 struct PenAsFinger : ui::LongPress
 {
+    using ui::LongPress::LongPress;
     bool isTouch (const juce::MouseInputSource& source) const override { return source.isPen(); }
 };
 constexpr auto finger = Source::pen;
@@ -21,14 +23,18 @@ constexpr auto finger = Source::pen;
     windowing system delivers them. */
 struct WatchedWindow
 {
-    explicit WatchedWindow (std::unique_ptr<ui::LongPress> watcher = std::make_unique<PenAsFinger>())
-        : longPress (std::move (watcher))
+    /** Watched by a long press that takes a pen for a finger, or by the real one (touches only). */
+    explicit WatchedWindow (bool penCountsAsFinger = true)
     {
+        const auto record = [this] (juce::Point<float> where) { presses.push_back (where); };
+        if (penCountsAsFinger)
+            longPress = std::make_unique<PenAsFinger> (record);
+        else
+            longPress = std::make_unique<ui::LongPress> (record);
         target.setBounds (100, 120, 200, 200);
         target.addToDesktop (0);
         target.setVisible (true);
         target.addMouseListener (longPress.get(), false);
-        longPress->onLongPress = [this] (juce::Point<float> where) { presses.push_back (where); };
         // Presses reach the window only once the X server shows it.
         EXPECT_TRUE (testcat::pumpUntil ([this] { return target.getPeer()->contains ({ 100, 100 }, true); }, 5000));
     }
@@ -74,14 +80,14 @@ TEST (LongPress, TouchHeldStillFiresOnceWithItsScreenPosition)
     WatchedWindow w;
     w.press (finger, { 50.0f, 60.0f });
     // The real timer, end to end: the touch is simply held.
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return w.longPress->fired; }, 3000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return w.longPress->hasFired(); }, 3000));
     testcat::pumpFor (700);
     w.release (finger, { 50.0f, 60.0f });
 
     ASSERT_EQ (w.presses.size(), 1u);
     EXPECT_EQ (w.presses[0], w.target.localPointToGlobal (juce::Point<int> (50, 60)).toFloat());
-    EXPECT_EQ (w.longPress->pressPosition, w.presses[0]);
-    EXPECT_TRUE (w.longPress->fired); // still there for the owner's own release handling
+    EXPECT_EQ (ui::LongPressProbe { *w.longPress }.pressPosition(), w.presses[0]);
+    EXPECT_TRUE (w.longPress->hasFired()); // still there for the owner's own release handling
 }
 
 TEST (LongPress, MovingNinePixelsOrReleasingEarlyKeepsItAnOrdinaryPress)
@@ -102,7 +108,7 @@ TEST (LongPress, MovingNinePixelsOrReleasingEarlyKeepsItAnOrdinaryPress)
         if (w.longPress->isTimerRunning())
             w.holdUntilDue();
         w.release (finger, { 40.0f, 40.0f });
-        EXPECT_EQ (w.longPress->fired, c.fires);
+        EXPECT_EQ (w.longPress->hasFired(), c.fires);
         EXPECT_EQ (w.presses.size(), c.fires ? 1u : 0u);
     }
 
@@ -111,7 +117,7 @@ TEST (LongPress, MovingNinePixelsOrReleasingEarlyKeepsItAnOrdinaryPress)
     EXPECT_TRUE (early.longPress->isTimerRunning());
     early.release (finger, { 40.0f, 40.0f });
     EXPECT_FALSE (early.longPress->isTimerRunning());
-    EXPECT_FALSE (early.longPress->fired);
+    EXPECT_FALSE (early.longPress->hasFired());
     EXPECT_TRUE (early.presses.empty());
 }
 
@@ -123,10 +129,10 @@ TEST (LongPress, MousePressNeverFiresAndClearsTheLastLongPress)
     w.press (finger, { 40.0f, 40.0f });
     w.holdUntilDue();
     w.release (finger, { 40.0f, 40.0f });
-    ASSERT_TRUE (w.longPress->fired);
+    ASSERT_TRUE (w.longPress->hasFired());
 
     w.press (Source::mouse, { 70.0f, 70.0f });
-    EXPECT_FALSE (w.longPress->fired);
+    EXPECT_FALSE (w.longPress->hasFired());
     EXPECT_FALSE (w.longPress->isTimerRunning());
     w.release (Source::mouse, { 70.0f, 70.0f });
     EXPECT_EQ (w.presses.size(), 1u);
@@ -136,7 +142,7 @@ TEST (LongPress, OnlyTouchesCount)
 {
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    WatchedWindow w (std::make_unique<ui::LongPress>());
+    WatchedWindow w (false);
     for (const auto source : { Source::mouse, Source::pen })
     {
         SCOPED_TRACE ((int) source);
@@ -145,7 +151,7 @@ TEST (LongPress, OnlyTouchesCount)
         testcat::pumpFor (600);
         w.release (source, { 40.0f, 40.0f });
     }
-    EXPECT_FALSE (w.longPress->fired);
+    EXPECT_FALSE (w.longPress->hasFired());
     EXPECT_TRUE (w.presses.empty());
 }
 } // namespace

@@ -11,17 +11,15 @@ using testing_support::Picture;
 TEST (PickList, RowsHighlightAndSelection)
 {
     const testing_support::RigFonts fonts;
-    ui::PickList list;
-    list.setSize (200, 300);
-    EXPECT_EQ (list.getRowHeight(), 38);
-    EXPECT_EQ (list.getNumRows(), 0); // no row count given
+    EXPECT_EQ (ui::PickList ({}).getNumRows(), 0); // no row count given
 
     std::vector<int> told;
     std::vector<juce::Rectangle<float>> contentAreas;
-    list.numRows = [] { return 5; };
-    list.paintRow = [&] (int, juce::Graphics&, juce::Rectangle<float> area, bool) { contentAreas.push_back (area); };
-    list.onSelect = [&] (int row) { told.push_back (row); };
-    list.updateContent();
+    ui::PickList list ({ [] { return 5; },
+                         [&] (int, juce::Graphics&, juce::Rectangle<float> area, bool) { contentAreas.push_back (area); },
+                         [&] (int row) { told.push_back (row); } });
+    list.setSize (200, 300);
+    EXPECT_EQ (list.getRowHeight(), 38);
 
     list.selectRow (2);
     list.selectRow (2); // already selected: not told again

@@ -41,16 +41,14 @@ public:
         phases move on exactly as in `process`. Audio thread; allocates nothing. */
     float processAtLevel (float x, double ratio, bool chords, float level) noexcept;
 
-    /** How far behind the newest sample the reader reads. */
-    double getReadDistance() const noexcept { return readDistance; }
     /** The distance the reader rests at after a reset: a jump, a search half-width and a margin. */
     double restingDistance() const noexcept { return jumpLength + searchHalfWidth + 8; }
-    bool isFading() const noexcept { return fading; }
     /** The stride of the splice search at this rate. */
     int searchStride() const noexcept { return sampleRate > 60000.0 ? 4 : 2; }
-    const BandShifter& getBandShifter() const noexcept { return bandShifter; }
 
 private:
+    friend struct DualEngineProbe;
+
     /** Sets the band shifter's first oscillator set to `newRatio` at full gain, the second silent. */
     void tuneChords (double newRatio) noexcept;
     /** The ring at `distance` behind the newest sample, linearly interpolated. */

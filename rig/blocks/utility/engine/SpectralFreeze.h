@@ -45,16 +45,9 @@ public:
     /** One input sample in, one sample of the frozen sound out. Audio thread; allocates nothing. */
     float step (float x) noexcept;
 
-    int getFftSize() const noexcept { return fftSize; }
-    int getHop() const noexcept { return hop; }
-    bool hasSnapshot() const noexcept { return captured; }
-    bool isAnalysing() const noexcept { return analysing; }
-    const std::vector<float>& getMagnitudes() const noexcept { return magnitudes; }
-    /** The running phases: those of the newest frame built, or of the analysis until a frame is built. */
-    const std::vector<float>& getPhases() const noexcept { return phase; }
-    const std::vector<float>& getPhaseSteps() const noexcept { return phaseStep; }
-
 private:
+    friend struct SpectralFreezeProbe;
+
     /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames into the analysis buffer. */
     void windowFrame (int frame) noexcept;
     /** Phases (and for the newer frame, magnitudes) of bins [from, to) of the transformed frame. */

@@ -1,5 +1,6 @@
 #include "rig/blocks/pitch/engine/DualEngine.h"
 #include "rig/blocks/pitch/engine/SpliceSearch.h"
+#include "tests/rig/blocks/pitch/DualEngineProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
@@ -76,7 +77,7 @@ TEST (DualEngine, ClassicAtUnityIsAPlainDelay)
 {
     rig::DualEngine engine;
     engine.prepare (48000.0);
-    EXPECT_EQ (engine.getReadDistance(), 2504.0);
+    EXPECT_EQ (rig::DualEngineProbe { engine }.readDistance(), 2504.0);
     juce::Random random (9);
     std::vector<float> in (20000);
     for (auto& x : in)
@@ -85,9 +86,9 @@ TEST (DualEngine, ClassicAtUnityIsAPlainDelay)
     {
         const float y = engine.processClassic (in[(size_t) i], 1.0);
         ASSERT_EQ (y, i >= 2504 ? in[(size_t) i - 2504] : 0.0f) << i;
-        ASSERT_FALSE (engine.isFading()) << i;
+        ASSERT_FALSE (rig::DualEngineProbe { engine }.isFading()) << i;
     }
-    EXPECT_EQ (engine.getReadDistance(), 2504.0);
+    EXPECT_EQ (rig::DualEngineProbe { engine }.readDistance(), 2504.0);
 }
 
 TEST (DualEngine, TheSearchStridesByFourAboveSixtyKilohertz)

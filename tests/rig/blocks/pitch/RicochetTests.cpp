@@ -3,6 +3,8 @@
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/pitch/DualEngineProbe.h"
+#include "tests/rig/model/BlockProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +72,13 @@ TEST (Ricochet, IntervalsAtTheTopOfTheGlide)
         runBuffers (*block, 20, n);
         EXPECT_EQ (block->glideLevel(), 1.0f);
         // "Classic" moves its reader by 1 - ratio per sample; between splices that shows the ratio.
-        const double before = block->dualEngine (0).getReadDistance();
+        const double before = rig::DualEngineProbe { block->dualEngine (0) }.readDistance();
         juce::AudioBuffer<float> buffer (2, 1);
         buffer.clear();
         block->process (buffer, 1, { rate, 120.0 });
-        if (! block->dualEngine (0).isFading())
+        if (! rig::DualEngineProbe { block->dualEngine (0) }.isFading())
         {
-            EXPECT_NEAR (block->dualEngine (0).getReadDistance() - before, 1.0 - c.ratio, 1e-9);
+            EXPECT_NEAR (rig::DualEngineProbe { block->dualEngine (0) }.readDistance() - before, 1.0 - c.ratio, 1e-9);
         }
     }
 }
@@ -201,7 +203,7 @@ TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
     block->setLiveOn (false);
     runFor (75); // 0.1 s of the 0.2 s return
     EXPECT_NEAR (block->glideLevel(), 0.5f, 0.01f);
-    EXPECT_EQ (block->fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
     runFor (80);
     EXPECT_EQ (block->glideLevel(), 0.0f);
 }

@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,8 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     const auto& core = cloudReverb (*block).core();
     EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
     EXPECT_FALSE (core.settings.shift2On);
-    EXPECT_FLOAT_EQ (core.regenerationTarget(), 0.36f);
-    EXPECT_EQ (core.pitchedInputGain(), 0.0f);
+    EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), 0.36f);
+    EXPECT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), 0.0f);
 
     struct Case
     {
@@ -142,8 +143,8 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     set (*block, "mode", 0);
     set (*block, "amount", 100);
     configure (*block);
-    EXPECT_EQ (core.regenerationTarget(), 0.0f);
-    EXPECT_FLOAT_EQ (core.pitchedInputGain(), 0.8f);
+    EXPECT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), 0.0f);
+    EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), 0.8f);
 }
 
 // The knob's law through the core's: wet rises to full over 0..75 % with the dry at full, then the dry falls.
@@ -161,8 +162,8 @@ TEST (CloudSeedReverb, MixKnobKeepsDryFullToThreeQuartersThenFadesIt)
         SCOPED_TRACE (c.mix);
         set (*block, "mix", c.mix);
         configure (*block);
-        EXPECT_NEAR (cloudReverb (*block).core().dryTarget(), c.dry, 1e-6);
-        EXPECT_NEAR (cloudReverb (*block).core().wetTarget(), c.wet * trim, 1e-5);
+        EXPECT_NEAR (rig::ReverbCoreProbe { cloudReverb (*block).core() }.dryTarget(), c.dry, 1e-6);
+        EXPECT_NEAR (rig::ReverbCoreProbe { cloudReverb (*block).core() }.wetTarget(), c.wet * trim, 1e-5);
     }
 
     // Heard: at 75 % the output is the input plus all of what 100 % gives.

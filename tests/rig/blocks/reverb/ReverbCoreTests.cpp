@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/ReverbCore.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
             auto s = voiced (voicing);
             s.mix = c.mix;
             apply (core, s);
-            EXPECT_FLOAT_EQ (core.dryTarget(), c.dry);
-            EXPECT_FLOAT_EQ (core.wetTarget(), c.wet * trimOf (voicing));
+            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.dryTarget(), c.dry);
+            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.wetTarget(), c.wet * trimOf (voicing));
         }
     }
 }
@@ -251,8 +252,8 @@ TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
         s.shimmerOn = c.shimmerOn;
         s.amount = 0.5f;
         apply (core, s);
-        EXPECT_FLOAT_EQ (core.regenerationTarget(), c.regeneration);
-        EXPECT_FLOAT_EQ (core.pitchedInputGain(), c.pitchedInput);
+        EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), c.regeneration);
+        EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), c.pitchedInput);
     }
 
     // The intervals reach the voices only while the shimmer is on.

@@ -4,6 +4,8 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
+#include "tests/rig/model/BlockProbe.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -95,8 +97,8 @@ TEST (Freeze, FrameSizesByRate)
     {
         rig::SpectralFreeze engine;
         engine.prepare (c.rate);
-        EXPECT_EQ (engine.getFftSize(), c.fftSize) << c.rate;
-        EXPECT_EQ (engine.getHop(), c.hop) << c.rate;
+        EXPECT_EQ (rig::SpectralFreezeProbe { engine }.fftSize(), c.fftSize) << c.rate;
+        EXPECT_EQ (rig::SpectralFreezeProbe { engine }.hop(), c.hop) << c.rate;
     }
 }
 
@@ -299,7 +301,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         f.block->setLiveOn (false);
         runFor (0.2);
         EXPECT_NEAR (f.block->envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
-        EXPECT_EQ (f.block->fadeLevel(), 0.0f);
+        EXPECT_EQ (rig::BlockProbe { *f.block }.fadeLevel(), 0.0f);
     }
 }
 
@@ -314,7 +316,7 @@ TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
             SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
             rig::SpectralFreeze engine;
             engine.prepare (rate, staggered);
-            const int size = engine.getFftSize(), hop = engine.getHop(), bins = size / 2 + 1;
+            const int size = rig::SpectralFreezeProbe { engine }.fftSize(), hop = rig::SpectralFreezeProbe { engine }.hop(), bins = size / 2 + 1;
             const int order = size == 8192 ? 13 : 14;
             juce::dsp::FFT fft (order);
             std::vector<float> window ((size_t) size), frame ((size_t) (2 * size));
@@ -331,13 +333,13 @@ TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
             {
                 if (t == presses[0] || t == presses[1])
                     engine.capture();
-                const bool wasAnalysing = engine.isAnalysing();
+                const bool wasAnalysing = rig::SpectralFreezeProbe { engine }.isAnalysing();
                 const float y = engine.step (input (t).first);
-                if (wasAnalysing && ! engine.isAnalysing())
+                if (wasAnalysing && ! rig::SpectralFreezeProbe { engine }.isAnalysing())
                 {
-                    magnitudes = engine.getMagnitudes();
-                    phases = engine.getPhases();
-                    steps = engine.getPhaseSteps();
+                    magnitudes = rig::SpectralFreezeProbe { engine }.magnitudes();
+                    phases = rig::SpectralFreezeProbe { engine }.phases();
+                    steps = rig::SpectralFreezeProbe { engine }.phaseSteps();
                 }
                 if ((t + 1 + (staggered ? hop / 2 : 0)) % hop == 0 && ! magnitudes.empty())
                 {
@@ -374,14 +376,14 @@ TEST (Freeze, APressAnalysedInStepsMatchesWholeTransforms)
             SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
             rig::SpectralFreeze engine;
             engine.prepare (rate, staggered);
-            const int size = engine.getFftSize(), hop = engine.getHop(), bins = size / 2 + 1;
+            const int size = rig::SpectralFreezeProbe { engine }.fftSize(), hop = rig::SpectralFreezeProbe { engine }.hop(), bins = size / 2 + 1;
             const long long press = 3LL * size + 777;
             const auto input = noiseInput();
             long long t = 0;
             for (; t < press; ++t)
                 engine.step (input (t).first);
             engine.capture();
-            while (engine.isAnalysing())
+            while (rig::SpectralFreezeProbe { engine }.isAnalysing())
                 engine.step (input (t++).first);
 
             const long long handover = t - 1;
@@ -415,14 +417,14 @@ TEST (Freeze, APressAnalysedInStepsMatchesWholeTransforms)
             for (int k = 0; k < bins; ++k)
             {
                 const double m = std::abs (bin (1, k));
-                magnitudeError = std::max (magnitudeError, std::abs (engine.getMagnitudes()[(size_t) k] - m));
-                phaseError = std::max (phaseError, m * std::abs (wrap (engine.getPhases()[(size_t) k] - std::arg (bin (1, k)))));
+                magnitudeError = std::max (magnitudeError, std::abs (rig::SpectralFreezeProbe { engine }.magnitudes()[(size_t) k] - m));
+                phaseError = std::max (phaseError, m * std::abs (wrap (rig::SpectralFreezeProbe { engine }.phases()[(size_t) k] - std::arg (bin (1, k)))));
                 // A peak keeps its own advance, a float that may round a step of its size either way.
                 if (k > 0 && k + 1 < bins && m > 1e-2 * loudest && m > std::abs (bin (1, k - 1)) && m >= std::abs (bin (1, k + 1)))
                 {
                     ++peaks;
                     const double advance = std::arg (bin (1, k)) - std::arg (bin (0, k));
-                    const float step = engine.getPhaseSteps()[(size_t) k];
+                    const float step = rig::SpectralFreezeProbe { engine }.phaseSteps()[(size_t) k];
                     const double ulp = (double) std::nextafter (std::abs (step), 1e9f) - std::abs (step);
                     stepError = std::max (stepError, m * std::max (0.0, std::abs (wrap (step - advance)) - ulp));
                 }

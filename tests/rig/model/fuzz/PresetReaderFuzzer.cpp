@@ -86,9 +86,9 @@ juce::var makeValue (FuzzedDataProvider& in, int depth)
 rig::Rig& theRig()
 {
     static rig::Rig* rig = [] {
-        auto* r = new rig::Rig();
+        // The reader is fuzzed, not the loader: no load starts.
+        auto* r = new rig::Rig ([] (std::function<void()>) { return false; });
         r->prepare (48000.0, 64);
-        r->startThread = [] (std::function<void()>) { return false; }; // the reader is fuzzed, not the loader
         return r;
     }();
     return *rig;

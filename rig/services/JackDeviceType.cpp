@@ -1,4 +1,4 @@
-#include "rig/services/JackDevices.h"
+#include "rig/services/JackDeviceType.h"
 
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackPorts.h"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/stage/PluginPicker.h"
+
+namespace ui
+{
+/** Reads the plug-in picker's rows and areas, and reaches the controls a player clicks and types into. */
+struct PluginPickerProbe
+{
+    PluginPicker& picker;
+
+    int slot() const { return picker.slot; }
+    const juce::Array<juce::PluginDescription>& shown() const { return picker.shown; }
+    juce::ListBox& pluginList() { return picker.pluginList; }
+    juce::TextEditor& searchEditor() { return picker.searchEditor; }
+    juce::OwnedArray<juce::TextButton>& makerChips() { return picker.makerChips; }
+    juce::TextButton& closeButton() { return picker.closeButton; }
+    juce::TextButton& rescanButton() { return picker.rescanButton; }
+    juce::TextButton& placeButton() { return picker.placeButton; }
+    juce::Rectangle<int> panelArea() const { return picker.panelArea; }
+    juce::Rectangle<int> chipsArea() const { return picker.chipsArea; }
+    juce::Rectangle<int> listArea() const { return picker.listArea; }
+};
+} // namespace ui
