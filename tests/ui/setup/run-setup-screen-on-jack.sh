@@ -38,7 +38,12 @@ window=$(await_window $pid 60 2>"$HOME/await.log") || fail "$(cat "$HOME/await.l
 left=0; top=0
 locate() {
   local geometry
-  geometry=$(xwininfo -id "$window" 2>/dev/null) || return 0
+  # JUCE builds the window anew when its style changes (its title bar, its resizing, the scale), so the window
+  # found first may be gone: the one shown now is found again.
+  geometry=$(xwininfo -id "$window" 2>/dev/null) || {
+    window=$(shown || true)
+    geometry=$(xwininfo -id "${window:-0}" 2>/dev/null) || return 0
+  }
   left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
   top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 }
