@@ -58,7 +58,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       settings (settingsFile),
       parameters (*this, nullptr, "Brevox", createLayout()),
-      externalFx (rig::userRoot())
+      externalFx (services::userRoot())
 {
     rig.onLatencyChanged = [this] {
         setLatencySamples (rig.latencySamples());
@@ -98,13 +98,13 @@ BrevoxProcessor::~BrevoxProcessor()
 
 void BrevoxProcessor::readSettings()
 {
-    namespace keys = rig::settingKeys;
+    namespace keys = services::settingKeys;
     tuner.setReference ((float) settings.getDoubleValue (keys::tunerReference, 440.0));
     tuner.setMutesOutput (settings.getBoolValue (keys::tunerMute, true));
     road.setMonoOutput (settings.getBoolValue (keys::monoOutput, false));
 
     // A data folder the first start could not take over is the one thing the player must hear about.
-    if (const auto error = rig::userRootTakeOverError(); error.isNotEmpty())
+    if (const auto error = services::userRootTakeOverError(); error.isNotEmpty())
         status.show (error);
 }
 
@@ -173,10 +173,10 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 void BrevoxProcessor::timerCallback()
 {
     // Files set aside while the program started: shown once start-up, the saved state among it, is over.
-    if (const auto note = rig::takeSetAsideNote(); note.isNotEmpty())
+    if (const auto note = services::takeSetAsideNote(); note.isNotEmpty())
         status.show (note);
     // An earlier data folder copied in the background: its progress and its end, a tenth at a time.
-    if (const auto note = rig::takeUserRootCopyNote(); note.isNotEmpty())
+    if (const auto note = services::takeUserRootCopyNote(); note.isNotEmpty())
         status.show (note);
     midiControl.drainMidi();
     meters.tick();
@@ -235,7 +235,7 @@ void BrevoxProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // What cannot be read is kept beside the settings, where the holder's next save would write over it.
     const auto keepDamaged = [this, data, sizeInBytes] {
-        rig::keepDamagedText (settings.getFile().getSiblingFile ("savedState.xml"), stateText (data, sizeInBytes));
+        services::keepDamagedText (settings.getFile().getSiblingFile ("savedState.xml"), stateText (data, sizeInBytes));
     };
     if (! stateNestingWithin (data, sizeInBytes))
     {

@@ -38,7 +38,7 @@ class BrevoxProcessor : public juce::AudioProcessor,
 public:
     /** A processor on a settings file: the MIDI map, the foot mode, the tuner and the mono output are read from
         it here and written back to it on change. The application hands it its own settings file. */
-    explicit BrevoxProcessor (juce::PropertiesFile& settings = rig::appSettings());
+    explicit BrevoxProcessor (juce::PropertiesFile& settings = services::appSettings());
     ~BrevoxProcessor() override;
 
     const juce::String getName() const override { return "Tarvolen"; }
@@ -91,7 +91,7 @@ private:
     tv::StatusLine status { *this };
     rig::Tuner tuner;
     rig::Rig rig;
-    rig::ExternalFx externalFx;
+    services::ExternalFx externalFx;
     tv::PresetLibrary presets { rig, externalFx, controls, status };
     tv::Meters meters { tuner };
     tv::AudioRoad road { rig, externalFx, controls, meters, tuner };

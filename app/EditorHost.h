@@ -2,10 +2,10 @@
 
 #include <functional>
 
-namespace rig
+namespace services
 {
 class AudioSession;
-} // namespace rig
+} // namespace services
 
 namespace tv
 {
@@ -16,7 +16,7 @@ namespace tv
 */
 struct EditorHost
 {
-    rig::AudioSession* audioSession = nullptr;
+    services::AudioSession* audioSession = nullptr;
     std::function<void()> showAudioSettings;
 };
 } // namespace tv

@@ -7,7 +7,7 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new BrevoxProcessor (rig::appSettings());
+    return new BrevoxProcessor (services::appSettings());
 }
 
 juce::JUCEApplicationBase* juce_CreateApplication();

@@ -99,7 +99,7 @@ void TarvolenApp::initialise (const juce::String&)
     // A display that goes away is one more request to quit: the state is saved as on SIGTERM.
     displayLoss = std::make_unique<platform::DisplayLoss> ([this] { systemRequestedQuit(); });
     // Before JUCE reads it: its parser recurses and its key list grows by a search per key.
-    rig::setAsideUnreadableSettings (appProperties.getStorageParameters().getDefaultFile());
+    services::setAsideUnreadableSettings (appProperties.getStorageParameters().getDefaultFile());
     // JUCE's fallback for the user settings is the "common" file, which the absolute folder makes the very
     // same file: a removed key would read back its stale copy.
     appProperties.getUserSettings()->setFallbackPropertySet (nullptr);
@@ -109,7 +109,7 @@ void TarvolenApp::initialise (const juce::String&)
     // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
     // (which also reads the holder's input mute back, so it comes before the line below).
     h->deviceManager.closeAudioDevice();
-    rig::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
+    services::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
     h->reloadAudioDeviceState (true, {}, nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
@@ -117,7 +117,7 @@ void TarvolenApp::initialise (const juce::String&)
     auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
     jassert (processor != nullptr);
     const auto parts = processor->parts();
-    session = std::make_unique<rig::AudioSession> (h->deviceManager, parts.road, parts.settings,
+    session = std::make_unique<services::AudioSession> (h->deviceManager, parts.road, parts.settings,
                                                    [h] { h->saveAudioDeviceState(); });
     processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
     processor->setEditorFactory (makeEditor);

@@ -44,7 +44,7 @@ public:
     juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }
 
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<rig::AudioSession> session;
+    std::unique_ptr<services::AudioSession> session;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:

@@ -24,7 +24,7 @@ Footswitches::Footswitches (juce::PropertiesFile& settingsFile, rig::Rig& r, Con
                             Tempo& t, StatusLine& s)
     : settings (settingsFile), rig (r), controls (c), presets (p), tempo (t), status (s)
 {
-    footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (rig::settingKeys::footMode, stomp)));
+    footMode.store (juce::jlimit ((int) stomp, (int) preset, settings.getIntValue (services::settingKeys::footMode, stomp)));
 }
 
 void Footswitches::setFootswitch (int row, bool on)
@@ -88,7 +88,7 @@ void Footswitches::setFootMode (FootMode mode)
 {
     const int stored = juce::jlimit ((int) stomp, (int) preset, (int) mode);
     footMode.store (stored);
-    settings.setValue (rig::settingKeys::footMode, stored);
+    settings.setValue (services::settingKeys::footMode, stored);
     if (stored == preset)
         presets.showCurrentBank();
     status.changed();

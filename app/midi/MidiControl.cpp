@@ -22,10 +22,10 @@ bool isControlMessage (const juce::MidiMessage& m)
 ReceivedMidi receivedOf (const juce::MidiMessage& m)
 {
     if (m.isController())
-        return { rig::controlChangeKind, m.getControllerNumber(), m.getControllerValue(), m.getChannel() };
+        return { services::controlChangeKind, m.getControllerNumber(), m.getControllerValue(), m.getChannel() };
     if (m.isNoteOn())
-        return { rig::noteKind, m.getNoteNumber(), 0, m.getChannel() };
-    return { rig::programChangeKind, m.getProgramChangeNumber(), 0, m.getChannel() };
+        return { services::noteKind, m.getNoteNumber(), 0, m.getChannel() };
+    return { services::programChangeKind, m.getProgramChangeNumber(), 0, m.getChannel() };
 }
 
 /** A control value 0 to 1 back on its 0 to 127 steps, ties to even. */
@@ -39,7 +39,7 @@ MidiControl::MidiControl (juce::PropertiesFile& settingsFile, Footswitches& f, P
                           rig::Rig& r, rig::Tuner& t, const SampleClock& k, StatusLine& s)
     : settings (settingsFile), footswitches (f), presets (p), controls (c), rig (r), tuner (t), clock (k), status (s)
 {
-    midiMap = rig::MidiMap::load (settings);
+    midiMap = services::MidiMap::load (settings);
 }
 
 void MidiControl::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept
@@ -52,7 +52,7 @@ void MidiControl::drainMidi()
     takeQueuedMidi ([this] (const juce::MidiMessage& message, double time) { handleMidi (message, time); });
 }
 
-void MidiControl::startMidiLearn (rig::MidiAction action, int index)
+void MidiControl::startMidiLearn (services::MidiAction action, int index)
 {
     midiLearning = true;
     midiLearnAction = action;
@@ -87,7 +87,7 @@ void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSecon
         if (midiLearning)
             return;
         for (const auto& hit : midiMap.match (message))
-            if (hit.action == rig::footswitchAction && hit.release && footswitches.getFootMode() == Footswitches::stomp
+            if (hit.action == services::footswitchAction && hit.release && footswitches.getFootMode() == Footswitches::stomp
                 && rig.footswitch (hit.index).momentary)
                 footswitches.setFootswitch (hit.index, false);
         return;
@@ -112,27 +112,27 @@ void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSecon
 void MidiControl::completeMidiLearn (const juce::MidiMessage& message)
 {
     // A controller coming back to rest would learn the wrong move; a pedal at heel is a real position.
-    if (message.isController() && message.getControllerValue() == 0 && midiLearnAction != rig::expressionAction)
+    if (message.isController() && message.getControllerValue() == 0 && midiLearnAction != services::expressionAction)
         return;
 
-    rig::MidiBinding binding;
+    services::MidiBinding binding;
     binding.action = midiLearnAction;
     binding.index = midiLearnIndex;
     binding.channel = 0;
     binding.latch = false;
     if (message.isController())
     {
-        binding.kind = rig::controlChangeKind;
+        binding.kind = services::controlChangeKind;
         binding.number = message.getControllerNumber();
     }
     else if (message.isNoteOn())
     {
-        binding.kind = rig::noteKind;
+        binding.kind = services::noteKind;
         binding.number = message.getNoteNumber();
     }
     else
     {
-        binding.kind = rig::programChangeKind;
+        binding.kind = services::programChangeKind;
         binding.number = message.getProgramChangeNumber();
     }
     midiMap.learn (binding);
@@ -141,12 +141,12 @@ void MidiControl::completeMidiLearn (const juce::MidiMessage& message)
     status.showLearned (binding);
 }
 
-void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds)
+void MidiControl::dispatchMidiHit (const services::MidiMap::Hit& hit, double timeSeconds)
 {
     const bool level = hit.value >= 0.5f;
     switch (hit.action)
     {
-        case rig::footswitchAction:
+        case services::footswitchAction:
         {
             const int row = hit.index;
             const bool stompMode = footswitches.getFootMode() == Footswitches::stomp;
@@ -160,35 +160,35 @@ void MidiControl::dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeco
                 footswitches.pressFootswitch (row);
             break;
         }
-        case rig::sceneAction:
+        case services::sceneAction:
             footswitches.selectScene (hit.index);
             break;
-        case rig::nextPresetAction:
+        case services::nextPresetAction:
             presets.stepPreset (1);
             break;
-        case rig::previousPresetAction:
+        case services::previousPresetAction:
             presets.stepPreset (-1);
             break;
-        case rig::tapTempoAction:
+        case services::tapTempoAction:
             footswitches.tapTempo (tapTimeOfMessage (timeSeconds));
             break;
-        case rig::tunerAction:
+        case services::tunerAction:
             tuner.setOpen (hit.latch ? level : ! tuner.isOpen());
             break;
-        case rig::expressionAction:
+        case services::expressionAction:
             controls.setPedal (hit.index, hit.value);
             break;
-        case rig::allBlocksOnAction:
+        case services::allBlocksOnAction:
             for (auto* block : rig.allBlocks())
                 block->setOnInScene (true);
             break;
-        case rig::sceneByValueAction:
+        case services::sceneByValueAction:
             footswitches.selectScene (controlSteps (hit.value));
             break;
-        case rig::stageViewAction:
+        case services::stageViewAction:
             footswitches.showStageView (hit.latch ? level : ! footswitches.isStageViewOpen());
             break;
-        case rig::footModeAction:
+        case services::footModeAction:
             footswitches.setFootMode ((Footswitches::FootMode) (hit.latch ? juce::jlimit (0, 2, controlSteps (hit.value))
                                                                           : (footswitches.getFootMode() + 1) % 3));
             break;

@@ -47,13 +47,13 @@ public:
     void handleMidi (const juce::MidiMessage& message, double timeSeconds);
 
     /** Learns the next suitable message for that action and index. */
-    void startMidiLearn (rig::MidiAction action, int index);
+    void startMidiLearn (services::MidiAction action, int index);
     void stopMidiLearn();
     bool isMidiLearning() const { return midiLearning; }
     /** Whether learn waits for that action and index. */
     bool isMidiLearning (int action, int index) const;
 
-    const rig::MidiMap& getMidiMap() const { return midiMap; }
+    const services::MidiMap& getMidiMap() const { return midiMap; }
     /** Changes the map with `edit` (called with the map), then saves it. */
     template <typename Edit>
     void editMidiMap (Edit&& edit)
@@ -72,7 +72,7 @@ public:
 
 private:
     double tapTimeOfMessage (double messageSeconds) const;
-    void dispatchMidiHit (const rig::MidiMap::Hit& hit, double timeSeconds);
+    void dispatchMidiHit (const services::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);
 
     juce::PropertiesFile& settings;
@@ -85,9 +85,9 @@ private:
     StatusLine& status;
 
     MidiQueue queue;
-    rig::MidiMap midiMap;
+    services::MidiMap midiMap;
     bool midiLearning = false;
-    int midiLearnAction = rig::footswitchAction;
+    int midiLearnAction = services::footswitchAction;
     int midiLearnIndex = 0;
     std::optional<ReceivedMidi> lastMidi;
     bool midiMapUnsaved = false;

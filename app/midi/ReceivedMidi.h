@@ -11,7 +11,7 @@ namespace tv
 */
 struct ReceivedMidi
 {
-    rig::MidiKind kind = rig::controlChangeKind;
+    services::MidiKind kind = services::controlChangeKind;
     int number = 0;
     int value = 0;
     int channel = 1;

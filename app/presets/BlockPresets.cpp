@@ -57,7 +57,7 @@ BlockPresets::BlockPresets (rig::Rig& r, StatusLine& s) : rig (r), status (s)
 
 juce::File BlockPresets::blockPresetFolder (const juce::String& typeId)
 {
-    return rig::userRoot().getChildFile ("Presets de bloco").getChildFile (typeId);
+    return services::userRoot().getChildFile ("Presets de bloco").getChildFile (typeId);
 }
 
 BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId)
@@ -96,7 +96,7 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
 {
     const auto* block = rig.findBlock (blockUid);
     const auto trimmed = name.trim();
-    const auto stem = rig::legalFileStem (trimmed);
+    const auto stem = services::legalFileStem (trimmed);
     if (block == nullptr || stem.isEmpty())
         return reportFailure ("Nada para salvar.");
 
@@ -108,7 +108,7 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
     const auto folder = blockPresetFolder (block->type->id);
     folder.createDirectory();
     const auto file = folder.getChildFile (stem + ".json");
-    if (! rig::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
+    if (! services::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
         return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
 
     status.show ("Ajustes do bloco salvos: " + trimmed);
@@ -126,7 +126,7 @@ juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)
         return {};
-    const auto stored = rig::readJsonFile (file);
+    const auto stored = services::readJsonFile (file);
     if (stored.getDynamicObject() == nullptr)
         return reportFailure ("Arquivo invalido.");
 
@@ -156,11 +156,11 @@ void BlockPresets::applyUserDefault (rig::Block& block)
     const auto userDefault = userDefaultFile (block.type->id);
     if (! userDefault.existsAsFile())
         return;
-    const auto stored = rig::readJsonFile (userDefault);
+    const auto stored = services::readJsonFile (userDefault);
     // Unreadable, it would leave every new block of its type at the catalogue's values without a word: it goes
     // aside, and the status line says where.
     if (stored.getDynamicObject() == nullptr)
-        rig::setAsideDamaged (userDefault);
+        services::setAsideDamaged (userDefault);
     forEachStoredValue (*block.type, stored, [&block] (size_t i, float value) { block.setValueInEveryScene ((int) i, value); });
     block.applyScene (currentSceneOf (block));
 }

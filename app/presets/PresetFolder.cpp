@@ -29,7 +29,7 @@ bool hasJsonExtension (const std::string& name)
 
 juce::File PresetFolder::location()
 {
-    const auto folder = rig::userRoot().getChildFile ("Presets");
+    const auto folder = services::userRoot().getChildFile ("Presets");
     folder.createDirectory();
     return folder;
 }
@@ -41,14 +41,14 @@ bool PresetFolder::contains (const juce::File& file)
 
 juce::File PresetFolder::fileNamed (const juce::String& typedName)
 {
-    const auto stem = rig::legalFileStem (typedName);
+    const auto stem = services::legalFileStem (typedName);
     return stem.isEmpty() ? juce::File() : location().getChildFile (stem + ".json");
 }
 
 int PresetFolder::indexIn (const juce::Array<juce::File>& files, const juce::File& file)
 {
     for (int i = 0; i < files.size(); ++i)
-        if (rig::isSameFile (files.getReference (i), file))
+        if (services::isSameFile (files.getReference (i), file))
             return i;
     return -1;
 }
@@ -116,7 +116,7 @@ juce::String PresetFolder::nameOf (const juce::File& file) const
     const auto modified = file.getLastModificationTime().toMilliseconds();
     if (cached.name.isEmpty() || cached.modified != modified)
     {
-        const auto name = rig::readJsonFile (file)["name"].toString();
+        const auto name = services::readJsonFile (file)["name"].toString();
         cached = { modified, name.isNotEmpty() ? name : file.getFileNameWithoutExtension() };
     }
     return cached.name;

@@ -9,7 +9,7 @@
 
 namespace tv
 {
-PresetLibrary::PresetLibrary (rig::Rig& r, rig::ExternalFx& fx, ControlParameters& c, StatusLine& s)
+PresetLibrary::PresetLibrary (rig::Rig& r, services::ExternalFx& fx, ControlParameters& c, StatusLine& s)
     : rig (r), externalFx (fx), controls (c), status (s)
 {
 }
@@ -37,7 +37,7 @@ bool PresetLibrary::isPresetObject (const juce::var& preset)
 
 bool PresetLibrary::isSavableInPlace (const juce::File& file)
 {
-    return file.hasFileExtension ("json") && (! file.exists() || isPresetObject (rig::readJsonFile (file)));
+    return file.hasFileExtension ("json") && (! file.exists() || isPresetObject (services::readJsonFile (file)));
 }
 
 bool PresetLibrary::mayWriteInPlace (const juce::File& file) const
@@ -77,16 +77,16 @@ void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, 
         return;
     dropPendingPreset();
 
-    rig::MissingBlockFiles missing (preset);
+    services::MissingBlockFiles missing (preset);
     const bool searching = ! missing.empty();
     if (searching) // a walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches
-        search.start (rig::userRoot(), missing.names());
+        search.start (services::userRoot(), missing.names());
     pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then), nullptr, {} });
     if (! searching)
         preloadPending();
 }
 
-void PresetLibrary::applyFound (const rig::FilesByName& found)
+void PresetLibrary::applyFound (const services::FilesByName& found)
 {
     if (! pending)
         return;
@@ -210,7 +210,7 @@ int PresetLibrary::getCurrentPresetIndex() const
 
 bool PresetLibrary::isCurrentPreset (const juce::File& file) const
 {
-    return currentPresetFile != juce::File() && rig::isSameFile (file, currentPresetFile);
+    return currentPresetFile != juce::File() && services::isSameFile (file, currentPresetFile);
 }
 
 void PresetLibrary::showCurrentBank()
@@ -221,7 +221,7 @@ void PresetLibrary::showCurrentBank()
 
 juce::String PresetLibrary::loadPreset (const juce::File& file)
 {
-    const auto preset = rig::readJsonFile (file);
+    const auto preset = services::readJsonFile (file);
     if (preset.getDynamicObject() == nullptr)
         return reportFailure ("Nao foi possivel ler o preset.");
     if (! isPresetObject (preset))
@@ -245,7 +245,7 @@ juce::String PresetLibrary::savePreset (const juce::File& file)
     // being left, so it is written nowhere, and above all not into its own file as the incoming preset.
     if (pending)
     {
-        if (rig::isSameFile (file, currentPresetFile) && ! rig::isSameFile (file, pending->file))
+        if (services::isSameFile (file, currentPresetFile) && ! services::isSameFile (file, pending->file))
             return reportFailure ("Nada salvo: o preset esta mudando.");
         pending->saveInto = file;
         return {};
@@ -265,12 +265,12 @@ bool PresetLibrary::saveInPlace()
 juce::String PresetLibrary::saveNow (const juce::File& file)
 {
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
-    const bool rename = ! rig::isSameFile (file, currentPresetFile) || rig.getName().isEmpty();
+    const bool rename = ! services::isSameFile (file, currentPresetFile) || rig.getName().isEmpty();
     const auto name = rename ? file.getFileNameWithoutExtension() : rig.getName();
     auto preset = presetJson();
     preset.getDynamicObject()->setProperty ("name", name);
 
-    if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
+    if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
         return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
 
     rig.setName (name);
@@ -286,11 +286,11 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
 {
     if (file.existsAsFile())
     {
-        auto preset = rig::readJsonFile (file);
+        auto preset = services::readJsonFile (file);
         if (! isPresetObject (preset))
             return reportFailure ("Nao foi possivel ler o preset.");
         preset.getDynamicObject()->setProperty ("name", name);
-        if (! rig::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
+        if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
             return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
         folder.renamed (file, name);
     }
@@ -369,7 +369,7 @@ juce::String PresetLibrary::presetDisplayName (int index) const
 
 juce::String PresetLibrary::displayNameOf (const juce::File& file) const
 {
-    if (rig::isSameFile (file, currentPresetFile))
+    if (services::isSameFile (file, currentPresetFile))
         return rig.getName(); // a rename shows before the file is saved
 
     return folder.nameOf (file);

@@ -26,7 +26,7 @@ public:
     static constexpr int presetsPerBank = 8;
     static constexpr int maxListedPresets = PresetFolder::maxListedPresets;
 
-    PresetLibrary (rig::Rig& rig, rig::ExternalFx& externalFx, ControlParameters& controls, StatusLine& status);
+    PresetLibrary (rig::Rig& rig, services::ExternalFx& externalFx, ControlParameters& controls, StatusLine& status);
 
     /** Called whenever the rig is replaced: block uids start again with every rig. */
     std::function<void()> onRigReplaced;
@@ -124,7 +124,7 @@ private:
     struct PendingPreset
     {
         juce::var preset;
-        rig::MissingBlockFiles missing;
+        services::MissingBlockFiles missing;
         juce::File file;
         std::function<void()> then;
         std::unique_ptr<PresetPreload> preload;
@@ -138,7 +138,7 @@ private:
     void rigReplaced();
     /** Applies the preset and runs `then`, at once when no block file is missing, else once they are looked for. */
     void applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then);
-    void applyFound (const rig::FilesByName& found);
+    void applyFound (const services::FilesByName& found);
     /** Starts loading the pending preset's files; applies it at once when it names none. */
     void preloadPending();
     void applyPreloaded();
@@ -146,7 +146,7 @@ private:
     void dropPendingPreset();
 
     rig::Rig& rig;
-    rig::ExternalFx& externalFx;
+    services::ExternalFx& externalFx;
     ControlParameters& controls;
     StatusLine& status;
 
@@ -157,6 +157,6 @@ private:
     juce::Array<juce::File> chosenElsewhere;
     int presetChangeCount = 0;
     std::optional<PendingPreset> pending;
-    rig::MissingFileSearch search { [this] (rig::FilesByName found) { applyFound (found); } };
+    services::MissingFileSearch search { [this] (services::FilesByName found) { applyFound (found); } };
 };
 } // namespace tv

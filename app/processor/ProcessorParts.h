@@ -9,10 +9,14 @@ class PropertiesFile;
 
 namespace rig
 {
-class ExternalFx;
 class Rig;
 class Tuner;
 } // namespace rig
+
+namespace services
+{
+class ExternalFx;
+} // namespace services
 
 namespace tv
 {
@@ -40,7 +44,7 @@ struct ProcessorParts
     StatusLine& status;
     rig::Tuner& tuner;
     rig::Rig& rig;
-    rig::ExternalFx& externalFx;
+    services::ExternalFx& externalFx;
     PresetLibrary& presets;
     Meters& meters;
     AudioRoad& road;

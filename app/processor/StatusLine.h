@@ -23,10 +23,10 @@ public:
 
     /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a
         view to say what it does and listens to in the player's language. */
-    void showLearned (const rig::MidiBinding& binding) { replace ("MIDI aprendido:", binding); }
+    void showLearned (const services::MidiBinding& binding) { replace ("MIDI aprendido:", binding); }
 
     /** The binding the text reports as learned; none when the text says anything else. */
-    const std::optional<rig::MidiBinding>& learned() const { return learnedBinding; }
+    const std::optional<services::MidiBinding>& learned() const { return learnedBinding; }
 
     /** Counts the texts shown so far, so a view can tell news that came after a moment of its own. */
     int revision() const { return shown; }
@@ -40,7 +40,7 @@ public:
     void removeListener (juce::ChangeListener* listener) { broadcaster.removeChangeListener (listener); }
 
 private:
-    void replace (const juce::String& newText, const std::optional<rig::MidiBinding>& learned)
+    void replace (const juce::String& newText, const std::optional<services::MidiBinding>& learned)
     {
         statusText = newText;
         learnedBinding = learned;
@@ -50,7 +50,7 @@ private:
 
     juce::ChangeBroadcaster& broadcaster;
     juce::String statusText;
-    std::optional<rig::MidiBinding> learnedBinding;
+    std::optional<services::MidiBinding> learnedBinding;
     int shown = 0;
 };
 } // namespace tv

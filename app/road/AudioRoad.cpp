@@ -33,7 +33,7 @@ void applyRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplica
 }
 } // namespace
 
-AudioRoad::AudioRoad (rig::Rig& r, rig::ExternalFx& fx, const ControlParameters& c, Meters& m, const rig::Tuner& t)
+AudioRoad::AudioRoad (rig::Rig& r, services::ExternalFx& fx, const ControlParameters& c, Meters& m, const rig::Tuner& t)
     : rig (r), externalFx (fx), controls (c), meters (m), tuner (t)
 {
 }

@@ -25,12 +25,12 @@ namespace tv
     it through atomic flags it reads once per buffer; the gain ramps, the fade, the watchdog's counters and the
     test sound belong to the audio thread once `prepare` has run.
 */
-class AudioRoad : public rig::AudioSessionRoad
+class AudioRoad : public services::AudioSessionRoad
 {
 public:
     /** A road through `rig` and the plug-in host, with the gains of `controls`, measured by `meters` and muted
         by `tuner`'s flags while it is open; all of them outlive it. */
-    AudioRoad (rig::Rig& rig, rig::ExternalFx& externalFx, const ControlParameters& controls, Meters& meters,
+    AudioRoad (rig::Rig& rig, services::ExternalFx& externalFx, const ControlParameters& controls, Meters& meters,
                const rig::Tuner& tuner);
 
     /** A new rate and processing chunk: the gains stand at their values, the test sound stops and its render
@@ -86,7 +86,7 @@ private:
     void applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples, bool testSoundHeard) noexcept;
 
     rig::Rig& rig;
-    rig::ExternalFx& externalFx;
+    services::ExternalFx& externalFx;
     const ControlParameters& controls;
     Meters& meters;
     const rig::Tuner& tuner;

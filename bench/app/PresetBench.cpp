@@ -15,7 +15,7 @@ namespace
 /** 3000 captures in 30 folders under "Capturas", made once. */
 void fillCaptureFolder()
 {
-    const auto captures = rig::userRoot().getChildFile ("Capturas");
+    const auto captures = services::userRoot().getChildFile ("Capturas");
     if (captures.getChildFile ("set-29/capture-99.nam").existsAsFile())
         return;
     for (int folder = 0; folder < 30; ++folder)
@@ -55,10 +55,10 @@ void searchForAMissingCapture (benchmark::State& state)
     BrevoxProcessor processor;
     const auto preset = presetWithMissingCapture (processor);
 
-    const rig::MissingBlockFiles missing (preset);
+    const services::MissingBlockFiles missing (preset);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (rig::findFilesByName (rig::userRoot(), missing.names()));
+        benchmark::DoNotOptimize (services::findFilesByName (services::userRoot(), missing.names()));
 }
 BENCHMARK (searchForAMissingCapture)->Unit (benchmark::kMillisecond);
 

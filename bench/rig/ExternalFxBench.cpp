@@ -21,7 +21,7 @@ void processSlots (benchmark::State& state)
         juce::File file = juce::File::createTempFile ("tarvolen-bench-plugins");
     } folder;
     folder.file.createDirectory();
-    rig::ExternalFx host (folder.file);
+    services::ExternalFx host (folder.file);
     host.setStandalone (true);
     host.updateEnabled();
     host.prepare (rate, blockSize);

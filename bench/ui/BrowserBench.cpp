@@ -28,7 +28,7 @@ struct Library
                 file.replaceWithText (juce::String ("{\"version\": \"0.5.4\", \"metadata\": {\"gear_type\": \"") + gear
                                       + "\"}, \"architecture\": \"Linear\", \"config\": {}, \"weights\": []}");
             }
-        rig::appSettings().setValue (rig::settingKeys::namFolder, folder.getFullPathName());
+        services::appSettings().setValue (services::settingKeys::namFolder, folder.getFullPathName());
         browser.setSize (292, 354);
     }
 
@@ -49,7 +49,7 @@ struct Library
     juce::ScopedJuceInitialiser_GUI gui;
     ui::RigLookAndFeel lookAndFeel;
     juce::File folder;
-    ui::Browser browser { rig::appSettings() };
+    ui::Browser browser { services::appSettings() };
     int touches = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "rig/services/EarlierProductNames.h"
 #include "rig/services/UserRoot.h"
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -66,7 +66,7 @@ bool writableOnOneLine (const juce::XmlElement& element)
 // that is XML itself kept as the element's child.
 bool isSoundPropertiesText (const juce::String& text)
 {
-    const auto document = bounded::parseXml (text);
+    const auto document = rig::bounded::parseXml (text);
     if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
         return false;
     int keys = 0;
@@ -75,11 +75,11 @@ bool isSoundPropertiesText (const juce::String& text)
         // Saving parses every value as XML again, recursively: a deep one would crash the first save; a value
         // saved as XML is read back through the one-line writer at the next start.
         const auto attribute = value->getStringAttribute ("val");
-        if (++keys > maxSettingsKeys || ! bounded::xmlWithinLimits (attribute))
+        if (++keys > maxSettingsKeys || ! rig::bounded::xmlWithinLimits (attribute))
             return false;
         if (const auto* kept = value->getFirstChildElement(); kept != nullptr && ! writableOnOneLine (*kept))
             return false;
-        if (const auto parsed = bounded::parseXml (attribute); parsed != nullptr && ! writableOnOneLine (*parsed))
+        if (const auto parsed = rig::bounded::parseXml (attribute); parsed != nullptr && ! writableOnOneLine (*parsed))
             return false;
     }
     return true;
@@ -88,9 +88,9 @@ bool isSoundPropertiesText (const juce::String& text)
 
 juce::File setAsideUnreadableSettings (const juce::File& settingsFile)
 {
-    const auto read = bounded::readText (settingsFile);
+    const auto read = rig::bounded::readText (settingsFile);
     // JUCE reads the file's bytes as they stand: the check must see what it will see.
-    if (read.refusal == bounded::Refusal::missing || (read && read.sameAsBytes && isSoundPropertiesText (read.text)))
+    if (read.refusal == rig::bounded::Refusal::missing || (read && read.sameAsBytes && isSoundPropertiesText (read.text)))
         return {};
     return setAsideDamaged (settingsFile);
 }
@@ -134,7 +134,7 @@ void takeOverEarlierSettings (const juce::File& configFolder, const juce::File& 
         if (current.existsAsFile() || ! old.existsAsFile())
             continue;
         // An earlier file that cannot be read safely is left where it is, as any other earlier file.
-        const auto read = bounded::readText (old);
+        const auto read = rig::bounded::readText (old);
         if (! read)
             continue;
         // A failed write leaves the defaults in force and the earlier file untouched; nothing to report.
@@ -155,4 +155,4 @@ juce::PropertiesFile& appSettings()
     }();
     return settings;
 }
-} // namespace rig
+} // namespace services

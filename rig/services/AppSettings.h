@@ -4,7 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace rig
+namespace services
 {
 /**
     The application's own settings file, built on first use. Every change is on disk when the call that
@@ -40,4 +40,4 @@ juce::File setAsideUnreadableSettings (const juce::File& settingsFile);
 /** Rewrites paths into the earlier user data folders under `musicFolder` to the current "Tarvolen" folder;
     a folder name only matches whole ("Brevox/..." or the path's end, never "Brevox Backup"). */
 juce::String rewriteEarlierUserFolders (const juce::String& settingsText, const juce::File& musicFolder);
-} // namespace rig
+} // namespace services

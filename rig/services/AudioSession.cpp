@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -628,4 +628,4 @@ void AudioSession::audioDeviceError (const juce::String&)
 {
     triggerAsyncUpdate();
 }
-} // namespace rig
+} // namespace services

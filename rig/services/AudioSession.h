@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace rig
+namespace services
 {
 /**
     Guards the standalone application's audio interface: keeps every start silent until the player confirms
@@ -210,4 +210,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioSession)
 };
-} // namespace rig
+} // namespace services

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace rig
+namespace services
 {
 /**
     What the audio session may do to the road the sound takes: mute it while an interface is lost or a setup is
@@ -31,4 +31,4 @@ public:
     /** The rig's latency in samples as it stands. */
     virtual int rigLatencySamples() const = 0;
 };
-} // namespace rig
+} // namespace services

@@ -1,6 +1,6 @@
 #include "rig/services/AudioUnitListing.h"
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -97,4 +97,4 @@ std::vector<AuEntry> listAudioUnits (const AudioComponentSource& source)
                 entries.push_back (std::move (*entry));
     return entries;
 }
-} // namespace rig
+} // namespace services

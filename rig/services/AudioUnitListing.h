@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace rig
+namespace services
 {
 /** One Audio Unit effect found in the system's registry. */
 struct AuEntry
@@ -37,4 +37,4 @@ juce::PluginDescription audioUnitDescription (const AuEntry& entry);
 
 /** Every effect and music effect of the registry, effects first. */
 std::vector<AuEntry> listAudioUnits (const AudioComponentSource& source);
-} // namespace rig
+} // namespace services

@@ -3,7 +3,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/SettingKeys.h"
 
-namespace rig::captureKinds
+namespace services::captureKinds
 {
 juce::var stored (juce::PropertiesFile& settings)
 {
@@ -11,7 +11,7 @@ juce::var stored (juce::PropertiesFile& settings)
     if (text.isEmpty())
         return new juce::DynamicObject();
     // The reader refuses an object of more than `maxFiles` keys.
-    if (const auto parsed = bounded::parseJson (text); parsed.getDynamicObject() != nullptr)
+    if (const auto parsed = rig::bounded::parseJson (text); parsed.getDynamicObject() != nullptr)
         return parsed;
     if (keepDamagedText (settings.getFile().getSiblingFile ("namKinds.json"), text) != juce::File())
         settings.removeValue (settingKeys::namKinds);
@@ -34,4 +34,4 @@ void remember (juce::PropertiesFile& settings, const juce::String& path, int kin
     }
     settings.setValue (settingKeys::namKinds, juce::JSON::toString (kinds, true));
 }
-} // namespace rig::captureKinds
+} // namespace services::captureKinds

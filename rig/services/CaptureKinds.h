@@ -4,7 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace rig
+namespace services
 {
 /**
     The capture kinds the player chose per capture file, kept in the settings under "namKinds" as one JSON
@@ -13,7 +13,7 @@ namespace rig
 namespace captureKinds
 {
 /** More files than a player chooses kinds for: the most keys a JSON object the program reads may hold. */
-constexpr int maxFiles = bounded::maxObjectKeys;
+constexpr int maxFiles = rig::bounded::maxObjectKeys;
 
 /**
     The stored object (an empty one when nothing is stored). A stored value that cannot be read (no JSON
@@ -27,4 +27,4 @@ juce::var stored (juce::PropertiesFile& settings);
     stored already, the one stored first goes, so the value stays one the program can read. */
 void remember (juce::PropertiesFile& settings, const juce::String& path, int kind);
 } // namespace captureKinds
-} // namespace rig
+} // namespace services

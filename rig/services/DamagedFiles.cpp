@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -69,4 +69,4 @@ juce::String takeSetAsideNote()
     n.pending.store (false);
     return std::exchange (n.lines, {}).joinIntoString ("\n");
 }
-} // namespace rig
+} // namespace services

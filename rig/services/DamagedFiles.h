@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace rig
+namespace services
 {
 /**
     Moves a file the program cannot take in (a settings file, a user default) out of its way: it is renamed to
@@ -20,4 +20,4 @@ juce::File keepDamagedText (const juce::File& stem, const juce::String& text);
 /** One line per file set aside since the last call, saying where it went ("Arquivo danificado guardado como: "
     and its path); empty when there is none. Cheap when nothing was set aside. Message thread. */
 juce::String takeSetAsideNote();
-} // namespace rig
+} // namespace services

@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -22,4 +22,4 @@ void callNoSoonerThan (int delayMs, std::function<void()> function)
 {
     callAt (juce::Time::getMillisecondCounter() + (juce::uint32) delayMs, std::move (function));
 }
-} // namespace rig
+} // namespace services

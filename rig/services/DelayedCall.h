@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace rig
+namespace services
 {
 /**
     Calls `function` on the message thread once at least `delayMs` have passed. JUCE's own delayed call can come
@@ -11,4 +11,4 @@ namespace rig
     again until its time has really come.
 */
 void callNoSoonerThan (int delayMs, std::function<void()> function);
-} // namespace rig
+} // namespace services

@@ -2,7 +2,7 @@
 
 #include "rig/services/MillisecondCounter.h"
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -34,4 +34,4 @@ int DropoutHistory::inLastMinute() const
 {
     return samples.empty() ? -1 : samples.back().second - samples.front().second;
 }
-} // namespace rig
+} // namespace services

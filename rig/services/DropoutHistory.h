@@ -4,7 +4,7 @@
 #include <deque>
 #include <utility>
 
-namespace rig
+namespace services
 {
 /**
     The running device's dropout counter sampled once a second over the last minute, so the setup screen can
@@ -29,4 +29,4 @@ private:
     std::deque<std::pair<std::uint32_t, int>> samples; // (millisecond counter, cumulative dropouts), oldest first
     std::uint32_t lastSampleMs = 0;                     // 0: none taken yet
 };
-} // namespace rig
+} // namespace services

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -65,7 +65,7 @@ juce::MemoryBlock decodeState (const juce::String& text)
 juce::PluginDescription descriptionFromEntry (const juce::var& entry)
 {
     juce::PluginDescription description;
-    if (const auto xml = bounded::parseXml (entry["plugin"].toString()))
+    if (const auto xml = rig::bounded::parseXml (entry["plugin"].toString()))
         description.loadFromXml (*xml);
     if (description.name.isEmpty())
         description.name = entry["name"].toString();
@@ -523,4 +523,4 @@ void ExternalFx::fromJson (const juce::var& value)
     }
     notify();
 }
-} // namespace rig
+} // namespace services

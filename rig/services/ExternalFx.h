@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace rig
+namespace services
 {
 /**
     The external plug-in host: four slots of installed effect plug-ins run in order after the rig, a window
@@ -141,4 +141,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ExternalFx)
 };
-} // namespace rig
+} // namespace services

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -107,4 +107,4 @@ bool FolderCopy::run()
     }
     return true;
 }
-} // namespace rig
+} // namespace services

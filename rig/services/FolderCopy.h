@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace rig
+namespace services
 {
 /**
     Copies the tree of one folder into another, bringing over what the target lacks or holds in an older or
@@ -34,4 +34,4 @@ private:
     std::atomic<std::int64_t> bytesToCopy { -1 }, bytesCopied { 0 }; // -1 until measured
     juce::String failure;
 };
-} // namespace rig
+} // namespace services

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -97,4 +97,4 @@ WalkReport walkFiles (const juce::File& root, const std::function<bool (const ju
     }
     return report;
 }
-} // namespace rig
+} // namespace services

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-namespace rig
+namespace services
 {
 /** How far a walk through one of the player's folders may go. */
 struct WalkLimits
@@ -31,4 +31,4 @@ struct WalkReport
 */
 WalkReport walkFiles (const juce::File& root, const std::function<bool (const juce::File&)>& visit,
                       const WalkLimits& limits = {}, const std::atomic<bool>* stop = nullptr);
-} // namespace rig
+} // namespace services

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -40,11 +40,11 @@ struct ListFile
 ListFile readListFile (const juce::File& file)
 {
     ListFile read;
-    const auto text = bounded::readText (file);
-    read.present = text.refusal != bounded::Refusal::missing;
+    const auto text = rig::bounded::readText (file);
+    read.present = text.refusal != rig::bounded::Refusal::missing;
     if (! text)
         return read;
-    const auto xml = bounded::parseXml (text.text);
+    const auto xml = rig::bounded::parseXml (text.text);
     if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
         return read;
     std::vector<const juce::XmlElement*> kept;
@@ -285,4 +285,4 @@ juce::String InstalledPlugins::familyOf (const juce::PluginDescription& descript
                 return row.label;
     return "Outros";
 }
-} // namespace rig
+} // namespace services

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-namespace rig
+namespace services
 {
 /**
     The installed effect plug-ins the external host may load: the known list kept in "lista.xml" of the
@@ -77,4 +77,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (InstalledPlugins)
 };
-} // namespace rig
+} // namespace services

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -222,4 +222,4 @@ void JackDevice::releaseClient()
         jack_client_close (std::exchange (client, nullptr));
     activated = false;
 }
-} // namespace rig
+} // namespace services

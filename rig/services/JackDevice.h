@@ -7,7 +7,7 @@
 #include <atomic>
 #include <vector>
 
-namespace rig
+namespace services
 {
 /**
     One JACK client as a device of `JackDeviceType` (JackDeviceType.h, which says how it differs from JUCE's): its
@@ -88,4 +88,4 @@ private:
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
 };
-} // namespace rig
+} // namespace services

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -81,4 +81,4 @@ void JackDeviceType::replaceJucesType (juce::AudioDeviceManager& manager, const 
     own->scanForDevices();
     manager.addAudioDeviceType (std::move (own));
 }
-} // namespace rig
+} // namespace services

@@ -2,7 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace rig
+namespace services
 {
 /**
     The program's own JACK device type, named "JACK" as JUCE's is, so that saved setups and confirmed
@@ -48,4 +48,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (JackDeviceType)
 };
-} // namespace rig
+} // namespace services

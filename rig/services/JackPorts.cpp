@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace rig::jackPorts
+namespace services::jackPorts
 {
 namespace
 {
@@ -43,4 +43,4 @@ juce::StringArray shortNames (const juce::StringArray& fullNames)
         names.add (name.fromFirstOccurrenceOf (":", false, false));
     return names;
 }
-} // namespace rig::jackPorts
+} // namespace services::jackPorts

@@ -4,7 +4,7 @@
 
 #include <jack/jack.h>
 
-namespace rig::jackPorts
+namespace services::jackPorts
 {
 /** Full names of the ports `client` sees, of the kind `flags` names, in the server's order. */
 juce::StringArray portNames (jack_client_t* client, unsigned long flags);
@@ -17,4 +17,4 @@ juce::StringArray portsOf (const juce::StringArray& names, const juce::String& o
 
 /** The port part of each full name ("capture_1" of "system:capture_1"). */
 juce::StringArray shortNames (const juce::StringArray& fullNames);
-} // namespace rig::jackPorts
+} // namespace services::jackPorts

@@ -4,7 +4,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/SettingKeys.h"
 
-namespace rig
+namespace services
 {
 juce::String midiNoteName (int note)
 {
@@ -22,7 +22,7 @@ std::optional<std::vector<MidiBinding>> MidiMap::readBindings (const juce::Strin
     // A binding takes some 70 characters: a longer text cannot be a map of at most maxBindings.
     if (storedJson.length() > maxBindings * 256)
         return std::nullopt;
-    const auto parsed = bounded::parseJson (storedJson);
+    const auto parsed = rig::bounded::parseJson (storedJson);
     const auto* elements = parsed.getArray();
     if (elements == nullptr || elements->size() > maxBindings)
         return std::nullopt;
@@ -128,4 +128,4 @@ bool MidiMap::save (juce::PropertiesFile& settings) const
     settings.setValue (settingKeys::midiPcSelectsPreset, pcSelectsPreset);
     return settings.saveIfNeeded();
 }
-} // namespace rig
+} // namespace services

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace rig
+namespace services
 {
 /** What a MIDI binding does; the values are stored in the settings and must not change. */
 enum MidiAction : int
@@ -93,4 +93,4 @@ struct MidiMap
         could not be written, so the map would be gone at the next start. Message thread. */
     bool save (juce::PropertiesFile& settings) const;
 };
-} // namespace rig
+} // namespace services

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace rig
+namespace services
 {
 /** JUCE's millisecond counter: it wraps after about 49 days of uptime. */
 inline std::uint32_t millisecondsNow()
@@ -18,4 +18,4 @@ inline std::int32_t elapsedSince (std::uint32_t then, std::uint32_t at)
 {
     return (std::int32_t) (at - then);
 }
-} // namespace rig
+} // namespace services

@@ -3,7 +3,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/FolderWalk.h"
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -32,7 +32,7 @@ MissingBlockFiles::MissingBlockFiles (const juce::var& preset)
                 if (stored.startsWithChar ('/') && juce::File (stored).existsAsFile())
                     continue;
                 const auto name = stored.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-                const auto* type = BlockRegistry::find (block["type"].toString());
+                const auto* type = rig::BlockRegistry::find (block["type"].toString());
                 if (name.isEmpty() || type == nullptr || ! fitsWildcard (name, type->fileWildcard))
                     continue;
                 missing.push_back ({ block, name.toLowerCase() });
@@ -60,4 +60,4 @@ FilesByName findFilesByName (const juce::File& root, std::set<juce::String> want
     }, {}, stop);
     return found;
 }
-} // namespace rig
+} // namespace services

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-namespace rig
+namespace services
 {
 /** Files found by bare name, the name in lower case. */
 using FilesByName = std::map<juce::String, juce::File>;
@@ -47,4 +47,4 @@ private:
     `stop` is set. Any thread.
 */
 FilesByName findFilesByName (const juce::File& root, std::set<juce::String> wanted, const std::atomic<bool>* stop = nullptr);
-} // namespace rig
+} // namespace services

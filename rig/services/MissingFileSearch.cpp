@@ -1,6 +1,6 @@
 #include "rig/services/MissingFileSearch.h"
 
-namespace rig
+namespace services
 {
 MissingFileSearch::MissingFileSearch (std::function<void (FilesByName)> whenFound)
     : onFound (std::move (whenFound))
@@ -88,4 +88,4 @@ void MissingFileSearch::handleAsyncUpdate()
     if (onFound)
         onFound (std::move (result));
 }
-} // namespace rig
+} // namespace services

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace rig
+namespace services
 {
 /**
     Looks for files by name under a folder (`findFilesByName`) on a thread of its own, so a huge folder, a
@@ -49,4 +49,4 @@ private:
     std::atomic<bool> stop { false };
     std::thread worker;
 };
-} // namespace rig
+} // namespace services

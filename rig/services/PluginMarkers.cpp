@@ -3,12 +3,12 @@
 #include "rig/bounded/BoundedText.h"
 #include "rig/services/DamagedFiles.h"
 
-namespace rig
+namespace services
 {
 juce::StringArray readMarkerLines (const juce::File& marker)
 {
     juce::StringArray lines;
-    if (const auto text = bounded::readText (marker))
+    if (const auto text = rig::bounded::readText (marker))
         for (const auto& line : juce::StringArray::fromLines (text.text))
             if (line.isNotEmpty() && ! lines.contains (line) && lines.size() < maxMarkerLines)
                 lines.add (line);
@@ -17,8 +17,8 @@ juce::StringArray readMarkerLines (const juce::File& marker)
 
 void setAsideUnusableMarker (const juce::File& marker)
 {
-    const auto text = bounded::readText (marker);
-    if (text.refusal == bounded::Refusal::missing)
+    const auto text = rig::bounded::readText (marker);
+    if (text.refusal == rig::bounded::Refusal::missing)
         return;
     if (! text || juce::StringArray::fromLines (text.text).size() > maxMarkerLines)
         setAsideDamaged (marker);
@@ -51,4 +51,4 @@ void ScopedCreationMark::write (bool present) const
     else
         file.replaceWithText (lines.joinIntoString ("\n"), true, true);
 }
-} // namespace rig
+} // namespace services

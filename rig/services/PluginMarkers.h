@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace rig
+namespace services
 {
 /** A marker names the plug-ins being scanned or created: a handful of lines at the most. */
 constexpr int maxMarkerLines = 64;
@@ -39,4 +39,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedCreationMark)
 };
-} // namespace rig
+} // namespace services

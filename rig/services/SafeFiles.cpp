@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace rig
+namespace services
 {
 bool writeTextFile (const juce::File& target, const juce::String& text)
 {
@@ -66,7 +66,7 @@ juce::String legalFileStem (const juce::String& name)
 
 juce::var readJsonFile (const juce::File& file)
 {
-    const auto read = bounded::readText (file);
-    return read ? bounded::parseJson (read.text) : juce::var();
+    const auto read = rig::bounded::readText (file);
+    return read ? rig::bounded::parseJson (read.text) : juce::var();
 }
-} // namespace rig
+} // namespace services

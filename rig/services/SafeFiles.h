@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace rig
+namespace services
 {
 /**
     Writes a text file the player keeps (presets, block presets): UTF-8 without byte-order mark, CR LF line
@@ -33,4 +33,4 @@ inline bool isSameFile (const juce::File& a, const juce::File& b)
 {
     return a == b;
 }
-} // namespace rig
+} // namespace services

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace rig
+namespace services
 {
 /** Every key the application keeps in its settings file; JUCE stores each value as text. */
 namespace settingKeys
@@ -25,4 +25,4 @@ inline constexpr const char* namFolder = "namFolder";               // path (emp
 inline constexpr const char* irFolder = "irFolder";                 // path (empty: "IRs" of the user folder)
 inline constexpr const char* language = "language";                 // "pt", "en" or "es" (absent: the system's)
 } // namespace settingKeys
-} // namespace rig
+} // namespace services

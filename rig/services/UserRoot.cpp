@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-namespace rig
+namespace services
 {
 namespace
 {
@@ -140,4 +140,4 @@ juce::String takeUserRootCopyNote()
     auto& copy = builtRoot().copy;
     return copy != nullptr ? copy->takeNote() : juce::String();
 }
-} // namespace rig
+} // namespace services

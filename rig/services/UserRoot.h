@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace rig
+namespace services
 {
 /**
     The user data folder "Tarvolen" in the user's music folder, with its "Capturas", "IRs" and "Presets"
@@ -48,4 +48,4 @@ inline juce::File userRootIn (const juce::File& musicFolder) { return musicFolde
 inline juce::File userRootCopyIn (const juce::File& musicFolder) { return musicFolder.getChildFile (".Tarvolen-copia"); }
 /** Written into the copy once it is whole. */
 inline constexpr const char* wholeCopyMark = ".copia-completa";
-} // namespace rig
+} // namespace services

@@ -100,7 +100,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         const auto keptAs = folder.getChildFile ("_padrao.json.damaged");
         EXPECT_FALSE (userDefault.exists());
         EXPECT_TRUE (keptAs.exists());
-        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -108,20 +108,20 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
 TEST_F (HostileFiles, AStoredMidiMapThatCannotBeReadIsKeptBesideTheSettingsAndTheMapStartsEmpty)
 {
     juce::String tooMany = "[";
-    for (int i = 0; i <= rig::MidiMap::maxBindings; ++i)
+    for (int i = 0; i <= services::MidiMap::maxBindings; ++i)
         tooMany << (i > 0 ? "," : "") << "{\"action\":2,\"kind\":0,\"number\":" << (i % 128) << "}";
     tooMany << "]";
     const juce::String cases[] = { deepJson, tooMany, "{\"not\": \"a list\"}" };
 
-    auto& settings = rig::appSettings();
+    auto& settings = services::appSettings();
     const auto keptAs = settings.getFile().getSiblingFile ("midiMap.json.damaged");
     for (const auto& stored : cases)
     {
         SCOPED_TRACE (stored.substring (0, 20));
-        settings.setValue (rig::settingKeys::midiMap, stored);
+        settings.setValue (services::settingKeys::midiMap, stored);
         BrevoxProcessor fresh;
         EXPECT_TRUE (fresh.parts().midiControl.getMidiMap().bindings.empty());
-        EXPECT_FALSE (settings.containsKey (rig::settingKeys::midiMap));
+        EXPECT_FALSE (settings.containsKey (services::settingKeys::midiMap));
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
 
         // Shown by the processor's timer once the start, the saved state among it, is over.
@@ -194,17 +194,17 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
     };
     // As on a first start: the holder's own settings file holds the state, and the program's settings folder,
     // where the state is kept, is not there yet.
-    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("savedState.xml.damaged");
+    const auto keptAs = services::appSettings().getFile().getSiblingFile ("savedState.xml.damaged");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const testing_support::Deadline deadline (c.name);
         ASSERT_TRUE (keptAs.getParentDirectory().deleteRecursively());
-        rig::takeSetAsideNote();
+        services::takeSetAsideNote();
         p.setStateInformation (c.state.getData(), (int) c.state.getSize());
         EXPECT_EQ (p.parts().rig.getName(), "Named");
         EXPECT_TRUE (keptAs.loadFileAsString() == c.kept) << "kept whole";
-        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -218,28 +218,28 @@ TEST_F (HostileFiles, StoredCaptureKindsThatCannotBeReadAreKeptBesideTheSettings
             kinds.getDynamicObject()->setProperty ("/capturas/c" + juce::String (i) + ".nam", 3);
         return juce::JSON::toString (kinds, true);
     };
-    const juce::String cases[] = { objectOf (rig::captureKinds::maxFiles + 1), "{\"/a.nam\": " + deepJson + "}", "[3]" };
+    const juce::String cases[] = { objectOf (services::captureKinds::maxFiles + 1), "{\"/a.nam\": " + deepJson + "}", "[3]" };
 
-    auto& settings = rig::appSettings();
+    auto& settings = services::appSettings();
     const auto keptAs = settings.getFile().getSiblingFile ("namKinds.json.damaged");
     for (const auto& stored : cases)
     {
         SCOPED_TRACE (stored.substring (0, 20));
-        settings.setValue (rig::settingKeys::namKinds, stored);
-        rig::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
+        settings.setValue (services::settingKeys::namKinds, stored);
+        services::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
-        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
-        EXPECT_EQ (settings.getValue (rig::settingKeys::namKinds), "{\"/capturas/Plexi.nam\": 3}");
+        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (settings.getValue (services::settingKeys::namKinds), "{\"/capturas/Plexi.nam\": 3}");
         keptAs.deleteFile();
     }
 
     // The program's own writes stay readable: with every place taken, the file chosen first gives way.
-    settings.setValue (rig::settingKeys::namKinds, objectOf (rig::captureKinds::maxFiles));
-    rig::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
-    const auto kinds = rig::captureKinds::stored (settings);
+    settings.setValue (services::settingKeys::namKinds, objectOf (services::captureKinds::maxFiles));
+    services::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
+    const auto kinds = services::captureKinds::stored (settings);
     EXPECT_FALSE (keptAs.exists());
     ASSERT_NE (kinds.getDynamicObject(), nullptr);
-    EXPECT_EQ (kinds.getDynamicObject()->getProperties().size(), rig::captureKinds::maxFiles);
+    EXPECT_EQ (kinds.getDynamicObject()->getProperties().size(), services::captureKinds::maxFiles);
     EXPECT_FALSE (kinds.getDynamicObject()->hasProperty ("/capturas/c0.nam"));
     EXPECT_EQ ((int) kinds["/capturas/Plexi.nam"], 3);
 }
@@ -289,7 +289,7 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
     ASSERT_EQ (p.parts().presets.loadPreset (outside), "");
     p.parts().rig.setName ("Edited");
     EXPECT_TRUE (p.parts().presets.saveInPlace());
-    EXPECT_EQ (rig::readJsonFile (outside)["name"].toString(), "Edited");
+    EXPECT_EQ (services::readJsonFile (outside)["name"].toString(), "Edited");
     home.deleteRecursively();
 }
 

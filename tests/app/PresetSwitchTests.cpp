@@ -586,7 +586,7 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
 {
     const auto broken = scratch.getFile().getChildFile ("broken.nam");
     ASSERT_TRUE (broken.replaceWithText ("{\"version\": \"0.5.0\", \"architecture\": "));
-    auto preset = rig::readJsonFile (files[1]);
+    auto preset = services::readJsonFile (files[1]);
     preset["paths"][0]["blocks"][0].getDynamicObject()->setProperty ("file", broken.getFullPathName());
     preset.getDynamicObject()->setProperty ("name", "C");
     const auto fileC = writePreset ("c.json", juce::JSON::toString (preset));
@@ -621,7 +621,7 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     steadyPeak (0);
     disk->holdUntilReleased = true;
     const auto captureIn = [] (const juce::File& file) {
-        return rig::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
+        return services::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
     };
     const auto captureB = captureIn (files[1]);
     const auto textA = files[0].loadFileAsString();
@@ -638,7 +638,7 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
-    EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
+    EXPECT_EQ (services::readJsonFile (files[1])["name"].toString(), "B");
     EXPECT_EQ (captureIn (files[1]), captureB);
     EXPECT_EQ (p.parts().status.text(), "Preset salvo: b.json");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
@@ -651,7 +651,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
 {
     const float steadyB = steadyPeak (1);
     const auto captureIn = [] (const juce::File& file) {
-        return rig::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
+        return services::readJsonFile (file)["paths"][0]["blocks"][0]["file"].toString();
     };
     const auto captureB = captureIn (files[1]);
     struct Case
@@ -682,7 +682,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
         EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 1) << "the header and the stage view show B";
         EXPECT_EQ (p.parts().status.text(), "Preset salvo: b.json");
-        EXPECT_EQ (rig::readJsonFile (files[1])["name"].toString(), "B");
+        EXPECT_EQ (services::readJsonFile (files[1])["name"].toString(), "B");
         EXPECT_EQ (captureIn (files[1]), captureB);
         EXPECT_EQ (files[0].loadFileAsString(), textA) << "the file of the preset left is not written";
 

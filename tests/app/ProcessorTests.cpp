@@ -19,8 +19,8 @@ using testing_support::ProcessorHarness;
 
 TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
 {
-    auto& settings = rig::appSettings();
-    namespace keys = rig::settingKeys;
+    auto& settings = services::appSettings();
+    namespace keys = services::settingKeys;
 
     settings.clear();
     {
@@ -231,7 +231,7 @@ TEST (ProcessorState, RoundTrip)
 
 TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
 {
-    const auto captures = rig::userRoot().getChildFile ("Capturas");
+    const auto captures = services::userRoot().getChildFile ("Capturas");
     ASSERT_TRUE (captures.getChildFile ("deep/Lead Amp.nam").create());
     ASSERT_TRUE (captures.getChildFile ("amp1.nam").create());
 

@@ -35,7 +35,7 @@ struct StandaloneHarness
                                                                  juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
                                                                  false);
         holder->getMuteInputValue().setValue (false);
-        session = std::make_unique<rig::AudioSession> (holder->deviceManager, processor().parts().road,
+        session = std::make_unique<services::AudioSession> (holder->deviceManager, processor().parts().road,
                                                        settings, [this] { holder->saveAudioDeviceState(); });
     }
 
@@ -51,6 +51,6 @@ struct StandaloneHarness
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), juce::PropertiesFile::Options() };
     std::unique_ptr<juce::StandalonePluginHolder> holder;
-    std::unique_ptr<rig::AudioSession> session;
+    std::unique_ptr<services::AudioSession> session;
 };
 } // namespace testing_support

@@ -15,12 +15,12 @@ namespace testing_support
 struct UserFolderTest : ::testing::Test
 {
     // Before the processor: it reads the foot mode and the MIDI map from the settings when built.
-    const bool settingsCleared = (rig::appSettings().clear(), true);
+    const bool settingsCleared = (services::appSettings().clear(), true);
 
     UserFolderTest()
     {
         for (const auto* sub : { "Presets", "Presets de bloco" })
-            rig::userRoot().getChildFile (sub).deleteRecursively();
+            services::userRoot().getChildFile (sub).deleteRecursively();
         tv::PresetLibrary::presetFolder();
     }
 

@@ -105,10 +105,10 @@ Browser::~Browser()
 juce::File Browser::folderFor (rig::Category c) const
 {
     const bool captures = c == rig::Category::namAmplifiers;
-    const auto stored = settings.getValue (captures ? rig::settingKeys::namFolder : rig::settingKeys::irFolder);
+    const auto stored = settings.getValue (captures ? services::settingKeys::namFolder : services::settingKeys::irFolder);
     if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
         return juce::File (stored);
-    const auto fallback = rig::userRoot().getChildFile (captures ? "Capturas" : "IRs");
+    const auto fallback = services::userRoot().getChildFile (captures ? "Capturas" : "IRs");
     fallback.createDirectory();
     return fallback;
 }
@@ -134,7 +134,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
     if (c == rig::Category::namAmplifiers || c == rig::Category::overdrive)
     {
         const auto folder = folderFor (rig::Category::namAmplifiers);
-        const auto kinds = rig::captureKinds::stored (settings);
+        const auto kinds = services::captureKinds::stored (settings);
         const auto* chosen = kinds.getDynamicObject();
         const bool wantPedals = c == rig::Category::overdrive;
         addFileRows (FolderScanner::captures, folder, into, [&] (const ScannedFile& scanned) {
@@ -269,7 +269,7 @@ void Browser::folderChosen (rig::Category launchedFor, const juce::File& chosen)
     const auto result = chosen.existsAsFile() ? chosen.getParentDirectory() : chosen;
     if (result == juce::File() || ! result.isDirectory())
         return;
-    settings.setValue (launchedFor == rig::Category::namAmplifiers ? rig::settingKeys::namFolder : rig::settingKeys::irFolder,
+    settings.setValue (launchedFor == rig::Category::namAmplifiers ? services::settingKeys::namFolder : services::settingKeys::irFolder,
                        result.getFullPathName());
     settings.saveIfNeeded();
     rebuild();

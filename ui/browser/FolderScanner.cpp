@@ -75,7 +75,7 @@ FolderListing FolderScanner::scan (Kind kind, const juce::File& folder, const st
     listing.folder = folder;
     const juce::String extensions = kind == captures ? "nam" : "wav;aif;aiff";
     std::vector<juce::File> found;
-    const auto report = rig::walkFiles (folder, [&] (const juce::File& file) {
+    const auto report = services::walkFiles (folder, [&] (const juce::File& file) {
         if (file.hasFileExtension (extensions))
             found.push_back (file);
         return true;

@@ -74,7 +74,7 @@ BlockFileChoice blockFileChoice (const rig::Block& block)
     const bool capture = block.type->isCapture();
     const auto loaded = block.getLoadedFile();
     return { tr (capture ? "Escolha uma captura NAM (.nam)" : "Escolha um IR de caixa"),
-             loaded == juce::File() ? rig::userRoot().getChildFile (capture ? "Capturas" : "IRs") : loaded.getParentDirectory(),
+             loaded == juce::File() ? services::userRoot().getChildFile (capture ? "Capturas" : "IRs") : loaded.getParentDirectory(),
              block.type->fileWildcard };
 }
 } // namespace ui

@@ -157,7 +157,7 @@ void HeaderBar::StatusButton::paintButton (juce::Graphics& g, bool highlighted, 
 
 
 //======================================================================================================
-HeaderBar::HeaderBar (const HeaderParts& viewParts, rig::AudioSession* audioSession)
+HeaderBar::HeaderBar (const HeaderParts& viewParts, services::AudioSession* audioSession)
     : parts (viewParts),
       session (audioSession),
       tunerButton (tr ("Afinador"), [] (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour c) { drawTunerIcon (g, box, c, 1.8f); }),

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-namespace rig
+namespace services
 {
 class AudioSession;
-} // namespace rig
+} // namespace services
 
 namespace ui
 {
@@ -78,7 +78,7 @@ public:
     };
 
     /** The status key shows only with a session: a processor without the application has none. */
-    HeaderBar (const HeaderParts& parts, rig::AudioSession* session);
+    HeaderBar (const HeaderParts& parts, services::AudioSession* session);
     ~HeaderBar() override;
 
     void setCallbacks (Callbacks callbacks);
@@ -148,7 +148,7 @@ private:
     void readMemory();
 
     const HeaderParts parts;
-    rig::AudioSession* const session;
+    services::AudioSession* const session;
     Callbacks callbacks;
     juce::Image logo;
     juce::TextButton saveButton;

@@ -90,7 +90,7 @@ float meterFraction (float levelDb)
 }
 
 LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::AudioProcessorValueTreeState& parameters, Kind k,
-                        rig::AudioSession* s)
+                        services::AudioSession* s)
     : meters (m), road (r), kind (k), session (s)
 {
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

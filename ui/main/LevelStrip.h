@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-namespace rig
+namespace services
 {
 class AudioSession;
-} // namespace rig
+} // namespace services
 
 namespace tv
 {
@@ -53,7 +53,7 @@ public:
     /** A strip of `meters` whose knob is the gain parameter of its side in `parameters`; the output side shows
         one meter while `road` sums to mono. `session`, when the application has one, names the channels. */
     LevelStrip (const tv::Meters& meters, const tv::AudioRoad& road, juce::AudioProcessorValueTreeState& parameters,
-                Kind kind, rig::AudioSession* session = nullptr);
+                Kind kind, services::AudioSession* session = nullptr);
     ~LevelStrip() override;
 
     /** The meters the next paint shows. */
@@ -100,7 +100,7 @@ private:
     const tv::Meters& meters;
     const tv::AudioRoad& road;
     const Kind kind;
-    rig::AudioSession* const session;
+    services::AudioSession* const session;
     juce::Slider gainKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gainAttachment;
     juce::Rectangle<int> meterArea;

@@ -43,7 +43,7 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
                          [this] { blockPanel.buildInputCards(); },
                          [this] { blockPanel.buildOutputCards(); },
                          [this] (int row) {
-                             parts.midiControl.startMidiLearn (rig::footswitchAction, row);
+                             parts.midiControl.startMidiLearn (services::footswitchAction, row);
                              showMidiScreen();
                          } });
     blockPanel.setChooseFile ([this] (int uid) { loadFileInto (uid); });

@@ -19,48 +19,48 @@ namespace
 constexpr int rowHeight = 40;
 
 /** The screen's rows, top to bottom: action and index. */
-std::vector<std::pair<rig::MidiAction, int>> rowActions()
+std::vector<std::pair<services::MidiAction, int>> rowActions()
 {
-    std::vector<std::pair<rig::MidiAction, int>> actions;
+    std::vector<std::pair<services::MidiAction, int>> actions;
     for (int i = 0; i < rig::Rig::numFootswitches; ++i)
-        actions.emplace_back (rig::footswitchAction, i);
+        actions.emplace_back (services::footswitchAction, i);
     for (int i = 0; i < rig::Rig::numScenes; ++i)
-        actions.emplace_back (rig::sceneAction, i);
-    for (const auto action : { rig::previousPresetAction, rig::nextPresetAction, rig::tapTempoAction, rig::tunerAction })
+        actions.emplace_back (services::sceneAction, i);
+    for (const auto action : { services::previousPresetAction, services::nextPresetAction, services::tapTempoAction, services::tunerAction })
         actions.emplace_back (action, 0);
     for (int i = 0; i < rig::Rig::numPedals; ++i)
-        actions.emplace_back (rig::expressionAction, i);
-    for (const auto action : { rig::sceneByValueAction, rig::stageViewAction, rig::footModeAction, rig::allBlocksOnAction })
+        actions.emplace_back (services::expressionAction, i);
+    for (const auto action : { services::sceneByValueAction, services::stageViewAction, services::footModeAction, services::allBlocksOnAction })
         actions.emplace_back (action, 0);
     return actions;
 }
 
-bool belongsTo (const rig::MidiBinding& binding, const MidiOverlay::Row& row)
+bool belongsTo (const services::MidiBinding& binding, const MidiOverlay::Row& row)
 {
     return binding.action == row.getAction() && binding.index == row.getIndex();
 }
 
 /** Switch-like actions can follow a controller's level instead of its presses. */
-bool canLatch (const rig::MidiBinding& binding)
+bool canLatch (const services::MidiBinding& binding)
 {
-    return binding.kind == rig::controlChangeKind
-        && (binding.action == rig::footswitchAction || binding.action == rig::tunerAction || binding.action == rig::footModeAction);
+    return binding.kind == services::controlChangeKind
+        && (binding.action == services::footswitchAction || binding.action == services::tunerAction || binding.action == services::footModeAction);
 }
 
 /** What a row without the latch box says of a controller that it follows by value: the stage view, latched by the
     default map, opens and closes with the pedal's level, and only a new learn (never latched) makes it a toggle. */
-juce::String latchNote (const rig::MidiBinding& binding)
+juce::String latchNote (const services::MidiBinding& binding)
 {
-    if (binding.kind != rig::controlChangeKind || ! binding.latch || binding.action != rig::stageViewAction)
+    if (binding.kind != services::controlChangeKind || ! binding.latch || binding.action != services::stageViewAction)
         return {};
     return tr ("segue o valor (>=64 abre); Aprender de novo: alterna");
 }
 } // namespace
 
 //======================================================================================================
-MidiOverlay::Row::Row (rig::MidiAction a, int i, Clicks clicks) : action (a), index (i)
+MidiOverlay::Row::Row (services::MidiAction a, int i, Clicks clicks) : action (a), index (i)
 {
-    actionLabel.setText (midiActionText (rig::MidiBinding { action, index }), juce::dontSendNotification);
+    actionLabel.setText (midiActionText (services::MidiBinding { action, index }), juce::dontSendNotification);
     messageLabel.setColour (juce::Label::textColourId, colours::dim);
     learnButton.setButtonText (tr ("Aprender"));
     learnButton.setClickingTogglesState (false);
@@ -130,7 +130,7 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
 
     pcToggle.setToggleState (midiControl.getMidiMap().pcSelectsPreset, juce::dontSendNotification);
     pcToggle.onClick = [this] {
-        midiControl.editMidiMap ([on = pcToggle.getToggleState()] (rig::MidiMap& map) { map.pcSelectsPreset = on; });
+        midiControl.editMidiMap ([on = pcToggle.getToggleState()] (services::MidiMap& map) { map.pcSelectsPreset = on; });
         refresh();
     };
     addAndMakeVisible (pcToggle);
@@ -165,23 +165,23 @@ MidiOverlay::~MidiOverlay()
     viewport.setViewedComponent (nullptr, false);
 }
 
-std::vector<rig::MidiBinding> MidiOverlay::defaultPedalboardMap()
+std::vector<services::MidiBinding> MidiOverlay::defaultPedalboardMap()
 {
-    std::vector<rig::MidiBinding> map;
-    const auto add = [&map] (rig::MidiAction action, int index, int controller, bool latch) {
-        map.push_back ({ action, index, rig::controlChangeKind, 0, controller, latch });
+    std::vector<services::MidiBinding> map;
+    const auto add = [&map] (services::MidiAction action, int index, int controller, bool latch) {
+        map.push_back ({ action, index, services::controlChangeKind, 0, controller, latch });
     };
     for (int i = 0; i < 8; ++i)
-        add (rig::footswitchAction, i, 35 + i, false);
+        add (services::footswitchAction, i, 35 + i, false);
     for (int i = 8; i < 12; ++i)
-        add (rig::footswitchAction, i, 48 + i - 8, false);
-    add (rig::sceneByValueAction, 0, 43, false);
-    add (rig::tapTempoAction, 0, 44, false);
-    add (rig::tunerAction, 0, 45, true);
-    add (rig::stageViewAction, 0, 46, true);
-    add (rig::footModeAction, 0, 47, true);
-    add (rig::expressionAction, 0, 1, false);
-    add (rig::expressionAction, 1, 2, false);
+        add (services::footswitchAction, i, 48 + i - 8, false);
+    add (services::sceneByValueAction, 0, 43, false);
+    add (services::tapTempoAction, 0, 44, false);
+    add (services::tunerAction, 0, 45, true);
+    add (services::stageViewAction, 0, 46, true);
+    add (services::footModeAction, 0, 47, true);
+    add (services::expressionAction, 0, 1, false);
+    add (services::expressionAction, 1, 2, false);
     return map;
 }
 
@@ -200,7 +200,7 @@ void MidiOverlay::refresh()
     const auto& bindings = midiControl.getMidiMap().bindings;
     for (auto& row : rows)
     {
-        const auto found = std::find_if (bindings.begin(), bindings.end(), [&row] (const rig::MidiBinding& b) { return belongsTo (b, *row); });
+        const auto found = std::find_if (bindings.begin(), bindings.end(), [&row] (const services::MidiBinding& b) { return belongsTo (b, *row); });
         const auto* binding = found != bindings.end() ? &*found : nullptr;
         const bool learning = isLearning (*row);
 
@@ -234,15 +234,15 @@ void MidiOverlay::learnClicked (const Row& row)
 
 void MidiOverlay::clearClicked (const Row& row)
 {
-    midiControl.editMidiMap ([&row] (rig::MidiMap& map) {
-        std::erase_if (map.bindings, [&row] (const rig::MidiBinding& b) { return belongsTo (b, row); });
+    midiControl.editMidiMap ([&row] (services::MidiMap& map) {
+        std::erase_if (map.bindings, [&row] (const services::MidiBinding& b) { return belongsTo (b, row); });
     });
     refresh();
 }
 
 void MidiOverlay::latchClicked (const Row& row)
 {
-    midiControl.editMidiMap ([&row] (rig::MidiMap& map) {
+    midiControl.editMidiMap ([&row] (services::MidiMap& map) {
         for (auto& binding : map.bindings)
             if (belongsTo (binding, row))
                 binding.latch = row.isLatched();
@@ -252,7 +252,7 @@ void MidiOverlay::latchClicked (const Row& row)
 
 void MidiOverlay::loadDefaultMap()
 {
-    midiControl.editMidiMap ([] (rig::MidiMap& map) {
+    midiControl.editMidiMap ([] (services::MidiMap& map) {
         map.bindings = defaultPedalboardMap();
         map.pcSelectsPreset = true;
     });

@@ -52,10 +52,10 @@ public:
             bool latched = false;
         };
 
-        Row (rig::MidiAction action, int index, Clicks clicks);
+        Row (services::MidiAction action, int index, Clicks clicks);
         ~Row() override;
 
-        rig::MidiAction getAction() const { return action; }
+        services::MidiAction getAction() const { return action; }
         int getIndex() const { return index; }
         bool isLatched() const { return latchToggle.getToggleState(); }
         /** Shows the binding and lays the row out again. */
@@ -68,7 +68,7 @@ public:
     private:
         friend struct MidiOverlayProbe;
 
-        const rig::MidiAction action;
+        const services::MidiAction action;
         const int index;
         juce::Label actionLabel;
         juce::Label messageLabel;
@@ -92,7 +92,7 @@ public:
 
     /** The pedalboard map the screen loads on request: footswitches, scene by value, tap, tuner, stage view,
         foot mode and both pedals, all on controllers on any channel. */
-    static std::vector<rig::MidiBinding> defaultPedalboardMap();
+    static std::vector<services::MidiBinding> defaultPedalboardMap();
 
 private:
     friend struct MidiOverlayProbe; // the tests reach the rows and the controls through it

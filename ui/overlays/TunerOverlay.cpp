@@ -59,7 +59,7 @@ TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::Change
     muteButton.onClick = [this] {
         const bool mute = muteButton.getToggleState();
         tuner.setMutesOutput (mute);
-        settings.setValue (rig::settingKeys::tunerMute, mute);
+        settings.setValue (services::settingKeys::tunerMute, mute);
         settings.saveIfNeeded();
     };
 
@@ -70,7 +70,7 @@ TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::Change
     referenceSlider.onValueChange = [this] {
         const double hz = referenceSlider.getValue();
         tuner.setReference ((float) hz);
-        settings.setValue (rig::settingKeys::tunerReference, hz);
+        settings.setValue (services::settingKeys::tunerReference, hz);
         settings.saveIfNeeded();
     };
 

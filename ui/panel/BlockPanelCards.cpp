@@ -276,7 +276,7 @@ void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
     if (path.isEmpty())
         return;
 
-    rig::captureKinds::remember (settings, path, selectedId - 1);
+    services::captureKinds::remember (settings, path, selectedId - 1);
 }
 
 //======================================================================================================

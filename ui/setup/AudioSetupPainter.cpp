@@ -18,7 +18,7 @@ namespace ui
 using audioSetup::separator;
 using namespace audioSetup::drawing;
 
-AudioSetupPainter::AudioSetupPainter (const rig::AudioSession& s, const tv::Meters& m, const tv::AudioRoad& r)
+AudioSetupPainter::AudioSetupPainter (const services::AudioSession& s, const tv::Meters& m, const tv::AudioRoad& r)
     : session (s), meters (m), road (r),
       emblem (juce::ImageCache::getFromMemory (RigAssets::emblem_png, RigAssets::emblem_pngSize))
 {

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace rig
+namespace services
 {
 class AudioSession;
 }
@@ -25,7 +25,7 @@ namespace ui
 class AudioSetupPainter
 {
 public:
-    AudioSetupPainter (const rig::AudioSession& session, const tv::Meters& meters, const tv::AudioRoad& road);
+    AudioSetupPainter (const services::AudioSession& session, const tv::Meters& meters, const tv::AudioRoad& road);
 
     /** Paints the parts that meet the clip region, at `areas`; the screen's refresh repaints small parts 15
         times a second, and what lies outside them is not drawn at all. */
@@ -38,7 +38,7 @@ private:
     void paintOutputMeters (juce::Graphics& g, const AudioSetupAreas& areas) const;
     void paintLiveCard (juce::Graphics& g, const AudioSetupAreas& areas) const;
 
-    const rig::AudioSession& session;
+    const services::AudioSession& session;
     const tv::Meters& meters;
     const tv::AudioRoad& road;
     juce::Image emblem;

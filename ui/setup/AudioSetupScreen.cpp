@@ -54,7 +54,7 @@ bool offers (const juce::Array<double>& rates, double rate)
 }
 } // namespace
 
-void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session)
+void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, services::AudioSession& session)
 {
     session.acceptCurrentSetup();
     road.confirmSetup();
@@ -63,7 +63,7 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
 }
 
 AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
-                                    rig::AudioSession& s)
+                                    services::AudioSession& s)
     : road (r), meters (m), processorChanges (changes), session (s),
       lineRow ([this] (bool on) { session.setConfirmed ("line", on); }),
       directMonitorRow ([this] (bool on) { session.setConfirmed ("directMonitor", on); })

@@ -20,7 +20,7 @@ namespace ui
     restart is counting down), closes the setup screen, lifts every mute and the output cut of the audio road,
     and tells the processor's and the session's listeners. Message thread.
 */
-void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, rig::AudioSession& session);
+void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, services::AudioSession& session);
 
 /**
     The audio setup screen every start passes through: the interface, the guitar's input channel, the output
@@ -41,7 +41,7 @@ public:
     /** A screen over the session that shows `meters` and steers `road`; a change of the cut is told to the
         listeners of `processorChanges`, the processor. */
     AudioSetupScreen (tv::AudioRoad& road, const tv::Meters& meters, juce::ChangeBroadcaster& processorChanges,
-                      rig::AudioSession& session);
+                      services::AudioSession& session);
     ~AudioSetupScreen() override;
 
     /** Re-reads every caption and tooltip in the current language, then refreshes and repaints. */
@@ -95,7 +95,7 @@ private:
     tv::AudioRoad& road;
     const tv::Meters& meters;
     juce::ChangeBroadcaster& processorChanges;
-    rig::AudioSession& session;
+    services::AudioSession& session;
     AudioSetupPainter painter { session, meters, road };
     MuteBadge muteBadge;
     juce::TextButton searchButton;

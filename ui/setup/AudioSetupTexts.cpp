@@ -10,14 +10,14 @@ namespace ui::audioSetup
 {
 const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
 
-juce::String choiceLabel (const rig::AudioSession::Choice& choice)
+juce::String choiceLabel (const services::AudioSession::Choice& choice)
 {
     if (choice.sameDevice)
         return choice.outputName;
     return choice.outputName + " + " + choice.inputName + " (" + tr ("nao recomendado") + ")";
 }
 
-juce::StringArray choiceLabels (const std::vector<rig::AudioSession::Choice>& choices)
+juce::StringArray choiceLabels (const std::vector<services::AudioSession::Choice>& choices)
 {
     juce::StringArray labels;
     for (const auto& choice : choices)
@@ -103,7 +103,7 @@ juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, 
     return values + " dBFS" + separator + word;
 }
 
-juce::String rateCardSubtitle (const rig::AudioSession& session)
+juce::String rateCardSubtitle (const services::AudioSession& session)
 {
     auto text = tr ("Muda o audio por 10 s");
     if (session.runningDevice() != nullptr)
@@ -112,7 +112,7 @@ juce::String rateCardSubtitle (const rig::AudioSession& session)
     return text;
 }
 
-juce::String footerText (const rig::AudioSession& session, bool outputCut)
+juce::String footerText (const services::AudioSession& session, bool outputCut)
 {
     if (session.isLost())
         return tr (outputCut ? "A interface caiu: a saida esta muda. O app procura a interface sozinho; quando ela voltar, toque em Play."

@@ -15,8 +15,8 @@
 namespace ui::audioSetup
 {
 /** The output device alone for an interface with its own input, else output + " + " + input + a warning. */
-juce::String choiceLabel (const rig::AudioSession::Choice& choice);
-juce::StringArray choiceLabels (const std::vector<rig::AudioSession::Choice>& choices);
+juce::String choiceLabel (const services::AudioSession::Choice& choice);
+juce::StringArray choiceLabels (const std::vector<services::AudioSession::Choice>& choices);
 /** "Entrada 1", with the channel's own name after " · " unless it only repeats the number. */
 juce::StringArray inputLabels (const juce::StringArray& channelNames);
 /** "Saidas 1/2", "Saidas 3/4", ... and "Saida n" for a last single channel; a two-channel device notes
@@ -43,10 +43,10 @@ juce::String outputValueLine (bool mono, double heldLeftDb, double heldRightDb, 
 
 /** The rate card's subtitle: the restart's mute, and the latency while a device runs ("~9 ms"); no figure
     while none does. */
-juce::String rateCardSubtitle (const rig::AudioSession& session);
+juce::String rateCardSubtitle (const services::AudioSession& session);
 /** The footer's explanation of the output as it is now: while the interface is lost (ringing out on a device that
     still plays, or cut), once it is back awaiting Play, and otherwise how every start and loss begin. */
-juce::String footerText (const rig::AudioSession& session, bool outputCut);
+juce::String footerText (const services::AudioSession& session, bool outputCut);
 /** The mute badge's words: "Saida muda" while the output is cut, "Saida ligada" while it is live. */
 juce::String muteBadgeText (bool outputCut);
 

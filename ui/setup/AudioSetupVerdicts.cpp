@@ -92,7 +92,7 @@ void markNoInterface (std::array<Measured, 3>& verdicts)
     verdicts[0].title = tr ("Sem interface de audio");
     verdicts[1].title = tr ("Estabilidade do audio");
 }
-DeviceState deviceState (const rig::AudioSession& session)
+DeviceState deviceState (const services::AudioSession& session)
 {
     if (session.isLost())
         return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
@@ -111,7 +111,7 @@ DeviceState deviceState (const rig::AudioSession& session)
     return { tr ("Interface identificada"), counts, kGreen };
 }
 
-std::array<Measured, 3> measure (const rig::AudioSession& session, const tv::Meters& meters)
+std::array<Measured, 3> measure (const services::AudioSession& session, const tv::Meters& meters)
 {
     std::array<Measured, 3> verdicts { outputLevelVerdict (meters.getOutputPeakMax10s()),
                                        audioHealthVerdict (session.dropoutsInLastMinute(), meters.getProcessLoad()),

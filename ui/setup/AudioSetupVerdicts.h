@@ -52,7 +52,7 @@ struct DeviceState
 };
 /** Lost (whatever is open meanwhile), none running (a device held but closed is none), running without an
     input of its own, or running and fine. */
-DeviceState deviceState (const rig::AudioSession& session);
+DeviceState deviceState (const services::AudioSession& session);
 
 /** All three turned red with the reconnect hint and no figure, for when no interface runs: the first says there is
     none, the others name what they measure. */
@@ -60,5 +60,5 @@ void markNoInterface (std::array<Measured, 3>& verdicts);
 
 /** The output-level, audio-health and latency verdicts of the session and the meters as they stand, in that
     order. */
-std::array<Measured, 3> measure (const rig::AudioSession& session, const tv::Meters& meters);
+std::array<Measured, 3> measure (const services::AudioSession& session, const tv::Meters& meters);
 } // namespace ui::audioSetup

@@ -45,7 +45,7 @@ void RestartCountdown::paint (juce::Graphics& g)
     g.fillRoundedRectangle (track, 3.0f);
     if (active)
     {
-        const float left = juce::jlimit (0.0f, 1.0f, (float) remaining / (float) rig::AudioSession::countdownMs);
+        const float left = juce::jlimit (0.0f, 1.0f, (float) remaining / (float) services::AudioSession::countdownMs);
         g.setColour (attention);
         g.fillRoundedRectangle (track.withWidth (396.0f * left), 3.0f);
     }

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace rig
+namespace services
 {
 class AudioSession;
 }
@@ -19,14 +19,14 @@ namespace ui
 class RestartCountdown : public juce::Component
 {
 public:
-    RestartCountdown (const rig::AudioSession& session, const tv::AudioRoad& road) : session (session), road (road) {}
+    RestartCountdown (const services::AudioSession& session, const tv::AudioRoad& road) : session (session), road (road) {}
     ~RestartCountdown() override = default;
 
     void mouseDown (const juce::MouseEvent&) override {}
     void paint (juce::Graphics& g) override;
 
 private:
-    const rig::AudioSession& session;
+    const services::AudioSession& session;
     const tv::AudioRoad& road;
 };
 } // namespace ui

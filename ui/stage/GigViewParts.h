@@ -23,7 +23,7 @@ struct GigViewParts
     const tv::ControlParameters& controls;
     const tv::Meters& meters;
     const rig::Rig& rig;
-    rig::ExternalFx& externalFx;
+    services::ExternalFx& externalFx;
     rig::Tuner& tuner;
     tv::StatusLine& status;
 };

@@ -85,7 +85,7 @@ void paintOutput (juce::Graphics& g, juce::Rectangle<int> box, const tv::Meters&
     meterTicks (g, { x, top + 46, w, 14 });
 }
 
-void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const rig::ExternalFx& host)
+void paintTitle (juce::Graphics& g, juce::Rectangle<int> h, const services::ExternalFx& host)
 {
     const auto titleFont = labelFont (9.5f);
     const auto title = upper (tr ("PLUGINS EXTERNOS"));
@@ -129,7 +129,7 @@ void paintEmptySlot (juce::Graphics& g, juce::Rectangle<int> r, int number)
           slotText, { 11.5f, juce::Font::bold }, juce::Justification::centredTop);
 }
 
-void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<int> openBox, int number, const rig::ExternalFx::SlotInfo& info)
+void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<int> openBox, int number, const services::ExternalFx::SlotInfo& info)
 {
     const bool active = info.loaded && ! info.bypass;
     const auto f = r.toFloat();
@@ -182,7 +182,7 @@ void paintSlotCard (juce::Graphics& g, juce::Rectangle<int> r, juce::Rectangle<i
 }
 } // namespace
 
-void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const rig::ExternalFx& host)
+void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const services::ExternalFx& host)
 {
     const auto s = areas.strip.toFloat();
     g.setGradientFill ({ colours::stripTop, 0.0f, s.getY(), colours::stripBottom, 0.0f, s.getBottom(), false });
@@ -209,10 +209,10 @@ void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, con
     paintOutput (g, areas.out, meters);
 }
 
-juce::String slotsKey (const rig::ExternalFx& host)
+juce::String slotsKey (const services::ExternalFx& host)
 {
     juce::StringArray key { juce::String ((int) currentLanguage()) };
-    for (int k = 0; k < rig::ExternalFx::numSlots; ++k)
+    for (int k = 0; k < services::ExternalFx::numSlots; ++k)
     {
         const auto info = host.info (k);
         key.addArray ({ juce::String ((int) info.loaded), juce::String ((int) info.missing), juce::String ((int) info.bypass), info.name,
@@ -242,7 +242,7 @@ juce::String outputKey (const tv::Meters& meters)
     return meterKey (meters, { tv::Meters::outputLeftMeter, tv::Meters::outputRightMeter });
 }
 
-juce::String titleKey (const rig::ExternalFx& host)
+juce::String titleKey (const services::ExternalFx& host)
 {
     const float percent = host.pluginLoad() * 100.0f;
     return juce::String (juce::roundToInt (percent)) + "|" + loadColour (percent).toString() + "|"
@@ -360,10 +360,10 @@ juce::PopupMenu slotMenuItems()
     return menu;
 }
 
-MenuTarget MenuTarget::of (const rig::ExternalFx& host, int slot)
+MenuTarget MenuTarget::of (const services::ExternalFx& host, int slot)
 {
     MenuTarget target;
-    if (slot < 0 || slot >= rig::ExternalFx::numSlots)
+    if (slot < 0 || slot >= services::ExternalFx::numSlots)
         return target;
     target.slot = slot;
     target.instance = host.instanceIn (slot);
@@ -371,14 +371,14 @@ MenuTarget MenuTarget::of (const rig::ExternalFx& host, int slot)
     return target;
 }
 
-bool MenuTarget::stillHeld (const rig::ExternalFx& host) const
+bool MenuTarget::stillHeld (const services::ExternalFx& host) const
 {
-    if (slot < 0 || slot >= rig::ExternalFx::numSlots || instance == nullptr)
+    if (slot < 0 || slot >= services::ExternalFx::numSlots || instance == nullptr)
         return false;
     return host.instanceIn (slot) == instance && host.identifierIn (slot) == identifier;
 }
 
-void applyMenuResult (int result, const MenuTarget& target, rig::ExternalFx& host, const std::function<void (int)>& openPicker)
+void applyMenuResult (int result, const MenuTarget& target, services::ExternalFx& host, const std::function<void (int)>& openPicker)
 {
     // The menu is asynchronous: a preset, the picker or the main view may have changed the slot meanwhile.
     if (! target.stillHeld (host))
@@ -392,7 +392,7 @@ void applyMenuResult (int result, const MenuTarget& target, rig::ExternalFx& hos
     }
 }
 
-void showSlotMenu (juce::Component& view, juce::Rectangle<int> slotArea, int slot, rig::ExternalFx& host,
+void showSlotMenu (juce::Component& view, juce::Rectangle<int> slotArea, int slot, services::ExternalFx& host,
                    std::function<void (int)> openPicker)
 {
     const auto target = MenuTarget::of (host, slot);

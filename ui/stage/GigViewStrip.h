@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-namespace rig
+namespace services
 {
 class ExternalFx;
 }
@@ -30,16 +30,16 @@ struct Areas
 };
 
 /** Draws the whole band: the raw input and output meters of `meters` around the slots of `host`. */
-void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const rig::ExternalFx& host);
+void paint (juce::Graphics& g, const Areas& areas, const tv::Meters& meters, const services::ExternalFx& host);
 
 /** What the band shows of the slots of `host` (and the language it shows it in), as a key for `ShownAreas`. */
-juce::String slotsKey (const rig::ExternalFx& host);
+juce::String slotsKey (const services::ExternalFx& host);
 /** What the input panel shows of `meters`, as a key for `ShownAreas`. */
 juce::String inputKey (const tv::Meters& meters);
 /** What the output panel shows of `meters`, as a key for `ShownAreas`. */
 juce::String outputKey (const tv::Meters& meters);
 /** The load and latency the title line shows of `host`, as a key for `ShownAreas`. */
-juce::String titleKey (const rig::ExternalFx& host);
+juce::String titleKey (const services::ExternalFx& host);
 
 /** One meter line: label, segmented bar with its peak-hold mark, value. */
 void meterRow (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float levelDb, float holdDb);
@@ -86,14 +86,14 @@ struct MenuTarget
     const void* instance = nullptr;
     juce::String identifier;
 
-    static MenuTarget of (const rig::ExternalFx& host, int slot);
-    bool stillHeld (const rig::ExternalFx& host) const;
+    static MenuTarget of (const services::ExternalFx& host, int slot);
+    bool stillHeld (const services::ExternalFx& host) const;
 };
 
 /** Acts on a menu result for the plug-in the menu opened on; `openPicker` is asked to open the picker for the slot. */
-void applyMenuResult (int result, const MenuTarget& target, rig::ExternalFx& host, const std::function<void (int slot)>& openPicker);
+void applyMenuResult (int result, const MenuTarget& target, services::ExternalFx& host, const std::function<void (int slot)>& openPicker);
 
 /** Shows a loaded slot's menu at `slotArea` of `view`; the choice is applied while `view` exists, and `view` then repaints. */
-void showSlotMenu (juce::Component& view, juce::Rectangle<int> slotArea, int slot, rig::ExternalFx& host,
+void showSlotMenu (juce::Component& view, juce::Rectangle<int> slotArea, int slot, services::ExternalFx& host,
                    std::function<void (int slot)> openPicker);
 } // namespace ui::strip

@@ -7,7 +7,7 @@
 
 namespace ui
 {
-GigViewStripBand::GigViewStripBand (const tv::Meters& m, rig::ExternalFx& h, std::function<void (int)> pickerOpener)
+GigViewStripBand::GigViewStripBand (const tv::Meters& m, services::ExternalFx& h, std::function<void (int)> pickerOpener)
     : meters (m), host (h), openPicker (std::move (pickerOpener))
 {
 }

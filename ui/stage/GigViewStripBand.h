@@ -17,7 +17,7 @@ class GigViewStripBand
 {
 public:
     /** A band that asks `openPicker` to open the plug-in picker for a slot. */
-    GigViewStripBand (const tv::Meters& meters, rig::ExternalFx& host, std::function<void (int slot)> openPicker);
+    GigViewStripBand (const tv::Meters& meters, services::ExternalFx& host, std::function<void (int slot)> openPicker);
 
     /** Lays the band out in `band` of the view; an empty `band` leaves it without areas. */
     void layout (juce::Rectangle<int> band);
@@ -41,7 +41,7 @@ public:
 
 private:
     const tv::Meters& meters;
-    rig::ExternalFx& host;
+    services::ExternalFx& host;
     const std::function<void (int slot)> openPicker;
     strip::Areas bandAreas;
 };

@@ -55,7 +55,7 @@ struct PickerLayout
 };
 } // namespace
 
-PluginPicker::PluginPicker (rig::ExternalFx& h) : pluginList ({}, nullptr), host (h)
+PluginPicker::PluginPicker (services::ExternalFx& h) : pluginList ({}, nullptr), host (h)
 {
     setWantsKeyboardFocus (true);
     showAlert = [] (const juce::String& title, const juce::String& message) {
@@ -104,7 +104,7 @@ void PluginPicker::setShowAlert (std::function<void (const juce::String& title, 
 //==================================================================================================
 void PluginPicker::open (int slotIndex)
 {
-    slot = juce::jlimit (0, rig::ExternalFx::numSlots - 1, slotIndex);
+    slot = juce::jlimit (0, services::ExternalFx::numSlots - 1, slotIndex);
     placeButton.setButtonText (tr ("Colocar no slot") + " " + juce::String (slot + 1));
     searchEditor.clear();
     searchEditor.repaint();
@@ -258,7 +258,7 @@ void PluginPicker::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawText (d.manufacturerName, 18 + n, 1, k, rh, juce::Justification::centredLeft, true);
     g.setColour (colours::caption);
     g.setFont ({ 12.0f, juce::Font::plain });
-    g.drawText (tr (rig::InstalledPlugins::familyOf (d)), 18 + m - t, 1, t, rh, juce::Justification::centredLeft, true);
+    g.drawText (tr (services::InstalledPlugins::familyOf (d)), 18 + m - t, 1, t, rh, juce::Justification::centredLeft, true);
 
     const auto label = formatLabel (d);
     const float bw = juce::jmax (30.0f, badgeFont().getStringWidthFloat (label) + 10.0f);

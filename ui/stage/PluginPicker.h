@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace rig
+namespace services
 {
 class ExternalFx;
 }
@@ -22,7 +22,7 @@ class PluginPicker : public juce::Component,
                      public juce::Timer
 {
 public:
-    explicit PluginPicker (rig::ExternalFx& host);
+    explicit PluginPicker (services::ExternalFx& host);
     ~PluginPicker() override;
 
     /** Prepares and shows the picker for slot `slot` (0..3). */
@@ -71,7 +71,7 @@ private:
     juce::OwnedArray<juce::TextButton> makerChips;
     juce::TextButton closeButton, rescanButton, placeButton;
     juce::Rectangle<int> panelArea, chipsArea, listArea;
-    rig::ExternalFx& host;
+    services::ExternalFx& host;
     /** The identity of the plug-in the player has chosen, which a refresh keeps chosen. */
     juce::String chosenIdentity;
 

@@ -43,7 +43,7 @@ void setLanguage (Language language)
     if (language == current())
         return;
     current() = language;
-    rig::appSettings().setValue (rig::settingKeys::language, settingValue (language));
+    services::appSettings().setValue (services::settingKeys::language, settingValue (language));
 
     // A listener may rebuild the views that own other listeners, so the calls run over a copy.
     const auto callbacks = listeners();
@@ -67,7 +67,7 @@ void removeLanguageListener (int key)
 
 Language initialLanguage()
 {
-    const auto stored = rig::appSettings().getValue (rig::settingKeys::language);
+    const auto stored = services::appSettings().getValue (services::settingKeys::language);
     for (auto language : { Language::portuguese, Language::english, Language::spanish })
         if (stored == settingValue (language))
             return language;

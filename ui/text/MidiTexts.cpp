@@ -10,11 +10,11 @@ namespace
 /** The kind of message and its number: "CC 20", "Note C3", "PC 4". */
 juce::String kindAndNumber (int kind, int number)
 {
-    if (kind == rig::controlChangeKind)
+    if (kind == services::controlChangeKind)
         return "CC " + juce::String (number);
-    if (kind == rig::noteKind)
-        return tr ("Nota") + " " + rig::midiNoteName (number);
-    if (kind == rig::programChangeKind)
+    if (kind == services::noteKind)
+        return tr ("Nota") + " " + services::midiNoteName (number);
+    if (kind == services::programChangeKind)
         return "PC " + juce::String (number);
     return {};
 }
@@ -22,29 +22,29 @@ juce::String kindAndNumber (int kind, int number)
 
 // The rig hands over bindings and what MIDI control received as data: the texts are put together here, once,
 // from the table's words.
-juce::String midiActionText (const rig::MidiBinding& binding)
+juce::String midiActionText (const services::MidiBinding& binding)
 {
     switch (binding.action)
     {
-        case rig::footswitchAction:     return "Footswitch " + juce::String (binding.index + 1);
-        case rig::sceneAction:          return sceneLabel (binding.index);
-        case rig::nextPresetAction:     return tr ("Proximo preset");
-        case rig::previousPresetAction: return tr ("Preset anterior");
-        case rig::tapTempoAction:       return tr ("Tap tempo");
-        case rig::tunerAction:          return tr ("Afinador");
-        case rig::expressionAction:     return tr ("Expressao") + " " + juce::String (binding.index + 1);
-        case rig::allBlocksOnAction:    return tr ("Ligar todos os blocos");
-        case rig::sceneByValueAction:   return tr ("Cena pelo valor (0-7)");
-        case rig::stageViewAction:      return tr ("Gig View");
-        case rig::footModeAction:       return tr ("Modo dos footswitches");
+        case services::footswitchAction:     return "Footswitch " + juce::String (binding.index + 1);
+        case services::sceneAction:          return sceneLabel (binding.index);
+        case services::nextPresetAction:     return tr ("Proximo preset");
+        case services::previousPresetAction: return tr ("Preset anterior");
+        case services::tapTempoAction:       return tr ("Tap tempo");
+        case services::tunerAction:          return tr ("Afinador");
+        case services::expressionAction:     return tr ("Expressao") + " " + juce::String (binding.index + 1);
+        case services::allBlocksOnAction:    return tr ("Ligar todos os blocos");
+        case services::sceneByValueAction:   return tr ("Cena pelo valor (0-7)");
+        case services::stageViewAction:      return tr ("Gig View");
+        case services::footModeAction:       return tr ("Modo dos footswitches");
         default:                        return {};
     }
 }
 
-juce::String midiMessageText (const rig::MidiBinding& binding)
+juce::String midiMessageText (const services::MidiBinding& binding)
 {
     auto text = kindAndNumber (binding.kind, binding.number);
-    if (binding.kind == rig::controlChangeKind && binding.latch)
+    if (binding.kind == services::controlChangeKind && binding.latch)
         text << " " << tr ("(valor)");
     text << "  " << (binding.channel == 0 ? tr ("canal: todos") : tr ("canal") + " " + juce::String (binding.channel));
     return text;
@@ -53,12 +53,12 @@ juce::String midiMessageText (const rig::MidiBinding& binding)
 juce::String receivedMidiText (const tv::ReceivedMidi& received)
 {
     auto text = kindAndNumber (received.kind, received.number);
-    if (received.kind == rig::controlChangeKind)
+    if (received.kind == services::controlChangeKind)
         text << " = " << received.value;
     return text + "  (" + tr ("canal") + " " + juce::String (received.channel) + ")";
 }
 
-juce::String learnedMidiText (const rig::MidiBinding& binding)
+juce::String learnedMidiText (const services::MidiBinding& binding)
 {
     return tr ("MIDI aprendido:") + " " + midiActionText (binding) + " = " + midiMessageText (binding);
 }

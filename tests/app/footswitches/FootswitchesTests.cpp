@@ -104,7 +104,7 @@ TEST_F (Footswitches, SceneAndPresetModes)
     f.setFootMode (tv::Footswitches::stomp);
     f.setFootMode (tv::Footswitches::preset);
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
-    EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::footMode), 2);
+    EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::footMode), 2);
 }
 
 TEST_F (Footswitches, LabelsAreHandedOutAsWhatTheyAreMadeOf)

@@ -7,13 +7,13 @@
 
 namespace
 {
-using rig::MidiBinding;
+using services::MidiBinding;
 
 struct ProcessorMidi : testing_support::UserFolderTest
 {
     void bind (std::initializer_list<MidiBinding> bindings)
     {
-        midi.editMidiMap ([list = std::vector<MidiBinding> (bindings)] (rig::MidiMap& map) { map.bindings = list; });
+        midi.editMidiMap ([list = std::vector<MidiBinding> (bindings)] (services::MidiMap& map) { map.bindings = list; });
     }
     void send (const juce::MidiMessage& m, double time = 0.0) { midi.handleMidi (m, time); }
     const std::vector<MidiBinding>& bindings() const { return midi.getMidiMap().bindings; }
@@ -28,11 +28,11 @@ TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
     using Received = tv::ReceivedMidi;
     EXPECT_FALSE (midi.lastReceived().has_value());
     cc (64, 127);
-    EXPECT_EQ (midi.lastReceived(), (Received { rig::controlChangeKind, 64, 127, 1 }));
+    EXPECT_EQ (midi.lastReceived(), (Received { services::controlChangeKind, 64, 127, 1 }));
     send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90));
-    EXPECT_EQ (midi.lastReceived(), (Received { rig::noteKind, 60, 0, 2 }));
+    EXPECT_EQ (midi.lastReceived(), (Received { services::noteKind, 60, 0, 2 }));
     send (juce::MidiMessage::programChange (16, 0));
-    const Received programChange { rig::programChangeKind, 0, 0, 16 };
+    const Received programChange { services::programChangeKind, 0, 0, 16 };
     EXPECT_EQ (midi.lastReceived(), programChange);
 
     for (const auto& other : { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::pitchWheel (1, 100),
@@ -40,9 +40,9 @@ TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
         send (other);
     EXPECT_EQ (midi.lastReceived(), programChange);
 
-    midi.startMidiLearn (rig::tunerAction, 0);
+    midi.startMidiLearn (services::tunerAction, 0);
     cc (7, 0, 3);
-    EXPECT_EQ (midi.lastReceived(), (Received { rig::controlChangeKind, 7, 0, 3 })) << "updated while learning too";
+    EXPECT_EQ (midi.lastReceived(), (Received { services::controlChangeKind, 7, 0, 3 })) << "updated while learning too";
 }
 
 TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
@@ -52,7 +52,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     p.parts().rig.setFootswitchMomentary (0, true);
     delay.setLiveOn (true);
 
-    midi.startMidiLearn (rig::footswitchAction, 0);
+    midi.startMidiLearn (services::footswitchAction, 0);
     EXPECT_TRUE (midi.isMidiLearning());
     cc (20, 0, 3);
     send (juce::MidiMessage::noteOff (1, 40));
@@ -71,18 +71,18 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     const auto& shown = *p.parts().status.learned();
     EXPECT_TRUE (shown.action == 0 && shown.number == 20 && shown.kind == 0);
     EXPECT_TRUE (delay.isOn()) << "the learned message does nothing else";
-    EXPECT_EQ (rig::MidiMap::parseBindings (rig::appSettings().getValue (rig::settingKeys::midiMap)).size(), 2u);
+    EXPECT_EQ (services::MidiMap::parseBindings (services::appSettings().getValue (services::settingKeys::midiMap)).size(), 2u);
 
-    midi.startMidiLearn (rig::expressionAction, 1);
+    midi.startMidiLearn (services::expressionAction, 1);
     cc (11, 0);
     EXPECT_FALSE (midi.isMidiLearning()) << "a pedal is learned at heel";
     EXPECT_EQ (bindings().back().action, 6);
 
-    midi.startMidiLearn (rig::nextPresetAction, 0);
+    midi.startMidiLearn (services::nextPresetAction, 0);
     send (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 1));
     EXPECT_EQ (bindings().back().kind, 1);
     ASSERT_TRUE (p.parts().status.learned().has_value());
-    EXPECT_EQ (p.parts().status.learned()->action, rig::nextPresetAction);
+    EXPECT_EQ (p.parts().status.learned()->action, services::nextPresetAction);
     EXPECT_EQ (p.parts().status.learned()->number, 72);
     p.parts().status.show ("Preset salvo: x.json");
     EXPECT_FALSE (p.parts().status.learned().has_value()) << "other news is no learned binding";
@@ -90,22 +90,22 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
 
 TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
 {
-    const auto file = rig::appSettings().getFile();
+    const auto file = services::appSettings().getFile();
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory()); // stops the write for root as well
 
-    midi.startMidiLearn (rig::tapTempoAction, 0);
+    midi.startMidiLearn (services::tapTempoAction, 0);
     cc (44, 127);
     EXPECT_FALSE (midi.isMidiLearning());
     EXPECT_EQ (bindings().size(), 1u) << "kept in memory";
     EXPECT_TRUE (midi.isMidiMapUnsaved());
 
     ASSERT_TRUE (file.deleteRecursively());
-    midi.startMidiLearn (rig::tunerAction, 0);
+    midi.startMidiLearn (services::tunerAction, 0);
     cc (45, 127);
     EXPECT_FALSE (midi.isMidiMapUnsaved());
-    const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
-    EXPECT_EQ (rig::MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
+    const juce::PropertiesFile reread (file, services::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (services::MidiMap::parseBindings (reread.getValue (services::settingKeys::midiMap)).size(), 2u);
 }
 
 TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
@@ -137,7 +137,7 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 
     // In scene mode a latch acts only from its middle up, as a press.
     p.parts().footswitches.setFootMode (tv::Footswitches::scene);
-    midi.editMidiMap ([] (rig::MidiMap& map) { map.bindings[1].index = 3; });
+    midi.editMidiMap ([] (services::MidiMap& map) { map.bindings[1].index = 3; });
     cc (21, 10);
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     cc (21, 100);
@@ -225,7 +225,7 @@ TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
     EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
 
-    midi.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
+    midi.editMidiMap ([] (services::MidiMap& map) { map.pcSelectsPreset = false; });
     send (juce::MidiMessage::programChange (1, 0));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]);
 }

@@ -60,7 +60,7 @@ TEST_F (BlockPresetsOnADelay, NothingToSaveWritesNothing)
         EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
         EXPECT_EQ (p.parts().status.text(), "Nada para salvar.");
     }
-    EXPECT_EQ (rig::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    EXPECT_EQ (services::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     EXPECT_FALSE (folder.exists());
 
     // A name with separators stays in the type's folder.
@@ -160,7 +160,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     auto* plain = p.parts().rig.addBlock ({ 0, 1, 4 }, "dly_digital");
     EXPECT_EQ (plain->value (time), catalogueDefault);
     EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
-    EXPECT_TRUE (rig::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
+    EXPECT_TRUE (services::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
     plain->setLiveValue (time, 1234.0f);
     p.parts().blockPresets.resetBlockToDefault (plain->uid, false);
     EXPECT_EQ (plain->value (time), catalogueDefault);

@@ -145,7 +145,7 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
     ASSERT_EQ (p.parts().presets.loadPreset (other), "");
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
     EXPECT_EQ (p.parts().presets.displayNameOf (renamed), "AC/DC: Back");
-    EXPECT_EQ (rig::readJsonFile (renamed)["name"].toString(), "AC/DC: Back");
+    EXPECT_EQ (services::readJsonFile (renamed)["name"].toString(), "AC/DC: Back");
 }
 
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
@@ -338,7 +338,7 @@ namespace
 TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
 {
     const juce::File data (TARVOLEN_TESTDATA);
-    const auto root = rig::userRoot();
+    const auto root = services::userRoot();
     // Linked one by one: the search follows links to files anywhere, to folders only inside the user folder.
     ASSERT_TRUE (root.getChildFile ("Capturas/shared").createDirectory());
     ASSERT_TRUE (root.getChildFile ("IRs/shared").createDirectory());
@@ -386,7 +386,7 @@ juce::String presetMissingCapture (const juce::String& name, const juce::String&
 
 TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALaterChoiceDropsIt)
 {
-    const auto capture = rig::userRoot().getChildFile ("Capturas/moved/Found.nam");
+    const auto capture = services::userRoot().getChildFile ("Capturas/moved/Found.nam");
     ASSERT_TRUE (capture.create());
     const auto a = writePreset ("a.json", presetMissingCapture ("A", "Found.nam"));
     const auto b = writePreset ("b.json", "{\"name\": \"B\", \"paths\": []}");

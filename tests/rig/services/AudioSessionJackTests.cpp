@@ -47,7 +47,7 @@ public:
             return false;
         }
         // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
-        rig::JackDeviceType jack ("tarvolen-probe");
+        services::JackDeviceType jack ("tarvolen-probe");
         for (int attempt = 0; attempt < 300; ++attempt)
         {
             jack.scanForDevices();
@@ -178,7 +178,7 @@ private:
 void useProgramsJackType (juce::AudioDeviceManager& devices)
 {
     devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
-    rig::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+    services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
     devices.setCurrentAudioDeviceType ("JACK", true);
 }
 
@@ -209,7 +209,7 @@ protected:
             error = devices.initialise (2, 2, nullptr, true);
         }
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;
-        session = std::make_unique<rig::AudioSession> (devices, road, settings, [] {});
+        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
         session->confirmCurrent();
     }
 
@@ -227,7 +227,7 @@ protected:
     FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<rig::AudioSession> session;
+    std::unique_ptr<services::AudioSession> session;
 };
 
 TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
@@ -250,7 +250,7 @@ TEST_F (AudioSessionOnJack, LatencyIsWhatTheServerReportsPlusTheRigsOwn)
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
 {
-    const auto confirmed = rig::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
 
     // As a player meets it: the program plays for 2 s after each return before the server goes again.
     for (int restart = 1; restart <= 3; ++restart)
@@ -266,7 +266,7 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
-        EXPECT_EQ (rig::AudioSession::signatureOf (device), confirmed);
+        EXPECT_EQ (services::AudioSession::signatureOf (device), confirmed);
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
         EXPECT_FALSE (road.inputMute);
@@ -305,7 +305,7 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         }, 30000)) << "the chosen input never stood alone";
         EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
-        EXPECT_EQ (settings.getIntValue (rig::settingKeys::audioInputChannel, -1), step.channel);
+        EXPECT_EQ (settings.getIntValue (services::settingKeys::audioInputChannel, -1), step.channel);
     }
 }
 
@@ -332,7 +332,7 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
         session->chooseInput (step.channel);
         // Once the session has seen the device as it now is, and again after its next evaluation: what the
         // device's start and the session's own look at it do later must not undo the connections either.
-        ASSERT_TRUE (pumpUntil ([&] { return rig::AudioSessionProbe { *session }.hasSeenTheCurrentDevice(); }, 30000));
+        ASSERT_TRUE (pumpUntil ([&] { return services::AudioSessionProbe { *session }.hasSeenTheCurrentDevice(); }, 30000));
         for (const auto* when : { "once seen", "after the next evaluation" })
         {
             SCOPED_TRACE (when);
@@ -361,7 +361,7 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
     juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    rig::AudioSession session (devices, road, settings, [] {});
+    services::AudioSession session (devices, road, settings, [] {});
     ASSERT_TRUE (session.isSetupRequested());
     pumpFor (500);
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace rig
+namespace services
 {
 /** Reaches the session's clock-driven state, which the tests cannot wait for in real time: the time of the
     last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
@@ -44,4 +44,4 @@ struct AudioSessionProbe
     /** Takes a dropout sample of the running device now, whenever the last one was taken. */
     void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }
 };
-} // namespace rig
+} // namespace services

@@ -9,7 +9,7 @@ using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeAudioWorld;
 using testing_support::SessionHarness;
-namespace keys = rig::settingKeys;
+namespace keys = services::settingKeys;
 
 TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
 {
@@ -217,7 +217,7 @@ TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
     // Back, but taken by another program: every attempt fails, so each one shows in the count.
     h.world.busy.add ("Desk");
     h.plugIn ("Desk");
-    rig::AudioSessionProbe probe { *h.session };
+    services::AudioSessionProbe probe { *h.session };
     probe.forgetLastReconnect();
     const int before = h.world.openAttempts["Desk"];
     h.session->tryReconnect();
@@ -339,7 +339,7 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     EXPECT_EQ (h.session->getPendingRate(), 44100.0);
     EXPECT_EQ (h.session->getPendingBufferSize(), 64);
     // The session reads the counter between the two reads here, which may tick in between.
-    rig::AudioSessionProbe probe { *h.session };
+    services::AudioSessionProbe probe { *h.session };
     EXPECT_GE (probe.countdownDeadline() - asked, 10000u);
     EXPECT_LE (probe.countdownDeadline() - asked, 10000u + (answered - asked));
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
@@ -400,7 +400,7 @@ TEST (AudioSession, DropoutsAreSampledOnceASecondAndRestartWithTheDevice)
     SessionHarness h;
     h.openSaved ("Desk");
     h.startSession();
-    rig::AudioSessionProbe probe { *h.session };
+    services::AudioSessionProbe probe { *h.session };
     auto sample = [&] (int xruns) {
         h.world.xruns = xruns;
         probe.sampleDropouts();
@@ -451,7 +451,7 @@ TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
         h.confirmOnSetupScreen();
         const auto sample = [&h] (int xruns) {
             h.world.xruns = xruns;
-            rig::AudioSessionProbe { *h.session }.sampleDropouts();
+            services::AudioSessionProbe { *h.session }.sampleDropouts();
         };
         sample (5);
         ASSERT_EQ (h.session->runningDevice(), h.devices.getCurrentAudioDevice());

@@ -43,7 +43,7 @@ TEST (AudioUnitListing, EntriesFromRegistryComponents)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto entry = rig::audioUnitEntry (c.record);
+        const auto entry = services::audioUnitEntry (c.record);
         ASSERT_TRUE (entry.has_value());
         EXPECT_EQ (entry->name, c.entryName);
         EXPECT_EQ (entry->maker, c.maker);
@@ -54,18 +54,18 @@ TEST (AudioUnitListing, EntriesFromRegistryComponents)
 
 TEST (AudioUnitListing, VersionThreeUnitsAndUndescribedComponentsAreSkipped)
 {
-    EXPECT_FALSE (rig::audioUnitEntry (component ("Acme: Echo", {}, 4)).has_value());
-    EXPECT_FALSE (rig::audioUnitEntry (component ("Acme: Echo", {}, 4 | 1)).has_value());
-    EXPECT_TRUE (rig::audioUnitEntry (component ("Acme: Echo", {}, 1 | 2)).has_value());
+    EXPECT_FALSE (services::audioUnitEntry (component ("Acme: Echo", {}, 4)).has_value());
+    EXPECT_FALSE (services::audioUnitEntry (component ("Acme: Echo", {}, 4 | 1)).has_value());
+    EXPECT_TRUE (services::audioUnitEntry (component ("Acme: Echo", {}, 1 | 2)).has_value());
     auto undescribed = component ("Acme: Echo");
     undescribed.described = false;
-    EXPECT_FALSE (rig::audioUnitEntry (undescribed).has_value());
+    EXPECT_FALSE (services::audioUnitEntry (undescribed).has_value());
 }
 
 TEST (AudioUnitListing, DescriptionFields)
 {
-    const rig::AuEntry entry { "AudioUnit:Effects/aufx,dly1,Acme", "Tape Echo", "Acme Audio", "1.2.3" };
-    const auto d = rig::audioUnitDescription (entry);
+    const services::AuEntry entry { "AudioUnit:Effects/aufx,dly1,Acme", "Tape Echo", "Acme Audio", "1.2.3" };
+    const auto d = services::audioUnitDescription (entry);
     EXPECT_EQ (d.name, "Tape Echo");
     EXPECT_EQ (d.descriptiveName, "Tape Echo");
     EXPECT_EQ (d.pluginFormatName, "AudioUnit");
@@ -87,9 +87,9 @@ TEST (AudioUnitListing, DescriptionFields)
 TEST (AudioUnitListing, EffectsThenMusicEffectsAndNothingOnThisPlatform)
 {
     juce::StringArray asked;
-    const auto entries = rig::listAudioUnits ([&] (std::uint32_t type) {
-        asked.add (rig::fourCharCode (type));
-        auto record = component (rig::fourCharCode (type) + ": Unit");
+    const auto entries = services::listAudioUnits ([&] (std::uint32_t type) {
+        asked.add (services::fourCharCode (type));
+        auto record = component (services::fourCharCode (type) + ": Unit");
         record.type = type;
         return std::vector<platform::AudioComponentRecord> { record, component ("skipped", {}, 4) };
     });
@@ -99,6 +99,6 @@ TEST (AudioUnitListing, EffectsThenMusicEffectsAndNothingOnThisPlatform)
     EXPECT_EQ (entries[1].identifier, "AudioUnit:Effects/aumf,dly1,Acme");
     EXPECT_EQ (entries[1].maker, "aumf");
 
-    EXPECT_TRUE (rig::listAudioUnits (&platform::findAudioComponents).empty());
+    EXPECT_TRUE (services::listAudioUnits (&platform::findAudioComponents).empty());
 }
 } // namespace

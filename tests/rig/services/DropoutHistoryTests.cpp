@@ -37,7 +37,7 @@ TEST (DropoutHistory, CountsTheLastMinuteAcrossTheCountersWrap)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        rig::DropoutHistory history;
+        services::DropoutHistory history;
         for (const auto& s : c.samples)
             history.record (s.at, s.count);
         EXPECT_EQ (history.inLastMinute(), c.expected);
@@ -46,7 +46,7 @@ TEST (DropoutHistory, CountsTheLastMinuteAcrossTheCountersWrap)
 
 TEST (DropoutHistory, SamplesOnceASecondAcrossTheCountersWrap)
 {
-    rig::DropoutHistory history;
+    services::DropoutHistory history;
     EXPECT_TRUE (history.isSampleDue (123u));
 
     const auto last = std::numeric_limits<std::uint32_t>::max() - 200u;

@@ -2,7 +2,7 @@
 
 #include "rig/services/ExternalFx.h"
 
-namespace rig
+namespace services
 {
 /** The known list as a scan leaves it: the tests list plug-ins no scan of theirs could find, or blacklist them. */
 struct InstalledPluginsProbe
@@ -29,4 +29,4 @@ struct ExternalFxProbe
     const juce::var& keptJson() { return host.keptJson; }
     ExternalFx::EditorWindow* editorWindow (int slot) { return host.editorWindows[(size_t) slot].get(); }
 };
-} // namespace rig
+} // namespace services

@@ -114,8 +114,8 @@ TEST (ExternalFxLoad, RefusedSlotsAndHostingOff)
         EXPECT_TRUE (info.name.isEmpty() && info.error.isEmpty());
     }
 
-    rig::ExternalFx off (testing_support::testFolder());
-    rig::ExternalFxProbe { off }.formats().addFormat (new testing_support::FakePluginFormat());
+    services::ExternalFx off (testing_support::testFolder());
+    services::ExternalFxProbe { off }.formats().addFormat (new testing_support::FakePluginFormat());
     EXPECT_NE (off.load (0, fakeDescription ("stereo", 1), nullptr), "");
     EXPECT_FALSE (off.info (0).loaded || off.info (0).missing);
 }
@@ -163,7 +163,7 @@ TEST (ExternalFxProcess, BypassedSlotsAreSkippedAndTheLoadIsAveraged)
     // Spinning for half the buffer's duration puts a floor under the newest load reading.
     host.plugin (0)->spin = std::chrono::microseconds (667);
 
-    rig::ExternalFxProbe { host.fx }.pluginLoad() = 0.5f;
+    services::ExternalFxProbe { host.fx }.pluginLoad() = 0.5f;
     auto buffer = stereo (0.1f, 0.1f);
     const auto started = std::chrono::steady_clock::now();
     host.fx.process (buffer);
@@ -192,7 +192,7 @@ TEST (ExternalFxProcess, PassesUntouchedWhenTheSlotsAreBusyOrTheBufferIsTooLong)
 
     {
         // Held by this very thread: a waiting audio step would never come back.
-        const juce::SpinLock::ScopedLockType busy (rig::ExternalFxProbe { host.fx }.slotsLock());
+        const juce::SpinLock::ScopedLockType busy (services::ExternalFxProbe { host.fx }.slotsLock());
         auto buffer = stereo (0.1f, 0.1f);
         host.fx.process (buffer);
         EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.1f);
@@ -250,7 +250,7 @@ TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
     host.know (known);
     auto blacklisted = fakeDescription ("mono", 22);
     host.know (blacklisted);
-    rig::InstalledPluginsProbe { host.fx.installed() }.knownList().addToBlacklist (blacklisted.fileOrIdentifier);
+    services::InstalledPluginsProbe { host.fx.installed() }.knownList().addToBlacklist (blacklisted.fileOrIdentifier);
 
     auto moved = known;
     moved.fileOrIdentifier = "fake:somewhere-else";
@@ -316,11 +316,11 @@ TEST (ExternalFxJson, GarbageEntriesNeitherCrashNorLoad)
 TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
 {
     const auto folder = testing_support::testFolder();
-    rig::ExternalFx fx (folder);
+    services::ExternalFx fx (folder);
     auto* format = new testing_support::FakePluginFormat();
-    rig::ExternalFxProbe { fx }.formats().addFormat (format);
+    services::ExternalFxProbe { fx }.formats().addFormat (format);
     const auto d = fakeDescription ("stereo", 51);
-    rig::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
+    services::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
 
     const auto preset = fourSlots ({}, {}, {}, entryFor (d, false, levelState (2.0f)));
     fx.fromJson (preset);
@@ -330,7 +330,7 @@ TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
     fx.setStandalone (true);
     fx.updateEnabled();
     EXPECT_TRUE (fx.info (3).loaded);
-    EXPECT_TRUE (rig::ExternalFxProbe { fx }.keptJson().isVoid());
+    EXPECT_TRUE (services::ExternalFxProbe { fx }.keptJson().isVoid());
     EXPECT_EQ (fx.getTimerInterval(), 250);
 }
 
@@ -392,7 +392,7 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
             FakeHost before (64, folder);
             before.know (crashing);
             before.know (other);
-            const auto& list = rig::InstalledPluginsProbe { before.fx.installed() }.knownList();
+            const auto& list = services::InstalledPluginsProbe { before.fx.installed() }.knownList();
             list.createXml()->writeTo (before.fx.installed().dataFolder().getChildFile ("lista.xml"));
         }
         // What a creation or a scan that took the program down (or a force-quit during it) leaves behind.
@@ -418,7 +418,7 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
             for (int tick = 0; tick < 1000 && kept.fx.installed().isScanning(); ++tick)
                 kept.fx.timerCallback();
             EXPECT_EQ (kept.fx.installed().getAvailable().size(), 2) << "the scan tried it again";
-            EXPECT_TRUE (rig::InstalledPluginsProbe { kept.fx.installed() }.knownList().getBlacklistedFiles().isEmpty());
+            EXPECT_TRUE (services::InstalledPluginsProbe { kept.fx.installed() }.knownList().getBlacklistedFiles().isEmpty());
             EXPECT_EQ (kept.fx.load (0, crashing, nullptr), "");
         }
         FakeHost restarted (64, folder);

@@ -162,7 +162,7 @@ struct FakeHost
 {
     explicit FakeHost (int blockSize = 64, juce::File folder = testFolder()) : fx (folder)
     {
-        rig::ExternalFxProbe { fx }.formats().addFormat (format = new FakePluginFormat());
+        services::ExternalFxProbe { fx }.formats().addFormat (format = new FakePluginFormat());
         fx.setStandalone (true);
         fx.updateEnabled();
         fx.prepare (48000.0, blockSize);
@@ -171,12 +171,12 @@ struct FakeHost
     /** Puts a description on the known list, as a scan would have. */
     void know (const juce::PluginDescription& d)
     {
-        rig::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
+        services::InstalledPluginsProbe { fx.installed() }.knownList().addType (d);
     }
 
     FakePlugin* plugin (int slot) { return dynamic_cast<FakePlugin*> (fx.instanceIn (slot)); }
 
-    rig::ExternalFx fx;
+    services::ExternalFx fx;
     FakePluginFormat* format = nullptr;
 };
 } // namespace testing_support

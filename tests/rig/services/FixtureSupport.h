@@ -32,7 +32,7 @@ inline void ignoreXErrors()
 }
 
 /** Runs a scan to its end, one timer tick after another. */
-inline void scanNow (rig::ExternalFx& fx)
+inline void scanNow (services::ExternalFx& fx)
 {
     fx.startScan();
     for (int tick = 0; tick < 10000 && fx.installed().isScanning(); ++tick)
@@ -40,7 +40,7 @@ inline void scanNow (rig::ExternalFx& fx)
 }
 
 /** The fixture's description among the offered plug-ins; a default description when it is not there. */
-inline juce::PluginDescription offeredFixture (const rig::ExternalFx& fx)
+inline juce::PluginDescription offeredFixture (const services::ExternalFx& fx)
 {
     for (const auto& d : fx.installed().getAvailable())
         if (d.name == "HostFixtureGain")
@@ -89,6 +89,6 @@ struct FixtureHost
         return error;
     }
 
-    rig::ExternalFx fx;
+    services::ExternalFx fx;
 };
 } // namespace testing_support

@@ -100,7 +100,7 @@ TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
     // This platform has no Audio Unit format; a stand-in of that name makes the scan list the registry.
     const auto registry = [] (std::uint32_t type) {
         std::vector<platform::AudioComponentRecord> found;
-        if (rig::fourCharCode (type) != "aufx")
+        if (services::fourCharCode (type) != "aufx")
             return found;
         platform::AudioComponentRecord unit;
         unit.described = true;
@@ -115,8 +115,8 @@ TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
         found.push_back (version3);
         return found;
     };
-    rig::ExternalFx fx (testing_support::testFolder ("-au"), registry);
-    rig::ExternalFxProbe probe { fx };
+    services::ExternalFx fx (testing_support::testFolder ("-au"), registry);
+    services::ExternalFxProbe probe { fx };
     probe.formats().addFormat (new testing_support::FakePluginFormat ("AudioUnit"));
     probe.formats().addFormat (new juce::VST3PluginFormat());
     fx.setStandalone (true);
@@ -223,7 +223,7 @@ TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
     FixtureHost host;
     ASSERT_EQ (host.loadFixture (1, 1.0f), "");
     host.fx.openEditor (1);
-    rig::ExternalFxProbe probe { host.fx };
+    services::ExternalFxProbe probe { host.fx };
     auto* window = probe.editorWindow (1);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());

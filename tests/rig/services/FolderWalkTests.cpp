@@ -9,11 +9,11 @@
 
 namespace
 {
-juce::StringArray walked (const juce::File& root, const rig::WalkLimits& limits, rig::WalkReport* report = nullptr,
+juce::StringArray walked (const juce::File& root, const services::WalkLimits& limits, services::WalkReport* report = nullptr,
                           const std::atomic<bool>* stop = nullptr)
 {
     juce::StringArray paths;
-    const auto r = rig::walkFiles (root, [&] (const juce::File& f) {
+    const auto r = services::walkFiles (root, [&] (const juce::File& f) {
         paths.add (f.getRelativePathFrom (root));
         return true;
     }, limits, stop);
@@ -38,7 +38,7 @@ TEST (FolderWalk, StaysInsideEntersEachFolderOnceAndPassesOverWhatIsNoFile)
     ASSERT_TRUE (outside.getChildFile ("far.nam").createSymbolicLink (root.getChildFile ("linked.nam"), true));
     ASSERT_EQ (::mkfifo (root.getChildFile ("fifo.nam").getFullPathName().toRawUTF8(), 0600), 0);
 
-    rig::WalkReport report;
+    services::WalkReport report;
     EXPECT_EQ (walked (root, {}, &report), juce::StringArray ({ "a/b/deep.nam", "linked.nam" }));
     EXPECT_FALSE (report.cut);
 }
@@ -55,7 +55,7 @@ TEST (FolderWalk, StopsAtItsLimitsOrWhenToldAndSaysSo)
     struct Case
     {
         const char* name;
-        rig::WalkLimits limits;
+        services::WalkLimits limits;
         bool stopped;
         int expectedFiles;
     };
@@ -77,7 +77,7 @@ TEST (FolderWalk, StopsAtItsLimitsOrWhenToldAndSaysSo)
     {
         SCOPED_TRACE (c.name);
         const std::atomic<bool> stop { c.stopped };
-        rig::WalkReport report;
+        services::WalkReport report;
         const auto files = walked (root, c.limits, &report, &stop);
         EXPECT_EQ (report.cut, c.expectedFiles != 11);
         EXPECT_EQ (files.size(), c.expectedFiles);
@@ -93,7 +93,7 @@ TEST (FolderWalk, NamesThatAreNotUtf8AreCounted)
     ASSERT_NE (f, nullptr);
     std::fclose (f);
 
-    rig::WalkReport report;
+    services::WalkReport report;
     EXPECT_EQ (walked (temp.folder, {}, &report), juce::StringArray ({ "fine.wav" }));
     EXPECT_EQ (report.unnamedFiles, 1);
 }

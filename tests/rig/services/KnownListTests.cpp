@@ -21,8 +21,8 @@ juce::PluginDescription plugin (const char* name, const char* maker, const char*
 // The offered list for these descriptions, added to the known list in this order.
 juce::StringArray offered (std::initializer_list<juce::PluginDescription> known)
 {
-    rig::ExternalFx fx (testing_support::testFolder());
-    auto& list = rig::InstalledPluginsProbe { fx.installed() }.knownList();
+    services::ExternalFx fx (testing_support::testFolder());
+    auto& list = services::InstalledPluginsProbe { fx.installed() }.knownList();
     for (const auto& d : known)
         list.addType (d);
     juce::StringArray rows;
@@ -81,16 +81,16 @@ TEST (KnownList, Families)
         juce::PluginDescription d;
         d.category = c.category;
         d.name = c.name;
-        EXPECT_EQ (rig::InstalledPlugins::familyOf (d), c.family);
+        EXPECT_EQ (services::InstalledPlugins::familyOf (d), c.family);
     }
 }
 
 TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
 {
-    rig::ExternalFx fx (testing_support::testFolder());
+    services::ExternalFx fx (testing_support::testFolder());
     EXPECT_TRUE (fx.installed().getAvailable().isEmpty());
     EXPECT_FALSE (fx.installed().isListReady());
-    EXPECT_TRUE (rig::InstalledPluginsProbe { fx.installed() }.knownListLoaded());
+    EXPECT_TRUE (services::InstalledPluginsProbe { fx.installed() }.knownListLoaded());
 
     // A list file that does not parse, nests too deep for the parser or is no file at all is no list either,
     // and never holds up the program.
@@ -105,7 +105,7 @@ TEST (KnownList, NoSavedListMeansNothingOfferedAndNotReady)
             ASSERT_EQ (::mkfifo (list.getFullPathName().toRawUTF8(), 0600), 0);
         else
             list.replaceWithText (juce::String (kind) == "deep" ? "<KNOWNPLUGINS>" + deep : "<KNOWNPLUGINS><PLUGIN name=");
-        rig::ExternalFx unusable (folder);
+        services::ExternalFx unusable (folder);
         EXPECT_TRUE (unusable.installed().getAvailable().isEmpty());
         EXPECT_FALSE (unusable.installed().isListReady());
         // Kept beside itself, so the next scan writes a new list without losing what this one held.
@@ -134,7 +134,7 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     markerFile.replaceWithText (marker);
     const auto markerAsWritten = markerFile.loadFileAsString();
 
-    rig::ExternalFx fx (folder);
+    services::ExternalFx fx (folder);
     const auto offered = fx.installed().getAvailable();
     EXPECT_TRUE (fx.installed().isListReady());
     ASSERT_EQ (offered.size(), 4096 - 64) << "the first 64 marker names are kept out";
@@ -142,7 +142,7 @@ TEST (KnownList, AHugeListOrMarkerIsReadUpToWhatAMachineHolds)
     EXPECT_EQ (offered.getLast().name, "Effect 004095");
     // The list is kept whole beside itself; what was read of it stands in.
     EXPECT_TRUE (listFile.getSiblingFile ("lista.xml.damaged").loadFileAsString() == listAsWritten);
-    EXPECT_EQ (rig::ExternalFx (folder).installed().getAvailable().size(), 4096 - 64);
+    EXPECT_EQ (services::ExternalFx (folder).installed().getAvailable().size(), 4096 - 64);
 
     // JUCE's scanner reads a marker whole and checks each line against all before it: this one is set aside as it
     // was, and the scan finishes.

@@ -5,8 +5,8 @@
 
 namespace
 {
-using rig::MidiBinding;
-using rig::MidiMap;
+using services::MidiBinding;
+using services::MidiMap;
 
 TEST (MidiMap, MatchesByKindNumberAndChannel)
 {
@@ -76,10 +76,10 @@ TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
     MidiMap map;
     map.pcSelectsPreset = false;
     map.bindings = { { 6, 1, 0, 2, 11, true }, { 2, 0, 2, 0, 7, false } };
-    map.save (rig::appSettings());
+    map.save (services::appSettings());
 
-    auto& settings = rig::appSettings();
-    const auto stored = settings.getValue (rig::settingKeys::midiMap);
+    auto& settings = services::appSettings();
+    const auto stored = settings.getValue (services::settingKeys::midiMap);
     EXPECT_FALSE (stored.containsAnyOf ("\r\n"));
     int previous = -1;
     for (const auto* key : { "\"action\"", "\"index\"", "\"kind\"", "\"channel\"", "\"number\"", "\"latch\"" })
@@ -88,7 +88,7 @@ TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
         EXPECT_GT (at, previous) << key;
         previous = at;
     }
-    EXPECT_FALSE (settings.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
+    EXPECT_FALSE (settings.getBoolValue (services::settingKeys::midiPcSelectsPreset, true));
 
     const auto back = MidiMap::parseBindings (stored);
     ASSERT_EQ (back.size(), 2u);
@@ -100,40 +100,40 @@ TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
 
 TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
 {
-    auto& settings = rig::appSettings();
+    auto& settings = services::appSettings();
     const auto file = settings.getFile();
     MidiMap map;
     map.bindings = { { 0, 0, 0, 0, 35, false } };
-    EXPECT_TRUE (map.save (rig::appSettings()));
+    EXPECT_TRUE (map.save (services::appSettings()));
 
     // A folder in the file's place stops the write for every user, root included.
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
     map.bindings.push_back ({ 4, 0, 0, 0, 44, false });
-    EXPECT_FALSE (map.save (rig::appSettings()));
-    EXPECT_FALSE (map.save (rig::appSettings())) << "still unwritten, though the value in memory did not change";
+    EXPECT_FALSE (map.save (services::appSettings()));
+    EXPECT_FALSE (map.save (services::appSettings())) << "still unwritten, though the value in memory did not change";
 
     ASSERT_TRUE (file.deleteRecursively());
-    EXPECT_TRUE (map.save (rig::appSettings()));
-    const juce::PropertiesFile reread (file, rig::settingsOptions ("Tarvolen"));
-    EXPECT_EQ (MidiMap::parseBindings (reread.getValue (rig::settingKeys::midiMap)).size(), 2u);
+    EXPECT_TRUE (map.save (services::appSettings()));
+    const juce::PropertiesFile reread (file, services::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (MidiMap::parseBindings (reread.getValue (services::settingKeys::midiMap)).size(), 2u);
     settings.clear();
 }
 TEST (MidiMap, AFullMapLearnsByLettingTheOldestGoAndStillReadsBack)
 {
     MidiMap map;
     for (int i = 0; i < MidiMap::maxBindings; ++i)
-        map.bindings.push_back ({ rig::expressionAction, i, rig::noteKind, 1 + i % 16, i, false });
-    map.learn ({ rig::footswitchAction, 0, rig::controlChangeKind, 0, 20, false });
+        map.bindings.push_back ({ services::expressionAction, i, services::noteKind, 1 + i % 16, i, false });
+    map.learn ({ services::footswitchAction, 0, services::controlChangeKind, 0, 20, false });
     ASSERT_EQ (map.bindings.size(), (size_t) MidiMap::maxBindings);
     EXPECT_EQ (map.bindings.front().index, 1);
-    EXPECT_EQ (map.bindings.back().action, rig::footswitchAction);
+    EXPECT_EQ (map.bindings.back().action, services::footswitchAction);
 
     juce::PropertiesFile::Options options;
     options.doNotSave = true;
     juce::PropertiesFile settings (juce::File(), options);
     map.save (settings);
-    const auto back = MidiMap::readBindings (settings.getValue (rig::settingKeys::midiMap));
+    const auto back = MidiMap::readBindings (settings.getValue (services::settingKeys::midiMap));
     ASSERT_TRUE (back.has_value());
     EXPECT_EQ (back->size(), (size_t) MidiMap::maxBindings);
 }

@@ -45,8 +45,8 @@ struct MissingBlockFiles : ::testing::Test
 
     static void relink (const juce::var& preset, const juce::File& searchRoot)
     {
-        const rig::MissingBlockFiles missing (preset);
-        missing.relink (rig::findFilesByName (searchRoot, missing.names()));
+        const services::MissingBlockFiles missing (preset);
+        missing.relink (services::findFilesByName (searchRoot, missing.names()));
     }
 
     static juce::String fileOf (const juce::var& preset, int block) { return preset["paths"][0]["blocks"][block]["file"].toString(); }
@@ -111,8 +111,8 @@ TEST_F (MissingBlockFiles, TheSearchRunsOffTheCallerAndOnlyTheLatestIsHandedOver
     ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Capturas/up"), true));
     const auto early = make ("Early.nam");
 
-    std::vector<rig::FilesByName> handedOver;
-    rig::MissingFileSearch search ([&] (rig::FilesByName found) { handedOver.push_back (std::move (found)); });
+    std::vector<services::FilesByName> handedOver;
+    services::MissingFileSearch search ([&] (services::FilesByName found) { handedOver.push_back (std::move (found)); });
     EXPECT_FALSE (search.isSearching());
 
     // What is found is handed over only through the message loop, never inside `start`.
@@ -122,7 +122,7 @@ TEST_F (MissingBlockFiles, TheSearchRunsOffTheCallerAndOnlyTheLatestIsHandedOver
     search.start (root, { "early.nam", "absent.nam" });
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! search.isSearching(); }, 60000));
     ASSERT_EQ (handedOver.size(), 1u) << "the search started first was dropped";
-    EXPECT_EQ (handedOver[0], (rig::FilesByName { { "early.nam", early } }));
+    EXPECT_EQ (handedOver[0], (services::FilesByName { { "early.nam", early } }));
 
     // Cancelled, or replaced while its result waits for the message loop: nothing of it arrives.
     search.start (root, { "early.nam" });
@@ -141,11 +141,11 @@ TEST_F (MissingBlockFiles, TheWalkIsBoundedSoAFileBeyondItsLimitsIsNotFound)
     for (int level = 0; level < 20; ++level)
         deep = deep.getChildFile ("d" + juce::String (level));
     ASSERT_TRUE (deep.getChildFile ("Deep.nam").create());
-    const auto found = rig::findFilesByName (root, { "deep.nam" });
+    const auto found = services::findFilesByName (root, { "deep.nam" });
     EXPECT_TRUE (found.empty());
 
     std::atomic<bool> stop { true };
     make ("Near.nam");
-    EXPECT_TRUE (rig::findFilesByName (root, { "near.nam" }, &stop).empty()) << "a stopped search finds nothing more";
+    EXPECT_TRUE (services::findFilesByName (root, { "near.nam" }, &stop).empty()) << "a stopped search finds nothing more";
 }
 } // namespace

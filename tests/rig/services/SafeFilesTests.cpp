@@ -24,7 +24,7 @@ struct SafeFiles : ::testing::Test
 TEST_F (SafeFiles, WritesUtf8WithoutByteOrderMarkAndWithCrLf)
 {
     const auto target = folder.getChildFile ("preset.json");
-    ASSERT_TRUE (rig::writeTextFile (target, juce::String::fromUTF8 ("a\nb\r\nNa\xc3\xa7\xc3\xa3o")));
+    ASSERT_TRUE (services::writeTextFile (target, juce::String::fromUTF8 ("a\nb\r\nNa\xc3\xa7\xc3\xa3o")));
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (target.loadFileAsData (bytes));
@@ -36,10 +36,10 @@ TEST_F (SafeFiles, WritesUtf8WithoutByteOrderMarkAndWithCrLf)
 TEST_F (SafeFiles, AFailedWriteKeepsTheOldFileWhole)
 {
     const auto target = folder.getChildFile ("preset.json");
-    ASSERT_TRUE (rig::writeTextFile (target, "old"));
+    ASSERT_TRUE (services::writeTextFile (target, "old"));
     {
         const FileSizeLimit fullDisk (64);
-        EXPECT_FALSE (rig::writeTextFile (target, juce::String::repeatedString ("new text ", 1000)));
+        EXPECT_FALSE (services::writeTextFile (target, juce::String::repeatedString ("new text ", 1000)));
     }
     EXPECT_EQ (target.loadFileAsString(), "old");
     EXPECT_EQ (filesInFolder(), 1);
@@ -47,7 +47,7 @@ TEST_F (SafeFiles, AFailedWriteKeepsTheOldFileWhole)
     // A target that cannot be replaced (a folder stands there) fails too and leaves nothing beside it.
     const auto folderTarget = folder.getChildFile ("taken.json");
     folderTarget.getChildFile ("inside").create();
-    EXPECT_FALSE (rig::writeTextFile (folderTarget, "text"));
+    EXPECT_FALSE (services::writeTextFile (folderTarget, "text"));
     EXPECT_TRUE (folderTarget.isDirectory());
     EXPECT_EQ (filesInFolder(), 1);
 }
@@ -74,14 +74,14 @@ TEST (LegalFileStem, NamesStayInsideTheirFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::legalFileStem (juce::String::fromUTF8 (c.typed)), juce::String::fromUTF8 (c.stem));
+        EXPECT_EQ (services::legalFileStem (juce::String::fromUTF8 (c.typed)), juce::String::fromUTF8 (c.stem));
     }
 
     // As many characters as a preset's name holds, fewer where they would not fit a file name's bytes.
     const auto letters = juce::String::repeatedString ("a", 300);
-    EXPECT_EQ (rig::legalFileStem (letters), letters.substring (0, rig::maxFileStemLength));
+    EXPECT_EQ (services::legalFileStem (letters), letters.substring (0, services::maxFileStemLength));
     const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\xb0\xb4"), 200);
-    const auto stem = rig::legalFileStem (wide);
+    const auto stem = services::legalFileStem (wide);
     EXPECT_GT (stem.length(), 60);
     EXPECT_LE (stem.getNumBytesAsUTF8() + juce::String (".json").length() + 15, 255u) << "the file and its temporary fit";
     EXPECT_TRUE (wide.startsWith (stem));

@@ -14,7 +14,7 @@ namespace testing_support
 /** The setup screen's confirmation, the one step that lifts the cut: the session's Play, and the road's every
     mute and the cut lifted. */
 template <typename Road>
-void confirmOnSetupScreen (rig::AudioSession& session, Road& road)
+void confirmOnSetupScreen (services::AudioSession& session, Road& road)
 {
     session.acceptCurrentSetup();
     road.confirmSetup();
@@ -22,7 +22,7 @@ void confirmOnSetupScreen (rig::AudioSession& session, Road& road)
 
 /** The road the session steers, with its flags in view, as the standalone program starts it: output cut. Its
     steps are the audio road's own. */
-struct FakeRoad : rig::AudioSessionRoad
+struct FakeRoad : services::AudioSessionRoad
 {
     std::atomic<bool> outputCut { true }, inputMute { false }, temporaryMute { false }, letRingArmed { false },
         letRingRestart { false }, monoOutput { false };
@@ -93,7 +93,7 @@ struct SessionHarness
 
     void startSession()
     {
-        session = std::make_unique<rig::AudioSession> (devices, road, settings,
+        session = std::make_unique<services::AudioSession> (devices, road, settings,
                                                        [this] { ++deviceStateSaves; });
         session->setOnChange ([this] { ++notifications; });
     }
@@ -168,7 +168,7 @@ struct SessionHarness
                                        o.storageFormat = juce::PropertiesFile::storeAsXML;
                                        return o;
                                    }() };
-    std::unique_ptr<rig::AudioSession> session;
+    std::unique_ptr<services::AudioSession> session;
     int notifications = 0;
     int deviceStateSaves = 0;
 };

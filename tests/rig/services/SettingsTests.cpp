@@ -28,7 +28,7 @@ protected:
 
     void writeSettings (const juce::String& product, const juce::String& text)
     {
-        const auto file = rig::settingsFileFor (config, product);
+        const auto file = services::settingsFileFor (config, product);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
     }
@@ -52,30 +52,30 @@ TEST_F (LegacyTree, OnlyTheOldestEarlierSettingsAreTakenOverWithPathsRewrittenAn
     writeSettings ("Velloran Studio", settingsXml ("velloran"));
     writeSettings ("Brevox", settingsXml ("brevox"));
 
-    rig::takeOverEarlierSettings (config, music);
+    services::takeOverEarlierSettings (config, music);
 
-    const auto taken = rig::settingsFileFor (config, "Tarvolen");
+    const auto taken = services::settingsFileFor (config, "Tarvolen");
     ASSERT_TRUE (taken.existsAsFile());
     const auto text = taken.loadFileAsString();
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
 
-    juce::PropertiesFile settings (taken, rig::settingsOptions ("Tarvolen"));
+    juce::PropertiesFile settings (taken, services::settingsOptions ("Tarvolen"));
     const auto root = music.getChildFile ("Tarvolen").getFullPathName();
     EXPECT_EQ (settings.getValue ("source"), "velloran");
     EXPECT_EQ (settings.getValue ("namFolder"), root + "/Capturas");
     EXPECT_EQ (settings.getValue ("irFolder"), root + "/IRs");
     EXPECT_EQ (settings.getValue ("backup"), music.getFullPathName() + "/Brevox Backup/IRs");
 
-    EXPECT_TRUE (rig::settingsFileFor (config, "Velloran Studio").existsAsFile());
-    EXPECT_TRUE (rig::settingsFileFor (config, "Brevox").existsAsFile());
+    EXPECT_TRUE (services::settingsFileFor (config, "Velloran Studio").existsAsFile());
+    EXPECT_TRUE (services::settingsFileFor (config, "Brevox").existsAsFile());
 }
 
 TEST_F (LegacyTree, TheLaterNameIsTakenWhenTheOldestHasNoFile)
 {
     writeSettings ("Brevox", settingsXml ("brevox"));
-    rig::takeOverEarlierSettings (config, music);
-    juce::PropertiesFile settings (rig::settingsFileFor (config, "Tarvolen"), rig::settingsOptions ("Tarvolen"));
+    services::takeOverEarlierSettings (config, music);
+    juce::PropertiesFile settings (services::settingsFileFor (config, "Tarvolen"), services::settingsOptions ("Tarvolen"));
     EXPECT_EQ (settings.getValue ("source"), "brevox");
 }
 
@@ -83,8 +83,8 @@ TEST_F (LegacyTree, AnExistingSettingsFileIsNeverReplacedEvenWhenEmpty)
 {
     writeSettings ("Velloran Studio", settingsXml ("velloran"));
     writeSettings ("Tarvolen", "");
-    rig::takeOverEarlierSettings (config, music);
-    EXPECT_EQ (rig::settingsFileFor (config, "Tarvolen").getSize(), 0);
+    services::takeOverEarlierSettings (config, music);
+    EXPECT_EQ (services::settingsFileFor (config, "Tarvolen").getSize(), 0);
 }
 
 TEST_F (LegacyTree, RewritingMatchesOnlyWholeFolderNames)
@@ -106,7 +106,7 @@ TEST_F (LegacyTree, RewritingMatchesOnlyWholeFolderNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::rewriteEarlierUserFolders (c.in, music), c.expected);
+        EXPECT_EQ (services::rewriteEarlierUserFolders (c.in, music), c.expected);
     }
 }
 
@@ -120,9 +120,9 @@ TEST_F (LegacyTree, TheOldestDataFolderIsMovedWithItsLinksAndTheLaterOneStays)
     ASSERT_TRUE (music.getChildFile ("Velloran Studio/IRs").createDirectory());
     ASSERT_TRUE (elsewhere.createSymbolicLink (music.getChildFile ("Velloran Studio/IRs/library"), true));
 
-    const auto plan = rig::prepareUserRoot (music);
+    const auto plan = services::prepareUserRoot (music);
 
-    const auto root = rig::userRootIn (music);
+    const auto root = services::userRootIn (music);
     EXPECT_EQ (plan.folder, root);
     EXPECT_EQ (plan.error, "");
     EXPECT_EQ (plan.copySource, juce::File());
@@ -139,7 +139,7 @@ TEST_F (LegacyTree, AnExistingDataFolderKeepsTheEarlierFoldersWhereTheyAre)
 {
     ASSERT_TRUE (music.getChildFile ("Tarvolen").createDirectory());
     ASSERT_TRUE (music.getChildFile ("Brevox/Presets/p.json").create());
-    EXPECT_EQ (rig::prepareUserRoot (music).folder, music.getChildFile ("Tarvolen"));
+    EXPECT_EQ (services::prepareUserRoot (music).folder, music.getChildFile ("Tarvolen"));
     EXPECT_FALSE (music.getChildFile ("Tarvolen/Presets/p.json").exists());
     EXPECT_TRUE (music.getChildFile ("Tarvolen/Presets").isDirectory());
     EXPECT_TRUE (music.getChildFile ("Brevox/Presets/p.json").existsAsFile());
@@ -159,10 +159,10 @@ TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWho
     ASSERT_TRUE (elsewhere.createSymbolicLink (old.getChildFile ("IRs/library"), true));
     int moves = 0;
     const auto cannotMove = [&moves] (const juce::File&, const juce::File&) { ++moves; return false; };
-    const auto root = rig::userRootIn (music);
-    const auto copy = rig::userRootCopyIn (music);
+    const auto root = services::userRootIn (music);
+    const auto copy = services::userRootCopyIn (music);
 
-    auto plan = rig::prepareUserRoot (music, cannotMove);
+    auto plan = services::prepareUserRoot (music, cannotMove);
     EXPECT_EQ (moves, 1);
     EXPECT_EQ (plan.folder, old) << "the player's files stay where the player finds them";
     EXPECT_EQ (plan.error, "");
@@ -172,28 +172,28 @@ TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWho
 
     // Quit before the copy ended: the next start is on the earlier folder again and copies again.
     {
-        rig::FolderCopy cut (plan.copySource, plan.copyTarget);
+        services::FolderCopy cut (plan.copySource, plan.copyTarget);
         cut.stop();
         EXPECT_FALSE (cut.run());
     }
-    plan = rig::prepareUserRoot (music, cannotMove);
+    plan = services::prepareUserRoot (music, cannotMove);
     EXPECT_EQ (plan.folder, old);
     EXPECT_FALSE (root.exists());
 
-    rig::FolderCopy background (plan.copySource, plan.copyTarget);
+    services::FolderCopy background (plan.copySource, plan.copyTarget);
     ASSERT_TRUE (background.run()) << background.error();
     EXPECT_EQ (background.progress(), 1.0);
-    ASSERT_TRUE (copy.getChildFile (rig::wholeCopyMark).create()); // what the background copy writes at its end
+    ASSERT_TRUE (copy.getChildFile (services::wholeCopyMark).create()); // what the background copy writes at its end
     // The run goes on in the earlier folder.
     ASSERT_TRUE (old.getChildFile ("Presets/saved during the copy.json").replaceWithText ("{}"));
     ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").replaceWithText ("capture, trimmed again"));
 
-    plan = rig::prepareUserRoot (music, cannotMove);
+    plan = services::prepareUserRoot (music, cannotMove);
     EXPECT_EQ (plan.folder, root);
     EXPECT_EQ (plan.error, "");
     EXPECT_EQ (plan.copySource, juce::File());
     EXPECT_FALSE (copy.exists());
-    EXPECT_FALSE (root.getChildFile (rig::wholeCopyMark).exists());
+    EXPECT_FALSE (root.getChildFile (services::wholeCopyMark).exists());
     EXPECT_TRUE (root.getChildFile ("Presets/saved during the copy.json").existsAsFile());
     EXPECT_EQ (root.getChildFile ("Capturas/amp.nam").loadFileAsString(), "capture, trimmed again");
     EXPECT_TRUE (root.getChildFile ("IRs/library").isSymbolicLink()) << "a link stays a link";
@@ -205,30 +205,30 @@ TEST_F (LegacyTree, ACopyThatFailsSaysWhyAndLeavesThePlayerOnTheEarlierFolder)
     const auto old = music.getChildFile ("Brevox");
     ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").create());
     // A file where the copy must make its folder.
-    ASSERT_TRUE (rig::userRootCopyIn (music).replaceWithText ("in the way"));
-    const auto plan = rig::prepareUserRoot (music, [] (const juce::File&, const juce::File&) { return false; });
+    ASSERT_TRUE (services::userRootCopyIn (music).replaceWithText ("in the way"));
+    const auto plan = services::prepareUserRoot (music, [] (const juce::File&, const juce::File&) { return false; });
     EXPECT_EQ (plan.folder, old);
-    rig::FolderCopy copy (plan.copySource, plan.copyTarget);
+    services::FolderCopy copy (plan.copySource, plan.copyTarget);
     EXPECT_FALSE (copy.run());
     EXPECT_TRUE (copy.error().contains (plan.copyTarget.getFullPathName())) << copy.error();
     EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile());
-    EXPECT_FALSE (rig::userRootIn (music).exists());
+    EXPECT_FALSE (services::userRootIn (music).exists());
 }
 
 TEST (AppSettings, LiveInTheConfigFolderAndWriteEveryChangeAtOnce)
 {
-    auto& settings = rig::appSettings();
+    auto& settings = services::appSettings();
     const auto expected = juce::File (juce::String (std::getenv ("XDG_CONFIG_HOME"))).getChildFile ("Tarvolen/Tarvolen.settings");
     EXPECT_EQ (settings.getFile(), expected);
 
-    settings.setValue (rig::settingKeys::footMode, 2);
+    settings.setValue (services::settingKeys::footMode, 2);
     ASSERT_TRUE (expected.existsAsFile());
     EXPECT_TRUE (expected.loadFileAsString().contains ("footMode"));
 
-    const auto root = rig::userRoot();
+    const auto root = services::userRoot();
     EXPECT_EQ (root, juce::File (juce::String (std::getenv ("XDG_MUSIC_DIR"))).getChildFile ("Tarvolen"));
     EXPECT_TRUE (root.getChildFile ("Capturas").isDirectory());
-    EXPECT_EQ (rig::userRootTakeOverError(), "");
+    EXPECT_EQ (services::userRootTakeOverError(), "");
 }
 
 TEST (XdgFolders, RelativeEnvironmentValuesAreIgnored)
@@ -298,7 +298,7 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         { "a document type whose entities JUCE reads from a FIFO", "<!DOCTYPE PROPERTIES SYSTEM \"" + fifo.getFullPathName()
                                                                      + "\">" + propertiesWith ("<VALUE name=\"a\" val=\"&e;\"/>") },
     };
-    const auto file = rig::settingsFileFor (config, "Tarvolen");
+    const auto file = services::settingsFileFor (config, "Tarvolen");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     for (const auto& c : cases)
     {
@@ -309,7 +309,7 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
         else
             ASSERT_TRUE (file.replaceWithText (c.text, false, false, "\n"));
 
-        const auto keptAs = rig::setAsideUnreadableSettings (file);
+        const auto keptAs = services::setAsideUnreadableSettings (file);
         EXPECT_EQ (keptAs, file.getSiblingFile ("Tarvolen.settings.damaged"));
         EXPECT_FALSE (file.exists());
         if (c.text.isNotEmpty())
@@ -318,9 +318,9 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
             EXPECT_TRUE (keptAs.loadFileAsData (kept) && kept == juce::MemoryBlock (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()))
                 << "kept whole, byte for byte";
         }
-        EXPECT_EQ (rig::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
 
-        juce::PropertiesFile settings (file, rig::settingsOptions ("Tarvolen"));
+        juce::PropertiesFile settings (file, services::settingsOptions ("Tarvolen"));
         EXPECT_TRUE (settings.getAllProperties().getAllKeys().isEmpty());
         keptAs.deleteFile();
     }
@@ -328,36 +328,36 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
 
 TEST_F (LegacyTree, SoundOrMissingSettingsStayWhereTheyAre)
 {
-    const auto file = rig::settingsFileFor (config, "Tarvolen");
-    EXPECT_EQ (rig::setAsideUnreadableSettings (file), juce::File());
+    const auto file = services::settingsFileFor (config, "Tarvolen");
+    EXPECT_EQ (services::setAsideUnreadableSettings (file), juce::File());
 
-    writeSettings ("Tarvolen", propertiesWith (manyKeys (rig::maxSettingsKeys - 1)
+    writeSettings ("Tarvolen", propertiesWith (manyKeys (services::maxSettingsKeys - 1)
                                                + "<VALUE name=\"audioSetup\"><DEVICESETUP type=\"JACK\"/></VALUE>"));
-    EXPECT_EQ (rig::setAsideUnreadableSettings (file), juce::File());
+    EXPECT_EQ (services::setAsideUnreadableSettings (file), juce::File());
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (rig::takeSetAsideNote(), "");
-    const juce::PropertiesFile settings (file, rig::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (services::takeSetAsideNote(), "");
+    const juce::PropertiesFile settings (file, services::settingsOptions ("Tarvolen"));
     EXPECT_EQ (settings.getValue ("key998"), "998");
 }
 
 TEST_F (LegacyTree, ASecondDamagedFileDoesNotReplaceTheFirst)
 {
-    const auto file = rig::settingsFileFor (config, "Tarvolen");
+    const auto file = services::settingsFileFor (config, "Tarvolen");
     for (const char* text : { "first", "second" })
     {
         writeSettings ("Tarvolen", text);
-        rig::setAsideUnreadableSettings (file);
+        services::setAsideUnreadableSettings (file);
     }
-    rig::takeSetAsideNote();
+    services::takeSetAsideNote();
     EXPECT_EQ (file.getSiblingFile ("Tarvolen.settings.damaged").loadFileAsString(), "first");
     EXPECT_EQ (file.getSiblingFile ("Tarvolen.settings.damaged-2").loadFileAsString(), "second");
 }
 
 TEST_F (LegacyTree, AnEarlierSettingsFileThatIsNoFileIsNotTakenOver)
 {
-    const auto old = rig::settingsFileFor (config, "Velloran Studio");
+    const auto old = services::settingsFileFor (config, "Velloran Studio");
     ASSERT_TRUE (old.getParentDirectory().createDirectory());
     ASSERT_EQ (::mkfifo (old.getFullPathName().toRawUTF8(), 0600), 0);
-    rig::takeOverEarlierSettings (config, music);
-    EXPECT_FALSE (rig::settingsFileFor (config, "Tarvolen").exists());
+    services::takeOverEarlierSettings (config, music);
+    EXPECT_FALSE (services::settingsFileFor (config, "Tarvolen").exists());
 }

@@ -13,18 +13,18 @@ struct BrowserFolders
     {
         captures.createDirectory();
         irs.createDirectory();
-        auto& settings = rig::appSettings();
-        settings.setValue (rig::settingKeys::namFolder, captures.getFullPathName());
-        settings.setValue (rig::settingKeys::irFolder, irs.getFullPathName());
-        settings.removeValue (rig::settingKeys::namKinds);
+        auto& settings = services::appSettings();
+        settings.setValue (services::settingKeys::namFolder, captures.getFullPathName());
+        settings.setValue (services::settingKeys::irFolder, irs.getFullPathName());
+        settings.removeValue (services::settingKeys::namKinds);
     }
 
     ~BrowserFolders()
     {
-        auto& settings = rig::appSettings();
-        settings.removeValue (rig::settingKeys::namFolder);
-        settings.removeValue (rig::settingKeys::irFolder);
-        settings.removeValue (rig::settingKeys::namKinds);
+        auto& settings = services::appSettings();
+        settings.removeValue (services::settingKeys::namFolder);
+        settings.removeValue (services::settingKeys::irFolder);
+        settings.removeValue (services::settingKeys::namKinds);
     }
 
     /** A capture file that says what it captured ("amp", "amp_cab", "pedal"...). */

@@ -75,7 +75,7 @@ void pressAt (ui::Browser& browser, int x, int y)
 
 struct Sized : ui::Browser
 {
-    explicit Sized (PickCallback onPick = {}) : ui::Browser (rig::appSettings(), std::move (onPick))
+    explicit Sized (PickCallback onPick = {}) : ui::Browser (services::appSettings(), std::move (onPick))
     {
         setSize (292, 354);
         showScannedFiles();
@@ -135,7 +135,7 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         { "a setting that is not an object", "[3]", false, true },
         { "a setting that is not JSON", "pedal!", false, true },
     };
-    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
+    const auto keptAs = services::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -143,7 +143,7 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         const bool storedAsAmp = juce::String (c.stored).contains (": 1");
         const auto file = folders.capture ("Plexi.nam", storedAsAmp ? "pedal" : "amp");
         auto stored = juce::String (c.stored).replace ("PATH", file.getFullPathName());
-        rig::appSettings().setValue (rig::settingKeys::namKinds, stored);
+        services::appSettings().setValue (services::settingKeys::namKinds, stored);
 
         Sized browser;
         const bool listedAsAmp = rowNamed (browser, "Plexi") != nullptr;
@@ -152,7 +152,7 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         EXPECT_EQ (listedAsPedal, c.underOverdrive);
         EXPECT_NE (listedAsAmp, listedAsPedal);
         EXPECT_EQ (keptAs.existsAsFile(), c.unreadable);
-        EXPECT_EQ (rig::takeSetAsideNote().isNotEmpty(), c.unreadable);
+        EXPECT_EQ (services::takeSetAsideNote().isNotEmpty(), c.unreadable);
         keptAs.deleteFile();
     }
 }
@@ -206,7 +206,7 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto underHome = home.getChildFile ("Music/Empty captures " + juce::String ((juce::int64) getpid()));
     ASSERT_TRUE (underHome.createDirectory());
-    rig::appSettings().setValue (rig::settingKeys::namFolder, underHome.getFullPathName());
+    services::appSettings().setValue (services::settingKeys::namFolder, underHome.getFullPathName());
 
     Sized browser;
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
@@ -230,7 +230,7 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
     underHome.deleteRecursively();
     EXPECT_EQ (browser.folderFor (rig::Category::namAmplifiers).getFileName(), "Capturas");
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::namFolder), underHome.getFullPathName());
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::namFolder), underHome.getFullPathName());
 
     // A click in the strip outside its two buttons does nothing.
     const auto before = namesOf (browser);
@@ -250,16 +250,16 @@ TEST (Browser, ChosenFolderOrTheFolderOfAChosenFileBecomesTheCategorysFolder)
 
     browser.folderChosen (rig::Category::impulseResponse, juce::File());
     browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Absent"));
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), folders.irs.getFullPathName());
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), folders.irs.getFullPathName());
 
     // The chooser lists the folder's files, so the player may pick one of them to mean its folder.
     browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), other.getFullPathName());
     browser.folderChosen (rig::Category::impulseResponse, folders.irs);
     browser.folderChosen (rig::Category::impulseResponse, other);
     browser.showScannedFiles();
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::irFolder), other.getFullPathName());
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::namFolder), folders.captures.getFullPathName());
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), other.getFullPathName());
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::namFolder), folders.captures.getFullPathName());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Greenback" }));
 }
 

@@ -141,7 +141,7 @@ TEST (BlockSelection, MarksAndFileChooserFollowTheLoadedFile)
     EXPECT_EQ (ui::marksOf (*capture), (ui::BrowserMarks { "nam", {}, -1 }));
     auto choice = ui::blockFileChoice (*capture);
     EXPECT_EQ (choice.title, ui::tr ("Escolha uma captura NAM (.nam)"));
-    EXPECT_EQ (choice.folder, rig::userRoot().getChildFile ("Capturas"));
+    EXPECT_EQ (choice.folder, services::userRoot().getChildFile ("Capturas"));
     EXPECT_EQ (choice.wildcard, capture->type->fileWildcard);
 
     const auto loaded = juce::File ("/some/where/Plexi.nam");
@@ -151,6 +151,6 @@ TEST (BlockSelection, MarksAndFileChooserFollowTheLoadedFile)
 
     choice = ui::blockFileChoice (*cabinet);
     EXPECT_EQ (choice.title, ui::tr ("Escolha um IR de caixa"));
-    EXPECT_EQ (choice.folder, rig::userRoot().getChildFile ("IRs"));
+    EXPECT_EQ (choice.folder, services::userRoot().getChildFile ("IRs"));
 }
 } // namespace

@@ -171,12 +171,12 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
-    rig::AudioSessionProbe { app.session }.setLost (true);
+    services::AudioSessionProbe { app.session }.setLost (true);
     ui::MainViewProbe { view }.header().updateStatus();
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Interface desconectada"));
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getDetail(), "Desk");
     EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
-    rig::AudioSessionProbe { app.session }.setLost (false);
+    services::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
@@ -635,7 +635,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     ui::MainViewProbe { view }.midiOverlay().setVisible (false);
     ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.callbacks().learnFootswitch (4);
     EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
-    EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 4));
+    EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 
     ui::MainViewProbe { view }.midiOverlay().setVisible (false);
     view.optionsMenuResult (3);

@@ -136,7 +136,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     const juce::File captures (juce::String (TARVOLEN_TESTDATA) + "/nam");
-    rig::appSettings().setValue (rig::settingKeys::namFolder, captures.getFullPathName());
+    services::appSettings().setValue (services::settingKeys::namFolder, captures.getFullPathName());
     const auto presetFile = tv::PresetLibrary::presetFolder().getChildFile ("Teste.json");
     presetFile.deleteFile();
 
@@ -275,6 +275,6 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     window.clearContentComponent();
     presetFile.deleteFile();
-    rig::appSettings().removeValue (rig::settingKeys::namFolder);
+    services::appSettings().removeValue (services::settingKeys::namFolder);
 }
 } // namespace

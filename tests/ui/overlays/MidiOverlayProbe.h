@@ -12,7 +12,7 @@ struct MidiOverlayProbe
     /** One row's action and the controls a player reads and clicks. */
     struct RowParts
     {
-        rig::MidiAction action;
+        services::MidiAction action;
         int index;
         juce::Label& actionLabel;
         juce::Label& messageLabel;

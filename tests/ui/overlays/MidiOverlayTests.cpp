@@ -17,7 +17,7 @@
 
 namespace
 {
-using rig::MidiBinding;
+using services::MidiBinding;
 using testing_support::colourBounds;
 using testing_support::Painting;
 
@@ -39,7 +39,7 @@ struct ChangeCounter : juce::ChangeListener
 struct MidiOverlayTest : ::testing::Test
 {
     // Before the processor, which reads the map from the settings when built.
-    const bool settingsCleared = (rig::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
+    const bool settingsCleared = (services::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
     const testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     std::unique_ptr<ui::MidiOverlay> overlay = open();
@@ -84,8 +84,8 @@ struct MidiOverlayTest : ::testing::Test
     /** The map as the settings file holds it now. */
     static std::vector<MidiBinding> savedBindings()
     {
-        const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
-        return rig::MidiMap::parseBindings (onDisk.getValue (rig::settingKeys::midiMap));
+        const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
+        return services::MidiMap::parseBindings (onDisk.getValue (services::settingKeys::midiMap));
     }
 
     static juce::Colour textColour (juce::Label& label) { return label.findColour (juce::Label::textColourId); }
@@ -93,7 +93,7 @@ struct MidiOverlayTest : ::testing::Test
     /** Replaces the map's bindings as an edit of the screen would, saved at once. */
     void setBindings (std::vector<MidiBinding> bindings)
     {
-        processor.parts().midiControl.editMidiMap ([&bindings] (rig::MidiMap& map) { map.bindings = bindings; });
+        processor.parts().midiControl.editMidiMap ([&bindings] (services::MidiMap& map) { map.bindings = bindings; });
     }
 };
 
@@ -136,7 +136,7 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
     for (size_t i = 0; i < probe().rows().size(); ++i)
         EXPECT_EQ (probe().rows()[i]->getBounds(), juce::Rectangle<int> (0, 40 * (int) i, 828, 40)) << i;
 
-    setBindings ({ { rig::footswitchAction, 0, rig::controlChangeKind, 0, 35, false } });
+    setBindings ({ { services::footswitchAction, 0, services::controlChangeKind, 0, 35, false } });
     o.refresh();
     const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } rowChildren[] = {
         { "label", row (0).actionLabel, { 8, 4, 190, 32 } },
@@ -220,13 +220,13 @@ TEST_F (MidiOverlayTest, OneRowPerActionAndWithoutBindingsNothingToClearOrLatch)
 
 TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeOn)
 {
-    setBindings ({ { rig::sceneAction, 0, rig::controlChangeKind, 0, 20, false },
-                                   { rig::previousPresetAction, 0, rig::noteKind, 0, 60, false },
-                                   { rig::footswitchAction, 0, rig::programChangeKind, 0, 3, false } });
-    processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) { map.pcSelectsPreset = false; });
+    setBindings ({ { services::sceneAction, 0, services::controlChangeKind, 0, 20, false },
+                                   { services::previousPresetAction, 0, services::noteKind, 0, 60, false },
+                                   { services::footswitchAction, 0, services::programChangeKind, 0, 3, false } });
+    processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) { map.pcSelectsPreset = false; });
     overlay = open();
     EXPECT_FALSE (probe().pcToggle().getToggleState());
-    processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
+    processor.parts().midiControl.startMidiLearn (services::tapTempoAction, 0);
 
     click (probe().defaultMapButton());
     const MidiBinding expected[] = {
@@ -248,8 +248,8 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
     }
     EXPECT_TRUE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
     EXPECT_TRUE (probe().pcToggle().getToggleState());
-    const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
-    EXPECT_TRUE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, false));
+    const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
+    EXPECT_TRUE (onDisk.getBoolValue (services::settingKeys::midiPcSelectsPreset, false));
     EXPECT_TRUE (processor.parts().midiControl.isMidiLearning()) << "learning goes on";
 
     EXPECT_EQ (row (footswitch1Row).messageLabel.getText(), "CC 35  canal: todos");
@@ -308,7 +308,7 @@ TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
     ASSERT_TRUE (processor.parts().midiControl.isMidiLearning());
     click (row (2).learnButton);
     EXPECT_TRUE (processor.parts().midiControl.isMidiLearning());
-    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning (rig::footswitchAction, 2));
+    EXPECT_TRUE (processor.parts().midiControl.isMidiLearning (services::footswitchAction, 2));
     EXPECT_EQ (row (4).messageLabel.getText(), "--");
     EXPECT_EQ (row (4).learnButton.getButtonText(), "Aprender");
     EXPECT_EQ (row (2).messageLabel.getText(), pt ("Aguardando MIDI... pise no botão"));
@@ -372,7 +372,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 
     click (row (footswitch1Row).clearButton);
     ASSERT_EQ (bindings.size(), 1u);
-    EXPECT_EQ (bindings[0].action, rig::sceneAction);
+    EXPECT_EQ (bindings[0].action, services::sceneAction);
     saved = savedBindings();
     ASSERT_EQ (saved.size(), 1u);
     EXPECT_EQ (saved[0].number, 21);
@@ -385,8 +385,8 @@ TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
 {
     click (probe().pcToggle());
     EXPECT_FALSE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
-    const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
-    EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::midiPcSelectsPreset, true));
+    const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
+    EXPECT_FALSE (onDisk.getBoolValue (services::settingKeys::midiPcSelectsPreset, true));
     testcat::pumpFor (30);
     EXPECT_EQ (changes.count, 0) << "edits of the map send no change message";
 }
@@ -397,7 +397,7 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
     {
         SCOPED_TRACE (learning ? "while learning" : "while idle");
         if (learning)
-            processor.parts().midiControl.startMidiLearn (rig::sceneAction, 3);
+            processor.parts().midiControl.startMidiLearn (services::sceneAction, 3);
         testcat::pumpFor (30);
         const int before = changes.count;
         overlay->setVisible (true);
@@ -416,7 +416,7 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     EXPECT_EQ (probe().statusLabel().getText(), pt ("Último MIDI recebido: CC 7 = 1  (canal 1)"));
 
     // A folder in the settings file's place stops the write for every user, root included.
-    const auto file = rig::appSettings().getFile();
+    const auto file = services::appSettings().getFile();
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
     const auto failure = juce::String::fromUTF8 ("Não foi possível salvar o mapa MIDI: ") + file.getFullPathName();
@@ -429,9 +429,9 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     // Neither the timer, nor new messages, nor a learn that could not be saved either take it away.
     receive (juce::MidiMessage::controllerEvent (1, 9, 100));
     testcat::pumpFor (250);
-    EXPECT_EQ (processor.parts().midiControl.lastReceived(), (tv::ReceivedMidi { rig::controlChangeKind, 9, 100, 1 }));
+    EXPECT_EQ (processor.parts().midiControl.lastReceived(), (tv::ReceivedMidi { services::controlChangeKind, 9, 100, 1 }));
     EXPECT_EQ (probe().statusLabel().getText(), failure);
-    processor.parts().midiControl.startMidiLearn (rig::tapTempoAction, 0);
+    processor.parts().midiControl.startMidiLearn (services::tapTempoAction, 0);
     receive (juce::MidiMessage::controllerEvent (1, 44, 127));
     EXPECT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().midiControl.isMidiLearning(); }, 2000));
     testcat::pumpFor (150);
@@ -448,7 +448,7 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     EXPECT_EQ (textColour (probe().statusLabel()), amber);
     const auto saved = savedBindings();
     ASSERT_EQ (saved.size(), 2u);
-    EXPECT_EQ (saved[1].action, rig::tapTempoAction);
+    EXPECT_EQ (saved[1].action, services::tapTempoAction);
 }
 
 TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)

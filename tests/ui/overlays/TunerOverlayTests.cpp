@@ -39,7 +39,7 @@ double centsBetween (double hz, double reference)
 struct TunerOverlayTest : ::testing::Test
 {
     // Before the processor, which reads the tuner's settings when built.
-    const bool settingsCleared = (rig::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
+    const bool settingsCleared = (services::appSettings().clear(), ui::setLanguage (ui::Language::portuguese), true);
     const testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     ui::TunerOverlay overlay { processor.parts().tuner, processor.parts().settings, processor };
@@ -358,11 +358,11 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 1000));
     EXPECT_FALSE (probe.muteButton().getToggleState());
 
-    const juce::PropertiesFile onDisk (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
-    EXPECT_EQ (onDisk.getDoubleValue (rig::settingKeys::tunerReference), 432.0);
-    EXPECT_FALSE (onDisk.getBoolValue (rig::settingKeys::tunerMute, true));
+    const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (onDisk.getDoubleValue (services::settingKeys::tunerReference), 432.0);
+    EXPECT_FALSE (onDisk.getBoolValue (services::settingKeys::tunerMute, true));
 
-    ASSERT_TRUE (rig::appSettings().reload());
+    ASSERT_TRUE (services::appSettings().reload());
     BrevoxProcessor restarted;
     EXPECT_EQ (restarted.parts().tuner.reference(), 432.0f);
     EXPECT_FALSE (restarted.parts().tuner.mutesOutput());

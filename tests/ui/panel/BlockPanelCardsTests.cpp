@@ -65,24 +65,24 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
     const int captype = block.type->paramIndex ("captype");
     panel.showBlock (block.uid);
     auto& list = *probe().cards()[(size_t) captype]->choice;
-    const auto kinds = [] { return juce::JSON::parse (rig::appSettings().getValue (rig::settingKeys::namKinds)); };
+    const auto kinds = [] { return juce::JSON::parse (services::appSettings().getValue (services::settingKeys::namKinds)); };
 
     // Without a file only the value changes.
     list.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (block.value (captype), 3.0f);
-    EXPECT_TRUE (rig::appSettings().getValue (rig::settingKeys::namKinds).isEmpty());
+    EXPECT_TRUE (services::appSettings().getValue (services::settingKeys::namKinds).isEmpty());
 
     const juce::String path = "/tmp/capturas/Fuzz \"face\".nam";
     block.setLoadedFile (juce::File (path));
-    rig::appSettings().setValue (rig::settingKeys::namKinds, "not json");
+    services::appSettings().setValue (services::settingKeys::namKinds, "not json");
     list.setSelectedId (1, juce::sendNotificationSync);
-    const auto keptAs = rig::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
+    const auto keptAs = services::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
     EXPECT_EQ (keptAs.loadFileAsString(), "not json") << "what cannot be read is kept before it is written over";
-    EXPECT_TRUE (rig::takeSetAsideNote().isNotEmpty());
+    EXPECT_TRUE (services::takeSetAsideNote().isNotEmpty());
     keptAs.deleteFile();
     list.setSelectedId (4, juce::sendNotificationSync); // "Pedal"
     EXPECT_EQ ((int) kinds()[juce::Identifier (path)], 3);
-    EXPECT_FALSE (rig::appSettings().getValue (rig::settingKeys::namKinds).containsChar ('\n'));
+    EXPECT_FALSE (services::appSettings().getValue (services::settingKeys::namKinds).containsChar ('\n'));
     list.setSelectedId (1, juce::sendNotificationSync); // "Automatico"
     ASSERT_NE (kinds().getDynamicObject(), nullptr);
     EXPECT_FALSE (kinds().getDynamicObject()->hasProperty (path));

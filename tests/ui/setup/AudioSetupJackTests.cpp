@@ -20,7 +20,7 @@ struct JackSession
     JackSession()
     {
         devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
-        rig::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+        services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
         devices.setCurrentAudioDeviceType ("JACK", true);
         devices.initialise (2, 2, nullptr, true);
     }
@@ -28,7 +28,7 @@ struct JackSession
 
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
-    rig::AudioSession session { devices, processor.parts().road, rig::appSettings(), [] {} };
+    services::AudioSession session { devices, processor.parts().road, services::appSettings(), [] {} };
 };
 
 TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)

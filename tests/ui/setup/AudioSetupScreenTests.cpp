@@ -225,7 +225,7 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
 
     // Both inputs open, as the holder's own dialog can leave them: the box shows the first, and choosing it
     // there leaves it alone.
-    rig::AudioSessionProbe session { s.app.session };
+    services::AudioSessionProbe session { s.app.session };
     const auto sessionSees = [&] {
         return testcat::pumpUntil ([&] { return session.hasSeenTheCurrentDevice(); }, 30000);
     };
@@ -252,7 +252,7 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
         s.screen.refreshFromSession();
         EXPECT_EQ (activeInputs(), 1 << channel);
         EXPECT_EQ (box.getSelectedItemIndex(), channel);
-        EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::audioInputChannel, -1), channel);
+        EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioInputChannel, -1), channel);
     }
 }
 
@@ -328,7 +328,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     EXPECT_FALSE (s.app.processor.parts().road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
     EXPECT_TRUE (s.app.session.isCountingDown());
-    rig::AudioSessionProbe { s.app.session }.dropCountdown();
+    services::AudioSessionProbe { s.app.session }.dropCountdown();
 }
 
 TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
@@ -473,7 +473,7 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
     tv::AudioRoadProbe flags { app.processor.parts().road };
     for (auto* flag : { &flags.temporaryMute(), &flags.letRingArmed(), &flags.inputMute(), &flags.outputCut() })
         flag->store (true);
-    rig::AudioSessionProbe { app.session }.setLost (true);
+    services::AudioSessionProbe { app.session }.setLost (true);
 
     ui::confirmAudioSetup (app.processor.parts().road, app.processor, app.session);
     EXPECT_FALSE (app.session.isSetupRequested());
@@ -482,7 +482,7 @@ TEST (AudioSetupScreen, ConfirmingTakesTheOpenInterfaceAndLiftsEveryMute)
         EXPECT_FALSE (flag->load());
     EXPECT_EQ (notifications, 1);
     EXPECT_EQ (app.session.getConfirmedName(), "Desk");
-    EXPECT_EQ (rig::appSettings().getIntValue (rig::settingKeys::audioBuffer), 256);
+    EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioBuffer), 256);
 }
 
 TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
@@ -591,7 +591,7 @@ TEST (AudioSetupScreen, CountdownShowsSecondsTargetAndWhatFollows)
 
     // Past the deadline the bar is empty; a fresh countdown fills it.
     OpenScreen s;
-    rig::AudioSessionProbe session { s.app.session };
+    services::AudioSessionProbe session { s.app.session };
     const auto barTrack = [&] {
         const auto image = s.probe().countdown().createComponentSnapshot ({ 0, 0, 1320, 870 });
         return image.getPixelAt (430 + 32 + 200, 285 + 187); // the middle of the bar's track
@@ -686,9 +686,9 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
         return paint().getPixelAt (area.getX() + 5, area.getCentreY());
     };
     EXPECT_EQ (light(), setup::kGreen);
-    rig::AudioSessionProbe { s.app.session }.setLost (true);
+    services::AudioSessionProbe { s.app.session }.setLost (true);
     EXPECT_EQ (light(), setup::kRed);
-    rig::AudioSessionProbe { s.app.session }.setLost (false);
+    services::AudioSessionProbe { s.app.session }.setLost (false);
     s.app.devices.closeAudioDevice();
     EXPECT_EQ (light(), setup::kRed);
 }

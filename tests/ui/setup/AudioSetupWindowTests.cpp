@@ -39,7 +39,7 @@ struct EditorWindow
 
     ~EditorWindow()
     {
-        rig::AudioSessionProbe { app.session }.dropCountdown();
+        services::AudioSessionProbe { app.session }.dropCountdown();
         pumpFor (250); // the session's delayed steps run before it goes
         window.clearContentComponent();
     }

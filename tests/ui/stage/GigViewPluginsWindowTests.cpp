@@ -119,7 +119,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // The corner box opens the plug-in's own window.
     press (stage().stripBand().areas().slotOpen[2].getCentre(), 80);
-    auto* pluginWindow = rig::ExternalFxProbe { host }.editorWindow (2);
+    auto* pluginWindow = services::ExternalFxProbe { host }.editorWindow (2);
     ASSERT_NE (pluginWindow, nullptr);
     EXPECT_TRUE (pluginWindow->isVisible());
     pluginWindow->closeButtonPressed();

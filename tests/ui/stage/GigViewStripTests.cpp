@@ -84,7 +84,7 @@ TEST_F (GigViewStrip, ReadOuts)
         SCOPED_TRACE (c.percent);
         EXPECT_EQ (strip::loadColour (c.percent), juce::Colour (c.colour));
     }
-    rig::ExternalFxProbe { host }.pluginLoad() = 0.353f;
+    services::ExternalFxProbe { host }.pluginLoad() = 0.353f;
     const auto picture = paintStrip();
     for (const auto& glyph : picture.glyphsIn (stage().stripBand().areas().title))
     {
@@ -94,7 +94,7 @@ TEST_F (GigViewStrip, ReadOuts)
         }
     }
     EXPECT_TRUE (picture.textIn (stage().stripBand().areas().title).contains ("CPU35%"));
-    rig::ExternalFxProbe { host }.pluginLoad() = 0.0f;
+    services::ExternalFxProbe { host }.pluginLoad() = 0.0f;
 
     const struct { double samples, rate; const char* portuguese; const char* english; } latencies[] = {
         { 256.0, 48000.0, "+5,3 ms", "+5.3 ms" },

@@ -17,8 +17,8 @@ struct PluginHostTest : GigViewTest
     PluginHostTest()
     {
         // Another test of this process may have saved a list.
-        rig::userRoot().getChildFile ("Plugins externos").deleteRecursively();
-        auto& formats = rig::ExternalFxProbe { host }.formats();
+        services::userRoot().getChildFile ("Plugins externos").deleteRecursively();
+        auto& formats = services::ExternalFxProbe { host }.formats();
         formats.addFormat (fake = new FakePluginFormat());
         formats.addFormat (new juce::VST3PluginFormat());
         host.updateEnabled();
@@ -27,14 +27,14 @@ struct PluginHostTest : GigViewTest
 
     ~PluginHostTest() override
     {
-        for (int slot = 0; slot < rig::ExternalFx::numSlots; ++slot)
+        for (int slot = 0; slot < services::ExternalFx::numSlots; ++slot)
             host.clear (slot);
     }
 
     /** Puts a description on the known list, as a scan would have. */
     void know (const juce::PluginDescription& d)
     {
-        rig::InstalledPluginsProbe { host.installed() }.knownList().addType (d);
+        services::InstalledPluginsProbe { host.installed() }.knownList().addType (d);
     }
 
     /** A fake plug-in by `name` and `maker`, loadable by the fake format. */
@@ -83,7 +83,7 @@ struct PluginHostTest : GigViewTest
         return { view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { ui::strip::paint (g, areas(), p.parts().meters, p.parts().externalFx); } };
     }
 
-    rig::ExternalFx& host = p.parts().externalFx;
+    services::ExternalFx& host = p.parts().externalFx;
     FakePluginFormat* fake = nullptr;
 };
 } // namespace testing_support

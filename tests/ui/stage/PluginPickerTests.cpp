@@ -150,7 +150,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     EXPECT_EQ (probe().pluginList().getSelectedRow(), 3);
 
     // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
-    rig::InstalledPluginsProbe { host.installed() }.knownList().clear();
+    services::InstalledPluginsProbe { host.installed() }.knownList().clear();
     know (plugin ("Alpha", "Maker", 100));
     picker.refresh();
     EXPECT_EQ (probe().pluginList().getNumSelectedRows(), 0);

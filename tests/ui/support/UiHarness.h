@@ -50,7 +50,7 @@ struct SessionWithProcessor
     juce::AudioDeviceManager devices;
     BrevoxProcessor processor;
     const bool firstRun = prepareFirstRun();
-    rig::AudioSession session { devices, processor.parts().road, rig::appSettings(), [] {} };
+    services::AudioSession session { devices, processor.parts().road, services::appSettings(), [] {} };
 
 private:
     bool prepareFirstRun()
@@ -62,7 +62,7 @@ private:
         devices.closeAudioDevice(); // choosing the type opened its default interface
         processor.parts().road.startCut();
         // An earlier test of the same process may have confirmed an interface.
-        rig::appSettings().removeValue (rig::settingKeys::audioConfirmed);
+        services::appSettings().removeValue (services::settingKeys::audioConfirmed);
         return true;
     }
 };

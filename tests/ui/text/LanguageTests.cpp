@@ -43,7 +43,7 @@ TEST (Language, SystemLanguageReadsLcAllThenLcMessagesThenLang)
 
 TEST (Language, StartUpChoiceTakesTheExactStoredValueElseTheSystemsLanguage)
 {
-    auto& settings = rig::appSettings();
+    auto& settings = services::appSettings();
     // stored: nullptr means no "language" setting at all.
     const struct { const char* stored; const char* lcAll; const char* lang; Language expected; } cases[] = {
         { "en", nullptr, "es_ES.UTF-8", Language::english },
@@ -63,16 +63,16 @@ TEST (Language, StartUpChoiceTakesTheExactStoredValueElseTheSystemsLanguage)
         c.lang != nullptr ? setenv ("LANG", c.lang, 1) : unsetenv ("LANG");
         unsetenv ("LC_MESSAGES");
         if (c.stored != nullptr)
-            settings.setValue (rig::settingKeys::language, c.stored);
+            settings.setValue (services::settingKeys::language, c.stored);
         else
-            settings.removeValue (rig::settingKeys::language);
+            settings.removeValue (services::settingKeys::language);
 
         EXPECT_EQ (ui::initialLanguage(), c.expected);
         // The choice made from the system is not stored; only a change of language writes.
-        EXPECT_EQ (settings.containsKey (rig::settingKeys::language), c.stored != nullptr);
+        EXPECT_EQ (settings.containsKey (services::settingKeys::language), c.stored != nullptr);
         if (c.stored != nullptr)
         {
-            EXPECT_EQ (settings.getValue (rig::settingKeys::language), c.stored);
+            EXPECT_EQ (settings.getValue (services::settingKeys::language), c.stored);
         }
     }
 }
@@ -97,23 +97,23 @@ TEST (Language, ChangesAreStoredAndTellEveryListenerInOrder)
             addedKey = ui::addLanguageListener ([&] { calls.push_back (5); });
     });
 
-    rig::appSettings().removeValue (rig::settingKeys::language);
+    services::appSettings().removeValue (services::settingKeys::language);
     ui::setLanguage (ui::currentLanguage());
     EXPECT_TRUE (calls.empty());
-    EXPECT_FALSE (rig::appSettings().containsKey (rig::settingKeys::language));
+    EXPECT_FALSE (services::appSettings().containsKey (services::settingKeys::language));
 
     ui::setLanguage (other);
     EXPECT_EQ (calls, (std::vector<int> { 1, 2, 3, 4 }));
     EXPECT_EQ (ui::currentLanguage(), other);
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::language), other == Language::english ? "en" : "es");
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::language), other == Language::english ? "en" : "es");
     // The file on disk holds it too: a fresh reader of the same file sees the value.
-    juce::PropertiesFile reread (rig::appSettings().getFile(), rig::settingsOptions ("Tarvolen"));
-    EXPECT_EQ (reread.getValue (rig::settingKeys::language), rig::appSettings().getValue (rig::settingKeys::language));
+    juce::PropertiesFile reread (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
+    EXPECT_EQ (reread.getValue (services::settingKeys::language), services::appSettings().getValue (services::settingKeys::language));
 
     calls.clear();
     ui::setLanguage (Language::portuguese);
     EXPECT_EQ (calls, (std::vector<int> { 1, 2, 4, 5 }));
-    EXPECT_EQ (rig::appSettings().getValue (rig::settingKeys::language), "pt");
+    EXPECT_EQ (services::appSettings().getValue (services::settingKeys::language), "pt");
 
     ui::removeLanguageListener (first);
     ui::removeLanguageListener (second);

@@ -12,7 +12,7 @@ struct MidiTexts : ::testing::Test
 
 TEST_F (MidiTexts, ABindingSaysWhatItDoesAndListensTo)
 {
-    struct Case { rig::MidiBinding binding; const char* portuguese; const char* english; const char* message; };
+    struct Case { services::MidiBinding binding; const char* portuguese; const char* english; const char* message; };
     const Case cases[] = {
         { { 0, 0, 0, 0, 20, false }, "Footswitch 1", "Footswitch 1", "CC 20  canal: todos" },
         { { 1, 1, 0, 1, 64, true }, "Cena B", "Scene B", "CC 64 (valor)  canal 1" },

@@ -90,10 +90,10 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         SCOPED_TRACE (language == ui::Language::english ? "English" : "Spanish");
         ui::setLanguage (language);
         testing_support::SessionWithProcessor app;
-        app.processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) {
-            map.bindings = { { rig::expressionAction, 0, rig::controlChangeKind, 0, 11, true },
-                             { rig::footswitchAction, 0, rig::noteKind, 2, 60, false },
-                             { rig::sceneByValueAction, 0, rig::controlChangeKind, 0, 43, true } };
+        app.processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) {
+            map.bindings = { { services::expressionAction, 0, services::controlChangeKind, 0, 11, true },
+                             { services::footswitchAction, 0, services::noteKind, 2, 60, false },
+                             { services::sceneByValueAction, 0, services::controlChangeKind, 0, 43, true } };
         });
         auto* capture = app.processor.parts().rig.addBlock ({ 0, 0, 0 }, "nam");
         ASSERT_NE (capture, nullptr);
@@ -122,7 +122,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         // The MIDI screen and the panel's news after a learn, then after a message received: MIDI control hands
         // over what it learned and received as data, which each must say in the language.
         auto& midi = app.processor.parts().midiControl;
-        midi.startMidiLearn (rig::expressionAction, 1);
+        midi.startMidiLearn (services::expressionAction, 1);
         for (const auto& message : { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), juce::MidiMessage::controllerEvent (3, 7, 64) })
         {
             midi.handleMidi (message, 0.0);
@@ -184,8 +184,8 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
         ui::setLanguage (c.language);
         SCOPED_TRACE (c.expression);
         testing_support::SessionWithProcessor app;
-        app.processor.parts().midiControl.editMidiMap ([] (rig::MidiMap& map) {
-            map.bindings = { { rig::expressionAction, 1, rig::controlChangeKind, 0, 11, true } };
+        app.processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) {
+            map.bindings = { { services::expressionAction, 1, services::controlChangeKind, 0, 11, true } };
         });
         RigEditor editor (app.processor, app.host());
         auto& overlay = ui::MainViewProbe { *childOfType<ui::MainView> (editor) }.midiOverlay();

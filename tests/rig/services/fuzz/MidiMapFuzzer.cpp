@@ -11,23 +11,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // Settings hold valid UTF-8 only: JUCE's property file decodes the file before the map sees it.
     if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
         return 0;
-    const auto read = rig::MidiMap::readBindings (juce::String::fromUTF8 (text, (int) size));
+    const auto read = services::MidiMap::readBindings (juce::String::fromUTF8 (text, (int) size));
     if (! read)
         return 0;
 
-    rig::MidiMap map;
+    services::MidiMap map;
     map.bindings = *read;
     for (const auto& message : { juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (16, 64, 127),
                                  juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (3, 60),
                                  juce::MidiMessage::programChange (1, 4), juce::MidiMessage::midiClock() })
         map.match (message);
-    map.learn ({ rig::footswitchAction, 0, rig::controlChangeKind, 0, 20, false });
+    map.learn ({ services::footswitchAction, 0, services::controlChangeKind, 0, 20, false });
 
     juce::PropertiesFile::Options options;
     options.doNotSave = true;
     juce::PropertiesFile settings (juce::File(), options);
     map.save (settings);
-    const auto back = rig::MidiMap::readBindings (settings.getValue ("midiMap"));
+    const auto back = services::MidiMap::readBindings (settings.getValue ("midiMap"));
     if (! back || back->size() != map.bindings.size())
         __builtin_trap(); // what the program writes, it must read again
     return 0;

@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto file = scratchFolder().getChildFile ("Tarvolen.settings");
     file.replaceWithData (data, size);
 
-    if (const auto keptAs = rig::setAsideUnreadableSettings (file); keptAs != juce::File())
+    if (const auto keptAs = services::setAsideUnreadableSettings (file); keptAs != juce::File())
     {
         keptAs.deleteFile();
-        rig::takeSetAsideNote();
+        services::takeSetAsideNote();
         return 0;
     }
 
-    juce::PropertiesFile settings (file, rig::settingsOptions ("Tarvolen"));
+    juce::PropertiesFile settings (file, services::settingsOptions ("Tarvolen"));
     const auto& all = settings.getAllProperties();
     for (int i = 0; i < all.size(); ++i)
         settings.getXmlValue (all.getAllKeys()[i]);
