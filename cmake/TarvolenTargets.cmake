@@ -120,8 +120,12 @@ endif()
 # allocator so that a thread-sanitized build links it. ALLOCATION_SOURCES use the counting allocator.
 # PROPERTIES are further ctest properties of every test case (a RESOURCE_LOCK, say). ALONE: as for tarvolen_unity.
 # LIGHT: the executable's own code does little work of its own (see TARVOLEN_LIGHT_TEST_COMPILE_OPTIONS).
+# SUITES: one ctest test per GoogleTest suite ("Suite.*") instead of per case, for executables whose cases hold
+# together in one process (no windows, language settings or audio devices). Starting and ending a sanitized test
+# process costs 0.2 to 0.5 CPU-seconds (the leak checker's scan of the runtime's own 12 MB of globals at exit, the
+# page faults of its shadow memory); a suite's failing case still names itself in the test's output.
 function(tarvolen_add_test target)
-  cmake_parse_arguments(T "THREADS;LIGHT" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES;ALONE" ${ARGN})
+  cmake_parse_arguments(T "THREADS;LIGHT;SUITES" "ON_SCREEN" "SOURCES;ALLOCATION_SOURCES;LIBS;PROPERTIES;ALONE" ${ARGN})
   if(TARVOLEN_THREAD_TESTS_ONLY AND NOT T_THREADS)
     return()
   endif()
@@ -140,6 +144,12 @@ function(tarvolen_add_test target)
   tarvolen_unity(${target} ALONE ${T_ALONE})
   tarvolen_precompile(${target} HEADERS <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if("address" IN_LIST TARVOLEN_SANITIZE)
+    # A test executable is started once per case. Linked at a fixed address, the loader has no relocations to apply
+    # to it (635,000 in the view tests, most of them the sanitizer's descriptions of globals), which took a sixth of
+    # the 0.35 CPU-seconds of starting and ending one.
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   target_compile_definitions(${target} PRIVATE
     TARVOLEN_TESTDATA="${TARVOLEN_TESTDATA_DIR}")
   set(_properties TIMEOUT 900 ENVIRONMENT "JACK_NO_START_SERVER=1" ${T_PROPERTIES})
@@ -154,6 +164,15 @@ function(tarvolen_add_test target)
       PROPERTIES ${_properties})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_ON_SCREEN}"
       PROPERTIES ${_properties} RESOURCE_LOCK display_focus)
+  elseif(T_SUITES)
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(GENERATE OUTPUT ${_include} CONTENT
+      "set(TARVOLEN_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(TARVOLEN_LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt]==])
+set(TARVOLEN_PROPERTIES [==[${_properties}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TarvolenSuiteTests.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
   endif()
