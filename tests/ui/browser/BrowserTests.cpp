@@ -433,9 +433,9 @@ TEST (Browser, OnScreenAClickOnRefreshLeavesTheKeyboardFocusWhereItWas)
     beside.elsewhere.grabKeyboardFocus();
     ASSERT_TRUE (testcat::pumpUntil ([&] { return beside.elsewhere.hasKeyboardFocus (false); }, 60000));
 
-    window.click (beside.browser.refreshButtonArea().getCentre());
+    window.click (ui::BrowserProbe { beside.browser }.refreshButtonArea().getCentre());
     EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after \"Atualizar\"";
-    window.click ({ 40, beside.browser.refreshButtonArea().getY() - 200 });
+    window.click ({ 40, ui::BrowserProbe { beside.browser }.refreshButtonArea().getY() - 200 });
     EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after a category";
 }
 } // namespace
