@@ -64,7 +64,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         setLatencySamples (rig.latencySamples());
         sendChangeMessage();
     };
-    rig.onStatus = [this] (const juce::String& text) { status.show (text); };
+    rig.onStatus = [this] (const juce::String& text) { status.show (tv::StatusText::madeElsewhere (text)); };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
     presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
 
@@ -105,7 +105,7 @@ void BrevoxProcessor::readSettings()
 
     // A data folder the first start could not take over is the one thing the player must hear about.
     if (const auto error = services::userRootTakeOverError(); error.isNotEmpty())
-        status.show (error);
+        status.show (tv::StatusText::madeElsewhere (error));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayout()
@@ -174,10 +174,10 @@ void BrevoxProcessor::timerCallback()
 {
     // Files set aside while the program started: shown once start-up, the saved state among it, is over.
     if (const auto note = services::takeSetAsideNote(); note.isNotEmpty())
-        status.show (note);
+        status.show (tv::StatusText::madeElsewhere (note));
     // An earlier data folder copied in the background: its progress and its end, a tenth at a time.
     if (const auto note = services::takeUserRootCopyNote(); note.isNotEmpty())
-        status.show (note);
+        status.show (tv::StatusText::madeElsewhere (note));
     midiControl.drainMidi();
     meters.tick();
     rig.freePlayedOut();

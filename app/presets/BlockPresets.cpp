@@ -86,10 +86,10 @@ BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId
     return listing;
 }
 
-juce::String BlockPresets::reportFailure (const juce::String& text)
+juce::String BlockPresets::reportFailure (const StatusText& failure)
 {
-    status.show (text);
-    return text;
+    status.show (failure);
+    return failure.portuguese();
 }
 
 juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
@@ -98,7 +98,7 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
     const auto trimmed = name.trim();
     const auto stem = services::legalFileStem (trimmed);
     if (block == nullptr || stem.isEmpty())
-        return reportFailure ("Nada para salvar.");
+        return reportFailure (StatusText::of ("Nada para salvar."));
 
     auto* object = new juce::DynamicObject();
     const juce::var stored (object);
@@ -109,16 +109,16 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
     folder.createDirectory();
     const auto file = folder.getChildFile (stem + ".json");
     if (! services::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
-        return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+        return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
 
-    status.show ("Ajustes do bloco salvos: " + trimmed);
+    status.show (StatusText::of ("Ajustes do bloco salvos:", trimmed));
     return {};
 }
 
 void BlockPresets::saveAsUserDefault (int blockUid)
 {
     if (saveBlockPreset (blockUid, userDefaultName).isEmpty())
-        status.show ("Ajustes atuais definidos como padrao deste tipo de bloco.");
+        status.show (StatusText::of ("Ajustes atuais definidos como padrao deste tipo de bloco."));
 }
 
 juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
@@ -128,7 +128,7 @@ juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file
         return {};
     const auto stored = services::readJsonFile (file);
     if (stored.getDynamicObject() == nullptr)
-        return reportFailure ("Arquivo invalido.");
+        return reportFailure (StatusText::of ("Arquivo invalido."));
 
     // Only the scene the player is on takes the values; the other scenes keep theirs.
     forEachStoredValue (*block->type, stored, [block] (size_t i, float value) { block->setLiveAndSceneValue ((int) i, value); });

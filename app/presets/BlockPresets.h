@@ -41,7 +41,8 @@ public:
     void resetBlockToDefault (int blockUid, bool factory);
 
 private:
-    juce::String reportFailure (const juce::String& text);
+    /** Shows the failure and gives its Portuguese text back to the caller. */
+    juce::String reportFailure (const StatusText& failure);
 
     rig::Rig& rig;
     StatusLine& status;

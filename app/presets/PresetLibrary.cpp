@@ -98,7 +98,7 @@ void PresetLibrary::preloadPending()
 {
     // The old preset plays on however long the files take; after a while the status names the ones still loading.
     pending->preload = std::make_unique<PresetPreload> (rig, pending->preset, [this] { applyPreloaded(); },
-                                                        [this] (const juce::String& text) { status.show (text); });
+                                                        [this] (const StatusText& news) { status.show (news); });
     if (pending->preload->isReady())
         applyPreloaded();
 }
@@ -124,7 +124,7 @@ void PresetLibrary::dropPendingPreset()
 
 void PresetLibrary::applyNow (const juce::var& preset, PresetPreload& preload)
 {
-    juce::StringArray news;
+    StatusText news;
     {
         // The old preset plays on, as it was, until the whole of the new one is read; then the audio thread fades
         // one out and the other in. It hands over in a buffer that read the controls after this: naming the
@@ -135,7 +135,7 @@ void PresetLibrary::applyNow (const juce::var& preset, PresetPreload& preload)
         controls.selectScene (scene);
 
         externalFx.fromJson (preset["externalFx"]);
-        news.add (rig::readPreset (rig, preset, &preload.staged()));
+        news = StatusText::madeElsewhere (rig::readPreset (rig, preset, &preload.staged()));
 
         const auto* stored = preset["footswitchOn"].getArray();
         for (int row = 0; row < rig::Rig::numFootswitches; ++row)
@@ -148,9 +148,7 @@ void PresetLibrary::applyNow (const juce::var& preset, PresetPreload& preload)
 
     rigReplaced();
     // Every file has ended its load by now: what failed is told with the preset's own warnings.
-    news.add (preload.loadReports());
-    news.removeEmptyStrings();
-    status.show (news.joinIntoString ("\n"));
+    status.show (news.followedBy (preload.loadReports()));
 }
 
 void PresetLibrary::restore (const juce::var& preset, const juce::File& savedFile)
@@ -196,10 +194,10 @@ void PresetLibrary::newPreset()
     status.show ({});
 }
 
-juce::String PresetLibrary::reportFailure (const juce::String& text)
+juce::String PresetLibrary::reportFailure (const StatusText& failure)
 {
-    status.show (text);
-    return text;
+    status.show (failure);
+    return failure.portuguese();
 }
 
 //======================================================================================================
@@ -223,9 +221,9 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
 {
     const auto preset = services::readJsonFile (file);
     if (preset.getDynamicObject() == nullptr)
-        return reportFailure ("Nao foi possivel ler o preset.");
+        return reportFailure (StatusText::of ("Nao foi possivel ler o preset."));
     if (! isPresetObject (preset))
-        return reportFailure ("Preset invalido.");
+        return reportFailure (StatusText::of ("Preset invalido."));
 
     if (! PresetFolder::contains (file))
         chosenElsewhere.addIfNotAlreadyThere (file);
@@ -246,7 +244,7 @@ juce::String PresetLibrary::savePreset (const juce::File& file)
     if (pending)
     {
         if (services::isSameFile (file, currentPresetFile) && ! services::isSameFile (file, pending->file))
-            return reportFailure ("Nada salvo: o preset esta mudando.");
+            return reportFailure (StatusText::of ("Nada salvo: o preset esta mudando."));
         pending->saveInto = file;
         return {};
     }
@@ -271,14 +269,14 @@ juce::String PresetLibrary::saveNow (const juce::File& file)
     preset.getDynamicObject()->setProperty ("name", name);
 
     if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-        return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+        return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
 
     rig.setName (name);
     currentPresetFile = file;
     if (! PresetFolder::contains (file))
         chosenElsewhere.addIfNotAlreadyThere (file);
     folder.reread();
-    status.show ("Preset salvo: " + file.getFileName());
+    status.show (StatusText::of ("Preset salvo:", file.getFileName()));
     return {};
 }
 
@@ -288,10 +286,10 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
     {
         auto preset = services::readJsonFile (file);
         if (! isPresetObject (preset))
-            return reportFailure ("Nao foi possivel ler o preset.");
+            return reportFailure (StatusText::of ("Nao foi possivel ler o preset."));
         preset.getDynamicObject()->setProperty ("name", name);
         if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-            return reportFailure ("Nao foi possivel salvar: " + file.getFullPathName());
+            return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
         folder.renamed (file, name);
     }
     rig.setName (name);
@@ -328,8 +326,8 @@ void PresetLibrary::stepPreset (int delta)
         names << " +" << (skipped.size() - namesShown);
     const auto tell = [this, names, loaded] {
         // The warnings of the preset that did load stay below.
-        const auto warnings = loaded ? status.text() : juce::String();
-        status.show ("Preset ilegivel ignorado: " + names + (warnings.isEmpty() ? "" : "\n" + warnings));
+        const auto skippedNews = StatusText::of ("Preset ilegivel ignorado:", names);
+        status.show (loaded ? skippedNews.followedBy (status.news()) : skippedNews);
     };
     if (pending)
         pending->then = [applied = std::move (pending->then), tell] { applied(); tell(); };

@@ -9,7 +9,7 @@
 namespace tv
 {
 PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> ready,
-                              std::function<void (const juce::String&)> slow)
+                              std::function<void (const StatusText&)> slow)
     // Every load the preset starts is counted, and so is every report that ends one (a load that could not start
     // reports at once): the preset is ready when the two agree, so no report comes after the handover.
     : stagedRig ([this, start = playing.threadStarter()] (std::function<void()> work) {
@@ -39,13 +39,21 @@ bool PresetPreload::isReady() const
     return loadsEnded >= loadsStarted;
 }
 
-juce::String PresetPreload::stillLoadingText() const
+StatusText PresetPreload::loadReports() const
+{
+    StatusText news;
+    for (const auto& report : reports)
+        news = news.followedBy (StatusText::madeElsewhere (report));
+    return news;
+}
+
+StatusText PresetPreload::stillLoading() const
 {
     juce::StringArray late;
     for (const auto* block : stagedRig.allBlocks())
         if (block->isFileLoadPending())
             late.add (block->getRequestedFile().getFileName());
-    return late.isEmpty() ? juce::String() : rig::loadTexts::stillLoading + late.joinIntoString (", ");
+    return late.isEmpty() ? StatusText() : StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
 }
 
 void PresetPreload::loadEnded (const juce::String& text)
@@ -64,8 +72,8 @@ void PresetPreload::loadEnded (const juce::String& text)
 void PresetPreload::tellSlow()
 {
     // A load whose end is not yet heard may already have settled its block: then nothing new is said.
-    if (const auto text = stillLoadingText(); text.isNotEmpty() && onSlow)
-        onSlow (text);
+    if (const auto news = stillLoading(); ! news.isEmpty() && onSlow)
+        onSlow (news);
 }
 
 void PresetPreload::timerCallback()

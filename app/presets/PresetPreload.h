@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/processor/StatusText.h"
 #include "rig/model/Rig.h"
 
 #include <juce_events/juce_events.h>
@@ -26,17 +27,17 @@ public:
         (its `threadStarter`); `onReady` is called once, later, when every load has ended; `onSlow` with the text
         naming the files still loading. */
     PresetPreload (const rig::Rig& playing, const juce::var& preset, std::function<void()> onReady,
-                   std::function<void (const juce::String&)> onSlow);
+                   std::function<void (const StatusText&)> onSlow);
     ~PresetPreload() override;
 
     /** Every load has ended, well or not, and said so. */
     bool isReady() const;
     /** The rig the preset was read into. */
     rig::Rig& staged() { return stagedRig; }
-    /** What the loads that ended reported, one failure a line; empty when all went well. */
-    juce::String loadReports() const { return reports.joinIntoString ("\n"); }
-    /** "Arquivo ainda carregando: " and the names of the files still loading; empty when none is. */
-    juce::String stillLoadingText() const;
+    /** What the loads that ended reported, one failure a line, as the rig says them; empty when all went well. */
+    StatusText loadReports() const;
+    /** "Arquivo ainda carregando:" and the names of the files still loading; empty when none is. */
+    StatusText stillLoading() const;
 
 private:
     void loadEnded (const juce::String& text);
@@ -47,7 +48,7 @@ private:
 
     rig::Rig stagedRig;
     std::function<void()> onReady;
-    std::function<void (const juce::String&)> onSlow;
+    std::function<void (const StatusText&)> onSlow;
     const double startedMs;
     int loadsStarted = 0;
     int loadsEnded = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/processor/StatusText.h"
 #include "rig/services/MidiMap.h"
 
 #include <juce_events/juce_events.h>
@@ -18,12 +19,12 @@ class StatusLine
 public:
     explicit StatusLine (juce::ChangeBroadcaster& changes) : broadcaster (changes) {}
 
-    /** Replaces the text and tells the views. */
-    void show (const juce::String& newText) { replace (newText, std::nullopt); }
+    /** Replaces the news and tells the views. */
+    void show (const StatusText& news) { replace (news, std::nullopt); }
 
     /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a
         view to say what it does and listens to in the player's language. */
-    void showLearned (const services::MidiBinding& binding) { replace ("MIDI aprendido:", binding); }
+    void showLearned (const services::MidiBinding& binding) { replace (StatusText::of ("MIDI aprendido:"), binding); }
 
     /** The binding the text reports as learned; none when the text says anything else. */
     const std::optional<services::MidiBinding>& learned() const { return learnedBinding; }
@@ -34,21 +35,26 @@ public:
     /** Tells the views something changed, leaving the text as it is. */
     void changed() { broadcaster.sendChangeMessage(); }
 
+    /** The news as data, for a view to say in the player's language. */
+    const StatusText& news() const { return shownNews; }
+    /** The news in Portuguese, as the source texts say it. */
     const juce::String& text() const { return statusText; }
 
     void addListener (juce::ChangeListener* listener) { broadcaster.addChangeListener (listener); }
     void removeListener (juce::ChangeListener* listener) { broadcaster.removeChangeListener (listener); }
 
 private:
-    void replace (const juce::String& newText, const std::optional<services::MidiBinding>& learned)
+    void replace (const StatusText& news, const std::optional<services::MidiBinding>& learned)
     {
-        statusText = newText;
+        shownNews = news;
+        statusText = news.portuguese();
         learnedBinding = learned;
         ++shown;
         changed();
     }
 
     juce::ChangeBroadcaster& broadcaster;
+    StatusText shownNews;
     juce::String statusText;
     std::optional<services::MidiBinding> learnedBinding;
     int shown = 0;

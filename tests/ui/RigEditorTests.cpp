@@ -254,7 +254,7 @@ TEST (RigEditor, LastEditorResetsTheDesktopLookAndFeel)
 TEST (RigEditor, SnapshotsOfBothViews)
 {
     SessionWithProcessor app;
-    app.processor.parts().status.show ("Preset carregado: Novo preset");
+    app.processor.parts().status.show (tv::StatusText::of ("Preset carregado:", "Novo preset"));
     RigEditor editor (app.processor, app.host());
     const auto save = [&] (const juce::String& name) {
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds());

@@ -183,7 +183,7 @@ void Browser::addListingNotes()
     if (listing.cut)
         items.add ({ {}, {}, tr ("Lista cortada: os primeiros arquivos por nome e o carregado."), {}, -1 });
     if (listing.unnamedFiles > 0)
-        items.add ({ {}, {}, trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (listing.unnamedFiles)), {}, -1 });
+        items.add ({ {}, {}, tr ("Arquivos com nome fora do padrao UTF-8 ignorados:") + " " + juce::String (listing.unnamedFiles), {}, -1 });
 }
 
 void Browser::showScannedFiles (int timeoutMs)

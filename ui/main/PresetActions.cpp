@@ -35,7 +35,7 @@ juce::PopupMenu PresetActions::buildPresetMenu (const juce::Array<juce::File>& s
         if (library.isPresetListCut())
             presets.addSectionHeader (tr ("Lista cortada: os primeiros presets por nome."));
         if (const int unnamed = library.getUnnamedPresetCount(); unnamed > 0)
-            presets.addSectionHeader (trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: " + juce::String (unnamed)));
+            presets.addSectionHeader (tr ("Arquivos com nome fora do padrao UTF-8 ignorados:") + " " + juce::String (unnamed));
         menu.addSeparator();
         menu.addSubMenu (tr ("Presets"), presets);
     }

@@ -418,7 +418,7 @@ void FsAddDialog::paint (juce::Graphics& g)
         skin::inset (g, column.withTrimmedTop (juce::jmin (22, column.getHeight())).toFloat(), 12.0f);
         g.setColour (caption);
         g.setFont (labelFont (9.0f));
-        g.drawText (trAuto (juce::String::fromUTF8 (key)), column.withHeight (juce::jmin (16, column.getHeight())), juce::Justification::centredLeft, true);
+        g.drawText (tr (juce::String::fromUTF8 (key)), column.withHeight (juce::jmin (16, column.getHeight())), juce::Justification::centredLeft, true);
     }
 
     if (blockUids.empty())

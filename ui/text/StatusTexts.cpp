@@ -5,10 +5,23 @@
 
 namespace ui
 {
+juce::String statusText (const tv::StatusText& news)
+{
+    juce::StringArray lines;
+    for (const auto& part : news.lines())
+    {
+        if (part.madeElsewhere)
+            lines.add (trAuto (part.key));
+        else
+            lines.add (part.detail.isEmpty() ? tr (part.key) : tr (part.key) + " " + part.detail);
+    }
+    return lines.joinIntoString ("\n");
+}
+
 juce::String statusText (const tv::StatusLine& status)
 {
     if (const auto& learned = status.learned())
         return learnedMidiText (*learned);
-    return trAuto (status.text());
+    return statusText (status.news());
 }
 } // namespace ui

@@ -4,7 +4,11 @@
 
 namespace ui
 {
+/** The news in the current interface language, one line a part: each key from the table with its detail as it
+    is, and a text made whole elsewhere through `trAuto`, the one place its shapes are still read. */
+juce::String statusText (const tv::StatusText& news);
+
 /** The status line's news in the current interface language: a learned MIDI binding said from the table's
-    words, any other text through `trAuto`. */
+    words, any other news as `statusText` says it. */
 juce::String statusText (const tv::StatusLine& status);
 } // namespace ui

@@ -84,7 +84,7 @@ TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
     ASSERT_TRUE (p.parts().status.learned().has_value());
     EXPECT_EQ (p.parts().status.learned()->action, services::nextPresetAction);
     EXPECT_EQ (p.parts().status.learned()->number, 72);
-    p.parts().status.show ("Preset salvo: x.json");
+    p.parts().status.show (tv::StatusText::of ("Preset salvo:", "x.json"));
     EXPECT_FALSE (p.parts().status.learned().has_value()) << "other news is no learned binding";
 }
 

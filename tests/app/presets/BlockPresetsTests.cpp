@@ -74,7 +74,7 @@ TEST_F (BlockPresetsOnADelay, AFailedWriteKeepsTheOldFileAndSaysWhy)
     const auto file = folder.getChildFile ("Kept.json");
     const auto saved = file.loadFileAsString();
     setEverywhere (time, 900.0f);
-    p.parts().status.show ("before");
+    p.parts().status.show (tv::StatusText::of ("before"));
     juce::String result;
     {
         const FileSizeLimit fullDisk (32);

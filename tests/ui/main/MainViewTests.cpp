@@ -460,7 +460,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
-    processor.parts().status.show ("Preset salvo: outro.json");
+    processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
     EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui") << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
 

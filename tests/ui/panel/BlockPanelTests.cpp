@@ -88,12 +88,12 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 {
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
-    p.parts().status.show ("Preset carregado: Clean");
+    p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
     panel.showBlock (capture().uid);
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
 
     const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
-    p.parts().status.show (error);
+    p.parts().status.show (tv::StatusText::madeElsewhere (error));
     EXPECT_EQ (probe().footerText(), ui::trAuto (error));
     panel.showSplit (0);
     EXPECT_EQ (probe().footerText(), ui::trAuto (error)) << "a page in between is no other block";
@@ -102,7 +102,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 
     panel.showBlock (delay().uid);
     EXPECT_EQ (probe().footerText(), hint);
-    p.parts().status.show ("Preset salvo: Clean");
+    p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
 }
 
@@ -185,7 +185,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
-    p.parts().status.show ("Preset salvo: Clean\nArquivo nao encontrado: /x.nam");
+    p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::madeElsewhere ("Arquivo nao encontrado: /x.nam")));
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 

@@ -267,7 +267,7 @@ TEST_F (PanelOnScreen, OtherPages)
     keepPicture (panel, "block-panel-split.png");
     panel.showMerge (0);
     keepPicture (panel, "block-panel-merge.png");
-    p.parts().status.show ("Nao foi possivel salvar: /sem/permissao/Clean.json");
+    p.parts().status.show (tv::StatusText::of ("Nao foi possivel salvar:", "/sem/permissao/Clean.json"));
     p.sendSynchronousChangeMessage();
     panel.showBlock (capture().uid);
     keepPicture (panel, "block-panel-capture-with-status.png");

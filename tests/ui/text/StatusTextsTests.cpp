@@ -1,0 +1,57 @@
+#include "ui/text/Language.h"
+#include "ui/text/StatusTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tv::StatusText;
+
+struct StatusTexts : ::testing::Test
+{
+    ~StatusTexts() override { ui::setLanguage (ui::Language::portuguese); }
+};
+
+TEST_F (StatusTexts, KeysAreTranslatedAndDetailsShownAsTheyAre)
+{
+    using ui::Language;
+    struct Case { const char* name; StatusText news; const char* source; const char* portuguese; const char* english; const char* spanish; };
+    const Case cases[] = {
+        { "a key and its detail", StatusText::of ("Preset salvo:", "x.json"), "Preset salvo: x.json", "Preset salvo: x.json",
+          "Preset saved: x.json", "Preset guardado: x.json" },
+        { "a key alone", StatusText::of ("Nada para salvar."), "Nada para salvar.", "Nada para salvar.", "Nothing to save.",
+          "Nada que guardar." },
+        // A name the player chose is never read as a message, even when it looks like one.
+        { "a detail that reads like a message", StatusText::of ("Ajustes do bloco salvos:", "Nome: Cancelar"),
+          "Ajustes do bloco salvos: Nome: Cancelar", "Ajustes do bloco salvos: Nome: Cancelar",
+          "Block settings saved: Nome: Cancelar", "Ajustes del bloque guardados: Nome: Cancelar" },
+        { "a count of names left out", StatusText::of ("Preset ilegivel ignorado:", "a.json, b.json +2"),
+          "Preset ilegivel ignorado: a.json, b.json +2", "Preset ileg\xc3\xadvel ignorado: a.json, b.json +2",
+          "Unreadable preset skipped: a.json, b.json +2", "Preset ilegible omitido: a.json, b.json +2" },
+        // The rig's load reports still come as sentences, and are translated by their shapes.
+        { "a text made elsewhere", StatusText::madeElsewhere ("Arquivo nao encontrado: Cancelar"),
+          "Arquivo nao encontrado: Cancelar", "Arquivo n\xc3\xa3o encontrado: Cancelar", "File not found: Cancel",
+          "Archivo no encontrado: Cancelar" },
+        { "lines below each other",
+          StatusText::of ("Preset salvo:", "Nome: x.json").followedBy (StatusText::madeElsewhere ("Nada para salvar.")),
+          "Preset salvo: Nome: x.json\nNada para salvar.", "Preset salvo: Nome: x.json\nNada para salvar.",
+          "Preset saved: Nome: x.json\nNothing to save.", "Preset guardado: Nome: x.json\nNada que guardar." },
+        { "an empty text made elsewhere is no line", StatusText::of ("Nada para salvar.").followedBy (StatusText::madeElsewhere ({})),
+          "Nada para salvar.", "Nada para salvar.", "Nothing to save.", "Nada que guardar." },
+        { "no news", StatusText(), "", "", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.news.portuguese(), c.source);
+        const std::pair<Language, const char*> shown[] = { { Language::portuguese, c.portuguese },
+                                                           { Language::english, c.english },
+                                                           { Language::spanish, c.spanish } };
+        for (const auto& [language, expected] : shown)
+        {
+            ui::setLanguage (language);
+            EXPECT_EQ (ui::statusText (c.news), juce::String::fromUTF8 (expected)) << "in language " << (int) language;
+        }
+    }
+}
+} // namespace
