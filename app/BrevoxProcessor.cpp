@@ -18,6 +18,16 @@ juce::ParameterID parameterId (const juce::String& id)
     return { id, parameterVersion };
 }
 
+/** What the processor shows until it is handed its factory: nothing, at a fixed size. JUCE's generic editor
+    would build a card for every parameter only to be replaced, and being resizable it makes the window rebuild
+    its native window when the real editor, which is not, takes its place. */
+class EmptyEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit EmptyEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (1, 1); }
+    void paint (juce::Graphics&) override {}
+};
+
 // The shortest text that reads back as the same double.
 juce::String serialiseDouble (double value)
 {
@@ -215,7 +225,7 @@ juce::AudioProcessorEditor* BrevoxProcessor::createEditor()
 {
     if (editorFactory)
         return editorFactory (*this, editorHost);
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EmptyEditor (*this);
 }
 
 //======================================================================================================

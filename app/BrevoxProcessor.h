@@ -50,7 +50,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    /** A new editor from the editor factory, lent `editorHost`; JUCE's generic editor without a factory.
+    /** A new editor from the editor factory, lent `editorHost`; an empty stand-in without a factory.
         Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
     /** How the editors are built from now on: the application hands over the one it was given. Message thread. */

@@ -128,7 +128,7 @@ void TarvolenApp::initialise (const juce::String&)
 void TarvolenApp::createMainWindow()
 {
     // The window builds the holder and asks for the editor in its constructor, before the session exists and
-    // before the processor has the factory: it gets JUCE's generic editor, which nobody sees. The real editor, which
+    // before the processor has the factory: it gets an empty stand-in, which nobody sees. The real editor, which
     // builds its setup screen only when there is a session, comes in showEditor.
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
                                                                  appProperties.getUserSettings(), false, juce::String(),

@@ -25,7 +25,7 @@ namespace tv
 class TarvolenApp : public juce::JUCEApplication
 {
 public:
-    /** An application whose processor builds its editors with `makeEditor` (JUCE's generic editor without). */
+    /** An application whose processor builds its editors with `makeEditor` (an empty stand-in without). */
     explicit TarvolenApp (EditorFactory makeEditor = {});
     ~TarvolenApp() override;
 
