@@ -21,8 +21,6 @@ struct BlockPanelProbe
     const juce::StringArray& chipTexts() const { return panel.chips; }
     /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */
     std::weak_ptr<rig::Block> shownReference() const { return panel.shown.reference(); }
-    /** The block `target` names while it is still in the rig under its uid; null otherwise. */
-    rig::Block* liveBlock (const std::weak_ptr<rig::Block>& target, int uid) const { return panel.shown.liveBlock (target, uid); }
     /** The shown block while it is still the rig's block under the shown uid; null otherwise. */
     rig::Block* shownBlock() const { return panel.shownBlock(); }
     /** The uid of the block page shown; -1 on any other page. */
