@@ -21,6 +21,6 @@ struct HeaderBarProbe
         };
     }
     /** The name the preset box shows with its loading mark; empty when it shows none. */
-    juce::String loadingName() const { return header.currentLook().waitingName; }
+    juce::String waitingName() const { return header.currentLook().waitingName; }
 };
 } // namespace ui

@@ -456,18 +456,18 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 
     ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
     ASSERT_TRUE (processor.parts().presets.isPresetWaiting());
-    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui");
+    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "Ensaio do Rui") << "a status message does not take its place";
+    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui") << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
 
     ASSERT_EQ (heldLoads.size(), 1u);
     heldLoads.front()();
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.parts().presets.isPresetWaiting(); }, 60000));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.loadingName(), "");
+    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "");
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
 }
