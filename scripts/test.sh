@@ -5,6 +5,7 @@
 # the core count, as they must hold under load. Every flavour runs; any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/support/jack-app.sh" # stop_process
 "$root/scripts/install-deps.sh"
 
 export JACK_NO_START_SERVER=1
@@ -44,8 +45,7 @@ start_jack() {
 }
 stop_jack() {
   [ -n "$jack_pid" ] || return 0
-  source "$root/tests/support/jack-app.sh" # stop_process: a server stalled by a client may never end on SIGTERM
-  stop_process "$jack_pid" 30
+  stop_process "$jack_pid" 30 # bounded: a server stalled by a client may never end on SIGTERM
   jack_pid=""
 }
 
