@@ -14,8 +14,8 @@
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
 #include "ui/text/BlockName.h"
-#include "ui/text/Language.h"
 #include "ui/text/FootswitchTexts.h"
+#include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 #include "ui/widgets/MeterBar.h"
 
