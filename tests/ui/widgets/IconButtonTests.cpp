@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace
 {
 using testing_support::cornerRadius;
@@ -16,21 +19,24 @@ struct PainterCall
     int calls = 0;
 };
 
+/** A key painted once; without an `accent` of its own it has the one every key has unless told otherwise. */
 struct ButtonPaint
 {
-    ButtonPaint (int size, bool toggled, bool down, juce::Colour accent = juce::Colour (0xffff9f1f))
-        : button ("Afinador", [this] (juce::Graphics&, juce::Rectangle<float> box, juce::Colour colour) {
-              call = { box, colour, call.calls + 1 };
-          }, accent)
+    ButtonPaint (int size, bool toggled, bool down, std::optional<juce::Colour> accent = {})
     {
-        button.setSize (size, size);
-        button.setToggleState (toggled, juce::dontSendNotification);
-        button.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);
-        painting = std::make_unique<Painting> (size, size, [this] (juce::Graphics& g) { button.paintEntireComponent (g, true); });
+        const auto painter = [this] (juce::Graphics&, juce::Rectangle<float> box, juce::Colour colour) {
+            call = { box, colour, call.calls + 1 };
+        };
+        button = accent ? std::make_unique<ui::IconButton> ("Afinador", painter, *accent)
+                        : std::make_unique<ui::IconButton> ("Afinador", painter);
+        button->setSize (size, size);
+        button->setToggleState (toggled, juce::dontSendNotification);
+        button->setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);
+        painting = std::make_unique<Painting> (size, size, [this] (juce::Graphics& g) { button->paintEntireComponent (g, true); });
     }
 
     PainterCall call;
-    ui::IconButton button;
+    std::unique_ptr<ui::IconButton> button;
     std::unique_ptr<Painting> painting;
 };
 
@@ -73,7 +79,7 @@ TEST (IconButton, IconColourShowsToggleAndPress)
         const ButtonPaint p (30, c.toggled, c.down);
         EXPECT_EQ (p.call.colour, juce::Colour (c.colour));
         EXPECT_EQ (p.call.box, resting.call.box.translated (0.0f, c.drop));
-        // A toggled key carries the accent's tint and outline; an untoggled one none.
+        // A toggled key carries the accent's tint and outline (the default accent's); an untoggled one none.
         EXPECT_EQ (p.painting->colourFills (juce::Colour (0x1aff9f1f)).empty(), ! c.toggled);
     }
 }
