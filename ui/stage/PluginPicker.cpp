@@ -96,11 +96,6 @@ PluginPicker::~PluginPicker()
     pluginList.setModel (nullptr);
 }
 
-void PluginPicker::setShowAlert (std::function<void (const juce::String& title, const juce::String& message)> show)
-{
-    showAlert = std::move (show);
-}
-
 //==================================================================================================
 void PluginPicker::open (int slotIndex)
 {

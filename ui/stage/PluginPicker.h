@@ -56,12 +56,10 @@ public:
     /** Follows a running scan; stops at the first tick that finds none. */
     void timerCallback() override;
 
-    /** How a failure is shown to the player; an asynchronous warning alert until replaced. */
-    void setShowAlert (std::function<void (const juce::String& title, const juce::String& message)> show);
-
 private:
     friend struct PluginPickerProbe; // the tests read the rows and the areas and reach the controls through it
 
+    /** Shows a failure to the player: an asynchronous warning alert (a probe stands another in). */
     std::function<void (const juce::String& title, const juce::String& message)> showAlert;
     int slot = 0;
     juce::Array<juce::PluginDescription> available, shown;

@@ -2,6 +2,8 @@
 
 #include "ui/stage/PluginPicker.h"
 
+#include <utility>
+
 namespace ui
 {
 /** Reads the plug-in picker's rows and areas, and reaches the controls a player clicks and types into. */
@@ -20,5 +22,10 @@ struct PluginPickerProbe
     juce::Rectangle<int> panelArea() const { return picker.panelArea; }
     juce::Rectangle<int> chipsArea() const { return picker.chipsArea; }
     juce::Rectangle<int> listArea() const { return picker.listArea; }
+    /** Has a failure handed to `show` instead of an alert window. */
+    void showAlertsWith (std::function<void (const juce::String& title, const juce::String& message)> show)
+    {
+        picker.showAlert = std::move (show);
+    }
 };
 } // namespace ui

@@ -17,7 +17,7 @@ struct PluginPicker : testing_support::PluginHostTest
     PluginPicker()
     {
         picker.setSize (1320, 870);
-        picker.setShowAlert ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); });
+        ui::PluginPickerProbe { picker }.showAlertsWith ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); });
     }
 
     /** Knows `count` plug-ins by `maker`, named after it and numbered from `first`. */
