@@ -3,6 +3,7 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
 
+#include "nam/lstm.h"
 #include "platform/XdgFolders.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
@@ -535,8 +536,7 @@ juce::String standardCaptureWith (const juce::String& member)
     millions of products each. */
 juce::String deepLstm (int layers)
 {
-    constexpr long long hidden = 256;
-    const long long weights = (4 * hidden * (1 + hidden) + 6 * hidden) + (layers - 1) * (4 * hidden * (2 * hidden) + 6 * hidden) + hidden + 1;
+    const auto weights = (long long) nam::lstm::LSTM::weight_count (1, layers, 1, 256);
     std::string text = "{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"sample_rate\": 48000, \"config\": {\"num_layers\": "
                        + std::to_string (layers) + ", \"input_size\": 1, \"hidden_size\": 256}, \"weights\": [0";
     text.reserve (text.size() + 2 * (size_t) weights + 2);
