@@ -168,7 +168,7 @@ void read_nam_file (const std::filesystem::path& path, dspData& data, const std:
     auto& root = content.root;
     auto version = checked_version (root);
     auto config = std::move (root.at ("config"));
-    auto weights = content.weights_read ? finite_weights (std::move (content.weights)) : GetWeights (root);
+    auto weights = content.weights_read() ? finite_weights (std::move (content.weights)) : GetWeights (root);
     fill_dsp_data (root, std::move (version), std::move (config), std::move (weights), data);
 }
 
