@@ -199,8 +199,9 @@ TEST (NamFileValidation, WarmingUpAnLstmAsksBeforeEverySample)
     }
     EXPECT_GE (asked, small->GetPrewarmSamples());
 
-    // Three layers of 256: 2.4 million products a sample, a minute of warm-up unstopped under the sanitizers.
-    const auto large = lstm (3, 256);
+    // Two layers of 256, the largest the work limit lets through: 0.8 million products a sample, seconds of
+    // warm-up unstopped under the sanitizers.
+    const auto large = lstm (2, 256);
     const int stopAt = 40;
     asked = 0;
     const nam::ScopedStopQuestion stopping ([&] { return ++asked == stopAt; });
