@@ -187,8 +187,8 @@ endfunction()
 # library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
 # One input that takes longer than INPUT_SECONDS (20 unless given) fails the run and is kept as a "timeout-" file
 # beside the corpus: the run's own limit is checked only between inputs, so a reader that never ends would otherwise
-# hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation. SEED_DIRS are folders outside the tree
-# whose files are read as seeds in place.
+# hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation.
+# SEED_DIRS are folders outside the tree whose files are read as seeds in place.
 function(tarvolen_add_fuzzer target)
   cmake_parse_arguments(F "" "SECONDS;SEED_FOLDER;INPUT_SECONDS;RSS_LIMIT_MB" "SOURCES;LIBS;NESTED_SEEDS;COVERS;SEED_DIRS" ${ARGN})
   if(NOT TARVOLEN_FUZZ)

@@ -44,13 +44,17 @@ constexpr std::int64_t MAX_MODEL_BYTES = std::int64_t { 512 } << 20;
 
 /**
     Most multiply-adds one loaded model may do per frame, the models inside it included. An LSTM, a WaveNet or a
-    ConvNet uses each of its weights about once a frame, so for them this is their weight count. A standard WaveNet
-    needs tens of thousands, a large LSTM (4 layers of 192, or 2 of 256) about a million; 4 million a frame is 190
-    billion a second at 48 kHz, beyond any CPU core, and a model past it could only spend minutes warming up
-    before it failed to play. An impulse response is not counted: its taps run by FFT convolution at a cost that
-    grows with the logarithm of its length, and MAX_RECEPTIVE_FIELD and MAX_MODEL_BYTES bound it.
+    ConvNet uses each of its weights about once a frame, so for them this is their weight count. The limit sits at
+    what one core sustains with the rest of the rig beside it, not at what no core could do: an LSTM of 6 layers
+    of 256 (2.9 million a frame) took 116% of a core with the audio overrunning, so a core manages about 120
+    billion a second, and 1 << 20 a frame, some 50 billion a second at 48 kHz, is about 40% of it. That keeps
+    the largest captures trainers make, an LSTM of 2 layers of 256 (790,785) or of 4 layers of 192 (1,037,761),
+    and a standard WaveNet needs tens of thousands. A model past it is refused at once instead of warming up for
+    seconds and then overrunning every buffer. An impulse response is not counted: its taps run by FFT
+    convolution at a cost that grows with the logarithm of its length, and MAX_RECEPTIVE_FIELD and
+    MAX_MODEL_BYTES bound it.
 */
-constexpr std::int64_t MAX_WORK_PER_FRAME = 4'000'000;
+constexpr std::int64_t MAX_WORK_PER_FRAME = std::int64_t { 1 } << 20;
 
 /** Throws std::runtime_error "<what> (<value>) is above the limit of <limit>" when value exceeds limit. */
 void check_at_most (std::int64_t value, std::int64_t limit, const std::string& what);

@@ -221,7 +221,6 @@ private:
                         return { Role::dropped };
                     }
                     weights = json::binary ({});
-                    content.weights_read = true;
                     return { Role::weights, &weights, true };
                 }
                 if (pendingKey == "metadata")
@@ -318,7 +317,6 @@ private:
     void forget_top_weights()
     {
         content.weights = {};
-        content.weights_read = false;
     }
 
     bool counted()

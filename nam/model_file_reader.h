@@ -22,7 +22,13 @@ struct ModelFileContent
     nlohmann::json root;
     /** The top-level "weights" when they are an array of numbers; "weights" in `root` is then an empty binary value. */
     std::vector<float> weights;
-    bool weights_read = false;
+
+    /** Whether `weights` holds the top-level "weights", as the binary value in their place in `root` says. */
+    bool weights_read() const
+    {
+        const auto found = root.find ("weights");
+        return found != root.end() && found->is_binary();
+    }
 };
 
 /**

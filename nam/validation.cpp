@@ -162,24 +162,13 @@ void fill_dsp_data (const json& j, std::string version, json config, std::vector
 }
 } // namespace
 
-json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
-{
-    auto content = read_checked_file (path, stop_requested);
-    if (content.weights_read)
-    {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*> (content.weights.data());
-        content.root["weights"] = json::binary (json::binary_t::container_type (bytes, bytes + content.weights.size() * sizeof (float)));
-    }
-    return std::move (content.root);
-}
-
 void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested)
 {
     auto content = read_checked_file (path, stop_requested);
     auto& root = content.root;
     auto version = checked_version (root);
     auto config = std::move (root.at ("config"));
-    auto weights = content.weights_read ? finite_weights (std::move (content.weights)) : GetWeights (root);
+    auto weights = content.weights_read() ? finite_weights (std::move (content.weights)) : GetWeights (root);
     fill_dsp_data (root, std::move (version), std::move (config), std::move (weights), data);
 }
 

@@ -58,13 +58,10 @@ public:
     virtual int support (const std::string& version) const = 0;
 };
 
-/** Checks that the file exists and is at most `limits::MAX_MODEL_FILE_BYTES`, parses it and checks its top level;
-    returns the root object as `read_model_file` keeps it, its weights a binary value of the floats' bytes.
-    `stop_requested` is asked every few thousand values of the file, and throws `LoadStopped` out of the parse when
-    it says so. */
-nlohmann::json validate_nam_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested = {});
-
-/** `validate_nam_file` then `populate_dsp_data`, the weights read straight into `data`'s floats. */
+/** Checks that the file exists and is at most `limits::MAX_MODEL_FILE_BYTES`, parses it (`read_model_file`),
+    checks its top level and reads it into `data` as `populate_dsp_data` does, the weights straight into floats.
+    File faults throw NamFileValidationError. `stop_requested` is asked every few thousand values of the file, and
+    throws `LoadStopped` out of the parse when it says so. */
 void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested = {});
 
 /** Reads the top level of a model object (a file's root or a nested model) into `data`. */

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -119,31 +118,18 @@ private:
     int depth = 0;
     std::vector<int> openObjectKeys;
 };
+} // namespace
 
-/** Whether the text is JSON whose containers nest at most `maxDepth` deep and whose objects hold at most
-    `maxKeys` keys each. */
-bool jsonWithin (juce::StringRef json, int maxDepth, int maxKeys)
+bool jsonWithinLimits (juce::StringRef json, int maxDepth, int maxKeys)
 {
     const char* const text = json.text.getAddress();
     StructureBounds bounds (maxDepth, maxKeys);
     return nlohmann::json::sax_parse (text, text + std::strlen (text), &bounds);
 }
-} // namespace
-
-bool jsonNestingWithin (juce::StringRef json, int maxDepth)
-{
-    return jsonWithin (json, maxDepth, std::numeric_limits<int>::max());
-}
-
-bool jsonObjectsWithin (juce::StringRef json, int maxKeys)
-{
-    // Only as deep as `parseJson` lets through.
-    return jsonWithin (json, maxNesting, maxKeys);
-}
 
 juce::var parseJson (const juce::String& json)
 {
-    return jsonWithin (json, maxNesting, maxObjectKeys) ? juce::JSON::parse (json) : juce::var();
+    return jsonWithinLimits (json) ? juce::JSON::parse (json) : juce::var();
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml)

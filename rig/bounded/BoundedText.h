@@ -56,22 +56,17 @@ Text readText (const juce::File& file, juce::int64 maxBytes = maxTextBytes);
     wait on for ever. For readers that open the file themselves; `readText` checks on its own descriptor. */
 bool isRegularFile (const juce::File& file);
 
-/** Whether the text is standard JSON that nests its arrays and objects at most `maxDepth` deep; checked as
-    nlohmann-json's parser reads it, without recursion, before JUCE's recursive parser sees the text. Text that
-    is not standard JSON is refused. */
-bool jsonNestingWithin (juce::StringRef json, int maxDepth = maxNesting);
+/** Whether the text is standard JSON whose arrays and objects nest at most `maxDepth` deep and whose objects hold
+    at most `maxKeys` keys each; checked in one pass as nlohmann-json's parser reads it, without recursion, before
+    JUCE's recursive parser sees the text. Text that is not standard JSON is refused. */
+bool jsonWithinLimits (juce::StringRef json, int maxDepth = maxNesting, int maxKeys = maxObjectKeys);
 /** Whether JUCE's XML reader reads the text safely and soon: its elements nest at most `maxDepth` deep as that
     reader goes through it, and no attribute value costs it more than `maxValueCopyBytes`. False also for what it
     cannot read safely at any depth: text that is not UTF-8, a document type, an unknown entity in text that
     starts with "<", and text after a processing instruction inside an element (it goes round for ever there). */
 bool xmlWithinLimits (juce::StringRef xml, int maxDepth = maxNesting);
 
-/** Whether the text is standard JSON, at most `maxNesting` deep, in which no object holds more than `maxKeys`
-    keys; checked as the nesting is. */
-bool jsonObjectsWithin (juce::StringRef json, int maxKeys = maxObjectKeys);
-
-/** JSON text parsed as `juce::JSON::parse` does; void when it is not standard JSON, nests deeper than
-    `maxNesting` or an object holds more than `maxObjectKeys` keys (one pass checks all three). */
+/** JSON text parsed as `juce::JSON::parse` does; void when `jsonWithinLimits` refuses it. */
 juce::var parseJson (const juce::String& json);
 /** XML text parsed as `juce::parseXML` does; null when `xmlWithinLimits` refuses it. */
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& xml);

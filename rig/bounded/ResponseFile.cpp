@@ -21,6 +21,13 @@ constexpr int framesPerPiece = 4096;
 /** The widest frame a response has: two 64-bit floats. */
 constexpr int maxBytesPerFrame = 16;
 
+Response refused (ResponseRefusal why)
+{
+    Response response;
+    response.refusal = why;
+    return response;
+}
+
 ResponseRefusal checkAgainst (const ResponseLimits& limits, int channels, double rate, juce::int64 frames)
 {
     if (! (rate > 0.0) || frames < 1)
@@ -106,10 +113,10 @@ ResponseRefusal decode (juce::InputStream& in, const SampleLayout& layout, juce:
 Response readChunked (juce::InputStream& in, const SampleLayout& layout, const ResponseLimits& limits,
                       bool (*shouldStop)())
 {
+    if (const auto why = checkAgainst (limits, layout.channels, layout.sampleRate, layout.frames);
+        why != ResponseRefusal::none)
+        return refused (why);
     Response response;
-    response.refusal = checkAgainst (limits, layout.channels, layout.sampleRate, layout.frames);
-    if (response.refusal != ResponseRefusal::none)
-        return response;
     response.samples.setSize (2, (int) layout.frames);
     response.sampleRate = layout.sampleRate;
     response.refusal = decode (in, layout, response.samples, shouldStop);
@@ -120,41 +127,25 @@ Response readChunked (juce::InputStream& in, const SampleLayout& layout, const R
 Response readWithJuce (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> in, const ResponseLimits& limits,
                        bool (*shouldStop)())
 {
-    Response response;
     const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (in.release(), true));
     if (reader == nullptr)
-    {
-        response.refusal = ResponseRefusal::unreadable;
-        return response;
-    }
-    response.refusal = checkAgainst (limits, (int) reader->numChannels, reader->sampleRate, reader->lengthInSamples);
-    if (response.refusal != ResponseRefusal::none)
-        return response;
+        return refused (ResponseRefusal::unreadable);
+    if (const auto why = checkAgainst (limits, (int) reader->numChannels, reader->sampleRate, reader->lengthInSamples);
+        why != ResponseRefusal::none)
+        return refused (why);
 
     const int frames = (int) reader->lengthInSamples;
+    Response response;
     response.samples.setSize (2, frames);
     response.sampleRate = reader->sampleRate;
     for (int start = 0; start < frames; start += framesPerPiece)
     {
         if (askedToStop (shouldStop))
-        {
-            response.refusal = ResponseRefusal::stopped;
-            return response;
-        }
+            return refused (ResponseRefusal::stopped);
         // A mono file is read into both channels.
         if (! reader->read (&response.samples, start, std::min (framesPerPiece, frames - start), start, true, true))
-        {
-            response.refusal = ResponseRefusal::unreadable;
-            return response;
-        }
+            return refused (ResponseRefusal::unreadable);
     }
-    return response;
-}
-
-Response refused (ResponseRefusal why)
-{
-    Response response;
-    response.refusal = why;
     return response;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
 
+#include "nam/lstm.h"
 #include "platform/XdgFolders.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
@@ -535,8 +536,7 @@ juce::String standardCaptureWith (const juce::String& member)
     millions of products each. */
 juce::String deepLstm (int layers)
 {
-    constexpr long long hidden = 256;
-    const long long weights = (4 * hidden * (1 + hidden) + 6 * hidden) + (layers - 1) * (4 * hidden * (2 * hidden) + 6 * hidden) + hidden + 1;
+    const auto weights = (long long) nam::lstm::LSTM::weight_count (1, layers, 1, 256);
     std::string text = "{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"sample_rate\": 48000, \"config\": {\"num_layers\": "
                        + std::to_string (layers) + ", \"input_size\": 1, \"hidden_size\": 256}, \"weights\": [0";
     text.reserve (text.size() + 2 * (size_t) weights + 2);
@@ -599,11 +599,11 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         { "a standard capture after a 65 MB metadata string", "notes.nam", standardCaptureWith (longNotes), Outcome::refused,
           "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): notes.nam" },
         // Was minutes of warm-up (57 layers, 30 million multiply-adds a sample): the fewest layers past the limit.
-        { "an LSTM of 9 layers of 256", "deeper.nam", deepLstm (9), Outcome::refused,
+        { "an LSTM of 3 layers of 256", "deeper.nam", deepLstm (3), Outcome::refused,
           juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureContent,
-          "deeper.nam]: LSTM: weights used every frame (4000001) is above the limit of 4000000" },
-        // Within the limit, yet a minute of warm-up: it stops when left.
-        { "an LSTM of 6 layers of 256", "deep.nam", deepLstm (6), Outcome::stopsWhenLeft, {} },
+          "deeper.nam]: LSTM: weights used every frame (1048577) is above the limit of 1048576" },
+        // Within the limit, yet seconds of warm-up under the sanitizers: it stops when left.
+        { "an LSTM of 2 layers of 256", "deep.nam", deepLstm (2), Outcome::stopsWhenLeft, {} },
     };
     const auto standard = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
 

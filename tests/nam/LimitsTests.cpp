@@ -158,15 +158,15 @@ TEST (ModelLimits, WorkPerFrameIsBoundedForEveryArchitecture)
         std::string message; // empty: loads
     };
     const Case cases[] = {
-        { "LSTM of 8 layers of 256", nam::lstm::create_config, lstm (8), lstmWeights (8), "" },
-        { "LSTM of 9 layers of 256", nam::lstm::create_config, lstm (9), lstmWeights (9),
-          "LSTM: multiply-adds per frame (4471553) is above the limit of 4000000" },
-        { "ConvNet of 31 blocks of 256", nam::convnet::create_config, convnet (31), convnetWeights (31), "" },
-        { "ConvNet of 32 blocks of 256", nam::convnet::create_config, convnet (32), convnetWeights (32),
-          "ConvNet: multiply-adds per frame (4072193) is above the limit of 4000000" },
-        { "WaveNet layer of 256 channels, 60 taps", nam::wavenet::create_config, configJson (wavenet (60)), weightCount (wavenet (60)), "" },
-        { "WaveNet layer of 256 channels, 61 taps", nam::wavenet::create_config, configJson (wavenet (61)), weightCount (wavenet (61)),
-          "WaveNet: multiply-adds per frame (4064514) is above the limit of 4000000" },
+        { "LSTM of 2 layers of 256", nam::lstm::create_config, lstm (2), lstmWeights (2), "" },
+        { "LSTM of 3 layers of 256", nam::lstm::create_config, lstm (3), lstmWeights (3),
+          "LSTM: multiply-adds per frame (1316609) is above the limit of 1048576" },
+        { "ConvNet of 8 blocks of 256", nam::convnet::create_config, convnet (8), convnetWeights (8), "" },
+        { "ConvNet of 9 blocks of 256", nam::convnet::create_config, convnet (9), convnetWeights (9),
+          "ConvNet: multiply-adds per frame (1051649) is above the limit of 1048576" },
+        { "WaveNet layer of 256 channels, 14 taps", nam::wavenet::create_config, configJson (wavenet (14)), weightCount (wavenet (14)), "" },
+        { "WaveNet layer of 256 channels, 15 taps", nam::wavenet::create_config, configJson (wavenet (15)), weightCount (wavenet (15)),
+          "WaveNet: multiply-adds per frame (1049858) is above the limit of 1048576" },
     };
     for (const auto& c : cases)
     {
@@ -185,7 +185,7 @@ TEST (ModelLimits, NestedModelsShareTheWorkPerFrame)
     EXPECT_EQ (nam_test::error_of ([&] { nam::get_dsp (small); }), "");
     EXPECT_EQ (nam_test::error_of ([&] { nam::get_dsp (small); }),
                "WaveNet: multiply-adds per frame (" + std::to_string (nam::limits::MAX_WORK_PER_FRAME + weightCount (kTiny))
-                   + ") is above the limit of 4000000");
+                   + ") is above the limit of 1048576");
 }
 
 TEST (ModelLimits, WidestShapesPlayWithoutAllocating)

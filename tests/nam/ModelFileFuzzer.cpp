@@ -4,6 +4,7 @@
 #include "NamTestSupport.h"
 
 #include "nam/get_dsp.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,32 +85,20 @@ std::vector<std::vector<std::uint8_t>> wav_seeds()
     seeds.push_back (nam_test::riff (extensibleChunks));
     return seeds;
 }
-
-// Starts an empty corpus from a few well-formed files, so the run reaches past the headers in its short time.
-void seed_corpus (const std::filesystem::path& folder)
-{
-    std::error_code error;
-    if (! std::filesystem::is_directory (folder, error) || ! std::filesystem::is_empty (folder, error))
-        return;
-    int index = 0;
-    const auto write = [&] (const void* bytes, size_t size) {
-        std::ofstream file (folder / ("seed-" + std::to_string (index++)), std::ios::binary);
-        file.write (static_cast<const char*> (bytes), static_cast<std::streamsize> (size));
-    };
-    if (std::strcmp (TARVOLEN_FUZZ_EXTENSION, ".wav") == 0)
-        for (const auto& seed : wav_seeds())
-            write (seed.data(), seed.size());
-    else
-        for (const auto& seed : nam_seeds())
-            write (seed.data(), seed.size());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
+    // An empty corpus starts from a few well-formed files, so the run reaches past the headers in its short time.
+    const bool wav = std::strcmp (TARVOLEN_FUZZ_EXTENSION, ".wav") == 0;
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-')
-            seed_corpus ((*argv)[i]);
+        {
+            if (wav)
+                testing_support::seedEmptyCorpus ((*argv)[i], wav_seeds());
+            else
+                testing_support::seedEmptyCorpus ((*argv)[i], nam_seeds());
+        }
     return 0;
 }
 

@@ -185,8 +185,8 @@ TEST (ModelFileReading, WeightsPastTheWorkLimitAreNotReadForANetwork)
 {
     TempFolder folder;
     const auto weights = repeated ("0", static_cast<size_t> (nam::limits::MAX_WORK_PER_FRAME) + 1);
-    const std::string lstm = "\"config\": {\"num_layers\": 9, \"input_size\": 1, \"hidden_size\": 256}";
-    const std::string twoResponses = "\"config\": {\"receptive_field\": 2000000, \"bias\": true, \"in_channels\": 1, \"out_channels\": 2}";
+    const std::string lstm = "\"config\": {\"num_layers\": 3, \"input_size\": 1, \"hidden_size\": 256}";
+    const std::string twoResponses = "\"config\": {\"receptive_field\": 524288, \"bias\": true, \"in_channels\": 1, \"out_channels\": 2}";
     struct Case
     {
         const char* name;
@@ -195,11 +195,11 @@ TEST (ModelFileReading, WeightsPastTheWorkLimitAreNotReadForANetwork)
     };
     const Case cases[] = {
         { "an LSTM", "{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", " + lstm + ", \"weights\": [" + weights + "]}",
-          "]: LSTM: weights used every frame (4000001) is above the limit of 4000000" },
+          "]: LSTM: weights used every frame (1048577) is above the limit of 1048576" },
         { "an LSTM naming its architecture after its weights",
           "{\"version\": \"0.5.0\", " + lstm + ", \"weights\": [" + weights + "], \"architecture\": \"LSTM\"}",
-          "LSTM: weight array too short (needs 4471553, has 4000001)" },
-        { "two responses of 2 million taps",
+          "LSTM: weight array too short (needs 1316609, has 1048577)" },
+        { "two responses of half a million taps",
           "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", " + twoResponses + ", \"weights\": [" + weights + ", 0]}", "" },
     };
     for (const auto& c : cases)

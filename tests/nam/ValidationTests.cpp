@@ -18,9 +18,17 @@ namespace
 using nam_test::TempFolder;
 using json = nlohmann::json;
 
+/** The model file read as a load reads it, before its model is built. */
+nam::dspData read_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested = {})
+{
+    nam::dspData data;
+    nam::read_nam_file (path, data, stop_requested);
+    return data;
+}
+
 std::string validation_error (const std::filesystem::path& path)
 {
-    return nam_test::message_of<nam::NamFileValidationError> ([&] { nam::validate_nam_file (path); });
+    return nam_test::message_of<nam::NamFileValidationError> ([&] { read_file (path); });
 }
 
 TEST (NamFileValidation, TopLevelErrors)
@@ -88,14 +96,14 @@ TEST (NamFileValidation, DeepNestingIsRefusedWithoutExhaustingTheStack)
 
     const auto fine = folder.write ("fine.nam", "{\"version\": \"0.5.0\", \"architecture\": \"Linear\", \"weights\": [], "
                                                 "\"config\": " + std::string (200, '[') + std::string (200, ']') + "}");
-    EXPECT_NO_THROW (nam::validate_nam_file (fine));
+    EXPECT_NO_THROW (read_file (fine));
 }
 
 TEST (NamFileValidation, TrailingContentAfterTheObjectIsIgnored)
 {
     TempFolder folder;
     const auto path = folder.write ("trailing.nam", nam_test::linear_json ({ 1.0f }).dump() + "\n%%garbage");
-    EXPECT_EQ (nam::validate_nam_file (path).at ("version"), "0.5.0");
+    EXPECT_EQ (read_file (path).version, "0.5.0");
 }
 
 // A load asked to stop gives up within a few thousand values of the file, at the first yes, and between its
@@ -105,7 +113,7 @@ TEST (NamFileValidation, ALoadAskedToStopGivesUpAtTheFirstYes)
     TempFolder folder;
     const auto path = folder.write ("long.nam", nam_test::linear_json (std::vector<float> (100000, 0.25f)).dump());
     int questions = 0;
-    EXPECT_THROW (nam::validate_nam_file (path, [&] { return ++questions > 2; }), nam::LoadStopped);
+    EXPECT_THROW (read_file (path, [&] { return ++questions > 2; }), nam::LoadStopped);
     EXPECT_EQ (questions, 3) << "the parse went on after it was told to stop";
 
     int asked = 0;
@@ -136,7 +144,7 @@ TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
     nam::DspLoadOptions options;
     options.stop_requested = [&] { return ++asked < 0; };
 
-    nam::validate_nam_file (path, options.stop_requested);
+    read_file (path, options.stop_requested);
     const int questionsWhileReading = asked;
     asked = 0;
     const auto model = nam::get_dsp (path, options);
@@ -191,8 +199,9 @@ TEST (NamFileValidation, WarmingUpAnLstmAsksBeforeEverySample)
     }
     EXPECT_GE (asked, small->GetPrewarmSamples());
 
-    // Three layers of 256: 2.4 million products a sample, a minute of warm-up unstopped under the sanitizers.
-    const auto large = lstm (3, 256);
+    // Two layers of 256, the largest the work limit lets through: 0.8 million products a sample, seconds of
+    // warm-up unstopped under the sanitizers.
+    const auto large = lstm (2, 256);
     const int stopAt = 40;
     asked = 0;
     const nam::ScopedStopQuestion stopping ([&] { return ++asked == stopAt; });

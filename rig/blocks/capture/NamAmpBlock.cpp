@@ -201,14 +201,14 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
         error = loadTexts::captureNotLoaded + juce::String (loadTexts::captureContent);
     }
     if (error.isNotEmpty())
-        returnFreedMemory();
-    if (error.isEmpty())
     {
-        setLoadedFile (file);
-        setPreparationError ({});
-        probedKind.store ((int) namKindFromFile (file), std::memory_order_relaxed);
+        returnFreedMemory();
+        return error;
     }
-    return error;
+    setLoadedFile (file);
+    setPreparationError ({});
+    probedKind.store ((int) namKindFromFile (file), std::memory_order_relaxed);
+    return {};
 }
 
 juce::String NamAmpBlock::loadCapture (const juce::File& file)

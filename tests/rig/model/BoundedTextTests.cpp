@@ -109,7 +109,7 @@ TEST (BoundedText, NestingChecksCountOnlyStructure)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (c.json ? rig::bounded::jsonNestingWithin (c.text, c.maxDepth)
+        EXPECT_EQ (c.json ? rig::bounded::jsonWithinLimits (c.text, c.maxDepth)
                           : rig::bounded::xmlWithinLimits (c.text, c.maxDepth),
                    c.within);
     }
@@ -142,7 +142,7 @@ TEST (BoundedText, KeyCountsCountTheKeysOfEachObjectAlone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::bounded::jsonObjectsWithin (c.text, 3), c.within);
+        EXPECT_EQ (rig::bounded::jsonWithinLimits (c.text, rig::bounded::maxNesting, 3), c.within);
     }
 }
 

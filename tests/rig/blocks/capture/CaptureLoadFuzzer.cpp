@@ -5,12 +5,13 @@
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/nam/NamTestSupport.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -20,31 +21,21 @@ class SilentLogger : public juce::Logger
 {
     void logMessage (const juce::String&) override {}
 };
-
-// Starts an empty corpus from small models of every architecture, so the run reaches past the JSON in its
-// short time; the real captures come as a seed folder of their own.
-void seed_corpus (const std::filesystem::path& folder)
-{
-    std::error_code error;
-    if (! std::filesystem::is_directory (folder, error) || ! std::filesystem::is_empty (folder, error))
-        return;
-    int index = 0;
-    for (const auto& model : nam_test::small_models())
-    {
-        std::ofstream file (folder / ("seed-" + std::to_string (index++)), std::ios::binary);
-        file << model.dump();
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     static SilentLogger logger;
     juce::Logger::setCurrentLogger (&logger);
+    // An empty corpus starts from small models of every architecture, so the run reaches past the JSON in its
+    // short time; the real captures come as a seed folder of their own.
+    std::vector<std::string> seeds;
+    for (const auto& model : nam_test::small_models())
+        seeds.push_back (model.dump());
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-')
         {
-            seed_corpus ((*argv)[i]);
+            testing_support::seedEmptyCorpus ((*argv)[i], seeds);
             break; // the first folder is the corpus; the others are only read
         }
     return 0;

@@ -2,6 +2,7 @@
 // limits, or in a refusal, never in a crash, a hang or an allocation beyond what a response can cost (the run's
 // -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach JUCE's readers.
 #include "rig/bounded/ResponseFile.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/ResponseFileBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -72,20 +73,6 @@ std::vector<bytes::Bytes> seeds()
     };
 }
 
-// Starts an empty corpus from a few well-formed files of every container, so the run reaches past the headers.
-void seedCorpus (const std::filesystem::path& folder)
-{
-    std::error_code error;
-    if (! std::filesystem::is_directory (folder, error) || ! std::filesystem::is_empty (folder, error))
-        return;
-    int index = 0;
-    for (const auto& seed : seeds())
-    {
-        std::ofstream file (folder / ("seed-" + std::to_string (index++)), std::ios::binary);
-        file.write (static_cast<const char*> (seed.getData()), static_cast<std::streamsize> (seed.getSize()));
-    }
-}
-
 const char* extensionFor (const std::uint8_t* data, std::size_t size)
 {
     if (size >= 4 && std::memcmp (data, "fLaC", 4) == 0)
@@ -106,9 +93,10 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
+    // An empty corpus starts from a few well-formed files of every container, so the run reaches past the headers.
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-')
-            seedCorpus ((*argv)[i]);
+            testing_support::seedEmptyCorpus ((*argv)[i], seeds());
     return 0;
 }
 
