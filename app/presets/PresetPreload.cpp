@@ -95,6 +95,9 @@ void PresetPreload::timerCallback()
 
 void PresetPreload::handleAsyncUpdate()
 {
+    // A load that could not start ends while the preset is still being read, before the loads after it start.
+    if (! isReady())
+        return;
     stopTimer();
     if (auto ready = std::exchange (onReady, nullptr))
         ready();
