@@ -39,14 +39,6 @@ bool PresetPreload::isReady() const
     return loadsEnded >= loadsStarted;
 }
 
-StatusText PresetPreload::loadReports() const
-{
-    StatusText news;
-    for (const auto& report : reports)
-        news = news.followedBy (StatusText::madeElsewhere (report));
-    return news;
-}
-
 StatusText PresetPreload::stillLoading() const
 {
     juce::StringArray late;
@@ -59,8 +51,7 @@ StatusText PresetPreload::stillLoading() const
 void PresetPreload::loadEnded (const juce::String& text)
 {
     ++loadsEnded;
-    if (text.isNotEmpty())
-        reports.add (text);
+    reports = reports.followedBy (StatusText::madeElsewhere (text));
     // Posted, not called from here: the preset's handover ends this object, and the call that brought the report
     // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())
