@@ -21,6 +21,12 @@ public:
 
     /** Replaces the news and tells the views. */
     void show (const StatusText& news) { replace (news, std::nullopt); }
+    /** Shows a failure and gives its Portuguese text back, for an operation that returns what went wrong. */
+    juce::String showFailure (const StatusText& failure)
+    {
+        show (failure);
+        return statusText;
+    }
 
     /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a
         view to say what it does and listens to in the player's language. */
