@@ -45,7 +45,9 @@ StatusText PresetPreload::stillLoading() const
     for (const auto* block : stagedRig.allBlocks())
         if (block->isFileLoadPending())
             late.add (block->getRequestedFile().getFileName());
-    return late.isEmpty() ? StatusText() : StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
+    if (late.isEmpty())
+        return {};
+    return StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
 }
 
 void PresetPreload::loadEnded (const juce::String& text)
