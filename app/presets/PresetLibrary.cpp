@@ -1,7 +1,6 @@
 // Preset files: the preset object, applying it, saving and renaming, stepping through the folder's list in banks.
 #include "app/presets/PresetLibrary.h"
 
-#include "rig/model/LoadTexts.h"
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/services/SafeFiles.h"
