@@ -1,7 +1,5 @@
 #include "app/meters/Meters.h"
 
-#include "rig/dsp/Gain.h"
-
 #include <algorithm>
 
 namespace tv

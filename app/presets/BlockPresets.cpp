@@ -86,19 +86,13 @@ BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId
     return listing;
 }
 
-juce::String BlockPresets::reportFailure (const StatusText& failure)
-{
-    status.show (failure);
-    return failure.portuguese();
-}
-
 juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
 {
     const auto* block = rig.findBlock (blockUid);
     const auto trimmed = name.trim();
     const auto stem = services::legalFileStem (trimmed);
     if (block == nullptr || stem.isEmpty())
-        return reportFailure (StatusText::of ("Nada para salvar."));
+        return status.showFailure (StatusText::of ("Nada para salvar."));
 
     auto* object = new juce::DynamicObject();
     const juce::var stored (object);
@@ -109,7 +103,7 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
     folder.createDirectory();
     const auto file = folder.getChildFile (stem + ".json");
     if (! services::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
-        return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
+        return status.showFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
 
     status.show (StatusText::of ("Ajustes do bloco salvos:", trimmed));
     return {};
@@ -128,7 +122,7 @@ juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file
         return {};
     const auto stored = services::readJsonFile (file);
     if (stored.getDynamicObject() == nullptr)
-        return reportFailure (StatusText::of ("Arquivo invalido."));
+        return status.showFailure (StatusText::of ("Arquivo invalido."));
 
     // Only the scene the player is on takes the values; the other scenes keep theirs.
     forEachStoredValue (*block->type, stored, [block] (size_t i, float value) { block->setLiveAndSceneValue ((int) i, value); });

@@ -41,9 +41,6 @@ public:
     void resetBlockToDefault (int blockUid, bool factory);
 
 private:
-    /** Shows the failure and gives its Portuguese text back to the caller. */
-    juce::String reportFailure (const StatusText& failure);
-
     rig::Rig& rig;
     StatusLine& status;
 };

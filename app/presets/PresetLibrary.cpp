@@ -1,7 +1,6 @@
 // Preset files: the preset object, applying it, saving and renaming, stepping through the folder's list in banks.
 #include "app/presets/PresetLibrary.h"
 
-#include "rig/model/LoadTexts.h"
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
 #include "rig/services/SafeFiles.h"
@@ -194,12 +193,6 @@ void PresetLibrary::newPreset()
     status.show ({});
 }
 
-juce::String PresetLibrary::reportFailure (const StatusText& failure)
-{
-    status.show (failure);
-    return failure.portuguese();
-}
-
 //======================================================================================================
 int PresetLibrary::getCurrentPresetIndex() const
 {
@@ -221,9 +214,9 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
 {
     const auto preset = services::readJsonFile (file);
     if (preset.getDynamicObject() == nullptr)
-        return reportFailure (StatusText::of ("Nao foi possivel ler o preset."));
+        return status.showFailure (StatusText::of ("Nao foi possivel ler o preset."));
     if (! isPresetObject (preset))
-        return reportFailure (StatusText::of ("Preset invalido."));
+        return status.showFailure (StatusText::of ("Preset invalido."));
 
     if (! PresetFolder::contains (file))
         chosenElsewhere.addIfNotAlreadyThere (file);
@@ -244,7 +237,7 @@ juce::String PresetLibrary::savePreset (const juce::File& file)
     if (pending)
     {
         if (services::isSameFile (file, currentPresetFile) && ! services::isSameFile (file, pending->file))
-            return reportFailure (StatusText::of ("Nada salvo: o preset esta mudando."));
+            return status.showFailure (StatusText::of ("Nada salvo: o preset esta mudando."));
         pending->saveInto = file;
         return {};
     }
@@ -269,7 +262,7 @@ juce::String PresetLibrary::saveNow (const juce::File& file)
     preset.getDynamicObject()->setProperty ("name", name);
 
     if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-        return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
+        return status.showFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
 
     rig.setName (name);
     currentPresetFile = file;
@@ -286,10 +279,10 @@ juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::St
     {
         auto preset = services::readJsonFile (file);
         if (! isPresetObject (preset))
-            return reportFailure (StatusText::of ("Nao foi possivel ler o preset."));
+            return status.showFailure (StatusText::of ("Nao foi possivel ler o preset."));
         preset.getDynamicObject()->setProperty ("name", name);
         if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-            return reportFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
+            return status.showFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
         folder.renamed (file, name);
     }
     rig.setName (name);

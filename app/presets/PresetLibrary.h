@@ -132,8 +132,6 @@ private:
         juce::File saveInto;
     };
 
-    /** Shows the failure and gives its Portuguese text back to the caller. */
-    juce::String reportFailure (const StatusText& failure);
     /** Writes the rig that plays into the file, naming it after a new file. */
     juce::String saveNow (const juce::File& file);
     void rigReplaced();

@@ -39,28 +39,21 @@ bool PresetPreload::isReady() const
     return loadsEnded >= loadsStarted;
 }
 
-StatusText PresetPreload::loadReports() const
-{
-    StatusText news;
-    for (const auto& report : reports)
-        news = news.followedBy (StatusText::madeElsewhere (report));
-    return news;
-}
-
 StatusText PresetPreload::stillLoading() const
 {
     juce::StringArray late;
     for (const auto* block : stagedRig.allBlocks())
         if (block->isFileLoadPending())
             late.add (block->getRequestedFile().getFileName());
-    return late.isEmpty() ? StatusText() : StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
+    if (late.isEmpty())
+        return {};
+    return StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
 }
 
 void PresetPreload::loadEnded (const juce::String& text)
 {
     ++loadsEnded;
-    if (text.isNotEmpty())
-        reports.add (text);
+    reports = reports.followedBy (StatusText::madeElsewhere (text));
     // Posted, not called from here: the preset's handover ends this object, and the call that brought the report
     // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())
@@ -95,6 +88,9 @@ void PresetPreload::timerCallback()
 
 void PresetPreload::handleAsyncUpdate()
 {
+    // A load that could not start ends while the preset is still being read, before the loads after it start.
+    if (! isReady())
+        return;
     stopTimer();
     if (auto ready = std::exchange (onReady, nullptr))
         ready();

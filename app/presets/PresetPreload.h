@@ -35,11 +35,10 @@ public:
     /** The rig the preset was read into. */
     rig::Rig& staged() { return stagedRig; }
     /** What the loads that ended reported, one failure a line, as the rig says them; empty when all went well. */
-    StatusText loadReports() const;
+    const StatusText& loadReports() const { return reports; }
+private:
     /** "Arquivo ainda carregando:" and the names of the files still loading; empty when none is. */
     StatusText stillLoading() const;
-
-private:
     void loadEnded (const juce::String& text);
     /** Names the files still loading to `onSlow`. */
     void tellSlow();
@@ -53,6 +52,6 @@ private:
     int loadsStarted = 0;
     int loadsEnded = 0;
     bool slowNoticed = false;
-    juce::StringArray reports;
+    StatusText reports;
 };
 } // namespace tv

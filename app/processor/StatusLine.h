@@ -21,6 +21,12 @@ public:
 
     /** Replaces the news and tells the views. */
     void show (const StatusText& news) { replace (news, std::nullopt); }
+    /** Shows a failure and gives its Portuguese text back, for an operation that returns what went wrong. */
+    juce::String showFailure (const StatusText& failure)
+    {
+        show (failure);
+        return failure.portuguese();
+    }
 
     /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a
         view to say what it does and listens to in the player's language. */
@@ -38,7 +44,7 @@ public:
     /** The news as data, for a view to say in the player's language. */
     const StatusText& news() const { return shownNews; }
     /** The news in Portuguese, as the source texts say it. */
-    const juce::String& text() const { return statusText; }
+    juce::String text() const { return shownNews.portuguese(); }
 
     void addListener (juce::ChangeListener* listener) { broadcaster.addChangeListener (listener); }
     void removeListener (juce::ChangeListener* listener) { broadcaster.removeChangeListener (listener); }
@@ -47,7 +53,6 @@ private:
     void replace (const StatusText& news, const std::optional<services::MidiBinding>& learned)
     {
         shownNews = news;
-        statusText = news.portuguese();
         learnedBinding = learned;
         ++shown;
         changed();
@@ -55,7 +60,6 @@ private:
 
     juce::ChangeBroadcaster& broadcaster;
     StatusText shownNews;
-    juce::String statusText;
     std::optional<services::MidiBinding> learnedBinding;
     int shown = 0;
 };

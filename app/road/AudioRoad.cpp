@@ -1,7 +1,6 @@
 #include "app/road/AudioRoad.h"
 
 #include "rig/dsp/Finite.h"
-#include "rig/dsp/Gain.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "rig/model/InputGate.h"
 
-#include "rig/dsp/Gain.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>

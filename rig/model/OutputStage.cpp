@@ -1,6 +1,6 @@
 #include "rig/model/OutputStage.h"
 
-#include "rig/dsp/Gain.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 

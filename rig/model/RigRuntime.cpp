@@ -1,6 +1,6 @@
 #include "rig/model/RigRuntime.h"
 
-#include "rig/dsp/Gain.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <tuple>

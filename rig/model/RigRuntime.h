@@ -15,10 +15,10 @@ namespace rig
 {
 /**
     The snapshot of a rig that the audio thread runs. `compile` builds it on the message thread from what
-    `Rig::rebuild` hands it, and its blocks, paths and assignments never change afterwards. What does change: the running state the audio thread
-    keeps in it (filters, the previous buffer's gains, lane delays, `fsPending`), which starts fresh with every
-    snapshot, and the paths' settings, which a preset change points at the snapshot's own copy
-    (`keepPathSettings`) while the rig's take the next preset's values.
+    `Rig::rebuild` hands it, and its blocks, paths and assignments never change afterwards. What does change:
+    the running state the audio thread keeps in it (filters, the previous buffer's gains, lane delays,
+    `fsPending`), which starts fresh with every snapshot, and the paths' settings, which a preset change points
+    at the snapshot's own copy (`keepPathSettings`) while the rig's take the next preset's values.
 */
 struct RigRuntime : RigShape
 {

@@ -78,11 +78,6 @@ void AudioSession::notify()
         onChange();
 }
 
-void AudioSession::applyLossReaction (bool letRing)
-{
-    road.interfaceLost (letRing);
-}
-
 //======================================================================================================
 void AudioSession::evaluate()
 {
@@ -112,7 +107,7 @@ void AudioSession::evaluate()
         {
             preCut.store (false);
             if (current.isEmpty() && road.isRingingOut())
-                applyLossReaction (false); // the device that rang out is gone too
+                road.interfaceLost (false); // the device that rang out is gone too
             if (changed)
             {
                 rebuildChoices();
@@ -126,7 +121,7 @@ void AudioSession::evaluate()
             // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
             // output is cut at once, as the setup screen then says.
             if (! preCut.load())
-                applyLossReaction (getLetRing() && current.isNotEmpty());
+                road.interfaceLost (getLetRing() && current.isNotEmpty());
             setSetupRequested (true);
             preCut.store (false);
             rebuildChoices();
@@ -617,7 +612,7 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {
             // Silence the stranger before its first buffer reaches the output; evaluate follows.
-            applyLossReaction (getLetRing());
+            road.interfaceLost (getLetRing());
             preCut.store (true);
         }
     }

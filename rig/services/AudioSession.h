@@ -201,7 +201,6 @@ private:
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
     void keepOneInput();
-    void applyLossReaction (bool letRing);
     juce::AudioIODeviceType* deviceType() const;
     juce::String readConfirmedSignature() const;
     /** Whether a reconnection or a look for an interface may run at `at`; marks it as run when so. */

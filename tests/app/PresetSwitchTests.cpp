@@ -2,6 +2,7 @@
 #include "UserFolderFixture.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/FileLoadPool.h"
+#include "rig/model/LoadTexts.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
@@ -30,6 +31,7 @@
 #include <mutex>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -610,6 +612,38 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
     EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
     const int end = player.pumpBuffers (settleBuffers);
     EXPECT_EQ (player.firstSilent (asked, end), -1);
+}
+
+// A load that cannot even start ends at once, while the preset is still being read: the preset must wait for its
+// other files all the same, rather than take over on that first end with the rest still loading.
+TEST_F (PresetSwitch, AFileThatCannotStartLoadingLeavesThePresetWaitingForItsOtherFiles)
+{
+    steadyPeak (0);
+    auto& starter = rig::RigProbe { p.parts().rig }.startThread();
+    starter = [slowDisk = starter, refused = std::make_shared<bool> (false)] (std::function<void()> work) {
+        // The preset's first load (its capture) is refused; the next (its response) waits on the held disk.
+        if (! std::exchange (*refused, true))
+            return false;
+        return slowDisk (std::move (work));
+    };
+
+    disk->holdUntilReleased = true;
+    const int before = disk->asked.load();
+    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    // Posted after whatever the refusal posted, so handled after it too.
+    bool caughtUp = false;
+    juce::MessageManager::callAsync ([&caughtUp] { caughtUp = true; });
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return caughtUp && disk->asked.load() > before; }, waitMs));
+    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the response is still loading";
+    EXPECT_EQ (p.parts().rig.getName(), "A");
+
+    disk->holdUntilReleased = false;
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
+    EXPECT_EQ (p.parts().rig.getName(), "B");
+    EXPECT_TRUE (p.parts().status.text().contains (rig::loadTexts::threadNotStarted)) << p.parts().status.text();
+    const auto* response = p.parts().rig.blockAt ({ 0, 0, 1 });
+    ASSERT_NE (response, nullptr);
+    EXPECT_NE (response->getLoadedFile(), juce::File());
 }
 
 // A save while a preset waits for its files loses neither preset: into the file of the preset being left it

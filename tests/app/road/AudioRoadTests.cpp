@@ -1,4 +1,3 @@
-#include "rig/dsp/Gain.h"
 #include "tests/app/ProcessorHarness.h"
 #include "tests/app/road/AudioRoadProbe.h"
 
