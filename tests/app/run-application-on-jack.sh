@@ -10,8 +10,11 @@ artefacts=$2
 export TARVOLEN_JACK_APP_SUPPORT="$(cd "$(dirname "$0")/../support" && pwd)/jack-app.sh"
 source "$TARVOLEN_JACK_APP_SUPPORT"
 require_jack_server
-[ "$(jack_samplerate)" = 48000 ] || { echo "JACK runs at $(jack_samplerate) Hz, not 48000" >&2; exit 1; }
-[ "$(jack_bufsize | grep -o '^[0-9]*')" = 128 ] || { echo "JACK's buffer is not 128 frames" >&2; exit 1; }
+# Every question to the server is bounded: a stalled server must fail the test with its report, not hold it
+# until ctest's own timeout kills it silently.
+rate=$(timeout 10 jack_samplerate || true)
+[ "$rate" = 48000 ] || { echo "JACK runs at ${rate:-(no answer)} Hz, not 48000" >&2; exit 1; }
+[ "$(timeout 10 jack_bufsize | grep -o '^[0-9]*' || true)" = 128 ] || { echo "JACK's buffer is not 128 frames" >&2; exit 1; }
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-binary-$$-XXXXXX")
 trap 'rm -rf "$home"' EXIT
@@ -50,8 +53,9 @@ done
 
 # Its JACK client plays on the "system" device: its outputs reach the server's playback ports.
 connected=""
-for _ in $(seq 100); do
-  connected=$(jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)
+until=$((SECONDS + 20))
+while [ $SECONDS -lt $until ]; do
+  connected=$(timeout 5 jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)
   [ "$connected" = system:playback_1 ] && break
   sleep 0.1
 done

@@ -27,7 +27,7 @@ start_server() {
   server=$!
   pids+=($server)
   # Each look is a JACK client of its own, a tenth of a second of a core: a few a second.
-  for _ in $(seq 120); do JACK_DEFAULT_SERVER=$1 jack_lsp >/dev/null 2>&1 && return; sleep 0.25; done
+  for _ in $(seq 120); do JACK_DEFAULT_SERVER=$1 timeout 10 jack_lsp >/dev/null 2>&1 && return; sleep 0.25; done
   echo "the JACK server $1 did not start" >&2; exit 1
 }
 

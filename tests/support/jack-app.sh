@@ -2,7 +2,7 @@
 
 # Skips (exit 77) when no JACK server runs, and fails when scripts/test.sh said it had started one.
 require_jack_server() {
-  if ! jack_lsp >/dev/null 2>&1; then
+  if ! timeout 10 jack_lsp >/dev/null 2>&1; then
     if [ -n "${TARVOLEN_EXPECT_JACK:-}" ]; then
       echo "no JACK server, though scripts/test.sh started one" >&2
       exit 1
@@ -71,7 +71,7 @@ report_failure() {
     kill -0 "$pid" 2>/dev/null || continue
     echo "----- thread stacks of process $pid ($(ps -o comm= -p "$pid" 2>/dev/null || echo ?))" >&2
     if command -v gdb >/dev/null; then
-      timeout 120 gdb -batch -p "$pid" -ex "thread apply all bt" </dev/null 2>&1 | grep -v '^\[New LWP' >&2 || true
+      timeout 30 gdb -batch -p "$pid" -ex "thread apply all bt" </dev/null 2>&1 | grep -v '^\[New LWP' >&2 || true
     else
       echo "(gdb is not installed)" >&2
     fi
