@@ -104,6 +104,8 @@ void TarvolenApp::initialise (const juce::String&)
     // same file: a removed key would read back its stale copy.
     appProperties.getUserSettings()->setFallbackPropertySet (nullptr);
     createMainWindow();
+    // Every move of the window must reach JUCE: it puts the window back where it last knew it as it next draws.
+    xEventBacklog = std::make_unique<platform::XEventBacklog> (*mainWindow);
 
     auto* h = holder();
     // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
@@ -225,6 +227,7 @@ void TarvolenApp::shutdown()
             p->setEditorHost ({});
     session.reset();
     windowFitter.reset();
+    xEventBacklog.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();

@@ -5,6 +5,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DisplayLoss.h"
+#include "platform/XEventBacklog.h"
 #include "rig/services/AudioSession.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -59,5 +60,6 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<platform::DisplayLoss> displayLoss;
     std::unique_ptr<WindowFitter> windowFitter;
+    std::unique_ptr<platform::XEventBacklog> xEventBacklog;
 };
 } // namespace tv
