@@ -44,15 +44,15 @@ constexpr std::int64_t MAX_MODEL_BYTES = std::int64_t { 512 } << 20;
 
 /**
     Most multiply-adds one loaded model may do per frame, the models inside it included. An LSTM, a WaveNet or a
-    ConvNet uses each of its weights about once a frame, so for them this is their weight count. The limit sits at
-    what one core sustains with the rest of the rig beside it, not at what no core could do: an LSTM of 6 layers
-    of 256 (2.9 million a frame) took 116% of a core with the audio overrunning, so a core manages about 120
-    billion a second, and 1 << 20 a frame, some 50 billion a second at 48 kHz, is about 40% of it. That keeps
-    the largest captures trainers make, an LSTM of 2 layers of 256 (790,785) or of 4 layers of 192 (1,037,761),
-    and a standard WaveNet needs tens of thousands. A model past it is refused at once instead of warming up for
-    seconds and then overrunning every buffer. An impulse response is not counted: its taps run by FFT
-    convolution at a cost that grows with the logarithm of its length, and MAX_RECEPTIVE_FIELD and
-    MAX_MODEL_BYTES bound it.
+    ConvNet uses each of its weights about once a frame, so for them this is their weight count. Captures in use
+    need tens of thousands (a standard WaveNet 13,802, a wide one 26,978). The limit bounds what a file can make
+    the program do before it plays: a model past it would spend many seconds warming up, on the load thread and
+    again on the message thread at every change of rate. At 2^20 a warm-up stays within a few seconds, and the
+    widest layer the size limits allow still loads. It is no promise of real time: an LSTM of 2 layers of 256
+    (790,785) loads, and where the weights stream from memory rather than the cache it costs more than a core, so
+    the player sees the CPU meter past 100% as with any rig too heavy for the machine. An impulse response is not
+    counted: its taps run by FFT convolution at a cost that grows with the logarithm of its length, and
+    MAX_RECEPTIVE_FIELD and MAX_MODEL_BYTES bound it.
 */
 constexpr std::int64_t MAX_WORK_PER_FRAME = std::int64_t { 1 } << 20;
 
