@@ -74,7 +74,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         setLatencySamples (rig.latencySamples());
         sendChangeMessage();
     };
-    rig.onStatus = [this] (const juce::String& text) { status.show (tv::StatusText::madeElsewhere (text)); };
+    rig.onStatus = [this] (const rig::Report& report) { status.show (tv::StatusText::of (report)); };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
     presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -12,19 +14,17 @@ namespace tv
     chose). The view translates the key where the news is shown and puts the detail after it, so a name that
     happens to read like a message is never translated and nothing takes a finished sentence apart.
 
-    Texts the rig still makes whole (a block file's load report, a preset's warnings, the data folder's notes)
-    travel as parts of their own, marked as made elsewhere: only those are translated by their shapes. A value;
-    any thread.
+    A block file's load report comes as the rig's `Report`, its lines taken over as they are. Texts the rig
+    still makes whole (a preset's warnings, the data folder's notes) travel as parts of their own, marked as
+    made elsewhere: only those are translated by their shapes. A value; any thread.
 */
 class StatusText
 {
 public:
-    struct Part
+    /** Keys of the translation table and their detail, as a line of the rig's reports; when `madeElsewhere`,
+        the one key is a whole text of one or more lines. */
+    struct Part : rig::Report::Line
     {
-        /** A key of the translation table; when `madeElsewhere`, a whole text of one or more lines. */
-        juce::String key;
-        /** Shown as it is, after the translated key and a space; empty for a key alone. */
-        juce::String detail;
         bool madeElsewhere = false;
     };
 
@@ -35,7 +35,16 @@ public:
     static StatusText of (const juce::String& key, const juce::String& detail = {})
     {
         StatusText text;
-        text.parts.push_back ({ key, detail, false });
+        text.parts.push_back ({ { juce::StringArray (key), detail }, false });
+        return text;
+    }
+
+    /** What the rig reported, line by line; an empty report is no news. */
+    static StatusText of (const rig::Report& report)
+    {
+        StatusText text;
+        for (const auto& line : report.lines())
+            text.parts.push_back ({ line, false });
         return text;
     }
 
@@ -44,7 +53,7 @@ public:
     {
         StatusText news;
         if (text.isNotEmpty())
-            news.parts.push_back ({ text, {}, true });
+            news.parts.push_back ({ { juce::StringArray (text), {} }, true });
         return news;
     }
 
@@ -64,7 +73,7 @@ public:
     {
         juce::StringArray shown;
         for (const auto& part : parts)
-            shown.add (part.detail.isEmpty() ? part.key : part.key + " " + part.detail);
+            shown.add (part.portuguese());
         return shown.joinIntoString ("\n");
     }
 

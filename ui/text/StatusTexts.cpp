@@ -5,16 +5,32 @@
 
 namespace ui
 {
+namespace
+{
+juce::String lineText (const rig::Report::Line& line)
+{
+    juce::StringArray said;
+    for (const auto& key : line.keys)
+        said.add (tr (key));
+    if (line.detail.isNotEmpty())
+        said.add (line.detail);
+    return said.joinIntoString (" ");
+}
+} // namespace
+
+juce::String reportText (const rig::Report& report)
+{
+    juce::StringArray lines;
+    for (const auto& line : report.lines())
+        lines.add (lineText (line));
+    return lines.joinIntoString ("\n");
+}
+
 juce::String statusText (const tv::StatusText& news)
 {
     juce::StringArray lines;
     for (const auto& part : news.lines())
-    {
-        if (part.madeElsewhere)
-            lines.add (trAuto (part.key));
-        else
-            lines.add (part.detail.isEmpty() ? tr (part.key) : tr (part.key) + " " + part.detail);
-    }
+        lines.add (part.madeElsewhere ? trAuto (part.keys[0]) : lineText (part));
     return lines.joinIntoString ("\n");
 }
 

@@ -4,6 +4,10 @@
 
 namespace ui
 {
+/** What the rig reported in the current interface language, one line a line: each key from the table, then
+    the detail as it is. */
+juce::String reportText (const rig::Report& report);
+
 /** The news in the current interface language, one line a part: each key from the table with its detail as it
     is, and a text made whole elsewhere through `trAuto`, the one place its shapes are still read. */
 juce::String statusText (const tv::StatusText& news);

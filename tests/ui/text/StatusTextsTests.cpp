@@ -1,3 +1,4 @@
+#include "rig/model/LoadTexts.h"
 #include "ui/text/Language.h"
 #include "ui/text/StatusTexts.h"
 
@@ -28,7 +29,19 @@ TEST_F (StatusTexts, KeysAreTranslatedAndDetailsShownAsTheyAre)
         { "a count of names left out", StatusText::of ("Preset ilegivel ignorado:", "a.json, b.json +2"),
           "Preset ilegivel ignorado: a.json, b.json +2", "Preset ileg\xc3\xadvel ignorado: a.json, b.json +2",
           "Unreadable preset skipped: a.json, b.json +2", "Preset ilegible omitido: a.json, b.json +2" },
-        // The rig's load reports still come as sentences, and are translated by their shapes.
+        // A block file's load report: a key after a key, then what the file is called; a second line names the
+        // file that plays on.
+        { "a load report", StatusText::of (rig::Report::of (rig::loadTexts::captureTooLarge, "Cancelar")
+                                               .after (rig::loadTexts::captureNotLoaded)
+                                               .followedBy (rig::Report::of (rig::loadTexts::nowPlaying, "Salvar"))),
+          "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): Cancelar\nArquivo em uso: Salvar",
+          "N\xc3\xa3o foi poss\xc3\xadvel carregar a captura: Arquivo de captura grande demais (m\xc3\xa1ximo 64 MB): Cancelar\n"
+          "Arquivo em uso: Salvar",
+          "Could not load the capture: Capture file too large (maximum 64 MB): Cancelar\nFile in use: Salvar",
+          "No se pudo cargar la captura: Archivo de captura demasiado grande (m\xc3\xa1ximo 64 MB): Cancelar\n"
+          "Archivo en uso: Salvar" },
+        { "an empty report is no news", StatusText::of (rig::Report()), "", "", "", "" },
+        // The rig's other texts still come as sentences, and are translated by their shapes.
         { "a text made elsewhere", StatusText::madeElsewhere ("Arquivo nao encontrado: Cancelar"),
           "Arquivo nao encontrado: Cancelar", "Arquivo n\xc3\xa3o encontrado: Cancelar", "File not found: Cancel",
           "Archivo no encontrado: Cancelar" },
