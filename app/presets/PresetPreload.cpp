@@ -47,13 +47,13 @@ StatusText PresetPreload::stillLoading() const
             late.add (block->getRequestedFile().getFileName());
     if (late.isEmpty())
         return {};
-    return StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
+    return StatusText::of (rig::loadTexts::stillLoading, late.joinIntoString (", "));
 }
 
 void PresetPreload::loadEnded (const rig::Report& report)
 {
     ++loadsEnded;
-    reports = reports.followedBy (StatusText::of (report));
+    reports = reports.followedBy (report);
     // Posted, not called from here: the preset's handover ends this object, and the call that brought the report
     // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())

@@ -7,11 +7,12 @@
 namespace rig
 {
 /**
-    What the rig tells the player about a load, as data rather than a sentence: lines, each one or more keys of
-    the translation table (the Portuguese texts, e.g. "Nao foi possivel carregar a captura:" and then why) and
-    the detail that follows them as it is (a file name, a path, the engine's English message). A view translates
-    the keys where it shows the report and puts the detail after them, so a file name that happens to read like
-    a message is never translated. An empty report means all went well. A value; any thread.
+    What the program tells the player (a block file's load, a preset's warnings, the data folder's notes), as
+    data rather than a sentence: lines, each one or more keys of the translation table (the Portuguese texts,
+    e.g. "Nao foi possivel carregar a captura:" and then why) and the detail that follows them as it is (a file
+    name, a path, the engine's English message). A view translates the keys where it shows the report and puts
+    the detail after them, so a file name that happens to read like a message is never translated. An empty
+    report means all went well, or no news. A value; any thread.
 */
 class Report
 {
@@ -26,10 +27,10 @@ public:
         /** The line in Portuguese: the keys, then the detail. */
         juce::String portuguese() const
         {
-            auto said = keys.joinIntoString (" ");
+            auto words = keys;
             if (detail.isNotEmpty())
-                said << " " << detail;
-            return said;
+                words.add (detail);
+            return words.joinIntoString (" ");
         }
 
         bool operator== (const Line& other) const { return keys == other.keys && detail == other.detail; }
@@ -44,6 +45,16 @@ public:
     {
         Report report;
         report.shown.push_back ({ juce::StringArray (key.trimEnd()), detail });
+        return report;
+    }
+
+    /** A text the table has no row for, shown as it is on a line of its own: a sentence with a path inside
+        it, such as the notes on copying an earlier data folder. An empty text is nothing to tell. */
+    static Report asItIs (const juce::String& text)
+    {
+        Report report;
+        if (text.isNotEmpty())
+            report.shown.push_back ({ {}, text });
         return report;
     }
 

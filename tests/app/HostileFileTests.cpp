@@ -101,7 +101,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         const auto keptAs = folder.getChildFile ("_padrao.json.damaged");
         EXPECT_FALSE (userDefault.exists());
         EXPECT_TRUE (keptAs.exists());
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -205,7 +205,7 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
         p.setStateInformation (c.state.getData(), (int) c.state.getSize());
         EXPECT_EQ (p.parts().rig.getName(), "Named");
         EXPECT_TRUE (keptAs.loadFileAsString() == c.kept) << "kept whole";
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -229,7 +229,7 @@ TEST_F (HostileFiles, StoredCaptureKindsThatCannotBeReadAreKeptBesideTheSettings
         settings.setValue (services::settingKeys::namKinds, stored);
         services::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         EXPECT_EQ (settings.getValue (services::settingKeys::namKinds), "{\"/capturas/Plexi.nam\": 3}");
         keptAs.deleteFile();
     }

@@ -26,18 +26,10 @@ juce::String reportText (const rig::Report& report)
     return lines.joinIntoString ("\n");
 }
 
-juce::String statusText (const tv::StatusText& news)
-{
-    juce::StringArray lines;
-    for (const auto& part : news.lines())
-        lines.add (part.madeElsewhere ? trAuto (part.keys[0]) : lineText (part));
-    return lines.joinIntoString ("\n");
-}
-
 juce::String statusText (const tv::StatusLine& status)
 {
     if (const auto& learned = status.learned())
         return learnedMidiText (*learned);
-    return statusText (status.news());
+    return reportText (status.news());
 }
 } // namespace ui
