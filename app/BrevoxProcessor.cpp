@@ -74,7 +74,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         setLatencySamples (rig.latencySamples());
         sendChangeMessage();
     };
-    rig.onStatus = [this] (const juce::String& text) { status.show (tv::StatusText::madeElsewhere (text)); };
+    rig.onStatus = [this] (const rig::Report& report) { status.show (report); };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
     presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
 
@@ -114,8 +114,8 @@ void BrevoxProcessor::readSettings()
     road.setMonoOutput (settings.getBoolValue (keys::monoOutput, false));
 
     // A data folder the first start could not take over is the one thing the player must hear about.
-    if (const auto error = services::userRootTakeOverError(); error.isNotEmpty())
-        status.show (tv::StatusText::madeElsewhere (error));
+    if (const auto error = services::userRootTakeOverError(); ! error.isEmpty())
+        status.show (error);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrevoxProcessor::createLayout()
@@ -183,11 +183,11 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 void BrevoxProcessor::timerCallback()
 {
     // Files set aside while the program started: shown once start-up, the saved state among it, is over.
-    if (const auto note = services::takeSetAsideNote(); note.isNotEmpty())
-        status.show (tv::StatusText::madeElsewhere (note));
+    if (const auto note = services::takeSetAsideNote(); ! note.isEmpty())
+        status.show (note);
     // An earlier data folder copied in the background: its progress and its end, a tenth at a time.
-    if (const auto note = services::takeUserRootCopyNote(); note.isNotEmpty())
-        status.show (tv::StatusText::madeElsewhere (note));
+    if (const auto note = services::takeUserRootCopyNote(); ! note.isEmpty())
+        status.show (note);
     midiControl.drainMidi();
     meters.tick();
     rig.freePlayedOut();

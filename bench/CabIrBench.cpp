@@ -66,7 +66,7 @@ void cabIrProcess (benchmark::State& state)
         stream.release();
         writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
     }
-    if (const auto error = block.loadFile (file); error.isNotEmpty())
+    if (const auto error = block.loadFile (file).portuguese(); error.isNotEmpty())
         state.SkipWithError (error.toRawUTF8());
 
     const auto input = decayingResponse ((double) blockSize / hostRate, hostRate);

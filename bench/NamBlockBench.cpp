@@ -81,7 +81,7 @@ void namBlock (benchmark::State& state)
     const int blockSize = (int) state.range (1);
     rig::NamAmpBlock block (*rig::BlockRegistry::find ("nam"));
     block.prepare (hostRate, blockSize);
-    if (const auto error = block.loadFile (captureAt48k()); error.isNotEmpty())
+    if (const auto error = block.loadFile (captureAt48k()).portuguese(); error.isNotEmpty())
     {
         state.SkipWithError (error.toRawUTF8());
         return;

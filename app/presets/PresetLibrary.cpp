@@ -134,7 +134,7 @@ void PresetLibrary::applyNow (const juce::var& preset, PresetPreload& preload)
         controls.selectScene (scene);
 
         externalFx.fromJson (preset["externalFx"]);
-        news = StatusText::madeElsewhere (rig::readPreset (rig, preset, &preload.staged()));
+        news = rig::readPreset (rig, preset, &preload.staged());
 
         const auto* stored = preset["footswitchOn"].getArray();
         for (int row = 0; row < rig::Rig::numFootswitches; ++row)

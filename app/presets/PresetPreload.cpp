@@ -21,7 +21,7 @@ PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, 
       startedMs (juce::Time::getMillisecondCounterHiRes())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
-    stagedRig.onStatus = [this] (const juce::String& text) { loadEnded (text); };
+    stagedRig.onStatus = [this] (const rig::Report& report) { loadEnded (report); };
     rig::readPreset (stagedRig, preset);
     if (! isReady())
         startTimer (slowNoticeMs);
@@ -47,13 +47,13 @@ StatusText PresetPreload::stillLoading() const
             late.add (block->getRequestedFile().getFileName());
     if (late.isEmpty())
         return {};
-    return StatusText::of (juce::String (rig::loadTexts::stillLoading).trimEnd(), late.joinIntoString (", "));
+    return StatusText::of (rig::loadTexts::stillLoading, late.joinIntoString (", "));
 }
 
-void PresetPreload::loadEnded (const juce::String& text)
+void PresetPreload::loadEnded (const rig::Report& report)
 {
     ++loadsEnded;
-    reports = reports.followedBy (StatusText::madeElsewhere (text));
+    reports = reports.followedBy (report);
     // Posted, not called from here: the preset's handover ends this object, and the call that brought the report
     // is still under way in its rig. A message, not a timer, so that the new preset follows its last file at once.
     if (isReady())

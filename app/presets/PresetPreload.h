@@ -39,7 +39,7 @@ public:
 private:
     /** "Arquivo ainda carregando:" and the names of the files still loading; empty when none is. */
     StatusText stillLoading() const;
-    void loadEnded (const juce::String& text);
+    void loadEnded (const rig::Report& report);
     /** Names the files still loading to `onSlow`. */
     void tellSlow();
     void timerCallback() override;

@@ -1,74 +1,16 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <vector>
+#include "rig/model/Report.h"
 
 namespace tv
 {
 /**
-    One piece of news for the status line, as data: lines, each a key of the translation table (the Portuguese
-    text, e.g. "Preset salvo:") and the detail that follows it as it is (a file name, a path, names the player
-    chose). The view translates the key where the news is shown and puts the detail after it, so a name that
-    happens to read like a message is never translated and nothing takes a finished sentence apart.
-
-    Texts the rig still makes whole (a block file's load report, a preset's warnings, the data folder's notes)
-    travel as parts of their own, marked as made elsewhere: only those are translated by their shapes. A value;
-    any thread.
+    One piece of news for the status line, as data: lines, each keys of the translation table (the Portuguese
+    text, e.g. "Preset salvo:") and the detail that follows them as it is (a file name, a path, names the player
+    chose). The view translates the keys where the news is shown and puts the detail after them, so a name that
+    happens to read like a message is never translated and nothing takes a finished sentence apart. It has the
+    shape of the rig's own reports (a block file's load, a preset's warnings, the data folder's notes), which
+    are shown as they come.
 */
-class StatusText
-{
-public:
-    struct Part
-    {
-        /** A key of the translation table; when `madeElsewhere`, a whole text of one or more lines. */
-        juce::String key;
-        /** Shown as it is, after the translated key and a space; empty for a key alone. */
-        juce::String detail;
-        bool madeElsewhere = false;
-    };
-
-    /** No news: the status line is blank. */
-    StatusText() = default;
-
-    /** One line: `key` in the current language, then `detail` as it is. */
-    static StatusText of (const juce::String& key, const juce::String& detail = {})
-    {
-        StatusText text;
-        text.parts.push_back ({ key, detail, false });
-        return text;
-    }
-
-    /** A text made whole elsewhere, kept as it came; an empty text is no news. */
-    static StatusText madeElsewhere (const juce::String& text)
-    {
-        StatusText news;
-        if (text.isNotEmpty())
-            news.parts.push_back ({ text, {}, true });
-        return news;
-    }
-
-    /** This news with the lines of `more` below it. */
-    StatusText followedBy (const StatusText& more) const
-    {
-        auto joined = *this;
-        joined.parts.insert (joined.parts.end(), more.parts.begin(), more.parts.end());
-        return joined;
-    }
-
-    bool isEmpty() const { return parts.empty(); }
-    const std::vector<Part>& lines() const { return parts; }
-
-    /** The whole news in Portuguese, the parts one a line: what the source texts say before translation. */
-    juce::String portuguese() const
-    {
-        juce::StringArray shown;
-        for (const auto& part : parts)
-            shown.add (part.detail.isEmpty() ? part.key : part.key + " " + part.detail);
-        return shown.joinIntoString ("\n");
-    }
-
-private:
-    std::vector<Part> parts;
-};
+using StatusText = rig::Report;
 } // namespace tv

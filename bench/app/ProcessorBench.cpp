@@ -111,7 +111,7 @@ void loadInto (benchmark::State& state, rig::Block* block, const juce::File& fil
 {
     if (block == nullptr)
         state.SkipWithError ("no block for the file");
-    else if (const auto error = block->loadFile (file); error.isNotEmpty())
+    else if (const auto error = block->loadFile (file).portuguese(); error.isNotEmpty())
         state.SkipWithError (error.toRawUTF8());
 }
 

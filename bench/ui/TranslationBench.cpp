@@ -1,5 +1,5 @@
 // Cost of the translation layer as the views use it: every caption of one main-view paint goes through
-// tr, and the stored names and status texts through trAuto, on every repaint.
+// tr, and the stored names and the texts still made whole (a preset rename's failure) through trAuto, on every repaint.
 
 #include "bench/app/ScratchHome.h"
 #include "ui/text/Language.h"

@@ -95,9 +95,9 @@ void Block::applyScene (int scene) noexcept
     on.store (sceneOn[heldToScene (scene)].load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-juce::String Block::loadFile (const juce::File&)
+Report Block::loadFile (const juce::File&)
 {
-    return loadTexts::noFiles;
+    return Report::of (loadTexts::noFiles);
 }
 
 juce::String Block::getFileLabel() const

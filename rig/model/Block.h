@@ -2,6 +2,7 @@
 
 #include "rig/model/BlockFileState.h"
 #include "rig/model/BlockType.h"
+#include "rig/model/Report.h"
 
 #include <array>
 #include <atomic>
@@ -44,14 +45,14 @@ public:
     /** Processes the first `numSamples` samples of both channels in place; audio thread only. */
     virtual void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) = 0;
     virtual int latencySamples() const { return 0; }
-    /** Loads the file the block works with, on a background thread; an error text, empty on success. */
-    virtual juce::String loadFile (const juce::File& file);
+    /** Loads the file the block works with, on a background thread; what went wrong, empty on success. */
+    virtual Report loadFile (const juce::File& file);
     /** Which variant of the type's icon the grid draws; -1 is the type's own. */
     virtual int iconVariant() const { return -1; }
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
     /** Why the file the block names does not play now; empty when it plays or none is named. Message thread. */
-    virtual juce::String fileProblem() const { return {}; }
+    virtual Report fileProblem() const { return {}; }
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;

@@ -16,34 +16,34 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
     const auto playingAtRequest = held->getLoadedFile();
 
     auto completion = [finished = host.finished, token = host.alive, weakBlock = std::weak_ptr<Block> (held),
-                       request] (const juce::String& text) {
+                       request] (const Report& report) {
         if (token.expired())
             return;
         if (const auto loaded = weakBlock.lock(); loaded != nullptr && ! loaded->isNewestFileRequest (request))
             return;
-        finished (text);
+        finished (report);
     };
 
     auto work = [held, file, request, playingAtRequest, completion]() mutable {
         // Once this load alone holds the block, the preset or the cell it was for has been left: the parse gives
         // up at its next stage and lets its memory go, instead of finishing a file nobody will hear.
         const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
-        juce::String text;
+        Report report;
         const bool current = held->loadIfNewest (request, [&] {
             if (FileLoadPool::shouldStop())
                 return;
-            text = held->loadFile (file);
+            report = held->loadFile (file);
             held->settleFileRequest (request);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();
-                text.isNotEmpty() && playing != playingAtRequest && playing != juce::File())
-                text << "\n" << loadTexts::nowPlaying << playing.getFileName();
+                ! report.isEmpty() && playing != playingAtRequest && playing != juce::File())
+                report = report.followedBy (Report::of (loadTexts::nowPlaying, playing.getFileName()));
         });
         // Dropped when there is no message loop any more; the rig may be gone too, which the token tells. A load
         // that stopped has nothing to tell, and nobody to tell it to.
         if (current && ! FileLoadPool::shouldStop())
-            juce::MessageManager::callAsync ([completion, text] { completion (text); });
+            juce::MessageManager::callAsync ([completion, report] { completion (report); });
         held.reset();
     };
 
@@ -51,7 +51,7 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
     {
         // Nothing will load: the block must not wait for the file in silence.
         held->settleFileRequest (request);
-        host.refused (loadTexts::threadNotStarted);
+        host.refused (Report::of (loadTexts::threadNotStarted));
     }
 }
 } // namespace rig

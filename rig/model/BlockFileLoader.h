@@ -14,16 +14,16 @@ struct BlockFileLoadHost
     const std::function<bool (std::function<void()>)>& startThread;
     /** The rig's liveness token: a load that ends after the rig has gone reports nothing. */
     std::weak_ptr<bool> alive;
-    /** On the message thread once the newest load has ended: the error text, empty on success. */
-    std::function<void (const juce::String&)> finished;
+    /** On the message thread once the newest load has ended: what went wrong, empty on success. */
+    std::function<void (const Report&)> finished;
     /** At once, when no thread could start. */
-    std::function<void (const juce::String&)> refused;
+    std::function<void (const Report&)> refused;
 };
 
 /**
     Loads a file into a block of the rig's grid on a background thread; the message thread then hears how it
     went. Loads of one block run one after the other and only the newest request's result counts; when it fails
-    after an older request got in, the text names the file that plays now. Message thread.
+    after an older request got in, the report names the file that plays now. Message thread.
 */
 void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, const BlockFileLoadHost& host);
 } // namespace rig

@@ -5,7 +5,8 @@
 /**
     The texts a player can see when a block's file is loaded, in one table so that the translation layer can
     check it has every one of them. A text ending in ": " is followed by a detail (a path, a file name or
-    the engine's English message) and is translated by that prefix.
+    the engine's English message) or by a second text of this table; a `Report` keeps each apart, so the view
+    translates the texts as keys and shows the detail as it is.
 */
 namespace rig::loadTexts
 {

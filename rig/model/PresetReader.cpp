@@ -180,7 +180,7 @@ public:
         if (legacyFor (typeId, oldSubtype (entry), map))
         {
             if (map.targetType.isEmpty())
-                warnings.add ("Efeito removido nesta versao (posicao vazia): " + map.removedName);
+                warn ("Efeito removido nesta versao (posicao vazia):", map.removedName);
             else
                 createBlock ({ path, lane, slot }, translate (entry, map), map.targetType);
             return;
@@ -192,11 +192,13 @@ public:
     Rig::Refill& refill;
     const int scene;
     Rig* const preloaded;
-    juce::StringArray warnings;
+    Report warnings;
     std::vector<PendingFile> pending;
     PresetUids uids;
 
 private:
+    void warn (const juce::String& key, const juce::String& detail) { warnings = warnings.followedBy (Report::of (key, detail)); }
+
     /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
     std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
     {
@@ -211,7 +213,7 @@ private:
             block = type->create();
         if (block == nullptr)
         {
-            warnings.add ("Bloco desconhecido ignorado: " + typeId);
+            warn ("Bloco desconhecido ignorado:", typeId);
             return;
         }
 
@@ -253,7 +255,7 @@ private:
             }
             else
             {
-                warnings.add (loadTexts::fileNotFound + file);
+                warn (loadTexts::fileNotFound, file);
                 // Kept for the next save: the file may come back (a drive plugged in again), and only the
                 // player removes a file from a preset.
                 if (std::filesystem::path (file.toStdString()).is_absolute())
@@ -417,10 +419,10 @@ int presetScene (const juce::var& preset)
     return juce::jlimit (0, Rig::numScenes - 1, readInt (preset, "snapshot", 0));
 }
 
-juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
+Report readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
 {
     if (preset.getDynamicObject() == nullptr || ! hasKey (preset, "paths"))
-        return "Preset invalido.";
+        return Report::of ("Preset invalido.");
 
     const int current = presetScene (preset);
     Rig::Refill refill (rig, readString (preset, "name", "Preset"), current);
@@ -478,6 +480,6 @@ juce::String readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     refill.finish();
     for (const auto& load : reader.pending)
         rig.loadBlockFile (load.block, load.file);
-    return reader.warnings.joinIntoString ("\n");
+    return reader.warnings;
 }
 } // namespace rig

@@ -568,13 +568,13 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
     const auto cell = cellOf (block);
     if (! cell.isValid())
         return;
-    const auto report = [this] (const juce::String& text) {
+    const auto report = [this] (const Report& told) {
         if (onStatus)
-            onStatus (text);
+            onStatus (told);
     };
-    startBlockFileLoad (slotAt (cell), file, { startThread, alive, [this, report] (const juce::String& text) {
+    startBlockFileLoad (slotAt (cell), file, { startThread, alive, [this, report] (const Report& told) {
                                                      rebuild();
-                                                     report (text);
+                                                     report (told);
                                                  },
                                                   report });
 }

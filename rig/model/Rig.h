@@ -271,7 +271,7 @@ public:
     // Files (message thread); presets are read and written by PresetReader.h and PresetWriter.h
 
     /** Loads a file into a block of the grid on a background thread (BlockFileLoader.h); once the newest load
-        has ended the rig rebuilds and passes the error text (empty on success) to `onStatus`. A block outside
+        has ended the rig rebuilds and passes what went wrong (empty on success) to `onStatus`. A block outside
         the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
     /** How this rig starts its loads, for a staged rig to start them the same way. */
@@ -280,8 +280,8 @@ public:
     //==================================================================================================
     /** Called with each block `addBlock` or `replaceBlock` creates, before it takes its place. */
     std::function<void (Block&)> onBlockCreated;
-    /** Called with a file load's error text (empty on success) once the newest load has ended. */
-    std::function<void (const juce::String&)> onStatus;
+    /** Called with a file load's report (empty on success) once the newest load has ended. */
+    std::function<void (const Report&)> onStatus;
     /** Called after every rebuild, on the message thread; `latencySamples` holds the new latency. */
     std::function<void()> onLatencyChanged;
 

@@ -11,7 +11,7 @@ namespace
 struct SetAsideNotes
 {
     juce::CriticalSection lock;
-    juce::StringArray lines;
+    rig::Report lines;
     std::atomic<bool> pending { false };
 };
 
@@ -25,7 +25,7 @@ void note (const juce::File& keptAs)
 {
     auto& n = notes();
     const juce::ScopedLock hold (n.lock);
-    n.lines.add ("Arquivo danificado guardado como: " + keptAs.getFullPathName());
+    n.lines = n.lines.followedBy (rig::Report::of ("Arquivo danificado guardado como:", keptAs.getFullPathName()));
     n.pending.store (true);
 }
 
@@ -60,13 +60,13 @@ juce::File keepDamagedText (const juce::File& stem, const juce::String& text)
     return target;
 }
 
-juce::String takeSetAsideNote()
+rig::Report takeSetAsideNote()
 {
     auto& n = notes();
     if (! n.pending.load())
         return {};
     const juce::ScopedLock hold (n.lock);
     n.pending.store (false);
-    return std::exchange (n.lines, {}).joinIntoString ("\n");
+    return std::exchange (n.lines, {});
 }
 } // namespace services

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_core/juce_core.h>
 
 namespace services
@@ -17,7 +19,7 @@ juce::File setAsideDamaged (const juce::File& file);
     status line. Returns the file written, or an empty one when it could not be written. */
 juce::File keepDamagedText (const juce::File& stem, const juce::String& text);
 
-/** One line per file set aside since the last call, saying where it went ("Arquivo danificado guardado como: "
+/** One line per file set aside since the last call, saying where it went ("Arquivo danificado guardado como:"
     and its path); empty when there is none. Cheap when nothing was set aside. Message thread. */
-juce::String takeSetAsideNote();
+rig::Report takeSetAsideNote();
 } // namespace services

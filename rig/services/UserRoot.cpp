@@ -130,14 +130,14 @@ juce::File userRoot()
     return builtRoot().folder;
 }
 
-juce::String userRootTakeOverError()
+rig::Report userRootTakeOverError()
 {
-    return builtRoot().takeOverError;
+    return rig::Report::asItIs (builtRoot().takeOverError);
 }
 
-juce::String takeUserRootCopyNote()
+rig::Report takeUserRootCopyNote()
 {
     auto& copy = builtRoot().copy;
-    return copy != nullptr ? copy->takeNote() : juce::String();
+    return copy != nullptr ? rig::Report::asItIs (copy->takeNote()) : rig::Report();
 }
 } // namespace services

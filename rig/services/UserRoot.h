@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -13,12 +15,14 @@ namespace services
 */
 juce::File userRoot();
 
-/** Why the first call of `userRoot` could not take over an earlier data folder; empty when nothing failed. */
-juce::String userRootTakeOverError();
+/** Why the first call of `userRoot` could not take over an earlier data folder; empty when nothing failed. The
+    sentence names the folders inside it and is shown as it is. */
+rig::Report userRootTakeOverError();
 
 /** What the player is told about the copy of an earlier data folder since the last call: its progress in
-    steps of a tenth, its end or its failure; empty when there is nothing new. Message thread. */
-juce::String takeUserRootCopyNote();
+    steps of a tenth, its end or its failure; empty when there is nothing new. Sentences that name the folder
+    inside them, shown as they are. Message thread. */
+rig::Report takeUserRootCopyNote();
 
 /** Moves a folder; false when it could not, the folder then being where it was. */
 using FolderMove = std::function<bool (const juce::File& from, const juce::File& to)>;

@@ -101,7 +101,7 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         const auto keptAs = folder.getChildFile ("_padrao.json.damaged");
         EXPECT_FALSE (userDefault.exists());
         EXPECT_TRUE (keptAs.exists());
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -205,7 +205,7 @@ TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettin
         p.setStateInformation (c.state.getData(), (int) c.state.getSize());
         EXPECT_EQ (p.parts().rig.getName(), "Named");
         EXPECT_TRUE (keptAs.loadFileAsString() == c.kept) << "kept whole";
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         keptAs.deleteFile();
     }
 }
@@ -229,7 +229,7 @@ TEST_F (HostileFiles, StoredCaptureKindsThatCannotBeReadAreKeptBesideTheSettings
         settings.setValue (services::settingKeys::namKinds, stored);
         services::captureKinds::remember (settings, "/capturas/Plexi.nam", 3);
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
         EXPECT_EQ (settings.getValue (services::settingKeys::namKinds), "{\"/capturas/Plexi.nam\": 3}");
         keptAs.deleteFile();
     }
@@ -450,7 +450,7 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
         testing_support::ProcessorHarness h;
         auto* capture = h.blockOfType ("nam");
         ASSERT_NE (capture, nullptr);
-        const auto error = capture->loadFile (folder.getChildFile (c.fileName));
+        const auto error = capture->loadFile (folder.getChildFile (c.fileName)).portuguese();
         EXPECT_EQ (error.isNotEmpty(), c.refused) << error;
         h.processor->parts().rig.rebuild();
 
@@ -461,7 +461,7 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
                 for (int i = 0; i < h.block; ++i)
                     ASSERT_TRUE (std::isfinite (out.getSample (channel, i))) << "buffer " << buffer << ", sample " << i;
         }
-        EXPECT_EQ (capture->fileProblem(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
+        EXPECT_EQ (capture->fileProblem().portuguese(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
     }
     folder.deleteRecursively();
 }
@@ -506,7 +506,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
         juce::String error;
         {
             const testing_support::ScopedAllocationCounter counter;
-            error = block->loadFile (file);
+            error = block->loadFile (file).portuguese();
             bytesAskedFor = counter.bytesAskedFor();
         }
         EXPECT_EQ (error, c.expectedError);
@@ -515,7 +515,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
 
     const auto good = folder.getChildFile ("good.wav");
     writeFloatWav (good, 0.5f, 64);
-    EXPECT_EQ (block->loadFile (good), "");
+    EXPECT_EQ (block->loadFile (good).portuguese(), "");
     EXPECT_EQ (block->getLoadedFile(), good);
     folder.deleteRecursively();
 }
@@ -616,7 +616,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         testing_support::ProcessorHarness h;
         auto* capture = h.blockOfType ("nam");
         ASSERT_NE (capture, nullptr);
-        ASSERT_EQ (capture->loadFile (standard), "");
+        ASSERT_EQ (capture->loadFile (standard).portuguese(), "");
 
         // The player steps away once the model's warm-up is under way: the parse asks every 4,096 values of
         // the file, far fewer times than this, and every stage after it asks too.
@@ -629,7 +629,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
             const rig::FileLoadPool::StopWhen left ([&] { return c.outcome == Outcome::stopsWhenLeft && ++asked > leftAfter; });
             const testing_support::Deadline deadline (std::string ("loading ") + c.name);
             const testing_support::ScopedAllocationCounter counter;
-            error = capture->loadFile (file);
+            error = capture->loadFile (file).portuguese();
             bytesAsked = counter.bytesAskedFor();
         }
         // A file within the size limit is read, at about its size, even when its model is refused; one past it
@@ -654,7 +654,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
                 EXPECT_EQ (capture->getLoadedFile(), standard);
                 break;
         }
-        EXPECT_EQ (capture->loadFile (standard), "") << "the block loads a real capture afterwards";
+        EXPECT_EQ (capture->loadFile (standard).portuguese(), "") << "the block loads a real capture afterwards";
         file.deleteFile();
     }
     folder.deleteRecursively();

@@ -32,7 +32,7 @@ inline juce::String loadStarterFiles (BrevoxProcessor& processor, const juce::Fi
     const std::pair<const char*, juce::File> loads[] = { { "nam", capture }, { "ir", response } };
     for (const auto& [type, file] : loads)
         if (auto* block = blockOfType (processor, type))
-            errors += block->loadFile (file);
+            errors += block->loadFile (file).portuguese();
     processor.parts().rig.rebuild();
     return errors;
 }

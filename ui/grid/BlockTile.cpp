@@ -129,7 +129,7 @@ void paintBlockTile (juce::Graphics& g, const rig::Block& block, juce::Rectangle
 
     // A file the block names but cannot play (a capture that could not be prepared again) is marked where its
     // state shows; the tooltip says why.
-    if (block.fileProblem().isNotEmpty())
+    if (! block.fileProblem().isEmpty())
     {
         const float d = juce::jmax (0.3f * side, 12.0f);
         const auto mark = juce::Rectangle<float> (d, d).withCentre ({ tx + side - 0.5f * d, body.getBottom() - 0.5f * d });

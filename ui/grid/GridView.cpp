@@ -5,6 +5,7 @@
 #include "ui/grid/GridMenus.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -353,7 +354,7 @@ juce::String GridView::rigLook() const
             for (int s = 0; s < rig::Rig::numSlots; ++s)
                 if (const auto* block = rig.blockAt ({ p, lane, s }))
                     look << s << (block->isOn() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
-                         << block->getFileLabel() << (block->fileProblem().isNotEmpty() ? "/!" : "") << '|';
+                         << block->getFileLabel() << (block->fileProblem().isEmpty() ? "" : "/!") << '|';
     }
     return look;
 }
@@ -569,8 +570,7 @@ juce::String GridView::tooltipAt (juce::Point<float> position) const
     const auto* block = rig.blockAt (cellAt (position));
     if (block == nullptr)
         return {};
-    const auto problem = block->fileProblem();
-    return problem.isEmpty() ? juce::String() : trAuto (problem);
+    return reportText (block->fileProblem());
 }
 
 juce::String GridView::getTooltip()

@@ -118,7 +118,7 @@ void BlockPanel::showBlock (int uid)
     header.subheading = blockName (*block);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
-    header.description = problem.isNotEmpty() ? trAuto (problem) : tr (block->type->description);
+    header.description = problem.isEmpty() ? tr (block->type->description) : reportText (problem);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->isOn(), juce::dontSendNotification);

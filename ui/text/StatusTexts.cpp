@@ -5,16 +5,24 @@
 
 namespace ui
 {
-juce::String statusText (const tv::StatusText& news)
+namespace
+{
+juce::String lineText (const rig::Report::Line& line)
+{
+    juce::StringArray said;
+    for (const auto& key : line.keys)
+        said.add (tr (key));
+    if (line.detail.isNotEmpty())
+        said.add (line.detail);
+    return said.joinIntoString (" ");
+}
+} // namespace
+
+juce::String reportText (const rig::Report& report)
 {
     juce::StringArray lines;
-    for (const auto& part : news.lines())
-    {
-        if (part.madeElsewhere)
-            lines.add (trAuto (part.key));
-        else
-            lines.add (part.detail.isEmpty() ? tr (part.key) : tr (part.key) + " " + part.detail);
-    }
+    for (const auto& line : report.lines())
+        lines.add (lineText (line));
     return lines.joinIntoString ("\n");
 }
 
@@ -22,6 +30,6 @@ juce::String statusText (const tv::StatusLine& status)
 {
     if (const auto& learned = status.learned())
         return learnedMidiText (*learned);
-    return statusText (status.news());
+    return reportText (status.news());
 }
 } // namespace ui

@@ -17,19 +17,19 @@ namespace
     constexpr double butterworthQ = 1.41421356 / 2.0;
 
     /** What the player reads when a response file is refused. */
-    juce::String refusalText (bounded::ResponseRefusal refusal, const juce::File& file)
+    Report refusalReport (bounded::ResponseRefusal refusal, const juce::File& file)
     {
         switch (refusal)
         {
             case bounded::ResponseRefusal::none: return {};
-            case bounded::ResponseRefusal::cutShort: return loadTexts::impulseCutShort + file.getFileName();
-            case bounded::ResponseRefusal::channels: return loadTexts::impulseChannels;
-            case bounded::ResponseRefusal::rate: return loadTexts::impulseRate;
-            case bounded::ResponseRefusal::tooLong: return loadTexts::impulseTooLong;
+            case bounded::ResponseRefusal::cutShort: return Report::of (loadTexts::impulseCutShort, file.getFileName());
+            case bounded::ResponseRefusal::channels: return Report::of (loadTexts::impulseChannels);
+            case bounded::ResponseRefusal::rate: return Report::of (loadTexts::impulseRate);
+            case bounded::ResponseRefusal::tooLong: return Report::of (loadTexts::impulseTooLong);
             case bounded::ResponseRefusal::unreadable:
             case bounded::ResponseRefusal::stopped: break;
         }
-        return loadTexts::impulseUnreadable;
+        return Report::of (loadTexts::impulseUnreadable);
     }
 } // namespace
 
@@ -131,13 +131,13 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     }
 }
 
-juce::String CabIrBlock::loadFile (const juce::File& file)
+Report CabIrBlock::loadFile (const juce::File& file)
 {
     try
     {
         auto response = bounded::readResponse (file, { maxResponseSeconds, maxResponseRate }, &FileLoadPool::shouldStop);
         if (response.refusal != bounded::ResponseRefusal::none)
-            return refusalText (response.refusal, file);
+            return refusalReport (response.refusal, file);
 
         // One lock around the swap, the install and the path: of overlapping loads, the one that commits
         // last is both the response that plays and the path that is saved.
@@ -150,7 +150,7 @@ juce::String CabIrBlock::loadFile (const juce::File& file)
     catch (...)
     {
         // A failed allocation, or whatever else a read throws, fails this load alone: the thread serves the next.
-        return loadTexts::impulseUnreadable;
+        return Report::of (loadTexts::impulseUnreadable);
     }
 }
 } // namespace rig

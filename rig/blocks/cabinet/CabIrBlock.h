@@ -25,7 +25,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     /** Reads a mono or stereo file of at most 10 s at up to 384 kHz, whose declared contents the file holds
         whole (`bounded::readResponse`); runs on a loader thread, possibly several at once, and throws nothing. */
-    juce::String loadFile (const juce::File& file) override;
+    Report loadFile (const juce::File& file) override;
 
     static constexpr double maxResponseSeconds = 10.0;
     /** The highest rate an interface offers: with the length it bounds the memory and the conversion work a

@@ -45,25 +45,25 @@ std::optional<juce::String> engineFailure (Work&& work)
 
 /** What the player is told about a capture file the engine refused; names and versions from the file are cut
     short, since the file may hold anything. */
-juce::String describeLoadFailure (const nam::LoadFailure& failure, const juce::File& file)
+Report describeLoadFailure (const nam::LoadFailure& failure, const juce::File& file)
 {
     const auto subject = juce::String::fromUTF8 (failure.subject.data(), (int) std::min<size_t> (failure.subject.size(), 80));
     switch (failure.kind)
     {
-        case nam::LoadFailureKind::unreadable:          return loadTexts::captureUnreadable;
-        case nam::LoadFailureKind::notJson:             return loadTexts::captureNotJson;
-        case nam::LoadFailureKind::missingKey:          return loadTexts::captureMissingKey + subject;
-        case nam::LoadFailureKind::wrongType:           return loadTexts::captureWrongType;
-        case nam::LoadFailureKind::unknownArchitecture: return loadTexts::captureArchitecture + subject;
-        case nam::LoadFailureKind::unsupportedVersion:  return loadTexts::captureVersion + subject;
-        case nam::LoadFailureKind::tooLarge:            return loadTexts::captureTooLarge + file.getFileName();
+        case nam::LoadFailureKind::unreadable:          return Report::of (loadTexts::captureUnreadable);
+        case nam::LoadFailureKind::notJson:             return Report::of (loadTexts::captureNotJson);
+        case nam::LoadFailureKind::missingKey:          return Report::of (loadTexts::captureMissingKey, subject);
+        case nam::LoadFailureKind::wrongType:           return Report::of (loadTexts::captureWrongType);
+        case nam::LoadFailureKind::unknownArchitecture: return Report::of (loadTexts::captureArchitecture, subject);
+        case nam::LoadFailureKind::unsupportedVersion:  return Report::of (loadTexts::captureVersion, subject);
+        case nam::LoadFailureKind::tooLarge:            return Report::of (loadTexts::captureTooLarge, file.getFileName());
         case nam::LoadFailureKind::other:               break;
     }
-    return loadTexts::captureContent;
+    return Report::of (loadTexts::captureContent);
 }
 
-/** Reads the capture file; on failure the player's sentence, the engine's exact message going to the log. */
-std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr<nam::DSP>& model)
+/** Reads the capture file; on failure what the player is told, the engine's exact message going to the log. */
+std::optional<Report> readCapture (const juce::File& file, std::unique_ptr<nam::DSP>& model)
 {
     try
     {
@@ -76,7 +76,7 @@ std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr
     catch (const nam::LoadStopped&)
     {
         // Nobody waits for this capture any more; the loader tells nobody either.
-        return juce::String (loadTexts::captureContent);
+        return Report::of (loadTexts::captureContent);
     }
     catch (const std::exception& e)
     {
@@ -85,7 +85,7 @@ std::optional<juce::String> readCapture (const juce::File& file, std::unique_ptr
     }
     catch (...)
     {
-        return juce::String (loadTexts::captureContent);
+        return Report::of (loadTexts::captureContent);
     }
 }
 
@@ -117,10 +117,10 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
 
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
     // A reason left by an earlier prepare means that prepare dropped the engine, and the file must be read again.
-    const bool captureDropped = preparationError().isNotEmpty();
-    juce::String error;
+    const bool captureDropped = ! preparationError().isEmpty();
+    Report error;
     if (const auto failure = engineFailure ([&] { holder.prepare (sampleRate, maxBlockSize); }))
-        error = loadTexts::captureNotPrepared + *failure;
+        error = Report::of (loadTexts::captureNotPrepared, *failure);
     else if (const auto file = getLoadedFile(); captureDropped && file != juce::File())
         error = loadCapture (file);
     // A capture that cannot play at this rate or size stays the block's capture: audio passes through meanwhile,
@@ -128,23 +128,23 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
     setPreparationError (error);
 }
 
-juce::String NamAmpBlock::fileProblem() const
+Report NamAmpBlock::fileProblem() const
 {
     if (holder.isSilenced())
-        return loadTexts::captureNotFinite;
+        return Report::of (loadTexts::captureNotFinite);
     return preparationError();
 }
 
-juce::String NamAmpBlock::preparationError() const
+Report NamAmpBlock::preparationError() const
 {
     const juce::SpinLock::ScopedLockType lock (fileLock);
     return preparationFailure;
 }
 
-void NamAmpBlock::setPreparationError (const juce::String& text)
+void NamAmpBlock::setPreparationError (const Report& report)
 {
     const juce::SpinLock::ScopedLockType lock (fileLock);
-    preparationFailure = text;
+    preparationFailure = report;
 }
 
 void NamAmpBlock::reset()
@@ -185,12 +185,12 @@ int NamAmpBlock::latencySamples() const
     return holder.latency();
 }
 
-juce::String NamAmpBlock::loadFile (const juce::File& file)
+Report NamAmpBlock::loadFile (const juce::File& file)
 {
     // Path, label and kind are stored inside the loader lock, together with the engine they describe,
     // so overlapping loads cannot leave one file's name on another file's sound.
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    juce::String error;
+    Report error;
     // Whatever a file makes the engine throw, a failed allocation included, becomes this load's message.
     try
     {
@@ -198,9 +198,9 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
     }
     catch (...)
     {
-        error = loadTexts::captureNotLoaded + juce::String (loadTexts::captureContent);
+        error = Report::of (loadTexts::captureContent).after (loadTexts::captureNotLoaded);
     }
-    if (error.isNotEmpty())
+    if (! error.isEmpty())
     {
         returnFreedMemory();
         return error;
@@ -211,15 +211,15 @@ juce::String NamAmpBlock::loadFile (const juce::File& file)
     return {};
 }
 
-juce::String NamAmpBlock::loadCapture (const juce::File& file)
+Report NamAmpBlock::loadCapture (const juce::File& file)
 {
     std::unique_ptr<nam::DSP> model;
     if (const auto failure = readCapture (file, model))
-        return loadTexts::captureNotLoaded + *failure;
+        return failure->after (loadTexts::captureNotLoaded);
     if (model == nullptr)
-        return loadTexts::captureInvalid;
+        return Report::of (loadTexts::captureInvalid);
     if (model->GetInputChannelCount() != 1 || model->GetOutputChannelCount() != 1)
-        return loadTexts::captureNotMono;
+        return Report::of (loadTexts::captureNotMono);
 
     NamBlock::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
@@ -241,7 +241,7 @@ juce::String NamAmpBlock::loadCapture (const juce::File& file)
                 slimmable->SetSlimmableSize (1.0);
             engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
         }))
-        return loadTexts::captureNotPrepared + *failure;
+        return Report::of (loadTexts::captureNotPrepared, *failure);
     holder.exchangeEngine (std::move (engine));
     holder.unsilence();
     return {};

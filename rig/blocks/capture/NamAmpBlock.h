@@ -27,24 +27,24 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     /** The resampler's delay when the capture is resampled, else 0. */
     int latencySamples() const override;
-    juce::String loadFile (const juce::File& file) override;
+    Report loadFile (const juce::File& file) override;
     /** The kind the user chose, else the kind read from the loaded file. */
     int iconVariant() const override;
     void clearFile() override;
 
     /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
         the engine's message); empty while nothing failed since the last load, clear or prepare. Message thread. */
-    juce::String preparationError() const;
-    juce::String fileProblem() const override;
+    Report preparationError() const;
+    Report fileProblem() const override;
 
 private:
-    juce::String loadCapture (const juce::File& file);
-    void setPreparationError (const juce::String& text);
+    Report loadCapture (const juce::File& file);
+    void setPreparationError (const Report& report);
 
     NamBlock holder;
     juce::AudioBuffer<float> mono;
     /** Guarded by the block's file lock, like the loaded file it explains. */
-    juce::String preparationFailure;
+    Report preparationFailure;
     std::atomic<int> probedKind { (int) NamKind::unclassified };
 };
 } // namespace rig

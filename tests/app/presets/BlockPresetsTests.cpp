@@ -160,7 +160,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     auto* plain = p.parts().rig.addBlock ({ 0, 1, 4 }, "dly_digital");
     EXPECT_EQ (plain->value (time), catalogueDefault);
     EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
-    EXPECT_TRUE (services::takeSetAsideNote().startsWith ("Arquivo danificado guardado como: "));
+    EXPECT_TRUE (services::takeSetAsideNote().portuguese().startsWith ("Arquivo danificado guardado como: "));
     plain->setLiveValue (time, 1234.0f);
     p.parts().blockPresets.resetBlockToDefault (plain->uid, false);
     EXPECT_EQ (plain->value (time), catalogueDefault);

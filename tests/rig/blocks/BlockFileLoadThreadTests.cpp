@@ -134,7 +134,7 @@ TEST (BlockFileLoads, CaptureAndCabinetLoadWhileTheAudioThreadPlays)
     setEverywhere (*cabinet, "lowcut", 20.0f);
     setEverywhere (*cabinet, "highcut", 20000.0f);
     h.rig.rebuild();
-    h.rig.onStatus = [&statuses] (const juce::String& text) { statuses.add (text); };
+    h.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
 
     AudioThread audio (h);
     constexpr int rounds = 6;

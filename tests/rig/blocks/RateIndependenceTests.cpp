@@ -70,7 +70,7 @@ std::vector<Sound> playTone (const char* typeId, const juce::File& file, double 
     constexpr int blockSize = 256;
     auto block = rig::BlockRegistry::find (typeId)->create();
     block->prepare (rate, blockSize);
-    EXPECT_EQ (block->loadFile (file), "");
+    EXPECT_EQ (block->loadFile (file).portuguese(), "");
 
     const auto settle = (long long) (settleSeconds * rate);
     const auto total = settle + (long long) (measuredSeconds * rate);

@@ -103,7 +103,7 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
         rig::Rig rig;
         const auto warnings = rig::readPreset (rig, parse (juce::String (R"({"paths": [{"blocks": [{"type": ")") + c.oldType
                                                    + R"(", "uid": 4, "col": 3, "on": [false, true], "params": {"type": [)"
-                                                   + juce::String (c.subtype) + "], " + oldParams + "}}]}]}"));
+                                                   + juce::String (c.subtype) + "], " + oldParams + "}}]}]}")).portuguese();
         const auto* block = rig.blockAt ({ 0, 0, 3 });
         if (c.newType == nullptr)
         {

@@ -98,7 +98,7 @@ std::vector<float> throughCapture (const std::vector<float>& input, double rate)
     auto block = type->create();
     constexpr int blockSize = 256;
     block->prepare (rate, blockSize);
-    if (block->loadFile (juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam")).isNotEmpty())
+    if (block->loadFile (juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam")).portuguese().isNotEmpty())
         return {};
 
     std::vector<float> out (input.size());

@@ -26,7 +26,7 @@ struct Reports
 std::unique_ptr<rig::Rig> makeRig (const std::shared_ptr<Reports>& reports, rig::Rig::ThreadStarter startThread = nullptr)
 {
     auto rig = std::make_unique<rig::Rig> (std::move (startThread));
-    rig->onStatus = [reports] (const juce::String& text) { reports->statuses.add (text); };
+    rig->onStatus = [reports] (const rig::Report& report) { reports->statuses.add (report.portuguese()); };
     rig->onLatencyChanged = [reports] { ++reports->rebuilds; };
     return rig;
 }
@@ -199,7 +199,7 @@ TEST_F (BlockFileLoader, ASaveNamesTheFileThePlayerChoseWhateverItsLoadDid)
     testcat::fileGate().release ("hold.nam");
     ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
     EXPECT_FALSE (block->isFileLoadPending());
-    EXPECT_EQ (rig::readPreset (*rig, saved), "");
+    EXPECT_EQ (rig::readPreset (*rig, saved).portuguese(), "");
     block = rig->allBlocks().front();
     EXPECT_EQ (block->getRequestedFile(), pending);
     ASSERT_TRUE (pumpUntil ([&] { return block->getLoadedFile() == pending; }));
@@ -221,6 +221,6 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
     const auto gone = temp.folder.getChildFile ("unplugged/Lead.nam").getFullPathName();
     auto preset = juce::JSON::parse (R"({"paths": [{"blocks": [{"type": "test_file", "uid": 1, "row": 0, "col": 0,
                                         "file": ")" + gone + R"("}]}]})");
-    EXPECT_EQ (rig::readPreset (*rig, preset), "Arquivo nao encontrado: " + gone);
+    EXPECT_EQ (rig::readPreset (*rig, preset).portuguese(), "Arquivo nao encontrado: " + gone);
     EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(), gone);
 }

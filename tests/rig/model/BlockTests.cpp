@@ -224,7 +224,7 @@ TEST (Block, FileLabelAndDefaultLoad)
     testcat::PassThroughBlock block (*type);
     EXPECT_EQ (block.getFileLabel(), "");
 
-    EXPECT_EQ (block.loadFile (juce::File ("/tmp/any.wav")), "Este bloco nao carrega arquivos.");
+    EXPECT_EQ (block.loadFile (juce::File ("/tmp/any.wav")).portuguese(), "Este bloco nao carrega arquivos.");
     EXPECT_EQ (block.getLoadedFile(), juce::File());
 
     block.setLoadedFile (juce::File ("/some/folder/Amp Crunch.nam"));

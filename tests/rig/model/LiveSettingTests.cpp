@@ -69,7 +69,7 @@ TEST (LiveSetting, APresetsChoicesAreKeptAsRead)
     ASSERT_TRUE (juce::JSON::parse (R"({"paths": [{"splitType": 9}, {"splitType": -2}],
                                         "output": {"routeL": 7, "routeR": 2.9}})", preset).wasOk());
     rig::Rig rig;
-    EXPECT_EQ (rig::readPreset (rig, preset), "");
+    EXPECT_EQ (rig::readPreset (rig, preset).portuguese(), "");
     EXPECT_EQ (rig.pathMix (0).splitType.get(), 9);
     EXPECT_EQ (rig.pathMix (1).splitType.get(), -2);
     EXPECT_EQ (rig.ioSettings().outRouteL.get(), 7);

@@ -44,7 +44,7 @@ TEST (PresetReader, RejectsWhatIsNotAPresetAndChangesNothing)
     rig.assignFootswitch (0, 1);
     for (const auto& preset : { juce::var (5), parse ("[1, 2]"), parse ("{\"name\": \"x\"}"), juce::var() })
     {
-        EXPECT_EQ (rig::readPreset (rig, preset), "Preset invalido.");
+        EXPECT_EQ (rig::readPreset (rig, preset).portuguese(), "Preset invalido.");
         EXPECT_EQ (rig.getName(), "Mine");
         EXPECT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
@@ -64,7 +64,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     rig.setSplitAndMerge (1, 2, 5);
     rig.pathMix (1).levelA.set (-6.0f);
 
-    EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")), "");
+    EXPECT_EQ (rig::readPreset (rig, parse ("{\"paths\": []}")).portuguese(), "");
     // A path the preset has no entry for keeps its split, merge and mix.
     EXPECT_EQ (rig.splitSlot (1), 2);
     EXPECT_EQ (rig.mergeSlot (1), 5);
@@ -114,7 +114,7 @@ TEST (PresetReader, ShortListsRepeatTheirFirstElementAndValuesAreClamped)
     rig::Rig rig;
     EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_gain\", \"on\": [false, true],"
                                          " \"params\": {\"gain\": [2, 3.5], \"bright\": [1.5], \"mix\": [-20, 500],"
-                                         " \"nonsense\": [1], \"mode\": []}}")),
+                                         " \"nonsense\": [1], \"mode\": []}}")).portuguese(),
                "");
     auto* block = at (rig, 0, 0, 0);
     ASSERT_NE (block, nullptr);
@@ -139,7 +139,7 @@ TEST (PresetReader, BadCellsAndTakenCellsAreSkippedSilently)
                                                     "{\"type\": \"test_gain\", \"row\": 1, \"col\": 2},"
                                                     "{\"type\": \"test_gain\", \"row\": 2},"
                                                     "{\"type\": \"test_gain\", \"col\": 8},"
-                                                    "{\"type\": \"test_gain\", \"col\": -1}"));
+                                                    "{\"type\": \"test_gain\", \"col\": -1}")).portuguese();
     EXPECT_EQ (warnings, "");
     EXPECT_EQ (rig.allBlocks().size(), 1u);
     EXPECT_EQ (at (rig, 0, 1, 2)->type->id, "test_plain");
@@ -245,7 +245,7 @@ TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
         rig::Rig rig;
         const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"delay\", \"uid\": 6, \"col\": 2, \"on\": [false],"
                                                         " \"params\": {\"type\": [" + juce::String (c.subtype) + "],"
-                                                        " \"time\": [700, 800], \"feedback\": [250], \"mix\": \"loud\", \"tone\": [3]}}"));
+                                                        " \"time\": [700, 800], \"feedback\": [250], \"mix\": \"loud\", \"tone\": [3]}}")).portuguese();
         EXPECT_EQ (warnings, "");
         auto* block = at (rig, 0, 0, 2);
         ASSERT_NE (block, nullptr);
@@ -300,7 +300,7 @@ TEST (PresetReader, WarningsForRemovedAndUnknownBlocksInReadingOrder)
     rig::Rig rig;
     const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"wah\"}, {\"type\": \"xyz\", \"col\": 1},"
                                                     "{\"type\": \"comp\", \"col\": 2}, {\"type\": \"Delay\", \"col\": 3},"
-                                                    "{\"type\": \"gate\", \"col\": 4}"));
+                                                    "{\"type\": \"gate\", \"col\": 4}")).portuguese();
     EXPECT_EQ (warnings, "Efeito removido nesta versao (posicao vazia): Wah\n"
                          "Bloco desconhecido ignorado: xyz\n"
                          "Bloco desconhecido ignorado: comp_fet\n" // this catalogue has no compressor
@@ -334,7 +334,7 @@ TEST (PresetReader, OldGateSetsTheInputGate)
         if (c.on.isNotEmpty())
             entry << ", \"on\": " << c.on;
         entry << "}";
-        EXPECT_EQ (rig::readPreset (rig, withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")), "");
+        EXPECT_EQ (rig::readPreset (rig, withBlocks (entry, ", \"snapshot\": 4, \"input\": {\"gate\": false, \"threshold\": -10}")).portuguese(), "");
         EXPECT_EQ (rig.ioSettings().gateOn.get(), c.gateOn);
         EXPECT_EQ (rig.ioSettings().gateThreshold.get(), c.threshold);
         EXPECT_EQ (rig.ioSettings().gateRelease.get(), c.release);
@@ -357,7 +357,7 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
         SCOPED_TRACE (path);
         rig::Rig rig;
         const auto escaped = juce::JSON::toString (path);
-        EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")),
+        EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")).portuguese(),
                    "Arquivo nao encontrado: " + path);
         ASSERT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_FALSE (at (rig, 0, 0, 0)->isFileLoadPending()) << "nothing is loaded";
@@ -366,8 +366,8 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
 
     rig::Rig rig;
     juce::StringArray statuses;
-    rig.onStatus = [&] (const juce::String& text) { statuses.add (text); };
-    EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + juce::JSON::toString (good.getFullPathName()) + "}")), "");
+    rig.onStatus = [&] (const rig::Report& report) { statuses.add (report.portuguese()); };
+    EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + juce::JSON::toString (good.getFullPathName()) + "}")).portuguese(), "");
     ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
     EXPECT_EQ (statuses[0], "");
     EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), good);
@@ -378,7 +378,7 @@ TEST (PresetReader, ValuesOfTheWrongKindNeverShowTheirInsidesInNamesOrWarnings)
     rig::Rig rig;
     const auto warnings = rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": {\"path\": \"/x\"}}",
                                                     ", \"name\": [1], \"scenes\": [{}, 7, \"Solo\"],"
-                                                    " \"footswitchNames\": [[\"x\"]], \"footswitchColours\": [{}]"));
+                                                    " \"footswitchNames\": [[\"x\"]], \"footswitchColours\": [{}]")).portuguese();
     EXPECT_EQ (warnings, "") << "an object is no file to look for";
     EXPECT_EQ (rig.getName(), "Preset");
     EXPECT_EQ (rig.customSceneName (0), "");
@@ -462,7 +462,7 @@ TEST (PresetReader, NumbersThatAreNotFiniteOrOutOfRangeAreMended)
     root->setProperty ("snapshot", std::nan (""));
 
     rig::Rig rig;
-    EXPECT_EQ (rig::readPreset (rig, preset), "");
+    EXPECT_EQ (rig::readPreset (rig, preset).portuguese(), "");
     const auto& mix = rig.pathMix (0);
     EXPECT_EQ (mix.levelA.get(), 0.0f);
     EXPECT_EQ (mix.levelB.get(), -100.0f);
@@ -564,8 +564,8 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     const auto written = juce::JSON::toString (rig::writePreset (original));
     rig::Rig copy;
     bool loaded = false;
-    copy.onStatus = [&] (const juce::String& text) { loaded = text.isEmpty(); };
-    EXPECT_EQ (rig::readPreset (copy, juce::JSON::parse (written)), "");
+    copy.onStatus = [&] (const rig::Report& report) { loaded = report.isEmpty(); };
+    EXPECT_EQ (rig::readPreset (copy, juce::JSON::parse (written)).portuguese(), "");
     ASSERT_TRUE (testcat::pumpUntil ([&] { return loaded; }));
     EXPECT_EQ (juce::JSON::toString (rig::writePreset (copy)), written);
 }

@@ -162,13 +162,13 @@ namespace
     {
     public:
         using TestBlock::TestBlock;
-        juce::String loadFile (const juce::File& file) override
+        rig::Report loadFile (const juce::File& file) override
         {
             const auto name = file.getFileName();
             if (name.contains ("hold") && ! fileGate().waitUntilReleased (name))
-                return "Parado: " + name;
+                return rig::Report::of ("Parado:", name);
             if (name.contains ("fail"))
-                return "Falha: " + name;
+                return rig::Report::of ("Falha:", name);
             setLoadedFile (file);
             return {};
         }

@@ -228,7 +228,7 @@ TEST (AppSettings, LiveInTheConfigFolderAndWriteEveryChangeAtOnce)
     const auto root = services::userRoot();
     EXPECT_EQ (root, juce::File (juce::String (std::getenv ("XDG_MUSIC_DIR"))).getChildFile ("Tarvolen"));
     EXPECT_TRUE (root.getChildFile ("Capturas").isDirectory());
-    EXPECT_EQ (services::userRootTakeOverError(), "");
+    EXPECT_EQ (services::userRootTakeOverError().portuguese(), "");
 }
 
 TEST (XdgFolders, RelativeEnvironmentValuesAreIgnored)
@@ -318,7 +318,7 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
             EXPECT_TRUE (keptAs.loadFileAsData (kept) && kept == juce::MemoryBlock (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()))
                 << "kept whole, byte for byte";
         }
-        EXPECT_EQ (services::takeSetAsideNote(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
+        EXPECT_EQ (services::takeSetAsideNote().portuguese(), "Arquivo danificado guardado como: " + keptAs.getFullPathName());
 
         juce::PropertiesFile settings (file, services::settingsOptions ("Tarvolen"));
         EXPECT_TRUE (settings.getAllProperties().getAllKeys().isEmpty());
@@ -335,7 +335,7 @@ TEST_F (LegacyTree, SoundOrMissingSettingsStayWhereTheyAre)
                                                + "<VALUE name=\"audioSetup\"><DEVICESETUP type=\"JACK\"/></VALUE>"));
     EXPECT_EQ (services::setAsideUnreadableSettings (file), juce::File());
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (services::takeSetAsideNote(), "");
+    EXPECT_EQ (services::takeSetAsideNote().portuguese(), "");
     const juce::PropertiesFile settings (file, services::settingsOptions ("Tarvolen"));
     EXPECT_EQ (settings.getValue ("key998"), "998");
 }

@@ -152,7 +152,7 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         EXPECT_EQ (listedAsPedal, c.underOverdrive);
         EXPECT_NE (listedAsAmp, listedAsPedal);
         EXPECT_EQ (keptAs.existsAsFile(), c.unreadable);
-        EXPECT_EQ (services::takeSetAsideNote().isNotEmpty(), c.unreadable);
+        EXPECT_EQ (services::takeSetAsideNote().portuguese().isNotEmpty(), c.unreadable);
         keptAs.deleteFile();
     }
 }

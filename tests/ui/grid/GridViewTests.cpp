@@ -1,5 +1,6 @@
 #include "tests/ui/grid/GridHarness.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/LoadTexts.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/grid/BlockTile.h"
@@ -354,13 +355,13 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
 class UnplayableCapture : public rig::Block
 {
 public:
-    explicit UnplayableCapture (juce::String why) : Block (*rig::BlockRegistry::find ("nam")), reason (std::move (why)) {}
+    explicit UnplayableCapture (rig::Report why) : Block (*rig::BlockRegistry::find ("nam")), reason (std::move (why)) {}
     void prepare (double, int) override {}
     void process (juce::AudioBuffer<float>&, int, const rig::ProcessInfo&) override {}
-    juce::String fileProblem() const override { return reason; }
+    rig::Report fileProblem() const override { return reason; }
 
 private:
-    juce::String reason;
+    rig::Report reason;
 };
 
 TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysWhy)
@@ -376,7 +377,7 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
     EXPECT_FALSE (near (brightest (h.paint(), markProbe), red, 30)) << "a capture that plays has no mark";
     EXPECT_TRUE (h.grid.tooltipAt (centre).isEmpty());
 
-    auto stuck = std::make_shared<UnplayableCapture> (juce::String ("Falha ao preparar a captura: no room for the model"));
+    auto stuck = std::make_shared<UnplayableCapture> (rig::Report::of (rig::loadTexts::captureNotPrepared, "no room for the model"));
     stuck->setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     h.rig().placeBlock (cell, stuck);
     EXPECT_TRUE (near (brightest (h.paint(), markProbe), red, 30)) << brightest (h.paint(), markProbe).toDisplayString (true);
@@ -388,11 +389,12 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
         const char* expected;
     };
     for (const auto& c : { Case { ui::Language::portuguese, "Falha ao preparar a captura: no room for the model" },
-                           Case { ui::Language::english, "Could not prepare the capture: no room for the model" } })
+                           Case { ui::Language::english, "Could not prepare the capture: no room for the model" },
+                           Case { ui::Language::spanish, "No se pudo preparar la captura: no room for the model" } })
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (h.grid.tooltipAt (centre), juce::String (c.expected));
+        EXPECT_EQ (h.grid.tooltipAt (centre), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (ui::Language::portuguese);
     EXPECT_TRUE (h.grid.tooltipAt (h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";

@@ -78,7 +78,7 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
     list.setSelectedId (1, juce::sendNotificationSync);
     const auto keptAs = services::appSettings().getFile().getSiblingFile ("namKinds.json.damaged");
     EXPECT_EQ (keptAs.loadFileAsString(), "not json") << "what cannot be read is kept before it is written over";
-    EXPECT_TRUE (services::takeSetAsideNote().isNotEmpty());
+    EXPECT_TRUE (services::takeSetAsideNote().portuguese().isNotEmpty());
     keptAs.deleteFile();
     list.setSelectedId (4, juce::sendNotificationSync); // "Pedal"
     EXPECT_EQ ((int) kinds()[juce::Identifier (path)], 3);

@@ -1,8 +1,12 @@
+#include "rig/model/LoadTexts.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/CategoryStyle.h"
+#include "ui/text/Language.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -92,18 +96,46 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     panel.showBlock (capture().uid);
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
 
-    const juce::String error ("Nao foi possivel carregar a captura: O arquivo nao e um JSON valido.");
-    p.parts().status.show (tv::StatusText::madeElsewhere (error));
-    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
+    const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
+    p.parts().status.show (error);
+    EXPECT_EQ (probe().footerText(), ui::reportText (error));
     panel.showSplit (0);
-    EXPECT_EQ (probe().footerText(), ui::trAuto (error)) << "a page in between is no other block";
+    EXPECT_EQ (probe().footerText(), ui::reportText (error)) << "a page in between is no other block";
     panel.showBlock (capture().uid);
-    EXPECT_EQ (probe().footerText(), ui::trAuto (error));
+    EXPECT_EQ (probe().footerText(), ui::reportText (error));
 
     panel.showBlock (delay().uid);
     EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
+}
+
+TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs)
+{
+    // A capture file, named like a word of the interface, that names an architecture spelt the same way: the
+    // report's keys are translated where it shows, the name the file gave is shown as the file gave it.
+    const testcat::TempFolder folder ("loadreport");
+    const auto file = folder.folder.getChildFile ("Salvar.nam");
+    ASSERT_TRUE (file.replaceWithText (R"({"version": "0.5.0", "architecture": "Salvar", "config": {}, "weights": []})"));
+    panel.showBlock (capture().uid);
+    const int before = p.parts().status.revision();
+    p.parts().rig.loadBlockFile (&capture(), file);
+    ASSERT_TRUE (pumpUntil ([&] { return p.parts().status.revision() != before; }));
+    EXPECT_EQ (p.parts().status.text(), "Nao foi possivel carregar a captura: Arquitetura de modelo nao suportada: Salvar");
+
+    struct Case
+    {
+        ui::Language language;
+        const char* expected;
+    };
+    for (const auto& c : { Case { ui::Language::english, "Could not load the capture: Unsupported model architecture: Salvar" },
+                           Case { ui::Language::spanish, "No se pudo cargar la captura: Arquitectura de modelo no soportada: Salvar" } })
+    {
+        SCOPED_TRACE (c.expected);
+        ui::setLanguage (c.language);
+        EXPECT_EQ (probe().footerText(), juce::String::fromUTF8 (c.expected));
+    }
+    ui::setLanguage (ui::Language::portuguese);
 }
 
 TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
@@ -185,7 +217,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
-    p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::madeElsewhere ("Arquivo nao encontrado: /x.nam")));
+    p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
     EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
                                        + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
 

@@ -247,7 +247,7 @@ protected:
     {
         auto block = makeUncutBlock (rate);
         const Taps single { { 0, 0.5f } };
-        EXPECT_EQ (block->loadFile (writeWav ("single.wav", { single }, rate)), "");
+        EXPECT_EQ (block->loadFile (writeWav ("single.wav", { single }, rate)).portuguese(), "");
         EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput ({ single })));
         return block;
     }
@@ -280,7 +280,7 @@ TEST_F (CabIrBlockTest, IsTransparentUntilAResponseLoads)
     process (*block, buffer);
     EXPECT_EQ (worstDifference (buffer, input), 0.0f);
 
-    EXPECT_NE (block->loadFile (folder.getChildFile ("missing.wav")), "");
+    EXPECT_NE (block->loadFile (folder.getChildFile ("missing.wav")).portuguese(), "");
     buffer = input;
     process (*block, buffer);
     EXPECT_EQ (worstDifference (buffer, input), 0.0f) << "a failed load readies nothing";
@@ -311,7 +311,7 @@ TEST_F (CabIrBlockTest, ConvolvesWithTheResponseFromWavAndAiffFiles)
         SCOPED_TRACE (c.name);
         const auto block = makeUncutBlock();
         const auto file = writeAudio (c.fileName, *c.format, responseOf (c.channels), 48000, c.bits);
-        EXPECT_EQ (block->loadFile (file), "");
+        EXPECT_EQ (block->loadFile (file).portuguese(), "");
         EXPECT_EQ (block->getLoadedFile(), file);
         EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (c.channels)));
     }
@@ -339,7 +339,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
                 response.setSample (ch, i, (0.1f + random.nextFloat()) * (float) std::exp (-4.0 * i / c.length));
         juce::WavAudioFormat wav;
         const auto block = makeUncutBlock();
-        ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)), "");
+        ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)).portuguese(), "");
         const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
 
         const int total = c.length + 4000;
@@ -374,7 +374,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
     const auto block = makeUncutBlock();
     const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
     const auto goodFile = writeWav ("good.wav", good);
-    ASSERT_EQ (block->loadFile (goodFile), "");
+    ASSERT_EQ (block->loadFile (goodFile).portuguese(), "");
 
     auto wavNamedText = folder.getChildFile ("response.txt");
     goodFile.copyFileTo (wavNamedText);
@@ -409,14 +409,14 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (block->loadFile (c.file), c.expectedError);
+        EXPECT_EQ (block->loadFile (c.file).portuguese(), c.expectedError);
         EXPECT_EQ (block->getLoadedFile(), goodFile);
     }
     EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (good))) << "the good response still plays";
 
     const std::vector<Taps> tenSeconds { { { 0, 0.5f }, { 79999, 0.1f } } };
     const auto longest = writeWav ("ten.wav", tenSeconds, 8000);
-    EXPECT_EQ (block->loadFile (longest), "") << "exactly 10.0 s loads";
+    EXPECT_EQ (block->loadFile (longest).portuguese(), "") << "exactly 10.0 s loads";
     EXPECT_EQ (block->getLoadedFile(), longest);
 }
 
@@ -431,8 +431,8 @@ TEST_F (CabIrBlockTest, AWavCutShortIsRefusedWithAMessageThatNamesIt)
         whole.loadFileAsData (bytes);
         cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     }
-    EXPECT_EQ (block->loadFile (whole), "");
-    EXPECT_EQ (block->loadFile (cut), "IR incompleto (arquivo cortado): cut in half.wav");
+    EXPECT_EQ (block->loadFile (whole).portuguese(), "");
+    EXPECT_EQ (block->loadFile (cut).portuguese(), "IR incompleto (arquivo cortado): cut in half.wav");
     EXPECT_EQ (block->getLoadedFile(), whole);
     EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (taps))) << "the whole response still plays";
 }
@@ -444,7 +444,7 @@ TEST_F (CabIrBlockTest, AHeaderThatClaimsMoreThanItsFileHoldsCostsNoMoreThanTheF
     const auto block = makeUncutBlock();
     const std::vector<Taps> good { { { 0, 0.5f }, { 9, 0.5f } } };
     const auto goodFile = writeWav ("good.wav", good);
-    ASSERT_EQ (block->loadFile (goodFile), "");
+    ASSERT_EQ (block->loadFile (goodFile).portuguese(), "");
 
     struct Case
     {
@@ -475,7 +475,7 @@ TEST_F (CabIrBlockTest, AHeaderThatClaimsMoreThanItsFileHoldsCostsNoMoreThanTheF
         std::size_t bytesAskedFor = 0;
         {
             const testing_support::ScopedAllocationCounter counter;
-            error = block->loadFile (file);
+            error = block->loadFile (file).portuguese();
             bytesAskedFor = counter.bytesAskedFor();
         }
         EXPECT_EQ (error, c.expectedError);
@@ -487,7 +487,7 @@ TEST_F (CabIrBlockTest, AHeaderThatClaimsMoreThanItsFileHoldsCostsNoMoreThanTheF
     const auto fastest = folder.getChildFile ("fastest.wav");
     const auto fastestBytes = wavFile ({}, 384000, 64, 64);
     ASSERT_TRUE (fastest.replaceWithData (fastestBytes.getData(), fastestBytes.getSize()));
-    EXPECT_EQ (block->loadFile (fastest), "") << "384 kHz loads";
+    EXPECT_EQ (block->loadFile (fastest).portuguese(), "") << "384 kHz loads";
 }
 
 TEST_F (CabIrBlockTest, CutsShapeTheConvolvedSignal)
@@ -614,7 +614,7 @@ TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTime)
     const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
     const auto file = writeWav ("rates.wav", response);
     const auto block = makeUncutBlock (48000);
-    ASSERT_EQ (block->loadFile (file), "");
+    ASSERT_EQ (block->loadFile (file).portuguese(), "");
     ASSERT_TRUE (settlesTo (*block, expectedImpulseOutput (response)));
 
     block->prepare (44100, 512);
@@ -631,7 +631,7 @@ TEST_F (CabIrBlockTest, RealStereoRoomResponseLoadsAndPlays)
     const auto file = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
     ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
     const auto block = makeBlock (44100);
-    EXPECT_EQ (block->loadFile (file), "");
+    EXPECT_EQ (block->loadFile (file).portuguese(), "");
     EXPECT_EQ (block->getLoadedFile(), file);
     EXPECT_TRUE (settles (*block, [] (const juce::AudioBuffer<float>& out) {
         return out.getRMSLevel (0, 0, probeLength) > 1e-4f && out.getRMSLevel (1, 0, probeLength) > 1e-4f
@@ -660,7 +660,7 @@ TEST_F (CabIrBlockTest, RealStereoRoomResponseLoadsAndPlays)
 TEST_F (CabIrBlockTest, ProcessingAllocatesNothingWhileAResponseArrives)
 {
     const auto block = makeBlock (48000);
-    ASSERT_EQ (block->loadFile (writeWav ("alloc.wav", { { { 0, 0.5f }, { 30, 0.25f } } })), "");
+    ASSERT_EQ (block->loadFile (writeWav ("alloc.wav", { { { 0, 0.5f }, { 30, 0.25f } } })).portuguese(), "");
     auto buffer = irNoise (512);
 
     testing_support::ScopedAllocationCounter counter;
@@ -702,7 +702,7 @@ TEST_F (CabIrBlockTest, OverlappingLoadsLeaveThePathOfTheResponseThatPlays)
         for (int t = 0; t < 4; ++t)
             loaders.emplace_back ([&, t] {
                 for (int i = 0; i < 3; ++i)
-                    EXPECT_EQ (block->loadFile ((t + i) % 2 == 0 ? firstFile : secondFile), "");
+                    EXPECT_EQ (block->loadFile ((t + i) % 2 == 0 ? firstFile : secondFile).portuguese(), "");
             });
         for (auto& loader : loaders)
             loader.join();

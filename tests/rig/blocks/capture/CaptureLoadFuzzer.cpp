@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const auto* type = rig::BlockRegistry::find ("nam");
     rig::NamAmpBlock block (*type);
     block.prepare (48000.0, 64);
-    if (block.loadFile (file).isEmpty())
+    if (block.loadFile (file).portuguese().isEmpty())
     {
         juce::AudioBuffer<float> buffer (2, 64);
         for (int pass = 0; pass < 2; ++pass)

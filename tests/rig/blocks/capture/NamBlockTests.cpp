@@ -448,7 +448,7 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 256);
     const auto good = writeCapture ("good.nam", "{}", R"({"loudness": -10.0, "gear_type": "amp_cab"})");
-    ASSERT_EQ (block.loadFile (good), "");
+    ASSERT_EQ (block.loadFile (good).portuguese(), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
     // Sparse: its size is what counts.
@@ -486,7 +486,7 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (block.loadFile (c.file), c.expected);
+        EXPECT_EQ (block.loadFile (c.file).portuguese(), c.expected);
         EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6) << "the previous capture plays on";
         EXPECT_EQ (block.getLoadedFile(), good);
         EXPECT_EQ (block.iconVariant(), 2);
@@ -498,7 +498,7 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 128);
     const auto capture = writeCapture ("rated.nam", "{}", "{}", R"(, "sample_rate": 48000)");
-    ASSERT_EQ (block.loadFile (capture), "");
+    ASSERT_EQ (block.loadFile (capture).portuguese(), "");
     EXPECT_EQ (block.latencySamples(), 0) << "at the model's own rate";
 
     block.prepare (44100.0, 128);
@@ -516,13 +516,13 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 128);
     const auto capture = writeCapture ("picky.nam", R"({"failResetFromBlock": 1024})", R"({"loudness": -10.0, "gear_type": "amp"})");
-    ASSERT_EQ (block.loadFile (capture), "");
+    ASSERT_EQ (block.loadFile (capture).portuguese(), "");
     ASSERT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
     const int kind = block.iconVariant();
 
     block.prepare (48000.0, 2048);
-    EXPECT_EQ (block.preparationError(), "Falha ao preparar a captura: no room for the model");
-    EXPECT_EQ (block.fileProblem(), block.preparationError()) << "shown where the block's file shows";
+    EXPECT_EQ (block.preparationError().portuguese(), "Falha ao preparar a captura: no room for the model");
+    EXPECT_EQ (block.fileProblem().portuguese(), block.preparationError().portuguese()) << "shown where the block's file shows";
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
     EXPECT_EQ (block.latencySamples(), 0);
     EXPECT_EQ (block.getLoadedFile(), capture) << "still the block's capture, and the preset's";
@@ -532,17 +532,17 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     // Failing again keeps it; a size the capture can take brings it back without the player loading it.
     block.prepare (44100.0, 4096);
     EXPECT_EQ (block.getLoadedFile(), capture);
-    EXPECT_TRUE (block.preparationError().isNotEmpty());
+    EXPECT_TRUE (block.preparationError().portuguese().isNotEmpty());
     block.prepare (48000.0, 128);
-    EXPECT_EQ (block.preparationError(), "");
-    EXPECT_EQ (block.fileProblem(), "");
+    EXPECT_EQ (block.preparationError().portuguese(), "");
+    EXPECT_EQ (block.fileProblem().portuguese(), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
     // A file gone from the disk meanwhile: the reason changes to that, and the block still names it.
     block.prepare (48000.0, 2048);
     capture.deleteFile();
     block.prepare (48000.0, 128);
-    EXPECT_TRUE (block.preparationError().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError();
+    EXPECT_TRUE (block.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError().portuguese();
     EXPECT_EQ (block.getLoadedFile(), capture);
 }
 
@@ -572,7 +572,7 @@ TEST_F (NamAmpBlockTest, CaptureWithoutARatePlaysAsMadeAt48k)
         file.replaceWithText (juce::String (R"({"version": "0.5.4", )") + c.rateKey
                               + R"("architecture": "Linear", "config": {"receptive_field": 11, "bias": false},)"
                               + R"( "weights": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]})");
-        ASSERT_EQ (block.loadFile (file), "");
+        ASSERT_EQ (block.loadFile (file).portuguese(), "");
         EXPECT_EQ (block.latencySamples() > 0, c.resampled);
         EXPECT_NEAR (impulseArrival (block, 96000.0, 64) - block.latencySamples(), 20, 1);
 
@@ -599,12 +599,12 @@ TEST_F (NamAmpBlockTest, LoadsAWavImpulseResponseAsALinearCapture)
         stream.release();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, 64));
     }
-    ASSERT_EQ (block.loadFile (impulse), "");
+    ASSERT_EQ (block.loadFile (impulse).portuguese(), "");
     EXPECT_EQ (block.latencySamples(), 0) << "a linear capture runs at any rate without the resampler";
     EXPECT_NEAR (play (block, 0.4f, 0.4f), 0.2f, 0.01f);
 
     const auto stereoRoom = juce::File (TARVOLEN_TESTDATA).getChildFile ("ir/room-stereo-48k-24bit.wav");
-    EXPECT_EQ (block.loadFile (stereoRoom), "Esta captura nao e mono (entrada/saida). Formato nao suportado.");
+    EXPECT_EQ (block.loadFile (stereoRoom).portuguese(), "Esta captura nao e mono (entrada/saida). Formato nao suportado.");
     EXPECT_EQ (block.getFileLabel(), "half");
 }
 
@@ -613,7 +613,7 @@ TEST_F (NamAmpBlockTest, SlimmableCaptureLoadsAtFullSize)
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 64);
     SlimmableFakeCapture::size = 0.25;
-    ASSERT_EQ (block.loadFile (writeCapture ("slim.nam", R"({"slimmable": true})", "{}")), "");
+    ASSERT_EQ (block.loadFile (writeCapture ("slim.nam", R"({"slimmable": true})", "{}")).portuguese(), "");
     EXPECT_EQ (SlimmableFakeCapture::size, 1.0);
 }
 
@@ -622,7 +622,7 @@ TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
     rig::NamAmpBlock block (namType());
     block.prepare (48000.0, 64);
     EXPECT_EQ (block.iconVariant(), 0);
-    ASSERT_EQ (block.loadFile (writeCapture ("cab.nam", "{}", R"({"gear_type": "amp_cab"})")), "");
+    ASSERT_EQ (block.loadFile (writeCapture ("cab.nam", "{}", R"({"gear_type": "amp_cab"})")).portuguese(), "");
     EXPECT_EQ (block.iconVariant(), 2);
     block.setLiveValue (rig::captureParam::captureType, 3.0f);
     EXPECT_EQ (block.iconVariant(), 3);
@@ -700,7 +700,7 @@ TEST_F (RealCaptureTest, PlaysAtEveryHostRate)
         SCOPED_TRACE (c.name);
         rig::NamAmpBlock block (namType());
         block.prepare (c.hostRate, 256);
-        ASSERT_EQ (block.loadFile (capture), "");
+        ASSERT_EQ (block.loadFile (capture).portuguese(), "");
         EXPECT_EQ (block.latencySamples() > 0, c.resampled);
 
         const auto out = playSine (block, 220.0, 0.3f, c.hostRate, (int) (c.hostRate / 2), 256);
@@ -717,7 +717,7 @@ TEST_F (RealCaptureTest, KeepsPitchWhenResampledAt44k)
     constexpr double host = 44100.0, tone = 1000.0;
     rig::NamAmpBlock block (namType());
     block.prepare (host, 128);
-    ASSERT_EQ (block.loadFile (sharedCapture()), "");
+    ASSERT_EQ (block.loadFile (sharedCapture()).portuguese(), "");
     ASSERT_GT (block.latencySamples(), 0);
 
     const auto out = playSine (block, tone, 0.05f, host, (int) (2.5 * host), 128);
