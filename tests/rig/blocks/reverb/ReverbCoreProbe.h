@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/blocks/reverb/ReverbCore.h"
+#include "tests/rig/blocks/reverb/PitchVoiceProbe.h"
 
 namespace rig
 {
@@ -21,7 +22,7 @@ struct ReverbCoreProbe
     /** Ratio of interval 1 or 2 (`which` 0 or 1). */
     double intervalRatio (int which) const
     {
-        return which == 0 ? core.inputVoicesLeft.first.getRatio() : core.inputVoicesLeft.second.getRatio();
+        return PitchVoiceProbe { which == 0 ? core.inputVoicesLeft.first : core.inputVoicesLeft.second }.ratio();
     }
     int preDelaySamples() const { return core.preDelay; }
 
