@@ -3,6 +3,7 @@
 #include "app/TarvolenApp.h"
 #include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
@@ -117,9 +118,9 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     ASSERT_TRUE (host.showAudioSettings);
     host.showAudioSettings();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
-    EXPECT_TRUE (app.session->isPlayerChoosing());
+    EXPECT_TRUE (services::AudioSessionProbe { *app.session }.isPlayerChoosing());
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (pumpUntil ([&] { return ! app.session->isPlayerChoosing(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! services::AudioSessionProbe { *app.session }.isPlayerChoosing(); }));
 
     auto* settings = app.appProperties.getUserSettings();
     app.shutdown();
