@@ -25,7 +25,7 @@ class PlainNetwork
 {
 public:
     // Rings and starting phases as `prepare` makes them, with the settings `fdn` holds now.
-    PlainNetwork (const SkyFdn& fdn) : network (fdn), settings (network.settings())
+    PlainNetwork (const SkyFdn& fdn) : network { fdn }, settings (network.settings())
     {
         const double rate = network.sampleRate();
         for (int i = 0; i < lineCount; ++i)
