@@ -1,8 +1,9 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
-#include "ui/panel/CardValues.h"
 #include "ui/look/CategoryStyle.h"
+#include "ui/panel/CardValues.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu2;
     ASSERT_TRUE (probe().menus().makeExpressionMenu (lastParam, menu2, paramMenu));
 
-    p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
     ASSERT_EQ (fresh->type->id, "util_volume");
