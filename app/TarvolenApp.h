@@ -40,14 +40,11 @@ public:
     /** Saves the processor state. */
     void suspended() override;
 
+private:
+    friend struct TarvolenAppProbe;
+
     /** The holder inside the main window; null before `initialise` and after `shutdown`. */
     juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }
-
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<services::AudioSession> session;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
-
-private:
     void createMainWindow();
     void showEditor();
     /** Scales and places the window as `windowFit` decides, so that it and its `frame` fit the desktop's usable
@@ -59,5 +56,9 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<platform::DisplayLoss> displayLoss;
     std::unique_ptr<WindowFitter> windowFitter;
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<services::AudioSession> session;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 } // namespace tv
