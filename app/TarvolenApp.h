@@ -41,20 +41,22 @@ public:
     /** Saves the processor state. */
     void suspended() override;
 
+private:
+    friend struct TarvolenAppProbe;
+
     /** The holder inside the main window; null before `initialise` and after `shutdown`. */
     juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }
-
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<services::AudioSession> session;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
-
-private:
     void createMainWindow();
     void showEditor();
     /** Scales and places the window as `windowFit` decides, so that it and its `frame` fit the desktop's usable
         area; true when it already stood there. */
     bool fitWindow (const WindowRequest& request, juce::BorderSize<int> frame);
     void openHolderSettings();
+
+    // Declared first, so ended last: the window and the session read the settings store.
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<services::AudioSession> session;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
     const EditorFactory makeEditor;
     std::unique_ptr<QuitSignals> quitSignals;

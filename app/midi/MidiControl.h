@@ -41,7 +41,6 @@ public:
     {
         queue.takeQueuedMidi (std::forward<Handle> (handle));
     }
-    int queuedMidiCount() const { return queue.queuedMidiCount(); }
 
     /** One message with its time in seconds on the sample clock: learnt while learning, else dispatched. */
     void handleMidi (const juce::MidiMessage& message, double timeSeconds);
@@ -71,6 +70,8 @@ public:
     const std::optional<ReceivedMidi>& lastReceived() const { return lastMidi; }
 
 private:
+    friend struct MidiControlProbe;
+
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const services::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);

@@ -35,10 +35,9 @@ public:
     template <typename Handle>
     void takeQueuedMidi (Handle&& handle);
 
-    /** How many messages wait. Either thread. */
-    int queuedMidiCount() const { return midiFifo.getNumReady(); }
-
 private:
+    friend struct MidiQueueProbe;
+
     juce::AbstractFifo midiFifo { midiQueueSize };
     std::array<QueuedMidi, midiQueueSize> midiQueue {};
 };

@@ -64,11 +64,6 @@ juce::String PresetLibrary::waitingPresetName() const
     return pending->file != juce::File() ? pending->file.getFileNameWithoutExtension() : juce::String ("Preset");
 }
 
-void PresetLibrary::applyRigJson (const juce::var& preset)
-{
-    applyThen (preset, currentPresetFile, {});
-}
-
 void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then)
 {
     // Anything else is not ours: applying only its plug-ins and switches would half-change the rig.

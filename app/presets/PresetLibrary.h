@@ -50,20 +50,10 @@ public:
         a state saved in that moment keeps what was asked for; else `presetJson` and the current file. */
     juce::var stateJson() const;
     juce::File stateFile() const;
-    /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
-        shows the warnings. Block files that are not where the preset says are first looked for by name in the
-        user folder, off the message thread; then the preset's files load in the background (`PresetPreload`).
-        Meanwhile the rig stays as it is and plays on, however long that takes, and a later preset or a new rig
-        drops the one waiting; files still loading after `PresetPreload::slowNoticeMs` are named in the status.
-        The new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once every file has
-        ended its load, a failed one told in the status and its block as the failure leaves it. */
-    void applyRigJson (const juce::var& preset);
     /** The saved state: applies the rig when it is a preset object, then takes the file it came from when it can
         take a preset (a saved state may name any file). "Salvar" writes it in place only where
         `mayWriteInPlace` allows. */
     void restore (const juce::var& preset, const juce::File& file);
-    /** A preset asked for waits for its block files: for the search for the moved ones, or for their loads. */
-    bool isPresetWaiting() const { return pending.has_value(); }
     /** The name of the preset waiting for its block files (never empty while one waits); empty when none waits. */
     juce::String waitingPresetName() const;
     /** Replaces the rig with "Novo preset": capture and cabinet on path 0, delay and hall on path 1. */
@@ -76,7 +66,7 @@ public:
     juce::Array<juce::File> getPresetList() const { return folder.presets(); }
     bool isPresetListCut() const { return folder.isCut(); }
     int getUnnamedPresetCount() const { return folder.getUnnamedCount(); }
-    /** Reads and applies a preset file (`applyRigJson`); empty when it could be read, else the failure text,
+    /** Reads and applies a preset file (`applyThen`); empty when it could be read, else the failure text,
         which also goes to the status. */
     juce::String loadPreset (const juce::File& file);
     /** Writes the preset object; empty on success, else the failure text, which also goes to the status. During a
@@ -120,6 +110,8 @@ public:
     void rereadPresetList() { folder.reread(); }
 
 private:
+    friend struct PresetLibraryProbe;
+
     /** A preset read but not yet applied: its block files are being looked for, or loading (`preload`). */
     struct PendingPreset
     {
@@ -135,7 +127,14 @@ private:
     /** Writes the rig that plays into the file, naming it after a new file. */
     juce::String saveNow (const juce::File& file);
     void rigReplaced();
-    /** Applies the preset and runs `then`, at once when no block file is missing, else once they are looked for. */
+    /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
+        shows the warnings. Block files that are not where the preset says are first looked for by name in the
+        user folder, off the message thread; then the preset's files load in the background (`PresetPreload`).
+        Meanwhile the rig stays as it is and plays on, however long that takes, and a later preset or a new rig
+        drops the one waiting; files still loading after `PresetPreload::slowNoticeMs` are named in the status.
+        The new preset takes over with the rig's fade out and in (`rig::Rig::PresetChange`) once every file has
+        ended its load, a failed one told in the status and its block as the failure leaves it; then `then`
+        runs. */
     void applyThen (const juce::var& preset, const juce::File& file, std::function<void()> then);
     void applyFound (const services::FilesByName& found);
     /** Starts loading the pending preset's files; applies it at once when it names none. */

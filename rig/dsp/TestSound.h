@@ -28,6 +28,9 @@ public:
 
     bool isActive() const noexcept { return active; }
 
+private:
+    friend struct TestSoundProbe;
+
     double rate = 48000.0;
     std::array<std::vector<float>, numStrings> lines; // each a ring of its period, plus two spare samples
     std::array<std::size_t, numStrings> index {};
@@ -38,7 +41,6 @@ public:
     /** The pluck noise; it runs on across plucks and plays, so no two strums sound the same. */
     Lcg noise { 22222 };
 
-private:
     static constexpr int numStrums = 2;
 
     void pluck (int string) noexcept;

@@ -68,8 +68,6 @@ public:
     void notify();
     /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
     void confirmCurrent();
-    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
-    bool confirmedStillPlugged() const;
     /** Reopens the confirmed setup when its output device is listed again; at most every 1500 ms. */
     void tryReconnect();
     /** The confirmed interface is gone. */
@@ -123,7 +121,6 @@ public:
         player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. Any
         thread. */
     void setPlayerChoosing (bool choosing) { playerChoosing.store (choosing); }
-    bool isPlayerChoosing() const { return playerChoosing.load(); }
     /** Expires when the session goes: steps that may outlive it (delayed calls, a dialog's callback) hold it. */
     std::weak_ptr<bool> lifetime() const { return alive; }
 
@@ -163,6 +160,9 @@ public:
 
 private:
     friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
+
+    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
+    bool confirmedStillPlugged() const;
 
     std::function<void()> onChange;            // see setOnChange
     juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested

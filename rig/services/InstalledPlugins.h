@@ -40,8 +40,6 @@ public:
     /** What the scan is at: its first words, the file it takes next, then how many plug-ins it offers. */
     juce::String scanProgress() const { return progress; }
 
-    /** "Plugins externos" in the user data folder, created when missing; none without a user folder. */
-    juce::File dataFolder() const;
     /** The file that names the plug-ins being created, in the data folder. */
     juce::File creationMarker() const;
 
@@ -56,6 +54,9 @@ public:
 
 private:
     friend struct InstalledPluginsProbe; // the tests list plug-ins that no scan of theirs could find
+
+    /** "Plugins externos" in the user data folder, created when missing; none without a user folder. */
+    juce::File dataFolder() const;
 
     void loadKnownList() const;
     void saveKnownList() const;

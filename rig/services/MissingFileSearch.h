@@ -27,10 +27,10 @@ public:
     void start (const juce::File& root, std::set<juce::String> names);
     /** Message thread; `onFound` is not called for the search under way. */
     void cancel();
-    /** From `start` until its result is handed over or the search is cancelled. Message thread. */
-    bool isSearching() const { return searching; }
 
 private:
+    friend struct MissingFileSearchProbe;
+
     void run();
     void handleAsyncUpdate() override;
 

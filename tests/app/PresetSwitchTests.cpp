@@ -4,6 +4,7 @@
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/services/SafeFiles.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
 
@@ -389,7 +390,7 @@ struct PresetSwitch : testing_support::UserFolderTest
     float steadyPeak (int index)
     {
         EXPECT_EQ (p.parts().presets.loadPreset (files[index]), "");
-        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
+        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
         const int from = player.pumpBuffers (settleBuffers);
         const int to = player.pumpBuffers (measureBuffers);
         steadyStep[index] = player.largestStep (from, to);
@@ -409,7 +410,7 @@ struct PresetSwitch : testing_support::UserFolderTest
     /** Whether the rig plays `name` with every file in. */
     bool playsWithItsFiles (const char* name)
     {
-        if (p.parts().rig.getName() != name || p.parts().presets.isPresetWaiting())
+        if (p.parts().rig.getName() != name || tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting())
             return false;
         for (const auto* block : p.parts().rig.allBlocks())
             if (block->getLoadedFile() == juce::File())
@@ -478,7 +479,7 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
             for (const int index : asks)
                 askWhileTheDiskIsHeld ([&] { c.ask (*this, index); });
             const int released = player.pumpBuffers (heldBuffers);
-            EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the preset took over before its files were in";
+            EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the preset took over before its files were in";
             disk->holdUntilReleased = false;
             EXPECT_LE (player.largestStrayDb (asked, released, steady[1 - last]), 1.0f) << "the old preset while the new one loads";
 
@@ -547,7 +548,7 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
             if (release.seconds > 0.0)
             {
                 player.pumpBuffers (asked + buffersOf (release.seconds) - player.played());
-                EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the preset took over before " << release.file << " was in";
+                EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the preset took over before " << release.file << " was in";
                 EXPECT_EQ (p.parts().rig.getName(), "A");
                 EXPECT_EQ (p.parts().presets.waitingPresetName(), "B") << "what the header shows as loading";
                 const auto text = p.parts().status.text();
@@ -598,9 +599,9 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
     const int asked = player.played();
     askWhileTheDiskIsHeld ([&] { p.parts().presets.loadPreset (fileC); });
     player.pumpBuffers (heldBuffers);
-    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
     const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
 
     EXPECT_EQ (p.parts().rig.getName(), "C");
@@ -634,11 +635,11 @@ TEST_F (PresetSwitch, AFileThatCannotStartLoadingLeavesThePresetWaitingForItsOth
     bool caughtUp = false;
     juce::MessageManager::callAsync ([&caughtUp] { caughtUp = true; });
     ASSERT_TRUE (testcat::pumpUntil ([&] { return caughtUp && disk->asked.load() > before; }, waitMs));
-    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the response is still loading";
+    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the response is still loading";
     EXPECT_EQ (p.parts().rig.getName(), "A");
 
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! p.parts().presets.isPresetWaiting(); }, waitMs));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
     EXPECT_EQ (p.parts().rig.getName(), "B");
     EXPECT_TRUE (p.parts().status.text().contains (rig::loadTexts::threadNotStarted)) << p.parts().status.text();
     const auto* response = p.parts().rig.blockAt ({ 0, 0, 1 });
@@ -661,14 +662,14 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     const auto textA = files[0].loadFileAsString();
 
     ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     EXPECT_EQ (p.parts().presets.savePreset (files[0]), "Nada salvo: o preset esta mudando.");
-    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the change goes on";
+    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the change goes on";
     EXPECT_EQ (p.parts().rig.getName(), "A");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
 
     ASSERT_EQ (p.parts().presets.savePreset (files[1]), "");
-    EXPECT_TRUE (p.parts().presets.isPresetWaiting()) << "the save waits for the preset";
+    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the save waits for the preset";
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
@@ -708,7 +709,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         const int asked = player.played();
         askWhileTheDiskIsHeld ([&] { c.ask (*this); });
         player.pumpBuffers ((int) (0.15 * rate) / bufferSize); // the player's moment before pressing "Salvar"
-        ASSERT_TRUE (p.parts().presets.isPresetWaiting()) << "the save must come during the change";
+        ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the save must come during the change";
         EXPECT_TRUE (p.parts().presets.saveInPlace()); // the main view's "Salvar"
         disk->holdUntilReleased = false;
 
@@ -743,7 +744,7 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     ASSERT_NE (kept, nullptr);
     p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
     ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
-    ASSERT_TRUE (p.parts().presets.isPresetWaiting());
+    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() >= 2; }, waitMs));
 }
 

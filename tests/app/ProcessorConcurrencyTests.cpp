@@ -1,5 +1,6 @@
 #include "ProcessorHarness.h"
 #include "rig/model/RigRuntime.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         r.ioSettings().gateThreshold.set ((float) (-70 + i % 30));
         r.ioSettings().outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
-            h.processor->parts().presets.applyRigJson (h.processor->parts().presets.presetJson());
+            tv::PresetLibraryProbe { h.processor->parts().presets }.applyRigJson (h.processor->parts().presets.presetJson());
         if (i % 50 == 0)
             h.processor->parts().presets.buildStarterRig();
     }

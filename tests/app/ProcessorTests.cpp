@@ -1,6 +1,7 @@
 #include "HostPlayHead.h"
 #include "ProcessorHarness.h"
 #include "tests/app/footswitches/TempoProbe.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/dsp/TunerProbe.h"
 
@@ -243,8 +244,8 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     (*blocks)[0].getDynamicObject()->setProperty ("file", "C:\\Old\\lead amp.NAM");
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
-    p.parts().presets.applyRigJson (preset);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! p.parts().presets.isPresetWaiting(); }, 30000));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (preset);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 30000));
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }

@@ -2,7 +2,9 @@
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
 #include "tests/app/BrevoxProcessorProbe.h"
+#include "tests/app/TarvolenAppProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +90,10 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     const auto editors = editorsOfSize (1320, 870);
     const auto area = primaryUserArea();
     tv::TarvolenApp app { editors };
+    const tv::TarvolenAppProbe inside { app };
     app.initialise ({});
-    ASSERT_NE (app.mainWindow, nullptr);
-    auto& window = *app.mainWindow;
+    ASSERT_NE (inside.mainWindow(), nullptr);
+    auto& window = *inside.mainWindow();
 
     EXPECT_EQ (window.getName(), "Tarvolen");
     EXPECT_TRUE (window.isVisible());
@@ -106,25 +109,25 @@ TEST (TarvolenApp, OpensTheEditorAloneInTheWindowAndShutsDownInOrder)
     for (auto* child : window.getChildren())
         EXPECT_FALSE (dynamic_cast<juce::TextButton*> (child) != nullptr && child->isVisible()) << "the holder's Options button";
 
-    ASSERT_NE (app.session, nullptr);
-    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*app.holder()->processor) }.editorHost();
-    EXPECT_EQ (host.audioSession, app.session.get());
-    EXPECT_TRUE (app.session->isSetupRequested());
-    EXPECT_FALSE ((bool) app.holder()->getMuteInputValue().getValue());
-    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*app.holder()->processor).parts().road.isOutputCut()) << "silent until confirmed";
+    ASSERT_NE (inside.session(), nullptr);
+    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*inside.holder()->processor) }.editorHost();
+    EXPECT_EQ (host.audioSession, inside.session());
+    EXPECT_TRUE (inside.session()->isSetupRequested());
+    EXPECT_FALSE ((bool) inside.holder()->getMuteInputValue().getValue());
+    EXPECT_TRUE (dynamic_cast<BrevoxProcessor&> (*inside.holder()->processor).parts().road.isOutputCut()) << "silent until confirmed";
 
     // The holder's dialog: a device switch while it is up is the player's.
     ASSERT_TRUE (host.showAudioSettings);
     host.showAudioSettings();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
-    EXPECT_TRUE (app.session->isPlayerChoosing());
+    EXPECT_TRUE (services::AudioSessionProbe { *inside.session() }.isPlayerChoosing());
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (pumpUntil ([&] { return ! app.session->isPlayerChoosing(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! services::AudioSessionProbe { *inside.session() }.isPlayerChoosing(); }));
 
-    auto* settings = app.appProperties.getUserSettings();
+    auto* settings = inside.appProperties().getUserSettings();
     app.shutdown();
-    EXPECT_EQ (app.session, nullptr);
-    EXPECT_EQ (app.mainWindow, nullptr);
+    EXPECT_EQ (inside.session(), nullptr);
+    EXPECT_EQ (inside.mainWindow(), nullptr);
     EXPECT_TRUE (settings->containsKey ("windowX"));
     EXPECT_TRUE (settings->getFile().existsAsFile());
 }
@@ -149,7 +152,8 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
     {
         SCOPED_TRACE (c.name);
         tv::TarvolenApp app { editors };
-        auto* settings = app.appProperties.getUserSettings();
+        const tv::TarvolenAppProbe inside { app };
+        auto* settings = inside.appProperties().getUserSettings();
         for (const auto& [key, value] : { std::pair { "windowX", c.x }, std::pair { "windowY", c.y } })
         {
             if (value == tv::unsavedWindowPosition)
@@ -158,9 +162,9 @@ TEST (TarvolenApp, PlacesTheWindowFromTheSavedPosition)
                 settings->setValue (key, value);
         }
         app.initialise ({});
-        ASSERT_NE (app.mainWindow, nullptr);
+        ASSERT_NE (inside.mainWindow(), nullptr);
 
-        const auto bounds = app.mainWindow->getBounds();
+        const auto bounds = inside.mainWindow()->getBounds();
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         // No window manager frames the window here: it keeps the title bar it was placed with in mind.
         if (c.centred)
@@ -184,31 +188,33 @@ TEST (TarvolenApp, AnEditorLargerThanTheScreenOpensWholeAtAScaleKeptAcrossRuns)
     float firstScale = 0.0f;
     {
         tv::TarvolenApp app { editors };
+        const tv::TarvolenAppProbe inside { app };
         app.initialise ({});
-        ASSERT_NE (app.mainWindow, nullptr);
-        auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (app.mainWindow->getContentComponent()->getChildComponent (0));
+        ASSERT_NE (inside.mainWindow(), nullptr);
+        auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (inside.mainWindow()->getContentComponent()->getChildComponent (0));
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), width) << "the editor keeps its size and is drawn smaller";
-        firstScale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
+        firstScale = (float) inside.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
         EXPECT_NEAR (firstScale, (area.getHeight() - tv::assumedWindowFrame.getTopAndBottom()) / (double) height, 1e-6);
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), firstScale) << "every window at that scale";
-        ASSERT_NE (app.mainWindow->getPeer(), nullptr);
-        const auto shown = app.mainWindow->getPeer()->getBounds();
+        ASSERT_NE (inside.mainWindow()->getPeer(), nullptr);
+        const auto shown = inside.mainWindow()->getPeer()->getBounds();
         EXPECT_TRUE (area.contains (shown)) << shown.toString() << " in " << area.toString();
-        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*app.mainWindow, firstScale); }, onScreenMs))
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return shownAtScale (*inside.mainWindow(), firstScale); }, onScreenMs))
             << "the whole editor, its bottom right corner included, is in the window; X shows "
-            << testing_support::grabWindow (*app.mainWindow).getBounds().toString() << " at " << firstScale;
+            << testing_support::grabWindow (*inside.mainWindow()).getBounds().toString() << " at " << firstScale;
         app.shutdown();
         EXPECT_FLOAT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f) << "the scale goes with the window";
     }
     {
         // The next run starts at the kept scale, here one smaller than needed.
         tv::TarvolenApp app { editors };
-        app.appProperties.getUserSettings()->setValue (tv::windowScaleKey, firstScale / 2);
+        const tv::TarvolenAppProbe inside { app };
+        inside.appProperties().getUserSettings()->setValue (tv::windowScaleKey, firstScale / 2);
         app.initialise ({});
-        ASSERT_NE (app.mainWindow, nullptr);
-        ASSERT_NE (app.mainWindow->getPeer(), nullptr);
-        EXPECT_NEAR (app.mainWindow->getPeer()->getBounds().getWidth(), width * firstScale / 2, 1.0);
+        ASSERT_NE (inside.mainWindow(), nullptr);
+        ASSERT_NE (inside.mainWindow()->getPeer(), nullptr);
+        EXPECT_NEAR (inside.mainWindow()->getPeer()->getBounds().getWidth(), width * firstScale / 2, 1.0);
         app.shutdown();
     }
 }
@@ -219,11 +225,12 @@ TEST (TarvolenApp, DialogsAreShownAtTheEditorsScale)
     const auto area = primaryUserArea();
     const auto editors = editorsOfSize (area.getWidth() * 2, area.getHeight() * 2);
     tv::TarvolenApp app { editors };
+    const tv::TarvolenAppProbe inside { app };
     app.initialise ({});
-    ASSERT_NE (app.mainWindow, nullptr);
-    const auto scale = (float) app.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
+    ASSERT_NE (inside.mainWindow(), nullptr);
+    const auto scale = (float) inside.holder()->settings->getDoubleValue (tv::windowScaleKey, 0.0);
     ASSERT_LT (scale, 0.6f);
-    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*app.holder()->processor) }.editorHost();
+    const auto& host = BrevoxProcessorProbe { dynamic_cast<BrevoxProcessor&> (*inside.holder()->processor) }.editorHost();
     ASSERT_TRUE (host.showAudioSettings);
 
     // JUCE's own file chooser, which the program shows where the system offers none.
@@ -267,15 +274,16 @@ TEST (TarvolenApp, StartsWithDefaultsAndSetsAsideAHolderSettingsFileItCannotRead
     TARVOLEN_REQUIRE_DISPLAY
     const auto editors = editorsOfSize (400, 300);
     tv::TarvolenApp app { editors };
+    const tv::TarvolenAppProbe inside { app };
     // 100,000 levels: JUCE's recursive reader would end the process before any window.
-    const auto file = app.appProperties.getStorageParameters().getDefaultFile();
+    const auto file = inside.appProperties().getStorageParameters().getDefaultFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     const auto text = "<PROPERTIES><VALUE name=\"audioSetup\">" + juce::String::repeatedString ("<a>", 100000)
                       + juce::String::repeatedString ("</a>", 100000) + "</VALUE></PROPERTIES>";
     ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
 
     app.initialise ({});
-    ASSERT_NE (app.mainWindow, nullptr);
+    ASSERT_NE (inside.mainWindow(), nullptr);
     const auto keptAs = file.getSiblingFile (file.getFileName() + ".damaged");
     EXPECT_TRUE (keptAs.loadFileAsString() == text) << "kept whole";
     app.shutdown();
@@ -287,8 +295,9 @@ TEST (TarvolenAppQuit, TermSignalWithADialogOpenSavesClosesAndQuits100MsLater)
 {
     TARVOLEN_REQUIRE_DISPLAY
     tv::TarvolenApp app;
+    const tv::TarvolenAppProbe inside { app };
     app.initialise ({});
-    auto* settings = app.appProperties.getUserSettings();
+    auto* settings = inside.appProperties().getUserSettings();
     settings->removeValue ("filterState");
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Tarvolen", "open");
     auto& modal = *juce::ModalComponentManager::getInstance();
@@ -303,6 +312,6 @@ TEST (TarvolenAppQuit, TermSignalWithADialogOpenSavesClosesAndQuits100MsLater)
     ASSERT_TRUE (pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 100u);
     app.shutdown();
-    EXPECT_EQ (app.session, nullptr);
+    EXPECT_EQ (inside.session(), nullptr);
 }
 } // namespace

@@ -27,10 +27,9 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     int latencySamples() const override { return amp.latencySamples(); }
 
-    /** The amplifier, for inspection. */
-    const TubeAmp& amplifier() const noexcept { return amp; }
-
 private:
+    friend struct TubeAmpBlockProbe;
+
     TubeAmp::Settings readSettings() const noexcept;
 
     TubeAmp amp;

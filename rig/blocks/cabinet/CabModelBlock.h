@@ -30,11 +30,9 @@ public:
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
 
-    /** For inspection: one stage's coefficients (the same on both channels), and how often they were designed. */
-    const BiquadCoefficients& coefficients (int stage) const noexcept { return chains[0][(size_t) stage].c; }
-    int designCount() const noexcept { return designs; }
-
 private:
+    friend struct CabModelBlockProbe;
+
     struct Controls
     {
         float mic, distance, lowCut, highCut;

@@ -16,8 +16,6 @@ public:
 
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** Where the first head stands in its segment, in samples. */
-    double segmentPosition() const noexcept { return position; }
 
 protected:
     double maxSeconds() const override { return 5.2; }
@@ -26,6 +24,8 @@ protected:
     float smearAmount() const override { return value (delayParam::reverse::smear) / 100.0f; }
 
 private:
+    friend struct ReverseDelayProbe;
+
     double position = 0.0;
 };
 } // namespace rig

@@ -51,9 +51,6 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
 
-    /** The voice of `channel` (0 or 1), for inspection. */
-    const DelayVoice& voice (int channel) const noexcept { return voices[(size_t) channel]; }
-
 protected:
     virtual bool isTape() const { return false; }
     virtual double maxSeconds() const { return 2.6; }
@@ -103,6 +100,8 @@ protected:
     double sinePhaseStep = 0.0;
 
 private:
+    friend struct TlDelayProbe;
+
     // The repeat path's settings, taken once per block by updateFilters.
     struct RepeatSettings
     {

@@ -15,12 +15,9 @@ class BensonPreamp : public DriveBlock
 public:
     explicit BensonPreamp (const BlockType& blockType);
 
-    float drive() const noexcept { return driveGain; }
-    float level() const noexcept { return outputLevel; }
-    const BiquadCoefficients& bassShelf() const noexcept { return channels[0].bassShelf.c; }
-    const BiquadCoefficients& trebleShelf() const noexcept { return channels[0].trebleShelf.c; }
-
 private:
+    friend struct BensonPreampProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -17,9 +17,10 @@ public:
     explicit SparkMini (const BlockType& blockType);
 
     static float limit (float v) noexcept { return 2.2f * fastmath::tanh (v / 2.2f); }
-    float gain() const noexcept { return boostGain; }
 
 private:
+    friend struct SparkMiniProbe;
+
     void update() override;
     void shape (int channel, float* samples, int numSamples) override;
 
@@ -37,11 +38,10 @@ public:
     explicit EpBooster (const BlockType& blockType);
 
     static float limit (float v) noexcept { return 1.8f * fastmath::tanh ((v + 0.07f * v * v) / 1.8f); }
-    float gain() const noexcept { return boostGain; }
-    const Biquad& lowCut() const noexcept { return channels[0].lowCut; }
-    const Biquad& trebleShelf() const noexcept { return channels[0].trebleShelf; }
 
 private:
+    friend struct EpBoosterProbe;
+
     void setup() override;
     void clear() override;
     void update() override;
@@ -70,9 +70,10 @@ public:
         const float y = v >= 0.0f ? 0.9f * fastmath::tanh (v / 0.9f) : 0.55f * fastmath::tanh (v / 0.55f) * (1.0f + 0.12f * fastmath::tanh (-v));
         return 1.25f * y;
     }
-    float gain() const noexcept { return boostGain; }
 
 private:
+    friend struct GermaniumBoostProbe;
+
     void setup() override;
     void clear() override;
     void update() override;
@@ -109,10 +110,10 @@ public:
         const float t = fastmath::tanh (0.9f * v);
         return 1.3f * fastmath::tanh (2.2f * (t * (1.0f - restingTanh * restingTanh) / (1.0f + t * restingTanh)));
     }
-    float gain() const noexcept { return boostGain; }
-    bool highGain() const noexcept { return highGainMode; }
 
 private:
+    friend struct KatanaProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -25,12 +25,9 @@ public:
 
     void process (int channel, float* samples, int numSamples) noexcept;
 
-    float drive() const noexcept { return driveGain; }
-    float level() const noexcept { return outputLevel; }
-    /** The two high cuts' one-pole coefficients. */
-    std::array<float, 2> highCutCoefficients() const noexcept { return { channels[0].highCut1.k, channels[0].highCut2.k }; }
-
 private:
+    friend struct GloryVoiceProbe;
+
     struct Channel
     {
         OnePole presenceSplit, clipSmoothing, highCut1, highCut2, inputHighPass, toneSplit;

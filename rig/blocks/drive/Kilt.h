@@ -18,10 +18,9 @@ public:
     /** `plusVariant` selects the wider gain law of the "plus" pedal. */
     KiltBase (const BlockType& blockType, bool plusVariant);
 
-    float drive() const noexcept { return driveGain; }
-    float level() const noexcept { return outputLevel; }
-
 private:
+    friend struct KiltBaseProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -29,10 +29,9 @@ public:
     /** Replaces each sample x of one channel by `dry` x + `wet` x the voice's output for x. */
     void process (int channel, float* samples, int numSamples, float dry, float wet) noexcept;
 
-    float drive() const noexcept { return driveGain; }
-    float ceiling() const noexcept { return clipCeiling; }
-
 private:
+    friend struct MoonVoiceProbe;
+
     struct Channel
     {
         OnePole clipSplit, toneSplit, smoothing;

@@ -15,9 +15,9 @@ class Moonshine : public DriveBlock
 public:
     explicit Moonshine (const BlockType& blockType);
 
-    const MoonVoice& moon() const noexcept { return voice; }
-
 private:
+    friend struct MoonshineProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -11,9 +11,9 @@ class MorningGlory : public DriveBlock
 public:
     explicit MorningGlory (const BlockType& blockType);
 
-    const GloryVoice& glory() const noexcept { return voice; }
-
 private:
+    friend struct MorningGloryProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

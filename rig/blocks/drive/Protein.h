@@ -17,11 +17,9 @@ class Protein : public DriveBlock
 public:
     explicit Protein (const BlockType& blockType);
 
-    const MoonVoice& blue() const noexcept { return blueVoice; }
-    const BiquadCoefficients& firstHighCut() const noexcept { return channels[0].highCut1.c; }
-    const BiquadCoefficients& secondHighCut() const noexcept { return channels[0].highCut2.c; }
-
 private:
+    friend struct ProteinProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -16,11 +16,9 @@ class Wanderer : public DriveBlock
 public:
     explicit Wanderer (const BlockType& blockType);
 
-    const GloryVoice& channel1() const noexcept { return voice; }
-    /** Channel 2's mid peak, for inspection. */
-    const BiquadCoefficients& midPeak() const noexcept { return second[0].midPeak.c; }
-
 private:
+    friend struct WandererProbe;
+
     void setup() override;
     void clear() override;
     void update() override;

@@ -26,10 +26,12 @@ public:
     static double fastReleaseMs (float knob) noexcept;
     static double slowReleaseMs (float knob) noexcept;
 
-    /** The reduction applied now, dB (0 or negative), for inspection. */
+private:
+    friend struct CaliFetProbe;
+
+    // The reduction applied now, dB (0 or negative).
     float reductionDb() const noexcept;
 
-private:
     double rate = 48000.0;
     float envelope = 0.0f;
     float fastReduction = 0.0f, slowReduction = 0.0f;

@@ -24,12 +24,14 @@ public:
     /** The make-up gain in dB for a "gain" setting 0..100. */
     static float makeUpDb (float gainSetting) noexcept;
 
-    /** The reduction applied now, dB (0 or positive), for inspection. */
+private:
+    friend struct OptoLaProbe;
+
+    // The reduction applied now, dB (0 or positive).
     float reductionDb() const noexcept;
-    /** The slow release now, seconds (0.5 to 5), for inspection. */
+    // The slow release now, seconds (0.5 to 5).
     double releaseSeconds() const noexcept;
 
-private:
     double rate = 48000.0;
     float envelope = 0.0f;
     float fastReduction = 0.0f, slowReduction = 0.0f;

@@ -24,10 +24,9 @@ public:
     /** The make-up drive of the "comp" setting 0 (Lo), 1 (Mid) or 2 (Hi), in dB. */
     static float makeUpDb (int setting) noexcept;
 
-    /** The gain the compressor applies now (linear), for inspection. */
-    float currentGain() const noexcept { return gain; }
-
 private:
+    friend struct SpSqueezeProbe;
+
     double rate = 48000.0;
     float envelope = 0.0f;
     float gain = 1.0f;

@@ -26,12 +26,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The gains the filters were last designed with, for inspection. */
-    const GraphicDesign& lastDesign() const noexcept { return design; }
-    /** How many designs have run since construction, for inspection. */
-    int designCount() const noexcept { return designs; }
-
 private:
+    friend struct GraphicEqProbe;
+
     void redesign();
 
     const GraphicLayout layout;

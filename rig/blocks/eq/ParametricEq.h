@@ -27,10 +27,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** How many times the coefficients were computed since construction, for inspection. */
-    int designCount() const noexcept { return designs; }
-
 private:
+    friend struct ParametricEqProbe;
+
     void redesign();
 
     double rate = 48000.0;

@@ -24,14 +24,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** Channel 0's or 1's modulator, for inspection. */
-    const Lfo& modulator (int channel) const noexcept { return modulators[(size_t) channel]; }
-    /** Channel 0's or 1's delay path, for inspection. */
-    const SaturatedDelayPath& path (int channel) const noexcept { return paths[(size_t) channel]; }
-    /** How far the glide from the first rate to "rate2" has gone, 0 to 1. */
-    float rampLevel() const noexcept { return glideLevel; }
-
 private:
+    friend struct JulietDeluxeProbe;
+
     /** The rate in hertz before the ramp and the drift: "rate", or the tempo's "sync" division. */
     double baseRate (const ProcessInfo& info) const;
 

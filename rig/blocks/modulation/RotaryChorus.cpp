@@ -16,18 +16,19 @@ namespace
     void setUpRoom (SkyFdn& room, double sampleRate)
     {
         room.prepare (sampleRate, 0.5);
-        room.setSize (0.32);
-        room.decayMid = 0.75f;
-        room.decayLow = 0.825f;
-        room.decayHigh = 0.375f;
-        room.coefLow = OnePole::coefficient (250.0, sampleRate);
-        room.coefHigh = OnePole::coefficient (3359.38, sampleRate);
-        room.updateGains();
-        room.diffusion = 0.525f;
-        room.erLevel = 0.6f;
-        room.erSize = std::min (room.maxSize, 0.35);
-        room.modDepth = 0.00024 * sampleRate;
-        room.modRate = 0.4 / sampleRate;
+        SkyFdnSettings settings;
+        settings.size = 0.32;
+        settings.decayMid = 0.75f;
+        settings.decayLow = 0.825f;
+        settings.decayHigh = 0.375f;
+        settings.coefLow = OnePole::coefficient (250.0, sampleRate);
+        settings.coefHigh = OnePole::coefficient (3359.38, sampleRate);
+        settings.diffusion = 0.525f;
+        settings.erLevel = 0.6f;
+        settings.erSize = 0.35;
+        settings.modDepth = 0.00024 * sampleRate;
+        settings.modRate = 0.4 / sampleRate;
+        room.configure (settings);
     }
 } // namespace
 

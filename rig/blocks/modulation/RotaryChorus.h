@@ -24,14 +24,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The horn's rotation in cycles, 0 to 1, for inspection. */
-    double hornPhase() const noexcept { return horn; }
-    /** The drum's rotation in cycles, 0 to 1, for inspection. */
-    double drumPhase() const noexcept { return drum; }
-    /** The room's core, for inspection. */
-    const SkyFdn& room() const noexcept { return roomCore; }
-
 private:
+    friend struct RotaryChorusProbe;
+
     /** One side's crossover and its horn and drum delays. */
     struct Side
     {

@@ -23,9 +23,6 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** Channel 0's or 1's delay path, for inspection. */
-    const SaturatedDelayPath& path (int channel) const noexcept { return paths[(size_t) channel]; }
-
 private:
     double sampleRate = 48000.0;
     std::array<SaturatedDelayPath, 2> paths;

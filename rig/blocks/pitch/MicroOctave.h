@@ -21,9 +21,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    const BandShifter& shifter (int channel) const noexcept { return shifters[(size_t) channel]; }
-
 private:
+    friend struct MicroOctaveProbe;
+
     std::array<BandShifter, 2> shifters;
     LinearSmoothedGain dryLevel, subLevel, upLevel;
 };

@@ -22,13 +22,13 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The pitch of the shifted voice in semitones, as it stands after the last sample. */
-    float currentSemitones() const noexcept { return pitch.getCurrentValue(); }
 
     /** The ratio a pitch in semitones plays at (the engine's own). */
     static double ratioOf (double semitones) noexcept;
 
 private:
+    friend struct PitchPedalProbe;
+
     std::array<DualEngine, 2> engines;
     // Starts at unison, so a new block glides to its mode's pitch; a reset keeps the pitch where it is.
     LinearSmoothedGain pitch;

@@ -22,11 +22,9 @@ public:
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
 
-    /** How far the glide has gone, 0 at rest to 1 at the interval. */
-    float glideLevel() const noexcept { return level; }
-    const DualEngine& dualEngine (int channel) const noexcept { return engines[(size_t) channel]; }
-
 private:
+    friend struct RicochetProbe;
+
     double sampleRate = 48000.0;
     std::array<DualEngine, 2> engines;
     float level = 0.0f;

@@ -122,7 +122,7 @@ void CloudSeedReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, 
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    reverb.settings = settingsFromControls();
+    reverb.setSettings (settingsFromControls());
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 

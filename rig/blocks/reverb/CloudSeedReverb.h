@@ -31,12 +31,12 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The settings the controls give now. */
-    ReverbSettings settingsFromControls() const;
-    /** The core, for inspection. */
-    const ReverbCore& core() const noexcept { return reverb; }
-
 private:
+    friend struct CloudSeedReverbProbe;
+
+    // The settings the controls give now.
+    ReverbSettings settingsFromControls() const;
+
     // Where this variant finds each control in its list; -1 where it has none.
     struct Controls
     {

@@ -18,11 +18,12 @@ public:
     void reset() noexcept;
     /** Frequency ratio of the output to the input. */
     void setRatio (double newRatio) noexcept { ratio = newRatio; }
-    double getRatio() const noexcept { return ratio; }
 
     float process (float x) noexcept;
 
 private:
+    friend struct PitchVoiceProbe;
+
     float tap (double position) const noexcept;
 
     FracDelay ring;

@@ -145,18 +145,6 @@ void ReverbCore::reset()
         filter->reset();
 }
 
-const Cloudseed::ReverbChannel* ReverbCore::channel (Cloudseed::ChannelLR side) const noexcept
-{
-    if (pair == nullptr)
-        return nullptr;
-    return side == Cloudseed::ChannelLR::Left ? &pair->left : &pair->right;
-}
-
-double ReverbCore::intervalRatio (int which) const noexcept
-{
-    return which == 0 ? inputVoicesLeft.first.getRatio() : inputVoicesLeft.second.getRatio();
-}
-
 void ReverbCore::setBoth (int index, double value) noexcept
 {
     pair->left.SetParameter (index, value);

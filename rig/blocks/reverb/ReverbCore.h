@@ -53,18 +53,10 @@ public:
     void prepare (double sampleRate, int maxBlock);
     /** Silences all audio state; settings and pitch ratios stay. */
     void reset();
-    /** Applies `settings`, then processes both arrays in place. Unprepared, the audio passes unchanged. */
+    /** Takes what the block asks for now; the next `process` applies what changed. Called before every `process`. */
+    void setSettings (const ReverbSettings& newSettings) noexcept { settings = newSettings; }
+    /** Applies the settings, then processes both arrays in place. Unprepared, the audio passes unchanged. */
     void process (float* left, float* right, int count) noexcept;
-
-    /** Written by the block before every `process`. */
-    ReverbSettings settings;
-
-    /** The channel of one side; null before `prepare`. */
-    const Cloudseed::ReverbChannel* channel (Cloudseed::ChannelLR side) const noexcept;
-    /** Ratio of interval 1 or 2 (`which` 0 or 1). */
-    double intervalRatio (int which) const noexcept;
-    /** Pre-delay in samples. */
-    int preDelaySamples() const noexcept { return preDelay; }
 
 private:
     friend struct ReverbCoreProbe;
@@ -97,6 +89,7 @@ private:
     void setBoth (int index, double value) noexcept;
     void processChunk (float* left, float* right, int count, int voicing) noexcept;
 
+    ReverbSettings settings;
     std::unique_ptr<ChannelPair> pair;
     double rate = 48000.0;
     int blockSize = 512;

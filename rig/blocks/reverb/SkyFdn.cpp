@@ -117,12 +117,11 @@ void SkyFdn::prepare (double newSampleRate, double newMaxSize)
         phases[(size_t) i] = i * 0.618034;
     earlyDelaysSize = -1.0; // the rate may have changed
 
-    setSize (1.0);
-
-    decayMid = decayLow = decayHigh = 2.0f;
-    coefLow = OnePole::coefficient (250.0, sampleRate);
-    coefHigh = OnePole::coefficient (1500.0 * std::sqrt (6.0), sampleRate);
-    updateGains();
+    settings.size = 1.0;
+    settings.decayMid = settings.decayLow = settings.decayHigh = 2.0f;
+    settings.coefLow = OnePole::coefficient (250.0, sampleRate);
+    settings.coefHigh = OnePole::coefficient (1500.0 * std::sqrt (6.0), sampleRate);
+    resizeLines();
     reset();
 }
 
@@ -138,11 +137,18 @@ void SkyFdn::reset()
     highState.fill (0.0f);
 }
 
-void SkyFdn::setSize (double scale)
+void SkyFdn::configure (const SkyFdnSettings& newSettings)
 {
-    size = std::min (maxSize, scale);
+    settings = newSettings;
+    settings.size = std::min (maxSize, settings.size);
+    settings.erSize = std::min (maxSize, settings.erSize);
+    resizeLines();
+}
+
+void SkyFdn::resizeLines()
+{
     for (int i = 0; i < numLines; ++i)
-        lengths[(size_t) i] = kBaseMs[(size_t) i] * 0.001 * size * sampleRate;
+        lengths[(size_t) i] = kBaseMs[(size_t) i] * 0.001 * settings.size * sampleRate;
     updateGains();
 }
 
@@ -151,9 +157,9 @@ void SkyFdn::updateGains()
     for (int i = 0; i < numLines; ++i)
     {
         const double seconds = lengths[(size_t) i] / sampleRate;
-        gainMid[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / decayMid);
-        gainLow[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / decayLow);
-        gainHigh[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / decayHigh);
+        gainMid[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayMid);
+        gainLow[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayLow);
+        gainHigh[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayHigh);
     }
 }
 
@@ -161,26 +167,26 @@ int SkyFdn::longestStretch() const noexcept
 {
     // A line is read at its length and two samples more, swinging above that by up to twice the depth (below
     // it, were the depth negative); a hair's margin covers the sine's rounding below -1.
-    const double shortestLine = *std::min_element (lengths.begin(), lengths.end()) + 2.0 - 2.0 * std::max (0.0, -modDepth) - 1e-3;
+    const double shortestLine = *std::min_element (lengths.begin(), lengths.end()) + 2.0 - 2.0 * std::max (0.0, -settings.modDepth) - 1e-3;
     int most = std::min (maxStretch, FracDelay::runBefore (std::max (2.0, shortestLine)));
-    if (diffusion > 0.0f)
+    if (settings.diffusion > 0.0f)
         for (const auto& channel : diffuserDelays)
             for (double delay : channel)
                 most = std::min (most, FracDelay::runBefore (delay));
     // The early ring is written before it is read: a tap more than two samples back never reaches the stretch's
     // later writes.
-    if (erLevel > 0.0f && *std::min_element (earlyDelays.begin(), earlyDelays.end()) <= 2.0)
+    if (settings.erLevel > 0.0f && *std::min_element (earlyDelays.begin(), earlyDelays.end()) <= 2.0)
         most = 1;
     return most;
 }
 
 void SkyFdn::process (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
 {
-    if (erLevel > 0.0f && erSize != earlyDelaysSize) // the owner writes erSize directly
+    if (settings.erLevel > 0.0f && settings.erSize != earlyDelaysSize) // the taps follow the spread `configure` last took
     {
         for (size_t k = 0; k < (size_t) numEarlyTaps; ++k)
-            earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * erSize * sampleRate + 2.0);
-        earlyDelaysSize = erSize;
+            earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * settings.erSize * sampleRate + 2.0);
+        earlyDelaysSize = settings.erSize;
     }
     const int most = longestStretch();
     for (int start = 0; start < count; start += most)
@@ -189,7 +195,7 @@ void SkyFdn::process (const float* inL, const float* inR, float* outL, float* ou
 
 void SkyFdn::processStretch (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
 {
-    if (erLevel > 0.0f)
+    if (settings.erLevel > 0.0f)
         reflect (inL, inR, count);
     else
     {
@@ -201,11 +207,11 @@ void SkyFdn::processStretch (const float* inL, const float* inR, float* outL, fl
         fedLeft[(size_t) j] = inL[j] + 0.3f * earlyLeft[(size_t) j];
         fedRight[(size_t) j] = inR[j] + 0.3f * earlyRight[(size_t) j];
     }
-    if (diffusion > 0.0f)
+    if (settings.diffusion > 0.0f)
         for (size_t stage = 0; stage < (size_t) numDiffuserStages; ++stage)
         {
-            diffusers[0][stage].allPass (fedLeft.data(), count, diffuserDelays[0][stage], diffusion);
-            diffusers[1][stage].allPass (fedRight.data(), count, diffuserDelays[1][stage], diffusion);
+            diffusers[0][stage].allPass (fedLeft.data(), count, diffuserDelays[0][stage], settings.diffusion);
+            diffusers[1][stage].allPass (fedRight.data(), count, diffuserDelays[1][stage], settings.diffusion);
         }
     runLines (outL, outR, count);
 }
@@ -229,8 +235,8 @@ void SkyFdn::reflect (const float* inL, const float* inR, int count) noexcept
     }
     for (int j = 0; j < count; ++j)
     {
-        earlyLeft[(size_t) j] *= erLevel;
-        earlyRight[(size_t) j] *= erLevel;
+        earlyLeft[(size_t) j] *= settings.erLevel;
+        earlyRight[(size_t) j] *= settings.erLevel;
     }
 }
 
@@ -243,7 +249,7 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
     std::array<const float*, numLines> rings;
     for (size_t i = 0; i < (size_t) numLines; ++i)
     {
-        steps[i] = (0.6 + 0.08 * (double) i) * modRate;
+        steps[i] = (0.6 + 0.08 * (double) i) * settings.modRate;
         writes[i] = lines[i].getWriteIndex();
         masks[i] = lines[i].size() - 1;
         rings[i] = lines[i].samples();
@@ -279,7 +285,7 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
             for (int g = pair; g < pair + 2; ++g)
             {
                 const Quad sine = g == pair ? __builtin_shufflevector (sines, sines, 0, 1, 2, 3) : __builtin_shufflevector (sines, sines, 4, 5, 6, 7);
-                QuadDoubles delay = length[(size_t) g] + modDepth * (1.0 + __builtin_convertvector (sine, QuadDoubles)) + 2.0;
+                QuadDoubles delay = length[(size_t) g] + settings.modDepth * (1.0 + __builtin_convertvector (sine, QuadDoubles)) + 2.0;
                 delay = delay > 2.0 ? delay : QuadDoubles {} + 2.0;
                 const QuadDoubles position = __builtin_convertvector ((write[(size_t) g] + j) & mask[(size_t) g], QuadDoubles) - delay;
                 QuadDoubles whole = __builtin_convertvector (__builtin_convertvector (position, QuadInts), QuadDoubles);
@@ -304,8 +310,8 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
         const float side = fedLeft[(size_t) j] - fedRight[(size_t) j];
         Lines o;
         const auto filter = [&] (Floats y, Floats& lowNow, Floats& highNow, Floats gainLowNow, Floats gainMidNow, Floats gainHighNow) {
-            lowNow = (lowNow - y) * coefLow + y;
-            highNow = (highNow - y) * coefHigh + y;
+            lowNow = (lowNow - y) * settings.coefLow + y;
+            highNow = (highNow - y) * settings.coefHigh + y;
             return lowNow * gainLowNow + (highNow - lowNow) * gainMidNow + (y - highNow) * gainHighNow;
         };
         o.lower = filter (joined (read[0], read[1]), low.lower, high.lower, gainL.lower, gainM.lower, gainH.lower);

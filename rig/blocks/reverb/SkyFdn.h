@@ -6,13 +6,26 @@
 
 namespace rig
 {
+/** How a `SkyFdn` plays; its owner hands a whole set to `configure`. */
+struct SkyFdnSettings
+{
+    double size = 1.0;       // scale of the line lengths, held to the prepared largest
+    double erSize = 1.0;     // scale of the early-reflection taps, held to the prepared largest
+    float erLevel = 0.0f;    // early reflections' level; 0 switches them off
+    float diffusion = 0.5f;  // all-pass gain of the diffusers; 0 switches them off
+    double modDepth = 0.0;   // line modulation, samples
+    double modRate = 0.0;    // line modulation, cycles per sample
+    float decayLow = 2.0f, decayMid = 2.0f, decayHigh = 2.0f; // seconds to fall 60 dB, per band
+    float coefLow = 0.0f, coefHigh = 0.0f;                    // one-pole coefficients of the two crossovers
+};
+
 /**
     Stereo feedback-delay-network reverberation: twelve early reflections from the mono sum, four
     all-pass diffusers per channel, and sixteen modulated lines mixed through a 16 x 16 Hadamard matrix
     with separate decay times below, between and above two crossovers.
 
-    The owner writes the settings directly, calls `updateGains` after changing decay times or line
-    lengths, and calls `process` once per buffer. Only `prepare` allocates.
+    The owner hands over its settings with `configure` and calls `process` once per buffer. Only `prepare`
+    allocates.
 */
 class SkyFdn
 {
@@ -42,40 +55,12 @@ public:
     /** One stereo sample in, one out. */
     void process (float inL, float inR, float& outL, float& outR) noexcept { process (&inL, &inR, &outL, &outR, 1); }
 
-    /** Per-pass gains of each line in the three bands, from the line lengths and the three decay times. */
-    void updateGains();
-
-    /** Rescales every line to `scale` (held to `maxSize`) and recomputes the gains. */
-    void setSize (double scale);
-
-    double sampleRate = 48000.0;
-    double maxSize = 3.0;
-    double size = 1.0;
-    double modDepth = 0.0;
-    double modRate = 0.0;
-    double erSize = 1.0;
-
-    std::array<FracDelay, numLines> lines;
-    std::array<std::array<FracDelay, numDiffuserStages>, 2> diffusers;
-    FracDelay early;
-
-    std::array<double, numLines> lengths {};
-    std::array<double, numLines> phases {};
-    std::array<float, numLines> lowState {};
-    std::array<float, numLines> highState {};
-    std::array<float, numLines> gainLow {};
-    std::array<float, numLines> gainMid {};
-    std::array<float, numLines> gainHigh {};
-
-    float decayMid = 2.0f;
-    float decayLow = 2.0f;
-    float decayHigh = 2.0f;
-    float coefLow = 0.0f;
-    float coefHigh = 0.0f;
-    float diffusion = 0.5f;
-    float erLevel = 0.0f;
+    /** Takes `newSettings`, the sizes held to the prepared largest, and works out the line lengths and gains. */
+    void configure (const SkyFdnSettings& newSettings);
 
 private:
+    friend struct SkyFdnProbe;
+
     // The most samples taken through the network at once.
     static constexpr int maxStretch = 64;
 
@@ -88,6 +73,26 @@ private:
     void runLines (float* outL, float* outR, int count) noexcept;
     // The longest stretch the current delays allow.
     int longestStretch() const noexcept;
+    // The line lengths for the settings' size, then the gains.
+    void resizeLines();
+    // Per-pass gains of each line in the three bands, from the line lengths and the three decay times.
+    void updateGains();
+
+    double sampleRate = 48000.0;
+    double maxSize = 3.0;
+    SkyFdnSettings settings;
+
+    std::array<FracDelay, numLines> lines;
+    std::array<std::array<FracDelay, numDiffuserStages>, 2> diffusers;
+    FracDelay early;
+
+    std::array<double, numLines> lengths {};
+    std::array<double, numLines> phases {};
+    std::array<float, numLines> lowState {};
+    std::array<float, numLines> highState {};
+    std::array<float, numLines> gainLow {};
+    std::array<float, numLines> gainMid {};
+    std::array<float, numLines> gainHigh {};
 
     // Diffuser delays in samples, fixed by the rate.
     std::array<std::array<double, numDiffuserStages>, 2> diffuserDelays {};

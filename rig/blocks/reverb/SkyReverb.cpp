@@ -133,17 +133,19 @@ void SkyReverb::configure (const Settings& s)
     const double D = s.decay;
     const auto c = settingsFor (variant, D, s.tone, s.mod, s.lowEnd, s.size, s.diffusion, s.mid, s.colour);
 
-    fdn.setSize (c.scale);
-    fdn.erLevel = (float) c.earlyLevel;
-    fdn.erSize = std::min (fdn.maxSize, c.earlySpread);
-    fdn.diffusion = (float) (0.75 * std::clamp (c.diffusionInput, 0.0, 1.0));
-    fdn.modDepth = std::clamp (c.modAmount, 0.0, 1.0) * 0.0012 * sampleRate;
-    fdn.modRate = c.modRateHz / sampleRate;
-    fdn.decayMid = (float) std::max (0.05, c.midDecay);
-    fdn.decayLow = (float) std::max (0.05, c.lowFactor * D);
-    fdn.decayHigh = (float) std::max (0.03, c.highFactor * D);
-    fdn.coefHigh = OnePole::coefficient (1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)), sampleRate);
-    fdn.updateGains();
+    SkyFdnSettings core;
+    core.size = c.scale;
+    core.erLevel = (float) c.earlyLevel;
+    core.erSize = c.earlySpread;
+    core.diffusion = (float) (0.75 * std::clamp (c.diffusionInput, 0.0, 1.0));
+    core.modDepth = std::clamp (c.modAmount, 0.0, 1.0) * 0.0012 * sampleRate;
+    core.modRate = c.modRateHz / sampleRate;
+    core.decayMid = (float) std::max (0.05, c.midDecay);
+    core.decayLow = (float) std::max (0.05, c.lowFactor * D);
+    core.decayHigh = (float) std::max (0.03, c.highFactor * D);
+    core.coefLow = OnePole::coefficient (250.0, sampleRate);
+    core.coefHigh = OnePole::coefficient (1500.0 * std::pow (6.0, std::clamp (c.crossoverInput, 0.0, 1.0)), sampleRate);
+    fdn.configure (core);
     wetGain = (float) c.wetGain;
 }
 

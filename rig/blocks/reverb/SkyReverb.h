@@ -34,12 +34,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The core, for inspection: its settings are those of the last configuration. */
-    const SkyFdn& core() const noexcept { return fdn; }
-    /** The wet gain of the last configuration. */
-    float wetLevel() const noexcept { return wetGain; }
-
 private:
+    friend struct SkyReverbProbe;
+
     // The control values the core was last configured from; compared as a whole so that no two
     // settings can be mistaken for each other.
     struct Settings

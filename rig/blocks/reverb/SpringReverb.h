@@ -28,14 +28,9 @@ public:
     void reset() override;
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
-    /** The output shelf's coefficients, for inspection. */
-    const BiquadCoefficients& outputShelf() const noexcept { return shelfL.c; }
-    /** The output high-pass coefficients, for inspection. */
-    const BiquadCoefficients& outputHighPass() const noexcept { return highPassL.c; }
-    /** The first spring's loop low-pass coefficients, for inspection. */
-    const BiquadCoefficients& loopLowPass() const noexcept { return springs[0].loopLowPass.c; }
-
 private:
+    friend struct SpringReverbProbe;
+
     struct Spring
     {
         FracDelay ring;

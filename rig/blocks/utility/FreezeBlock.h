@@ -22,11 +22,9 @@ public:
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
 
-    /** The freeze envelope, 0 to 1. */
-    float envelope() const noexcept { return level; }
-    const SpectralFreeze& engine (int channel) const noexcept { return engines[(size_t) channel]; }
-
 private:
+    friend struct FreezeBlockProbe;
+
     double sampleRate = 48000.0;
     std::array<SpectralFreeze, 2> engines;
     float level = 0.0f;

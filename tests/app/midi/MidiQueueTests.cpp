@@ -1,5 +1,7 @@
 #include "app/midi/MidiQueue.h"
 #include "tests/app/ProcessorHarness.h"
+#include "tests/app/midi/MidiControlProbe.h"
+#include "tests/app/midi/MidiQueueProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,11 @@
 namespace
 {
 using testing_support::ProcessorHarness;
+
+int queuedIn (const tv::MidiControl& control)
+{
+    return tv::MidiQueueProbe { tv::MidiControlProbe { control }.queue() }.queuedMidiCount();
+}
 
 struct Taken
 {
@@ -37,7 +44,7 @@ TEST (MidiQueue, DropsClockAndSensingAndTheRestOfABufferThatOverflows)
     queue.captureMidi (midi, 0, rate); // first buffer: the counter stood at 0
     EXPECT_TRUE (midi.isEmpty());
 
-    ASSERT_EQ (queue.queuedMidiCount(), 2);
+    ASSERT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 2);
     const auto first = takeAll (queue);
     ASSERT_EQ (first.size(), 2u);
     EXPECT_EQ (first[0].message.getRawDataSize(), 3);
@@ -50,7 +57,7 @@ TEST (MidiQueue, DropsClockAndSensingAndTheRestOfABufferThatOverflows)
     for (int i = 0; i < 600; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), i % block);
     queue.captureMidi (midi, block, rate);
-    EXPECT_EQ (queue.queuedMidiCount(), 511);
+    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 511);
 
     // The message thread takes them; the next buffer finds room for three of its five.
     takeAll (queue);
@@ -60,12 +67,12 @@ TEST (MidiQueue, DropsClockAndSensingAndTheRestOfABufferThatOverflows)
     for (int note = 1; note <= 5; ++note)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 1), note - 1);
     queue.captureMidi (midi, 2 * block, rate);
-    EXPECT_EQ (queue.queuedMidiCount(), 511);
+    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 511);
     const auto full = takeAll (queue);
     ASSERT_EQ (full.size(), 511u);
     EXPECT_EQ (full.back().message.getNoteNumber(), 3); // notes 4 and 5 were dropped with the full queue
     EXPECT_DOUBLE_EQ (full.back().time, (2.0 * block + 2.0) / rate);
-    EXPECT_EQ (queue.queuedMidiCount(), 0);
+    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 0);
 }
 
 TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrder)
@@ -82,7 +89,7 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
         h.midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), i);
     p.processBlock (h.buffer, h.midi);
     p.parts().midiControl.drainMidi();
-    ASSERT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
+    ASSERT_EQ (queuedIn (p.parts().midiControl), 0);
 
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::controllerEvent (1 + i % 16, i % 128, i / 128), i);
@@ -99,14 +106,14 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
         EXPECT_DOUBLE_EQ (taken[(size_t) i].time, (512.0 + i) / 48000.0);
         EXPECT_DOUBLE_EQ (m.getTimeStamp(), taken[(size_t) i].time);
     }
-    EXPECT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
+    EXPECT_EQ (queuedIn (p.parts().midiControl), 0);
 
     // The timer's tick empties a full queue at once.
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::programChange (1, i % 128), i);
     p.processBlock (h.buffer, h.midi);
-    ASSERT_EQ (p.parts().midiControl.queuedMidiCount(), 511);
+    ASSERT_EQ (queuedIn (p.parts().midiControl), 511);
     p.timerCallback();
-    EXPECT_EQ (p.parts().midiControl.queuedMidiCount(), 0);
+    EXPECT_EQ (queuedIn (p.parts().midiControl), 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/app/ProcessorHarness.h"
 #include "tests/app/road/AudioRoadProbe.h"
+#include "tests/rig/dsp/TestSoundProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
     auto& road = p.parts().road;
     road.requestTestSound();
     play (0.1);
-    const auto position = tv::AudioRoadProbe { road }.testSound().position;
+    const auto position = rig::dsp::TestSoundProbe { tv::AudioRoadProbe { road }.testSound() }.position();
     ASSERT_EQ (tv::AudioRoadProbe { road }.testSoundBufferSize(), 4u * 480);
 
     juce::AudioBuffer<float> longer (2, 2000);
@@ -79,7 +80,7 @@ TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
         juce::FloatVectorOperations::fill (longer.getWritePointer (c), 0.25f, 2000);
     p.processBlock (longer, h.midi);
     EXPECT_FLOAT_EQ (longer.getSample (0, 1999), 0.25f);
-    EXPECT_EQ (tv::AudioRoadProbe { road }.testSound().position, position);
+    EXPECT_EQ (rig::dsp::TestSoundProbe { tv::AudioRoadProbe { road }.testSound() }.position(), position);
     EXPECT_TRUE (road.isTestSoundPlaying());
 }
 } // namespace

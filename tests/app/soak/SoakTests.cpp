@@ -5,6 +5,7 @@
 // prints its figures.
 
 #include "PacedAudioThread.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 
 #include "app/presets/PresetLibrary.h"
 #include "rig/model/BlockRegistry.h"
@@ -298,7 +299,7 @@ private:
         auto& presets = processor.parts().presets;
         if (const auto error = presets.savePreset (file); error.isNotEmpty())
             return error;
-        for (int waited = 0; presets.isPresetWaiting(); waited += 10)
+        for (int waited = 0; tv::PresetLibraryProbe { presets }.isPresetWaiting(); waited += 10)
         {
             if (waited > 120000)
                 return "the preset change never ended";

@@ -1,4 +1,5 @@
 #include "rig/dsp/TestSound.h"
+#include "tests/rig/dsp/TestSoundProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,11 @@ std::vector<float> render (rig::dsp::TestSound& sound, int numSamples)
 TEST (TestSound, SixStringsStrummedAndSilentAfterFiveAndAHalfSeconds)
 {
     rig::dsp::TestSound sound;
+    const rig::dsp::TestSoundProbe played { sound };
     sound.prepare (48000.0);
     const size_t periods[] = { 582, 389, 291, 231, 194, 146 };
     for (size_t k = 0; k < 6; ++k)
-        EXPECT_EQ (sound.lines[k].size(), periods[k] + 2) << k;
+        EXPECT_EQ (played.ringLength (k), periods[k] + 2) << k;
 
     // The first noise value from the generator's starting state, through the pluck's smoothing and the output gain.
     const std::uint32_t x = 22222u * 1664525u + 1013904223u;
@@ -35,13 +37,13 @@ TEST (TestSound, SixStringsStrummedAndSilentAfterFiveAndAHalfSeconds)
     // One string every 25 ms: string k is plucked at sample 1200 k.
     for (int k = 1; k < 6; ++k)
     {
-        render (sound, 1200 * k - (int) sound.position);
-        EXPECT_FALSE (sound.sounding[(size_t) k]) << k;
+        render (sound, 1200 * k - (int) played.position());
+        EXPECT_FALSE (played.isSounding (k)) << k;
         render (sound, 1);
-        EXPECT_TRUE (sound.sounding[(size_t) k]) << k;
+        EXPECT_TRUE (played.isSounding (k)) << k;
     }
 
-    const auto rest = render (sound, 264000 - (int) sound.position);
+    const auto rest = render (sound, 264000 - (int) played.position());
     EXPECT_GT (*std::max_element (rest.begin() + 96000, rest.end()), 0.0f); // the second strum rings on
     EXPECT_TRUE (sound.isActive());
     render (sound, 1); // sample 264000 is the last one
@@ -53,6 +55,7 @@ TEST (TestSound, SixStringsStrummedAndSilentAfterFiveAndAHalfSeconds)
 TEST (TestSound, ASecondPlaySoundsDifferent)
 {
     rig::dsp::TestSound sound;
+    const rig::dsp::TestSoundProbe played { sound };
     sound.prepare (48000.0);
     sound.start();
     const auto first = render (sound, 9600);
@@ -63,6 +66,6 @@ TEST (TestSound, ASecondPlaySoundsDifferent)
     // Preparing again stops it.
     sound.prepare (44100.0);
     EXPECT_FALSE (sound.isActive());
-    EXPECT_EQ (sound.lines[0].size(), 535u + 2);
+    EXPECT_EQ (played.ringLength (0), 535u + 2);
 }
 } // namespace

@@ -9,7 +9,7 @@ namespace services
 {
 /** Reaches the session's clock-driven state, which the tests cannot wait for in real time: the time of the
     last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
-    device going away. */
+    device going away. Reads whether the player is choosing and whether the confirmed device is still listed. */
 struct AudioSessionProbe
 {
     AudioSession& session;
@@ -40,6 +40,11 @@ struct AudioSessionProbe
     {
         return session.lastSeenSignature == AudioSession::signatureOf (session.deviceManager.getCurrentAudioDevice());
     }
+
+    /** Whether the application holds its own settings dialog up. */
+    bool isPlayerChoosing() const { return session.playerChoosing.load(); }
+    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
+    bool confirmedStillPlugged() const { return session.confirmedStillPlugged(); }
 
     /** Takes a dropout sample of the running device now, whenever the last one was taken. */
     void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }

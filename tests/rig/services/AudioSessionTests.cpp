@@ -321,7 +321,7 @@ TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)
     EXPECT_EQ (h.session->getChoices()[0].outputName, "Zed");
     EXPECT_EQ (h.session->getChoices()[1].outputName, "Alpha");
     EXPECT_TRUE (h.session->getChoices()[1].sameDevice);
-    EXPECT_FALSE (h.session->confirmedStillPlugged());
+    EXPECT_FALSE (services::AudioSessionProbe { *h.session }.confirmedStillPlugged());
 }
 
 TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)

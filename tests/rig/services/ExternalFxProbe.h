@@ -16,6 +16,8 @@ struct InstalledPluginsProbe
         return plugins.knownList;
     }
     bool knownListLoaded() const { return plugins.knownListLoaded; }
+    /** Where the list and the markers are kept. */
+    juce::File dataFolder() const { return plugins.dataFolder(); }
 };
 
 /** What no running host would leave: formats of the tests' own, a held lock, a given load reading. */

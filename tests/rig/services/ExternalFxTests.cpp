@@ -339,8 +339,8 @@ TEST (ExternalFxJson, KeptWhileHostingIsOffAndAppliedWhenItComesOn)
 TEST (ExternalFxCrashMarker, BracketsEveryCreationInItsOwnFile)
 {
     FakeHost host;
-    const auto marker = host.fx.installed().dataFolder().getChildFile ("criacao-em-andamento.txt");
-    const auto scanMarker = host.fx.installed().dataFolder().getChildFile ("scan-em-andamento.txt");
+    const auto marker = services::InstalledPluginsProbe { host.fx.installed() }.dataFolder().getChildFile ("criacao-em-andamento.txt");
+    const auto scanMarker = services::InstalledPluginsProbe { host.fx.installed() }.dataFolder().getChildFile ("scan-em-andamento.txt");
     const auto lines = [] (const juce::File& file) {
         juce::StringArray read;
         file.readLines (read);
@@ -364,7 +364,7 @@ TEST (ExternalFxCrashMarker, AMarkerThatIsNoFileIsSetAsideAndTheCreationGoesOn)
     {
         SCOPED_TRACE (kind);
         FakeHost host (64, testing_support::testFolder (juce::String ("-") + kind));
-        const auto marker = host.fx.installed().dataFolder().getChildFile ("criacao-em-andamento.txt");
+        const auto marker = services::InstalledPluginsProbe { host.fx.installed() }.dataFolder().getChildFile ("criacao-em-andamento.txt");
         if (juce::String (kind) == "FIFO")
             ASSERT_EQ (::mkfifo (marker.getFullPathName().toRawUTF8(), 0600), 0);
         else
@@ -393,7 +393,7 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
             before.know (crashing);
             before.know (other);
             const auto& list = services::InstalledPluginsProbe { before.fx.installed() }.knownList();
-            list.createXml()->writeTo (before.fx.installed().dataFolder().getChildFile ("lista.xml"));
+            list.createXml()->writeTo (services::InstalledPluginsProbe { before.fx.installed() }.dataFolder().getChildFile ("lista.xml"));
         }
         // What a creation or a scan that took the program down (or a force-quit during it) leaves behind.
         const auto marker = folder.getChildFile ("Plugins externos").getChildFile (markerName);

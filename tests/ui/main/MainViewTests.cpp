@@ -3,15 +3,16 @@
 #include "rig/services/UserRoot.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
-#include "tests/ui/main/HeaderBarProbe.h"
-#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/grid/GridViewProbe.h"
+#include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
@@ -21,8 +22,8 @@
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
-#include "ui/text/Language.h"
 #include "ui/main/MainView.h"
+#include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -455,7 +456,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     const auto playing = processor.parts().rig.getName();
 
     ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
-    ASSERT_TRUE (processor.parts().presets.isPresetWaiting());
+    ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
@@ -466,7 +467,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 
     ASSERT_EQ (heldLoads.size(), 1u);
     heldLoads.front()();
-    ASSERT_TRUE (pumpUntil ([&] { return ! processor.parts().presets.isPresetWaiting(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting(); }, 60000));
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "");
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");

@@ -1,10 +1,11 @@
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
-#include "ui/panel/CardValues.h"
 #include "ui/look/CategoryStyle.h"
+#include "ui/panel/CardValues.h"
 #include "ui/text/Language.h"
 #include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
@@ -252,7 +253,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu2;
     ASSERT_TRUE (probe().menus().makeExpressionMenu (lastParam, menu2, paramMenu));
 
-    p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
     ASSERT_EQ (fresh->type->id, "util_volume");

@@ -1,4 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
@@ -205,7 +206,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
-    p.parts().presets.applyRigJson (presetReusingUid (uid, "util_volume"));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return menusProbe().rangeEditor() == nullptr; }, 2000));
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
@@ -248,7 +249,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     // A preset arriving while the dialog is open closes it unsaved.
     probe().menus().handleBlockMenuResult (1, target);
     ASSERT_NE (menusProbe().saveDialog(), nullptr);
-    p.parts().presets.applyRigJson (presetReusingUid (block.uid, "util_volume"));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());

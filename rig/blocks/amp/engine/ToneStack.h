@@ -37,8 +37,6 @@ public:
     void setPots (const Pots& pots) noexcept;
     void reset() noexcept { state = {}; }
 
-    const Pots& pots() const noexcept { return current; }
-
     double process (double x) noexcept
     {
         const double y = b[0] * x + state[0];
@@ -49,6 +47,8 @@ public:
     }
 
 private:
+    friend struct ToneStackProbe;
+
     void design() noexcept;
 
     Components parts;

@@ -65,13 +65,9 @@ public:
     /** Host-rate samples of delay the oversampler adds; known after `prepare`. */
     int latencySamples() const noexcept { return oversampler.latencySamples(); }
 
-    /** For inspection: the tone stack, the bright shelf and the cut filter's one-pole coefficient. */
-    const ToneStack& toneStack() const noexcept { return stack; }
-    const BiquadCoefficients& brightShelf() const noexcept { return bright.c; }
-    float cutCoefficient() const noexcept { return cut.k; }
-    double oversampledRate() const noexcept { return overRate; }
-
 private:
+    friend struct TubeAmpProbe;
+
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void applySettings() noexcept;

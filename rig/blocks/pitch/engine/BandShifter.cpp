@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace rig
 {
@@ -50,21 +51,6 @@ void BandShifter::clear() noexcept
                          &subPhase, &upPhase })
         state->fill (0.0f);
     fourth.fill (0.0f);
-}
-
-double BandShifter::centreHz (int index) const noexcept
-{
-    return std::atan2 (poleImaginary[(size_t) index], poleReal[(size_t) index]) * sampleRate / (2.0 * M_PI);
-}
-
-std::vector<BandShifter::Band> BandShifter::getBands() const
-{
-    std::vector<Band> bands ((size_t) bandCount);
-    for (size_t i = 0; i < bands.size(); ++i)
-        bands[i] = { { poleReal[i], poleImaginary[i] }, { firstReal[i], firstImaginary[i] },
-                     { secondReal[i], secondImaginary[i] }, inputGain[i], previousAngle[i], magnitude[i],
-                     phaseStep[i], subPhase[i], upPhase[i] };
-    return bands;
 }
 
 float BandShifter::process (float x) noexcept

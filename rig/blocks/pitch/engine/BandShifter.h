@@ -3,8 +3,6 @@
 #include "rig/dsp/FloatLanes.h"
 
 #include <array>
-#include <complex>
-#include <vector>
 
 namespace rig
 {
@@ -21,18 +19,6 @@ namespace rig
 class BandShifter
 {
 public:
-    /** One band's state, as `getBands` reports it. */
-    struct Band
-    {
-        std::complex<float> pole;
-        std::complex<float> first, second;
-        float inputGain = 0.0f;
-        float previousAngle = 0.0f;
-        float magnitude = 0.0f;
-        float phaseStep = 0.0f;
-        float subPhase = 0.0f, upPhase = 0.0f;
-    };
-
     /** The most bands any rate gives: whole tones from 50 Hz up to 8 kHz. */
     static constexpr int maxBands = 44;
 
@@ -58,12 +44,9 @@ public:
         no sound is made. Audio thread; allocates nothing. */
     void advance (float x) noexcept;
 
-    /** A copy of every band's state; allocates, so not for the audio thread. */
-    std::vector<Band> getBands() const;
-    /** Centre frequency of band `index` in hertz, from its pole. */
-    double centreHz (int index) const noexcept;
-
 private:
+    friend struct BandShifterProbe;
+
     /** Runs every band's resonators on `x` and measures its magnitude and phase step. */
     void analyse (float x) noexcept;
     /** Moves the oscillators on by the measured steps and, when `sounding`, returns their weighted sum. */

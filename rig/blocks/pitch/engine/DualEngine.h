@@ -41,13 +41,13 @@ public:
         phases move on exactly as in `process`. Audio thread; allocates nothing. */
     float processAtLevel (float x, double ratio, bool chords, float level) noexcept;
 
+private:
+    friend struct DualEngineProbe;
+
     /** The distance the reader rests at after a reset: a jump, a search half-width and a margin. */
     double restingDistance() const noexcept { return jumpLength + searchHalfWidth + 8; }
     /** The stride of the splice search at this rate. */
     int searchStride() const noexcept { return sampleRate > 60000.0 ? 4 : 2; }
-
-private:
-    friend struct DualEngineProbe;
 
     /** Sets the band shifter's first oscillator set to `newRatio` at full gain, the second silent. */
     void tuneChords (double newRatio) noexcept;

@@ -30,10 +30,9 @@ public:
     int best (const std::vector<float>& ring, int mask, int newest, double currentDistance, double ratio, int first,
               int last, int length, int stride) noexcept;
 
-    /** The score of read distance `first` + `index` in the last search. */
-    double score (int index) const noexcept { return products[(size_t) index] / std::sqrt (energies[(size_t) index]); }
-
 private:
+    friend struct SpliceSearchProbe;
+
     std::vector<float> current;     // the current reader's stretch
     std::vector<int> offsets;       // how far along the stretch each step reads
     std::vector<float> straight;    // the ring from `first` behind the newest sample backwards, unwrapped

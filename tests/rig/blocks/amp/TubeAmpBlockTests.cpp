@@ -4,6 +4,9 @@
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/amp/ToneStackProbe.h"
+#include "tests/rig/blocks/amp/TubeAmpBlockProbe.h"
+#include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ std::unique_ptr<rig::TubeAmpBlock> makeAmp (const char* id, double rate = blockt
     return amp;
 }
 
-double cornerHz (const rig::TubeAmp& amp)
+double cornerHz (const rig::TubeAmpProbe& amp)
 {
     return -std::log ((double) amp.cutCoefficient()) * amp.oversampledRate() / (2.0 * M_PI);
 }
@@ -74,10 +77,11 @@ TEST (TubeAmpBlock, EachModelReadsItsOwnKnobs)
             tailtest::set (*block, id, value);
         runSilence (*block);
 
-        const auto& amp = block->amplifier();
-        EXPECT_NEAR (amp.toneStack().pots().treble, c.pots.treble, 1e-7);
-        EXPECT_NEAR (amp.toneStack().pots().middle, c.pots.middle, 1e-7);
-        EXPECT_NEAR (amp.toneStack().pots().bass, c.pots.bass, 1e-7);
+        const rig::TubeAmpProbe amp { rig::TubeAmpBlockProbe { *block }.amplifier() };
+        const auto& pots = rig::ToneStackProbe { amp.toneStack() }.pots();
+        EXPECT_NEAR (pots.treble, c.pots.treble, 1e-7);
+        EXPECT_NEAR (pots.middle, c.pots.middle, 1e-7);
+        EXPECT_NEAR (pots.bass, c.pots.bass, 1e-7);
         EXPECT_NEAR (cornerHz (amp), c.cutHz, 0.5);
         EXPECT_NEAR (nyquistGainDb (amp.brightShelf()), c.brightDb, 0.01);
     }
@@ -131,7 +135,7 @@ TEST (TubeAmpBlock, ReportsTheAmplifiersLatencyAndWritesBothChannels)
         {
             SCOPED_TRACE (juce::String (id) + " " + juce::String (rate));
             const auto block = makeAmp (id, rate, 512);
-            EXPECT_EQ (block->latencySamples(), block->amplifier().latencySamples());
+            EXPECT_EQ (block->latencySamples(), rig::TubeAmpBlockProbe { *block }.amplifier().latencySamples());
             EXPECT_GT (block->latencySamples(), 0);
 
             const auto out = tailtest::run (*block, 4096, [] (int i) { return std::pair { 0.3f * std::sin ((float) i * 0.1f), 0.0f }; },

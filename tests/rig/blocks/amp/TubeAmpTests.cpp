@@ -1,6 +1,8 @@
 #include "rig/blocks/amp/TubeAmpBlock.h"
 #include "rig/blocks/amp/engine/TubeAmp.h"
 #include "tests/rig/blocks/SineThrough.h"
+#include "tests/rig/blocks/amp/ToneStackProbe.h"
+#include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +89,7 @@ TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
     {
         SCOPED_TRACE (c.name);
         const auto amp = makeAmp (twin, knobs (c.volume, 5, 5, 5, 7, 0, c.bright));
-        const auto& shelf = amp->brightShelf();
+        const auto& shelf = rig::TubeAmpProbe { *amp }.brightShelf();
         EXPECT_NEAR (biquadGainDb (shelf, hostRate / 2, hostRate), c.expectedDb, 0.01);
         EXPECT_NEAR (biquadGainDb (shelf, 100.0, hostRate), 0.0, 0.05);
         if (c.bright)
@@ -127,11 +129,12 @@ TEST (TubeAmp, KnobsSetThePotsAndTheCutCorner)
     {
         SCOPED_TRACE (c.name);
         const auto amp = makeAmp (*c.voicing, c.settings);
-        const auto& pots = amp->toneStack().pots();
+        const rig::TubeAmpProbe probe { *amp };
+        const auto& pots = rig::ToneStackProbe { probe.toneStack() }.pots();
         EXPECT_NEAR (pots.treble, c.pots.treble, 1e-7);
         EXPECT_NEAR (pots.middle, c.pots.middle, 1e-7);
         EXPECT_NEAR (pots.bass, c.pots.bass, 1e-7);
-        EXPECT_NEAR (cornerHz (amp->cutCoefficient(), amp->oversampledRate()), c.cutHz, 0.5);
+        EXPECT_NEAR (cornerHz (probe.cutCoefficient(), probe.oversampledRate()), c.cutHz, 0.5);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/cabinet/CabModelBlockProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST (CabModelBlock, CutsAreHeldToTheirRanges)
         tailtest::set (*cab, "highcut", c.highCut);
         tailtest::run (*cab, 64, tailtest::impulse());
         // Butterworth sections are 3 dB down at their corners, and nowhere else.
-        EXPECT_NEAR (gainDb (cab->coefficients (c.stage), c.cornerHz, c.rate), -3.01, 0.01);
+        EXPECT_NEAR (gainDb (rig::CabModelBlockProbe { *cab }.coefficients (c.stage), c.cornerHz, c.rate), -3.01, 0.01);
     }
 
     const auto below = makeCab ("cab_twin");
@@ -115,12 +116,13 @@ TEST (CabModelBlock, LevelAloneRampsWithoutRedesigning)
     const auto moved = makeCab ("cab_brit");
     for (auto* cab : { steady.get(), moved.get() })
         noiseThrough (*cab, 4800); // past the fade-in
-    const int designs = moved->designCount();
+    const rig::CabModelBlockProbe designs { *moved };
+    const int designed = designs.designCount();
 
     tailtest::set (*moved, "level", -6);
     const auto reference = noiseThrough (*steady, 2048);
     const auto ramped = noiseThrough (*moved, 2048);
-    EXPECT_EQ (moved->designCount(), designs);
+    EXPECT_EQ (designs.designCount(), designed);
 
     const double target = std::pow (10.0, -6.0 / 20.0);
     const double step = (target - 1.0) / 1440.0;

@@ -4,6 +4,8 @@
 #include "rig/blocks/delay/TlDelay.h"
 #include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/delay/ReverseDelayProbe.h"
+#include "tests/rig/blocks/delay/TlDelayProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +30,9 @@ std::unique_ptr<rig::FxBlock> makeDelay (const char* type, std::initializer_list
     return block;
 }
 
-const rig::TlDelay& delayOf (const rig::FxBlock& block)
+rig::TlDelayProbe delayOf (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::TlDelay&> (block);
+    return { dynamic_cast<const rig::TlDelay&> (block) };
 }
 } // namespace
 
@@ -288,7 +290,7 @@ TEST (ReverseDelay, SegmentsAreAtLeastSixtyMilliseconds)
     const auto positionAfter = [] (float timeMs, float sync, double bpm, int samples) {
         auto block = makeDelay ("dly_reverse", { { "time", timeMs }, { "sync", sync } });
         runSilence (*block, samples, bpm);
-        return dynamic_cast<const rig::ReverseDelay&> (*block).segmentPosition();
+        return rig::ReverseDelayProbe { dynamic_cast<const rig::ReverseDelay&> (*block) }.segmentPosition();
     };
     EXPECT_EQ (positionAfter (60, 0, 120, 10240), 10240 % 2880);
     // A sixteenth at 300 BPM (50 ms) still plays 60 ms segments.
@@ -300,7 +302,7 @@ TEST (ReverseDelay, SegmentsAreAtLeastSixtyMilliseconds)
     runSilence (*block, 20000);
     set (*block, "time", 60);
     runSilence (*block, 256);
-    EXPECT_LT (dynamic_cast<const rig::ReverseDelay&> (*block).segmentPosition(), 2880.0);
+    EXPECT_LT (rig::ReverseDelayProbe { dynamic_cast<const rig::ReverseDelay&> (*block) }.segmentPosition(), 2880.0);
 }
 
 TEST (PingPongDelay, PatternsPlaceTheirTapsLeftAndRight)

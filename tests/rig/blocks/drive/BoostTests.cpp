@@ -1,5 +1,6 @@
 #include "rig/blocks/drive/Boosts.h"
 #include "rig/dsp/Gain.h"
+#include "tests/rig/blocks/drive/BoostsProbe.h"
 #include "tests/rig/blocks/drive/DriveTesting.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,12 @@ TEST (Boosts, GainsFollowTheirKnobsInDecibels)
     };
     const auto gainOf = [] (const rig::FxBlock& block) {
         if (const auto* spark = dynamic_cast<const rig::SparkMini*> (&block))
-            return spark->gain();
+            return rig::SparkMiniProbe { *spark }.gain();
         if (const auto* ep = dynamic_cast<const rig::EpBooster*> (&block))
-            return ep->gain();
+            return rig::EpBoosterProbe { *ep }.gain();
         if (const auto* germanium = dynamic_cast<const rig::GermaniumBoost*> (&block))
-            return germanium->gain();
-        return dynamic_cast<const rig::Katana&> (block).gain();
+            return rig::GermaniumBoostProbe { *germanium }.gain();
+        return rig::KatanaProbe { dynamic_cast<const rig::Katana&> (block) }.gain();
     };
     for (const auto& c : cases)
     {
@@ -67,7 +68,7 @@ TEST (Boosts, BrightRedesignsBothFiltersAndKeepsTheirStates)
 {
     auto block = makeDrive ("boost_ep");
     run (*block, sine (400.0, 0.5f, 1000));
-    const auto& ep = as<rig::EpBooster> (*block);
+    const rig::EpBoosterProbe ep { as<rig::EpBooster> (*block) };
     const auto lowCut = ep.lowCut(), shelf = ep.trebleShelf();
     ASSERT_NE (lowCut.s1, 0.0f);
     ASSERT_NE (shelf.s1, 0.0f);

@@ -5,7 +5,15 @@
 #include "rig/blocks/drive/MorningGlory.h"
 #include "rig/blocks/drive/Protein.h"
 #include "rig/blocks/drive/Wanderer.h"
+#include "tests/rig/blocks/drive/BensonPreampProbe.h"
 #include "tests/rig/blocks/drive/DriveTesting.h"
+#include "tests/rig/blocks/drive/GloryVoiceProbe.h"
+#include "tests/rig/blocks/drive/KiltBaseProbe.h"
+#include "tests/rig/blocks/drive/MoonVoiceProbe.h"
+#include "tests/rig/blocks/drive/MoonshineProbe.h"
+#include "tests/rig/blocks/drive/MorningGloryProbe.h"
+#include "tests/rig/blocks/drive/ProteinProbe.h"
+#include "tests/rig/blocks/drive/WandererProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +69,7 @@ TEST (Kilt, GainLawJumpsAtAQuarterOnThePlusOnly)
         SCOPED_TRACE (std::string (c.id) + " gain " + std::to_string (c.gain));
         auto block = makeDrive (c.id, { { "gain", c.gain } });
         touch (*block);
-        EXPECT_NEAR (as<rig::KiltBase> (*block).drive(), c.expectedDrive, 1e-4f);
+        EXPECT_NEAR (rig::KiltBaseProbe { as<rig::KiltBase> (*block) }.drive(), c.expectedDrive, 1e-4f);
     }
 }
 
@@ -88,7 +96,7 @@ TEST (Kilt, LevelFollowsTheStagesSwitchedOn)
             SCOPED_TRACE (std::string (id) + " " + c.name);
             auto block = makeDrive (id, { { "volume", c.volume }, { "g1", c.g1 }, { "g2", c.g2 } });
             touch (*block);
-            EXPECT_NEAR (as<rig::KiltBase> (*block).level(), c.expectedLevel, 1e-6f);
+            EXPECT_NEAR (rig::KiltBaseProbe { as<rig::KiltBase> (*block) }.level(), c.expectedLevel, 1e-6f);
         }
 }
 
@@ -106,8 +114,9 @@ TEST (Moonshine, GainSwitchTradesDriveForCeiling)
         SCOPED_TRACE (c.name);
         auto block = makeDrive ("od_moonshine", { { "drive", 4 }, { "gain", c.gainChoice } });
         touch (*block);
-        EXPECT_NEAR (as<rig::Moonshine> (*block).moon().drive(), c.expectedDrive, 0.005f);
-        EXPECT_FLOAT_EQ (as<rig::Moonshine> (*block).moon().ceiling(), c.expectedCeiling);
+        const rig::MoonVoiceProbe moon { rig::MoonshineProbe { as<rig::Moonshine> (*block) }.moon() };
+        EXPECT_NEAR (moon.drive(), c.expectedDrive, 0.005f);
+        EXPECT_FLOAT_EQ (moon.ceiling(), c.expectedCeiling);
     }
 }
 
@@ -154,8 +163,9 @@ TEST (MorningGlory, DriveAndLevelFollowTheirLaws)
         SCOPED_TRACE (c.name);
         auto block = makeDrive ("od_glory", { { "volume", c.volume }, { "drive", c.drive }, { "gain", c.gain } });
         touch (*block);
-        EXPECT_NEAR (as<rig::MorningGlory> (*block).glory().drive(), c.expectedDrive, 1e-4f);
-        EXPECT_NEAR (as<rig::MorningGlory> (*block).glory().level(), c.expectedLevel, 1e-5f);
+        const rig::GloryVoiceProbe glory { rig::MorningGloryProbe { as<rig::MorningGlory> (*block) }.glory() };
+        EXPECT_NEAR (glory.drive(), c.expectedDrive, 1e-4f);
+        EXPECT_NEAR (glory.level(), c.expectedLevel, 1e-5f);
     }
     EXPECT_NEAR (0.68f / std::sqrt (1.2274f), 0.614f, 5e-4f);
 }
@@ -166,13 +176,14 @@ TEST (MorningGlory, HighCutIsRedesignedForANewRate)
     touch (*block);
     block->prepare (96000.0, 256);
     touch (*block);
-    const auto cuts = as<rig::MorningGlory> (*block).glory().highCutCoefficients();
+    const rig::GloryVoiceProbe glory { rig::MorningGloryProbe { as<rig::MorningGlory> (*block) }.glory() };
+    const auto cuts = glory.highCutCoefficients();
     EXPECT_EQ (cuts[0], onePole (6000.0, 8 * 96000.0));
     EXPECT_EQ (cuts[1], onePole (8400.0, 8 * 96000.0));
 
     tailtest::set (*block, "hicut", 0);
     touch (*block);
-    const auto open = as<rig::MorningGlory> (*block).glory().highCutCoefficients();
+    const auto open = glory.highCutCoefficients();
     EXPECT_EQ (open[0], onePole (12000.0, 8 * 96000.0));
     EXPECT_EQ (open[1], onePole (16800.0, 8 * 96000.0));
 }
@@ -198,7 +209,7 @@ TEST (Protein, HighCutsFollowTheChoiceHeldInsideTheTable)
         SCOPED_TRACE (c.name);
         auto block = makeDrive ("od_protein", { { "hicut", c.choice } }, c.rate);
         touch (*block);
-        const auto& protein = as<rig::Protein> (*block);
+        const rig::ProteinProbe protein { as<rig::Protein> (*block) };
         EXPECT_TRUE (sameDesign (protein.firstHighCut(), rig::cookbook::lowPass (c.rate, c.firstHz, 0.6)));
         EXPECT_TRUE (sameDesign (protein.secondHighCut(), rig::cookbook::lowPass (c.rate, c.secondHz, 0.6)));
     }
@@ -257,8 +268,8 @@ TEST (Wanderer, ChannelOneHighCutsStayOpenAndTheMidPeakFollowsPlus)
             for (const auto& s : c.settings)
                 tailtest::set (*block, s.id, s.value);
             touch (*block);
-            const auto& wanderer = as<rig::Wanderer> (*block);
-            const auto cuts = wanderer.channel1().highCutCoefficients();
+            const rig::WandererProbe wanderer { as<rig::Wanderer> (*block) };
+            const auto cuts = rig::GloryVoiceProbe { wanderer.channel1() }.highCutCoefficients();
             EXPECT_EQ (cuts[0], onePole (12000.0, 8 * rate));
             EXPECT_EQ (cuts[1], onePole (16800.0, 8 * rate));
             EXPECT_TRUE (sameDesign (wanderer.midPeak(), rig::cookbook::peak (8 * rate, 1000.0, 0.8, c.peakDb)));
@@ -269,7 +280,7 @@ TEST (BensonPreamp, ShelvesAreFlatAtFiveAndRedesignedOnTheNextBuffer)
 {
     auto block = makeDrive ("od_benson");
     touch (*block);
-    const auto& benson = as<rig::BensonPreamp> (*block);
+    const rig::BensonPreampProbe benson { as<rig::BensonPreamp> (*block) };
     for (const auto* shelf : { &benson.bassShelf(), &benson.trebleShelf() })
     {
         EXPECT_NEAR (shelf->b0, 1.0f, 1e-6f);

@@ -5,6 +5,9 @@
 #include "rig/dsp/Gain.h"
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/dynamics/CaliFetProbe.h"
+#include "tests/rig/blocks/dynamics/OptoLaProbe.h"
+#include "tests/rig/blocks/dynamics/SpSqueezeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -103,19 +106,19 @@ TEST (Compressors, SteadyLevelsSettleOnTheStaticCurve)
 
     // FET at its defaults (input 0 dB, 4:1): 0 dBFS is 18 dB over its -18 dBFS threshold.
     auto fet = settled ("comp_fet", {}, 0.0f);
-    EXPECT_NEAR (dynamic_cast<rig::CaliFet&> (*fet).reductionDb(), -13.5, 0.02);
+    EXPECT_NEAR (rig::CaliFetProbe { dynamic_cast<rig::CaliFet&> (*fet) }.reductionDb(), -13.5, 0.02);
 
     // Squeeze "Mid" (-27 dBFS, 6:1) at -7 dBFS.
     auto squeeze = settled ("comp_sp", { { "comp", 1 } }, -7.0f);
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (dynamic_cast<rig::SpSqueeze&> (*squeeze).currentGain()), -16.67, 0.02);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (rig::SpSqueezeProbe { dynamic_cast<rig::SpSqueeze&> (*squeeze) }.currentGain()), -16.67, 0.02);
 
     // The opto hears its own output: 10 dB over its threshold settles where K (10 - r) = r. Its slow
     // release overshoots on the attack and lets go over seconds, hence the half minute.
     const float overThreshold = rig::OptoLa::thresholdDbfs (45) + 10.0f;
     auto compress = settled ("comp_opto", { { "mode", 0 } }, overThreshold);
-    EXPECT_NEAR (dynamic_cast<rig::OptoLa&> (*compress).reductionDb(), 20.0 / 3.0, 0.02);
+    EXPECT_NEAR (rig::OptoLaProbe { dynamic_cast<rig::OptoLa&> (*compress) }.reductionDb(), 20.0 / 3.0, 0.02);
     auto limit = settled ("comp_opto", { { "mode", 1 } }, overThreshold);
-    EXPECT_NEAR (dynamic_cast<rig::OptoLa&> (*limit).reductionDb(), 9.0, 0.02);
+    EXPECT_NEAR (rig::OptoLaProbe { dynamic_cast<rig::OptoLa&> (*limit) }.reductionDb(), 9.0, 0.02);
 }
 
 // With the dry path chosen alone, the input comes out only scaled by the output gain, while the detector
@@ -146,15 +149,15 @@ TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
 
         if (auto* squeeze = dynamic_cast<rig::SpSqueeze*> (block.get()))
         {
-            EXPECT_LT (squeeze->currentGain(), 0.5f);
+            EXPECT_LT (rig::SpSqueezeProbe { *squeeze }.currentGain(), 0.5f);
         }
         if (auto* fet = dynamic_cast<rig::CaliFet*> (block.get()))
         {
-            EXPECT_LT (fet->reductionDb(), -6.0f);
+            EXPECT_LT (rig::CaliFetProbe { *fet }.reductionDb(), -6.0f);
         }
         if (auto* opto = dynamic_cast<rig::OptoLa*> (block.get()))
         {
-            EXPECT_GT (opto->reductionDb(), 6.0f);
+            EXPECT_GT (rig::OptoLaProbe { *opto }.reductionDb(), 6.0f);
         }
     }
 }
@@ -194,7 +197,7 @@ TEST (Compressors, OptoReleaseFollowsItsHistoryAtAnyRate)
     {
         SCOPED_TRACE (rate);
         auto block = makeBlock ("comp_opto", rate);
-        auto& opto = dynamic_cast<rig::OptoLa&> (*block);
+        const rig::OptoLaProbe opto { dynamic_cast<rig::OptoLa&> (*block) };
         const auto loud = steady (-7.9f);
         const auto quiet = [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; };
         const rig::ProcessInfo info { rate, 120.0 };
@@ -220,7 +223,7 @@ TEST (Compressors, OptoReleaseFollowsItsHistoryAtAnyRate)
     // The recovery after a long loud passage is slower than after a short one.
     const auto recoverySeconds = [] (double loudSeconds) {
         auto block = makeBlock ("comp_opto");
-        auto& opto = dynamic_cast<rig::OptoLa&> (*block);
+        const rig::OptoLaProbe opto { dynamic_cast<rig::OptoLa&> (*block) };
         tailtest::run (*block, (int) (loudSeconds * 48000), steady (-7.9f));
         juce::AudioBuffer<float> buffer (2, 256);
         for (int blocks = 0; blocks < 48000 * 30 / 256; ++blocks)

@@ -1,6 +1,7 @@
 #include "rig/blocks/eq/GraphicEq.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/eq/GraphicEqProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@ using tailtest::set;
 
 namespace
 {
-rig::GraphicEq& eqOf (rig::FxBlock& block)
+rig::GraphicEqProbe eqOf (const rig::FxBlock& block)
 {
-    return dynamic_cast<rig::GraphicEq&> (block);
+    return { dynamic_cast<const rig::GraphicEq&> (block) };
 }
 
 const rig::GraphicLayout& layoutOf (const char* typeId)
@@ -122,7 +123,7 @@ TEST (GraphicEq, BandsTooCloseToNyquistStayFlat)
 TEST (GraphicEq, OnlySliderMovesRedesign)
 {
     auto block = makeBlock ("eq_10");
-    auto& eq = eqOf (*block);
+    const auto eq = eqOf (*block);
     const auto buffer = [&] { tailtest::run (*block, 256, tailtest::impulse (0.0f, 0.0f)); };
     buffer();
     const int afterPrepare = eq.designCount();

@@ -2,6 +2,7 @@
 #include "tests/rig/blocks/LinearRamp.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/eq/ParametricEqProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST (ParametricEq, BandAtZeroDecibelsPassesExactly)
 TEST (ParametricEq, LevelRampsOver30MillisecondsWithoutARedesign)
 {
     auto block = makeBlock ("eq_param");
-    auto& eq = dynamic_cast<rig::ParametricEq&> (*block);
+    const rig::ParametricEqProbe eq { dynamic_cast<const rig::ParametricEq&> (*block) };
     const auto ones = [] (int) { return std::pair<float, float> { 1.0f, 1.0f }; };
 
     // A new block fades in from silence over 1440 samples.

@@ -1,6 +1,7 @@
 #include "rig/blocks/modulation/JulietDeluxe.h"
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/modulation/JulietDeluxeProbe.h"
 #include "tests/rig/blocks/modulation/ModulationProbes.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@ using tailtest::set;
 
 namespace
 {
-const rig::JulietDeluxe& vibeOf (const rig::FxBlock& block)
+rig::JulietDeluxeProbe vibeOf (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::JulietDeluxe&> (block);
+    return { dynamic_cast<const rig::JulietDeluxe&> (block) };
 }
 
 std::unique_ptr<rig::FxBlock> makeVibe (double rate = 48000.0)

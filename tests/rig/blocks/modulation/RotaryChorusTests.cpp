@@ -1,6 +1,8 @@
 #include "rig/blocks/modulation/RotaryChorus.h"
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/modulation/RotaryChorusProbe.h"
+#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,9 @@ using tailtest::set;
 
 namespace
 {
-const rig::RotaryChorus& rotaryOf (const rig::FxBlock& block)
+rig::RotaryChorusProbe rotaryOf (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::RotaryChorus&> (block);
+    return { dynamic_cast<const rig::RotaryChorus&> (block) };
 }
 
 float rotaryInput (int i)
@@ -137,18 +139,19 @@ TEST (RotaryChorus, MonoRoomTakesTheLeftResultOnBothInputs)
 
     rig::SkyFdn room;
     room.prepare (rate, 0.5);
-    room.setSize (0.32);
-    room.decayMid = 0.75f;
-    room.decayLow = 0.825f;
-    room.decayHigh = 0.375f;
-    room.coefLow = (float) std::exp (-2.0 * M_PI * 250.0 / rate);
-    room.coefHigh = (float) std::exp (-2.0 * M_PI * 1500.0 * std::pow (6.0, 0.45) / rate);
-    room.updateGains();
-    room.diffusion = 0.525f;
-    room.erLevel = 0.6f;
-    room.erSize = 0.35;
-    room.modDepth = 0.00024 * rate;
-    room.modRate = 0.4 / rate;
+    rig::SkyFdnSettings settings;
+    settings.size = 0.32;
+    settings.decayMid = 0.75f;
+    settings.decayLow = 0.825f;
+    settings.decayHigh = 0.375f;
+    settings.coefLow = (float) std::exp (-2.0 * M_PI * 250.0 / rate);
+    settings.coefHigh = (float) std::exp (-2.0 * M_PI * 1500.0 * std::pow (6.0, 0.45) / rate);
+    settings.diffusion = 0.525f;
+    settings.erLevel = 0.6f;
+    settings.erSize = 0.35;
+    settings.modDepth = 0.00024 * rate;
+    settings.modRate = 0.4 / rate;
+    room.configure (settings);
 
     const float level = std::pow (10.0f, 2.0f / 20.0f);
     double roomEnergy = 0.0;
@@ -174,11 +177,11 @@ TEST (RotaryChorus, RoomPausesWhileSwitchedOff)
     set (*block, "room", 1);
     const auto signal = [] (int i) { return std::pair<float, float> { rotaryInput (i), rotaryInput (i + 5) }; };
     tailtest::run (*block, 24000, signal);
-    const double phase = rotaryOf (*block).room().phases[3];
+    const double phase = rig::SkyFdnProbe { rotaryOf (*block).room() }.phases()[3];
 
     set (*block, "room", 0);
     tailtest::run (*block, 24000, signal);
-    EXPECT_EQ (rotaryOf (*block).room().phases[3], phase);
+    EXPECT_EQ (rig::SkyFdnProbe { rotaryOf (*block).room() }.phases()[3], phase);
 
     set (*block, "room", 1);
     const auto tail = tailtest::run (*block, 4800, constant (0.0f));

@@ -3,6 +3,8 @@
 #include "rig/blocks/pitch/engine/BandShifter.h"
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/pitch/BandShifterProbe.h"
+#include "tests/rig/blocks/pitch/MicroOctaveProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
@@ -40,16 +42,17 @@ TEST (BandShifter, TheBankAtEachRate)
         SCOPED_TRACE (c.rate);
         rig::BandShifter shifter;
         shifter.prepare (c.rate);
-        ASSERT_EQ ((int) shifter.getBands().size(), c.bands);
+        const rig::BandShifterProbe bands { shifter };
+        ASSERT_EQ (bands.bandCount(), c.bands);
         if (c.bands == 0)
         {
             EXPECT_EQ (shifter.process (0.5f), 0.0f);
             continue;
         }
-        EXPECT_NEAR (shifter.centreHz (0), 50.0, 0.01);
-        EXPECT_NEAR (shifter.centreHz (c.bands - 1), c.topHz, 1.0);
+        EXPECT_NEAR (bands.centreHz (0), 50.0, 0.01);
+        EXPECT_NEAR (bands.centreHz (c.bands - 1), c.topHz, 1.0);
         for (int i = 1; i < c.bands; ++i)
-            EXPECT_NEAR (shifter.centreHz (i) / shifter.centreHz (i - 1), std::pow (2.0, 1.0 / 6.0), 1e-4);
+            EXPECT_NEAR (bands.centreHz (i) / bands.centreHz (i - 1), std::pow (2.0, 1.0 / 6.0), 1e-4);
     }
 }
 
@@ -81,10 +84,11 @@ TEST (MicroOctave, WithoutOctavesOnlyTheDryLevelRemains)
             const float x = 0.5f * input (i).first;
             ASSERT_EQ (out.getSample (0, i), dry / 100.0f * x) << i;
         }
-        for (const auto& band : static_cast<rig::MicroOctave&> (*block).shifter (0).getBands())
+        const rig::BandShifterProbe bands { rig::MicroOctaveProbe { static_cast<rig::MicroOctave&> (*block) }.shifter (0) };
+        for (int band = 0; band < bands.bandCount(); ++band)
         {
-            EXPECT_EQ (band.subPhase, 0.0f);
-            EXPECT_EQ (band.upPhase, 0.0f);
+            EXPECT_EQ (bands.subPhase (band), 0.0f);
+            EXPECT_EQ (bands.upPhase (band), 0.0f);
         }
     }
 }

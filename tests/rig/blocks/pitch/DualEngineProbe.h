@@ -4,7 +4,7 @@
 
 namespace rig
 {
-/** Reads where the pitch engine's reader stands and whether it is crossfading between splices. */
+/** Reads where the pitch engine's reader stands, whether it is crossfading between splices and how it searches. */
 struct DualEngineProbe
 {
     const DualEngine& engine;
@@ -12,5 +12,7 @@ struct DualEngineProbe
     /** How far behind the newest sample the reader reads. */
     double readDistance() const { return engine.readDistance; }
     bool isFading() const { return engine.fading; }
+    /** The stride of the splice search at this rate. */
+    int searchStride() const { return engine.searchStride(); }
 };
 } // namespace rig

@@ -3,6 +3,7 @@
 #include "tests/rig/blocks/pitch/DualEngineProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
+#include "tests/rig/blocks/pitch/SpliceSearchProbe.h"
 
 #include <juce_core/juce_core.h>
 
@@ -61,7 +62,7 @@ TEST (SpliceSearch, ScoresAndWinnerMatchThePlainLoop)
         for (int j = c.first; j <= c.last; ++j)
         {
             const double plain = plainScore (ring, mask, newest, c.current, c.ratio, j, c.length, c.stride);
-            ASSERT_NEAR (search.score (j - c.first), plain, 1e-9 * (1.0 + std::abs (plain))) << j;
+            ASSERT_NEAR (rig::SpliceSearchProbe { search }.score (j - c.first), plain, 1e-9 * (1.0 + std::abs (plain))) << j;
             if (plain > plainBest)
             {
                 plainBest = plain;
@@ -102,7 +103,7 @@ TEST (DualEngine, TheSearchStridesByFourAboveSixtyKilohertz)
     {
         rig::DualEngine engine;
         engine.prepare (c.rate);
-        EXPECT_EQ (engine.searchStride(), c.stride) << c.rate;
+        EXPECT_EQ (rig::DualEngineProbe { engine }.searchStride(), c.stride) << c.rate;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/pitch/PitchPedalProbe.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,8 @@ TEST (PitchPedal, ModesPositionsAndMixes)
         tailtest::set (*block, "position", c.position);
         tailtest::set (*block, "mix", c.mix);
         runSilentSamples (*block, 1000);
-        EXPECT_NEAR (asPedal (*block).currentSemitones(), c.semitones, 1e-4);
-        EXPECT_NEAR (rig::PitchPedal::ratioOf (asPedal (*block).currentSemitones()), c.ratio, 1e-4 * c.ratio);
+        EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), c.semitones, 1e-4);
+        EXPECT_NEAR (rig::PitchPedal::ratioOf (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones()), c.ratio, 1e-4 * c.ratio);
 
         juce::AudioBuffer<float> buffer (2, 1);
         buffer.setSample (0, 0, 1.0f);
@@ -102,16 +103,16 @@ TEST (PitchPedal, PitchGlides)
     auto block = tailtest::makeBlock ("pitch_whammy", rate, 64);
     tailtest::set (*block, "mode", 1);
     tailtest::set (*block, "position", 100);
-    EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
+    EXPECT_EQ (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
     runSilentSamples (*block, 288);
-    EXPECT_NEAR (asPedal (*block).currentSemitones(), 6.0f, 1e-4f);
+    EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 6.0f, 1e-4f);
     tailtest::set (*block, "position", 0);
     runSilentSamples (*block, 288);
-    EXPECT_NEAR (asPedal (*block).currentSemitones(), 3.0f, 1e-4f);
+    EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 3.0f, 1e-4f);
     runSilentSamples (*block, 287);
-    EXPECT_GT (asPedal (*block).currentSemitones(), 0.0f);
+    EXPECT_GT (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
     runSilentSamples (*block, 1);
-    EXPECT_EQ (asPedal (*block).currentSemitones(), 0.0f);
+    EXPECT_EQ (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
 }
 
 // "Chords" through the block against the plain band shifter: a harmony swept by the pedal, and the deeper detune

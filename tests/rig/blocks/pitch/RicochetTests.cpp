@@ -4,6 +4,7 @@
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/pitch/DualEngineProbe.h"
+#include "tests/rig/blocks/pitch/RicochetProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ bool runBuffers (rig::Ricochet& block, int buffers, long long& n, float* peakLev
             unchanged = unchanged && buffer.getSample (0, i) == input (n + i) && buffer.getSample (1, i) == -input (n + i + 7);
         n += blockSize;
         if (peakLevel != nullptr)
-            *peakLevel = std::max (*peakLevel, block.glideLevel());
+            *peakLevel = std::max (*peakLevel, rig::RicochetProbe { block }.glideLevel());
     }
     return unchanged;
 }
@@ -70,15 +71,16 @@ TEST (Ricochet, IntervalsAtTheTopOfTheGlide)
         auto block = makeJump ({ { "interval", (float) c.interval }, { "time", 0.01f } });
         long long n = 0;
         runBuffers (*block, 20, n);
-        EXPECT_EQ (block->glideLevel(), 1.0f);
+        EXPECT_EQ (rig::RicochetProbe { *block }.glideLevel(), 1.0f);
         // "Classic" moves its reader by 1 - ratio per sample; between splices that shows the ratio.
-        const double before = rig::DualEngineProbe { block->dualEngine (0) }.readDistance();
+        const rig::DualEngineProbe engine { rig::RicochetProbe { *block }.dualEngine (0) };
+        const double before = engine.readDistance();
         juce::AudioBuffer<float> buffer (2, 1);
         buffer.clear();
         block->process (buffer, 1, { rate, 120.0 });
-        if (! rig::DualEngineProbe { block->dualEngine (0) }.isFading())
+        if (! engine.isFading())
         {
-            EXPECT_NEAR (rig::DualEngineProbe { block->dualEngine (0) }.readDistance() - before, 1.0 - c.ratio, 1e-9);
+            EXPECT_NEAR (engine.readDistance() - before, 1.0 - c.ratio, 1e-9);
         }
     }
 }
@@ -133,7 +135,7 @@ TEST (Ricochet, GlideTimes)
             {
                 buffer.clear();
                 block->process (buffer, 1, { rate, 120.0 });
-                if (rising ? block->glideLevel() >= level : block->glideLevel() <= level)
+                if (rising ? rig::RicochetProbe { *block }.glideLevel() >= level : rig::RicochetProbe { *block }.glideLevel() <= level)
                     return i;
             }
             return -1;
@@ -159,7 +161,7 @@ TEST (Ricochet, RicochetGestures)
         {
             buffer.clear();
             block->process (buffer, 1, { rate, 120.0 });
-            level = block->glideLevel();
+            level = rig::RicochetProbe { *block }.glideLevel();
             tops += level == 1.0f;
         }
     };
@@ -199,11 +201,11 @@ TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
         }
     };
     runFor (50);
-    ASSERT_EQ (block->glideLevel(), 1.0f);
+    ASSERT_EQ (rig::RicochetProbe { *block }.glideLevel(), 1.0f);
     block->setLiveOn (false);
     runFor (75); // 0.1 s of the 0.2 s return
-    EXPECT_NEAR (block->glideLevel(), 0.5f, 0.01f);
+    EXPECT_NEAR (rig::RicochetProbe { *block }.glideLevel(), 0.5f, 0.01f);
     EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
     runFor (80);
-    EXPECT_EQ (block->glideLevel(), 0.0f);
+    EXPECT_EQ (rig::RicochetProbe { *block }.glideLevel(), 0.0f);
 }

@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/reverb/CloudSeedReverbProbe.h"
 #include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,14 @@ using Cloudseed::ChannelLR;
 
 namespace
 {
-const rig::CloudSeedReverb& cloudReverb (const rig::FxBlock& block)
+rig::CloudSeedReverbProbe cloudReverb (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::CloudSeedReverb&> (block);
+    return { dynamic_cast<const rig::CloudSeedReverb&> (block) };
 }
 
 double channelParameter (const rig::FxBlock& block, int index)
 {
-    return cloudReverb (block).core().channel (ChannelLR::Left)->GetParameter (index);
+    return rig::ReverbCoreProbe { cloudReverb (block).core() }.channel (ChannelLR::Left)->GetParameter (index);
 }
 
 std::pair<float, float> stereoNoise (int i)
@@ -107,11 +108,11 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     // Defaults: "+1 oitava", second interval off, amount 50 %, "Regen".
     auto block = makeBlock ("rev_shimmer");
     configure (*block);
-    const auto& core = cloudReverb (*block).core();
+    const rig::ReverbCoreProbe core { cloudReverb (*block).core() };
     EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
-    EXPECT_FALSE (core.settings.shift2On);
-    EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), 0.36f);
-    EXPECT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), 0.0f);
+    EXPECT_FALSE (core.settings().shift2On);
+    EXPECT_FLOAT_EQ (core.regenerationTarget(), 0.36f);
+    EXPECT_EQ (core.pitchedInputGain(), 0.0f);
 
     struct Case
     {
@@ -143,8 +144,8 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     set (*block, "mode", 0);
     set (*block, "amount", 100);
     configure (*block);
-    EXPECT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), 0.0f);
-    EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), 0.8f);
+    EXPECT_EQ (core.regenerationTarget(), 0.0f);
+    EXPECT_FLOAT_EQ (core.pitchedInputGain(), 0.8f);
 }
 
 // The knob's law through the core's: wet rises to full over 0..75 % with the dry at full, then the dry falls.

@@ -57,18 +57,25 @@ ReverbSettings voiced (int voicing)
     return s;
 }
 
+ReverbSettings withMix (ReverbSettings s, float mix)
+{
+    s.mix = mix;
+    return s;
+}
+
 // Prepares the core and applies the settings with an empty call.
 void apply (ReverbCore& core, const ReverbSettings& settings)
 {
-    core.settings = settings;
+    core.setSettings (settings);
     float l = 0.0f, r = 0.0f;
     core.process (&l, &r, 0);
 }
 
 double both (const ReverbCore& core, int index)
 {
-    const double left = core.channel (ChannelLR::Left)->GetParameter (index);
-    EXPECT_EQ (core.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
+    const rig::ReverbCoreProbe probe { core };
+    const double left = probe.channel (ChannelLR::Left)->GetParameter (index);
+    EXPECT_EQ (probe.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
     return left;
 }
 
@@ -81,13 +88,12 @@ float trimOf (int voicing)
 TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
 {
     ReverbCore core;
-    core.settings = voiced (4);
-    core.settings.mix = 1.0f;
+    core.setSettings (withMix (voiced (4), 1.0f));
     const auto x = coreInput (1000);
     const auto y = run (core, x);
     EXPECT_EQ (y.left, x.left);
     EXPECT_EQ (y.right, x.right);
-    EXPECT_EQ (core.channel (ChannelLR::Left), nullptr);
+    EXPECT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left), nullptr);
 }
 
 TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
@@ -121,13 +127,12 @@ TEST (ReverbCore, MixRampsSettleOnDryOnlyFullBothAndWetOnly)
     const auto render = [&x] (float mix, float mixAfterSwitch) {
         ReverbCore core;
         core.prepare (rate, 256);
-        core.settings = voiced (3);
-        core.settings.mix = mix;
+        core.setSettings (withMix (voiced (3), mix));
         auto first = x;
         first.left.resize (6000);
         first.right.resize (6000);
         auto y = run (core, first);
-        core.settings.mix = mixAfterSwitch;
+        core.setSettings (withMix (voiced (3), mixAfterSwitch));
         Stereo second { { x.left.begin() + 6000, x.left.end() }, { x.right.begin() + 6000, x.right.end() } };
         auto z = run (core, second);
         y.left.insert (y.left.end(), z.left.begin(), z.left.end());
@@ -172,8 +177,8 @@ TEST (ReverbCore, HighCutSwitchesOffFrom19500Hz)
         EXPECT_EQ (both (core, P::HighCutOn), c.on ? 1.0 : 0.0);
         if (c.on)
         {
-            EXPECT_FLOAT_EQ (core.channel (ChannelLR::Left)->HighCut().Cutoff(), c.cutoff);
-            EXPECT_FLOAT_EQ (core.channel (ChannelLR::Right)->HighCut().Cutoff(), c.cutoff);
+            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left)->HighCut().Cutoff(), c.cutoff);
+            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Right)->HighCut().Cutoff(), c.cutoff);
         }
     }
 }
@@ -263,12 +268,12 @@ TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
     s.shift1 = 12.0f;
     s.shift2 = -7.0f;
     apply (core, s);
-    EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
-    EXPECT_DOUBLE_EQ (core.intervalRatio (1), std::pow (2.0, -7.0 / 12.0));
+    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
+    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (1), std::pow (2.0, -7.0 / 12.0));
     s.shimmerOn = false;
     s.shift1 = 24.0f;
     apply (core, s);
-    EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
+    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
 }
 
 TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)
@@ -282,14 +287,14 @@ TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)
             auto s = voiced (3);
             s.preDelay = 1500.0f;
             apply (core, s);
-            EXPECT_EQ (core.preDelaySamples(), (int) std::lround (1.5 * sampleRate));
+            EXPECT_EQ (rig::ReverbCoreProbe { core }.preDelaySamples(), (int) std::lround (1.5 * sampleRate));
         }
 
     // Wet only, an impulse after the dry ramp is heard 1.5 s later and not before.
     core.prepare (rate, 256);
-    core.settings = voiced (3);
-    core.settings.mix = 1.0f;
-    core.settings.preDelay = 1500.0f;
+    auto wetDelayed = withMix (voiced (3), 1.0f);
+    wetDelayed.preDelay = 1500.0f;
+    core.setSettings (wetDelayed);
     Stereo x { std::vector<float> (80000, 0.0f), std::vector<float> (80000, 0.0f) };
     x.left[3000] = x.right[3000] = 1.0f;
     const auto y = run (core, x);
@@ -310,9 +315,9 @@ TEST (ReverbCore, ResetReturnsEveryPathToSilence)
         SCOPED_TRACE (voicing);
         ReverbCore core;
         core.prepare (rate, 256);
-        core.settings = voiced (voicing);
-        core.settings.amount = 1.0f;
-        core.settings.mix = 1.0f;
+        auto loudest = withMix (voiced (voicing), 1.0f);
+        loudest.amount = 1.0f;
+        core.setSettings (loudest);
         run (core, coreInput (24000));
         core.reset();
         const auto y = run (core, Stereo { std::vector<float> (24000, 0.0f), std::vector<float> (24000, 0.0f) });
@@ -336,8 +341,7 @@ TEST (ReverbCore, LongCallsPlayAsPreparedBlocks)
         for (auto* core : { &pieces, &whole })
         {
             core->prepare (rate, 512);
-            core->settings = voiced (voicing);
-            core->settings.mix = 0.6f;
+            core->setSettings (withMix (voiced (voicing), 0.6f));
         }
         const auto expected = run (pieces, x, 512);
         const auto actual = run (whole, x, 3000);

@@ -2,6 +2,7 @@
 
 #include "rig/dsp/CycleSine.h"
 #include "rig/dsp/OnePole.h"
+#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,12 @@ class PlainNetwork
 {
 public:
     // Rings and starting phases as `prepare` makes them, with the settings `fdn` holds now.
-    PlainNetwork (const SkyFdn& fdn) : settings (fdn)
+    PlainNetwork (const SkyFdn& fdn) : network { fdn }, settings (network.settings())
     {
-        const double rate = fdn.sampleRate;
+        const double rate = network.sampleRate();
         for (int i = 0; i < lineCount; ++i)
         {
-            lines[(size_t) i].setSize (rig::ringLength (SkyFdn::kBaseMs[(size_t) i] * 0.001 * fdn.maxSize + 0.02, rate));
+            lines[(size_t) i].setSize (rig::ringLength (SkyFdn::kBaseMs[(size_t) i] * 0.001 * network.maxSize() + 0.02, rate));
             phases[(size_t) i] = i * 0.618034;
         }
         const double stageMs[stageCount] = { 4.7, 3.6, 12.7, 9.3 };
@@ -39,9 +40,9 @@ public:
                 diffusers[(size_t) channel][(size_t) stage].setSize (rig::ringLength (0.05, rate));
                 stageDelays[(size_t) channel][(size_t) stage] = std::max (2.0, stageMs[stage] * (channel == 1 ? 1.07 : 1.0) * 0.001 * rate);
             }
-        early.setSize (rig::ringLength (0.25 * fdn.maxSize + 0.01, rate));
+        early.setSize (rig::ringLength (0.25 * network.maxSize() + 0.01, rate));
         for (int k = 0; k < SkyFdn::numEarlyTaps; ++k)
-            earlyDelays[(size_t) k] = std::max (2.0, SkyFdn::kErMs[(size_t) k] * 0.001 * fdn.erSize * rate + 2.0);
+            earlyDelays[(size_t) k] = std::max (2.0, SkyFdn::kErMs[(size_t) k] * 0.001 * settings.erSize * rate + 2.0);
     }
 
     void step (float inL, float inR, float& outL, float& outR)
@@ -69,13 +70,14 @@ public:
             phase += (0.6 + 0.08 * i) * s.modRate;
             if (phase >= 1.0)
                 phase -= 1.0;
-            const double delay = std::max (2.0, s.lengths[(size_t) i] + s.modDepth * (1.0 + (double) rig::cycleSine ((float) phase)) + 2.0);
+            const double delay = std::max (2.0, network.lengths()[(size_t) i] + s.modDepth * (1.0 + (double) rig::cycleSine ((float) phase)) + 2.0);
             const float y = lines[(size_t) i].read (delay);
             auto& low = lowState[(size_t) i];
             auto& high = highState[(size_t) i];
             low = (low - y) * s.coefLow + y;
             high = (high - y) * s.coefHigh + y;
-            o[(size_t) i] = low * s.gainLow[(size_t) i] + (high - low) * s.gainMid[(size_t) i] + (y - high) * s.gainHigh[(size_t) i];
+            o[(size_t) i] = low * network.gainLow()[(size_t) i] + (high - low) * network.gainMid()[(size_t) i]
+                          + (y - high) * network.gainHigh()[(size_t) i];
         }
         const float signL[lineCount] = { -1, -1, 1, -1, 1, -1, -1, 1, 1, -1, 1, 1, 1, 1, 1, 1 };
         const float signR[lineCount] = { 1, -1, 1, -1, -1, -1, 1, -1, 1, -1, 1, 1, -1, -1, -1, -1 };
@@ -99,7 +101,8 @@ public:
     }
 
 private:
-    const SkyFdn& settings;
+    const rig::SkyFdnProbe network;
+    const rig::SkyFdnSettings& settings;
     std::array<FracDelay, lineCount> lines;
     std::array<std::array<FracDelay, stageCount>, 2> diffusers;
     std::array<std::array<double, stageCount>, 2> stageDelays {};
@@ -143,17 +146,19 @@ TEST (SkyFdnReference, BuffersOfAnyLengthPlayWhatThePlainNetworkPlays)
         SCOPED_TRACE (v.name);
         SkyFdn fdn;
         fdn.prepare (v.rate, 2.6);
-        fdn.setSize (v.size);
-        fdn.erLevel = (float) v.erLevel;
-        fdn.erSize = v.erSize;
-        fdn.diffusion = (float) v.diffusion;
-        fdn.modDepth = v.modDepthMs * 0.001 * v.rate;
-        fdn.modRate = v.modHz / v.rate;
-        fdn.decayLow = (float) v.decayLow;
-        fdn.decayMid = (float) v.decayMid;
-        fdn.decayHigh = (float) v.decayHigh;
-        fdn.coefHigh = rig::OnePole::coefficient (v.crossoverHz, v.rate);
-        fdn.updateGains();
+        rig::SkyFdnSettings settings;
+        settings.size = v.size;
+        settings.erLevel = (float) v.erLevel;
+        settings.erSize = v.erSize;
+        settings.diffusion = (float) v.diffusion;
+        settings.modDepth = v.modDepthMs * 0.001 * v.rate;
+        settings.modRate = v.modHz / v.rate;
+        settings.decayLow = (float) v.decayLow;
+        settings.decayMid = (float) v.decayMid;
+        settings.decayHigh = (float) v.decayHigh;
+        settings.coefLow = rig::OnePole::coefficient (250.0, v.rate);
+        settings.coefHigh = rig::OnePole::coefficient (v.crossoverHz, v.rate);
+        fdn.configure (settings);
         PlainNetwork plain (fdn);
 
         const int length = (int) v.rate;

@@ -1,4 +1,5 @@
 #include "rig/blocks/reverb/SkyFdn.h"
+#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,21 @@ TEST (FracDelay, SizesToPowersOfTwoAndInterpolatesBetweenSamples)
 
 namespace
 {
+// No early reflections, no diffusion, no modulation; `settings` start from there.
 struct BareNetwork
 {
     rig::SkyFdn fdn;
+    rig::SkyFdnSettings settings;
+    rig::SkyFdnProbe probe { fdn };
+
     BareNetwork()
     {
         fdn.prepare (48000.0, 3.0);
-        fdn.erLevel = 0.0f;
-        fdn.diffusion = 0.0f;
-        fdn.modDepth = 0.0;
+        settings = probe.settings();
+        settings.erLevel = 0.0f;
+        settings.diffusion = 0.0f;
+        settings.modDepth = 0.0;
+        fdn.configure (settings);
     }
 };
 } // namespace
@@ -58,7 +65,7 @@ TEST (SkyFdn, LeftImpulseEntersHalfTheLinesAndLeavesThroughLineZero)
             for (int i = 0; i < rig::SkyFdn::numLines; ++i)
             {
                 SCOPED_TRACE (i);
-                const float stored = fdn.lines[(size_t) i].at (0);
+                const float stored = net.probe.line (i).at (0);
                 EXPECT_FLOAT_EQ (std::abs (stored), entered[i] ? 0.7f : 0.0f);
                 if (entered[i])
                 {
@@ -91,19 +98,18 @@ TEST (SkyFdn, MonoInputReachesTheLinesOnlyThroughTheMidPattern)
     float l, r;
     net.fdn.process (1.0f, 1.0f, l, r);
     for (int i = 0; i < rig::SkyFdn::numLines; ++i)
-        EXPECT_FLOAT_EQ (net.fdn.lines[(size_t) i].at (0), 0.7f * rig::SkyFdn::kInM[(size_t) i]) << i;
+        EXPECT_FLOAT_EQ (net.probe.line (i).at (0), 0.7f * rig::SkyFdn::kInM[(size_t) i]) << i;
 
     // With diffusion the right channel's longer all-passes make the two inputs differ: lines 0 and 3
     // share kInM but not kInS, so until the feedback returns (1427 samples) they differ by the side signal.
-    rig::SkyFdn diffused;
-    diffused.prepare (48000.0, 3.0);
-    diffused.erLevel = 0.0f;
-    diffused.diffusion = 0.5f;
+    BareNetwork diffused;
+    diffused.settings.diffusion = 0.5f;
+    diffused.fdn.configure (diffused.settings);
     bool sideReached = false;
     for (int n = 0; n < 1400; ++n)
     {
-        diffused.process (n == 0 ? 1.0f : 0.0f, n == 0 ? 1.0f : 0.0f, l, r);
-        sideReached = sideReached || std::abs (diffused.lines[0].at (n) - diffused.lines[3].at (n)) > 1e-4f;
+        diffused.fdn.process (n == 0 ? 1.0f : 0.0f, n == 0 ? 1.0f : 0.0f, l, r);
+        sideReached = sideReached || std::abs (diffused.probe.line (0).at (n) - diffused.probe.line (3).at (n)) > 1e-4f;
     }
     EXPECT_TRUE (sideReached);
 }
@@ -111,7 +117,8 @@ TEST (SkyFdn, MonoInputReachesTheLinesOnlyThroughTheMidPattern)
 TEST (SkyFdn, EarlyReflectionsAlternateBetweenTheSides)
 {
     BareNetwork net;
-    net.fdn.erLevel = 1.0f;
+    net.settings.erLevel = 1.0f;
+    net.fdn.configure (net.settings);
     std::vector<float> outL, outR;
     for (int n = 0; n < 1000; ++n)
     {
@@ -137,22 +144,27 @@ TEST (SkyFdn, EarlyReflectionsAlternateBetweenTheSides)
 TEST (SkyFdn, DecayTimesSetTheBandGainsPerPass)
 {
     BareNetwork net;
-    auto& fdn = net.fdn;
-    fdn.decayMid = fdn.decayLow = fdn.decayHigh = 1.5f;
-    fdn.updateGains();
+    auto& settings = net.settings;
+    const auto& fdn = net.probe;
+    settings.decayMid = settings.decayLow = settings.decayHigh = 1.5f;
+    net.fdn.configure (settings);
     for (int i = 0; i < rig::SkyFdn::numLines; ++i)
     {
-        const double expected = std::pow (10.0, -3.0 * fdn.lengths[(size_t) i] / 48000.0 / 1.5);
-        EXPECT_FLOAT_EQ (fdn.gainMid[(size_t) i], (float) expected);
-        EXPECT_EQ (fdn.gainLow[(size_t) i], fdn.gainMid[(size_t) i]);
-        EXPECT_EQ (fdn.gainHigh[(size_t) i], fdn.gainMid[(size_t) i]);
+        const double expected = std::pow (10.0, -3.0 * fdn.lengths()[(size_t) i] / 48000.0 / 1.5);
+        EXPECT_FLOAT_EQ (fdn.gainMid()[(size_t) i], (float) expected);
+        EXPECT_EQ (fdn.gainLow()[(size_t) i], fdn.gainMid()[(size_t) i]);
+        EXPECT_EQ (fdn.gainHigh()[(size_t) i], fdn.gainMid()[(size_t) i]);
     }
 
-    fdn.setSize (2.0);
-    EXPECT_DOUBLE_EQ (fdn.lengths[0], 29.7 * 0.001 * 2.0 * 48000.0);
-    EXPECT_LT (fdn.gainMid[0], (float) std::pow (10.0, -3.0 * 0.0297 / 1.5));
-    fdn.setSize (5.0);
-    EXPECT_EQ (fdn.size, 3.0);
+    settings.size = 2.0;
+    net.fdn.configure (settings);
+    EXPECT_DOUBLE_EQ (fdn.lengths()[0], 29.7 * 0.001 * 2.0 * 48000.0);
+    EXPECT_LT (fdn.gainMid()[0], (float) std::pow (10.0, -3.0 * 0.0297 / 1.5));
+    settings.size = 5.0;
+    settings.erSize = 5.0;
+    net.fdn.configure (settings);
+    EXPECT_EQ (fdn.settings().size, 3.0);
+    EXPECT_EQ (fdn.settings().erSize, 3.0);
 }
 
 TEST (SkyFdn, ShortHighDecayDarkensTheTail)
@@ -161,8 +173,8 @@ TEST (SkyFdn, ShortHighDecayDarkensTheTail)
     const auto brightShare = [] (float decayHigh) {
         BareNetwork net;
         auto& fdn = net.fdn;
-        fdn.decayHigh = decayHigh;
-        fdn.updateGains();
+        net.settings.decayHigh = decayHigh;
+        fdn.configure (net.settings);
         double total = 0.0, high = 0.0;
         float previous = 0.0f;
         for (int n = 0; n < 48000; ++n)
@@ -185,14 +197,15 @@ TEST (SkyFdn, ResetSilencesButKeepsTheModulationRunning)
 {
     BareNetwork net;
     auto& fdn = net.fdn;
-    fdn.modDepth = 20.0;
-    fdn.modRate = 1.0 / 48000.0;
+    net.settings.modDepth = 20.0;
+    net.settings.modRate = 1.0 / 48000.0;
+    fdn.configure (net.settings);
     float l, r;
     for (int n = 0; n < 5000; ++n)
         fdn.process (n < 100 ? 0.5f : 0.0f, 0.0f, l, r);
-    const double phaseBefore = fdn.phases[3];
+    const double phaseBefore = net.probe.phases()[3];
     fdn.reset();
-    EXPECT_EQ (fdn.phases[3], phaseBefore);
+    EXPECT_EQ (net.probe.phases()[3], phaseBefore);
     for (int n = 0; n < 5000; ++n)
     {
         fdn.process (0.0f, 0.0f, l, r);

@@ -1,5 +1,7 @@
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
+#include "tests/rig/blocks/reverb/SkyReverbProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,15 @@ using tailtest::set;
 
 namespace
 {
-const rig::SkyReverb& skyReverb (const rig::FxBlock& block)
+rig::SkyReverbProbe skyReverb (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::SkyReverb&> (block);
+    return { dynamic_cast<const rig::SkyReverb&> (block) };
+}
+
+// What the block last configured its core with.
+const rig::SkyFdnSettings& coreSettings (const rig::FxBlock& block)
+{
+    return rig::SkyFdnProbe { skyReverb (block).core() }.settings();
 }
 } // namespace
 
@@ -89,9 +97,9 @@ TEST (SkyReverb, SizeChoicesScaleTheLinesAndTheWetLevel)
         auto block = makeBlock (c.id);
         set (*block, "size", c.size);
         configure (*block);
-        const auto& core = skyReverb (*block).core();
-        EXPECT_NEAR (core.size, c.scale, 1e-9);
-        EXPECT_NEAR (core.lengths[0], 29.7 * 0.001 * c.scale * 48000.0, 1e-6);
+        const rig::SkyFdnProbe core { skyReverb (*block).core() };
+        EXPECT_NEAR (core.settings().size, c.scale, 1e-9);
+        EXPECT_NEAR (core.lengths()[0], 29.7 * 0.001 * c.scale * 48000.0, 1e-6);
         EXPECT_NEAR (20.0 * std::log10 (skyReverb (*block).wetLevel()), c.wetDb, 1e-4);
     }
 }
@@ -103,8 +111,8 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     {
         set (*plate, "tone", tone);
         configure (*plate);
-        EXPECT_EQ (skyReverb (*plate).core().erLevel, 0.0f);
-        EXPECT_FLOAT_EQ (skyReverb (*plate).core().diffusion, 0.75f);
+        EXPECT_EQ (coreSettings (*plate).erLevel, 0.0f);
+        EXPECT_FLOAT_EQ (coreSettings (*plate).diffusion, 0.75f);
     }
 
     // Chamber "Azulejo": the high band lasts as long as the middle one with the tone fully up.
@@ -112,22 +120,22 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     set (*chamber, "color", 3);
     set (*chamber, "tone", 100);
     configure (*chamber);
-    EXPECT_FLOAT_EQ (skyReverb (*chamber).core().decayHigh, skyReverb (*chamber).core().decayMid);
-    EXPECT_FLOAT_EQ (skyReverb (*chamber).core().erLevel, 0.62f);
+    EXPECT_FLOAT_EQ (coreSettings (*chamber).decayHigh, coreSettings (*chamber).decayMid);
+    EXPECT_FLOAT_EQ (coreSettings (*chamber).erLevel, 0.62f);
 
     // Below the decay range the times stop at 50 ms (middle, low) and 30 ms (high).
     auto room = makeBlock ("rev_room");
     set (*room, "decay", 0.0f);
     configure (*room);
-    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayMid, 0.05f);
-    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayLow, 0.05f);
-    EXPECT_FLOAT_EQ (skyReverb (*room).core().decayHigh, 0.03f);
+    EXPECT_FLOAT_EQ (coreSettings (*room).decayMid, 0.05f);
+    EXPECT_FLOAT_EQ (coreSettings (*room).decayLow, 0.05f);
+    EXPECT_FLOAT_EQ (coreSettings (*room).decayHigh, 0.03f);
 
     // Hall: "mid" stretches the middle band from 0.6 to 1.4 times the decay.
     auto hall = makeBlock ("rev_hall");
     set (*hall, "mid", 100);
     configure (*hall);
-    EXPECT_NEAR (skyReverb (*hall).core().decayMid, 1.15 * 3.0 * 1.4, 1e-5);
+    EXPECT_NEAR (coreSettings (*hall).decayMid, 1.15 * 3.0 * 1.4, 1e-5);
 }
 
 // A scene change between two settings whose weighted sum is the same must still reach the core
@@ -138,13 +146,13 @@ TEST (SkyReverb, EverySettingChangeReconfiguresTheCore)
     set (*block, "tone", 6.25f);
     set (*block, "mod", 0);
     configure (*block);
-    EXPECT_EQ (skyReverb (*block).core().modDepth, 0.0);
+    EXPECT_EQ (coreSettings (*block).modDepth, 0.0);
 
     set (*block, "tone", 0);
     set (*block, "mod", 62.5f);
     configure (*block);
-    EXPECT_NEAR (skyReverb (*block).core().modDepth, 0.5 * 0.625 * 0.0012 * 48000.0, 1e-9);
-    EXPECT_FLOAT_EQ (skyReverb (*block).core().coefHigh, (float) std::exp (-2.0 * M_PI * 1500.0 / 48000.0));
+    EXPECT_NEAR (coreSettings (*block).modDepth, 0.5 * 0.625 * 0.0012 * 48000.0, 1e-9);
+    EXPECT_FLOAT_EQ (coreSettings (*block).coefHigh, (float) std::exp (-2.0 * M_PI * 1500.0 / 48000.0));
 }
 
 TEST (SkyReverb, MonoSumsTheCoreAtHalfTheWetLevel)

@@ -1,6 +1,7 @@
 #include "rig/blocks/reverb/SpringReverb.h"
 #include "rig/dsp/Biquad.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/blocks/reverb/SpringReverbProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@ using tailtest::set;
 
 namespace
 {
-const rig::SpringReverb& springOf (const rig::FxBlock& block)
+rig::SpringReverbProbe springOf (const rig::FxBlock& block)
 {
-    return dynamic_cast<const rig::SpringReverb&> (block);
+    return { dynamic_cast<const rig::SpringReverb&> (block) };
 }
 
 // The wet output of a spring tank for an impulse, after a silent lead-in that lets the mix ramp finish.

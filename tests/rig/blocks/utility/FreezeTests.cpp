@@ -4,6 +4,7 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/utility/FreezeBlockProbe.h"
 #include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 
@@ -296,11 +297,11 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
             }
         };
         runFor (8.0);
-        const float held = f.block->envelope();
+        const float held = rig::FreezeBlockProbe { *f.block }.envelope();
         ASSERT_GT (held, 0.99f);
         f.block->setLiveOn (false);
         runFor (0.2);
-        EXPECT_NEAR (f.block->envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
+        EXPECT_NEAR (rig::FreezeBlockProbe { *f.block }.envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
         EXPECT_EQ (rig::BlockProbe { *f.block }.fadeLevel(), 0.0f);
     }
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "rig/blocks/reverb/SpringReverb.h"
+
+namespace rig
+{
+/** Reads the designs of the spring tank's output shelf, output high-pass and first loop low-pass. */
+struct SpringReverbProbe
+{
+    const SpringReverb& block;
+
+    const BiquadCoefficients& outputShelf() const { return block.shelfL.c; }
+    const BiquadCoefficients& outputHighPass() const { return block.highPassL.c; }
+    const BiquadCoefficients& loopLowPass() const { return block.springs[0].loopLowPass.c; }
+};
+} // namespace rig
