@@ -1,7 +1,4 @@
-// JUCE's own X11 declarations (its window system's display) are opted into before its header is read; this
-// file is therefore compiled without the targets' precompiled header (platform/CMakeLists.txt).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/JucesDisplay.h"
 
 #include "platform/DesktopFrame.h"
 
@@ -11,12 +8,6 @@ namespace platform
 {
 namespace
 {
-::Display* jucesDisplay()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-}
-
 /** The first `count` 32-bit values of a CARDINAL property of `window`; empty when it has fewer. */
 std::vector<long> cardinals (::Display* display, ::Window window, const char* name, long offset, long count)
 {

@@ -1,7 +1,4 @@
-// JUCE's own X11 declarations (its window system's display) are opted into before its header is read; this
-// file is therefore compiled without the targets' precompiled header (platform/CMakeLists.txt).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/JucesDisplay.h"
 
 #include "platform/DisplayLoss.h"
 
@@ -36,8 +33,7 @@ void onIoErrorExit (::Display*, void*) {}
 DisplayLoss::DisplayLoss (std::function<void()> onLost)
 {
     jassert (! lostCallback);
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = jucesDisplay();
     if (display == nullptr)
         return;
 
