@@ -17,7 +17,7 @@ struct DspLoadOptions
     std::optional<bool> prewarm_on_reset;
     /** Asked while the file is read and between the stages of the load; true makes the load throw `LoadStopped`
         at once, letting go of what it read. Empty: the load runs to its end. */
-    std::function<bool()> stop_requested;
+    std::function<bool()> stop_requested = {};
 };
 
 /**

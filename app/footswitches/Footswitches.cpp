@@ -176,8 +176,8 @@ Footswitches::Label Footswitches::footswitchLabel (int row) const
     if (const auto& custom = rig.footswitch (row).name; custom.isNotEmpty())
         return { Label::name, custom };
     if (rig.footswitchBlocks (row).empty())
-        return { Label::stateSwitch };
-    return { Label::blocks };
+        return { Label::stateSwitch, {} };
+    return { Label::blocks, {} };
 }
 
 void Footswitches::setFootswitchName (int row, const juce::String& name)
