@@ -171,7 +171,16 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             const auto over = buttons[i]->getScreenBounds().getCentre();
             pointTo (over);
             const auto hovered = juce::Time::getMillisecondCounter();
-            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 30000)) << "no tip";
+            // A tip shows only while the program is in front: a window of another process on the display may have
+            // taken the focus meanwhile, and the pointer is then pointed again once the window is back in front.
+            ASSERT_TRUE (pumpUntil ([&] {
+                if (! window.hasKeyboardFocus (true))
+                {
+                    window.toFront (true);
+                    pointTo (over);
+                }
+                return tip->isVisible();
+            }, 30000)) << "no tip";
             EXPECT_GE (juce::Time::getMillisecondCounter() - hovered, 500u) << "the tip came before the hover delay";
 
             // The tip is sized for the text in the current language, below the pointer and inside the editor.
