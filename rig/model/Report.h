@@ -24,13 +24,22 @@ public:
         /** Shown as it is, after the keys and a space; empty for keys alone. */
         juce::String detail;
 
-        /** The line in Portuguese: the keys, then the detail. */
-        juce::String portuguese() const
+        /** The line with each key as `say` gives it, then the detail as it is. */
+        template <typename Say>
+        juce::String said (Say&& say) const
         {
-            auto words = keys;
+            juce::StringArray words;
+            for (const auto& key : keys)
+                words.add (say (key));
             if (detail.isNotEmpty())
                 words.add (detail);
             return words.joinIntoString (" ");
+        }
+
+        /** The line in Portuguese: the keys, then the detail. */
+        juce::String portuguese() const
+        {
+            return said ([] (const juce::String& key) { return key; });
         }
 
         bool operator== (const Line& other) const { return keys == other.keys && detail == other.detail; }

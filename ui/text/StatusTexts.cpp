@@ -5,24 +5,11 @@
 
 namespace ui
 {
-namespace
-{
-juce::String lineText (const rig::Report::Line& line)
-{
-    juce::StringArray said;
-    for (const auto& key : line.keys)
-        said.add (tr (key));
-    if (line.detail.isNotEmpty())
-        said.add (line.detail);
-    return said.joinIntoString (" ");
-}
-} // namespace
-
 juce::String reportText (const rig::Report& report)
 {
     juce::StringArray lines;
     for (const auto& line : report.lines())
-        lines.add (lineText (line));
+        lines.add (line.said ([] (const juce::String& key) { return tr (key); }));
     return lines.joinIntoString ("\n");
 }
 
