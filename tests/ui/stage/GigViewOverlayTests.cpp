@@ -201,7 +201,7 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     ASSERT_TRUE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.footswitch(), 3);
     EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 0);
-    stage().fsAdd().add();
+    ui::FsAddDialogProbe { stage().fsAdd() }.add();
     EXPECT_FALSE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
