@@ -86,9 +86,6 @@ public:
     void resized() override;
     void mouseUp (const juce::MouseEvent& e) override;
 
-    /** Opens the preset menu over the preset box, as a click on its middle does. */
-    void showPresetMenu();
-
     juce::Button& key (Key which);
 
     /** Refills the status key from the audio session; repaints it only when something changed. */
@@ -100,6 +97,11 @@ public:
     /** Repaints the boxes whose look differs from what was last drawn. */
     void repaintWhatChanged();
 
+private:
+    friend struct HeaderBarProbe; // the tests read the layout, the status and what the boxes show, and hold the memory reading
+
+    /** Opens the preset menu over the preset box, as a click on its middle does. */
+    void showPresetMenu();
     /** One usage bar: label, track and fill coloured by the value, and its text. */
     static void paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
                                const juce::String& valueText);
@@ -107,9 +109,6 @@ public:
     static juce::String usageText (float value);
     /** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
     static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
-
-private:
-    friend struct HeaderBarProbe; // the tests read the layout, the status and what the boxes show, and hold the memory reading
 
     /** What the changing parts show, reduced to what changes their pixels. */
     struct Look

@@ -10,6 +10,19 @@ struct HeaderBarProbe
 {
     HeaderBar& header;
 
+    /** One usage bar: label, track and fill coloured by the value, and its text. */
+    static void paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
+                               const juce::String& valueText)
+    {
+        HeaderBar::paintUsageBar (g, area, label, value, valueText);
+    }
+    /** A usage bar's text. */
+    static juce::String usageText (float value) { return HeaderBar::usageText (value); }
+    /** The status detail of an open interface. */
+    static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs) { return HeaderBar::deviceDetail (sampleRate, bufferSize, latencyMs); }
+
+    /** Opens the preset menu over the preset box, as a click on its middle does. */
+    void showPresetMenu() { header.showPresetMenu(); }
     const HeaderBar::Layout& layout() const { return header.layout; }
     const juce::String& statusTitle() const { return header.statusButton.title; }
     const juce::String& statusDetail() const { return header.statusButton.detail; }

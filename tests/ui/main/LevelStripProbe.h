@@ -10,6 +10,8 @@ struct LevelStripProbe
     LevelStrip& strip;
 
     juce::Slider& gainKnob() { return strip.gainKnob; }
+    /** The knob's value as its caption shows it. */
+    static juce::String gainText (double valueDb) { return LevelStrip::gainText (valueDb); }
     /** The meters the next paint shows. */
     std::vector<LevelStrip::Bar> bars() const { return strip.bars(); }
     /** The line under the title. */

@@ -207,7 +207,7 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
         const char* text;
     };
     for (const auto& c : { Case { 0.0, "0.0 dB" }, Case { 2.5, "+2.5 dB" }, Case { -3.0, "-3.0 dB" } })
-        EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
+        EXPECT_EQ (ui::LevelStripProbe::gainText (c.db), c.text);
 
     BrevoxProcessor processor;
     ui::LevelStrip input (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input),

@@ -153,7 +153,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::HeaderBar::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::HeaderBarProbe::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (before);
 
@@ -201,16 +201,16 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     {
         SCOPED_TRACE (c.value);
         const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
-            ui::HeaderBar::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
+            ui::HeaderBarProbe::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
         });
         const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
         ASSERT_EQ (fills.size(), 1u);
         EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
         EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
     }
-    EXPECT_EQ (ui::HeaderBar::usageText (1.3f), "130%");
-    EXPECT_EQ (ui::HeaderBar::usageText (0.0f), "0%");
-    EXPECT_EQ (ui::HeaderBar::usageText (0.125f), "12%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (1.3f), "130%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.0f), "0%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.125f), "12%");
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)

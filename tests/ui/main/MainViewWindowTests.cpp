@@ -1,6 +1,7 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -120,7 +121,7 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.header().showPresetMenu(); }, "main-view-preset-menu" },
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { ui::MainViewProbe { app.view() }.header() }.showPresetMenu(); }, "main-view-preset-menu" },
                                       std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.showOptionsMenu(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;

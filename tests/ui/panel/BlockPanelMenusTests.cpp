@@ -228,7 +228,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     ASSERT_NE (find (items, range (1)), nullptr);
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
-    panel.updateChips();
+    probe().updateChips();
     EXPECT_TRUE (probe().chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
 
     // A ticked item removes from its own pedal only; the remove item from both.
