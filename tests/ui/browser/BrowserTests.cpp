@@ -391,7 +391,7 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
 
     Sized browser;
     showCategory (browser, rig::Category::impulseResponse);
-    const auto note = ui::trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: 1");
+    const auto note = ui::tr ("Arquivos com nome fora do padrao UTF-8 ignorados:") + " 1";
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room", note }));
 
     // With no other file, the empty folder's message stands below the note, not over it.

@@ -424,7 +424,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in

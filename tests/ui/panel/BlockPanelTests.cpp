@@ -95,7 +95,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
     panel.showBlock (capture().uid);
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset carregado:") + " Clean") << "the start's news stays";
 
     const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
     p.parts().status.show (error);
@@ -108,7 +108,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     panel.showBlock (delay().uid);
     EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean") << "news after the choice shows";
 }
 
 TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs)
@@ -219,8 +219,8 @@ TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
-                                       + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean" + juce::String::fromUTF8 (" \xc2\xb7 ")
+                                       + ui::reportText (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
 
     panel.showEmptySlotHint();
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -294,7 +294,7 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
     EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (probe().footerText(), ui::trAuto (failure));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.fromFirstOccurrenceOf ("salvar: ", false, false));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;
