@@ -30,14 +30,13 @@ public:
     explicit RigEditor (BrevoxProcessor& processor, tv::EditorHost host = {});
     ~RigEditor() override;
 
-    /** Deletes the main view and builds a new one behind the setup screen. */
-    void buildMainView();
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     void parentSizeChanged() override {}
 
 private:
+    /** Deletes the main view and builds a new one behind the setup screen. */
+    void buildMainView();
     /** The session's setup request changed. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void globalFocusChanged (juce::Component* focused) override;

@@ -268,16 +268,20 @@ juce::String PresetLibrary::saveNow (const juce::File& file)
     return {};
 }
 
-juce::String PresetLibrary::renamePreset (const juce::File& file, const juce::String& name)
+StatusText PresetLibrary::renamePreset (const juce::File& file, const juce::String& name)
 {
+    const auto failed = [this] (const StatusText& failure) {
+        status.show (failure);
+        return failure;
+    };
     if (file.existsAsFile())
     {
         auto preset = services::readJsonFile (file);
         if (! isPresetObject (preset))
-            return status.showFailure (StatusText::of ("Nao foi possivel ler o preset."));
+            return failed (StatusText::of ("Nao foi possivel ler o preset."));
         preset.getDynamicObject()->setProperty ("name", name);
         if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-            return status.showFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
+            return failed (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
         folder.renamed (file, name);
     }
     rig.setName (name);

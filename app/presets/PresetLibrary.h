@@ -86,9 +86,9 @@ public:
     juce::File caseTwinOf (const juce::File& file) const { return folder.caseTwinOf (file); }
     /** Gives the rig a new name and writes it into `file`, the preset file it came from, changing nothing else
         there, so edits not yet saved stay out of the file. An empty or missing file only renames the rig. Empty on
-        success; else the failure text, which also goes to the status, and the file and the rig's name stay as
-        they were. */
-    juce::String renamePreset (const juce::File& file, const juce::String& name);
+        success; else the failure, which also goes to the status, and the file and the rig's name stay as they
+        were. */
+    StatusText renamePreset (const juce::File& file, const juce::String& name);
     void stepPreset (int delta);
     void selectPresetIndex (int index);
     int getCurrentPresetIndex() const;

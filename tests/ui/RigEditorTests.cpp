@@ -85,7 +85,7 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
     EXPECT_FALSE (ui::MainViewProbe { *main }.header().key (ui::HeaderBar::Key::status).isVisible());
-    main->openAudioSetup();
+    ui::MainViewProbe { *main }.openAudioSetup();
     EXPECT_TRUE (main->isVisible());
 }
 

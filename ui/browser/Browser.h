@@ -51,6 +51,16 @@ public:
     /** Highlights the rows of the block chosen (or none, for empty marks). */
     void setMarks (const BrowserMarks& shown);
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+
+private:
+    friend struct BrowserProbe; // the tests rebuild, wait for the scans, answer the folder chooser and read the rows through it
+
     /** Recomputes the rows from the category and the search text, then lays out and repaints; the folders the
         rows come from are scanned again. */
     void rebuild();
@@ -70,16 +80,6 @@ public:
     juce::String folderLabel() const;
     /** Whether a row stands for the block the marks describe. */
     bool isMarked (const Item& item) const;
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-
-private:
-    friend struct BrowserProbe;
 
     /** The rows from what the scans have found so far, scanning the folders again or not. */
     void showRows (bool rescan);

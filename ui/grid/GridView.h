@@ -71,6 +71,20 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Repaints the grid when what it shows of the rig (blocks, their switches and labels, the parallel
+        regions, the input gate) differs from what it last drew; the main view's timer calls it. */
+    void refresh();
+
+    const Selection& getSelection() const { return selection; }
+    /** Makes the cell the selection, clearing markers and boxes, and repaints; tells nobody. */
+    void select (rig::Cell cell);
+    /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
+    void cancelDrag();
+    juce::String getTooltip() override;
+
+private:
+    friend struct GridViewProbe; // the tests read the layout, take the menus' steps and carry drags through it
+
     /** Computes the geometry from the size and the lanes open now. */
     void layout();
     /** Whether the path's parallel lane is drawn open: while dragging, while a slot of it is selected, or while
@@ -90,13 +104,6 @@ public:
     /** What the block menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void blockMenuResult (int result, const MenuTarget& target);
 
-    /** Repaints the grid when what it shows of the rig (blocks, their switches and labels, the parallel
-        regions, the input gate) differs from what it last drew; the main view's timer calls it. */
-    void refresh();
-
-    const Selection& getSelection() const { return selection; }
-    /** Makes the cell the selection, clearing markers and boxes, and repaints; tells nobody. */
-    void select (rig::Cell cell);
     /** Makes the path's merge marker the selection and repaints; tells nobody. */
     void selectMerge (int path);
     /** Makes the path's split marker the selection and repaints; tells nobody. */
@@ -109,18 +116,12 @@ public:
     /** Carries the source's block (none for an invalid source) at the position, as a pointer's drag does: every
         lane opens as a drop target. */
     void showDrag (rig::Cell source, juce::Point<float> position);
-    /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
-    void cancelDrag();
 
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
     /** Why the block under a point cannot play its file, in the player's language; empty when it can or when
         no block is there. The tile shows a mark for it, and its tooltip says it. */
     juce::String tooltipAt (juce::Point<float> position) const;
-    juce::String getTooltip() override;
-
-private:
-    friend struct GridViewProbe;
 
     rig::Rig& rig;
     Callbacks callbacks;

@@ -35,14 +35,13 @@ public:
 
         /** Shows the texts and the light; repaints and returns true only when something changed. */
         bool show (const juce::String& title, const juce::String& detail, juce::Colour ledColour);
-        const juce::String& getTitle() const { return title; }
-        const juce::String& getDetail() const { return detail; }
-        juce::Colour getLedColour() const { return ledColour; }
 
     protected:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     private:
+        friend struct HeaderBarProbe; // the tests read what the status key shows through it
+
         juce::String title;
         juce::String detail;
         juce::Colour ledColour { colours::green };
@@ -87,12 +86,7 @@ public:
     void resized() override;
     void mouseUp (const juce::MouseEvent& e) override;
 
-    /** Opens the preset menu over the preset box, as a click on its middle does. */
-    void showPresetMenu();
-
     juce::Button& key (Key which);
-    const StatusButton& status() const { return statusButton; }
-    const Layout& getLayout() const { return layout; }
 
     /** Refills the status key from the audio session; repaints it only when something changed. */
     void updateStatus();
@@ -103,14 +97,11 @@ public:
     /** Repaints the boxes whose look differs from what was last drawn. */
     void repaintWhatChanged();
 
-    /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
-    juce::String currentPresetCode() const;
-    /** The scene whose name the box shows: the "snapshot" value rounded and held to 0..5. */
-    int shownScene() const;
-    /** The process's resident memory as a share of the machine's, as the bar shows it (0 before the first reading). */
-    float memoryFraction() const { return memFraction; }
-    double memoryMiB() const { return memMiB; }
+private:
+    friend struct HeaderBarProbe; // the tests read the layout, the status and what the boxes show, and hold the memory reading
 
+    /** Opens the preset menu over the preset box, as a click on its middle does. */
+    void showPresetMenu();
     /** One usage bar: label, track and fill coloured by the value, and its text. */
     static void paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,
                                const juce::String& valueText);
@@ -118,9 +109,6 @@ public:
     static juce::String usageText (float value);
     /** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
     static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
-
-private:
-    friend struct HeaderBarProbe; // the view tests hold the memory reading, which the process itself moves
 
     /** What the changing parts show, reduced to what changes their pixels. */
     struct Look
@@ -141,6 +129,10 @@ private:
     };
 
     Look currentLook() const;
+    /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
+    juce::String currentPresetCode() const;
+    /** The scene whose name the box shows: the "snapshot" value rounded and held to 0..5. */
+    int shownScene() const;
     /** The beat light's core alpha: full at each beat, falling to its resting glow within a quarter beat. */
     float beatLightAlpha() const;
     void paintPresetBox (juce::Graphics& g, const Look& look);
@@ -162,6 +154,7 @@ private:
 
     Layout layout;
     Look drawnLook;
+    /** The process's resident memory as a share of the machine's, as the bar shows it (0 before the first reading). */
     float memFraction = 0.0f;
     double memMiB = 0.0;
     int tickCount = 0;

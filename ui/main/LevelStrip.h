@@ -56,12 +56,6 @@ public:
                 Kind kind, services::AudioSession* session = nullptr);
     ~LevelStrip() override;
 
-    /** The meters the next paint shows. */
-    std::vector<Bar> bars() const;
-    /** The line under the title: the input channel or the output pair, in capitals. */
-    juce::String routingText() const;
-    /** The knob's value as its caption shows it: "+2.5 dB", "0.0 dB", "-3.0 dB". */
-    static juce::String gainText (double valueDb);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -73,8 +67,10 @@ public:
     void refresh();
 
 private:
-    friend struct LevelStripProbe; // the tests turn the knob and read the areas through it
+    friend struct LevelStripProbe; // the tests turn the knob and read the meters, the routing line and the areas through it
 
+    /** The knob's value as its caption shows it: "+2.5 dB", "0.0 dB", "-3.0 dB". */
+    static juce::String gainText (double valueDb);
     /** What one meter's paint shows, reduced to what changes its pixels: lit segments, the hold mark's place
         and colour, and the readout. */
     struct BarLook
@@ -91,6 +87,10 @@ private:
     };
 
     void timerCallback() override;
+    /** The meters the next paint shows. */
+    std::vector<Bar> bars() const;
+    /** The line under the title: the input channel or the output pair, in capitals. */
+    juce::String routingText() const;
     juce::Rectangle<int> barSlot (size_t index, size_t count) const;
     BarLook lookOf (const Bar& bar, juce::Rectangle<int> slot) const;
     void paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const;

@@ -55,6 +55,10 @@ public:
 
     /** What the status key and the options menu's first item open: the audio setup screen. */
     void setOpenAudioSetup (std::function<void()> open);
+
+private:
+    friend struct MainViewProbe; // the tests drive and read the children and the options menu through it
+
     void openAudioSetup();
 
     void showOptionsMenu();
@@ -75,9 +79,6 @@ public:
     /** The 20 Hz tick: follows a new preset, the header keys' states and the overlay flags, and repaints the
         header's parts and the grid where what they show changed; while covered, only the flags. */
     void refresh();
-private:
-    friend struct MainViewProbe; // the tests drive and read the children through it
-
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void visibilityChanged() override;

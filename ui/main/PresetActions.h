@@ -45,6 +45,12 @@ public:
 
     /** Shows the preset menu over the list as it is now, pointing at that screen area. */
     void showPresetMenu (juce::Rectangle<int> screenArea);
+    /** The save key: in place when the library may write the rig's file unasked, else the name dialog. */
+    void save();
+
+private:
+    friend struct PresetActionsProbe; // the tests take the menu's and the dialogs' steps and look for the chooser through it
+
     /** The preset menu over the list it will show. */
     juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& shown) const;
     /** A preset menu result; a preset item indexes the list the menu showed, not today's. */
@@ -52,8 +58,6 @@ public:
     /** Starts over with the starter rig, no preset file and scene A. */
     void newPreset();
 
-    /** The save key: in place when the library may write the rig's file unasked, else the name dialog. */
-    void save();
     void savePresetAs();
     /** The name dialog's answer: 1 saves under the typed name (asking before replacing a preset or setting one
         beside a preset whose name differs only in case), 0 cancels. */
@@ -68,9 +72,6 @@ public:
     void openPreset();
     /** The open chooser's answer: an existing file is loaded, anything else ignored. */
     void presetChosen (const juce::File& file);
-
-private:
-    friend struct PresetActionsProbe; // the tests answer the name dialog and look for the chooser through it
 
     void askBeforeSaving (const juce::String& title, const juce::String& message, const juce::String& confirm,
                           const juce::File& file);

@@ -34,14 +34,14 @@ public:
         the parts that show something else now. */
     void timerCallback() override;
 
+private:
+    friend struct TunerOverlayProbe; // the tests set and read the reading shown, the strobe's step and the colours, and reach the controls through it
+
     /** The strobe's phase after one tick showing `r`: it drifts 0.65 px per cent (sharp to the right), at most
         as fast as at 50 cents, and stands still under 0.1 cent or without a pitch. In [0, 28). */
     static float nextStrobePhase (float phase, const rig::Tuner::Reading& r);
     /** The reading's colour: faint without a pitch, green in tune (under 1 cent), orange under 10, else red. */
     static juce::Colour stateColour (const rig::Tuner::Reading& r);
-
-private:
-    friend struct TunerOverlayProbe; // the tests set and read the reading shown and reach the controls through it
 
     /** The parts of the panel that follow the reading, each repainted on its own. */
     enum ShownPart

@@ -64,8 +64,6 @@ public:
     /** Whether the empty-position hint shows (until the next page). */
     bool showsEmptySlotHint() const { return emptySlotSelected; }
 
-    /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
-    void updateChips();
 
     /** What the file key asks for the shown block's uid: a file chooser. */
     void setChooseFile (std::function<void (int uid)> choose);
@@ -74,6 +72,9 @@ public:
 
 private:
     friend struct BlockPanelProbe; // the tests reach the header's keys, the cards, the menus and the pages through it
+
+    /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
+    void updateChips();
 
     std::function<void (int)> chooseFile;
     juce::TextButton onButton { "ON" };

@@ -66,13 +66,6 @@ void BlockPanelMenus::closeStaleEditors()
         rangeEditorBox->dismiss();
 }
 
-void BlockPanelMenus::closeEditors()
-{
-    saveDialogWindow.reset();
-    if (rangeEditorBox != nullptr)
-        rangeEditorBox->dismiss();
-}
-
 //======================================================================================================
 bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const
 {

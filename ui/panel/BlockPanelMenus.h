@@ -63,25 +63,21 @@ public:
     ~BlockPanelMenus();
 
     void showBlockMenu();
+    void showExpressionMenu (int param);
+    /** Closes the save dialog and the range editor once the block they edit has left the rig. */
+    void closeStaleEditors();
+
+private:
+    friend struct BlockPanelMenusProbe; // the tests build the menus and answer them through it
+
     /** The menu of the shown block and what it works on; false when no block is shown. */
     bool makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& target) const;
     void handleBlockMenuResult (int result, const BlockMenuTarget& target);
-
-    void showExpressionMenu (int param);
     /** The parameter menu of the shown block's parameter; false when there is no such block or parameter. */
     bool makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const;
     void handleExpressionMenuResult (int result, const ParamMenuTarget& target);
     /** The heel and toe editor of the shown block's parameter on pedal 0 or 1, when it is on that pedal. */
     void editExpressionRange (int pedal, int param);
-
-    /** Closes the save dialog and the range editor once the block they edit has left the rig. */
-    void closeStaleEditors();
-    /** Closes the save dialog unsaved and the range editor. */
-    void closeEditors();
-
-private:
-    friend struct BlockPanelMenusProbe;
-
     /** The save dialog of the settings menu, for the block the target names. */
     void openSaveDialog (const BlockMenuTarget& target);
 

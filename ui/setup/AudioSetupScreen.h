@@ -46,6 +46,14 @@ public:
 
     /** Re-reads every caption and tooltip in the current language, then refreshes and repaints. */
     void refreshTexts();
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    friend struct AudioSetupScreenProbe; // the tests refresh the screen and reach the verdicts, the children and areas through it
+
     /** Brings every child up to date with the session, the device and the audio road, without notification. */
     void refreshFromSession();
     /** Refills a box only when its texts differ and selects `index` (none when outside the list); a box
@@ -56,13 +64,6 @@ public:
                                const std::function<void (const juce::String&)>& onEveryChoice = {});
     /** The output-level, audio-health and latency verdicts, in that order. */
     std::array<Measured, 3> measure() const;
-
-    void visibilityChanged() override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-private:
-    friend struct AudioSetupScreenProbe; // the tests reach the children and areas through it
 
     /** What the paint's changing parts show, reduced to what changes their pixels. */
     struct Shown

@@ -14,11 +14,12 @@ public:
 
     /** Shows the output as cut or live; repaints only on a change. */
     void setCut (bool cut);
-    bool isCut() const { return cut; }
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    friend struct MuteBadgeProbe; // the tests read what the badge shows through it
+
     bool cut = true;
 };
 } // namespace ui

@@ -44,6 +44,16 @@ public:
     /** Shows the dialog for footswitch `fs` (clamped to 0..11) with the block `uid` (the first block when it is
         not in the rig) and its parameter `param` (the on state when empty or unknown) chosen. */
     void open (int fs, int uid, const juce::String& param);
+    /** Hides the dialog when a preset has been loaded since it opened. */
+    void closeIfPresetChanged();
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    friend struct FsAddDialogProbe; // the tests read the choice, the summary and the areas and add through it
+
     void selectBlock (int row);
     void selectParam (int row);
     /** Recreates the value buttons or sliders for the chosen parameter. */
@@ -52,22 +62,12 @@ public:
     juce::String summary() const;
     /** Writes the function to the footswitch, hides the dialog and tells the owner. */
     void add();
-    /** Hides the dialog when a preset has been loaded since it opened. */
-    void closeIfPresetChanged();
     /** The chosen block while it is still the block chosen (same uid and type, same preset); else nullptr. */
     rig::Block* chosenBlock() const;
     /** The chosen parameter; nullptr for the on state or without a chosen block. */
     const rig::ParamSpec* chosenParam() const;
     /** The labels of the chosen parameter's values; empty for a continuous one. */
     juce::StringArray currentLabels() const;
-
-    void mouseUp (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-private:
-    friend struct FsAddDialogProbe; // the tests read the choice and the areas through it
-
     /** The block of list row `row` while it is the block listed there (same type as when listed). */
     rig::Block* listedBlock (int row) const;
     void paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const;

@@ -57,16 +57,8 @@ public:
     void open (int fs);
     /** Rebuilds the rows and their buttons from the rig. */
     void refresh();
-    /** A row's value for the pedal off or on, as its button shows it. */
-    juce::String valueText (const Row& row, bool on) const;
-    /** Edits one value of row `row`: a slider in a call-out box, a menu of choices, or a flip of an on state. */
-    void editValue (int row, bool on, juce::Component& anchor);
-    /** Writes the rows back to the footswitch and puts it back in the state it was in. */
-    void commit();
     /** Hides the dialog when a preset has been loaded since it opened. */
     void closeIfPresetChanged();
-    /** Whether the rig is still the one the dialog was opened on. */
-    bool isCurrent() const;
     /** Hides the dialog and repaints what lies under it. */
     void close();
 
@@ -75,9 +67,18 @@ public:
     void resized() override;
 
 private:
-    friend struct FsEditorDialogProbe; // the tests read the rows and the areas and reach the controls through it
+    friend struct FsEditorDialogProbe; // the tests read the rows and the areas, edit values, commit and reach the controls through it
 
     class RowsContent;
+
+    /** A row's value for the pedal off or on, as its button shows it. */
+    juce::String valueText (const Row& row, bool on) const;
+    /** Edits one value of row `row`: a slider in a call-out box, a menu of choices, or a flip of an on state. */
+    void editValue (int row, bool on, juce::Component& anchor);
+    /** Writes the rows back to the footswitch and puts it back in the state it was in. */
+    void commit();
+    /** Whether the rig is still the one the dialog was opened on. */
+    bool isCurrent() const;
 
     /** The row's block while it is still the block the row was read for. */
     const rig::Block* blockOf (const Row& row) const;

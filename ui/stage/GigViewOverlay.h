@@ -47,13 +47,13 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+private:
+    friend struct GigViewOverlayProbe; // the tests follow the parts and reach the header's keys, the pieces and the dialogs through it
+
     /** Brings the header in line with the parts; changes only what differs. */
     void refreshButtons();
     /** The timer's drawing work: repaints the areas whose content differs from what was last painted there. */
     void repaintWhatChanged();
-
-private:
-    friend struct GigViewOverlayProbe; // the tests reach the header's keys, the pieces and the dialogs through it
 
     std::array<juce::TextButton, 3> modeButtons;
     LabelButton renameButton;

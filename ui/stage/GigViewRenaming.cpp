@@ -5,6 +5,7 @@
 #include "rig/model/Rig.h"
 #include "ui/look/Colours.h"
 #include "ui/text/FootswitchTexts.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -105,11 +106,11 @@ void GigViewRenaming::commit()
     {
         const auto name = typed.substring (0, presetNameLimit).trim();
         if (name.isNotEmpty())
-            if (const auto error = presets.renamePreset (renameTarget.presetFile, name); error.isNotEmpty())
+            if (const auto failure = presets.renamePreset (renameTarget.presetFile, name); ! failure.isEmpty())
                 juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                                   .withIconType (juce::MessageBoxIconType::WarningIcon)
                                                   .withTitle (tr ("Renomear"))
-                                                  .withMessage (trAuto (error))
+                                                  .withMessage (reportText (failure))
                                                   .withButton ("OK"),
                                               nullptr);
     }

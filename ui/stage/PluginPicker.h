@@ -27,22 +27,8 @@ public:
 
     /** Prepares and shows the picker for slot `slot` (0..3). */
     void open (int slot);
-    /** Re-reads the host's plug-ins and the maker chips, keeping the chosen row. */
-    void refresh();
-    /** Rebuilds the rows from the search and the chip; `toFirstRow` chooses the first row, else the row of the
-        plug-in chosen before stays chosen when it is still shown. */
-    void applyFilter (bool toFirstRow);
-    /** Loads the chosen plug-in into the slot and closes; a failure shows an alert. */
-    void place();
     /** Stops following the scan and hides. */
     void close();
-
-    /** The alert text for a plug-in that could not be loaded. */
-    static juce::String failureMessage (const juce::String& error);
-    /** The line under the title: the slot and the plug-in it follows. */
-    juce::String slotLine() const;
-    /** The makers of the chips, most plug-ins first: the empty text ("Todos") and up to four names. */
-    static juce::StringArray chipMakers (const juce::Array<juce::PluginDescription>& plugins);
 
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -57,7 +43,21 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct PluginPickerProbe; // the tests read the rows and the areas and reach the controls through it
+    friend struct PluginPickerProbe; // the tests read the rows, the slot line and the areas, refresh, place and reach the controls through it
+
+    /** Re-reads the host's plug-ins and the maker chips, keeping the chosen row. */
+    void refresh();
+    /** Rebuilds the rows from the search and the chip; `toFirstRow` chooses the first row, else the row of the
+        plug-in chosen before stays chosen when it is still shown. */
+    void applyFilter (bool toFirstRow);
+    /** Loads the chosen plug-in into the slot and closes; a failure shows an alert. */
+    void place();
+    /** The alert text for a plug-in that could not be loaded. */
+    static juce::String failureMessage (const juce::String& error);
+    /** The line under the title: the slot and the plug-in it follows. */
+    juce::String slotLine() const;
+    /** The makers of the chips, most plug-ins first: the empty text ("Todos") and up to four names. */
+    static juce::StringArray chipMakers (const juce::Array<juce::PluginDescription>& plugins);
 
     /** Shows a failure to the player: an asynchronous warning alert (a probe stands another in). */
     std::function<void (const juce::String& title, const juce::String& message)> showAlert;

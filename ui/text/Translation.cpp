@@ -70,43 +70,27 @@ bool allDigits (std::string_view text)
 
 /**
     Appends the translation of one line (it holds no line feed). Stored names come from shared preset files,
-    so a line may be a long run of numbered suffixes or message prefixes; they are peeled off here one after
-    another rather than by a call per layer. What is still to translate is line[begin, end): the translated
-    prefixes are already in `out`, and the suffixes from `end` on stay as they are.
+    so a line may end in a long run of numbered suffixes; they are peeled off here one after another rather than
+    by a call per suffix. Only a whole key is translated: a name that reads like a message stays the player's own.
 */
 void appendLine (std::string& out, std::string_view line)
 {
-    std::size_t begin = 0, end = line.size();
-    // Only peeling a suffix moves `end`, so once the last " +" of the rest is no numbered suffix, none will be.
-    bool mayHaveSuffix = true;
-    while (begin < end)
+    std::size_t end = line.size();
+    for (;;)
     {
-        const auto rest = line.substr (begin, end - begin);
+        const auto rest = line.substr (0, end);
         if (const auto* row = rowOf (rest))
         {
             out += textOf (*row);
             break;
         }
-        if (mayHaveSuffix)
-        {
-            const auto plus = rest.rfind (" +");
-            if (plus != std::string_view::npos && plus > 0 && plus + 2 < rest.size() && allDigits (rest.substr (plus + 2)))
-            {
-                end = begin + plus;
-                continue;
-            }
-            mayHaveSuffix = false;
-        }
-        const auto colon = rest.find (": ");
-        const auto* prefix = colon != std::string_view::npos && colon > 0 ? rowOf (rest.substr (0, colon + 1)) : nullptr;
-        if (prefix == nullptr)
+        const auto plus = rest.rfind (" +");
+        if (plus == std::string_view::npos || plus == 0 || plus + 2 >= rest.size() || ! allDigits (rest.substr (plus + 2)))
         {
             out += rest;
             break;
         }
-        out += textOf (*prefix);
-        out += ' ';
-        begin += colon + 2;
+        end = plus;
     }
     out += line.substr (end);
 }

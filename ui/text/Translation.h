@@ -13,10 +13,10 @@ namespace ui
 juce::String tr (const juce::String& text);
 
 /**
-    Like `tr`, and also translates texts built at run time or stored by players: each line of a text with
-    line feeds; a text ending in " +" and digits (its front translated, the number kept); a key ending
-    in ":" followed by ": " and details (the details translated the same way). Anything
-    else comes back unchanged. Texts of any length and nesting are safe: the rules run in loops.
+    Like `tr`, for names stored by players (a preset's, a scene's, a footswitch's): each line of a text with
+    line feeds; a text ending in " +" and digits (its front translated, the number kept). Anything else comes
+    back unchanged, so a name that reads like a message is never taken apart; messages travel as reports and
+    are said by `reportText`. Texts of any length are safe: the rules run in loops.
 */
 juce::String trAuto (const juce::String& text);
 

@@ -32,12 +32,14 @@ public:
     int iconVariant() const override;
     void clearFile() override;
 
-    /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
-        the engine's message); empty while nothing failed since the last load, clear or prepare. Message thread. */
-    Report preparationError() const;
     Report fileProblem() const override;
 
 private:
+    friend struct NamAmpBlockProbe; // the tests read why the capture stopped playing through it
+
+    /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
+        the engine's message); empty while nothing failed since the last load, clear or prepare. Message thread. */
+    Report preparationError() const;
     Report loadCapture (const juce::File& file);
     void setPreparationError (const Report& report);
 

@@ -140,7 +140,7 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
     ASSERT_EQ (p.parts().presets.presetDisplayName (0), "Back in Black");
     ASSERT_EQ (p.parts().presets.loadPreset (renamed), "");
 
-    ASSERT_EQ (p.parts().presets.renamePreset (renamed, "AC/DC: Back"), "");
+    ASSERT_TRUE (p.parts().presets.renamePreset (renamed, "AC/DC: Back").isEmpty());
     renamed.setLastModificationTime (stamp);
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
     ASSERT_EQ (p.parts().presets.loadPreset (other), "");

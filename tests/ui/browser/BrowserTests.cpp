@@ -48,14 +48,14 @@ const ui::Browser::Item* rowNamed (ui::Browser& browser, const juce::String& nam
 /** Rebuilt, with the files of the folder scans it asked for. */
 void rebuilt (ui::Browser& browser)
 {
-    browser.rebuild();
-    browser.showScannedFiles();
+    ui::BrowserProbe { browser }.rebuild();
+    ui::BrowserProbe { browser }.showScannedFiles();
 }
 
 void showCategory (ui::Browser& browser, rig::Category category)
 {
     browser.showCategory (category);
-    browser.showScannedFiles();
+    ui::BrowserProbe { browser }.showScannedFiles();
 }
 
 /** A left-button event on the component at (x, y). */
@@ -78,7 +78,7 @@ struct Sized : ui::Browser
     explicit Sized (PickCallback onPick = {}) : ui::Browser (services::appSettings(), std::move (onPick))
     {
         setSize (292, 354);
-        showScannedFiles();
+        ui::BrowserProbe { *this }.showScannedFiles();
     }
 };
 
@@ -225,11 +225,11 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     EXPECT_EQ (ui::BrowserProbe { browser }.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
     EXPECT_EQ (ui::BrowserProbe { browser }.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
     EXPECT_EQ (ui::BrowserProbe { browser }.folderButtonArea(), juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
-    EXPECT_EQ (browser.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
+    EXPECT_EQ (ui::BrowserProbe { browser }.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
 
     // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
     underHome.deleteRecursively();
-    EXPECT_EQ (browser.folderFor (rig::Category::namAmplifiers).getFileName(), "Capturas");
+    EXPECT_EQ (ui::BrowserProbe { browser }.folderFor (rig::Category::namAmplifiers).getFileName(), "Capturas");
     EXPECT_EQ (services::appSettings().getValue (services::settingKeys::namFolder), underHome.getFullPathName());
 
     // A click in the strip outside its two buttons does nothing.
@@ -248,16 +248,16 @@ TEST (Browser, ChosenFolderOrTheFolderOfAChosenFileBecomesTheCategorysFolder)
     Sized browser;
     showCategory (browser, rig::Category::impulseResponse);
 
-    browser.folderChosen (rig::Category::impulseResponse, juce::File());
-    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Absent"));
+    ui::BrowserProbe { browser }.folderChosen (rig::Category::impulseResponse, juce::File());
+    ui::BrowserProbe { browser }.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Absent"));
     EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), folders.irs.getFullPathName());
 
     // The chooser lists the folder's files, so the player may pick one of them to mean its folder.
-    browser.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
+    ui::BrowserProbe { browser }.folderChosen (rig::Category::impulseResponse, other.getChildFile ("Greenback.wav"));
     EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), other.getFullPathName());
-    browser.folderChosen (rig::Category::impulseResponse, folders.irs);
-    browser.folderChosen (rig::Category::impulseResponse, other);
-    browser.showScannedFiles();
+    ui::BrowserProbe { browser }.folderChosen (rig::Category::impulseResponse, folders.irs);
+    ui::BrowserProbe { browser }.folderChosen (rig::Category::impulseResponse, other);
+    ui::BrowserProbe { browser }.showScannedFiles();
     EXPECT_EQ (services::appSettings().getValue (services::settingKeys::irFolder), other.getFullPathName());
     EXPECT_EQ (services::appSettings().getValue (services::settingKeys::namFolder), folders.captures.getFullPathName());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Greenback" }));
@@ -321,9 +321,9 @@ TEST (Browser, MarkedRowIsHighlighted)
 
     // A model row matches only its own model.
     browser.setMarks ({ "amp_x", {}, 2 });
-    EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Lead", {}, 2 }));
-    EXPECT_FALSE (browser.isMarked ({ "amp_x", {}, "Clean", {}, 0 }));
-    EXPECT_TRUE (browser.isMarked ({ "amp_x", {}, "Amp X", {}, -1 }));
+    EXPECT_TRUE (ui::BrowserProbe { browser }.isMarked ({ "amp_x", {}, "Lead", {}, 2 }));
+    EXPECT_FALSE (ui::BrowserProbe { browser }.isMarked ({ "amp_x", {}, "Clean", {}, 0 }));
+    EXPECT_TRUE (ui::BrowserProbe { browser }.isMarked ({ "amp_x", {}, "Amp X", {}, -1 }));
 }
 
 TEST (Browser, ClickedRowGoesToThePickCallback)
@@ -391,13 +391,13 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
 
     Sized browser;
     showCategory (browser, rig::Category::impulseResponse);
-    const auto note = ui::trAuto ("Arquivos com nome fora do padrao UTF-8 ignorados: 1");
+    const auto note = ui::tr ("Arquivos com nome fora do padrao UTF-8 ignorados:") + " 1";
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room", note }));
 
     // With no other file, the empty folder's message stands below the note, not over it.
     folders.irs.getChildFile ("Room.wav").deleteFile();
-    browser.rebuild();
-    browser.showScannedFiles();
+    ui::BrowserProbe { browser }.rebuild();
+    ui::BrowserProbe { browser }.showScannedFiles();
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), note }));
     EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
     EXPECT_GE (ui::BrowserProbe { browser }.emptyListNote().getY(), ui::BrowserProbe { browser }.rowList().getY() + 2 * ui::BrowserProbe { browser }.rowList().getRowHeight());

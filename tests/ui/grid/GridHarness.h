@@ -57,12 +57,12 @@ struct GridHarness
     /** Centre of the cell's tile, with the grid laid out as it paints now. */
     juce::Point<float> tileCentre (rig::Cell cell)
     {
-        grid.layout();
+        ui::GridViewProbe { grid }.layout();
         const auto& geometry = ui::GridViewProbe { grid }.geometry();
         const float x = geometry.slotsLeft + ((float) cell.slot + 0.5f) * geometry.slotWidth;
         if (cell.lane == 0)
             return { x, geometry.mainTop[cell.path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f };
-        if (grid.laneOpen (cell.path))
+        if (ui::GridViewProbe { grid }.laneOpen (cell.path))
             return { x, geometry.parallelTop[cell.path] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f };
         return { x, geometry.parallelTop[cell.path] + geometry.parallelHeight[cell.path] / 2.0f };
     }
@@ -70,7 +70,7 @@ struct GridHarness
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)
     {
-        grid.layout();
+        ui::GridViewProbe { grid }.layout();
         const auto& geometry = ui::GridViewProbe { grid }.geometry();
         return cell.lane == 0 ? geometry.tileSize : geometry.parallelTileSize;
     }

@@ -75,13 +75,13 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
 {
     GridHarness h;
     const Cell cell { 0, 1, 4 };
-    h.grid.selectNode (ui::GridView::outputNode);
-    h.grid.addMenuResult (0, { cell, {} });
-    h.grid.addMenuResult (-1, { cell, {} });
+    ui::GridViewProbe { h.grid }.selectNode (ui::GridView::outputNode);
+    ui::GridViewProbe { h.grid }.addMenuResult (0, { cell, {} });
+    ui::GridViewProbe { h.grid }.addMenuResult (-1, { cell, {} });
     EXPECT_EQ (h.at (cell), nullptr);
     EXPECT_TRUE (h.selections.empty());
 
-    h.grid.addMenuResult (testing_support::catalogueIndex ("dly_digital") + 1, { cell, {} });
+    ui::GridViewProbe { h.grid }.addMenuResult (testing_support::catalogueIndex ("dly_digital") + 1, { cell, {} });
     ASSERT_NE (h.at (cell), nullptr);
     EXPECT_EQ (h.at (cell)->type->id, "dly_digital");
     EXPECT_EQ (h.grid.getSelection().cell, cell);
@@ -188,7 +188,7 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
     const int nextUid = rig::RigProbe { h.rig() }.nextBlockUid();
     h.grid.select ({ 1, 0, 1 });
 
-    h.grid.blockMenuResult (item::duplicate, targetOf (h, { 0, 0, 2 }));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::duplicate, targetOf (h, { 0, 0, 2 }));
     const auto copy = h.at ({ 0, 0, 4 });
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->uid, nextUid);
@@ -210,7 +210,7 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
     const auto before = rigText (h.rig());
     for (const Cell full : { Cell { 0, 0, 7 }, Cell { 0, 0, 0 } })
     {
-        h.grid.blockMenuResult (item::duplicate, targetOf (h, full));
+        ui::GridViewProbe { h.grid }.blockMenuResult (item::duplicate, targetOf (h, full));
         EXPECT_EQ (rigText (h.rig()), before);
     }
 }
@@ -224,48 +224,48 @@ TEST (GridMenus, BlockMenuResults)
 
     // Switching acts on the current scene only.
     h.rig().setScene (2);
-    h.grid.blockMenuResult (item::toggle, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::toggle, targetOf (h, delayCell));
     EXPECT_FALSE (delay->isOn());
     for (size_t s = 0; s < 6; ++s)
         EXPECT_EQ (delay->isOnInScene (s), s != 2) << s;
 
-    h.grid.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
-    h.grid.blockMenuResult (item::firstFootswitch + 6, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::firstFootswitch + 6, targetOf (h, delayCell));
     EXPECT_EQ (h.rig().footswitch (4).uids, std::vector<int> { uid });
-    h.grid.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::firstFootswitch + 4, targetOf (h, delayCell));
     EXPECT_TRUE (h.rig().footswitch (4).uids.empty());
-    h.grid.blockMenuResult (item::leaveFootswitches, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::leaveFootswitches, targetOf (h, delayCell));
     EXPECT_EQ (h.rig().footswitchOf (uid), -1);
 
     // Changing to its own model changes nothing; another model keeps the uid and selects the cell.
-    h.grid.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_digital"), targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_digital"), targetOf (h, delayCell));
     EXPECT_EQ (h.at (delayCell), delay);
     EXPECT_TRUE (h.selections.empty());
-    h.grid.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_tape"), targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_tape"), targetOf (h, delayCell));
     EXPECT_EQ (h.at (delayCell)->type->id, "dly_tape");
     EXPECT_EQ (h.at (delayCell)->uid, uid);
     EXPECT_EQ (h.selections, std::vector<Cell> { delayCell });
 
     // To the parallel lane and back: the same block, selected where it went.
     delay = h.at (delayCell);
-    h.grid.blockMenuResult (item::otherLane, targetOf (h, delayCell));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::otherLane, targetOf (h, delayCell));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), delay);
     EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
-    EXPECT_TRUE (h.grid.laneOpen (1));
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
 
     // Learn keeps the footswitch the block is on, else takes the first one without blocks.
     h.rig().assignFootswitch (4, uid);
-    h.grid.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
     h.rig().removeFromFootswitch (4, uid);
     h.rig().assignFootswitch (0, h.at ({ 0, 0, 0 })->uid);
     h.rig().assignFootswitch (1, 999); // a uid of no block leaves the footswitch free
-    h.grid.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
     EXPECT_EQ (h.learned, (std::vector<int> { 4, 1 }));
     EXPECT_EQ (h.rig().footswitchOf (uid), 1);
 
     // Removing leaves the empty slot selected.
     h.selections.clear();
-    h.grid.blockMenuResult (item::remove, targetOf (h, { 1, 1, 0 }));
+    ui::GridViewProbe { h.grid }.blockMenuResult (item::remove, targetOf (h, { 1, 1, 0 }));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), nullptr);
     EXPECT_EQ (h.rig().findBlock (uid), nullptr);
     EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
@@ -295,14 +295,14 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
         const auto loaded = rigText (h.rig());
         ASSERT_EQ (h.at (opened.cell)->uid, openedOn->uid);
 
-        h.grid.blockMenuResult (result, opened);
-        h.grid.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, { { 0, 1, 0 }, {} });
+        ui::GridViewProbe { h.grid }.blockMenuResult (result, opened);
+        ui::GridViewProbe { h.grid }.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, { { 0, 1, 0 }, {} });
         EXPECT_EQ (rigText (h.rig()), loaded);
         EXPECT_TRUE (h.learned.empty());
         EXPECT_TRUE (h.selections.empty());
 
         // The add menu acts while its cell is still empty.
-        h.grid.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, emptyCell);
+        ui::GridViewProbe { h.grid }.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, emptyCell);
         EXPECT_NE (h.at (emptyCell.cell), nullptr);
         h.selections.clear();
     }

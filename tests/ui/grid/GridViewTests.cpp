@@ -61,7 +61,7 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "dly_digital");
         h.grid.setSize (c.width, c.height);
-        h.grid.layout();
+        ui::GridViewProbe { h.grid }.layout();
         EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().slotsLeft, 108.0f);
         EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().scale, c.scale);
         EXPECT_NEAR (ui::GridViewProbe { h.grid }.geometry().mainTop[0], c.mainTop0, 1e-3);
@@ -75,10 +75,10 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
     // A drag at the application size: the rows stay where they were and the lanes open into the room under them,
     // each deep enough for its tiles.
     GridHarness open;
-    open.grid.layout();
+    ui::GridViewProbe { open.grid }.layout();
     const auto rest = std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize };
-    open.grid.showDrag ({}, {});
-    open.grid.layout();
+    ui::GridViewProbe { open.grid }.showDrag ({}, {});
+    ui::GridViewProbe { open.grid }.layout();
     EXPECT_EQ ((std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize }), rest);
     for (int path = 0; path < rig::Rig::numPaths; ++path)
     {
@@ -110,21 +110,21 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
         SCOPED_TRACE (c.name);
         GridHarness h;
         if (c.dragging)
-            h.grid.showDrag ({}, {});
+            ui::GridViewProbe { h.grid }.showDrag ({}, {});
         h.grid.select (c.selected);
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "rev_hall");
-        EXPECT_EQ (h.grid.laneOpen (0), c.open0);
-        EXPECT_EQ (h.grid.laneOpen (1), c.open1);
-        EXPECT_FALSE (h.grid.laneOpen (2));
-        EXPECT_FALSE (h.grid.laneOpen (-1));
+        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (0), c.open0);
+        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (1), c.open1);
+        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (2));
+        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (-1));
     }
 }
 
 TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
 {
     GridHarness h; // both lanes closed at 1138 x 450: main lanes at 58.6 and 265.4, strips at 176.6 and 383.4
-    h.grid.layout();
+    ui::GridViewProbe { h.grid }.layout();
     auto& g = h.grid;
     const float slotEdge = ui::GridViewProbe { g }.geometry().slotsLeft + ui::GridViewProbe { g }.geometry().slotWidth;
     const float stripBottom = ui::GridViewProbe { g }.geometry().parallelTop[0] + ui::GridViewProbe { g }.geometry().parallelHeight[0];
@@ -148,7 +148,7 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (h.grid.cellAt (c.at), c.expected);
+        EXPECT_EQ (ui::GridViewProbe { h.grid }.cellAt (c.at), c.expected);
     }
 }
 
@@ -272,10 +272,10 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
     const float closed = brightest (image, pillTop).getBrightness();
     EXPECT_GT (closed, 0.08f);
     EXPECT_LT (closed, 0.25f);
-    h.grid.hover ({ 0, 1, 3 });
+    ui::GridViewProbe { h.grid }.hover ({ 0, 1, 3 });
     image = h.paint();
     EXPECT_GT (brightest (image, pillTop).getBrightness(), closed + 0.15f);
-    h.grid.hover ({});
+    ui::GridViewProbe { h.grid }.hover ({});
 
     h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
     const float yc = h.tileCentre ({ 1, 0, 0 }).y;
@@ -284,10 +284,10 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
     EXPECT_TRUE (near (brightest (image, merge), juce::Colour (0xff5a5d68), 6));
-    h.grid.selectSplit (1);
+    ui::GridViewProbe { h.grid }.selectSplit (1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), accent, 6));
-    h.grid.selectMerge (1);
+    ui::GridViewProbe { h.grid }.selectMerge (1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, merge), accent, 6));
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
@@ -298,11 +298,11 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
     GridHarness h;
     const Cell delay { 1, 0, 0 };
     h.grid.select (delay);
-    h.grid.showDrag (delay, { 700.0f, 330.0f });
+    ui::GridViewProbe { h.grid }.showDrag (delay, { 700.0f, 330.0f });
     const auto image = h.paint();
 
-    EXPECT_TRUE (h.grid.laneOpen (0));
-    EXPECT_TRUE (h.grid.laneOpen (1));
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (0));
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
     const auto ghostEdge = juce::Rectangle<float> (700.0f - ui::GridViewProbe { h.grid }.geometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
@@ -375,7 +375,7 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
     const auto markProbe = around ({ centre.x + side / 2.0f - 0.25f * d, centre.y + side / 2.0f - 0.5f * d }, 1);
     const juce::Colour red { 0xffff453a };
     EXPECT_FALSE (near (brightest (h.paint(), markProbe), red, 30)) << "a capture that plays has no mark";
-    EXPECT_TRUE (h.grid.tooltipAt (centre).isEmpty());
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (centre).isEmpty());
 
     auto stuck = std::make_shared<UnplayableCapture> (rig::Report::of (rig::loadTexts::captureNotPrepared, "no room for the model"));
     stuck->setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
@@ -394,10 +394,10 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (h.grid.tooltipAt (centre), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::GridViewProbe { h.grid }.tooltipAt (centre), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (ui::Language::portuguese);
-    EXPECT_TRUE (h.grid.tooltipAt (h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";
-    EXPECT_TRUE (h.grid.tooltipAt (h.tileCentre ({ 0, 0, 5 })).isEmpty()) << "nor has an empty slot";
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";
+    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (h.tileCentre ({ 0, 0, 5 })).isEmpty()) << "nor has an empty slot";
 }
 } // namespace

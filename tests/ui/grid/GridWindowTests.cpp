@@ -198,7 +198,7 @@ TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
     w.rig().addBlock ({ 0, 1, 2 }, "amp_brit");
     w.rig().addBlock ({ 0, 1, 3 }, "cab_brit");
     w.grid.select ({ 0, 1, 2 });
-    w.grid.layout();
+    ui::GridViewProbe { w.grid }.layout();
     const float yc0 = w.tileCentre ({ 0, 0, 0 }).y, yc1 = w.tileCentre ({ 1, 0, 0 }).y;
     const float width = (float) w.grid.getWidth();
     w.shoot ("parallel-lane");
@@ -354,7 +354,7 @@ TEST (GridWindow, LearnWithEveryFootswitchTakenOnlyTellsWhy)
         w.rig().assignFootswitch (f, w.at ({ 0, 0, f % 2 })->uid);
     const auto before = juce::JSON::toString (rig::writePreset (w.rig()));
 
-    w.grid.blockMenuResult (ui::blockMenuItem::learnMidi, { { 1, 0, 0 }, w.at ({ 1, 0, 0 }) });
+    ui::GridViewProbe { w.grid }.blockMenuResult (ui::blockMenuItem::learnMidi, { { 1, 0, 0 }, w.at ({ 1, 0, 0 }) });
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE (pumpUntil ([&] {
         auto& desktop = juce::Desktop::getInstance();

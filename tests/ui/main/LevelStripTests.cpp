@@ -80,7 +80,7 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
     EXPECT_EQ (segments.dim, 282 / 3); // the column is 314 - 20 - 8 - 4 high
     EXPECT_TRUE (painting.colourFills (juce::Colour (0xd9ffffff)).empty());
     EXPECT_TRUE (painting.colourFills (juce::Colour (0xffff453a)).empty());
-    EXPECT_EQ (strip.bars().front().peak, -100.0f);
+    EXPECT_EQ (ui::LevelStripProbe { strip }.bars().front().peak, -100.0f);
 }
 
 TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
@@ -122,7 +122,7 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
         tv::MetersProbe { processor.parts().meters }.outputClip() = c.clipLight;
         processor.parts().road.setMonoOutput (c.mono);
-        const auto bars = strip.bars();
+        const auto bars = ui::LevelStripProbe { strip }.bars();
         ASSERT_EQ (bars.size(), c.bars.size());
         for (size_t i = 0; i < bars.size(); ++i)
         {
@@ -162,8 +162,10 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     ui::setLanguage (ui::Language::portuguese);
     {
         BrevoxProcessor lone;
-        EXPECT_EQ (ui::LevelStrip (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::input).routingText(), "ENTRADA");
-        EXPECT_EQ (ui::LevelStrip (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::output).routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+        ui::LevelStrip loneInput (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::input);
+        ui::LevelStrip loneOutput (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::output);
+        EXPECT_EQ (ui::LevelStripProbe { loneInput }.routingText(), "ENTRADA");
+        EXPECT_EQ (ui::LevelStripProbe { loneOutput }.routingText(), ui::upper (ui::tr ("Saidas 1/2")));
     }
 
     testing_support::SessionWithProcessor app;
@@ -178,22 +180,22 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     auto& p = app.processor;
     ui::LevelStrip input (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::input, &app.session),
         output (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::output, &app.session);
-    EXPECT_EQ (input.routingText(), "ENTRADA 2");
+    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), "ENTRADA 2");
     const auto outputs = ui::upper (ui::tr ("Saidas"));
-    EXPECT_EQ (output.routingText(), outputs + " 3/4");
+    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), outputs + " 3/4");
     app.processor.parts().road.setMonoOutput (true);
-    EXPECT_EQ (output.routingText(), outputs + " 3/4 M");
+    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), outputs + " 3/4 M");
     app.processor.parts().road.setMonoOutput (false);
 
     // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
     setup.inputChannels.clear();
     app.devices.setAudioDeviceSetup (setup, true);
-    EXPECT_EQ (input.routingText(), ui::upper (ui::tr ("Sem entrada")));
+    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), ui::upper (ui::tr ("Sem entrada")));
     setup.inputChannels.setBit (0);
     setup.outputChannels.clear();
     app.devices.setAudioDeviceSetup (setup, true);
-    EXPECT_EQ (input.routingText(), "ENTRADA 1");
-    EXPECT_EQ (output.routingText(), ui::upper (ui::tr ("Sem saida")));
+    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), "ENTRADA 1");
+    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), ui::upper (ui::tr ("Sem saida")));
     ui::setLanguage (before);
 }
 
@@ -205,7 +207,7 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
         const char* text;
     };
     for (const auto& c : { Case { 0.0, "0.0 dB" }, Case { 2.5, "+2.5 dB" }, Case { -3.0, "-3.0 dB" } })
-        EXPECT_EQ (ui::LevelStrip::gainText (c.db), c.text);
+        EXPECT_EQ (ui::LevelStripProbe::gainText (c.db), c.text);
 
     BrevoxProcessor processor;
     ui::LevelStrip input (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input),

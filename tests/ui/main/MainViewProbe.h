@@ -4,7 +4,8 @@
 
 namespace ui
 {
-/** Reaches the main view's children, which the tests drive and read as a player would through the screen. */
+/** Reaches the main view's children, which the tests drive and read as a player would through the screen, and the
+    steps its menus and callbacks take. */
 struct MainViewProbe
 {
     MainView& view;
@@ -19,6 +20,20 @@ struct MainViewProbe
     GigViewOverlay& stageView() { return view.gigView; }
     TunerOverlay& tunerOverlay() { return view.tunerOverlay; }
     MidiOverlay& midiOverlay() { return view.midiOverlay; }
+    /** What the status key opens. */
+    void openAudioSetup() { view.openAudioSetup(); }
+    /** Opens the options menu under its key. */
+    void showOptionsMenu() { view.showOptionsMenu(); }
+    /** The options menu as it would open now. */
+    juce::PopupMenu optionsMenu() const { return view.buildOptionsMenu(); }
+    /** Does what the options menu's item `result` does (0: dismissed). */
+    void chooseOption (int result) { view.optionsMenuResult (result); }
+    /** Selects the cell as a click on the grid does. */
+    void selectCell (rig::Cell cell) { view.onCellSelected (cell); }
+    /** Puts the block picked in the library into the grid, as a double click on its row does. */
+    void pick (const Browser::Item& item) { view.pick (item); }
+    /** Whether an opaque overlay covers the view now. */
+    bool isCovered() const { return view.isCovered(); }
     /** The count of presets applied that the view has followed (the library's count once it caught up). */
     int presetChangesFollowed() const { return view.lastPresetCounter; }
 };

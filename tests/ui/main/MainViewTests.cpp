@@ -98,22 +98,23 @@ TEST (MainView, HeaderAndBodyLayout)
     ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
     ui::MainViewProbe { view }.header().resized();
     EXPECT_EQ (ui::MainViewProbe { view }.header().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().logo, juce::Rectangle<int> (16, 18, 126, 30));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().presetBox, juce::Rectangle<int> (154, 10, 300, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().prevZone, juce::Rectangle<int> (154, 10, 32, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().nextZone, juce::Rectangle<int> (422, 10, 32, 46));
+    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
+    EXPECT_EQ (layout.logo, juce::Rectangle<int> (16, 18, 126, 30));
+    EXPECT_EQ (layout.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
+    EXPECT_EQ (layout.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
+    EXPECT_EQ (layout.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (layout.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
+    EXPECT_EQ (layout.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
     EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX3, 1142);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX2, 924);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getLayout().dividerX1, 0); // the status key uses up the free span
+    EXPECT_EQ (layout.dividerX3, 1142);
+    EXPECT_EQ (layout.dividerX2, 924);
+    EXPECT_EQ (layout.dividerX1, 0); // the status key uses up the free span
     EXPECT_EQ (ui::MainViewProbe { view }.inputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
     EXPECT_EQ (ui::MainViewProbe { view }.outputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
     EXPECT_EQ (ui::MainViewProbe { view }.browser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
@@ -127,7 +128,7 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
     ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
     ui::MainViewProbe { plain }.header().resized();
     EXPECT_FALSE (ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::status).isVisible());
-    EXPECT_EQ (ui::MainViewProbe { plain }.header().getLayout().dividerX1, 707);
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { plain }.header() }.layout().dividerX1, 707);
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -152,38 +153,38 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::HeaderBar::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::HeaderBarProbe::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (before);
 
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getDetail(), ui::tr ("Toque para configurar"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), ui::tr ("Toque para configurar"));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
     ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), "Desk");
-    EXPECT_TRUE (ui::MainViewProbe { view }.header().status().getDetail().startsWith ("48 kHz"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), "Desk");
+    EXPECT_TRUE (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail().startsWith ("48 kHz"));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
     tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
     ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xff34c759));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     services::AudioSessionProbe { app.session }.setLost (true);
     ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Interface desconectada"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getDetail(), "Desk");
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Interface desconectada"));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), "Desk");
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
     services::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
     ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().status().getLedColour(), juce::Colour (0xffff453a));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -200,16 +201,16 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     {
         SCOPED_TRACE (c.value);
         const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
-            ui::HeaderBar::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
+            ui::HeaderBarProbe::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
         });
         const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
         ASSERT_EQ (fills.size(), 1u);
         EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
         EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
     }
-    EXPECT_EQ (ui::HeaderBar::usageText (1.3f), "130%");
-    EXPECT_EQ (ui::HeaderBar::usageText (0.0f), "0%");
-    EXPECT_EQ (ui::HeaderBar::usageText (0.125f), "12%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (1.3f), "130%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.0f), "0%");
+    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.125f), "12%");
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)
@@ -220,12 +221,12 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     View view (processor);
     const int index = processor.parts().presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (index));
 
     processor.parts().presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--") << "another file where case matters";
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--") << "another file where case matters";
     processor.parts().presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
 
     struct Case
     {
@@ -235,7 +236,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
         *processor.parts().parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (ui::MainViewProbe { view }.header().shownScene(), c.scene) << c.raw;
+        EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), c.scene) << c.raw;
     }
 }
 
@@ -246,15 +247,16 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
     tv::MetersProbe { processor.parts().meters }.processLoad() = 1.3f;
     const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { ui::MainViewProbe { view }.header().paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
+    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
     int logoPixels = 0;
-    for (int x = ui::MainViewProbe { view }.header().getLayout().logo.getX(); x < ui::MainViewProbe { view }.header().getLayout().logo.getRight(); ++x)
-        for (int y = ui::MainViewProbe { view }.header().getLayout().logo.getY(); y < ui::MainViewProbe { view }.header().getLayout().logo.getBottom(); ++y)
+    for (int x = layout.logo.getX(); x < layout.logo.getRight(); ++x)
+        for (int y = layout.logo.getY(); y < layout.logo.getBottom(); ++y)
             logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (logoPixels, 100);
-    EXPECT_GT (header.image.getPixelAt (ui::MainViewProbe { view }.header().getLayout().dividerX2, 33).getBrightness(), header.image.getPixelAt (ui::MainViewProbe { view }.header().getLayout().dividerX2, 19).getBrightness());
+    EXPECT_GT (header.image.getPixelAt (layout.dividerX2, 33).getBrightness(), header.image.getPixelAt (layout.dividerX2, 19).getBrightness());
     const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
     ASSERT_FALSE (cpu.empty());
-    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (ui::MainViewProbe { view }.header().getLayout().usageBox.getRight() - 36), 0.01f);
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (layout.usageBox.getRight() - 36), 0.01f);
 }
 
 TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
@@ -273,11 +275,11 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().memoryFraction(), 0.0f);
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
     pumpFor (300); // at most six ticks of 50 ms
-    EXPECT_EQ (ui::MainViewProbe { view }.header().memoryFraction(), 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.header().memoryFraction() > 0.0f; }, 3000));
-    EXPECT_GT (ui::MainViewProbe { view }.header().memoryMiB(), 1.0);
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction() > 0.0f; }, 3000));
+    EXPECT_GT (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryMiB(), 1.0);
 }
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
@@ -290,7 +292,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     processor.parts().footswitches.setFootMode (tv::Footswitches::preset);
     const auto before = processor.parts().presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (before));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
@@ -300,9 +302,9 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), code) << "the header's code";
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), code) << "the header's code";
     EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
-    const auto menu = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (processor.parts().presets.getPresetList()));
+    const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
 }
@@ -317,7 +319,7 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     const juce::Array<juce::File> shown { presets.file ("A"), presets.file ("B") };
     processor.parts().presets.restore ({}, presets.file ("B"));
 
-    auto items = itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (shown));
+    auto items = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (shown));
     EXPECT_EQ (idsOf (items), (std::vector<int> { 1, 2, 3, 4, 0 }));
     EXPECT_EQ (items[0].text, ui::tr ("Novo preset"));
     ASSERT_EQ (items.back().sub.size(), 2u);
@@ -327,21 +329,21 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
     EXPECT_TRUE (items.back().sub[1].ticked);
 
     // The menu names presets as the header does: a name renamed on the stage, which no file name could hold.
-    ASSERT_EQ (processor.parts().presets.renamePreset (presets.file ("B"), "AC/DC: Back"), "");
-    EXPECT_EQ (itemsOf (ui::MainViewProbe { view }.presetActions().buildPresetMenu (shown)).back().sub[1].text, "AC/DC: Back");
+    ASSERT_TRUE (processor.parts().presets.renamePreset (presets.file ("B"), "AC/DC: Back").isEmpty());
+    EXPECT_EQ (itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (shown)).back().sub[1].text, "AC/DC: Back");
 
     View withDialog (processor, { nullptr, [] {} });
-    EXPECT_EQ (idsOf (itemsOf (ui::MainViewProbe { withDialog }.presetActions().buildPresetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (idsOf (itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { withDialog }.presetActions() }.presetMenu ({}))), (std::vector<int> { 1, 2, 3, 4, 5 }));
 
     // The folder changes while the menu is open: the result still names what the menu showed.
     ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("0 first")).isEmpty());
     processor.parts().presets.rereadPresetList();
     processor.parts().presets.restore ({}, juce::File());
-    ui::MainViewProbe { view }.presetActions().presetMenuResult (101, shown);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (101, shown);
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), presets.file ("B"));
     const int loads = processor.parts().presets.getPresetChangeCount();
     for (const int ignored : { 0, -1, 102, 99 })
-        ui::MainViewProbe { view }.presetActions().presetMenuResult (ignored, shown);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ignored, shown);
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), loads);
 }
 
@@ -355,13 +357,13 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     View view (processor);
     const int before = processor.parts().presets.getPresetChangeCount();
 
-    ui::MainViewProbe { view }.presetActions().presetMenuResult (1, {});
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (1, {});
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.parts().rig.getName(), "Novo preset");
     EXPECT_TRUE (processor.parts().status.text().isEmpty());
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
-    EXPECT_EQ (ui::MainViewProbe { view }.header().shownScene(), 0);
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), 0);
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -371,7 +373,7 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
     {
         BrevoxProcessor lone;
         View view (lone);
-        auto items = itemsOf (view.buildOptionsMenu());
+        auto items = itemsOf (ui::MainViewProbe { view }.optionsMenu());
         EXPECT_EQ (idsOf (items), (std::vector<int> { 3, 4, 0 }));
         ASSERT_EQ (items.back().sub.size(), 3u);
         EXPECT_EQ (idsOf (items.back().sub), (std::vector<int> { 10, 11, 12 }));
@@ -384,10 +386,10 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
         // Choosing the language in use changes nothing, so nothing is rebuilt.
         int calls = 0;
         const int key = ui::addLanguageListener ([&] { ++calls; });
-        view.optionsMenuResult (11);
-        view.optionsMenuResult (0);
+        ui::MainViewProbe { view }.chooseOption (11);
+        ui::MainViewProbe { view }.chooseOption (0);
         EXPECT_EQ (calls, 0);
-        view.optionsMenuResult (12);
+        ui::MainViewProbe { view }.chooseOption (12);
         EXPECT_EQ (calls, 1);
         EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
         ui::removeLanguageListener (key);
@@ -395,11 +397,11 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
     {
         SessionWithProcessor app;
         View view (app.processor, { &app.session, [] {} });
-        EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 2, 3, 4, 0 }));
+        EXPECT_EQ (idsOf (itemsOf (ui::MainViewProbe { view }.optionsMenu())), (std::vector<int> { 2, 3, 4, 0 }));
         int opened = 0;
         view.setOpenAudioSetup ([&] { ++opened; });
-        EXPECT_EQ (idsOf (itemsOf (view.buildOptionsMenu())), (std::vector<int> { 1, 2, 3, 4, 0 }));
-        view.optionsMenuResult (1);
+        EXPECT_EQ (idsOf (itemsOf (ui::MainViewProbe { view }.optionsMenu())), (std::vector<int> { 1, 2, 3, 4, 0 }));
+        ui::MainViewProbe { view }.chooseOption (1);
         EXPECT_EQ (opened, 1);
     }
     ui::setLanguage (before);
@@ -422,7 +424,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::trAuto ("Nao foi possivel salvar: ")));
+    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
@@ -444,7 +446,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     auto& header = ui::MainViewProbe { view }.header();
     const auto amberInTheNameRow = [&header] {
         const testing_support::Painting painted (1320, 66, [&] (juce::Graphics& g) { header.paint (g); });
-        const auto box = header.getLayout().presetBox;
+        const auto box = ui::HeaderBarProbe { header }.layout().presetBox;
         int amber = 0;
         for (int x = box.getX() + 80; x < box.getRight() - 40; ++x)
             for (int y = box.getY(); y < box.getCentreY(); ++y)
@@ -494,10 +496,10 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
     {
         SCOPED_TRACE (c.name);
         const auto before = processor.parts().presets.getCurrentPresetFile();
-        ui::MainViewProbe { view }.presetActions().savePresetAs();
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
         ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
         ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (c.typed);
-        ui::MainViewProbe { view }.presetActions().saveDialogFinished (1);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.answerSaveDialog (1);
         if (c.saved.isEmpty())
         {
             EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), before) << "nothing saved";
@@ -519,16 +521,16 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
     processor.parts().presets.restore ({}, juce::File());
     View view (processor);
     const int before = processor.parts().presets.getPresetChangeCount();
-    ui::MainViewProbe { view }.presetActions().presetChosen (juce::File());
-    ui::MainViewProbe { view }.presetActions().presetChosen (tv::PresetLibrary::presetFolder());
-    ui::MainViewProbe { view }.presetActions().presetChosen (presets.file ("missing"));
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetChosen (juce::File());
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetChosen (tv::PresetLibrary::presetFolder());
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetChosen (presets.file ("missing"));
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before);
-    ui::MainViewProbe { view }.presetActions().presetChosen (presets.file ("Aberto"));
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetChosen (presets.file ("Aberto"));
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), presets.file ("Aberto"));
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
 
     // The save-as question quotes the legal name.
-    EXPECT_EQ (ui::PresetActions::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
+    EXPECT_EQ (ui::PresetActionsProbe::overwriteQuestion (juce::File::createLegalFileName ("A/B: C")),
                ui::tr ("Ja existe um preset com esse nome:") + " \"AB C\"");
 }
 
@@ -542,7 +544,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
 
     const auto& rigRef = processor.parts().rig;
     ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
-    view.pick ({ "dly_tape", {}, "Tape", {}, -1 });
+    ui::MainViewProbe { view }.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
@@ -552,7 +554,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
-    view.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
+    ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
@@ -562,7 +564,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
             if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
     ui::MainViewProbe { view }.grid().select ({});
-    view.pick ({ "rev_hall", {}, "Hall", {}, -1 });
+    ui::MainViewProbe { view }.pick ({ "rev_hall", {}, "Hall", {}, -1 });
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "nothing was placed";
 }
 
@@ -574,17 +576,17 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     auto& browser = ui::MainViewProbe { view }.browser();
 
     ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
-    browser.rebuild();
-    view.onCellSelected ({ 0, 0, 0 }); // the capture: the category the browser already lists
+    ui::BrowserProbe { browser }.rebuild();
+    ui::MainViewProbe { view }.selectCell ({ 0, 0, 0 }); // the capture: the category the browser already lists
     EXPECT_EQ (ui::BrowserProbe { browser }.searchBox().getText(), "hall");
 
-    view.onCellSelected ({ 1, 0, 1 }); // the hall reverb
+    ui::MainViewProbe { view }.selectCell ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
     EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeId, "rev_hall");
 
     const auto rows = ui::BrowserProbe { browser }.rows().size();
-    view.onCellSelected ({ 1, 1, 6 }); // an empty cell
+    ui::MainViewProbe { view }.selectCell ({ 1, 1, 6 }); // an empty cell
     EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().typeId.isEmpty());
     EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().file.isEmpty());
     EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
@@ -608,7 +610,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
-    ui::MainViewProbe { view }.presetActions().newPreset();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
     EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
@@ -639,7 +641,7 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 
     ui::MainViewProbe { view }.midiOverlay().setVisible (false);
-    view.optionsMenuResult (3);
+    ui::MainViewProbe { view }.chooseOption (3);
     EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
 
     app.processor.parts().tuner.setOpen (false);
@@ -691,13 +693,13 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).onClick();
     ASSERT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isOpaque());
-    EXPECT_TRUE (view.isCovered());
+    EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
     ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
-    EXPECT_FALSE (view.isCovered());
+    EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());
 }
 
 TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesBeneath)
@@ -833,7 +835,7 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
         { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::LevelStripProbe { ui::MainViewProbe { view }.outputStrip() }.meterArea(),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", ui::MainViewProbe { view }.header(), ui::MainViewProbe { view }.header().getLayout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the usage box", ui::MainViewProbe { view }.header(), ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
         { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)

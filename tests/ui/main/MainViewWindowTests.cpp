@@ -1,6 +1,7 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -120,8 +121,8 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.header().showPresetMenu(); }, "main-view-preset-menu" },
-                                      std::pair<std::function<void()>, const char*> { [&] { app.view().showOptionsMenu(); }, "main-view-options-menu" } })
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { ui::MainViewProbe { app.view() }.header() }.showPresetMenu(); }, "main-view-preset-menu" },
+                                      std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.showOptionsMenu(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
 }
@@ -151,7 +152,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     EXPECT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() == nullptr; }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 
-    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name);
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 30000));
@@ -161,7 +162,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
 
     // The same name again: the question, and "Cancelar" keeps the file as it was.
     app.processor.parts().rig.addBlock ({ 1, 0, 6 }, "dly_digital");
-    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
     EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->getText(), name);
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     auto* question = [&] {
@@ -183,7 +184,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // The name in other capitals would set a second preset beside the first: the question, and "Cancelar" makes
     // none.
     const auto twin = tv::PresetLibrary::presetFolder().getChildFile (name.toUpperCase() + ".json");
-    ui::MainViewProbe { view }.presetActions().savePresetAs();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
@@ -241,7 +242,7 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     EditorWindow app;
     auto& view = app.view();
     const auto before = desktopWindows();
-    ui::MainViewProbe { view }.presetActions().openPreset();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.openPreset();
     ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.chooser(), nullptr);
     auto* dialog = newWindow (before);
     ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";

@@ -4,6 +4,8 @@
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/grid/GridViewProbe.h"
+#include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
@@ -110,7 +112,7 @@ bool press (juce::Component& c, const juce::KeyPress& key, int times = 1)
 
 juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 {
-    return grid.getLocalPoint (nullptr, grid.menuArea (cell).getCentre());
+    return grid.getLocalPoint (nullptr, ui::GridViewProbe { grid }.menuArea (cell).getCentre());
 }
 
 /** The browser row's centre in the browser, from its index in the list. */
@@ -174,7 +176,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     player.click (grid, centreOf (grid, { 0, 0, 0 }));
     ASSERT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     const auto captureFile = captures.getChildFile ("feather.nam");
-    browser.showScannedFiles();
+    ui::BrowserProbe { browser }.showScannedFiles();
     const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
@@ -223,7 +225,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::MainViewProbe { view }.header().getLayout().presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().presetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -238,7 +240,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (ui::MainViewProbe { view }.header().currentPresetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 

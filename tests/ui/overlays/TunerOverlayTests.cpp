@@ -203,7 +203,7 @@ TEST_F (TunerOverlayTest, ReadingsSetTheColoursArrowsMarkersAndStrobe)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (ui::TunerOverlay::stateColour (c.reading), c.state);
+        EXPECT_EQ (ui::TunerOverlayProbe::stateColour (c.reading), c.state);
         show (c.reading, 10.0f);
         const auto p = paint();
 
@@ -239,7 +239,7 @@ TEST_F (TunerOverlayTest, StrobeDriftsByTheDeviationAndStandsStillWithoutOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_NEAR (ui::TunerOverlay::nextStrobePhase (10.0f, c.reading), c.expected, 0.01f);
+        EXPECT_NEAR (ui::TunerOverlayProbe::nextStrobePhase (10.0f, c.reading), c.expected, 0.01f);
     }
 }
 

@@ -6,11 +6,30 @@
 
 namespace ui
 {
-/** Reaches the editors the block panel's menus open, and stands a recorder in for the file manager. */
+/** Builds the block panel's menus and answers them as a player's pick would, reaches the editors they open, and
+    stands a recorder in for the file manager. */
 struct BlockPanelMenusProbe
 {
     BlockPanelMenus& menus;
 
+    /** The menu of the shown block and what it works on; false when no block is shown. */
+    bool makeBlockMenu (juce::PopupMenu& menu, BlockPanelMenus::BlockMenuTarget& target) const { return menus.makeBlockMenu (menu, target); }
+    void handleBlockMenuResult (int result, const BlockPanelMenus::BlockMenuTarget& target) { menus.handleBlockMenuResult (result, target); }
+    /** The parameter menu of the shown block's parameter; false when there is no such block or parameter. */
+    bool makeExpressionMenu (int param, juce::PopupMenu& menu, BlockPanelMenus::ParamMenuTarget& target) const
+    {
+        return menus.makeExpressionMenu (param, menu, target);
+    }
+    void handleExpressionMenuResult (int result, const BlockPanelMenus::ParamMenuTarget& target) { menus.handleExpressionMenuResult (result, target); }
+    /** Opens the heel and toe editor of the shown block's parameter on pedal 0 or 1. */
+    void editExpressionRange (int pedal, int param) { menus.editExpressionRange (pedal, param); }
+    /** Closes the save dialog unsaved and the range editor. */
+    void closeEditors()
+    {
+        menus.saveDialogWindow.reset();
+        if (menus.rangeEditorBox != nullptr)
+            menus.rangeEditorBox->dismiss();
+    }
     /** The open save dialog, or null. */
     juce::AlertWindow* saveDialog() const { return menus.saveDialogWindow.get(); }
     /** The open range editor's call-out box, or null. */

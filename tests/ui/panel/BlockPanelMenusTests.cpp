@@ -49,7 +49,7 @@ struct BlockMenu : BlockPanelTest
         panel.showBlock (block.uid);
         menu = {};
         target = {};
-        EXPECT_TRUE (probe().menus().makeBlockMenu (menu, target));
+        EXPECT_TRUE (menusProbe().makeBlockMenu (menu, target));
         return itemsOf (menu);
     }
 
@@ -108,9 +108,9 @@ TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
     EXPECT_EQ (presets[0].text, "Ambient");
     EXPECT_EQ (target.presets[presets[0].id - 100].getFileName(), "Ambient.json");
 
-    probe().menus().handleBlockMenuResult (presets[0].id, target);
+    menusProbe().handleBlockMenuResult (presets[0].id, target);
     EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 80.0f);
-    probe().menus().handleBlockMenuResult (199, target); // beyond the list
+    menusProbe().handleBlockMenuResult (199, target); // beyond the list
 }
 
 TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
@@ -133,7 +133,7 @@ TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
     EXPECT_EQ (presets.back().text, ui::tr ("Lista cortada: os primeiros ajustes por nome."));
     EXPECT_EQ (presets.back().id, 0) << "a note, nothing to choose";
 
-    probe().menus().handleBlockMenuResult (presets[41].id, target);
+    menusProbe().handleBlockMenuResult (presets[41].id, target);
     EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 42.0f);
 
     // Below the cap nothing is said.
@@ -152,13 +152,13 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     open (block);
     juce::File shown;
     menusProbe().revealFoldersWith ([&] (const juce::File& folder) { shown = folder; });
-    probe().menus().handleBlockMenuResult (5, target);
+    menusProbe().handleBlockMenuResult (5, target);
     EXPECT_EQ (shown, tv::BlockPresets::blockPresetFolder ("dly_digital"));
     EXPECT_TRUE (shown.isDirectory());
 
     const int mix = block.type->paramIndex ("mix");
     block.setLiveValue (mix, 3.0f);
-    probe().menus().handleBlockMenuResult (4, target); // factory default
+    menusProbe().handleBlockMenuResult (4, target); // factory default
     EXPECT_FLOAT_EQ (block.value (mix), block.type->params[(size_t) mix].def);
 
     // "Trocar modelo" keeps the uid, and the panel keeps showing it.
@@ -167,7 +167,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     for (size_t i = 0; i < catalogue.size(); ++i)
         if (catalogue[i].id == "dly_tape")
             tape = (int) i;
-    probe().menus().handleBlockMenuResult (200 + tape, target);
+    menusProbe().handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
     EXPECT_EQ (probe().shownUid(), uid);
@@ -176,7 +176,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
 
     // "Remover bloco" clears the panel at once.
     open (*p.parts().rig.findBlock (uid));
-    probe().menus().handleBlockMenuResult (6, target);
+    menusProbe().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (probe().shownUid(), -1);
     EXPECT_TRUE (probe().cards().empty());
@@ -200,7 +200,7 @@ struct ParamMenu : BlockPanelTest
     {
         menu = {};
         target = {};
-        EXPECT_TRUE (probe().menus().makeExpressionMenu (param, menu, target));
+        EXPECT_TRUE (menusProbe().makeExpressionMenu (param, menu, target));
         return itemsOf (menu);
     }
 
@@ -220,7 +220,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_EQ (find (items, range (2)), nullptr);
     EXPECT_TRUE (find (items, ui::tr ("Remover controle de expressao"))->enabled);
 
-    probe().menus().handleExpressionMenuResult (1, target);
+    menusProbe().handleExpressionMenuResult (1, target);
     ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
     EXPECT_EQ (p.parts().rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
     items = open (mix);
@@ -228,16 +228,16 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     ASSERT_NE (find (items, range (1)), nullptr);
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
-    panel.updateChips();
+    probe().updateChips();
     EXPECT_TRUE (probe().chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
 
     // A ticked item removes from its own pedal only; the remove item from both.
-    probe().menus().handleExpressionMenuResult (2, target);
-    probe().menus().handleExpressionMenuResult (1, target);
+    menusProbe().handleExpressionMenuResult (2, target);
+    menusProbe().handleExpressionMenuResult (1, target);
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
     EXPECT_EQ (p.parts().rig.expressionAssigns (1).size(), 1u);
-    probe().menus().handleExpressionMenuResult (1, target);
-    probe().menus().handleExpressionMenuResult (10, target);
+    menusProbe().handleExpressionMenuResult (1, target);
+    menusProbe().handleExpressionMenuResult (10, target);
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
     EXPECT_TRUE (p.parts().rig.expressionAssigns (1).empty());
 }
@@ -264,7 +264,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     }
 
     p.parts().footswitches.setFootMode (tv::Footswitches::scene);
-    probe().menus().handleExpressionMenuResult (102, target);
+    menusProbe().handleExpressionMenuResult (102, target);
     EXPECT_EQ (p.parts().footswitches.getFootMode(), (int) tv::Footswitches::stomp);
     EXPECT_TRUE (p.parts().footswitches.isStageViewOpen());
     const auto pending = p.parts().footswitches.takePendingAssign();

@@ -17,6 +17,8 @@ struct BlockPanelProbe
     BlockPanelPages& pages() { return panel.pages; }
     /** The header's texts as the page shows them. */
     const BlockPanelPages::Texts& headerTexts() const { return panel.header; }
+    /** Reads the shown block's footswitch and pedals again, as a change of the rig does. */
+    void updateChips() { panel.updateChips(); }
     /** The chips of the header: the block's footswitch and pedals. */
     const juce::StringArray& chipTexts() const { return panel.chips; }
     /** The weak reference to the block shown, which a menu or an editor keeps to tell it from a successor. */

@@ -95,7 +95,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
     panel.showBlock (capture().uid);
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset carregado: Clean")) << "the start's news stays";
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset carregado:") + " Clean") << "the start's news stays";
 
     const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
     p.parts().status.show (error);
@@ -108,7 +108,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     panel.showBlock (delay().uid);
     EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean")) << "news after the choice shows";
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean") << "news after the choice shows";
 }
 
 TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs)
@@ -219,8 +219,8 @@ TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
     EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
-    EXPECT_EQ (probe().footerText(), ui::trAuto ("Preset salvo: Clean") + juce::String::fromUTF8 (" \xc2\xb7 ")
-                                       + ui::trAuto ("Arquivo nao encontrado: /x.nam"));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean" + juce::String::fromUTF8 (" \xc2\xb7 ")
+                                       + ui::reportText (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
 
     panel.showEmptySlotHint();
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -240,7 +240,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     panel.showBlock (uid);
     ui::BlockPanelMenus::BlockMenuTarget blockMenu;
     juce::PopupMenu menu;
-    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, blockMenu));
+    ASSERT_TRUE (menusProbe().makeBlockMenu (menu, blockMenu));
     // The last knob: a parameter index beyond the new block's few.
     ui::BlockPanel::Card* lastKnobCard = nullptr;
     for (auto& c : probe().cards())
@@ -251,7 +251,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     const int lastParam = lastKnobCard->param;
     ui::BlockPanelMenus::ParamMenuTarget paramMenu;
     juce::PopupMenu menu2;
-    ASSERT_TRUE (probe().menus().makeExpressionMenu (lastParam, menu2, paramMenu));
+    ASSERT_TRUE (menusProbe().makeExpressionMenu (lastParam, menu2, paramMenu));
 
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
@@ -262,12 +262,12 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
     probe().cards()[0]->knob->setValue (probe().cards()[0]->knob->getMinimum(), juce::sendNotificationSync);
     for (int result : { 1, 2, 10, 20, 105 })
-        probe().menus().handleExpressionMenuResult (result, paramMenu);
+        menusProbe().handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
-        probe().menus().handleBlockMenuResult (result, blockMenu);
+        menusProbe().handleBlockMenuResult (result, blockMenu);
     probe().onButton().triggerClick();
     probe().menus().showExpressionMenu (lastParam);
-    probe().menus().editExpressionRange (0, lastParam);
+    menusProbe().editExpressionRange (0, lastParam);
 
     EXPECT_EQ (allValues (*fresh), before);
     EXPECT_TRUE (fresh->isOn());
@@ -294,17 +294,17 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
     EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (probe().footerText(), ui::trAuto (failure));
+    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.fromFirstOccurrenceOf ("salvar: ", false, false));
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, target));
+    ASSERT_TRUE (menusProbe().makeBlockMenu (menu, target));
     p.parts().status.show ({});
-    probe().menus().handleBlockMenuResult (2, target);
+    menusProbe().handleBlockMenuResult (2, target);
     EXPECT_TRUE (p.parts().status.text().startsWith ("Nao foi possivel salvar: "));
     folder.deleteFile();
-    probe().menus().handleBlockMenuResult (2, target);
+    menusProbe().handleBlockMenuResult (2, target);
     EXPECT_EQ (p.parts().status.text(), "Ajustes atuais definidos como padrao deste tipo de bloco.");
     EXPECT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 }

@@ -39,7 +39,7 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         if (ignoredXErrors == nullptr)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
-        probe().menus().closeEditors();
+        menusProbe().closeEditors();
         pumpFor (50);
         panel.removeFromDesktop();
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
@@ -188,8 +188,8 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     const int uid = block.uid;
     const int mix = block.type->paramIndex ("mix");
     panel.showBlock (uid);
-    probe().menus().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
-    probe().menus().editExpressionRange (0, mix);
+    menusProbe().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
+    menusProbe().editExpressionRange (0, mix);
     ASSERT_NE (menusProbe().rangeEditor(), nullptr);
     auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
@@ -217,11 +217,11 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     panel.showBlock (block.uid);
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
-    ASSERT_TRUE (probe().menus().makeBlockMenu (menu, target));
+    ASSERT_TRUE (menusProbe().makeBlockMenu (menu, target));
     const auto folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     // Left as it is, the name is the default one.
-    probe().menus().handleBlockMenuResult (1, target);
+    menusProbe().handleBlockMenuResult (1, target);
     ASSERT_NE (menusProbe().saveDialog(), nullptr);
     auto* dialog = menusProbe().saveDialog();
     keepPicture (*dialog, "block-panel-save-dialog.png");
@@ -231,7 +231,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile (ui::tr ("Meu ajuste") + ".json").existsAsFile());
 
-    probe().menus().handleBlockMenuResult (1, target);
+    menusProbe().handleBlockMenuResult (1, target);
     dialog = menusProbe().saveDialog();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::grabWindow (*dialog).isValid(); }, 5000));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
@@ -247,7 +247,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
-    probe().menus().handleBlockMenuResult (1, target);
+    menusProbe().handleBlockMenuResult (1, target);
     ASSERT_NE (menusProbe().saveDialog(), nullptr);
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid, "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));

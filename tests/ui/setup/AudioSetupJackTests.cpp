@@ -44,8 +44,8 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
     jack->session.rebuildChoices();
     ui::AudioSetupScreen screen (jack->processor.parts().road, jack->processor.parts().meters, jack->processor, jack->session);
     screen.setSize (1320, 870);
-    screen.refreshFromSession();
     ui::AudioSetupScreenProbe p { screen };
+    p.refreshFromSession();
 
     const auto state = ui::audioSetup::deviceState (jack->session);
     EXPECT_EQ (state.title, ui::tr ("Interface identificada"));

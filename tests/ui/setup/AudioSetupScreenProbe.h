@@ -4,11 +4,16 @@
 
 namespace ui
 {
-/** The tests' way to the setup screen's children and areas. */
+/** The tests' way to the setup screen's refresh, verdicts, children and areas. */
 struct AudioSetupScreenProbe
 {
     AudioSetupScreen& screen;
 
+    /** Brings every child up to date with the session, the device and the audio road, as the screen's change
+        listener and timer do. */
+    void refreshFromSession() { screen.refreshFromSession(); }
+    /** The output-level, audio-health and latency verdicts, in that order. */
+    std::array<AudioSetupScreen::Measured, 3> measure() const { return screen.measure(); }
     juce::Button& badge() { return screen.muteBadge; }
     juce::TextButton& search() { return screen.searchButton; }
     juce::ComboBox& deviceBox() { return screen.deviceBox; }

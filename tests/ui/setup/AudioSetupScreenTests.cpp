@@ -4,6 +4,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/MuteBadgeProbe.h"
 #include "tests/ui/setup/ConfirmRowProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
@@ -40,7 +41,7 @@ struct OpenScreen
             app.open (device, rate, buffer);
         app.session.rebuildChoices();
         screen.setSize (1320, 870);
-        screen.refreshFromSession();
+        AudioSetupScreenProbe { screen }.refreshFromSession();
     }
 
     /** The session's delayed steps (the end of a short mute, a reopening) run before it goes: a step still
@@ -179,7 +180,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
         EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
 
         // Gone meanwhile: nothing is opened.
-        s.screen.refreshFromSession();
+        s.probe().refreshFromSession();
         const int attempts = totalOpenAttempts (s.app.world);
         s.app.world.outputs.removeString ("Alpha");
         s.app.world.inputs.removeString ("Alpha");
@@ -195,7 +196,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     s.app.world.outputChannels["Big"] = { "Out 1", "Out 2", "Out 3", "Out 4", "Out 5", "Out 6" };
     s.app.plugIn ("Big");
     s.app.open ("Big");
-    s.screen.refreshFromSession();
+    s.probe().refreshFromSession();
     auto& inputs = s.probe().inputBox();
     auto& outputs = s.probe().outputBox();
     ASSERT_EQ (inputs.getNumItems(), 4);
@@ -209,7 +210,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     EXPECT_EQ (after.outputChannels, before.outputChannels);
 
     // A channel that is there is taken.
-    s.screen.refreshFromSession();
+    s.probe().refreshFromSession();
     outputs.setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (s.app.session.getSelectedOutputPair(), 1);
     inputs.setSelectedItemIndex (1, juce::sendNotificationSync);
@@ -236,7 +237,7 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
     devices.setAudioDeviceSetup (both, true);
     devices.dispatchPendingMessages(); // the notification of the change, which the session evaluates
     ASSERT_TRUE (sessionSees()) << "the session never saw both inputs open";
-    s.screen.refreshFromSession();
+    s.probe().refreshFromSession();
     ASSERT_EQ (activeInputs(), 0b11);
     ASSERT_EQ (box.getSelectedItemIndex(), 0);
     AudioSetupScreenProbe::pickInPopup (box, 0);
@@ -249,7 +250,7 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
         SCOPED_TRACE (channel);
         AudioSetupScreenProbe::pickInPopup (box, channel);
         testcat::pumpFor (600);
-        s.screen.refreshFromSession();
+        s.probe().refreshFromSession();
         EXPECT_EQ (activeInputs(), 1 << channel);
         EXPECT_EQ (box.getSelectedItemIndex(), channel);
         EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioInputChannel, -1), channel);
@@ -271,7 +272,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     s.app.session.setMono (true);
     s.app.session.setConfirmed ("line", true);
     s.app.processor.parts().road.requestTestSound();
-    s.screen.refreshFromSession();
+    s.probe().refreshFromSession();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
 
     EXPECT_EQ (boxChanges, 0);
@@ -298,7 +299,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 
     // Without a device the lists empty out, nothing is selected and the rates and buffers are off.
     s.app.devices.closeAudioDevice();
-    s.screen.refreshFromSession();
+    s.probe().refreshFromSession();
     EXPECT_EQ (p.inputBox().getNumItems(), 0);
     EXPECT_TRUE (p.inputBox().getText().isEmpty());
     for (int i = 0; i < 3; ++i)
@@ -342,7 +343,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_FALSE (cpu.outputCut());
     EXPECT_FALSE (cpu.inputMute());
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_FALSE (s.probe().muteBadge().isCut());
+    EXPECT_FALSE (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut());
 
     cpu.inputMute() = true;
     cpu.letRingArmed() = true;
@@ -350,7 +351,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_TRUE (cpu.outputCut());
     EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_TRUE (s.probe().muteBadge().isCut());
+    EXPECT_TRUE (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut());
 
     // It says the output is muted only while it is.
     EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
@@ -409,9 +410,9 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
         {
             SCOPED_TRACE (step.name);
             step.act (s);
-            s.screen.refreshFromSession();
-            EXPECT_EQ (s.probe().muteBadge().isCut(), step.cut);
-            EXPECT_EQ (setup::muteBadgeText (s.probe().muteBadge().isCut()), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
+            s.probe().refreshFromSession();
+            EXPECT_EQ (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut(), step.cut);
+            EXPECT_EQ (setup::muteBadgeText (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut()), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
             EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.parts().road.isOutputCut()), step.footer);
         }
     }
@@ -443,12 +444,12 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
         auto p = s.probe();
         ASSERT_TRUE (setup::rateCardSubtitle (s.app.session).contains ("ms"));
         c.away (s.app);
-        s.screen.refreshFromSession();
+        s.probe().refreshFromSession();
 
         const auto state = setup::deviceState (s.app.session);
         EXPECT_TRUE (state.title.startsWith (ui::tr (c.title)));
         EXPECT_EQ (state.colour, setup::kRed);
-        for (const auto& verdict : s.screen.measure())
+        for (const auto& verdict : s.probe().measure())
         {
             EXPECT_EQ (verdict.level, 2);
             EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
@@ -549,7 +550,7 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
 
     SessionWithProcessor app;
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
-    const auto v = screen.measure();
+    const auto v = AudioSetupScreenProbe { screen }.measure();
     for (const auto& verdict : v)
     {
         EXPECT_EQ (verdict.level, 2);

@@ -4,7 +4,8 @@
 
 namespace ui
 {
-/** Reads the add-function dialog's choice and areas, and reaches the controls a player clicks. */
+/** Reads the add-function dialog's choice, summary and areas, reaches the controls a player clicks, and adds the
+    function as the add key does. */
 struct FsAddDialogProbe
 {
     FsAddDialog& dialog;
@@ -26,5 +27,11 @@ struct FsAddDialogProbe
     juce::Rectangle<int> offArea() const { return dialog.offArea; }
     juce::Rectangle<int> onArea() const { return dialog.onArea; }
     juce::Rectangle<int> blockColumn() const { return dialog.blockColumn; }
+    /** "Block › parameter: off → on" for the current choice; empty without a block. */
+    juce::String summary() const { return dialog.summary(); }
+    /** The chosen block while it is still the block chosen; else nullptr. */
+    rig::Block* chosenBlock() const { return dialog.chosenBlock(); }
+    /** Writes the function to the footswitch, hides the dialog and tells the owner, as "Adicionar ao FS" does. */
+    void add() { dialog.add(); }
 };
 } // namespace ui

@@ -44,7 +44,7 @@ TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
     EXPECT_EQ (highlighted (probe.offChoiceButtons()), 0);
     EXPECT_EQ (highlighted (probe.onChoiceButtons()), 1);
     EXPECT_FALSE (probe.offSlider().isVisible());
-    EXPECT_EQ (dialog.summary(), block (0).type->name + juce::String::fromUTF8 (" \xe2\x80\xba ") + ui::tr ("Liga / desliga") + ": "
+    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), block (0).type->name + juce::String::fromUTF8 (" \xe2\x80\xba ") + ui::tr ("Liga / desliga") + ": "
                                      + ui::tr ("Desligado") + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Ligado"));
 
     // A named block and parameter are chosen; a parameter the block lacks leaves the on state chosen.
@@ -93,14 +93,14 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     dialog.open (0, delay, {});
     probe.offChoiceButtons()[1]->onClick(); // on while the pedal is off
     probe.onChoiceButtons()[0]->onClick();
-    dialog.add();
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (uids (0).empty());
     EXPECT_EQ (actions (0).back(), (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
 
     // Plain on/off: the block's uid goes to the end of the block list, once; the reversed one is replaced.
     p.parts().rig.setFootswitchFunctions (0, { delay, hall }, actions (0));
     dialog.open (0, delay, {});
-    dialog.add();
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_EQ (uids (0), (std::vector<int> { hall, delay }));
     EXPECT_EQ (actions (0).size(), 2u);
 
@@ -109,7 +109,7 @@ TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
     int added = 0;
     dialog.setOnAdded ([&] { ++added; });
     dialog.open (7, hall, {});
-    dialog.add();
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_EQ (added, 1);
     EXPECT_LT (parameter ("fs8"), 0.5f);
     EXPECT_FALSE (block (3).isOn());
@@ -147,17 +147,17 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
 
     // The same uid, another type: its parameters are not the ones listed.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 1 }, "pitch_micro"), nullptr);
-    EXPECT_EQ (dialog.chosenBlock(), nullptr);
-    EXPECT_EQ (dialog.summary(), juce::String());
+    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.chosenBlock(), nullptr);
+    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), juce::String());
     EXPECT_EQ (probe.paramList().getNumRows(), 0);
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
-    dialog.add();
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (actions (0).empty());
 
     dialog.open (0, block (2).uid, {});
     ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
-    EXPECT_EQ (dialog.summary(), juce::String());
-    dialog.add();
+    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), juce::String());
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (uids (0).empty());
     dialog.closeIfPresetChanged();
     EXPECT_FALSE (dialog.isVisible());
@@ -172,7 +172,7 @@ TEST_F (FsAdd, ARigWithoutBlocks)
     EXPECT_EQ (probe.blockIndex(), -1);
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
     EXPECT_FALSE (picture.textIn (probe.blockColumn()).isEmpty());
-    dialog.add();
+    ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (dialog.isVisible());
 }
 } // namespace

@@ -4,7 +4,8 @@
 
 namespace ui
 {
-/** Reads the footswitch dialog's rows and areas, and reaches the controls a player clicks. */
+/** Reads the footswitch dialog's rows, values and areas, reaches the controls a player clicks, edits a value as its
+    button does and commits the rows. */
 struct FsEditorDialogProbe
 {
     FsEditorDialog& dialog;
@@ -22,5 +23,11 @@ struct FsEditorDialogProbe
     juce::Rectangle<int> panelArea() const { return dialog.panelArea; }
     const std::vector<juce::Rectangle<int>>& rowAreas() const { return dialog.rowAreas; }
     juce::Viewport& rowsView() { return dialog.rowsView; }
+    /** A row's value for the pedal off or on, as its button shows it. */
+    juce::String valueText (const FsEditorDialog::Row& row, bool on) const { return dialog.valueText (row, on); }
+    /** Edits one value of row `row`, as a click on its button does. */
+    void editValue (int row, bool on, juce::Component& anchor) { dialog.editValue (row, on, anchor); }
+    /** Writes the rows back to the footswitch. */
+    void commit() { dialog.commit(); }
 };
 } // namespace ui

@@ -64,13 +64,13 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     p.parts().rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (1);
     ASSERT_EQ (probe.rows().size(), 2u);
-    EXPECT_EQ (dialog.valueText (probe.rows()[0], false), ui::tr ("Desligado"));
-    EXPECT_EQ (dialog.valueText (probe.rows()[0], true), ui::tr ("Ligado"));
+    EXPECT_EQ (probe.valueText (probe.rows()[0], false), ui::tr ("Desligado"));
+    EXPECT_EQ (probe.valueText (probe.rows()[0], true), ui::tr ("Ligado"));
     EXPECT_EQ (probe.offButtons()[1]->getButtonText(), block (3).type->params[(size_t) block (3).type->paramIndex ("mix")].format (15.0f));
 
     // Reversed, the delay is on while the pedal is off: that is a function with no parameter.
-    dialog.editValue (0, false, *probe.offButtons()[0]);
-    dialog.editValue (0, true, *probe.onButtons()[0]);
+    probe.editValue (0, false, *probe.offButtons()[0]);
+    probe.editValue (0, true, *probe.onButtons()[0]);
     EXPECT_TRUE (uids (1).empty());
     ASSERT_EQ (actions (1).size(), 2u);
     EXPECT_EQ (actions (1)[0], (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
@@ -79,8 +79,8 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     p.parts().rig.setFootswitchFunctions (1, {}, { { hall, "mix", 15.0f, 40.0f }, { delay, {}, 1.0f, 0.0f } });
     dialog.refresh();
     ASSERT_EQ (probe.rows()[1].uid, delay);
-    dialog.editValue (1, false, *probe.offButtons()[1]);
-    dialog.editValue (1, true, *probe.onButtons()[1]);
+    probe.editValue (1, false, *probe.offButtons()[1]);
+    probe.editValue (1, true, *probe.onButtons()[1]);
     EXPECT_EQ (uids (1), std::vector<int> { delay });
     EXPECT_EQ (actions (1), (std::vector<rig::FootswitchAction> { { hall, "mix", 15.0f, 40.0f } }));
     EXPECT_EQ (probe.rows()[0].uid, delay);
@@ -89,7 +89,7 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     p.parts().rig.setFootswitchFunctions (1, { delay, delay }, {});
     dialog.refresh();
     ASSERT_EQ (probe.rows().size(), 2u);
-    dialog.commit();
+    probe.commit();
     EXPECT_EQ (uids (1), std::vector<int> { delay });
 }
 
@@ -108,7 +108,7 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     // Nothing assigned before: off.
     p.parts().footswitches.setFootswitch (5, true);
     dialog.open (5);
-    dialog.commit();
+    probe.commit();
     EXPECT_FALSE (footswitchOn (5));
 
     // Held: the pedal goes off at once; "Limpar pedal" empties it.
@@ -158,8 +158,8 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    dialog.editValue (0, true, *probe.onButtons()[0]);
-    dialog.commit();
+    probe.editValue (0, true, *probe.onButtons()[0]);
+    probe.commit();
     dialog.mouseUp (testing_support::mouseEvent (dialog, probe.swatchAreas()[3].getCentre()));
     EXPECT_EQ (actions (2), loaded);
     EXPECT_EQ (p.parts().rig.footswitch (2).colour, 0u);
@@ -177,9 +177,9 @@ TEST_F (FsEditor, ARowWhoseBlockChangedTypeReadsNothing)
     // The same uid now names a block of another type, whose parameters differ.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (delay)->type->id, "pitch_whammy");
-    EXPECT_EQ (dialog.valueText (probe.rows()[0], true), juce::String());
+    EXPECT_EQ (probe.valueText (probe.rows()[0], true), juce::String());
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
-    dialog.editValue (0, true, *probe.onButtons()[0]);
+    probe.editValue (0, true, *probe.onButtons()[0]);
     EXPECT_EQ (actions (0)[0].on, 60.0f);
 }
 } // namespace

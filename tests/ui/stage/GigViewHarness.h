@@ -160,7 +160,7 @@ struct GigViewTest : UserFolderTest
     void setMode (tv::Footswitches::FootMode mode)
     {
         p.parts().footswitches.setFootMode (mode);
-        view->refreshButtons();
+        ui::GigViewOverlayProbe { *view }.refreshButtons();
     }
 
     void click (juce::Point<int> position, bool dragged = false)

@@ -17,6 +17,8 @@ struct GigViewOverlayProbe
         view.repaint();
     }
     bool isEditMode() const { return view.editMode; }
+    /** Brings the header in line with the parts, as the view's tick does. */
+    void refreshButtons() { view.refreshButtons(); }
 
     const GigViewHeader& header() const { return view.headerBand; }
     const GigViewCards& cards() const { return view.cardDeck; }

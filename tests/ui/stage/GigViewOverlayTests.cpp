@@ -201,7 +201,7 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     ASSERT_TRUE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.footswitch(), 3);
     EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 0);
-    stage().fsAdd().add();
+    ui::FsAddDialogProbe { stage().fsAdd() }.add();
     EXPECT_FALSE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
@@ -212,7 +212,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     stage().renameButton().onClick(); // editing is off until the assignment turns it on
     stage().renameButton().onClick();
     p.parts().footswitches.requestAssign (5, block (3).uid, "mix");
-    view->refreshButtons();
+    ui::GigViewOverlayProbe { *view }.refreshButtons();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
     EXPECT_EQ (left.uid, -1);
@@ -231,7 +231,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     // A request with no footswitch is taken and forgotten.
     stage().fsAdd().setVisible (false);
     p.parts().footswitches.requestAssign (-1, block (3).uid, "mix");
-    view->refreshButtons();
+    ui::GigViewOverlayProbe { *view }.refreshButtons();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (stage().fsAdd().isVisible());
 }
@@ -243,7 +243,7 @@ TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
     stage().fsEditor().open (0);
     stage().fsAdd().open (0, -1, {});
     ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
-    view->refreshButtons(); // the next tick
+    ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
     EXPECT_FALSE (stage().fsEditor().isVisible());
     EXPECT_FALSE (stage().fsAdd().isVisible());
 

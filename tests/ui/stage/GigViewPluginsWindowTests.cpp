@@ -151,7 +151,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // A plug-in whose library is empty: the alert, and the fixture plays on.
     knowBrokenPlugin();
-    stage().picker().refresh();
+    ui::PluginPickerProbe { stage().picker() }.refresh();
     for (int row = 0; row < ui::PluginPickerProbe { stage().picker() }.shown().size(); ++row)
         if (ui::PluginPickerProbe { stage().picker() }.shown()[row].name == "Broken")
             stage().picker().listBoxItemDoubleClicked (row, mouseEvent (stage().picker(), { 400, 300 }));

@@ -3,6 +3,7 @@
 #include "tests/ui/stage/GigViewHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/text/FootswitchTexts.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -237,9 +238,9 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
     const auto file = files[0];
     setMode (tv::Footswitches::preset);
 
-    const struct { const char* name; const char* contents; rlim_t sizeLimit; juce::String message; } cases[] = {
-        { "the disk is full", nullptr, 16, "Nao foi possivel salvar: " + file.getFullPathName() },
-        { "the file is no preset", "{\"nome\": 1}", RLIM_INFINITY, "Nao foi possivel ler o preset." },
+    const struct { const char* name; const char* contents; rlim_t sizeLimit; tv::StatusText failure; } cases[] = {
+        { "the disk is full", nullptr, 16, tv::StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()) },
+        { "the file is no preset", "{\"nome\": 1}", RLIM_INFINITY, tv::StatusText::of ("Nao foi possivel ler o preset.") },
     };
     for (const auto& c : cases)
     {
@@ -258,7 +259,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         }
         EXPECT_EQ (bytesOf (file), before);
         EXPECT_EQ (p.parts().rig.getName(), rigName);
-        EXPECT_EQ (p.parts().status.text(), c.message);
+        EXPECT_EQ (p.parts().status.news(), c.failure);
         EXPECT_EQ (tv::PresetLibrary::presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
         juce::AlertWindow* alert = nullptr;
@@ -271,7 +272,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getName(), ui::tr ("Renomear"));
         const testing_support::Picture shown (alert->getWidth(), alert->getHeight(), [&] (juce::Graphics& g) { alert->paintEntireComponent (g, false); });
-        EXPECT_TRUE (shown.textIn (alert->getLocalBounds()).contains (testing_support::drawn (ui::trAuto (c.message))));
+        EXPECT_TRUE (shown.textIn (alert->getLocalBounds()).contains (testing_support::drawn (ui::reportText (c.failure))));
         alert->exitModalState (0);
         EXPECT_TRUE (testcat::pumpUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 0; }, 2000));
     }

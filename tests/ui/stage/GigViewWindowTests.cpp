@@ -56,7 +56,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         view->mouseUp (mouseEvent (*view, at, false, now, now + juce::RelativeTime::milliseconds (80)));
     };
     const auto shoot = [&] (const juce::String& name) {
-        view->refreshButtons();
+        ui::GigViewOverlayProbe { *view }.refreshButtons();
         const auto headless = view->createComponentSnapshot (view->getLocalBounds());
         juce::Image shown;
         EXPECT_TRUE (testcat::pumpUntil ([&] {

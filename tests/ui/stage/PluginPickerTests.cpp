@@ -101,7 +101,7 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
 
     picker.open (2);
     EXPECT_EQ (probe().placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
-    EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+    EXPECT_EQ (probe().slotLine(), ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
     EXPECT_TRUE (probe().makerChips()[0]->getToggleState());
     EXPECT_EQ (probe().pluginList().getSelectedRow(), 0);
     EXPECT_EQ (probe().shown().size(), 4);
@@ -121,14 +121,14 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
     EXPECT_TRUE (probe().shown().isEmpty());
     EXPECT_FALSE (probe().placeButton().isEnabled());
-    picker.place(); // Return with nothing listed
+    probe().place(); // Return with nothing listed
     EXPECT_EQ (host.info (2).loaded, false);
     EXPECT_TRUE (paintPicker().textIn (probe().listArea()).contains (drawn (ui::tr ("Nada com esse nome."))));
 
     // Reopening forgets the search and the chip.
     picker.open (1);
     EXPECT_EQ (probe().shown().size(), 4);
-    EXPECT_EQ (picker.slotLine(), ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+    EXPECT_EQ (probe().slotLine(), ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
 }
 
 TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
@@ -144,7 +144,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     for (const auto* name : { "Alpha", "Charlie", "Echo" })
     {
         know (plugin (name, "Maker", uid++));
-        picker.refresh();
+        probe().refresh();
         EXPECT_EQ (chosenName(), "Delta");
     }
     EXPECT_EQ (probe().pluginList().getSelectedRow(), 3);
@@ -152,13 +152,13 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
     services::InstalledPluginsProbe { host.installed() }.knownList().clear();
     know (plugin ("Alpha", "Maker", 100));
-    picker.refresh();
+    probe().refresh();
     EXPECT_EQ (probe().pluginList().getNumSelectedRows(), 0);
     EXPECT_FALSE (probe().placeButton().isEnabled());
-    picker.place();
+    probe().place();
     EXPECT_FALSE (host.info (0).loaded);
     know (plugin ("Delta", "Maker", 2));
-    picker.refresh();
+    probe().refresh();
     EXPECT_EQ (chosenName(), "Delta");
 
     // A search goes back to the first row.

@@ -1,6 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LoadTexts.h"
 #include "ui/text/Language.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 #include "ui/text/TranslationTable.h"
 
@@ -152,19 +153,14 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         { "Amp NAM +1a", "Amp NAM +1a" },
         { " +12", " +12" },
         { "Amp NAM +1 +2", "NAM Amp +1 +2" },
-        { "Preset salvo: x", "Preset saved: x" },
-        { "Preset salvo: ", "Preset saved: " },
-        { "Modo: x", "Modo: x" },
-        { "Nome: Cancelar", "Name: Cancel" },
-        { "Arquivo em uso: Amp NAM +2", "File in use: NAM Amp +2" },
-        { "Nome: Nome: Cancelar +3", "Name: Name: Cancel +3" },
-        { "Preset salvo: x\nNome: Cancelar", "Preset saved: x\nName: Cancel" },
+        // A name that reads like a message is the player's own: messages travel as reports.
+        { "Preset salvo: x", "Preset salvo: x" },
+        { "Nome: Cancelar", "Nome: Cancelar" },
+        { "Arquivo em uso: Amp NAM +2", "Arquivo em uso: Amp NAM +2" },
+        { "Nome: Cancelar +3", "Nome: Cancelar +3" },
+        { "Cancelar\nNome: Cancelar", "Cancel\nNome: Cancelar" },
         { "Cancelar\r\nCancelar\rCancelar\n", "Cancel\nCancel\nCancel\n" },
         { "Cancelar\rCancelar", "Cancelar\rCancelar" },
-        { "Nao foi possivel carregar a captura: Falta no arquivo o campo: layers",
-          "Could not load the capture: The file lacks the field: layers" },
-        { "Nao foi possivel carregar a captura: Versao do formato nao suportada: 9.1.0",
-          "Could not load the capture: Unsupported format version: 9.1.0" },
     };
     for (const auto& c : cases)
     {
@@ -172,6 +168,20 @@ TEST (Translation, SingleAndCompositeTextsInEnglish)
         EXPECT_EQ (ui::trAuto (utf8 (c.text)), utf8 (c.expected));
     }
     EXPECT_EQ (ui::tr ("Cancelar "), "Cancelar ");
+
+    // A message is a report: each of its keys said in the language, then its detail as it is.
+    const struct { const char* name; rig::Report report; const char* expected; } reports[] = {
+        { "a missing field", rig::Report::of (rig::loadTexts::captureMissingKey, "layers").after (rig::loadTexts::captureNotLoaded),
+          "Could not load the capture: The file lacks the field: layers" },
+        { "a format version", rig::Report::of (rig::loadTexts::captureVersion, "9.1.0").after (rig::loadTexts::captureNotLoaded),
+          "Could not load the capture: Unsupported format version: 9.1.0" },
+        { "a detail that reads like a message", rig::Report::of ("Preset salvo:", "Nome: Cancelar"), "Preset saved: Nome: Cancelar" },
+    };
+    for (const auto& c : reports)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (ui::reportText (c.report), c.expected);
+    }
 }
 
 TEST (Translation, EachLanguageReadsItsOwnColumn)
@@ -184,7 +194,7 @@ TEST (Translation, EachLanguageReadsItsOwnColumn)
     for (const auto& c : cases)
     {
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::trAuto ("Arquivo nao encontrado: a.nam"), utf8 (c.expected));
+        EXPECT_EQ (ui::reportText (rig::Report::of ("Arquivo nao encontrado:", "a.nam")), utf8 (c.expected));
     }
 }
 
@@ -195,7 +205,7 @@ TEST (Translation, NamesOfAMegabyteAreTranslatedWhole)
     constexpr int size = 1 << 20;
     const struct { const char* name; juce::String repeated; juce::String tail; juce::String expectedRepeated;
                    juce::String expectedTail; bool repeatAfter; } cases[] = {
-        { "message prefixes", "Nome: ", "Cancelar", "Name: ", "Cancel", false },
+        { "texts that read like messages", "Nome: ", "Cancelar", "Nome: ", "Cancelar", false },
         { "numbered suffixes", " +1", "Amp NAM", " +1", "NAM Amp", true },
         { "lines", "Cancelar\n", "Salvar", "Cancel\n", "Save", false },
     };

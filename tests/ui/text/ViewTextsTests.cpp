@@ -141,7 +141,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
 
         // The save-as dialog offers the new rig's name as the header shows it.
         ASSERT_EQ (app.processor.parts().rig.getName(), "Novo preset");
-        ui::MainViewProbe { *main }.presetActions().savePresetAs();
+        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.savePresetAs();
         ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), nullptr);
         juce::StringArray saveAs;
         collectTexts (*ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), saveAs);

@@ -5,6 +5,7 @@
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
@@ -521,8 +522,8 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     const int kind = block.iconVariant();
 
     block.prepare (48000.0, 2048);
-    EXPECT_EQ (block.preparationError().portuguese(), "Falha ao preparar a captura: no room for the model");
-    EXPECT_EQ (block.fileProblem().portuguese(), block.preparationError().portuguese()) << "shown where the block's file shows";
+    EXPECT_EQ (rig::NamAmpBlockProbe { block }.preparationError().portuguese(), "Falha ao preparar a captura: no room for the model");
+    EXPECT_EQ (block.fileProblem().portuguese(), rig::NamAmpBlockProbe { block }.preparationError().portuguese()) << "shown where the block's file shows";
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
     EXPECT_EQ (block.latencySamples(), 0);
     EXPECT_EQ (block.getLoadedFile(), capture) << "still the block's capture, and the preset's";
@@ -532,9 +533,9 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     // Failing again keeps it; a size the capture can take brings it back without the player loading it.
     block.prepare (44100.0, 4096);
     EXPECT_EQ (block.getLoadedFile(), capture);
-    EXPECT_TRUE (block.preparationError().portuguese().isNotEmpty());
+    EXPECT_TRUE (rig::NamAmpBlockProbe { block }.preparationError().portuguese().isNotEmpty());
     block.prepare (48000.0, 128);
-    EXPECT_EQ (block.preparationError().portuguese(), "");
+    EXPECT_EQ (rig::NamAmpBlockProbe { block }.preparationError().portuguese(), "");
     EXPECT_EQ (block.fileProblem().portuguese(), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
@@ -542,7 +543,7 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     block.prepare (48000.0, 2048);
     capture.deleteFile();
     block.prepare (48000.0, 128);
-    EXPECT_TRUE (block.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError().portuguese();
+    EXPECT_TRUE (rig::NamAmpBlockProbe { block }.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << rig::NamAmpBlockProbe { block }.preparationError().portuguese();
     EXPECT_EQ (block.getLoadedFile(), capture);
 }
 
