@@ -3,6 +3,8 @@
 #include "rig/services/JackPorts.h"
 
 #include <algorithm>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
 
 namespace services
@@ -16,20 +18,27 @@ std::vector<JackDevice*>& liveDevices()
     static std::vector<JackDevice*> devices;
     return devices;
 }
+
+/** How long a device let go waits for the library to finish shutting its client down. */
+constexpr int shutdownWaitMs = 3000;
 } // namespace
 
-void JackDevice::releaseDeadClients()
+bool JackDevice::releaseDeadClients()
 {
+    bool noneLeft = true;
     for (auto* device : liveDevices())
-        device->releaseClientIfServerGone();
+        noneLeft = device->releaseClientIfServerGone() && noneLeft;
+    return noneLeft;
 }
 
 JackDevice::JackDevice (const juce::String& clientName, const juce::String& inputDevice, const juce::String& outputDevice)
     : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
       inputName (inputDevice), outputName (outputDevice)
 {
-    releaseDeadClients();
+    const bool noDeadClientLeft = releaseDeadClients();
     liveDevices().push_back (this);
+    if (! noDeadClientLeft)
+        return;
     client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
     if (client == nullptr)
         return;
@@ -58,6 +67,12 @@ JackDevice::JackDevice (const juce::String& clientName, const juce::String& inpu
 JackDevice::~JackDevice()
 {
     close();
+    // Let go just as its server went, the device may find the library still shutting its client down. That ends
+    // as soon as the server has closed its end, so the close waits for it, but not for ever: a thread that runs
+    // on past that waits on a stalled server, outside the library's lock, where the close ends it safely.
+    if (serverGone.load())
+        for (int waited = 0; waited < shutdownWaitMs && libraryShutdownRunning(); waited += 5)
+            juce::Thread::sleep (5);
     releaseClient();
     auto& devices = liveDevices();
     devices.erase (std::remove (devices.begin(), devices.end(), this), devices.end());
@@ -149,10 +164,24 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
         old->audioDeviceStopped();
 }
 
-void JackDevice::releaseClientIfServerGone()
+bool JackDevice::releaseClientIfServerGone()
 {
-    if (serverGone.load())
-        releaseClient();
+    if (! serverGone.load() || client == nullptr)
+        return true;
+    if (libraryShutdownRunning())
+        return false;
+    releaseClient();
+    return true;
+}
+
+// The library's thread that told of the shutdown goes on with the dying server's last messages (the removal of
+// the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
+// and a cancel that lands inside leaves the lock held for ever: the close, and every client opened after it,
+// would wait on it for ever. Once that thread has ended, the library runs nothing more for the client.
+bool JackDevice::libraryShutdownRunning() const
+{
+    const pid_t thread = shutdownThread.load();
+    return thread != 0 && syscall (SYS_tgkill, getpid(), thread, 0) == 0;
 }
 
 int JackDevice::largestLatency (const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode) const
@@ -206,12 +235,15 @@ int JackDevice::bufferSizeCallback (jack_nframes_t frames, void* device)
     return 0;
 }
 
-// The library's thread, as the server goes: a flag and nothing else. The library ends that thread when the
-// client is closed, wherever it stands, so it may not stop inside anything that holds a lock (posting a
-// message does); the device reads as closed from here on, which the session sees within its next tick.
+// The library's thread, as the server goes: a flag and the thread's id, nothing else. The library ends that
+// thread when the client is closed, wherever it stands, so it may not stop inside anything that holds a lock
+// (posting a message does); the device reads as closed from here on, which the session sees within its next
+// tick, and its client is closed once this thread has ended.
 void JackDevice::shutdownCallback (jack_status_t, const char*, void* device)
 {
-    static_cast<JackDevice*> (device)->serverGone.store (true);
+    auto& self = *static_cast<JackDevice*> (device);
+    self.shutdownThread.store (gettid());
+    self.serverGone.store (true);
 }
 
 // Also for a client whose server has gone, as the library asks: it joins the client's thread here, after

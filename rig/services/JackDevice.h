@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <sys/types.h>
 #include <vector>
 
 namespace services
@@ -20,15 +21,17 @@ public:
     /** The device type's name, as JUCE's JACK type is named. */
     static constexpr const char* typeName = "JACK";
 
-    /** Opens the client `clientName`, closing every dead server's client first; without a server the device
-        stays clientless and its opening fails. */
+    /** Opens the client `clientName`, closing every dead server's client first; without a server, or while the
+        library still shuts a dead server's client down, the device stays clientless and its opening fails. */
     JackDevice (const juce::String& clientName, const juce::String& inputDevice, const juce::String& outputDevice);
     ~JackDevice() override;
 
-    /** Closes the clients of every device whose server has gone. Called before any new client is opened: the
-        library, once it knows its server gone, deletes every client still allocated when the next one opens (and
-        calls each one's shutdown callback once more), after which closing one crashes the process. */
-    static void releaseDeadClients();
+    /** Closes the clients of every device whose server has gone, each once the library has finished shutting it
+        down; true when no dead server's client is left open. Called before any new client is opened, which must
+        wait while this is false: the library, once it knows its server gone, deletes every client still
+        allocated when the next one opens (and calls each one's shutdown callback once more), after which closing
+        one crashes the process. */
+    static bool releaseDeadClients();
 
     juce::StringArray getOutputChannelNames() override;
     juce::StringArray getInputChannelNames() override;
@@ -55,8 +58,9 @@ public:
     int getOutputLatencyInSamples() override { return largestLatency (outputPorts, JackPlaybackLatency); }
     int getInputLatencyInSamples() override { return largestLatency (inputPorts, JackCaptureLatency); }
 
-    /** Closes the client if its server has gone (see releaseDeadClients). */
-    void releaseClientIfServerGone();
+    /** Closes the client if its server has gone and the library has finished shutting it down (see
+        releaseDeadClients); false while the library still does. */
+    bool releaseClientIfServerGone();
 
     const juce::String inputName, outputName;
 
@@ -71,6 +75,9 @@ private:
     static int bufferSizeCallback (jack_nframes_t frames, void* device);
     /** The library's thread, as the server goes. */
     static void shutdownCallback (jack_status_t, const char*, void* device);
+    /** Whether the library still shuts the dead server's client down: the thread that told of the shutdown
+        runs on. */
+    bool libraryShutdownRunning() const;
     void releaseClient();
 
     jack_client_t* client = nullptr;
@@ -83,9 +90,12 @@ private:
     std::atomic<int> bufferSize { 0 };
     std::atomic<int> xruns { 0 };
     std::atomic<bool> serverGone { false };
+    std::atomic<pid_t> shutdownThread { 0 }; // the kernel's id of the library's thread that told of the shutdown
     bool activated = false, deviceOpen = false;
     juce::String lastError;
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
+
+    friend struct JackDeviceProbe; // the tests stand in for a library thread that is still shutting the client down
 };
 } // namespace services

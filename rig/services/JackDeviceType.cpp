@@ -30,7 +30,9 @@ void JackDeviceType::scanForDevices()
 {
     inputNames.clear();
     outputNames.clear();
-    JackDevice::releaseDeadClients();
+    // Nothing is listed while the library still shuts a dead server's client down: the next scan looks again.
+    if (! JackDevice::releaseDeadClients())
+        return;
     auto* client = jack_client_open ((clientName + "-scan").toRawUTF8(), JackNoStartServer, nullptr);
     if (client == nullptr)
         return;

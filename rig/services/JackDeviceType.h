@@ -14,7 +14,9 @@ namespace services
       keeps its client, asks the library nothing more once the server is gone, and closes the client before the
       library opens any other (the library deletes a dead server's clients at that opening, after which closing
       one would crash) or when it is let go: the library ends the client's threads there, so no callback comes
-      after. It reads as closed from the server's shutdown on; the session notices on its timer.
+      after. It closes the client only once the library has finished its own shutdown of it (closing it in the
+      middle can leave the library locked for ever); until then no other client is opened and the scan lists
+      nothing. It reads as closed from the server's shutdown on; the session notices on its timer.
     - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears
       the chosen input only, and a connection made elsewhere changes nothing the program reports.
     - Reopening a device (another input chosen, the same setup applied again) keeps its client active and every

@@ -79,7 +79,8 @@ run_case() { # name, panel height, JACK server returns
   for _ in $(seq 600); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
   [ -s "$work/$name.display" ] || { echo "$name: Xvfb gave no display" >&2; exit 1; }
   export DISPLAY=":$(cat "$work/$name.display")"
-  twm -f "$here/twmrc" >"$work/$name.twm.log" 2>&1 &
+  # twm warns of every charset the display's fonts lack, hundreds of lines that would bury a failure's report.
+  twm -f "$here/twmrc" > >(grep -v --line-buffered 'font for charset .* is lacking' >"$work/$name.twm.log") 2>&1 &
   pids+=($!)
   for _ in $(seq 600); do xprop -root _MIT_PRIORITY_COLORS >/dev/null 2>&1 && break; sleep 0.1; done
   local bottom=768

@@ -1,19 +1,25 @@
 // The session on the program's own JACK devices against a real JACK server of the test's own: the name, latency
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
-// would be (the dead device stays the manager's current device), and a server that starts only after the program.
+// would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
+// library has finished with it, and a server that starts only after the program.
+#include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
+#include "tests/rig/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -24,6 +30,19 @@ using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
 
+/** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started. */
+pid_t runQuietly (const char* const* argv)
+{
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init (&quiet);
+    posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp (&pid, argv[0], &quiet, nullptr, const_cast<char**> (argv), environ);
+    posix_spawn_file_actions_destroy (&quiet);
+    return failed == 0 ? pid : -1;
+}
+
 /** A dummy JACK server under a name of this test's own, so that stopping it disturbs no other test. */
 class PrivateJackServer
 {
@@ -31,29 +50,30 @@ public:
     explicit PrivateJackServer (juce::String serverName) : name (std::move (serverName)) {}
     ~PrivateJackServer() { stop(); }
 
-    bool start()
+    /** Starts the server and waits until the program's JACK type lists its ports. */
+    bool start() { return launch() && awaitPorts(); }
+
+    /** Starts the server without waiting for it. */
+    bool launch()
     {
         const char* argv[] = { "jackd", "-S", "-t", "10000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
                                "-p", "128", nullptr };
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init (&quiet);
-        posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp (&pid, "jackd", &quiet, nullptr, const_cast<char**> (argv), environ);
-        posix_spawn_file_actions_destroy (&quiet);
-        if (failed != 0)
+        pid = runQuietly (argv);
+        return pid > 0;
+    }
+
+    /** Whether another program, here jack_lsp, reaches the server within 15 s: no client of this process is
+        opened to ask. */
+    bool reachedByAnotherProgram() const
+    {
+        const char* argv[] = { "jack_lsp", nullptr };
+        for (int attempt = 0; attempt < 60; ++attempt)
         {
-            pid = -1;
-            return false;
-        }
-        // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
-        services::JackDeviceType jack ("tarvolen-probe");
-        for (int attempt = 0; attempt < 300; ++attempt)
-        {
-            jack.scanForDevices();
-            if (jack.getDeviceNames (false).contains ("system"))
+            int status = -1;
+            if (const pid_t lister = runQuietly (argv); lister > 0 && waitpid (lister, &status, 0) == lister
+                                                         && WIFEXITED (status) && WEXITSTATUS (status) == 0)
                 return true;
-            juce::Thread::sleep (50);
+            juce::Thread::sleep (250);
         }
         return false;
     }
@@ -70,6 +90,20 @@ public:
     }
 
 private:
+    bool awaitPorts()
+    {
+        // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
+        services::JackDeviceType jack ("tarvolen-probe");
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            jack.scanForDevices();
+            if (jack.getDeviceNames (false).contains ("system"))
+                return true;
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
     juce::String name;
     pid_t pid = -1;
 };
@@ -172,6 +206,48 @@ public:
 
 private:
     jack_client_t* client;
+};
+
+/** Whether the thread of this process with the kernel id `thread` still runs. */
+bool threadRuns (pid_t thread)
+{
+    return syscall (SYS_tgkill, getpid(), thread, 0) == 0;
+}
+
+/** A thread of the test's own in the place of the JACK library's thread that told a client of its server's
+    shutdown and goes on shutting the client down: it runs until it is finished, and then until the library's
+    own thread `libraryThread` has ended too, so that it ends after the library has let go of the client. */
+class ShutdownStillRunning
+{
+public:
+    explicit ShutdownStillRunning (pid_t libraryThread)
+        : thread ([this, libraryThread] {
+              id.store (gettid());
+              while (! finishing.load())
+                  juce::Thread::sleep (1);
+              while (threadRuns (libraryThread))
+                  juce::Thread::sleep (1);
+          })
+    {
+        while (id.load() == 0)
+            juce::Thread::yield();
+    }
+    ~ShutdownStillRunning() { finish(); }
+
+    /** The thread's kernel id. */
+    pid_t kernelId() const { return id.load(); }
+
+    void finish()
+    {
+        finishing.store (true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<pid_t> id { 0 };
+    std::atomic<bool> finishing { false };
+    std::thread thread; // last: it reads the two above
 };
 
 /** The program's JACK type, as the application puts it in the place of JUCE's. */
@@ -277,6 +353,47 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         pumpFor (2000);
         EXPECT_FALSE (session->isLost());
     }
+}
+
+// The library goes on with a dying server's last messages after it has told the client of the shutdown, and
+// closing the client in the middle can leave the library locked for ever (the program then never comes back):
+// the client stays open, and no other client is opened, until the library has finished with it.
+TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinishedWithIt)
+{
+    auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    services::JackDeviceProbe probe { *device };
+    server.stop();
+    // The library tells the device on a thread of its own; nothing runs on the message thread meanwhile.
+    for (int waited = 0; device->isOpen() && waited < 30000; waited += 10)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (device->isOpen());
+    ASSERT_NE (probe.shutdownThread(), 0);
+
+    auto* type = devices.getCurrentDeviceTypeObject();
+    {
+        ShutdownStillRunning shutdown (probe.shutdownThread());
+        probe.setShutdownThread (shutdown.kernelId());
+        EXPECT_FALSE (services::JackDevice::releaseDeadClients());
+        EXPECT_TRUE (probe.hasClient()) << "closed while the library still shut it down";
+
+        // The server back meanwhile: a scan would open a client, at which the library closes the dead one itself.
+        ASSERT_TRUE (server.launch());
+        ASSERT_TRUE (server.reachedByAnotherProgram());
+        type->scanForDevices();
+        EXPECT_TRUE (type->getDeviceNames (false).isEmpty()) << "a client opened while the library still shut one down";
+        EXPECT_TRUE (probe.hasClient());
+    }
+
+    EXPECT_TRUE (services::JackDevice::releaseDeadClients());
+    EXPECT_FALSE (probe.hasClient());
+    type->scanForDevices();
+    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+    // And the session comes back to the server on its own.
+    ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 60000)) << "back within a minute";
+    const JackProbe patchbay;
+    EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
+        << "the output is not connected to the speakers";
 }
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
