@@ -38,8 +38,16 @@ public:
     Block (const Block&) = delete;
     Block& operator= (const Block&) = delete;
 
-    /** Sizes and clears everything for this rate and buffers of up to `maxBlockSize`; never while processing. */
+    /** Sizes and clears everything for this rate and buffers of up to `maxBlockSize`; never while processing. What
+        would keep the calling thread waiting (rebuilding what a file made for the new rate) it leaves for
+        `finishPreparation`. */
     virtual void prepare (double sampleRate, int maxBlockSize) = 0;
+    /** Whether the last `prepare` left work for `finishPreparation`; the block is silent or passes its input on
+        until that work is done. */
+    virtual bool preparationLeft() const { return false; }
+    /** A background thread: the work the last `prepare` left; what went wrong, empty when nothing did or nothing
+        was left. */
+    virtual Report finishPreparation() { return {}; }
     /** Returns all processing state to silence. */
     virtual void reset() {}
     /** Processes the first `numSamples` samples of both channels in place; audio thread only. */
