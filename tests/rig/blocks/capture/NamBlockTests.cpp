@@ -337,7 +337,7 @@ TEST (NamBlock, CutsLongBuffersIntoChunksOfTheMaximumBlock)
     EXPECT_EQ (samples[999], 0.25f);
 }
 
-TEST (NamBlock, PassesAudioUntouchedWithoutEngineOrWhileTheLockIsBusy)
+TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOverIsFree)
 {
     rig::NamBlock holder;
     holder.settings.inputDb = -6.0f;
@@ -350,9 +350,10 @@ TEST (NamBlock, PassesAudioUntouchedWithoutEngineOrWhileTheLockIsBusy)
         const juce::SpinLock::ScopedLockType loaderSwapping (holder.engineLock);
         holder.process (samples.data(), 64);
     }
-    EXPECT_EQ (samples[10], 0.5f) << "lock busy";
-    holder.process (samples.data(), 64);
-    EXPECT_NEAR (samples[10], 0.5 * dbGain (-6.0), 1e-6);
+    EXPECT_EQ (samples[10], 0.5f) << "hand-over busy: what played goes on";
+    samples = constant (2000, 0.5f);
+    holder.process (samples.data(), 2000);
+    EXPECT_NEAR (samples[1999], 0.5 * dbGain (-6.0), 1e-6) << "taken over from the next buffer";
 }
 
 TEST (NamBlock, ResampledProcessingAllocatesNothing)
@@ -502,6 +503,8 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     EXPECT_EQ (block.latencySamples(), 0) << "at the model's own rate";
 
     block.prepare (44100.0, 128);
+    EXPECT_EQ (block.latencySamples(), 0) << "silent until the capture is built for the new rate";
+    ASSERT_EQ (block.finishPreparation().portuguese(), "");
     EXPECT_GT (block.latencySamples(), 0);
     EXPECT_EQ (block.latencySamples(), impulseArrival (block, 44100.0, 128)) << "the capture itself is the identity";
 
@@ -521,6 +524,7 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     const int kind = block.iconVariant();
 
     block.prepare (48000.0, 2048);
+    EXPECT_EQ (block.finishPreparation().portuguese(), "Falha ao preparar a captura: no room for the model");
     EXPECT_EQ (block.preparationError().portuguese(), "Falha ao preparar a captura: no room for the model");
     EXPECT_EQ (block.fileProblem().portuguese(), block.preparationError().portuguese()) << "shown where the block's file shows";
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
@@ -531,17 +535,21 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
 
     // Failing again keeps it; a size the capture can take brings it back without the player loading it.
     block.prepare (44100.0, 4096);
+    block.finishPreparation();
     EXPECT_EQ (block.getLoadedFile(), capture);
     EXPECT_TRUE (block.preparationError().portuguese().isNotEmpty());
     block.prepare (48000.0, 128);
+    EXPECT_EQ (block.finishPreparation().portuguese(), "");
     EXPECT_EQ (block.preparationError().portuguese(), "");
     EXPECT_EQ (block.fileProblem().portuguese(), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
     // A file gone from the disk meanwhile: the reason changes to that, and the block still names it.
     block.prepare (48000.0, 2048);
+    block.finishPreparation();
     capture.deleteFile();
     block.prepare (48000.0, 128);
+    block.finishPreparation();
     EXPECT_TRUE (block.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError().portuguese();
     EXPECT_EQ (block.getLoadedFile(), capture);
 }
@@ -577,8 +585,80 @@ TEST_F (NamAmpBlockTest, CaptureWithoutARatePlaysAsMadeAt48k)
         EXPECT_NEAR (impulseArrival (block, 96000.0, 64) - block.latencySamples(), 20, 1);
 
         block.prepare (48000.0, 64);
+        ASSERT_EQ (block.finishPreparation().portuguese(), "");
         EXPECT_EQ (block.latencySamples(), 0);
         EXPECT_EQ (impulseArrival (block, 48000.0, 64), 10);
+    }
+}
+
+// A sine plays through the block while its capture changes between two buffers: over the whole run, the largest
+// step from one sample to the next stays near the sine's own. The capture that inverts the sine makes a switch
+// without a fade jump by twice the sine's value, close to its peak where the change falls.
+TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
+{
+    const auto linearCapture = [this] (const char* name, float gain) {
+        return writeFile (name, R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [)"
+                                    + juce::String (gain) + "]}");
+    };
+    const auto inverting = linearCapture ("inverting.nam", -1.0f);
+    const auto plain = linearCapture ("plain.nam", 1.0f);
+    struct Case
+    {
+        const char* name;
+        juce::File before, after; // none: the input passes
+    };
+    const Case cases[] = {
+        { "none to a capture", {}, inverting },
+        { "a capture to another", inverting, plain },
+        { "a capture to none", inverting, {} },
+    };
+
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 256, changeAtBuffer = 10, buffers = 40;
+    const double toneStep = amplitude * 2.0 * M_PI * hz / rate;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, blockSize);
+        if (c.before != juce::File())
+            ASSERT_EQ (block.loadFile (c.before).portuguese(), "");
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < buffers; ++b)
+        {
+            if (b == changeAtBuffer)
+            {
+                if (c.after == juce::File())
+                    block.clearFile();
+                else
+                    ASSERT_EQ (block.loadFile (c.after).portuguese(), "");
+            }
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = (float) (amplitude * std::sin (2.0 * M_PI * hz * (b * blockSize + i) / rate));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            block.process (buffer, blockSize, {});
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        float largest = 0.0f;
+        size_t largestAt = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+        {
+            if (std::abs (out[i] - out[i - 1]) > largest)
+            {
+                largest = std::abs (out[i] - out[i - 1]);
+                largestAt = i;
+            }
+        }
+        EXPECT_LT (largest, 1.25 * toneStep) << "at sample " << largestAt << "; the sine's own largest step is " << toneStep;
+        const float last = out.back();
+        const float expected = (c.after == inverting ? -1.0f : 1.0f) * (float) (amplitude * std::sin (2.0 * M_PI * hz * (buffers * blockSize - 1) / rate));
+        EXPECT_NEAR (last, expected, 1e-5f) << "the new sound plays whole once the fade is over";
     }
 }
 
