@@ -164,6 +164,8 @@ private:
     float bypassFade = 1.0f;
     /** How far the block's sound has come back after waiting for its file: 0 silent, 1 whole. */
     float fileFade = 1.0f;
+    /** Whether the block has been heard without waiting for a file: its sound fades out when it starts waiting. */
+    bool fileSoundHeard = false;
     // Stores raw live values past their range, for the tests that show a block copes with them.
     friend struct BlockProbe;
 
