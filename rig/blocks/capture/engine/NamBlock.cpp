@@ -239,10 +239,10 @@ void NamBlock::aimGains (bool snap)
 void NamBlock::takeHandOver() noexcept
 {
     {
-        // Pointer moves only. The slot for finished engines must be free, so that the engine this handover replaces
-        // always finds room there.
+        // Pointer moves only. A slot for finished engines must be free, so that the engine this handover replaces
+        // finds room there.
         const juce::SpinLock::ScopedTryLockType lock (engineLock);
-        if (! lock.isLocked() || ! hasWaiting || retired != nullptr || playedOut != nullptr)
+        if (! lock.isLocked() || ! hasWaiting || playedOut != nullptr || freeRetiredSlot() == nullptr)
             return;
         incoming = std::move (waiting);
         hasWaiting = false;
@@ -272,8 +272,18 @@ void NamBlock::returnPlayedOut() noexcept
     if (playedOut == nullptr)
         return;
     const juce::SpinLock::ScopedTryLockType lock (engineLock);
-    if (lock.isLocked() && retired == nullptr)
-        retired = std::move (playedOut);
+    if (! lock.isLocked())
+        return;
+    if (auto* slot = freeRetiredSlot())
+        *slot = std::move (playedOut);
+}
+
+std::unique_ptr<NamBlock::Engine>* NamBlock::freeRetiredSlot() noexcept
+{
+    for (auto& slot : retired)
+        if (slot == nullptr)
+            return &slot;
+    return nullptr;
 }
 
 void NamBlock::prepare (double hostRate, int maxBlock)
@@ -286,13 +296,14 @@ void NamBlock::prepare (double hostRate, int maxBlock)
     handoverStep = HandoverGain::stepAt (hostRate);
 
     // Nothing plays: the newest engine plays from the next call as it is, and the ones it replaces go now.
-    std::unique_ptr<Engine> handedOver, finished;
+    std::unique_ptr<Engine> handedOver;
+    std::array<std::unique_ptr<Engine>, 2> finished;
     bool handed = false;
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
         handed = std::exchange (hasWaiting, false);
         handedOver = std::move (waiting);
-        finished = std::move (retired);
+        std::swap (finished, retired);
     }
     if (switching)
         playedOut = std::exchange (active, std::move (incoming));
@@ -316,12 +327,13 @@ void NamBlock::prepare (double hostRate, int maxBlock)
 void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
 {
     latencySamples.store (engine != nullptr ? engine->latency : 0, std::memory_order_release);
-    std::unique_ptr<Engine> displaced, finished;
+    std::unique_ptr<Engine> displaced;
+    std::array<std::unique_ptr<Engine>, 2> finished;
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
         displaced = std::exchange (waiting, std::move (engine));
         hasWaiting = true;
-        finished = std::move (retired);
+        std::swap (finished, retired);
     }
 }
 

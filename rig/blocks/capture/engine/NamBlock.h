@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -169,12 +170,14 @@ private:
     void render (float* samples, int count);
     /** Sets both gain ramps' targets for the engine that plays; `snap`: at once. */
     void aimGains (bool snap);
-    /** Takes an engine from the hand-over, if one waits and the slot for finished engines is free. */
+    /** Takes an engine from the hand-over, if one waits and a slot for finished engines is free. */
     void takeHandOver() noexcept;
     /** The silent sample of a handover: the incoming engine plays from here. */
     void switchEngines() noexcept;
     /** Puts the engine the audio thread finished with into the hand-over, for a loading thread to free. */
     void returnPlayedOut() noexcept;
+    /** A slot for finished engines that holds none; null when both do. Under `engineLock`. */
+    std::unique_ptr<Engine>* freeRetiredSlot() noexcept;
 
     // The audio thread's own while audio runs; `prepare` sets them while nothing plays. `incoming` was taken from
     // the hand-over and plays from the silent sample of the fade under way.
@@ -185,9 +188,11 @@ private:
     HandoverGain handover;
     float handoverStep = HandoverGain::stepAt (48000.0);
 
-    // The hand-over slot, under `engineLock`: an engine waiting to play (`hasWaiting`, as null asks for the dry
-    // input) and one the audio thread has finished with.
-    std::unique_ptr<Engine> waiting, retired;
+    // The hand-over, under `engineLock`: an engine waiting to play (`hasWaiting`, as null asks for the dry input) and
+    // those the audio thread has finished with. Every hand-over frees the finished ones, and between two hand-overs
+    // the audio thread finishes with at most two: the one fading out when the second came, and the one it replaces.
+    std::unique_ptr<Engine> waiting;
+    std::array<std::unique_ptr<Engine>, 2> retired;
     bool hasWaiting = false;
 
     // Under `loaderLock`: an engine made for another format, waiting for its rebuild.

@@ -440,6 +440,36 @@ TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOver
     EXPECT_NEAR (samples[1999], 0.5 * dbGain (-6.0), 1e-6) << "taken over from the next buffer";
 }
 
+// Captures handed over one after the other, faster than the fade: the newest takes over once the fades are done.
+TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
+{
+    const auto withLoudness = [] (double loudness) {
+        auto info = infoWithRate (48000.0);
+        info.hasLoudness = true;
+        info.loudness = loudness;
+        return info;
+    };
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 64);
+    install (holder, withLoudness (-18.0), 48000.0, 64);
+    auto samples = constant (64, 0.5f);
+    holder.process (samples.data(), 64);
+    EXPECT_NEAR (samples[63], 0.5, 1e-6) << "nothing heard before it: at once";
+
+    for (const double loudness : { -24.0, -12.0, -30.0, -6.0 })
+    {
+        install (holder, withLoudness (loudness), 48000.0, 64);
+        samples = constant (64, 0.5f);
+        holder.process (samples.data(), 64);
+    }
+    for (int buffer = 0; buffer < 100; ++buffer)
+    {
+        samples = constant (64, 0.5f);
+        holder.process (samples.data(), 64);
+    }
+    EXPECT_NEAR (samples[63], 0.5 * dbGain (-12.0), 1e-6) << "the newest capture, normalised from -6 dB";
+}
+
 TEST (NamBlock, ResampledProcessingAllocatesNothing)
 {
     rig::NamBlock holder;
