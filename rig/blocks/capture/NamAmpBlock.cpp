@@ -1,8 +1,8 @@
 #include "rig/blocks/capture/NamAmpBlock.h"
 
 #include "nam/get_dsp.h"
-#include "nam/load_stop.h"
 #include "nam/load_failure.h"
+#include "nam/load_stop.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/model/FileLoadPool.h"
