@@ -1,15 +1,9 @@
 #include "tests/support/TonePhasor.h"
 
-#include "nam/load_stop.h"
-#include "nam/registry.h"
-#include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
-#include "rig/model/BlockRegistry.h"
-#include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
+#include "tests/rig/blocks/capture/FakeCapture.h"
 #include "tests/rig/model/BlockProbe.h"
-#include "tests/rig/model/MessageLoop.h"
-#include "tests/rig/model/RigHarness.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,198 +11,23 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace
 {
+using capture_test::dbGain;
+using capture_test::FakeCapture;
+using capture_test::namType;
+using capture_test::NamAmpBlockTest;
 using capture_test::phasorAt;
-
-// How a FakeCapture fails to prepare: from which processing rate or largest buffer on, and with what.
-struct ResetFailure
-{
-    double fromRate = std::numeric_limits<double>::infinity();
-    int fromBlock = std::numeric_limits<int>::max();
-    bool notAnException = false;
-};
-
-// Which thread sized a FakeCapture for a host, and for which rate and largest block: every Reset of every
-// FakeCapture, for the tests that ask where a capture was built.
-struct ResetRecord
-{
-    std::thread::id thread;
-    double rate;
-    int maxBuffer;
-};
-
-class ResetLog
-{
-public:
-    void add (double rate, int maxBuffer)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        records.push_back ({ std::this_thread::get_id(), rate, maxBuffer });
-    }
-    std::vector<ResetRecord> take()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (records, {});
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<ResetRecord> records;
-};
-
-ResetLog& resetLog()
-{
-    static ResetLog log;
-    return log;
-}
-
-// A Reset that takes as long as the test wants: it asks the engine's stop question every millisecond until the
-// test releases it, the question says stop, or ten seconds have passed.
-struct ResetStall
-{
-    std::atomic<bool> inside { false };
-    std::atomic<bool> released { false };
-    std::atomic<int> stopped { 0 };
-
-    void hold()
-    {
-        inside = true;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        try
-        {
-            while (! released.load() && std::chrono::steady_clock::now() < giveUp)
-            {
-                nam::stop_point();
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-        }
-        catch (const nam::LoadStopped&)
-        {
-            ++stopped;
-            inside = false;
-            throw;
-        }
-        inside = false;
-    }
-};
-
-ResetStall& resetStall()
-{
-    static ResetStall stall;
-    return stall;
-}
-
-// A model whose behaviour the test picks: the identity with a chosen rate, optionally refusing to prepare or
-// stalling in it, optionally remembering the size of every block it is given.
-class FakeCapture : public nam::DSP
-{
-public:
-    FakeCapture (int inputs, int outputs, double rate, ResetFailure failure = {}, int stallFromBlock = std::numeric_limits<int>::max())
-        : nam::DSP (inputs, outputs, rate), failure (failure), stallFromBlock (stallFromBlock)
-    {
-    }
-
-    void Reset (double sampleRate, int maxBufferSize) override
-    {
-        resetLog().add (sampleRate, maxBufferSize);
-        if (maxBufferSize >= stallFromBlock)
-            resetStall().hold();
-        if (sampleRate >= failure.fromRate || maxBufferSize >= failure.fromBlock)
-        {
-            if (failure.notAnException)
-                throw 42;
-            throw std::runtime_error ("no room for the model");
-        }
-        resetRate = sampleRate;
-        nam::DSP::Reset (sampleRate, maxBufferSize);
-    }
-
-    void process (float** input, float** output, int frames) override
-    {
-        if (blockSizes != nullptr)
-            blockSizes->push_back (frames);
-        nam::DSP::process (input, output, frames);
-    }
-
-    ResetFailure failure;
-    int stallFromBlock;
-    double resetRate = 0.0;
-    std::vector<int>* blockSizes = nullptr;
-};
-
-// A capture that can run at several sizes; remembers the size it was last given, or cannot be resized.
-class SlimmableFakeCapture : public FakeCapture, public nam::SlimmableModel
-{
-public:
-    SlimmableFakeCapture (int inputs, int outputs, double rate, ResetFailure failure, bool failResize)
-        : FakeCapture (inputs, outputs, rate, failure), failResize (failResize)
-    {
-    }
-    void SetSlimmableSize (double newSize) override
-    {
-        if (failResize)
-            throw std::runtime_error ("cannot build that size");
-        size = newSize;
-    }
-    bool failResize;
-    std::vector<double> GetSlimmableSizeBreakpoints() const override { return { 0.5 }; }
-    static inline double size = 0.0;
-};
-
-// Lets .nam files written by the tests hold a FakeCapture, so loads run through nam::get_dsp for real.
-class FakeCaptureConfig : public nam::ModelConfig
-{
-public:
-    explicit FakeCaptureConfig (const nlohmann::json& config)
-        : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)),
-          slimmable (config.value ("slimmable", false)), failResize (config.value ("failResize", false))
-    {
-        failure.fromRate = config.value ("failResetFrom", failure.fromRate);
-        failure.fromBlock = config.value ("failResetFromBlock", failure.fromBlock);
-        failure.notAnException = config.value ("failWithoutException", false);
-        stallFromBlock = config.value ("stallFromBlock", stallFromBlock);
-    }
-    std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
-    {
-        if (slimmable)
-            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failure, failResize);
-        return std::make_unique<FakeCapture> (inputs, outputs, rate, failure, stallFromBlock);
-    }
-    int inputs, outputs;
-    bool slimmable, failResize;
-    ResetFailure failure;
-    int stallFromBlock = std::numeric_limits<int>::max();
-};
-
-const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {
-    return std::make_unique<FakeCaptureConfig> (config);
-});
-
-const rig::BlockType& namType()
-{
-    const auto* type = rig::BlockRegistry::find ("nam");
-    EXPECT_NE (type, nullptr);
-    return *type;
-}
-
-double dbGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
-}
+using capture_test::SlimmableFakeCapture;
 
 rig::NamBlock::ModelInfo infoWithRate (double rate)
 {
@@ -487,41 +306,6 @@ TEST (NamBlock, ResampledProcessingAllocatesNothing)
 }
 
 //==============================================================================
-class NamAmpBlockTest : public ::testing::Test
-{
-protected:
-
-    // A capture file holding a FakeCapture; `extra` adds top-level keys such as "sample_rate".
-    juce::File writeFile (const juce::String& name, const juce::String& content)
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (content);
-        return file;
-    }
-
-    juce::File writeCapture (const juce::String& name, const juce::String& config, const juce::String& metadata,
-                             const juce::String& extra = {})
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (R"({"version": "0.5.4", "architecture": "TarvolenFakeCapture", "config": )" + config
-                              + R"(, "metadata": )" + metadata + R"(, "weights": [])" + extra + "}");
-        return file;
-    }
-
-    // Runs constant stereo input for longer than a gain ramp and returns channel 0's last sample.
-    float play (rig::NamAmpBlock& block, float left, float right, int length = 2000)
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, length);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, length);
-        block.process (buffer, length, {});
-        EXPECT_EQ (buffer.getSample (0, length - 1), buffer.getSample (1, length - 1));
-        return buffer.getSample (0, length - 1);
-    }
-
-    testcat::TempFolder temp { "namblock" };
-    const juce::File folder = temp.folder;
-};
 
 TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
 {
@@ -666,128 +450,6 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     block.finishPreparation();
     EXPECT_TRUE (block.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << block.preparationError().portuguese();
     EXPECT_EQ (block.getLoadedFile(), capture);
-}
-
-// A new rate is heard at once: prepare sets the capture aside unbuilt, silent, and a loading thread builds it
-// again, after which it plays at the new rate with its own delay.
-TEST_F (NamAmpBlockTest, PrepareLeavesTheRebuildToALoadingThreadAndIsSilentUntilItArrives)
-{
-    rig::NamAmpBlock block (namType());
-    block.prepare (48000.0, 128);
-    const auto capture = writeCapture ("rated.nam", "{}", R"({"loudness": -10.0})", R"(, "sample_rate": 48000)");
-    ASSERT_EQ (block.loadFile (capture).portuguese(), "");
-    ASSERT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
-    resetLog().take();
-
-    block.prepare (44100.0, 128);
-    EXPECT_TRUE (resetLog().take().empty()) << "prepare built the capture on the calling thread";
-    EXPECT_TRUE (rig::NamAmpBlockProbe { block }.waitsForRebuild());
-    EXPECT_TRUE (block.preparationLeft());
-    EXPECT_EQ (play (block, 0.5f, 0.5f), 0.0f) << "never the capture built for the old rate";
-
-    rig::Report report;
-    std::thread loading ([&] { report = block.finishPreparation(); });
-    const auto loadingThread = loading.get_id();
-    loading.join();
-    EXPECT_EQ (report.portuguese(), "");
-    const auto resets = resetLog().take();
-    ASSERT_EQ (resets.size(), 1u);
-    EXPECT_EQ (resets[0].thread, loadingThread);
-    EXPECT_FALSE (block.preparationLeft());
-    EXPECT_FALSE (rig::NamAmpBlockProbe { block }.waitsForRebuild());
-    EXPECT_GT (block.latencySamples(), 0);
-    EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-3) << "the capture plays again, resampled";
-
-    // Back at the format it was built for, a capture waiting for its rebuild plays as it is.
-    block.prepare (48000.0, 128);
-    block.prepare (44100.0, 128);
-    EXPECT_FALSE (block.preparationLeft());
-    EXPECT_TRUE (resetLog().take().empty());
-}
-
-// A rebuild that takes long, stopped by whatever makes it useless: the rate changing again (the newest rate is then
-// built), the capture cleared. Neither waits for the rebuild to finish.
-TEST_F (NamAmpBlockTest, ARebuildStopsWhenItsFormatChangesAgainOrItsCaptureGoes)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void (rig::NamAmpBlock&)> interrupt;
-        bool playsCapture;
-    };
-    const Case cases[] = {
-        { "rate changed again", [] (rig::NamAmpBlock& b) { b.prepare (44100.0, 256); }, true },
-        { "capture cleared", [] (rig::NamAmpBlock& b) { b.clearFile(); }, false },
-    };
-    const auto capture = writeCapture ("slow.nam", R"({"stallFromBlock": 1024})", "{}", R"(, "sample_rate": 48000)");
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        rig::NamAmpBlock block (namType());
-        block.prepare (48000.0, 256);
-        ASSERT_EQ (block.loadFile (capture).portuguese(), "");
-        resetStall().released = false;
-        const int stoppedBefore = resetStall().stopped.load();
-
-        block.prepare (48000.0, 1024);
-        rig::Report report;
-        std::thread loading ([&] { report = block.finishPreparation(); });
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        while (! resetStall().inside.load() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        EXPECT_TRUE (resetStall().inside.load()) << "the rebuild never began";
-        c.interrupt (block);
-        loading.join();
-        EXPECT_EQ (resetStall().stopped.load(), stoppedBefore + 1) << "stopped, not released";
-        EXPECT_EQ (report.portuguese(), "") << "a stopped rebuild has nothing to tell";
-
-        EXPECT_EQ (block.preparationLeft(), c.playsCapture);
-        EXPECT_EQ (block.finishPreparation().portuguese(), "");
-        EXPECT_FALSE (block.preparationLeft());
-        EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5f, 1e-3) << "the identity capture or the input";
-        EXPECT_EQ (block.latencySamples() > 0, c.playsCapture) << "resampled at 44.1 kHz, dry without a capture";
-    }
-    resetStall().released = true;
-}
-
-// Through the rig, as the player changes the rate: the message thread's prepare builds nothing, the capture comes
-// back from the load threads, the rig rebuilds with its new delay, and quitting during a rebuild stops it.
-TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
-{
-    const auto capture = writeCapture ("rig.nam", R"({"stallFromBlock": 1024})", R"({"loudness": -12.0})", R"(, "sample_rate": 48000)");
-    auto harness = std::make_unique<testcat::RigHarness> (128, 48000.0);
-    auto& rig = harness->rig;
-    juce::StringArray statuses;
-    rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
-    auto* block = rig.addBlock ({ 0, 0, 0 }, "nam");
-    ASSERT_NE (block, nullptr);
-    rig.loadBlockFile (block, capture);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
-    ASSERT_EQ (statuses[0], "");
-    const auto mainThread = std::this_thread::get_id();
-    const auto level = [&] {
-        for (int i = 0; i < 40; ++i)
-            harness->run (128, 0.5f, 0.5f);
-        return harness->out (0, 127);
-    };
-    EXPECT_NEAR (level(), 0.5 * dbGain (-6.0), 1e-5);
-    resetLog().take();
-
-    rig.prepare (44100.0, 128);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return rig.latencySamples() > 0; }));
-    for (const auto& reset : resetLog().take())
-        EXPECT_NE (reset.thread, mainThread) << "built on the message thread";
-    EXPECT_NEAR (level(), 0.5 * dbGain (-6.0), 1e-3) << "the capture plays again, resampled";
-    EXPECT_TRUE (statuses.size() == 1) << "a rebuild that went well says nothing";
-
-    // Quitting while a rebuild runs: the rig's load threads stop it and the rig goes at once.
-    resetStall().released = false;
-    const int stoppedBefore = resetStall().stopped.load();
-    rig.prepare (44100.0, 1024);
-    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); }));
-    harness.reset();
-    EXPECT_EQ (resetStall().stopped.load(), stoppedBefore + 1);
-    resetStall().released = true;
 }
 
 // A linear capture whose response is a ten-sample delay at 48 kHz takes twenty samples on a 96 kHz host: one that
