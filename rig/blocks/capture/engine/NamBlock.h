@@ -24,8 +24,8 @@ namespace rig
     was made at another rate), runs it on a mono buffer with the capture's gain staging, and hands engines
     over between the loading threads and the audio thread.
 
-    An engine reaches the audio thread through a one-slot hand-over that the audio thread only tries to lock at
-    the start of a buffer; the engine it plays is its own, so a busy lock never costs it a buffer of dry sound.
+    An engine reaches the audio thread through a hand-over that the audio thread only tries to lock at the start
+    of a buffer; the engine it plays is its own, so a busy lock never costs it a buffer of dry sound.
     A new engine (or none, for the dry input) takes over with a handover fade (HandoverGain.h): the sound that
     plays fades out, the new one takes its place at the silent sample and fades in. One engine runs at a time, so a
     capture at the limit of the machine never runs twice over; the new engine's history fills while it fades in.
@@ -146,7 +146,7 @@ public:
     Settings settings;
     /** Held by every load, prepare and clear of the owning block; never by the audio thread. */
     std::mutex loaderLock;
-    /** Guards the hand-over slot; the audio thread only tries it. */
+    /** Guards the hand-over; the audio thread only tries it. */
     juce::SpinLock engineLock;
 
 private:
