@@ -1,7 +1,10 @@
 // Cost of the "nam" capture block on the audio thread with a standard real capture: at the capture's own
-// rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone.
+// rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone. And what
+// a change of rate costs with the largest capture the engine loads: the message thread's prepare, and the rebuild it
+// leaves to a load thread.
 
 #include "bench/BufferCosts.h"
+#include "nam/lstm.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -121,4 +124,54 @@ BENCHMARK (resamplerAlone)
     ->ArgsProduct ({ { 44100, 96000 }, { 64, 128 } })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
+
+// An LSTM of two layers of 256, the largest the engine's work limit lets load, with small random weights.
+juce::File largestLstm()
+{
+    static const juce::File file = [] {
+        const auto count = (int) nam::lstm::LSTM::weight_count (1, 2, 1, 256);
+        juce::Random random (11);
+        juce::MemoryOutputStream text;
+        text << R"({"version": "0.5.4", "architecture": "LSTM", "sample_rate": 48000, )"
+             << R"("config": {"num_layers": 2, "input_size": 1, "hidden_size": 256}, "weights": [)";
+        for (int i = 0; i < count; ++i)
+            text << (i > 0 ? "," : "") << juce::String ((random.nextFloat() - 0.5f) * 0.05f, 5);
+        text << "]}";
+        const auto made = juce::File::createTempFile (".nam");
+        made.replaceWithText (text.toString());
+        return made;
+    }();
+    return file;
+}
+
+// Alternates the host between 44.1 and 48 kHz with the largest capture loaded: the time the message thread spends
+// in prepare, and, as a counter, the mean time the load thread then spends building the capture again (what
+// prepare itself spent before it left that work).
+void prepareForANewRate (benchmark::State& state)
+{
+    rig::NamAmpBlock block (*rig::BlockRegistry::find ("nam"));
+    block.prepare (48000.0, 128);
+    if (const auto error = block.loadFile (largestLstm()).portuguese(); error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    double rebuildSeconds = 0.0;
+    int rebuilds = 0;
+    bool at44k = false;
+    for (auto _ : state)
+    {
+        at44k = ! at44k;
+        const double start = threadSeconds();
+        block.prepare (at44k ? 44100.0 : 48000.0, 128);
+        state.SetIterationTime (threadSeconds() - start);
+
+        const double rebuildStart = threadSeconds();
+        block.finishPreparation();
+        rebuildSeconds += threadSeconds() - rebuildStart;
+        ++rebuilds;
+    }
+    state.counters["rebuild_ms"] = rebuilds > 0 ? rebuildSeconds / rebuilds * 1e3 : 0.0;
+}
+BENCHMARK (prepareForANewRate)->Iterations (4)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

@@ -38,8 +38,16 @@ public:
     Block (const Block&) = delete;
     Block& operator= (const Block&) = delete;
 
-    /** Sizes and clears everything for this rate and buffers of up to `maxBlockSize`; never while processing. */
+    /** Sizes and clears everything for this rate and buffers of up to `maxBlockSize`; never while processing. What
+        would keep the calling thread waiting (rebuilding what a file made for the new rate) it leaves for
+        `finishPreparation`. */
     virtual void prepare (double sampleRate, int maxBlockSize) = 0;
+    /** Whether the last `prepare` left work for `finishPreparation`; the block is silent or passes its input on
+        until that work is done. */
+    virtual bool preparationLeft() const { return false; }
+    /** A background thread: the work the last `prepare` left; what went wrong, empty when nothing did or nothing
+        was left. */
+    virtual Report finishPreparation() { return {}; }
     /** Returns all processing state to silence. */
     virtual void reset() {}
     /** Processes the first `numSamples` samples of both channels in place; audio thread only. */
@@ -156,6 +164,8 @@ private:
     float bypassFade = 1.0f;
     /** How far the block's sound has come back after waiting for its file: 0 silent, 1 whole. */
     float fileFade = 1.0f;
+    /** Whether the block has been heard without waiting for a file: its sound fades out when it starts waiting. */
+    bool fileSoundHeard = false;
     // Stores raw live values past their range, for the tests that show a block copes with them.
     friend struct BlockProbe;
 

@@ -54,4 +54,24 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
         host.refused (Report::of (loadTexts::threadNotStarted));
     }
 }
+
+void startBlockPreparation (std::shared_ptr<Block> held, const BlockFileLoadHost& host)
+{
+    auto completion = [finished = host.finished, token = host.alive] (const Report& report) {
+        if (! token.expired())
+            finished (report);
+    };
+    auto work = [held, completion]() mutable {
+        const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
+        const auto report = held->finishPreparation();
+        if (! FileLoadPool::shouldStop())
+            juce::MessageManager::callAsync ([completion, report] { completion (report); });
+        held.reset();
+    };
+    if (! host.startThread (std::move (work)))
+    {
+        // The block must not stay silent for want of a thread: the work is slow, but sound.
+        completion (held->finishPreparation());
+    }
+}
 } // namespace rig

@@ -26,4 +26,12 @@ struct BlockFileLoadHost
     after an older request got in, the report names the file that plays now. Message thread.
 */
 void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, const BlockFileLoadHost& host);
+
+/**
+    Finishes on a background thread what the block's last `prepare` left (`Block::finishPreparation`), as a file load
+    arrives: the message thread then hears how it went through `host.finished`, unless the work stopped because
+    nobody holds the block any more or the loads are closing. When no thread can start, the work is done here and
+    now. Message thread.
+*/
+void startBlockPreparation (std::shared_ptr<Block> held, const BlockFileLoadHost& host);
 } // namespace rig

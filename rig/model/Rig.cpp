@@ -7,6 +7,7 @@
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rig
 {
@@ -52,6 +53,9 @@ void Rig::takeIn (Block& block, bool prepared)
     block.followScene (scene);
     if (! prepared)
         block.prepare (sampleRate, blockSize);
+    // A block taken in from a rig prepared for another format finishes its preparation once it is in the grid.
+    if (block.preparationLeft())
+        preparationsDue = true;
 }
 
 Block* Rig::placeBlock (Cell cell, std::shared_ptr<Block> block)
@@ -428,7 +432,23 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
         block->prepare (sampleRate, blockSize);
         block->settleBypassFade();
     }
+    preparationsDue = true;
     rebuild();
+}
+
+void Rig::finishPreparations()
+{
+    for (auto& path : slots)
+        for (auto& lane : path)
+            for (auto& slot : lane)
+                if (slot != nullptr && slot->preparationLeft())
+                    startBlockPreparation (slot, { startThread, alive, [this] (const Report& told) {
+                                                      // The block's latency may have changed with what it built.
+                                                      rebuild();
+                                                      if (! told.isEmpty() && onStatus)
+                                                          onStatus (told);
+                                                  },
+                                                   nullptr });
 }
 
 void Rig::rebuild()
@@ -467,6 +487,8 @@ void Rig::rebuild()
     latency.store (total);
     if (onLatencyChanged)
         onLatencyChanged();
+    if (std::exchange (preparationsDue, false))
+        finishPreparations();
 }
 
 //======================================================================================================

@@ -183,7 +183,9 @@ public:
 
     /** Readies the rig for the rate and the largest buffer the audio thread will hand it: a preset change still
         waiting for its fade takes over at once, every block is prepared with its switch fade settled, and the
-        rig rebuilds. Message thread, with the audio stopped. */
+        rig rebuilds. What a block's prepare leaves (a capture built again for the new rate) is finished on the load
+        threads, and the rig rebuilds again when it arrives, as after a file load. Message thread, with the audio
+        stopped. */
     void prepare (double newSampleRate, int newBlockSize);
     double getSampleRate() const { return sampleRate; }
     int getBlockSize() const { return blockSize; }
@@ -327,6 +329,12 @@ private:
     std::shared_ptr<Block> createBlock (const juce::String& typeId);
     /** Gives the block the next uid, links it to `scene` and, unless it already is, prepares it. */
     void takeIn (Block& block, bool prepared = false);
+    /** Starts the work that the blocks' prepare left (`Block::finishPreparation`) on the load threads; each one that
+        arrives rebuilds the rig and reports what went wrong. */
+    void finishPreparations();
+    /** A block was prepared since the last rebuild and may have left work: the next rebuild starts it, once the
+        block is in the grid. */
+    bool preparationsDue = false;
     /** Empties the grid, the footswitch rows, the pedals and the scene names, without a rebuild. */
     void empty();
 };

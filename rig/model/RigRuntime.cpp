@@ -266,13 +266,23 @@ float RigRuntime::fadeStep (int numSamples) const noexcept
 
 void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig.
+    // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
+    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it.
     if (block->isAwaitingFile())
     {
-        block->fileFade = 0.0f;
-        buffer.clear (0, numSamples);
+        if (! block->fileSoundHeard || block->fileFade <= 0.0f)
+        {
+            block->fileFade = 0.0f;
+            buffer.clear (0, numSamples);
+            return;
+        }
+        const float from = block->fileFade;
+        const float to = std::max (from - fadeStep (numSamples), 0.0f);
+        buffer.applyGainRamp (0, numSamples, from, to);
+        block->fileFade = to;
         return;
     }
+    block->fileSoundHeard = true;
     if (block->fileFade >= 1.0f)
         return;
     const float from = block->fileFade;

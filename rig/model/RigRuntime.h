@@ -107,7 +107,8 @@ private:
     static constexpr double slotFadeSeconds = 0.012;
     /** How far a slot fade moves over `numSamples`, as a share of the whole fade. */
     float fadeStep (int numSamples) const noexcept;
-    /** Silences the block's output while it waits for its first file, and fades its sound in once the file is in. */
+    /** Silences the block's output while it waits for its first file (fading it out when the block was heard before),
+        and fades its sound in once the file is in. */
     void silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

@@ -87,24 +87,6 @@ void RigSection::runChunks (RigRuntime& rt, const GateSettings& gate, const Outp
     }
 }
 
-void RigSection::rampGain (juce::AudioBuffer<float>& buffer, int start, int length, float target, float step) noexcept
-{
-    if (handoverGain == target)
-    {
-        if (target == 0.0f)
-            buffer.clear (start, length);
-        return;
-    }
-    // The ramp keeps its slope and ends on the sample that reaches the target; the rest stands at the target.
-    const float from = handoverGain;
-    const int rampLength = std::min (length, (int) std::ceil (std::abs (target - from) / step));
-    const float travel = step * (float) rampLength;
-    handoverGain = target > from ? std::min (target, from + travel) : std::max (target, from - travel);
-    buffer.applyGainRamp (start, rampLength, from, handoverGain);
-    if (handoverGain == 0.0f)
-        buffer.clear (start + rampLength, length - rampLength);
-}
-
 void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer, int numSamples, const RigControls& controls,
                       const ProcessInfo& info)
 {
@@ -126,17 +108,17 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
     if (! playsHeldSettings())
         applyControls (*playing, rig, controls);
 
-    const float step = (float) (1.0 / (handoverFadeSeconds * rig.sampleRate));
+    const float step = HandoverGain::stepAt (rig.sampleRate);
     for (int done = 0; done < numSamples;)
     {
         const int rest = numSamples - done;
         if (phase == Phase::fadingOut)
         {
-            const int length = std::min (rest, (int) std::ceil (handoverGain / step));
+            const int length = std::min (rest, handover.samplesTo (0.0f, step));
             runChunks (*rig.snapshots.playing(), heldGate, heldOutput, rig.sampleRate, buffer, done, length, info);
-            rampGain (buffer, done, length, 0.0f, step);
+            handover.rampTo (0.0f, step, buffer.getArrayOfWritePointers(), 2, done, length);
             done += length;
-            if (handoverGain == 0.0f)
+            if (handover.value() == 0.0f)
                 phase = Phase::silent;
             continue;
         }
@@ -159,8 +141,8 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         const bool held = playsHeldSettings();
         runChunks (*rig.snapshots.playing(), held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
                    done, rest, info);
-        rampGain (buffer, done, rest, 1.0f, step);
-        if (phase == Phase::fadingIn && handoverGain == 1.0f)
+        handover.rampTo (1.0f, step, buffer.getArrayOfWritePointers(), 2, done, rest);
+        if (phase == Phase::fadingIn && handover.value() == 1.0f)
             phase = Phase::playing;
         done = numSamples;
     }
@@ -194,7 +176,7 @@ std::unique_ptr<RigRuntime> RigSection::settleChange (SnapshotHandover& snapshot
     auto replaced = snapshots.settle();
     if (! changeOpen)
         phase = Phase::playing;
-    handoverGain = 1.0f;
+    handover.set (1.0f);
     return replaced;
 }
 } // namespace rig

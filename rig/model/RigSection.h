@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/dsp/HandoverGain.h"
 #include "rig/model/Block.h"
 #include "rig/model/InputGate.h"
 #include "rig/model/OutputStage.h"
@@ -51,7 +52,7 @@ struct SectionInput
 class RigSection
 {
 public:
-    static constexpr double handoverFadeSeconds = 0.010;
+    static constexpr double handoverFadeSeconds = HandoverGain::fadeSeconds;
 
     /** Scene change, footswitch and pedal changes, then both paths in chunks of at most the snapshot's
         block size, each chunk through the input gate before path 0 and the output stage after path 1. The
@@ -85,8 +86,6 @@ private:
     void applyControls (RigRuntime& rt, const SectionInput& rig, const RigControls& controls) noexcept;
     void runChunks (RigRuntime& rt, const GateSettings& gate, const OutputSettings& output, double sampleRate,
                     juce::AudioBuffer<float>& buffer, int start, int length, const ProcessInfo& info) noexcept;
-    /** Moves the handover gain towards `target` by `step` a sample and applies it to the samples. */
-    void rampGain (juce::AudioBuffer<float>& buffer, int start, int length, float target, float step) noexcept;
     bool playsHeldSettings() const noexcept { return phase == Phase::holding || phase == Phase::fadingOut || phase == Phase::silent; }
 
     std::array<bool, RigShape::numFootswitches> fsLast {};
@@ -99,7 +98,7 @@ private:
     Phase phase = Phase::playing;
     bool changeOpen = false;
     bool releaseSeen = false;
-    float handoverGain = 1.0f;
+    HandoverGain handover;
     GateSettings heldGate;
     OutputSettings heldOutput;
 };

@@ -2,6 +2,7 @@
 
 #include "nam/get_dsp.h"
 #include "nam/load_failure.h"
+#include "nam/load_stop.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/model/FileLoadPool.h"
@@ -115,17 +116,44 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
 {
     mono.setSize (1, std::max (1, maxBlockSize), false, false, true);
 
+    // A rebuild under way is for the format this prepare replaces: it stops and lets go of the lock.
+    holder.announceFormatChange();
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    // A reason left by an earlier prepare means that prepare dropped the engine, and the file must be read again.
-    const bool captureDropped = ! preparationError().isEmpty();
+    holder.prepare (sampleRate, maxBlockSize);
+    // A reason left by an earlier preparation means that it dropped the engine, and the file must be read again.
+    const bool captureDropped = ! preparationError().isEmpty() && getLoadedFile() != juce::File();
+    rebuildDue.store (holder.hasStaleEngine() || captureDropped);
+}
+
+bool NamAmpBlock::preparationLeft() const
+{
+    return rebuildDue.load();
+}
+
+Report NamAmpBlock::finishPreparation()
+{
+    const std::lock_guard<std::mutex> lock (holder.loaderLock);
+    if (! rebuildDue.load())
+        return {};
+    const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     Report error;
-    if (const auto failure = engineFailure ([&] { holder.prepare (sampleRate, maxBlockSize); }))
-        error = Report::of (loadTexts::captureNotPrepared, *failure);
-    else if (const auto file = getLoadedFile(); captureDropped && file != juce::File())
-        error = loadCapture (file);
+    if (holder.hasStaleEngine())
+    {
+        if (const auto failure = holder.rebuildStale())
+            error = Report::of (loadTexts::captureNotPrepared, *failure);
+        else if (holder.hasStaleEngine())
+            return {}; // stopped: a newer prepare, or nobody, wants this rebuild
+    }
+    else if (const auto file = getLoadedFile(); file != juce::File())
+    {
+        if (error = loadCapture (file); ! error.isEmpty())
+            returnFreedMemory();
+    }
     // A capture that cannot play at this rate or size stays the block's capture: audio passes through meanwhile,
     // the preset still names it, the reason shows beside its name, and a later prepare that can play it loads it.
     setPreparationError (error);
+    rebuildDue.store (false);
+    return error;
 }
 
 Report NamAmpBlock::fileProblem() const
@@ -242,6 +270,8 @@ Report NamAmpBlock::loadCapture (const juce::File& file)
             engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
         }))
         return Report::of (loadTexts::captureNotPrepared, *failure);
+    // This capture replaces the one set aside for a rebuild: its own engine is built for the format that plays.
+    holder.dropStaleEngine();
     holder.exchangeEngine (std::move (engine));
     holder.unsilence();
     return {};
@@ -256,7 +286,11 @@ int NamAmpBlock::iconVariant() const
 
 void NamAmpBlock::clearFile()
 {
+    // A rebuild under way is for the capture being cleared.
+    holder.announceFormatChange();
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
+    holder.dropStaleEngine();
+    rebuildDue.store (false);
     holder.exchangeEngine (nullptr);
     holder.unsilence();
     setPreparationError ({});

@@ -22,7 +22,12 @@ public:
     explicit NamAmpBlock (const BlockType& blockType);
     ~NamAmpBlock() override;
 
+    /** Builds nothing: a capture made for another rate or block size waits, silent, for `finishPreparation`. */
     void prepare (double sampleRate, int maxBlockSize) override;
+    bool preparationLeft() const override;
+    /** Builds the capture again for the prepared format (reading its file again when an earlier preparation dropped
+        it) and hands it to the audio thread, which fades it in. A loading thread. */
+    Report finishPreparation() override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     /** The resampler's delay when the capture is resampled, else 0. */
@@ -35,10 +40,12 @@ public:
     Report fileProblem() const override;
 
 private:
-    friend struct NamAmpBlockProbe; // the tests read why the capture stopped playing through it
+    // The tests read why the capture stopped playing, and whether prepare built the engine on the calling thread.
+    friend struct NamAmpBlockProbe;
 
     /** Why the capture stopped playing when the block was last prepared ("Falha ao preparar a captura: " and
-        the engine's message); empty while nothing failed since the last load, clear or prepare. Message thread. */
+        the engine's message); empty while nothing failed since the last load, clear or preparation. Message
+        thread. */
     Report preparationError() const;
     Report loadCapture (const juce::File& file);
     void setPreparationError (const Report& report);
@@ -48,5 +55,7 @@ private:
     /** Guarded by the block's file lock, like the loaded file it explains. */
     Report preparationFailure;
     std::atomic<int> probedKind { (int) NamKind::unclassified };
+    /** Whether the last prepare left the capture for `finishPreparation` to build. */
+    std::atomic<bool> rebuildDue { false };
 };
 } // namespace rig

@@ -3,12 +3,15 @@
 #include "rig/model/Rig.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/PlayingSnapshot.h"
+#include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using testcat::pumpFor;
 using testcat::pumpUntil;
@@ -223,4 +226,70 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
                                         "file": ")" + gone + R"("}]}]})");
     EXPECT_EQ (rig::readPreset (*rig, preset).portuguese(), "Arquivo nao encontrado: " + gone);
     EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(), gone);
+}
+
+// A sine plays through a file block while its first file loads. A block the player left empty, and heard, fades its
+// input out instead of cutting it, waits in silence and fades in again once the load has ended; a block that waits
+// from its first buffer on (a preset's) is silent from the start. The largest step from one sample to the next
+// stays near the sine's own.
+TEST_F (BlockFileLoader, AFirstFileLoadingWhileASinePlaysFadesTheBlockOutAndIn)
+{
+    struct Case
+    {
+        const char* name;
+        bool heardBefore;
+    };
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    const double toneStep = amplitude * 2.0 * M_PI * hz / rate;
+    for (const auto c : { Case { "a block heard empty", true }, Case { "a block waiting from its first buffer", false } })
+    {
+        SCOPED_TRACE (c.name);
+        testcat::fileGate().reset();
+        testcat::RigHarness h (blockSize, rate);
+        auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_file");
+        const auto file = temp.file ("hold.nam");
+        std::vector<float> out;
+        const auto play = [&] (int buffers) {
+            for (int b = 0; b < buffers; ++b)
+            {
+                const auto start = out.size();
+                for (int i = 0; i < blockSize; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        h.buffer.setSample (ch, i, (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) (start + (size_t) i) / rate)));
+                h.rig.runSection (h.buffer, blockSize, h.controls, h.info);
+                out.insert (out.end(), h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + blockSize);
+            }
+        };
+
+        if (! c.heardBefore)
+            h.rig.loadBlockFile (block, file);
+        play (10);
+        if (c.heardBefore)
+            h.rig.loadBlockFile (block, file);
+        ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("hold.nam"); }));
+        play (10);
+        float waitingPeak = 0.0f;
+        for (size_t i = out.size() - (size_t) blockSize; i < out.size(); ++i)
+            waitingPeak = std::max (waitingPeak, std::abs (out[i]));
+        EXPECT_EQ (waitingPeak, 0.0f) << "silent while the file loads";
+
+        testcat::fileGate().release ("hold.nam");
+        ASSERT_TRUE (pumpUntil ([&] { return ! block->isAwaitingFile(); }));
+        play (10);
+
+        float largest = 0.0f;
+        size_t largestAt = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+        {
+            if (std::abs (out[i] - out[i - 1]) > largest)
+            {
+                largest = std::abs (out[i] - out[i - 1]);
+                largestAt = i;
+            }
+        }
+        EXPECT_LT (largest, 1.25 * toneStep) << "at sample " << largestAt << "; the sine's own largest step is " << toneStep;
+        EXPECT_NEAR (out.back(), amplitude * std::sin (2.0 * M_PI * hz * (double) (out.size() - 1) / rate), 1e-5)
+            << "the input passes whole once the fade is over";
+    }
 }

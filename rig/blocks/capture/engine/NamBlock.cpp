@@ -1,5 +1,6 @@
 #include "rig/blocks/capture/engine/NamBlock.h"
 
+#include "nam/load_stop.h"
 #include "nam/model.h"
 #include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
@@ -81,32 +82,46 @@ std::unique_ptr<NamBlock::Engine> NamBlock::buildEngine (std::unique_ptr<nam::DS
 {
     auto engine = std::make_unique<Engine>();
     engine->info = info;
-    maxBlock = std::max (maxBlock, 1);
+    engine->model = std::move (model);
+    rebuildEngine (*engine, hostRate, maxBlock);
+    return engine;
+}
 
-    const double modelRate = info.expectedSampleRate > 0.0 ? info.expectedSampleRate : hostRate;
-    if (std::abs (modelRate - hostRate) > sameRateTolerance && ! model->SupportsArbitrarySampleRate())
+void NamBlock::rebuildEngine (Engine& engine, double hostRate, int maxBlock)
+{
+    maxBlock = std::max (maxBlock, 1);
+    // Whatever the engine was built for before is gone until this build is complete.
+    engine.hostRate = 0.0;
+    engine.innerProcess = nullptr;
+    engine.resampler.reset();
+    engine.latency = 0;
+
+    auto& model = *engine.model;
+    const double modelRate = engine.info.expectedSampleRate > 0.0 ? engine.info.expectedSampleRate : hostRate;
+    if (std::abs (modelRate - hostRate) > sameRateTolerance && ! model.SupportsArbitrarySampleRate())
     {
         const double largestChunk = std::ceil (maxBlock * modelRate / hostRate) + modelBlockMargin;
         if (! (largestChunk <= std::numeric_limits<int>::max()))
             throw std::runtime_error ("Unsupported model sample rate: " + std::to_string (modelRate));
-        model->Reset (modelRate, (int) largestChunk);
+        model.Reset (modelRate, (int) largestChunk);
 
-        engine->resampler = std::make_unique<Resampler> (modelRate);
-        engine->resampler->Reset (hostRate, maxBlock);
-        engine->latency = measureResamplerLatency (modelRate, hostRate, maxBlock);
-        engine->innerProcess = [rawModel = model.get()] (float** in, float** out, int count) {
+        auto resampler = std::make_unique<Resampler> (modelRate);
+        resampler->Reset (hostRate, maxBlock);
+        engine.latency = measureResamplerLatency (modelRate, hostRate, maxBlock);
+        engine.resampler = std::move (resampler);
+        engine.innerProcess = [rawModel = &model] (float** in, float** out, int count) {
             if (count > 0)
                 rawModel->process (in, out, count);
         };
     }
     else
     {
-        model->Reset (hostRate, maxBlock);
+        model.Reset (hostRate, maxBlock);
     }
 
-    engine->output.assign ((size_t) maxBlock, 0.0f);
-    engine->model = std::move (model);
-    return engine;
+    engine.output.assign ((size_t) maxBlock, 0.0f);
+    engine.hostRate = hostRate;
+    engine.maxBlock = maxBlock;
 }
 
 int NamBlock::measureResamplerLatency (double innerRate, double hostRate, int maxBlock)
@@ -146,8 +161,38 @@ int NamBlock::measureResamplerLatency (double innerRate, double hostRate, int ma
 
 void NamBlock::process (float* samples, int count)
 {
-    const juce::SpinLock::ScopedTryLockType lock (engineLock);
-    if (! lock.isLocked() || active == nullptr)
+    if (count <= 0)
+        return;
+    if (! switching)
+        takeHandOver();
+
+    int done = 0;
+    if (switching)
+    {
+        done = std::min (count, handover.samplesTo (0.0f, handoverStep));
+        render (samples, done);
+        handover.rampTo (0.0f, handoverStep, &samples, 1, 0, done);
+        if (handover.value() == 0.0f)
+            switchEngines();
+    }
+    if (done < count)
+    {
+        float* rest = samples + done;
+        render (rest, count - done);
+        handover.rampTo (1.0f, handoverStep, &rest, 1, 0, count - done);
+    }
+    heardSincePrepare = true;
+    returnPlayedOut();
+}
+
+void NamBlock::render (float* samples, int count)
+{
+    if (silentUntilHandOver)
+    {
+        juce::FloatVectorOperations::clear (samples, count);
+        return;
+    }
+    if (active == nullptr || count <= 0)
         return;
     if (silenced.load (std::memory_order_relaxed))
     {
@@ -155,14 +200,7 @@ void NamBlock::process (float* samples, int count)
         return;
     }
 
-    const auto& info = active->info;
-    const float inputDb = settings.inputDb
-                          + (settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
-    const float outputDb = settings.outputDb
-                           + (settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
-    inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
-    outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
-
+    aimGains (false);
     for (int start = 0; start < count; start += maxBlockSize)
     {
         float* chunk = samples + start;
@@ -183,6 +221,71 @@ void NamBlock::process (float* samples, int count)
         shortfallLog.add (active->resampler->TakeShortfalls());
 }
 
+void NamBlock::aimGains (bool snap)
+{
+    if (active == nullptr)
+        return;
+    const auto& info = active->info;
+    const float inputDb = settings.inputDb
+                          + (settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
+    const float outputDb = settings.outputDb
+                           + (settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
+    inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
+    outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
+    if (snap)
+        snapGains();
+}
+
+void NamBlock::takeHandOver() noexcept
+{
+    {
+        // Pointer moves only. A slot for finished engines must be free, so that the engine this handover replaces
+        // finds room there.
+        const juce::SpinLock::ScopedTryLockType lock (engineLock);
+        if (! lock.isLocked() || ! hasWaiting || playedOut != nullptr || freeRetiredSlot() == nullptr)
+            return;
+        incoming = std::move (waiting);
+        hasWaiting = false;
+    }
+    switching = true;
+    if (! heardSincePrepare)
+        switchEngines(); // nothing to fade from
+    else if (silentUntilHandOver)
+    {
+        handover.set (0.0f);
+        switchEngines();
+    }
+}
+
+void NamBlock::switchEngines() noexcept
+{
+    playedOut = std::exchange (active, std::move (incoming));
+    switching = false;
+    silentUntilHandOver = false;
+    silenced.store (false, std::memory_order_relaxed);
+    // Silent here, or nothing heard yet: the new capture's own levels stand at once.
+    aimGains (true);
+}
+
+void NamBlock::returnPlayedOut() noexcept
+{
+    if (playedOut == nullptr)
+        return;
+    const juce::SpinLock::ScopedTryLockType lock (engineLock);
+    if (! lock.isLocked())
+        return;
+    if (auto* slot = freeRetiredSlot())
+        *slot = std::move (playedOut);
+}
+
+std::unique_ptr<NamBlock::Engine>* NamBlock::freeRetiredSlot() noexcept
+{
+    for (auto& slot : retired)
+        if (slot == nullptr)
+            return &slot;
+    return nullptr;
+}
+
 void NamBlock::prepare (double hostRate, int maxBlock)
 {
     hostSampleRate = hostRate;
@@ -190,22 +293,79 @@ void NamBlock::prepare (double hostRate, int maxBlock)
     const int rampLength = (int) std::floor (hostRate * levelRampSeconds);
     inputGain.setLength (rampLength);
     outputGain.setLength (rampLength);
+    handoverStep = HandoverGain::stepAt (hostRate);
 
-    auto old = exchangeEngine (nullptr);
-    if (old == nullptr)
-        return;
-    // The old engine's model is reused: a capture's file is read once, whatever the host does later.
-    exchangeEngine (buildEngine (std::move (old->model), old->info, hostSampleRate, maxBlockSize));
-}
-
-std::unique_ptr<NamBlock::Engine> NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
-{
-    latencySamples.store (engine != nullptr ? engine->latency : 0, std::memory_order_release);
+    // Nothing plays: the newest engine plays from the next call as it is, and the ones it replaces go now.
+    std::unique_ptr<Engine> handedOver;
+    std::array<std::unique_ptr<Engine>, 2> finished;
+    bool handed = false;
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
-        std::swap (active, engine);
+        handed = std::exchange (hasWaiting, false);
+        handedOver = std::move (waiting);
+        std::swap (finished, retired);
     }
-    return engine;
+    if (switching)
+        playedOut = std::exchange (active, std::move (incoming));
+    if (handed)
+        std::swap (active, handedOver);
+    playedOut.reset();
+    switching = false;
+    handover.set (1.0f);
+    heardSincePrepare = false;
+
+    // A capture waiting for its rebuild may be back at the format it was made for; one made for another format
+    // waits, silent, for its rebuild on a loading thread.
+    if (active == nullptr)
+        active = std::move (stale);
+    if (active != nullptr && ! active->isMadeFor (hostSampleRate, maxBlockSize))
+        stale = std::move (active);
+    silentUntilHandOver = stale != nullptr;
+    latencySamples.store (active != nullptr ? active->latency : 0, std::memory_order_release);
+}
+
+void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
+{
+    latencySamples.store (engine != nullptr ? engine->latency : 0, std::memory_order_release);
+    std::unique_ptr<Engine> displaced;
+    std::array<std::unique_ptr<Engine>, 2> finished;
+    {
+        const juce::SpinLock::ScopedLockType lock (engineLock);
+        displaced = std::exchange (waiting, std::move (engine));
+        hasWaiting = true;
+        std::swap (finished, retired);
+    }
+}
+
+std::optional<juce::String> NamBlock::rebuildStale()
+{
+    if (stale == nullptr)
+        return std::nullopt;
+    const int startedAt = formatChanges.load();
+    const nam::ScopedStopQuestion asks ([this, startedAt] { return formatChanges.load() != startedAt; });
+    try
+    {
+        rebuildEngine (*stale, hostSampleRate, maxBlockSize);
+    }
+    catch (const nam::LoadStopped&)
+    {
+        // The next prepare or a later rebuild takes it from here.
+        return std::nullopt;
+    }
+    catch (const std::exception& e)
+    {
+        stale.reset();
+        exchangeEngine (nullptr);
+        return juce::String (e.what());
+    }
+    catch (...)
+    {
+        stale.reset();
+        exchangeEngine (nullptr);
+        return juce::String ("unknown error");
+    }
+    exchangeEngine (std::move (stale));
+    return std::nullopt;
 }
 
 void NamBlock::snapGains()

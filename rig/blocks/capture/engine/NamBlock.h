@@ -1,12 +1,15 @@
 #pragma once
 
+#include "rig/dsp/HandoverGain.h"
 #include "rig/dsp/resampler/ResamplingContainer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace nam
@@ -21,8 +24,18 @@ namespace rig
     was made at another rate), runs it on a mono buffer with the capture's gain staging, and hands engines
     over between the loading threads and the audio thread.
 
-    The audio thread only ever tries the engine lock once and passes audio through when it is busy; loads,
-    prepares and clears are serialised by `loaderLock` and take the engine lock only to swap the pointer.
+    An engine reaches the audio thread through a hand-over that the audio thread only tries to lock at the start
+    of a buffer; the engine it plays is its own, so a busy lock never costs it a buffer of dry sound.
+    A new engine (or none, for the dry input) takes over with a handover fade (HandoverGain.h): the sound that
+    plays fades out, the new one takes its place at the silent sample and fades in. One engine runs at a time, so a
+    capture at the limit of the machine never runs twice over; the new engine's history fills while it fades in.
+    An engine arriving before any audio since `prepare` has nothing to fade from and starts at once. The audio
+    thread frees nothing: the engine it replaced waits in the hand-over until the next hand-over or `prepare`
+    frees it.
+
+    `prepare` never builds: an engine made for another rate or block size is kept aside, silent, until
+    `rebuildStale` builds it again on a loading thread, as a loading capture arrives; it is never played at a rate
+    it was not made for. Loads, prepares, rebuilds and clears are serialised by `loaderLock`.
 */
 class NamBlock
 {
@@ -66,6 +79,11 @@ public:
         std::vector<float> output;
         int latency = 0;
         Resampler::InnerProcess innerProcess;
+        /** The host format the engine was built for. */
+        double hostRate = 0.0;
+        int maxBlock = 0;
+
+        bool isMadeFor (double rate, int block) const noexcept { return rate == hostRate && block == maxBlock; }
     };
 
     NamBlock();
@@ -73,26 +91,47 @@ public:
 
     /** A ready engine for this rate and block size. Throws std::exception when the resampler cannot be set up. */
     std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info, double hostRate, int maxBlock) const;
+    /** Builds the engine again around its own model for this rate and block size; throws as buildEngine does and
+        then leaves the engine holding its model, to be built again later. */
+    static void rebuildEngine (Engine& engine, double hostRate, int maxBlock);
     /** The resampler's delay in host samples: where an impulse comes out of a pass-through container. */
     static int measureResamplerLatency (double innerRate, double hostRate, int maxBlock);
 
-    /** Audio thread: the active engine with gains applied, in place; unchanged without an engine or while the lock is busy.
-        Once the model has sent a sample that is not a finite number, silence until `unsilence`. */
+    /** Audio thread: the active engine with gains applied, in place; unchanged without an engine, silent while the
+        engine waits for its rebuild. Takes over an engine handed over since the last call, with the handover fade.
+        Once the model has sent a sample that is not a finite number, silence until another engine takes over or
+        `unsilence`. Allocates and frees nothing. */
     void process (float* samples, int count);
 
     /** Whether the active model sent a sample that is not a finite number, so the block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
-    /** Lets a new model be heard; called once it is the active one. */
+    /** Lets a new model be heard; called once it is handed over. */
     void unsilence() { silenced.store (false, std::memory_order_relaxed); }
+
+    /** Tells a rebuild under way that the host format is about to change, so that it stops at its next stage and
+        lets go of `loaderLock`. Any thread, without the lock. */
+    void announceFormatChange() noexcept { formatChanges.fetch_add (1); }
 
     // Everything below runs with `loaderLock` held, never on the audio thread.
 
-    /** Stores the host format, sets 30 ms gain ramps and rebuilds the active engine for it.
-        Throws what buildEngine throws; the capture is then dropped and audio passes through. */
+    /** Stores the host format and sets 30 ms gain ramps; nothing plays meanwhile. An engine handed over and not yet
+        taken plays from the next call without a fade. An engine made for another format is set aside for
+        `rebuildStale`, and the block is silent until it is handed over again. Builds nothing. */
     void prepare (double hostRate, int maxBlock);
-    /** Makes `engine` the active one; returns the one it replaced, to be deleted by the caller. */
-    std::unique_ptr<Engine> exchangeEngine (std::unique_ptr<Engine> engine);
+    /** Hands `engine` (null for none: the input passes) to the audio thread, which takes it over with the handover
+        fade; an engine handed over earlier and not yet taken, and one the audio thread has finished with, are freed
+        here. */
+    void exchangeEngine (std::unique_ptr<Engine> engine);
+
+    /** Whether an engine set aside by `prepare` waits for `rebuildStale`. */
+    bool hasStaleEngine() const noexcept { return stale != nullptr; }
+    /** Drops the engine set aside by `prepare`, whose capture another replaces or a clear removes. */
+    void dropStaleEngine() { stale.reset(); }
+    /** Builds the engine set aside by `prepare` for the host format and hands it over; nothing without one. When the
+        format changes again meanwhile, or the stop question in force on this thread says so, it stops and keeps the
+        engine aside. The engine's message when building failed: the capture is then dropped and the input passes. */
+    std::optional<juce::String> rebuildStale();
 
     /** Both gain ramps jump to their targets. Not while processing. */
     void snapGains();
@@ -107,7 +146,7 @@ public:
     Settings settings;
     /** Held by every load, prepare and clear of the owning block; never by the audio thread. */
     std::mutex loaderLock;
-    /** Guards the active engine pointer; the audio thread only tries it. */
+    /** Guards the hand-over; the audio thread only tries it. */
     juce::SpinLock engineLock;
 
 private:
@@ -127,7 +166,39 @@ private:
         bool silent = false;
     };
 
-    std::unique_ptr<Engine> active;
+    /** Runs the engine that plays (or leaves the input, or silence) over `count` samples with its gains. */
+    void render (float* samples, int count);
+    /** Sets both gain ramps' targets for the engine that plays; `snap`: at once. */
+    void aimGains (bool snap);
+    /** Takes an engine from the hand-over, if one waits and a slot for finished engines is free. */
+    void takeHandOver() noexcept;
+    /** The silent sample of a handover: the incoming engine plays from here. */
+    void switchEngines() noexcept;
+    /** Puts the engine the audio thread finished with into the hand-over, for a loading thread to free. */
+    void returnPlayedOut() noexcept;
+    /** A slot for finished engines that holds none; null when both do. Under `engineLock`. */
+    std::unique_ptr<Engine>* freeRetiredSlot() noexcept;
+
+    // The audio thread's own while audio runs; `prepare` sets them while nothing plays. `incoming` was taken from
+    // the hand-over and plays from the silent sample of the fade under way.
+    std::unique_ptr<Engine> active, incoming, playedOut;
+    bool switching = false;
+    bool heardSincePrepare = false;
+    bool silentUntilHandOver = false;
+    HandoverGain handover;
+    float handoverStep = HandoverGain::stepAt (48000.0);
+
+    // The hand-over, under `engineLock`: an engine waiting to play (`hasWaiting`, as null asks for the dry input) and
+    // those the audio thread has finished with. Every hand-over frees the finished ones, and between two hand-overs
+    // the audio thread finishes with at most two: the one fading out when the second came, and the one it replaces.
+    std::unique_ptr<Engine> waiting;
+    std::array<std::unique_ptr<Engine>, 2> retired;
+    bool hasWaiting = false;
+
+    // Under `loaderLock`: an engine made for another format, waiting for its rebuild.
+    std::unique_ptr<Engine> stale;
+    std::atomic<int> formatChanges { 0 };
+
     double hostSampleRate = 48000.0;
     int maxBlockSize = 512;
     std::atomic<int> latencySamples { 0 };

@@ -1,10 +1,8 @@
 #include "tests/support/TonePhasor.h"
 
-#include "nam/registry.h"
-#include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
-#include "rig/model/BlockRegistry.h"
+#include "tests/rig/blocks/capture/FakeCapture.h"
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
@@ -25,107 +23,12 @@
 
 namespace
 {
+using capture_test::dbGain;
+using capture_test::FakeCapture;
+using capture_test::namType;
+using capture_test::NamAmpBlockTest;
 using capture_test::phasorAt;
-
-// How a FakeCapture fails to prepare: from which processing rate or largest buffer on, and with what.
-struct ResetFailure
-{
-    double fromRate = std::numeric_limits<double>::infinity();
-    int fromBlock = std::numeric_limits<int>::max();
-    bool notAnException = false;
-};
-
-// A model whose behaviour the test picks: the identity with a chosen rate, optionally refusing to prepare,
-// optionally remembering the size of every block it is given.
-class FakeCapture : public nam::DSP
-{
-public:
-    FakeCapture (int inputs, int outputs, double rate, ResetFailure failure = {})
-        : nam::DSP (inputs, outputs, rate), failure (failure)
-    {
-    }
-
-    void Reset (double sampleRate, int maxBufferSize) override
-    {
-        if (sampleRate >= failure.fromRate || maxBufferSize >= failure.fromBlock)
-        {
-            if (failure.notAnException)
-                throw 42;
-            throw std::runtime_error ("no room for the model");
-        }
-        resetRate = sampleRate;
-        nam::DSP::Reset (sampleRate, maxBufferSize);
-    }
-
-    void process (float** input, float** output, int frames) override
-    {
-        if (blockSizes != nullptr)
-            blockSizes->push_back (frames);
-        nam::DSP::process (input, output, frames);
-    }
-
-    ResetFailure failure;
-    double resetRate = 0.0;
-    std::vector<int>* blockSizes = nullptr;
-};
-
-// A capture that can run at several sizes; remembers the size it was last given, or cannot be resized.
-class SlimmableFakeCapture : public FakeCapture, public nam::SlimmableModel
-{
-public:
-    SlimmableFakeCapture (int inputs, int outputs, double rate, ResetFailure failure, bool failResize)
-        : FakeCapture (inputs, outputs, rate, failure), failResize (failResize)
-    {
-    }
-    void SetSlimmableSize (double newSize) override
-    {
-        if (failResize)
-            throw std::runtime_error ("cannot build that size");
-        size = newSize;
-    }
-    bool failResize;
-    std::vector<double> GetSlimmableSizeBreakpoints() const override { return { 0.5 }; }
-    static inline double size = 0.0;
-};
-
-// Lets .nam files written by the tests hold a FakeCapture, so loads run through nam::get_dsp for real.
-class FakeCaptureConfig : public nam::ModelConfig
-{
-public:
-    explicit FakeCaptureConfig (const nlohmann::json& config)
-        : inputs (config.value ("inputs", 1)), outputs (config.value ("outputs", 1)),
-          slimmable (config.value ("slimmable", false)), failResize (config.value ("failResize", false))
-    {
-        failure.fromRate = config.value ("failResetFrom", failure.fromRate);
-        failure.fromBlock = config.value ("failResetFromBlock", failure.fromBlock);
-        failure.notAnException = config.value ("failWithoutException", false);
-    }
-    std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
-    {
-        if (slimmable)
-            return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failure, failResize);
-        return std::make_unique<FakeCapture> (inputs, outputs, rate, failure);
-    }
-    int inputs, outputs;
-    bool slimmable, failResize;
-    ResetFailure failure;
-};
-
-const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {
-    return std::make_unique<FakeCaptureConfig> (config);
-});
-
-const rig::BlockType& namType()
-{
-    const auto* type = rig::BlockRegistry::find ("nam");
-    EXPECT_NE (type, nullptr);
-    return *type;
-}
-
-double dbGain (double db)
-{
-    return std::pow (10.0, db / 20.0);
-}
+using capture_test::SlimmableFakeCapture;
 
 rig::NamBlock::ModelInfo infoWithRate (double rate)
 {
@@ -338,7 +241,7 @@ TEST (NamBlock, CutsLongBuffersIntoChunksOfTheMaximumBlock)
     EXPECT_EQ (samples[999], 0.25f);
 }
 
-TEST (NamBlock, PassesAudioUntouchedWithoutEngineOrWhileTheLockIsBusy)
+TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOverIsFree)
 {
     rig::NamBlock holder;
     holder.settings.inputDb = -6.0f;
@@ -351,9 +254,40 @@ TEST (NamBlock, PassesAudioUntouchedWithoutEngineOrWhileTheLockIsBusy)
         const juce::SpinLock::ScopedLockType loaderSwapping (holder.engineLock);
         holder.process (samples.data(), 64);
     }
-    EXPECT_EQ (samples[10], 0.5f) << "lock busy";
+    EXPECT_EQ (samples[10], 0.5f) << "hand-over busy: what played goes on";
+    samples = constant (2000, 0.5f);
+    holder.process (samples.data(), 2000);
+    EXPECT_NEAR (samples[1999], 0.5 * dbGain (-6.0), 1e-6) << "taken over from the next buffer";
+}
+
+// Captures handed over one after the other, faster than the fade: the newest takes over once the fades are done.
+TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
+{
+    const auto withLoudness = [] (double loudness) {
+        auto info = infoWithRate (48000.0);
+        info.hasLoudness = true;
+        info.loudness = loudness;
+        return info;
+    };
+    rig::NamBlock holder;
+    holder.prepare (48000.0, 64);
+    install (holder, withLoudness (-18.0), 48000.0, 64);
+    auto samples = constant (64, 0.5f);
     holder.process (samples.data(), 64);
-    EXPECT_NEAR (samples[10], 0.5 * dbGain (-6.0), 1e-6);
+    EXPECT_NEAR (samples[63], 0.5, 1e-6) << "nothing heard before it: at once";
+
+    for (const double loudness : { -24.0, -12.0, -30.0, -6.0 })
+    {
+        install (holder, withLoudness (loudness), 48000.0, 64);
+        samples = constant (64, 0.5f);
+        holder.process (samples.data(), 64);
+    }
+    for (int buffer = 0; buffer < 100; ++buffer)
+    {
+        samples = constant (64, 0.5f);
+        holder.process (samples.data(), 64);
+    }
+    EXPECT_NEAR (samples[63], 0.5 * dbGain (-12.0), 1e-6) << "the newest capture, normalised from -6 dB";
 }
 
 TEST (NamBlock, ResampledProcessingAllocatesNothing)
@@ -373,41 +307,6 @@ TEST (NamBlock, ResampledProcessingAllocatesNothing)
 }
 
 //==============================================================================
-class NamAmpBlockTest : public ::testing::Test
-{
-protected:
-
-    // A capture file holding a FakeCapture; `extra` adds top-level keys such as "sample_rate".
-    juce::File writeFile (const juce::String& name, const juce::String& content)
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (content);
-        return file;
-    }
-
-    juce::File writeCapture (const juce::String& name, const juce::String& config, const juce::String& metadata,
-                             const juce::String& extra = {})
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (R"({"version": "0.5.4", "architecture": "TarvolenFakeCapture", "config": )" + config
-                              + R"(, "metadata": )" + metadata + R"(, "weights": [])" + extra + "}");
-        return file;
-    }
-
-    // Runs constant stereo input for longer than a gain ramp and returns channel 0's last sample.
-    float play (rig::NamAmpBlock& block, float left, float right, int length = 2000)
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, length);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, length);
-        block.process (buffer, length, {});
-        EXPECT_EQ (buffer.getSample (0, length - 1), buffer.getSample (1, length - 1));
-        return buffer.getSample (0, length - 1);
-    }
-
-    testcat::TempFolder temp { "namblock" };
-    const juce::File folder = temp.folder;
-};
 
 TEST_F (NamAmpBlockTest, WithoutCapturePassesTheMonoSumWhateverTheGains)
 {
@@ -503,6 +402,8 @@ TEST_F (NamAmpBlockTest, ReportsTheResamplerDelayAsLatency)
     EXPECT_EQ (block.latencySamples(), 0) << "at the model's own rate";
 
     block.prepare (44100.0, 128);
+    EXPECT_EQ (block.latencySamples(), 0) << "silent until the capture is built for the new rate";
+    ASSERT_EQ (block.finishPreparation().portuguese(), "");
     EXPECT_GT (block.latencySamples(), 0);
     EXPECT_EQ (block.latencySamples(), impulseArrival (block, 44100.0, 128)) << "the capture itself is the identity";
 
@@ -522,6 +423,7 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     const int kind = block.iconVariant();
 
     block.prepare (48000.0, 2048);
+    EXPECT_EQ (block.finishPreparation().portuguese(), "Falha ao preparar a captura: no room for the model");
     EXPECT_EQ (rig::NamAmpBlockProbe { block }.preparationError().portuguese(), "Falha ao preparar a captura: no room for the model");
     EXPECT_EQ (block.fileProblem().portuguese(), rig::NamAmpBlockProbe { block }.preparationError().portuguese()) << "shown where the block's file shows";
     EXPECT_EQ (play (block, 0.2f, 0.6f), 0.4f) << "the mono sum, no gain";
@@ -532,17 +434,21 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
 
     // Failing again keeps it; a size the capture can take brings it back without the player loading it.
     block.prepare (44100.0, 4096);
+    block.finishPreparation();
     EXPECT_EQ (block.getLoadedFile(), capture);
     EXPECT_TRUE (rig::NamAmpBlockProbe { block }.preparationError().portuguese().isNotEmpty());
     block.prepare (48000.0, 128);
+    EXPECT_EQ (block.finishPreparation().portuguese(), "");
     EXPECT_EQ (rig::NamAmpBlockProbe { block }.preparationError().portuguese(), "");
     EXPECT_EQ (block.fileProblem().portuguese(), "");
     EXPECT_NEAR (play (block, 0.5f, 0.5f), 0.5 * dbGain (-8.0), 1e-6);
 
     // A file gone from the disk meanwhile: the reason changes to that, and the block still names it.
     block.prepare (48000.0, 2048);
+    block.finishPreparation();
     capture.deleteFile();
     block.prepare (48000.0, 128);
+    block.finishPreparation();
     EXPECT_TRUE (rig::NamAmpBlockProbe { block }.preparationError().portuguese().startsWith ("Nao foi possivel carregar a captura: ")) << rig::NamAmpBlockProbe { block }.preparationError().portuguese();
     EXPECT_EQ (block.getLoadedFile(), capture);
 }
@@ -578,8 +484,80 @@ TEST_F (NamAmpBlockTest, CaptureWithoutARatePlaysAsMadeAt48k)
         EXPECT_NEAR (impulseArrival (block, 96000.0, 64) - block.latencySamples(), 20, 1);
 
         block.prepare (48000.0, 64);
+        ASSERT_EQ (block.finishPreparation().portuguese(), "");
         EXPECT_EQ (block.latencySamples(), 0);
         EXPECT_EQ (impulseArrival (block, 48000.0, 64), 10);
+    }
+}
+
+// A sine plays through the block while its capture changes between two buffers: over the whole run, the largest
+// step from one sample to the next stays near the sine's own. The capture that inverts the sine makes a switch
+// without a fade jump by twice the sine's value, close to its peak where the change falls.
+TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
+{
+    const auto linearCapture = [this] (const char* name, float gain) {
+        return writeFile (name, R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [)"
+                                    + juce::String (gain) + "]}");
+    };
+    const auto inverting = linearCapture ("inverting.nam", -1.0f);
+    const auto plain = linearCapture ("plain.nam", 1.0f);
+    struct Case
+    {
+        const char* name;
+        juce::File before, after; // none: the input passes
+    };
+    const Case cases[] = {
+        { "none to a capture", {}, inverting },
+        { "a capture to another", inverting, plain },
+        { "a capture to none", inverting, {} },
+    };
+
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 256, changeAtBuffer = 10, buffers = 40;
+    const double toneStep = amplitude * 2.0 * M_PI * hz / rate;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, blockSize);
+        if (c.before != juce::File())
+            ASSERT_EQ (block.loadFile (c.before).portuguese(), "");
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < buffers; ++b)
+        {
+            if (b == changeAtBuffer)
+            {
+                if (c.after == juce::File())
+                    block.clearFile();
+                else
+                    ASSERT_EQ (block.loadFile (c.after).portuguese(), "");
+            }
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = (float) (amplitude * std::sin (2.0 * M_PI * hz * (b * blockSize + i) / rate));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            block.process (buffer, blockSize, {});
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        float largest = 0.0f;
+        size_t largestAt = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+        {
+            if (std::abs (out[i] - out[i - 1]) > largest)
+            {
+                largest = std::abs (out[i] - out[i - 1]);
+                largestAt = i;
+            }
+        }
+        EXPECT_LT (largest, 1.25 * toneStep) << "at sample " << largestAt << "; the sine's own largest step is " << toneStep;
+        const float last = out.back();
+        const float expected = (c.after == inverting ? -1.0f : 1.0f) * (float) (amplitude * std::sin (2.0 * M_PI * hz * (buffers * blockSize - 1) / rate));
+        EXPECT_NEAR (last, expected, 1e-5f) << "the new sound plays whole once the fade is over";
     }
 }
 
