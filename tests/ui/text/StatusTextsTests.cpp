@@ -132,7 +132,7 @@ TEST_F (StatusTexts, AFolderCopysFailureSaysWhatFailedInTheLanguageAndThePathAsI
 {
     const testcat::TempFolder temp ("copynote");
     const auto source = temp.folder.getChildFile ("Cancelar");
-    ASSERT_TRUE (source.getChildFile ("Capturas/amp.nam").replaceWithText ("capture"));
+    ASSERT_TRUE (source.getChildFile ("Capturas/amp.nam").create());
     const auto failureOf = [] (const juce::File& from, const juce::File& to) {
         services::FolderCopy copy (from, to);
         EXPECT_FALSE (copy.run());
