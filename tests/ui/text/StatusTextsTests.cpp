@@ -77,7 +77,7 @@ TEST_F (StatusTexts, KeysAreTranslatedAndDetailsShownAsTheyAre)
           "Preset saved: Nome: x.json\nNothing to save.", "Preset guardado: Nome: x.json\nNada que guardar." },
         // A text the table has no row for, such as a path, whatever it reads like.
         { "a text shown as it is", StatusText::asItIs ("Cancelar"), "Cancelar", "Cancelar", "Cancelar", "Cancelar" },
-        { "an empty sentence is no line", StatusText::of ("Nada para salvar.").followedBy (StatusText::asItIs ({})),
+        { "an empty text is no line", StatusText::of ("Nada para salvar.").followedBy (StatusText::asItIs ({})),
           "Nada para salvar.", "Nada para salvar.", "Nothing to save.", "Nada que guardar." },
         { "no news", StatusText(), "", "", "", "" },
     };
