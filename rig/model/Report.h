@@ -10,9 +10,10 @@ namespace rig
     What the program tells the player (a block file's load, a preset's warnings, the data folder's notes), as
     data rather than a sentence: lines, each one or more keys of the translation table (the Portuguese texts,
     e.g. "Nao foi possivel carregar a captura:" and then why) and the detail that follows them as it is (a file
-    name, a path, the engine's English message). A view translates the keys where it shows the report and puts
-    the detail after them, so a file name that happens to read like a message is never translated. An empty
-    report means all went well, or no news. A value; any thread.
+    name, a path, the engine's English message). A key that is a whole sentence with a path inside it marks
+    where the path stands (%1) and carries it as a report of its own. A view translates the keys where it shows
+    the report and puts the details in, so a file name that happens to read like a message is never
+    translated. An empty report means all went well, or no news. A value; any thread.
 */
 class Report
 {
@@ -23,26 +24,58 @@ public:
         juce::StringArray keys;
         /** Shown as it is, after the keys and a space; empty for keys alone. */
         juce::String detail;
+        /** What stands where a key says %1 to %9, in order: a sentence keeps its words in the order of its
+            language while a path or a cause sits inside it. Each is said as a report of its own would be. */
+        std::vector<Report> fills;
 
-        /** The line with each key as `say` gives it, then the detail as it is. */
+        /** The line with each key as `say` gives it and its marks filled, then the detail as it is. */
         template <typename Say>
         juce::String said (Say&& say) const
         {
             juce::StringArray words;
             for (const auto& key : keys)
-                words.add (say (key));
+                words.add (filledIn (say (key), say));
             if (detail.isNotEmpty())
                 words.add (detail);
             return words.joinIntoString (" ");
         }
 
-        /** The line in Portuguese: the keys, then the detail. */
+        /** The line in Portuguese: the keys with their marks filled, then the detail. */
         juce::String portuguese() const
         {
             return said ([] (const juce::String& key) { return key; });
         }
 
-        bool operator== (const Line& other) const { return keys == other.keys && detail == other.detail; }
+        bool operator== (const Line& other) const
+        {
+            return keys == other.keys && detail == other.detail && fills == other.fills;
+        }
+
+    private:
+        /** `text` with each mark of a fill replaced by that fill, in one pass: a path that itself reads like
+            a mark stays as it is. A % followed by anything else is the text's own. */
+        template <typename Say>
+        juce::String filledIn (const juce::String& text, Say& say) const
+        {
+            if (fills.empty())
+                return text;
+            juce::String result;
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            {
+                const auto c = p.getAndAdvance();
+                const auto mark = (int) *p - '0';
+                if (c == '%' && mark >= 1 && mark <= (int) fills.size())
+                {
+                    result += fills[(size_t) mark - 1].said (say);
+                    ++p;
+                }
+                else
+                {
+                    result += c;
+                }
+            }
+            return result;
+        }
     };
 
     /** Nothing to tell: the load went well. */
@@ -53,17 +86,26 @@ public:
     static Report of (const juce::String& key, const juce::String& detail = {})
     {
         Report report;
-        report.shown.push_back ({ juce::StringArray (key.trimEnd()), detail });
+        report.shown.push_back ({ juce::StringArray (key.trimEnd()), detail, {} });
         return report;
     }
 
-    /** A text the table has no row for, shown as it is on a line of its own: a sentence with a path inside
-        it, such as the notes on copying an earlier data folder. An empty text is nothing to tell. */
+    /** One line: `key`, a sentence whose marks %1 to %9 stand for the reports of `fills` in order (a folder's
+        path, the cause of a failure), each said where its mark stands. */
+    static Report filled (const juce::String& key, std::vector<Report> fills)
+    {
+        Report report;
+        report.shown.push_back ({ juce::StringArray (key), {}, std::move (fills) });
+        return report;
+    }
+
+    /** A text the table has no row for, shown as it is on a line of its own: a path, a number. An empty text
+        is nothing to tell. */
     static Report asItIs (const juce::String& text)
     {
         Report report;
         if (text.isNotEmpty())
-            report.shown.push_back ({ {}, text });
+            report.shown.push_back ({ {}, text, {} });
         return report;
     }
 
@@ -89,13 +131,20 @@ public:
     bool isEmpty() const { return shown.empty(); }
     const std::vector<Line>& lines() const { return shown; }
 
-    /** The whole report in Portuguese, one line a line: what the source texts say before translation. */
-    juce::String portuguese() const
+    /** The whole report, one line a line, each said as `Line::said` says it with `say`. */
+    template <typename Say>
+    juce::String said (Say&& say) const
     {
         juce::StringArray text;
         for (const auto& line : shown)
-            text.add (line.portuguese());
+            text.add (line.said (say));
         return text.joinIntoString ("\n");
+    }
+
+    /** The whole report in Portuguese, one line a line: what the source texts say before translation. */
+    juce::String portuguese() const
+    {
+        return said ([] (const juce::String& key) { return key; });
     }
 
     bool operator== (const Report& other) const { return shown == other.shown; }

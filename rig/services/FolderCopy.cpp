@@ -57,7 +57,7 @@ bool FolderCopy::run()
     fs::create_directories (to, error);
     if (error)
     {
-        failure = "Nao foi possivel criar " + target.getFullPathName();
+        failure = rig::Report::of ("Nao foi possivel criar", target.getFullPathName());
         return false;
     }
 
@@ -82,7 +82,7 @@ bool FolderCopy::run()
     }
     if (error)
     {
-        failure = "Nao foi possivel ler " + source.getFullPathName();
+        failure = rig::Report::of ("Nao foi possivel ler", source.getFullPathName());
         return false;
     }
     bytesToCopy.store (total);
@@ -100,7 +100,7 @@ bool FolderCopy::run()
             fs::copy_file (from / entry.relative, into, fs::copy_options::overwrite_existing, error);
         if (error)
         {
-            failure = "Nao foi possivel copiar " + juce::String (fs::path (from / entry.relative).string());
+            failure = rig::Report::of ("Nao foi possivel copiar", juce::String (fs::path (from / entry.relative).string()));
             return false;
         }
         bytesCopied.fetch_add ((std::int64_t) entry.size);

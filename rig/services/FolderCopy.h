@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -25,13 +27,14 @@ public:
 
     /** How much of the bytes to copy have been copied, 0 to 1. Any thread. */
     double progress() const;
-    /** The first failure, empty while there was none. Only once `run` has returned. */
-    const juce::String& error() const { return failure; }
+    /** The first failure, what failed and on which path; empty while there was none. Only once `run` has
+        returned. */
+    const rig::Report& error() const { return failure; }
 
 private:
     const juce::File source, target;
     std::atomic<bool> stopRequested { false };
     std::atomic<std::int64_t> bytesToCopy { -1 }, bytesCopied { 0 }; // -1 until measured
-    juce::String failure;
+    rig::Report failure;
 };
 } // namespace services

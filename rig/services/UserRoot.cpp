@@ -3,6 +3,7 @@
 #include "platform/XdgFolders.h"
 #include "rig/services/EarlierProductNames.h"
 #include "rig/services/FolderCopy.h"
+#include "rig/services/UserRootNotes.h"
 
 #include <atomic>
 #include <memory>
@@ -29,22 +30,19 @@ public:
         thread.join();
     }
 
-    juce::String takeNote()
+    rig::Report takeNote()
     {
         if (const int state = finished.load(); state != 0)
         {
             if (std::exchange (endReported, true))
                 return {};
-            return state > 0 ? "Pasta " + source.getFullPathName() + " copiada. A proxima abertura usa a copia."
-                             : "Nao foi possivel copiar a pasta " + source.getFullPathName() + ": " + copy.error()
-                                   + ". Seus arquivos continuam nela.";
+            return state > 0 ? userRootNotes::copied (source) : userRootNotes::copyFailed (source, copy.error());
         }
         const int tenth = (int) (copy.progress() * 10.0);
         if (tenth == lastTenth)
             return {};
         lastTenth = tenth;
-        return "Copiando a pasta " + source.getFullPathName() + " para a nova pasta de dados: " + juce::String (tenth * 10)
-             + "%. Seus arquivos continuam nela ate a copia terminar.";
+        return userRootNotes::copying (source, tenth * 10);
     }
 
 private:
@@ -65,7 +63,7 @@ private:
 struct BuiltRoot
 {
     juce::File folder;
-    juce::String takeOverError;
+    rig::Report takeOverError;
     std::unique_ptr<BackgroundCopy> copy;
 };
 
@@ -110,8 +108,7 @@ UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& m
             FolderCopy catchUp (old, copy);
             if (catchUp.run() && mark.deleteFile() && copy.moveFileTo (root))
                 continue;
-            plan.error = "Nao foi possivel concluir a copia da pasta " + old.getFullPathName() + " para "
-                       + root.getFullPathName() + ". " + catchUp.error();
+            plan.error = userRootNotes::catchUpFailed (old, root, catchUp.error());
         }
         mark.deleteFile();
         plan.folder = old;
@@ -132,12 +129,12 @@ juce::File userRoot()
 
 rig::Report userRootTakeOverError()
 {
-    return rig::Report::asItIs (builtRoot().takeOverError);
+    return builtRoot().takeOverError;
 }
 
 rig::Report takeUserRootCopyNote()
 {
     auto& copy = builtRoot().copy;
-    return copy != nullptr ? rig::Report::asItIs (copy->takeNote()) : rig::Report();
+    return copy != nullptr ? copy->takeNote() : rig::Report();
 }
 } // namespace services

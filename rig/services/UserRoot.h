@@ -15,13 +15,13 @@ namespace services
 */
 juce::File userRoot();
 
-/** Why the first call of `userRoot` could not take over an earlier data folder; empty when nothing failed. The
-    sentence names the folders inside it and is shown as it is. */
+/** Why the first call of `userRoot` could not take over an earlier data folder; empty when nothing failed. A
+    sentence with the folders inside it (see `userRootNotes`). */
 rig::Report userRootTakeOverError();
 
 /** What the player is told about the copy of an earlier data folder since the last call: its progress in
     steps of a tenth, its end or its failure; empty when there is nothing new. Sentences that name the folder
-    inside them, shown as they are. Message thread. */
+    inside them (see `userRootNotes`). Message thread. */
 rig::Report takeUserRootCopyNote();
 
 /** Moves a folder; false when it could not, the folder then being where it was. */
@@ -32,7 +32,8 @@ struct UserRootPlan
 {
     /** The data folder of this run. */
     juce::File folder;
-    juce::String error;
+    /** Why a whole copy of an earlier run could not become the data folder; empty when nothing failed. */
+    rig::Report error;
     /** An earlier folder to copy into `copyTarget` in the background; none when nothing is left to copy. */
     juce::File copySource, copyTarget;
 };

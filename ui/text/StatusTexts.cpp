@@ -7,10 +7,7 @@ namespace ui
 {
 juce::String reportText (const rig::Report& report)
 {
-    juce::StringArray lines;
-    for (const auto& line : report.lines())
-        lines.add (line.said ([] (const juce::String& key) { return tr (key); }));
-    return lines.joinIntoString ("\n");
+    return report.said ([] (const juce::String& key) { return tr (key); });
 }
 
 juce::String statusText (const tv::StatusLine& status)

@@ -1083,6 +1083,28 @@ const TranslationRow kLaterTexts[] = {
     // JUCE's texts of its audio and MIDI settings dialog that it writes without its translation table.
     { "Realimentacao:", "Realimentação:", "Feedback Loop:", "Realimentación:" },
     { "Silenciar a entrada de audio", "Silenciar a entrada de áudio", "Mute audio input", "Silenciar la entrada de audio" },
+    // Taking over an earlier data folder that could not be moved: %1, %2 and %3 stand for folders and causes,
+    // kept as they are wherever the language puts them.
+    { "Copiando a pasta %1 para a nova pasta de dados: %2%. Seus arquivos continuam nela ate a copia terminar.",
+      "Copiando a pasta %1 para a nova pasta de dados: %2%. Seus arquivos continuam nela até a cópia terminar.",
+      "Copying the folder %1 to the new data folder: %2%. Your files stay in it until the copy ends.",
+      "Copiando la carpeta %1 a la nueva carpeta de datos: %2%. Tus archivos siguen en ella hasta que termine la copia." },
+    { "Pasta %1 copiada. A proxima abertura usa a copia.",
+      "Pasta %1 copiada. A próxima abertura usa a cópia.",
+      "Folder %1 copied. The next start uses the copy.",
+      "Carpeta %1 copiada. El próximo inicio usa la copia." },
+    { "Nao foi possivel copiar a pasta %1: %2. Seus arquivos continuam nela.",
+      "Não foi possível copiar a pasta %1: %2. Seus arquivos continuam nela.",
+      "Could not copy the folder %1: %2. Your files stay in it.",
+      "No se pudo copiar la carpeta %1: %2. Tus archivos siguen en ella." },
+    { "Nao foi possivel concluir a copia da pasta %1 para %2. %3",
+      "Não foi possível concluir a cópia da pasta %1 para %2. %3",
+      "Could not finish copying the folder %1 to %2. %3",
+      "No se pudo terminar la copia de la carpeta %1 a %2. %3" },
+    // A folder copy's failure, followed by the path it failed on.
+    { "Nao foi possivel criar", "Não foi possível criar", "Could not create", "No se pudo crear" },
+    { "Nao foi possivel ler", "Não foi possível ler", "Could not read", "No se pudo leer" },
+    { "Nao foi possivel copiar", "Não foi possível copiar", "Could not copy", "No se pudo copiar" },
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/FolderCopy.h"
 #include "rig/services/UserRoot.h"
+#include "rig/services/UserRootNotes.h"
 #include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F (LegacyTree, TheOldestDataFolderIsMovedWithItsLinksAndTheLaterOneStays)
 
     const auto root = services::userRootIn (music);
     EXPECT_EQ (plan.folder, root);
-    EXPECT_EQ (plan.error, "");
+    EXPECT_TRUE (plan.error.isEmpty()) << plan.error.portuguese();
     EXPECT_EQ (plan.copySource, juce::File());
     EXPECT_TRUE (root.getChildFile ("Capturas/amp.nam").existsAsFile());
     EXPECT_TRUE (root.getChildFile ("IRs/library").isSymbolicLink());
@@ -165,7 +166,7 @@ TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWho
     auto plan = services::prepareUserRoot (music, cannotMove);
     EXPECT_EQ (moves, 1);
     EXPECT_EQ (plan.folder, old) << "the player's files stay where the player finds them";
-    EXPECT_EQ (plan.error, "");
+    EXPECT_TRUE (plan.error.isEmpty()) << plan.error.portuguese();
     EXPECT_FALSE (root.exists());
     ASSERT_EQ (plan.copySource, old);
     ASSERT_EQ (plan.copyTarget, copy);
@@ -181,7 +182,7 @@ TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWho
     EXPECT_FALSE (root.exists());
 
     services::FolderCopy background (plan.copySource, plan.copyTarget);
-    ASSERT_TRUE (background.run()) << background.error();
+    ASSERT_TRUE (background.run()) << background.error().portuguese();
     EXPECT_EQ (background.progress(), 1.0);
     ASSERT_TRUE (copy.getChildFile (services::wholeCopyMark).create()); // what the background copy writes at its end
     // The run goes on in the earlier folder.
@@ -190,7 +191,7 @@ TEST_F (LegacyTree, AFolderThatCannotBeMovedIsCopiedAsideAndTakenOverOnlyWhenWho
 
     plan = services::prepareUserRoot (music, cannotMove);
     EXPECT_EQ (plan.folder, root);
-    EXPECT_EQ (plan.error, "");
+    EXPECT_TRUE (plan.error.isEmpty()) << plan.error.portuguese();
     EXPECT_EQ (plan.copySource, juce::File());
     EXPECT_FALSE (copy.exists());
     EXPECT_FALSE (root.getChildFile (services::wholeCopyMark).exists());
@@ -210,9 +211,35 @@ TEST_F (LegacyTree, ACopyThatFailsSaysWhyAndLeavesThePlayerOnTheEarlierFolder)
     EXPECT_EQ (plan.folder, old);
     services::FolderCopy copy (plan.copySource, plan.copyTarget);
     EXPECT_FALSE (copy.run());
-    EXPECT_TRUE (copy.error().contains (plan.copyTarget.getFullPathName())) << copy.error();
+    EXPECT_EQ (copy.error(), rig::Report::of ("Nao foi possivel criar", plan.copyTarget.getFullPathName()));
+    EXPECT_EQ (copy.error().portuguese(), "Nao foi possivel criar " + plan.copyTarget.getFullPathName());
     EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile());
     EXPECT_FALSE (services::userRootIn (music).exists());
+}
+
+// A whole copy from an earlier run that cannot take what the run changed stays aside: the player stays on the
+// earlier folder, is told which folders and why, and the copy starts again.
+TEST_F (LegacyTree, AWholeCopyThatCannotCatchUpSaysWhyAndLeavesThePlayerOnTheEarlierFolder)
+{
+    const auto old = music.getChildFile ("Brevox");
+    ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").create());
+    const auto copy = services::userRootCopyIn (music);
+    ASSERT_TRUE (copy.getChildFile (services::wholeCopyMark).create());
+    // A file where the earlier folder has a folder of captures.
+    ASSERT_TRUE (copy.getChildFile ("Capturas").replaceWithText ("in the way"));
+    const auto root = services::userRootIn (music);
+
+    const auto plan = services::prepareUserRoot (music, [] (const juce::File&, const juce::File&) { return false; });
+
+    EXPECT_EQ (plan.folder, old);
+    EXPECT_EQ (plan.copySource, old);
+    EXPECT_FALSE (copy.getChildFile (services::wholeCopyMark).exists()) << "copied again before it is taken over";
+    EXPECT_FALSE (root.exists());
+    const auto cause = rig::Report::of ("Nao foi possivel copiar", old.getChildFile ("Capturas/amp.nam").getFullPathName());
+    EXPECT_EQ (plan.error, services::userRootNotes::catchUpFailed (old, root, cause));
+    EXPECT_EQ (plan.error.portuguese(), "Nao foi possivel concluir a copia da pasta " + old.getFullPathName() + " para "
+                                            + root.getFullPathName() + ". Nao foi possivel copiar "
+                                            + old.getChildFile ("Capturas/amp.nam").getFullPathName());
 }
 
 TEST (AppSettings, LiveInTheConfigFolderAndWriteEveryChangeAtOnce)
