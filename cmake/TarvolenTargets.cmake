@@ -87,16 +87,66 @@ endfunction()
 # Precompiles JUCE's headers (and the further HEADERS given) for a target of several files. Parsing JUCE is most
 # of each file's compile time. Clang reads a precompiled header lazily, so each file pays only for what it uses;
 # g++ maps the whole image in for every file, which costs about what it saves, so the g++ flavour goes without.
+# The header is made by tarvolen_share_precompiled_headers, once every target's libraries are known.
 function(tarvolen_precompile target)
   cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
   get_target_property(_sources ${target} SOURCES)
   list(LENGTH _sources _count)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _count GREATER_EQUAL 3)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h ${P_HEADERS})
+    set_target_properties(${target} PROPERTIES TARVOLEN_PCH_HEADERS "${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h;${P_HEADERS}")
+    set_property(GLOBAL APPEND PROPERTY TARVOLEN_PCH_TARGETS ${target})
     # Without the headers' times inside, a precompiled header the compiler cache hands back to another clone
     # (whose headers bear other times) is still accepted, and the files that read it are found in the cache.
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
+endfunction()
+
+# Sets `result` to whether `target` compiles with the usage requirements of `wanted`: whether it links it, or a
+# target whose link interface passes it on (not one that links it privately, $<LINK_ONLY:...>).
+function(tarvolen_compiles_with target wanted result)
+  get_target_property(_pending ${target} LINK_LIBRARIES)
+  set(_seen ${target})
+  while(_pending)
+    list(POP_FRONT _pending _current)
+    # A name inside a generator expression such as $<LINK_LIBRARY:WHOLE_ARCHIVE,name> passes its requirements on.
+    string(REGEX REPLACE "^\\$<LINK_LIBRARY:[^,]*,(.*)>$" "\\1" _current "${_current}")
+    if(_current IN_LIST _seen OR NOT TARGET ${_current})
+      continue()
+    endif()
+    list(APPEND _seen ${_current})
+    if(_current STREQUAL wanted)
+      set(${result} ON PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(_interface ${_current} INTERFACE_LINK_LIBRARIES)
+    if(_interface)
+      list(APPEND _pending ${_interface})
+    endif()
+  endwhile()
+  set(${result} OFF PARENT_SCOPE)
+endfunction()
+
+# Makes the precompiled headers of the targets tarvolen_precompile named. Targets compiled alike (the same headers
+# and options, and JUCE and the engine reached or not, which bring their definitions and instruction set) read the
+# first one's header instead of making the same again: making one costs 9 to 12 CPU-seconds, for each of some twenty
+# targets in a sanitized tree. Definitions of a target's own may differ from that first one's; clang accepts a
+# macro the header was made without.
+function(tarvolen_share_precompiled_headers)
+  get_property(_targets GLOBAL PROPERTY TARVOLEN_PCH_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_headers ${_target} TARVOLEN_PCH_HEADERS)
+    get_target_property(_options ${_target} COMPILE_OPTIONS)
+    tarvolen_compiles_with(${_target} tarvolen_juce _juce)
+    tarvolen_compiles_with(${_target} tarvolen_nam_code _engine)
+    string(MD5 _kind "${_headers}|${_options}|${_juce}|${_engine}")
+    get_property(_maker GLOBAL PROPERTY TARVOLEN_PCH_MAKER_${_kind})
+    if(_maker)
+      target_precompile_headers(${_target} REUSE_FROM ${_maker})
+    else()
+      target_precompile_headers(${_target} PRIVATE ${_headers})
+      set_property(GLOBAL PROPERTY TARVOLEN_PCH_MAKER_${_kind} ${_target})
+    endif()
+  endforeach()
 endfunction()
 
 # A static library of one layer; sources are given relative to the calling directory.

@@ -8,6 +8,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/support/jack-app.sh" # stop_process
 "$root/scripts/install-deps.sh"
 
+# A compiler cache with nothing in it (a fresh machine) has nothing to give this run: every compile would miss and
+# pay the cache's own work besides (a second preprocessing of the file, the hashing and storing of its result),
+# some 5 to 10 per cent more compile time, for results a fresh machine never asks for again. A cache that developers'
+# builds have filled is used as it is.
+if command -v ccache > /dev/null && [ "$(ccache --print-stats | awk '$1 == "files_in_cache" { print $2 }')" = 0 ]; then
+  export CCACHE_DISABLE=1
+fi
+
 export JACK_NO_START_SERVER=1
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
