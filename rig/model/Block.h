@@ -52,6 +52,9 @@ public:
     virtual void reset() {}
     /** Processes the first `numSamples` samples of both channels in place; audio thread only. */
     virtual void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) = 0;
+    /** Whether the block is still fading from the sound it made before its latest file to the file's own (a file
+        handed over and not yet heard counts); audio thread only, after `process`. */
+    virtual bool soundChanging() const noexcept { return false; }
     virtual int latencySamples() const { return 0; }
     /** Loads the file the block works with, on a background thread; what went wrong, empty on success. */
     virtual Report loadFile (const juce::File& file);

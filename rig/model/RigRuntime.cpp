@@ -267,8 +267,10 @@ float RigRuntime::fadeStep (int numSamples) const noexcept
 void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
-    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it.
-    if (block->isAwaitingFile())
+    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it. The
+    // file's sound comes in only once the block has finished its own fade from that input to it: brought in
+    // meanwhile, the rising fade here and the block's falling one would let the dry guitar through between them.
+    if (block->isAwaitingFile() || (block->fileFade < 1.0f && block->soundChanging()))
     {
         if (! block->fileSoundHeard || block->fileFade <= 0.0f)
         {

@@ -30,6 +30,7 @@ public:
     Report finishPreparation() override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
+    bool soundChanging() const noexcept override { return holder.soundChanging(); }
     /** The resampler's delay when the capture is resampled, else 0. */
     int latencySamples() const override;
     Report loadFile (const juce::File& file) override;

@@ -246,6 +246,7 @@ void NamBlock::takeHandOver() noexcept
             return;
         incoming = std::move (waiting);
         hasWaiting = false;
+        handOverWaits.store (false, std::memory_order_release);
     }
     switching = true;
     if (! heardSincePrepare)
@@ -302,6 +303,7 @@ void NamBlock::prepare (double hostRate, int maxBlock)
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
         handed = std::exchange (hasWaiting, false);
+        handOverWaits.store (false, std::memory_order_release);
         handedOver = std::move (waiting);
         std::swap (finished, retired);
     }
@@ -333,6 +335,7 @@ void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
         const juce::SpinLock::ScopedLockType lock (engineLock);
         displaced = std::exchange (waiting, std::move (engine));
         hasWaiting = true;
+        handOverWaits.store (true, std::memory_order_release);
         std::swap (finished, retired);
     }
 }

@@ -106,6 +106,11 @@ public:
     /** Whether the active model sent a sample that is not a finite number, so the block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
+    /** Whether an engine handed over waits to be taken, or the handover fade to it is under way. Audio thread. */
+    bool soundChanging() const noexcept
+    {
+        return switching || handover.value() < 1.0f || handOverWaits.load (std::memory_order_acquire);
+    }
     /** Lets a new model be heard; called once it is handed over. */
     void unsilence() { silenced.store (false, std::memory_order_relaxed); }
 
@@ -194,6 +199,8 @@ private:
     std::unique_ptr<Engine> waiting;
     std::array<std::unique_ptr<Engine>, 2> retired;
     bool hasWaiting = false;
+    /** `hasWaiting`, for the audio thread to read without the lock. */
+    std::atomic<bool> handOverWaits { false };
 
     // Under `loaderLock`: an engine made for another format, waiting for its rebuild.
     std::unique_ptr<Engine> stale;

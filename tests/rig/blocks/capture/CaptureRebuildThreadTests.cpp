@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -143,4 +145,53 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     harness.reset();
     EXPECT_EQ (resetStall().stopped.load(), stoppedBefore + 1);
     resetStall().released = true;
+}
+
+// A player loads a capture into an empty block they hear, so the dry guitar: it fades out, the capture comes in, and
+// the dry guitar never sounds again in between, however the rig's fade and the block's handover meet. The capture
+// inverts, so any sample of the same sign as the input after the silence is the dry guitar coming back.
+TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitarBackOnceItFadedOut)
+{
+    const auto inverting = writeFile ("inverting.nam", R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [-1.0]})");
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    testcat::RigHarness harness (blockSize, rate);
+    juce::StringArray statuses;
+    harness.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
+    auto* block = harness.rig.addBlock ({ 0, 0, 0 }, "nam");
+    ASSERT_NE (block, nullptr);
+
+    std::vector<float> in, out;
+    const auto play = [&] (int buffers) {
+        for (int b = 0; b < buffers; ++b)
+        {
+            const auto start = in.size();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) (start + (size_t) i) / rate));
+                harness.buffer.setSample (0, i, v);
+                harness.buffer.setSample (1, i, v);
+                in.push_back (v);
+            }
+            harness.rig.runSection (harness.buffer, blockSize, harness.controls, harness.info);
+            out.insert (out.end(), harness.buffer.getReadPointer (0), harness.buffer.getReadPointer (0) + blockSize);
+        }
+    };
+
+    play (10);
+    const auto requestedAt = out.size();
+    harness.rig.loadBlockFile (block, inverting);
+    play (10); // the load runs meanwhile, and this thread hears of its end only when it next asks
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    ASSERT_EQ (statuses[0], "");
+    play (20);
+
+    size_t silentAt = out.size();
+    for (size_t i = requestedAt; i < out.size() && silentAt == out.size(); ++i)
+        if (out[i] == 0.0f && in[i] != 0.0f)
+            silentAt = i;
+    ASSERT_LT (silentAt, out.size()) << "the dry guitar fades out to silence";
+    for (size_t i = silentAt; i < out.size(); ++i)
+        ASSERT_LE (out[i] * in[i], 1.0e-6f) << "the dry guitar is back at sample " << i - requestedAt << " after the request";
+    EXPECT_NEAR (out.back(), -in.back(), 1.0e-4) << "the capture plays whole once its fade is over";
 }
