@@ -521,7 +521,9 @@ TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
         rig::NamAmpBlock block (namType());
         block.prepare (rate, blockSize);
         if (c.before != juce::File())
+        {
             ASSERT_EQ (block.loadFile (c.before).portuguese(), "");
+        }
 
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);
