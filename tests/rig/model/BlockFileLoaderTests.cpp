@@ -5,6 +5,7 @@
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
+#include "tests/support/LargestStep.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -278,17 +279,8 @@ TEST_F (BlockFileLoader, AFirstFileLoadingWhileASinePlaysFadesTheBlockOutAndIn)
         ASSERT_TRUE (pumpUntil ([&] { return ! block->isAwaitingFile(); }));
         play (10);
 
-        float largest = 0.0f;
-        size_t largestAt = 0;
-        for (size_t i = 1; i < out.size(); ++i)
-        {
-            if (std::abs (out[i] - out[i - 1]) > largest)
-            {
-                largest = std::abs (out[i] - out[i - 1]);
-                largestAt = i;
-            }
-        }
-        EXPECT_LT (largest, 1.25 * toneStep) << "at sample " << largestAt << "; the sine's own largest step is " << toneStep;
+        const testsupport::LargestStep largest (out);
+        EXPECT_LT (largest.size, 1.25 * toneStep) << "at sample " << largest.at << "; the sine's own largest step is " << toneStep;
         EXPECT_NEAR (out.back(), amplitude * std::sin (2.0 * M_PI * hz * (double) (out.size() - 1) / rate), 1e-5)
             << "the input passes whole once the fade is over";
     }

@@ -6,6 +6,7 @@
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/LargestStep.h"
 #include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -546,17 +547,8 @@ TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         }
 
-        float largest = 0.0f;
-        size_t largestAt = 0;
-        for (size_t i = 1; i < out.size(); ++i)
-        {
-            if (std::abs (out[i] - out[i - 1]) > largest)
-            {
-                largest = std::abs (out[i] - out[i - 1]);
-                largestAt = i;
-            }
-        }
-        EXPECT_LT (largest, 1.25 * toneStep) << "at sample " << largestAt << "; the sine's own largest step is " << toneStep;
+        const testsupport::LargestStep largest (out);
+        EXPECT_LT (largest.size, 1.25 * toneStep) << "at sample " << largest.at << "; the sine's own largest step is " << toneStep;
         const float last = out.back();
         const float expected = (c.after == inverting ? -1.0f : 1.0f) * (float) (amplitude * std::sin (2.0 * M_PI * hz * (buffers * blockSize - 1) / rate));
         EXPECT_NEAR (last, expected, 1e-5f) << "the new sound plays whole once the fade is over";
