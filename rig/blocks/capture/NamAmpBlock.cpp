@@ -5,6 +5,7 @@
 #include "nam/load_stop.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
+#include "rig/blocks/capture/engine/EngineFailure.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
@@ -23,26 +24,6 @@ namespace
 {
 // Captures are trained at 48 kHz unless their file says otherwise: the format's convention.
 constexpr double unstatedCaptureRate = 48000.0;
-
-/** Runs engine work that may throw; the engine's message when it did, nothing when it did not. Nothing an
-    engine throws may leave a block. */
-template <typename Work>
-std::optional<juce::String> engineFailure (Work&& work)
-{
-    try
-    {
-        work();
-        return std::nullopt;
-    }
-    catch (const std::exception& e)
-    {
-        return juce::String (e.what());
-    }
-    catch (...)
-    {
-        return juce::String ("unknown error");
-    }
-}
 
 /** What the player is told about a capture file the engine refused; names and versions from the file are cut
     short, since the file may hold anything. */

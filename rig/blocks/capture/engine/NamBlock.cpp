@@ -1,5 +1,7 @@
 #include "rig/blocks/capture/engine/NamBlock.h"
 
+#include "rig/blocks/capture/engine/EngineFailure.h"
+
 #include "nam/load_stop.h"
 #include "nam/model.h"
 #include "rig/dsp/Finite.h"
@@ -346,26 +348,24 @@ std::optional<juce::String> NamBlock::rebuildStale()
         return std::nullopt;
     const int startedAt = formatChanges.load();
     const nam::ScopedStopQuestion asks ([this, startedAt] { return formatChanges.load() != startedAt; });
-    try
-    {
-        rebuildEngine (*stale, hostSampleRate, maxBlockSize);
-    }
-    catch (const nam::LoadStopped&)
-    {
-        // The next prepare or a later rebuild takes it from here.
+    bool stopped = false;
+    const auto failure = engineFailure ([&] {
+        try
+        {
+            rebuildEngine (*stale, hostSampleRate, maxBlockSize);
+        }
+        catch (const nam::LoadStopped&)
+        {
+            stopped = true; // the next prepare or a later rebuild takes it from here
+        }
+    });
+    if (stopped)
         return std::nullopt;
-    }
-    catch (const std::exception& e)
+    if (failure)
     {
         stale.reset();
         exchangeEngine (nullptr);
-        return juce::String (e.what());
-    }
-    catch (...)
-    {
-        stale.reset();
-        exchangeEngine (nullptr);
-        return juce::String ("unknown error");
+        return failure;
     }
     exchangeEngine (std::move (stale));
     return std::nullopt;
