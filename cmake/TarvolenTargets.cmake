@@ -87,12 +87,14 @@ endfunction()
 # Precompiles JUCE's headers (and the further HEADERS given) for a target of several files. Parsing JUCE is most
 # of each file's compile time. Clang reads a precompiled header lazily, so each file pays only for what it uses;
 # g++ maps the whole image in for every file, which costs about what it saves, so the g++ flavour goes without.
-# The header is made by tarvolen_share_precompiled_headers, once every target's libraries are known.
+# The header is made by tarvolen_share_precompiled_headers, once every target's libraries are known. A target of
+# fewer than three files goes without unless ANY_SIZE: it would pay for making a header of its own, which only a
+# target that comes after others compiled alike (a benchmark) is sure to find made already.
 function(tarvolen_precompile target)
-  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  cmake_parse_arguments(P "ANY_SIZE" "" "HEADERS" ${ARGN})
   get_target_property(_sources ${target} SOURCES)
   list(LENGTH _sources _count)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _count GREATER_EQUAL 3)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (P_ANY_SIZE OR _count GREATER_EQUAL 3))
     set_target_properties(${target} PROPERTIES TARVOLEN_PCH_HEADERS "${PROJECT_SOURCE_DIR}/cmake/TarvolenPch.h;${P_HEADERS}")
     set_property(GLOBAL APPEND PROPERTY TARVOLEN_PCH_TARGETS ${target})
     # Without the headers' times inside, a precompiled header the compiler cache hands back to another clone

@@ -24,7 +24,7 @@ case "$flavour" in
     # they read of the debug information, and full information would double the compile and link time.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-             "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON -DTARVOLEN_BENCH=OFF) ;;
+             "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON) ;;
   tsan)
     # Optimised lightly and with line tables, as for sanitize; JUCE is instrumented here too (TarvolenJuce.cmake).
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"

@@ -62,7 +62,7 @@ summary=()
 failed=0
 for flavour in release sanitize tsan; do
   echo "=== $flavour: build"
-  # What the tests run and no more: the benchmarks are built by build.sh release alone.
+  # What the tests run; the address-sanitized flavour compiles the benchmarks too, without running them.
   if ! "$root/scripts/build.sh" "$flavour" tarvolen_tests; then
     summary+=("$flavour: build failed")
     failed=1

@@ -68,7 +68,7 @@ void rebuildCold (benchmark::State& state)
         state.PauseTiming();
         lib.forgetKinds();
         state.ResumeTiming();
-        lib.browser.rebuild();
+        ui::BrowserProbe { lib.browser }.rebuild();
     }
     state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
 }
@@ -77,9 +77,9 @@ void rebuildWarm (benchmark::State& state)
 {
     auto& lib = library();
     ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
-    lib.browser.rebuild();
+    ui::BrowserProbe { lib.browser }.rebuild();
     for (auto _ : state)
-        lib.browser.rebuild();
+        ui::BrowserProbe { lib.browser }.rebuild();
     state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
 }
 
@@ -87,9 +87,9 @@ void rebuildSearching (benchmark::State& state)
 {
     auto& lib = library();
     ui::BrowserProbe { lib.browser }.searchBox().setText ("capture 12", false);
-    lib.browser.rebuild();
+    ui::BrowserProbe { lib.browser }.rebuild();
     for (auto _ : state)
-        lib.browser.rebuild();
+        ui::BrowserProbe { lib.browser }.rebuild();
     state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
     ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
 }

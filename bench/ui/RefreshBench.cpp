@@ -10,6 +10,7 @@
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -100,7 +101,7 @@ void mainViewTick (benchmark::State& state)
     ui::MainView view (app.processor, app.host());
     const OnScreen window (view);
     timeTicks (state, app.processor.parts().meters, window, [&view] {
-        view.refresh();
+        ui::MainViewProbe { view }.refresh();
         ui::MainViewProbe { view }.inputStrip().refresh();
         ui::MainViewProbe { view }.outputStrip().refresh();
     });
@@ -118,7 +119,7 @@ void setupScreenTick (benchmark::State& state)
     app.session.rebuildChoices();
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     const OnScreen window (screen);
-    timeTicks (state, app.processor.parts().meters, window, [&screen] { screen.refreshFromSession(); });
+    timeTicks (state, app.processor.parts().meters, window, [&screen] { ui::AudioSetupScreenProbe { screen }.refreshFromSession(); });
     screen.removeFromDesktop();
 }
 

@@ -87,7 +87,7 @@ void stageViewAtRest (benchmark::State& state)
         stage.paint (stage.window.getLocalBounds());
         for (auto _ : state)
         {
-            stage.view.repaintWhatChanged();
+            ui::GigViewOverlayProbe { stage.view }.repaintWhatChanged();
             stage.paint (ui::GigViewOverlayProbe { stage.view }.header().areas().tempoBox);
         }
     }

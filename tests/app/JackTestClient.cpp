@@ -1,5 +1,7 @@
 #include "tests/app/JackTestClient.h"
 
+#include "tests/support/PatientJackClient.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -9,16 +11,6 @@
 
 namespace testing_support
 {
-namespace
-{
-jack_client_t* openClient (const char* name)
-{
-    jack_status_t status {};
-    return jack_client_open (name, JackNoStartServer, &status);
-}
-
-} // namespace
-
 bool jackServerExpected()
 {
     const char* expected = std::getenv ("TARVOLEN_EXPECT_JACK");
@@ -28,8 +20,8 @@ bool jackServerExpected()
 std::unique_ptr<JackTestClient> JackTestClient::open()
 {
     std::unique_ptr<JackTestClient> c (new JackTestClient());
-    c->player = openClient ("tarvolen-test-player");
-    c->recorder = c->player != nullptr ? openClient ("tarvolen-test-recorder") : nullptr;
+    c->player = testsupport::openJackClientPatiently ("tarvolen-test-player");
+    c->recorder = c->player != nullptr ? testsupport::openJackClientPatiently ("tarvolen-test-recorder") : nullptr;
     if (c->recorder == nullptr)
         return nullptr;
 

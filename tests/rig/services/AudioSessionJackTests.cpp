@@ -8,21 +8,21 @@
 #include "tests/rig/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
+#include "tests/support/PatientJackClient.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <jack/jack.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -30,17 +30,40 @@ using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
 
-/** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started. */
+/** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started.
+    It is killed with this process, so that a test that crashes or is killed leaves no server behind: SIGKILL, as
+    a server whose client died without closing can hang on SIGTERM. */
 pid_t runQuietly (const char* const* argv)
 {
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init (&quiet);
-    posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawnp (&pid, argv[0], &quiet, nullptr, const_cast<char**> (argv), environ);
-    posix_spawn_file_actions_destroy (&quiet);
-    return failed == 0 ? pid : -1;
+    int started[2];
+    if (pipe2 (started, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Only calls that are safe between fork and exec in a process with threads.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit (127);
+        if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
+        {
+            dup2 (quiet, 1);
+            dup2 (quiet, 2);
+        }
+        execvp (argv[0], const_cast<char* const*> (argv));
+        const int error = errno;
+        [[maybe_unused]] const auto written = write (started[1], &error, sizeof error);
+        _exit (127);
+    }
+    close (started[1]);
+    // The pipe closes without a word once the program runs: its end was closed by exec.
+    int error = 0;
+    const bool execFailed = pid > 0 && read (started[0], &error, sizeof error) == (ssize_t) sizeof error;
+    close (started[0]);
+    if (pid > 0 && execFailed)
+        waitpid (pid, nullptr, 0);
+    return pid > 0 && ! execFailed ? pid : -1;
 }
 
 /** A dummy JACK server under a name of this test's own, so that stopping it disturbs no other test. */
@@ -126,7 +149,7 @@ struct ServerChoice
 class JackProbe
 {
 public:
-    JackProbe() : client (jack_client_open ("tarvolen-probe", JackNoStartServer, nullptr)) {}
+    JackProbe() : client (testsupport::openJackClientPatiently ("tarvolen-probe")) {}
     ~JackProbe()
     {
         if (client != nullptr)
@@ -189,7 +212,7 @@ private:
 class OtherJackProgram
 {
 public:
-    OtherJackProgram() : client (jack_client_open ("tarvolen-recorder", JackNoStartServer, nullptr))
+    OtherJackProgram() : client (testsupport::openJackClientPatiently ("tarvolen-recorder"))
     {
         if (client == nullptr)
             return;
@@ -271,17 +294,17 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         }
         useProgramsJackType (devices);
+        // The switch to the program's type may already have opened a device, for JUCE's default channels: outputs
+        // only. It does so when JUCE's own JACK type found no server at its scan, so that the switch was one from
+        // another type. The device is opened again for two inputs whatever the switch left.
         // A new server can refuse a client for a moment on a loaded machine: the device type then lists no device,
         // so it looks again before the device is asked for again.
-        juce::String error;
-        for (int attempt = 0; attempt < 100 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
+        juce::String error = devices.initialise (2, 2, nullptr, true);
+        for (int attempt = 1; attempt < 100 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
         {
-            if (attempt > 0)
-            {
-                juce::Thread::sleep (100);
-                if (auto* type = devices.getCurrentDeviceTypeObject())
-                    type->scanForDevices();
-            }
+            juce::Thread::sleep (100);
+            if (auto* type = devices.getCurrentDeviceTypeObject())
+                type->scanForDevices();
             error = devices.initialise (2, 2, nullptr, true);
         }
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;

@@ -32,6 +32,8 @@ struct MainViewProbe
     void selectCell (rig::Cell cell) { view.onCellSelected (cell); }
     /** Puts the block picked in the library into the grid, as a double click on its row does. */
     void pick (const Browser::Item& item) { view.pick (item); }
+    /** One tick of the view, as its timer runs it. */
+    void refresh() { view.refresh(); }
     /** Whether an opaque overlay covers the view now. */
     bool isCovered() const { return view.isCovered(); }
     /** The count of presets applied that the view has followed (the library's count once it caught up). */

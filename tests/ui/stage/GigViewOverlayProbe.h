@@ -19,6 +19,8 @@ struct GigViewOverlayProbe
     bool isEditMode() const { return view.editMode; }
     /** Brings the header in line with the parts, as the view's tick does. */
     void refreshButtons() { view.refreshButtons(); }
+    /** Repaints what changed since the last tick, as the view's tick does. */
+    void repaintWhatChanged() { view.repaintWhatChanged(); }
 
     const GigViewHeader& header() const { return view.headerBand; }
     const GigViewCards& cards() const { return view.cardDeck; }
