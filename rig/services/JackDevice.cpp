@@ -78,11 +78,6 @@ JackDevice::~JackDevice()
     devices.erase (std::remove (devices.begin(), devices.end(), this), devices.end());
 }
 
-juce::StringArray JackDevice::serverPorts (unsigned long flags) const
-{
-    return hasLiveClient() ? jackPorts::portNames (client, flags) : juce::StringArray();
-}
-
 juce::StringArray JackDevice::getOutputChannelNames()
 {
     return jackPorts::shortNames (destinations);

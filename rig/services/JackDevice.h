@@ -62,12 +62,6 @@ public:
         releaseDeadClients); false while the library still does. */
     bool releaseClientIfServerGone();
 
-    /** Whether the device holds a client whose server is still there. */
-    bool hasLiveClient() const { return client != nullptr && ! serverGone.load(); }
-    /** The full names of the server's audio ports with `flags` (JackPortIsOutput, JackPortIsInput); none without a
-        live client. */
-    juce::StringArray serverPorts (unsigned long flags) const;
-
     const juce::String inputName, outputName;
 
 private:

@@ -33,19 +33,16 @@ void JackDeviceType::scanForDevices()
     // Nothing is listed while the library still shuts a dead server's client down: the next scan looks again.
     if (! JackDevice::releaseDeadClients())
         return;
-    if (lister == nullptr || ! lister->hasLiveClient())
-        lister = std::make_unique<JackDevice> (clientName + "-scan", juce::String(), juce::String());
-    if (! lister->hasLiveClient())
-    {
-        lister.reset(); // no server: nothing was opened
+    auto* client = jack_client_open ((clientName + "-scan").toRawUTF8(), JackNoStartServer, nullptr);
+    if (client == nullptr)
         return;
-    }
-    for (const auto& port : lister->serverPorts (JackPortIsOutput))
+    for (const auto& port : jackPorts::portNames (client, JackPortIsOutput))
         if (const auto owner = jackPorts::clientOf (port); owner != clientName)
             inputNames.addIfNotAlreadyThere (owner);
-    for (const auto& port : lister->serverPorts (JackPortIsInput))
+    for (const auto& port : jackPorts::portNames (client, JackPortIsInput))
         if (const auto owner = jackPorts::clientOf (port); owner != clientName)
             outputNames.addIfNotAlreadyThere (owner);
+    jack_client_close (client);
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const

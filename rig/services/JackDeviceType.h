@@ -2,12 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <memory>
-
 namespace services
 {
-class JackDevice;
-
 /**
     The program's own JACK device type, named "JACK" as JUCE's is, so that saved setups and confirmed
     interfaces keep their names. It differs from JUCE's where a player meets it:
@@ -51,12 +47,6 @@ public:
 private:
     const juce::String clientName;
     juce::StringArray inputNames, outputNames;
-    /** The scan's client, a device with no ports, kept while its server lives. Closing a client cancels the
-        library's thread that tells it of other clients, and a cancel that lands while that thread handles one
-        (another program's client coming or going at that moment, a patchbay's, say) leaves a lock of the library
-        held for ever: the close, and every client opened after it, wait on it for ever. A client opened and
-        closed at every scan met that often enough to leave the program unable to come back to its server. */
-    std::unique_ptr<JackDevice> lister;
 
     JUCE_DECLARE_NON_COPYABLE (JackDeviceType)
 };

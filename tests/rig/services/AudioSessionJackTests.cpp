@@ -184,19 +184,6 @@ public:
         return names;
     }
 
-    /** The server's id of the client named `clientName`; empty when there is none. */
-    juce::String idOfClient (const char* clientName) const
-    {
-        juce::String id;
-        if (client != nullptr)
-            if (char* uuid = jack_get_uuid_for_client_name (client, clientName))
-            {
-                id = uuid;
-                jack_free (uuid);
-            }
-        return id;
-    }
-
     bool connect (const char* source, const char* destination) const
     {
         return client != nullptr && jack_connect (client, source, destination) == 0;
@@ -430,24 +417,6 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     const JackProbe patchbay;
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";
-}
-
-// Closing a client can leave the library locked for ever when another program's client comes or goes at that
-// moment: the scan, which runs every few seconds while the program looks for its server, keeps its one client while
-// the server lives instead of opening and closing one each time.
-TEST_F (AudioSessionOnJack, TheScanKeepsItsOneClientWhileTheServerLives)
-{
-    auto* type = devices.getCurrentDeviceTypeObject();
-    const JackProbe probe;
-    type->scanForDevices();
-    const auto scanner = probe.idOfClient ("Tarvolen-scan");
-    ASSERT_TRUE (scanner.isNotEmpty()) << "the scan closed its client";
-    for (int scan = 0; scan < 3; ++scan)
-    {
-        type->scanForDevices();
-        EXPECT_TRUE (type->getDeviceNames (true).contains ("system"));
-    }
-    EXPECT_EQ (probe.idOfClient ("Tarvolen-scan"), scanner) << "the scan opened another client";
 }
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
