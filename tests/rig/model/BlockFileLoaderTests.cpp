@@ -250,18 +250,8 @@ TEST_F (BlockFileLoader, AFirstFileLoadingWhileASinePlaysFadesTheBlockOutAndIn)
         testcat::RigHarness h (blockSize, rate);
         auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_file");
         const auto file = temp.file ("hold.nam");
-        std::vector<float> out;
-        const auto play = [&] (int buffers) {
-            for (int b = 0; b < buffers; ++b)
-            {
-                const auto start = out.size();
-                for (int i = 0; i < blockSize; ++i)
-                    for (int ch = 0; ch < 2; ++ch)
-                        h.buffer.setSample (ch, i, (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) (start + (size_t) i) / rate)));
-                h.rig.runSection (h.buffer, blockSize, h.controls, h.info);
-                out.insert (out.end(), h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + blockSize);
-            }
-        };
+        std::vector<float> in, out;
+        const auto play = [&] (int buffers) { h.playSine (buffers, blockSize, hz, amplitude, in, out); };
 
         if (! c.heardBefore)
             h.rig.loadBlockFile (block, file);

@@ -244,11 +244,10 @@ void NamBlock::takeHandOver() noexcept
         // Pointer moves only. A slot for finished engines must be free, so that the engine this handover replaces
         // finds room there.
         const juce::SpinLock::ScopedTryLockType lock (engineLock);
-        if (! lock.isLocked() || ! hasWaiting || playedOut != nullptr || freeRetiredSlot() == nullptr)
+        if (! lock.isLocked() || ! hasWaiting.load() || playedOut != nullptr || freeRetiredSlot() == nullptr)
             return;
         incoming = std::move (waiting);
-        hasWaiting = false;
-        handOverWaits.store (false, std::memory_order_release);
+        hasWaiting.store (false, std::memory_order_release);
     }
     switching = true;
     if (! heardSincePrepare)
@@ -304,8 +303,7 @@ void NamBlock::prepare (double hostRate, int maxBlock)
     bool handed = false;
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
-        handed = std::exchange (hasWaiting, false);
-        handOverWaits.store (false, std::memory_order_release);
+        handed = hasWaiting.exchange (false, std::memory_order_acq_rel);
         handedOver = std::move (waiting);
         std::swap (finished, retired);
     }
@@ -336,8 +334,7 @@ void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
     {
         const juce::SpinLock::ScopedLockType lock (engineLock);
         displaced = std::exchange (waiting, std::move (engine));
-        hasWaiting = true;
-        handOverWaits.store (true, std::memory_order_release);
+        hasWaiting.store (true, std::memory_order_release);
         std::swap (finished, retired);
     }
 }

@@ -109,7 +109,7 @@ public:
     /** Whether an engine handed over waits to be taken, or the handover fade to it is under way. Audio thread. */
     bool soundChanging() const noexcept
     {
-        return switching || handover.value() < 1.0f || handOverWaits.load (std::memory_order_acquire);
+        return switching || handover.value() < 1.0f || hasWaiting.load (std::memory_order_acquire);
     }
     /** Lets a new model be heard; called once it is handed over. */
     void unsilence() { silenced.store (false, std::memory_order_relaxed); }
@@ -196,11 +196,10 @@ private:
     // The hand-over, under `engineLock`: an engine waiting to play (`hasWaiting`, as null asks for the dry input) and
     // those the audio thread has finished with. Every hand-over frees the finished ones, and between two hand-overs
     // the audio thread finishes with at most two: the one fading out when the second came, and the one it replaces.
+    // `hasWaiting` is written under the lock only; the audio thread may also read it without (`soundChanging`).
     std::unique_ptr<Engine> waiting;
     std::array<std::unique_ptr<Engine>, 2> retired;
-    bool hasWaiting = false;
-    /** `hasWaiting`, for the audio thread to read without the lock. */
-    std::atomic<bool> handOverWaits { false };
+    std::atomic<bool> hasWaiting { false };
 
     // Under `loaderLock`: an engine made for another format, waiting for its rebuild.
     std::unique_ptr<Engine> stale;

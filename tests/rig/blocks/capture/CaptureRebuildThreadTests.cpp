@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -162,21 +161,7 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
     ASSERT_NE (block, nullptr);
 
     std::vector<float> in, out;
-    const auto play = [&] (int buffers) {
-        for (int b = 0; b < buffers; ++b)
-        {
-            const auto start = in.size();
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto v = (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) (start + (size_t) i) / rate));
-                harness.buffer.setSample (0, i, v);
-                harness.buffer.setSample (1, i, v);
-                in.push_back (v);
-            }
-            harness.rig.runSection (harness.buffer, blockSize, harness.controls, harness.info);
-            out.insert (out.end(), harness.buffer.getReadPointer (0), harness.buffer.getReadPointer (0) + blockSize);
-        }
-    };
+    const auto play = [&] (int buffers) { harness.playSine (buffers, blockSize, hz, amplitude, in, out); };
 
     play (10);
     const auto requestedAt = out.size();
