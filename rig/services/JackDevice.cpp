@@ -3,79 +3,56 @@
 #include "rig/services/JackPorts.h"
 
 #include <algorithm>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <utility>
 
 namespace services
 {
-namespace
-{
-/** Every device alive, so that a dead server's clients are closed before the library is asked for another
-    client. Message thread. */
-std::vector<JackDevice*>& liveDevices()
-{
-    static std::vector<JackDevice*> devices;
-    return devices;
-}
-
-/** How long a device let go waits for the library to finish shutting its client down. */
-constexpr int shutdownWaitMs = 3000;
-} // namespace
-
-bool JackDevice::releaseDeadClients()
-{
-    bool noneLeft = true;
-    for (auto* device : liveDevices())
-        noneLeft = device->releaseClientIfServerGone() && noneLeft;
-    return noneLeft;
-}
-
 JackDevice::JackDevice (const juce::String& clientName, const juce::String& inputDevice, const juce::String& outputDevice)
     : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
       inputName (inputDevice), outputName (outputDevice)
 {
-    const bool noDeadClientLeft = releaseDeadClients();
-    liveDevices().push_back (this);
-    if (! noDeadClientLeft)
-        return;
-    client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
-    if (client == nullptr)
+    client = JackClient::take (clientName);
+    auto* const c = jack();
+    if (c == nullptr)
         return;
 
     // Our ports read the input device's outputs and feed the output device's inputs.
-    sources = jackPorts::portsOf (jackPorts::portNames (client, JackPortIsOutput), inputName);
-    destinations = jackPorts::portsOf (jackPorts::portNames (client, JackPortIsInput), outputName);
+    sources = jackPorts::portsOf (jackPorts::portNames (c, JackPortIsOutput), inputName);
+    destinations = jackPorts::portsOf (jackPorts::portNames (c, JackPortIsInput), outputName);
     for (int i = 0; i < sources.size(); ++i)
-        inputPorts.push_back (jack_port_register (client, ("in_" + juce::String (i + 1)).toRawUTF8(),
+        inputPorts.push_back (jack_port_register (c, ("in_" + juce::String (i + 1)).toRawUTF8(),
                                                   JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
     for (int i = 0; i < destinations.size(); ++i)
-        outputPorts.push_back (jack_port_register (client, ("out_" + juce::String (i + 1)).toRawUTF8(),
+        outputPorts.push_back (jack_port_register (c, ("out_" + juce::String (i + 1)).toRawUTF8(),
                                                    JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
     inputBuffers.resize (inputPorts.size() + 1, nullptr);
     outputBuffers.resize (outputPorts.size() + 1, nullptr);
-    sampleRate = (double) jack_get_sample_rate (client);
-    bufferSize = (int) jack_get_buffer_size (client);
+    sampleRate = (double) jack_get_sample_rate (c);
+    bufferSize = (int) jack_get_buffer_size (c);
 
-    // Once, before the client is first activated, as the library asks; they stay for the client's life.
-    jack_set_process_callback (client, processCallback, this);
-    jack_set_xrun_callback (client, xrunCallback, this);
-    jack_set_buffer_size_callback (client, bufferSizeCallback, this);
-    jack_on_info_shutdown (client, shutdownCallback, this);
+    // Before the client is activated, as the library asks; they stay until the device gives the client back.
+    jack_set_process_callback (c, processCallback, this);
+    jack_set_xrun_callback (c, xrunCallback, this);
+    jack_set_buffer_size_callback (c, bufferSizeCallback, this);
 }
 
 JackDevice::~JackDevice()
 {
     close();
-    // Let go just as its server went, the device may find the library still shutting its client down. That ends
-    // as soon as the server has closed its end, so the close waits for it, but not for ever: a thread that runs
-    // on past that waits on a stalled server, outside the library's lock, where the close ends it safely.
-    if (serverGone.load())
-        for (int waited = 0; waited < shutdownWaitMs && libraryShutdownRunning(); waited += 5)
-            juce::Thread::sleep (5);
-    releaseClient();
-    auto& devices = liveDevices();
-    devices.erase (std::remove (devices.begin(), devices.end(), this), devices.end());
+    auto* const c = jack();
+    if (c == nullptr || serverGone())
+        return; // the client, if any, is closed as it goes
+    // The library calls nothing of the device's once the client is inactive and its callbacks are taken back.
+    if (activated)
+        jack_deactivate (c);
+    for (auto* port : inputPorts)
+        jack_port_unregister (c, port);
+    for (auto* port : outputPorts)
+        jack_port_unregister (c, port);
+    jack_set_process_callback (c, nullptr, nullptr);
+    jack_set_xrun_callback (c, nullptr, nullptr);
+    jack_set_buffer_size_callback (c, nullptr, nullptr);
+    JackClient::giveBack (std::move (client));
 }
 
 juce::StringArray JackDevice::getOutputChannelNames()
@@ -101,9 +78,9 @@ void JackDevice::connectDefaults (juce::BigInteger& connected, const juce::BigIn
             continue;
         const auto [source, destination] = ends (i);
         if (active[i])
-            jack_connect (client, source.toRawUTF8(), destination.toRawUTF8());
+            jack_connect (jack(), source.toRawUTF8(), destination.toRawUTF8());
         else
-            jack_disconnect (client, source.toRawUTF8(), destination.toRawUTF8());
+            jack_disconnect (jack(), source.toRawUTF8(), destination.toRawUTF8());
     }
     connected = active;
 }
@@ -111,7 +88,7 @@ void JackDevice::connectDefaults (juce::BigInteger& connected, const juce::BigIn
 juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double, int)
 {
     close();
-    if (client == nullptr || serverGone.load())
+    if (jack() == nullptr || serverGone())
         return lastError = "No JACK server running";
 
     {
@@ -129,7 +106,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
     // connection of its ports, those the player made to a recorder or another program too.
     if (! activated)
     {
-        if (jack_activate (client) != 0)
+        if (jack_activate (jack()) != 0)
             return lastError = "The JACK server refused to start the client";
         activated = true;
     }
@@ -164,29 +141,9 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
         old->audioDeviceStopped();
 }
 
-bool JackDevice::releaseClientIfServerGone()
-{
-    if (! serverGone.load() || client == nullptr)
-        return true;
-    if (libraryShutdownRunning())
-        return false;
-    releaseClient();
-    return true;
-}
-
-// The library's thread that told of the shutdown goes on with the dying server's last messages (the removal of
-// the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
-// and a cancel that lands inside leaves the lock held for ever: the close, and every client opened after it,
-// would wait on it for ever. Once that thread has ended, the library runs nothing more for the client.
-bool JackDevice::libraryShutdownRunning() const
-{
-    const pid_t thread = shutdownThread.load();
-    return thread != 0 && syscall (SYS_tgkill, getpid(), thread, 0) == 0;
-}
-
 int JackDevice::largestLatency (const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode) const
 {
-    if (client == nullptr || serverGone.load())
+    if (jack() == nullptr || serverGone())
         return 0;
     jack_nframes_t largest = 0;
     for (auto* port : ports)
@@ -233,25 +190,5 @@ int JackDevice::bufferSizeCallback (jack_nframes_t frames, void* device)
 {
     static_cast<JackDevice*> (device)->bufferSize.store ((int) frames);
     return 0;
-}
-
-// The library's thread, as the server goes: a flag and the thread's id, nothing else. The library ends that
-// thread when the client is closed, wherever it stands, so it may not stop inside anything that holds a lock
-// (posting a message does); the device reads as closed from here on, which the session sees within its next
-// tick, and its client is closed once this thread has ended.
-void JackDevice::shutdownCallback (jack_status_t, const char*, void* device)
-{
-    auto& self = *static_cast<JackDevice*> (device);
-    self.shutdownThread.store (gettid());
-    self.serverGone.store (true);
-}
-
-// Also for a client whose server has gone, as the library asks: it joins the client's thread here, after
-// which it calls this device no more, and it lets go of the dead server's shared state.
-void JackDevice::releaseClient()
-{
-    if (client != nullptr)
-        jack_client_close (std::exchange (client, nullptr));
-    activated = false;
 }
 } // namespace services

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "rig/services/JackClient.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <jack/jack.h>
 
 #include <atomic>
-#include <sys/types.h>
+#include <memory>
 #include <vector>
 
 namespace services
@@ -21,17 +23,11 @@ public:
     /** The device type's name, as JUCE's JACK type is named. */
     static constexpr const char* typeName = "JACK";
 
-    /** Opens the client `clientName`, closing every dead server's client first; without a server, or while the
-        library still shuts a dead server's client down, the device stays clientless and its opening fails. */
+    /** Takes the program's client `clientName` (JackClient.h); without a server, or while the library still shuts
+        a dead server's client down, the device stays clientless and its opening fails. */
     JackDevice (const juce::String& clientName, const juce::String& inputDevice, const juce::String& outputDevice);
+    /** Gives the client back while its server runs, inactive and without the device's ports. */
     ~JackDevice() override;
-
-    /** Closes the clients of every device whose server has gone, each once the library has finished shutting it
-        down; true when no dead server's client is left open. Called before any new client is opened, which must
-        wait while this is false: the library, once it knows its server gone, deletes every client still
-        allocated when the next one opens (and calls each one's shutdown callback once more), after which closing
-        one crashes the process. */
-    static bool releaseDeadClients();
 
     juce::StringArray getOutputChannelNames() override;
     juce::StringArray getInputChannelNames() override;
@@ -43,7 +39,7 @@ public:
                        int) override;
     /** Stops the callback; the client stays active with its connections until the device is let go. */
     void close() override;
-    bool isOpen() override { return deviceOpen && ! serverGone.load(); }
+    bool isOpen() override { return deviceOpen && ! serverGone(); }
 
     void start (juce::AudioIODeviceCallback* newCallback) override;
     void stop() override { start (nullptr); }
@@ -58,10 +54,6 @@ public:
     int getOutputLatencyInSamples() override { return largestLatency (outputPorts, JackPlaybackLatency); }
     int getInputLatencyInSamples() override { return largestLatency (inputPorts, JackCaptureLatency); }
 
-    /** Closes the client if its server has gone and the library has finished shutting it down (see
-        releaseDeadClients); false while the library still does. */
-    bool releaseClientIfServerGone();
-
     const juce::String inputName, outputName;
 
 private:
@@ -73,14 +65,12 @@ private:
     static int processCallback (jack_nframes_t frames, void* device);
     static int xrunCallback (void* device);
     static int bufferSizeCallback (jack_nframes_t frames, void* device);
-    /** The library's thread, as the server goes. */
-    static void shutdownCallback (jack_status_t, const char*, void* device);
-    /** Whether the library still shuts the dead server's client down: the thread that told of the shutdown
-        runs on. */
-    bool libraryShutdownRunning() const;
-    void releaseClient();
+    /** The library's client; nullptr without one, or once closed. */
+    jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
+    /** Any thread. */
+    bool serverGone() const { return client != nullptr && client->serverGone(); }
 
-    jack_client_t* client = nullptr;
+    std::unique_ptr<JackClient> client;
     juce::StringArray sources, destinations; // full names of the input device's outputs, the output device's inputs
     std::vector<jack_port_t*> inputPorts, outputPorts;
     std::vector<float*> inputBuffers, outputBuffers; // sized once: the client's thread only fills them
@@ -89,13 +79,11 @@ private:
     double sampleRate = 0.0;
     std::atomic<int> bufferSize { 0 };
     std::atomic<int> xruns { 0 };
-    std::atomic<bool> serverGone { false };
-    std::atomic<pid_t> shutdownThread { 0 }; // the kernel's id of the library's thread that told of the shutdown
     bool activated = false, deviceOpen = false;
     juce::String lastError;
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
 
-    friend struct JackDeviceProbe; // the tests stand in for a library thread that is still shutting the client down
+    friend struct JackDeviceProbe;
 };
 } // namespace services

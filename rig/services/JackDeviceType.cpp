@@ -1,5 +1,6 @@
 #include "rig/services/JackDeviceType.h"
 
+#include "rig/services/JackClient.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackPorts.h"
 
@@ -24,25 +25,27 @@ JackDeviceType::JackDeviceType (juce::String name)
     jack_set_info_function (quiet);
 }
 
-JackDeviceType::~JackDeviceType() = default;
+JackDeviceType::~JackDeviceType()
+{
+    JackClient::closeSpare();
+}
 
 void JackDeviceType::scanForDevices()
 {
     inputNames.clear();
     outputNames.clear();
-    // Nothing is listed while the library still shuts a dead server's client down: the next scan looks again.
-    if (! JackDevice::releaseDeadClients())
-        return;
-    auto* client = jack_client_open ((clientName + "-scan").toRawUTF8(), JackNoStartServer, nullptr);
+    // Nothing is listed without a server, or while the library still shuts a dead server's client down: the
+    // next scan looks again.
+    auto* client = JackClient::lister (clientName);
     if (client == nullptr)
         return;
+    const juce::String own = jack_get_client_name (client);
     for (const auto& port : jackPorts::portNames (client, JackPortIsOutput))
-        if (const auto owner = jackPorts::clientOf (port); owner != clientName)
+        if (const auto owner = jackPorts::clientOf (port); owner != own)
             inputNames.addIfNotAlreadyThere (owner);
     for (const auto& port : jackPorts::portNames (client, JackPortIsInput))
-        if (const auto owner = jackPorts::clientOf (port); owner != clientName)
+        if (const auto owner = jackPorts::clientOf (port); owner != own)
             outputNames.addIfNotAlreadyThere (owner);
-    jack_client_close (client);
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const

@@ -17,6 +17,9 @@ namespace services
       after. It closes the client only once the library has finished its own shutdown of it (closing it in the
       middle can leave the library locked for ever); until then no other client is opened and the scan lists
       nothing. It reads as closed from the server's shutdown on; the session notices on its timer.
+    - The program keeps one client on a running server until it lets the type go: a scan lists through it, and a
+      new device takes the client an old one gave back (JackClient.h). JUCE's opens and closes a client at every
+      scan, and a close that meets another program's client coming or going can lock the JACK library for ever.
     - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears
       the chosen input only, and a connection made elsewhere changes nothing the program reports.
     - Reopening a device (another input chosen, the same setup applied again) keeps its client active and every

@@ -2,6 +2,7 @@
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
 // library has finished with it, and a server that starts only after the program.
+#include "rig/services/JackClient.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
@@ -184,6 +185,18 @@ public:
         return names;
     }
 
+    /** Waits until the server has started two more cycles: it shows a change of its connections from the start
+        of the cycle after the change, so from here on the probe sees every change made before the call. */
+    void seeTheServerCatchUp() const
+    {
+        if (client == nullptr)
+            return;
+        const auto period = jack_get_buffer_size (client);
+        const auto start = jack_last_frame_time (client);
+        for (int waited = 0; waited < 30000 && jack_last_frame_time (client) - start < 2 * period; ++waited)
+            juce::Thread::sleep (1);
+    }
+
     bool connect (const char* source, const char* destination) const
     {
         return client != nullptr && jack_connect (client, source, destination) == 0;
@@ -228,6 +241,62 @@ public:
     bool isOpen() const { return client != nullptr; }
 
 private:
+    jack_client_t* client;
+};
+
+/** What a patchbay sees of clients leaving the server: their names, in the order the server told of them. */
+class ClientDepartures
+{
+public:
+    ClientDepartures() : client (testsupport::openJackClientPatiently ("tarvolen-watcher"))
+    {
+        if (client == nullptr)
+            return;
+        jack_set_client_registration_callback (client, registration, this);
+        jack_activate (client);
+    }
+    ~ClientDepartures()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    bool isOpen() const { return client != nullptr; }
+
+    /** Every client that left before this call: a client of the test's own comes and goes, and the server tells
+        of clients in order, so once it is told gone every earlier departure has been told too. */
+    juce::StringArray soFar()
+    {
+        const char* marker = "tarvolen-marker";
+        if (auto* passing = testsupport::openJackClientPatiently (marker))
+            jack_client_close (passing);
+        for (int waited = 0; waited < 30000 && ! departed().contains (marker); waited += 10)
+            juce::Thread::sleep (10);
+        auto names = departed();
+        EXPECT_TRUE (names.contains (marker)) << "the server never told of the test's own client leaving";
+        names.removeString (marker);
+        return names;
+    }
+
+private:
+    juce::StringArray departed()
+    {
+        const juce::ScopedLock lock (namesLock);
+        return names;
+    }
+
+    // The library's thread.
+    static void registration (const char* name, int registered, void* self)
+    {
+        auto& watcher = *static_cast<ClientDepartures*> (self);
+        if (registered == 0)
+        {
+            const juce::ScopedLock lock (watcher.namesLock);
+            watcher.names.add (name);
+        }
+    }
+
+    juce::CriticalSection namesLock;
+    juce::StringArray names;
     jack_client_t* client;
 };
 
@@ -397,7 +466,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     {
         ShutdownStillRunning shutdown (probe.shutdownThread());
         probe.setShutdownThread (shutdown.kernelId());
-        EXPECT_FALSE (services::JackDevice::releaseDeadClients());
+        EXPECT_FALSE (services::JackClient::releaseDeadClients());
         EXPECT_TRUE (probe.hasClient()) << "closed while the library still shut it down";
 
         // The server back meanwhile: a scan would open a client, at which the library closes the dead one itself.
@@ -408,7 +477,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
         EXPECT_TRUE (probe.hasClient());
     }
 
-    EXPECT_TRUE (services::JackDevice::releaseDeadClients());
+    EXPECT_TRUE (services::JackClient::releaseDeadClients());
     EXPECT_FALSE (probe.hasClient());
     type->scanForDevices();
     EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
@@ -417,6 +486,31 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     const JackProbe patchbay;
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";
+}
+
+// Closing a client of a running server can lock the JACK library for ever when another program's client comes or
+// goes at that moment: the program keeps the one client it has, through scans and a device let go and made again.
+TEST_F (AudioSessionOnJack, TheProgramClosesNoClientOfItsRunningServer)
+{
+    ClientDepartures departures;
+    ASSERT_TRUE (departures.isOpen());
+    auto* type = devices.getCurrentDeviceTypeObject();
+    for (int scan = 0; scan < 3; ++scan)
+        type->scanForDevices();
+    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+    EXPECT_FALSE (type->getDeviceNames (false).contains ("Tarvolen")) << "the program lists itself";
+
+    devices.closeAudioDevice();
+    type->scanForDevices();
+    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+    devices.restartLastAudioDevice();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (devices.getCurrentAudioDevice()->isOpen());
+
+    EXPECT_EQ (departures.soFar().joinIntoString (", "), "");
+    const JackProbe probe;
+    EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
+        << "the new device's output is not connected to the speakers";
 }
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
@@ -476,6 +570,7 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
         for (const auto* when : { "once seen", "after the next evaluation" })
         {
             SCOPED_TRACE (when);
+            probe.seeTheServerCatchUp();
             EXPECT_EQ (devices.getCurrentAudioDevice(), device) << "the same device, so the same client";
             EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.channel);
             EXPECT_EQ (connections ("Tarvolen:out_1"), "system:playback_1, tarvolen-recorder:in");

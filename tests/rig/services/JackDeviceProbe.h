@@ -10,10 +10,10 @@ struct JackDeviceProbe
 {
     JackDevice& device;
 
-    bool hasClient() const { return device.client != nullptr; }
+    bool hasClient() const { return device.jack() != nullptr; }
     /** The kernel's id of the library thread that told of the server's shutdown; 0 before. */
-    pid_t shutdownThread() const { return device.shutdownThread.load(); }
+    pid_t shutdownThread() const { return device.client->shutdownThread.load(); }
     /** As if the thread `thread` (a kernel id) had told of the shutdown and went on shutting the client down. */
-    void setShutdownThread (pid_t thread) { device.shutdownThread.store (thread); }
+    void setShutdownThread (pid_t thread) { device.client->shutdownThread.store (thread); }
 };
 } // namespace services
