@@ -75,11 +75,14 @@ struct SlowDisk
 {
     std::atomic<bool> holdUntilReleased { false };
     std::atomic<int> asked { 0 };
-    /** When the message thread heard of the latest load that ended (`juce::Time::getMillisecondCounterHiRes`):
-        a message posted as the load returns, so it comes after the load's own report. */
-    std::atomic<double> lastEndHeardMs { 0.0 };
-    /** When the message thread had handled, besides, every message posted while it took in that report: whatever
-        the report set going at once has been done by then, however slowly a loaded machine runs the loop. */
+    /** When the latest load was let through to its work (`juce::Time::getMillisecondCounterHiRes`), on the load's
+        own thread: before anything of its work, so before its end can be reported and acted on, however late a
+        loaded machine runs the threads that hear of it. */
+    std::atomic<double> lastLetThroughMs { 0.0 };
+    /** When the message thread had handled the latest load's report, and besides every message posted while it
+        took that report in: whatever the report set going at once has been done by then, however slowly a loaded
+        machine runs the loop (a message posted as the load returns comes after its report, and that one posts
+        the stamp). */
     std::atomic<double> lastEndAnsweredMs { 0.0 };
 
     /** Lets the load numbered `ticket` (counted from 0 in the order asked) through while the others are held. */
@@ -99,10 +102,10 @@ struct SlowDisk
                 ++loadsOnTheSlowDisk;
                 while (disk->holds (ticket) && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                disk->lastLetThroughMs = juce::Time::getMillisecondCounterHiRes();
                 work();
                 if (! diskAnswersAtExit.load())
                     juce::MessageManager::callAsync ([disk] {
-                        disk->lastEndHeardMs = juce::Time::getMillisecondCounterHiRes();
                         juce::MessageManager::callAsync ([disk] { disk->lastEndAnsweredMs = juce::Time::getMillisecondCounterHiRes(); });
                     });
                 --loadsOnTheSlowDisk;
@@ -565,14 +568,17 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
         const int end = player.pumpBuffers (measureBuffers);
         disk->holdUntilReleased = false;
 
-        // The takeover is counted from the buffer after the last file's report had been answered: a preset that
-        // follows its last file at once has asked for it by then, while a wait of its own would come later.
-        const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
+        // A plays on at least until the disk let the last file through: nothing can follow that file's end before
+        // its load has even run. The takeover is counted from the buffer after the last file's report had been
+        // answered: a preset that follows its last file at once has asked for it by then, while a wait of its own
+        // would come later.
+        const int lastLetThrough = player.firstStartedAfter (disk->lastLetThroughMs.load());
         const int answered = player.firstStartedAfter (disk->lastEndAnsweredMs.load());
-        EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
+        EXPECT_LE (player.largestStrayDb (asked, lastLetThrough, steadyA), 1.0f) << "the old preset while the new one loads";
         const int takeover = player.firstBelow (asked, end, steadyA * 0.5f);
         ASSERT_GE (takeover, 0) << "A was never left";
-        EXPECT_GE (takeover, lastEnd) << "A was left " << milliseconds (lastEnd - takeover) << " ms before B's last file was in";
+        EXPECT_GE (takeover, lastLetThrough) << "A was left " << milliseconds (lastLetThrough - takeover)
+                                             << " ms before B's last file was let through to its load";
         EXPECT_LE (takeover - answered, fadeBuffers) << "B took over " << milliseconds (takeover - answered)
                                                      << " ms after its last file was in and told";
         EXPECT_EQ (player.firstSilent (asked, end), -1) << "a buffer of exact zeros "
@@ -602,7 +608,7 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
     ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
-    const int lastEnd = player.firstStartedAfter (disk->lastEndHeardMs.load());
+    const int lastLetThrough = player.firstStartedAfter (disk->lastLetThroughMs.load());
 
     EXPECT_EQ (p.parts().rig.getName(), "C");
     EXPECT_TRUE (p.parts().status.text().contains ("Nao foi possivel carregar a captura: ")) << p.parts().status.text();
@@ -610,7 +616,7 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
     ASSERT_NE (capture, nullptr);
     EXPECT_EQ (capture->getLoadedFile(), juce::File());
     EXPECT_FALSE (capture->isAwaitingFile()) << "the failed block waits for nothing";
-    EXPECT_LE (player.largestStrayDb (asked, lastEnd, steadyA), 1.0f) << "the old preset while the new one loads";
+    EXPECT_LE (player.largestStrayDb (asked, lastLetThrough, steadyA), 1.0f) << "the old preset while the new one loads";
     const int end = player.pumpBuffers (settleBuffers);
     EXPECT_EQ (player.firstSilent (asked, end), -1);
 }
