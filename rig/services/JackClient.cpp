@@ -60,8 +60,6 @@ JackClient::~JackClient()
 
 std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
 {
-    if (! releaseDeadClients())
-        return nullptr;
     auto* opened = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
     if (opened == nullptr)
         return nullptr;
@@ -81,7 +79,7 @@ std::unique_ptr<JackClient> JackClient::take (const juce::String& name)
 void JackClient::giveBack (std::unique_ptr<JackClient> given)
 {
     auto& kept = spare();
-    if (given == nullptr || ! given->isOpenOn (given->server) || (kept != nullptr && kept->client != nullptr))
+    if (given == nullptr || ! given->isLive() || (kept != nullptr && kept->isLive()))
         return; // closed as it goes
     kept = std::move (given);
 }
@@ -112,9 +110,14 @@ bool JackClient::releaseDeadClients()
     return noneLeft;
 }
 
+bool JackClient::isLive() const
+{
+    return client != nullptr && ! gone.load();
+}
+
 bool JackClient::isOpenOn (const juce::String& serverName) const
 {
-    return client != nullptr && ! gone.load() && server == serverName;
+    return isLive() && server == serverName;
 }
 
 bool JackClient::releaseIfServerGone()

@@ -36,7 +36,7 @@ public:
     static std::unique_ptr<JackClient> take (const juce::String& name);
 
     /** Keeps `client` as the spare; it must be inactive, without ports or callbacks of its holder's. A client
-        whose server has gone, or one given back while another is spare, is closed instead. */
+        whose server has gone, or one given back while another live one is spare, is closed instead. */
     static void giveBack (std::unique_ptr<JackClient> client);
 
     /** A client to list the server's ports through: one already open on the server JACK's clients now go to
@@ -63,6 +63,7 @@ public:
 
 private:
     JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
+    /** A new client; the caller has closed every dead server's client first (releaseDeadClients). */
     static std::unique_ptr<JackClient> open (const juce::String& name);
     /** The library's thread, as the server goes. */
     static void shutdownCallback (jack_status_t, const char*, void* client);
@@ -70,6 +71,8 @@ private:
         runs on. */
     bool libraryShutdownRunning() const;
     bool releaseIfServerGone();
+    /** Open, on a server that has not gone. */
+    bool isLive() const;
     bool isOpenOn (const juce::String& serverName) const;
     void close();
 

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace testsupport
@@ -23,4 +24,11 @@ inline jack_client_t* openJackClientPatiently (const char* name)
     }
     return nullptr;
 }
+
+/** A test's own JACK client, closed as it goes. */
+struct JackClientCloser
+{
+    void operator() (jack_client_t* client) const { jack_client_close (client); }
+};
+using ScopedJackClient = std::unique_ptr<jack_client_t, JackClientCloser>;
 } // namespace testsupport

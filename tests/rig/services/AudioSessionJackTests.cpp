@@ -150,12 +150,7 @@ struct ServerChoice
 class JackProbe
 {
 public:
-    JackProbe() : client (testsupport::openJackClientPatiently ("tarvolen-probe")) {}
-    ~JackProbe()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
+    JackProbe() : owned (testsupport::openJackClientPatiently ("tarvolen-probe")) {}
 
     juce::StringArray portsMatching (const char* pattern) const
     {
@@ -217,7 +212,8 @@ public:
     }
 
 private:
-    jack_client_t* client;
+    const testsupport::ScopedJackClient owned;
+    jack_client_t* const client = owned.get();
 };
 
 /** Another program on the server, such as a recorder: the client "tarvolen-recorder" with the ports "in" and
@@ -229,19 +225,14 @@ public:
     {
         if (client == nullptr)
             return;
-        jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        jack_activate (client);
-    }
-    ~OtherJackProgram()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
+        jack_port_register (client.get(), "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_port_register (client.get(), "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_activate (client.get());
     }
     bool isOpen() const { return client != nullptr; }
 
 private:
-    jack_client_t* client;
+    const testsupport::ScopedJackClient client;
 };
 
 /** What a patchbay sees of clients leaving the server: their names, in the order the server told of them. */
@@ -252,13 +243,8 @@ public:
     {
         if (client == nullptr)
             return;
-        jack_set_client_registration_callback (client, registration, this);
-        jack_activate (client);
-    }
-    ~ClientDepartures()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
+        jack_set_client_registration_callback (client.get(), registration, this);
+        jack_activate (client.get());
     }
     bool isOpen() const { return client != nullptr; }
 
@@ -267,8 +253,7 @@ public:
     juce::StringArray soFar()
     {
         const char* marker = "tarvolen-marker";
-        if (auto* passing = testsupport::openJackClientPatiently (marker))
-            jack_client_close (passing);
+        testsupport::ScopedJackClient { testsupport::openJackClientPatiently (marker) }.reset(); // comes and goes
         for (int waited = 0; waited < 30000 && ! departed().contains (marker); waited += 10)
             juce::Thread::sleep (10);
         auto names = departed();
@@ -297,7 +282,7 @@ private:
 
     juce::CriticalSection namesLock;
     juce::StringArray names;
-    jack_client_t* client;
+    const testsupport::ScopedJackClient client; // last: its thread reads the two above until it is closed
 };
 
 /** Whether the thread of this process with the kernel id `thread` still runs. */
