@@ -175,8 +175,7 @@ BlockPanelCards::Card* BlockPanelCards::addKnobCard (const juce::String& name, j
     };
     host.addAndMakeVisible (*knob);
     host.addAndMakeVisible (*label);
-    cards.push_back (std::move (card));
-    return cards.back().get();
+    return &adopt (std::move (card));
 }
 
 void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::function<void (bool)> change)
@@ -185,7 +184,7 @@ void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::
     card->title = upper (tr (name));
     card->toggle = std::make_unique<Switch> (value, std::move (change));
     host.addAndMakeVisible (*card->toggle);
-    cards.push_back (std::move (card));
+    adopt (std::move (card));
 }
 
 void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::StringArray& choices, int selectedIndex,
@@ -197,7 +196,7 @@ void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::Strin
     auto* list = card->choice.get();
     list->onChange = [list, change = std::move (change)] { change (list->getSelectedId() - 1); };
     host.addAndMakeVisible (*list);
-    cards.push_back (std::move (card));
+    adopt (std::move (card));
 }
 
 void BlockPanelCards::addBlockCards (rig::Block& block)
@@ -221,7 +220,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
             };
             attachParamMenu (*card, *list, i);
             host.addAndMakeVisible (*list);
-            cards.push_back (std::move (card));
+            adopt (std::move (card));
         }
         else if (spec.toggle)
         {
@@ -231,7 +230,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
             card->toggle = std::make_unique<Switch> (live > 0.5f, [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); });
             attachParamMenu (*card, *card->toggle, i);
             host.addAndMakeVisible (*card->toggle);
-            cards.push_back (std::move (card));
+            adopt (std::move (card));
         }
         else
         {
@@ -240,10 +239,30 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
                 spec.name, range, live, [spec] (double v) { return spec.format ((float) v); },
                 [this, i] (double v) { writeParam (i, v); });
             card->param = i;
+            nameControls (*card, cards.size() - 1);
             card->knob->setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
             attachParamMenu (*card, *card->knob, i);
         }
     }
+}
+
+BlockPanelCards::Card& BlockPanelCards::adopt (std::unique_ptr<Card> card)
+{
+    nameControls (*card, cards.size());
+    cards.push_back (std::move (card));
+    return *cards.back();
+}
+
+void BlockPanelCards::nameControls (Card& card, size_t index)
+{
+    const auto id = card.param >= 0 ? "param." + juce::String (card.param) : "card." + juce::String ((int) index);
+    if (auto* control = card.control())
+    {
+        control->setComponentID (id);
+        control->setName (card.title);
+    }
+    if (card.value != nullptr)
+        card.value->setComponentID (id + ".value");
 }
 
 void BlockPanelCards::attachParamMenu (Card& card, juce::Component& control, int param)

@@ -179,7 +179,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     menusProbe().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (probe().shownUid(), -1);
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST (RevealFolder, ThePathIsOneArgumentWhateverItHolds)

@@ -41,28 +41,29 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     panel.showBlock (block.uid);
 
     EXPECT_EQ (allValues (block), before);
-    ASSERT_EQ (probe().cards().size(), block.type->params.size());
-    for (size_t i = 0; i < probe().cards().size(); ++i)
+    const auto controls = testing_support::cardControls (panel);
+    ASSERT_EQ (controls.size(), block.type->params.size());
+    for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& spec = block.type->params[i];
         SCOPED_TRACE (spec.id.toStdString());
-        const auto& c = *probe().cards()[i];
-        EXPECT_EQ (c.param, (int) i);
-        EXPECT_EQ (c.title, ui::upper (ui::tr (spec.name)));
-        EXPECT_EQ (c.choice != nullptr, ! spec.choices.isEmpty());
-        EXPECT_FALSE (c.bounds.isEmpty());
-        if (c.knob != nullptr)
+        auto& c = *controls[i];
+        EXPECT_EQ (c.getComponentID(), "param." + juce::String ((int) i));
+        EXPECT_EQ (c.getName(), ui::upper (ui::tr (spec.name)));
+        EXPECT_EQ (dynamic_cast<const juce::ComboBox*> (&c) != nullptr, ! spec.choices.isEmpty());
+        EXPECT_TRUE (c.isVisible() && ! c.getBounds().isEmpty());
+        if (auto* knob = dynamic_cast<juce::Slider*> (&c))
         {
             // The knob's middle shows the parameter's centre when it lies inside the range.
-            const auto middle = c.knob->proportionOfLengthToValue (0.5);
+            const auto middle = knob->proportionOfLengthToValue (0.5);
             if (spec.min < spec.centre && spec.centre < spec.max)
             {
                 EXPECT_NEAR (middle, spec.centre, 1e-3 * (spec.max - spec.min));
             }
-            EXPECT_EQ (c.value->getText(), spec.format (block.value ((int) i)));
+            EXPECT_EQ (testing_support::valueTextOf (c), spec.format (block.value ((int) i)));
         }
     }
-    EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 3);
+    EXPECT_EQ (listAt (1).getSelectedId(), 3);
 
     EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
@@ -78,8 +79,7 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
     const int calib = block.type->paramIndex ("calib");
     block.setLiveValue (calib, 0.5f);
     panel.showBlock (block.uid);
-    ASSERT_NE (probe().cards()[(size_t) calib]->toggle, nullptr);
-    EXPECT_FALSE (probe().cards()[(size_t) calib]->toggle->isOn());
+    EXPECT_FALSE (switchAt (calib).isOn());
     EXPECT_TRUE (probe().fileButton().isVisible());
     EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
 
@@ -182,14 +182,14 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     nam.setLiveOn (false);
     EXPECT_TRUE (pumpUntil ([&] { return probe().headerTexts().subheading == "Plexi Crunch"; }, 1000));
     EXPECT_TRUE (pumpUntil ([&] { return probe().onButton().getButtonText() == "BYPASS"; }, 1000));
-    EXPECT_DOUBLE_EQ (probe().cards()[0]->knob->getValue(), 7.0);
+    EXPECT_DOUBLE_EQ (knobAt (0).getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid;
     p.parts().rig.removeBlock ({ 0, 0, 0 });
     EXPECT_EQ (probe().shownUid(), uid);
     EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
@@ -242,13 +242,13 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu;
     ASSERT_TRUE (menusProbe().makeBlockMenu (menu, blockMenu));
     // The last knob: a parameter index beyond the new block's few.
-    ui::BlockPanel::Card* lastKnobCard = nullptr;
-    for (auto& c : probe().cards())
-        if (c->knob != nullptr)
-            lastKnobCard = c.get();
-    ASSERT_GE (lastKnobCard->param, 8);
-    auto* lastKnob = lastKnobCard->knob.get();
-    const int lastParam = lastKnobCard->param;
+    juce::Slider* lastKnob = nullptr;
+    for (auto* c : testing_support::cardControls (panel))
+        if (auto* knob = dynamic_cast<juce::Slider*> (c))
+            lastKnob = knob;
+    ASSERT_NE (lastKnob, nullptr);
+    const int lastParam = testing_support::paramOf (*lastKnob);
+    ASSERT_GE (lastParam, 8);
     ui::BlockPanelMenus::ParamMenuTarget paramMenu;
     juce::PopupMenu menu2;
     ASSERT_TRUE (menusProbe().makeExpressionMenu (lastParam, menu2, paramMenu));
@@ -260,7 +260,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     const auto before = allValues (*fresh);
 
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
-    probe().cards()[0]->knob->setValue (probe().cards()[0]->knob->getMinimum(), juce::sendNotificationSync);
+    knobAt (0).setValue (knobAt (0).getMinimum(), juce::sendNotificationSync);
     for (int result : { 1, 2, 10, 20, 105 })
         menusProbe().handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
@@ -279,7 +279,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 
     // The next tick clears the page without reading the new block through the old cards.
     EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST_F (PresetChange, FailedSaveShowsInTheFooter)

@@ -127,7 +127,7 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     panel.showBlock (block.uid);
     keepPicture (panel, "block-panel-dly-digital.png");
 
-    auto& knob = *probe().cards()[(size_t) mix]->knob;
+    auto& knob = knobAt (mix);
     const float before = block.value (mix);
     const auto from = centreOf (knob);
     send (from, {});
@@ -138,7 +138,7 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     EXPECT_GT (block.value (mix), before + 5.0f);
     EXPECT_FLOAT_EQ (block.sceneValue (2, mix), block.value (mix));
     EXPECT_FLOAT_EQ (block.sceneValue (0, mix), block.type->params[(size_t) mix].def);
-    EXPECT_EQ (probe().cards()[(size_t) mix]->value->getText(), block.type->params[(size_t) mix].format (block.value (mix)));
+    EXPECT_EQ (testing_support::valueTextOf (knob), block.type->params[(size_t) mix].format (block.value (mix)));
 }
 
 TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
@@ -149,7 +149,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 
     // On a knob: the menu, and the value stays.
     const float before = block.value (time);
-    click (centreOf (*probe().cards()[(size_t) time]->knob), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (knobAt (time)), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-parameter-menu.png");
     EXPECT_FLOAT_EQ (block.value (time), before);
@@ -157,7 +157,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
     pumpUntil ([&] { return menuWindow() == nullptr; }, 2000);
 
     // On a list with Ctrl held: the menu, and the list stays closed.
-    auto& list = *probe().cards()[(size_t) sync]->choice;
+    auto& list = listAt (sync);
     click (centreOf (list), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (list.isPopupActive());
@@ -169,7 +169,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
     const int calib = nam.type->paramIndex ("calib");
     panel.showBlock (nam.uid);
     const float was = nam.value (calib);
-    click (centreOf (*probe().cards()[(size_t) calib]->toggle), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (switchAt (calib)), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FLOAT_EQ (nam.value (calib), was > 0.5f ? 0.0f : 1.0f);
 }
