@@ -94,8 +94,8 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         BrevoxProcessor fresh;
         const auto* delay = fresh.parts().rig.blockAt ({ 1, 0, 0 });
         ASSERT_NE (delay, nullptr);
-        const int time = delay->type->paramIndex ("time");
-        EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
+        const int time = delay->type().paramIndex ("time");
+        EXPECT_EQ (delay->value (time), delay->type().params[(size_t) time].def);
 
         // Set aside, so the next start and the next block do not meet it again; the status says where.
         const auto keptAs = folder.getChildFile ("_padrao.json.damaged");

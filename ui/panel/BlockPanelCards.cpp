@@ -201,7 +201,7 @@ void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::Strin
 
 void BlockPanelCards::addBlockCards (rig::Block& block)
 {
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (int i = 0; i < (int) params.size() && i < rig::Block::maxParams; ++i)
     {
         const auto& spec = params[(size_t) i];
@@ -288,8 +288,8 @@ void BlockPanelCards::writeParam (int param, double value)
 void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
 {
     auto* block = links.shownBlock();
-    if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
-        || block->type->params[(size_t) param].id != "captype")
+    if (block == nullptr || ! block->type().isCapture() || param < 0 || param >= (int) block->type().params.size()
+        || block->type().params[(size_t) param].id != "captype")
         return;
     const auto path = block->getLoadedFile().getFullPathName();
     if (path.isEmpty())
@@ -302,7 +302,7 @@ void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
 void BlockPanelCards::follow (const rig::Block& block)
 {
     // Every card stays shown: the catalogue's parameters carry no per-mode visibility.
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (const auto& card : cards)
     {
         if (card->param < 0 || card->param >= (int) params.size())

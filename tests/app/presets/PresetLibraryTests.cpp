@@ -152,7 +152,7 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 {
     auto& r = p.parts().rig;
-    const int delay = r.blockAt ({ 1, 0, 0 })->uid;
+    const int delay = r.blockAt ({ 1, 0, 0 })->uid();
     r.assignFootswitch (0, delay);
     r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
     r.setFootswitchMomentary (3, true);
@@ -254,7 +254,7 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
 TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 {
     auto& r = p.parts().rig;
-    r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid);
+    r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid());
     auto preset = p.parts().presets.presetJson();
     r.blockAt ({ 1, 0, 0 })->setLiveOn (false);
     preset.getDynamicObject()->removeProperty ("footswitchOn");
@@ -313,7 +313,7 @@ TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsA
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (p.parts().rig.getName(), "Novo preset");
     ASSERT_NE (p.parts().rig.blockAt ({ 1, 0, 1 }), nullptr);
-    EXPECT_EQ (p.parts().rig.blockAt ({ 1, 0, 1 })->type->id, "rev_hall");
+    EXPECT_EQ (p.parts().rig.blockAt ({ 1, 0, 1 })->type().id, "rev_hall");
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     EXPECT_TRUE (p.parts().status.text().isEmpty());
 }
@@ -322,7 +322,7 @@ TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
     const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
     ASSERT_EQ (p.parts().presets.savePreset (file), "");
-    p.parts().footswitches.requestAssign (2, p.parts().rig.blockAt ({ 0, 0, 0 })->uid, "gain");
+    p.parts().footswitches.requestAssign (2, p.parts().rig.blockAt ({ 0, 0, 0 })->uid(), "gain");
     ASSERT_EQ (p.parts().presets.loadPreset (file), "");
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().row, -1);
 

@@ -168,7 +168,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_EQ (grid.getSelection().cell, freeCell);
     keepPicture (editor, "road-1-picked-tape-delay");
 
@@ -265,7 +265,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (pumpUntil ([&] { return processor.parts().presets.getCurrentPresetFile() == presetFile; }, 3000));
 
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_FLOAT_EQ (rigRef.blockAt ({ 0, 0, 2 })->value (param), turned);
     auto* reopened = rigRef.blockAt ({ 0, 0, 0 });
     ASSERT_NE (reopened, nullptr);

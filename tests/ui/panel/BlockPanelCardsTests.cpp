@@ -18,7 +18,7 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 {
     auto& block = delay();
     p.parts().rig.setScene (3);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     auto& knob = knobAt (0); // "time"
     const auto otherScenes = [&] {
         std::vector<float> v;
@@ -34,10 +34,10 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // no rebuild
-    EXPECT_EQ (testing_support::valueTextOf (knob), block.type->params[0].format (1234.0f));
+    EXPECT_EQ (testing_support::valueTextOf (knob), block.type().params[0].format (1234.0f));
 
     // Double click, and a click with Alt held, bring back the default.
-    const float def = block.type->params[0].def;
+    const float def = block.type().params[0].def;
     knob.mouseDoubleClick (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_FLOAT_EQ (block.value (0), def);
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), def);
@@ -50,8 +50,8 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 TEST_F (Cards, SwitchAndListWriteThroughTheCards)
 {
     auto& block = capture();
-    const int calib = block.type->paramIndex ("calib");
-    panel.showBlock (block.uid);
+    const int calib = block.type().paramIndex ("calib");
+    panel.showBlock (block.uid());
     auto& toggle = switchAt (calib);
     const bool was = toggle.isOn();
     toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
@@ -62,8 +62,8 @@ TEST_F (Cards, SwitchAndListWriteThroughTheCards)
 TEST_F (Cards, CaptureKindIsRememberedPerFile)
 {
     auto& block = capture();
-    const int captype = block.type->paramIndex ("captype");
-    panel.showBlock (block.uid);
+    const int captype = block.type().paramIndex ("captype");
+    panel.showBlock (block.uid());
     auto& list = listAt (captype);
     const auto kinds = [] { return juce::JSON::parse (services::appSettings().getValue (services::settingKeys::namKinds)); };
 

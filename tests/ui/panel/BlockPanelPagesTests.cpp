@@ -32,7 +32,7 @@ struct Pages : BlockPanelTest
 
 TEST_F (Pages, InputPageEditsTheGate)
 {
-    panel.showBlock (delay().uid);
+    panel.showBlock (delay().uid());
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
     EXPECT_TRUE (probe().showsRigPage());

@@ -38,14 +38,14 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     auto& block = delay();
     block.setLiveValue (1, 1.6f); // "sync", a choice: 1.6 rounds to its third item
     const auto before = allValues (block);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
 
     EXPECT_EQ (allValues (block), before);
     const auto controls = testing_support::cardControls (panel);
-    ASSERT_EQ (controls.size(), block.type->params.size());
+    ASSERT_EQ (controls.size(), block.type().params.size());
     for (size_t i = 0; i < controls.size(); ++i)
     {
-        const auto& spec = block.type->params[i];
+        const auto& spec = block.type().params[i];
         SCOPED_TRACE (spec.id.toStdString());
         auto& c = *controls[i];
         EXPECT_EQ (c.getComponentID(), "param." + juce::String ((int) i));
@@ -76,9 +76,9 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
 TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 {
     auto& block = capture();
-    const int calib = block.type->paramIndex ("calib");
+    const int calib = block.type().paramIndex ("calib");
     block.setLiveValue (calib, 0.5f);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     EXPECT_FALSE (switchAt (calib).isOn());
     EXPECT_TRUE (probe().fileButton().isVisible());
     EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
@@ -94,7 +94,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 {
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     EXPECT_EQ (probe().footerText(), ui::tr ("Preset carregado:") + " Clean") << "the start's news stays";
 
     const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
@@ -102,10 +102,10 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     EXPECT_EQ (probe().footerText(), ui::reportText (error));
     panel.showSplit (0);
     EXPECT_EQ (probe().footerText(), ui::reportText (error)) << "a page in between is no other block";
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     EXPECT_EQ (probe().footerText(), ui::reportText (error));
 
-    panel.showBlock (delay().uid);
+    panel.showBlock (delay().uid());
     EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
     EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean") << "news after the choice shows";
@@ -118,7 +118,7 @@ TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs
     const testcat::TempFolder folder ("loadreport");
     const auto file = folder.folder.getChildFile ("Salvar.nam");
     ASSERT_TRUE (file.replaceWithText (R"({"version": "0.5.0", "architecture": "Salvar", "config": {}, "weights": []})"));
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     const int before = p.parts().status.revision();
     p.parts().rig.loadBlockFile (&capture(), file);
     ASSERT_TRUE (pumpUntil ([&] { return p.parts().status.revision() != before; }));
@@ -143,7 +143,7 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
 {
     auto& block = delay();
     p.parts().rig.setScene (1);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     probe().onButton().triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
     EXPECT_FALSE (block.isOn());
@@ -156,8 +156,8 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
 {
     capture().setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     const struct { const char* name; int uid; juce::String expected; } cases[] = {
-        { "capture with a file", capture().uid, "Plexi Crunch" },
-        { "delay", delay().uid, ui::tr ("Digital Delay") },
+        { "capture with a file", capture().uid(), "Plexi Crunch" },
+        { "delay", delay().uid(), ui::tr ("Digital Delay") },
     };
     for (const auto& c : cases)
     {
@@ -175,8 +175,8 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
 TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
-    panel.showBlock (nam.uid);
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type->name));
+    panel.showBlock (nam.uid());
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type().name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
@@ -185,7 +185,7 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     EXPECT_DOUBLE_EQ (knobAt (0).getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
-    const int uid = nam.uid;
+    const int uid = nam.uid();
     p.parts().rig.removeBlock ({ 0, 0, 0 });
     EXPECT_EQ (probe().shownUid(), uid);
     EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
@@ -195,10 +195,10 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 {
     auto& block = delay();
-    p.parts().rig.assignFootswitch (0, block.uid);
-    p.parts().rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
-    p.parts().rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
-    panel.showBlock (block.uid);
+    p.parts().rig.assignFootswitch (0, block.uid());
+    p.parts().rig.assignExpression (0, block.uid(), "mix", 0.0f, 1.0f);
+    p.parts().rig.assignExpression (1, block.uid(), "gone", 0.0f, 1.0f);
+    panel.showBlock (block.uid());
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
     EXPECT_EQ (probe().chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
 
@@ -236,7 +236,7 @@ using PresetChange = BlockPanelTest;
 TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 {
     auto& old = delay();
-    const int uid = old.uid;
+    const int uid = old.uid();
     panel.showBlock (uid);
     ui::BlockPanelMenus::BlockMenuTarget blockMenu;
     juce::PopupMenu menu;
@@ -256,7 +256,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
-    ASSERT_EQ (fresh->type->id, "util_volume");
+    ASSERT_EQ (fresh->type().id, "util_volume");
     const auto before = allValues (*fresh);
 
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
@@ -285,13 +285,13 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 TEST_F (PresetChange, FailedSaveShowsInTheFooter)
 {
     auto& block = delay();
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     // A file where the type's folder should be: the save cannot be written, whoever runs the test.
-    const auto folder = tv::BlockPresets::blockPresetFolder (block.type->id);
+    const auto folder = tv::BlockPresets::blockPresetFolder (block.type().id);
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
+    const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid(), "Clean");
     EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
     EXPECT_EQ (p.parts().status.text(), failure);
     EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.fromFirstOccurrenceOf ("salvar: ", false, false));

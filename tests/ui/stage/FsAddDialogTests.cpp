@@ -25,7 +25,7 @@ struct FsAdd : testing_support::GigViewTest
         return found;
     }
 
-    int paramRow (int n, const juce::String& id) { return block (n).type->paramIndex (id) + 1; }
+    int paramRow (int n, const juce::String& id) { return block (n).type().paramIndex (id) + 1; }
 
     ui::FsAddDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
     ui::FsAddDialogProbe probe { dialog };
@@ -44,16 +44,16 @@ TEST_F (FsAdd, OpensOnTheFirstBlocksOnState)
     EXPECT_EQ (highlighted (probe.offChoiceButtons()), 0);
     EXPECT_EQ (highlighted (probe.onChoiceButtons()), 1);
     EXPECT_FALSE (probe.offSlider().isVisible());
-    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), block (0).type->name + juce::String::fromUTF8 (" \xe2\x80\xba ") + ui::tr ("Liga / desliga") + ": "
+    EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), block (0).type().name + juce::String::fromUTF8 (" \xe2\x80\xba ") + ui::tr ("Liga / desliga") + ": "
                                      + ui::tr ("Desligado") + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Ligado"));
 
     // A named block and parameter are chosen; a parameter the block lacks leaves the on state chosen.
-    dialog.open (2, block (3).uid, "mix");
+    dialog.open (2, block (3).uid(), "mix");
     EXPECT_EQ (probe.blockIndex(), 3);
     EXPECT_EQ (probe.paramIndex(), paramRow (3, "mix"));
     EXPECT_TRUE (probe.offSlider().isVisible());
     EXPECT_EQ (probe.offValue(), probe.onValue()); // a continuous parameter proposes its value for both
-    dialog.open (2, block (3).uid, "no such thing");
+    dialog.open (2, block (3).uid(), "no such thing");
     EXPECT_EQ (probe.paramIndex(), 0);
 }
 
@@ -61,9 +61,9 @@ TEST_F (FsAdd, ProposalsForChoices)
 {
     auto* ricochet = p.parts().rig.addBlock ({ 0, 0, 5 }, "pitch_ricochet");
     ASSERT_NE (ricochet, nullptr);
-    const int mode = ricochet->type->paramIndex ("mode");
+    const int mode = ricochet->type().paramIndex ("mode");
     ricochet->setLiveValue (mode, 1.0f); // its last choice
-    dialog.open (0, ricochet->uid, "mode");
+    dialog.open (0, ricochet->uid(), "mode");
     EXPECT_EQ (probe.offValue(), 1.0f);
     EXPECT_EQ (probe.onValue(), 0.0f); // wraps to the first
     EXPECT_EQ (highlighted (probe.offChoiceButtons()), 1);
@@ -76,7 +76,7 @@ TEST_F (FsAdd, ProposalsForChoices)
 
 TEST_F (FsAdd, AddReplacesTheSameFunctionAndKeepsOnOffRowsPlainOrNot)
 {
-    const int delay = block (2).uid, hall = block (3).uid;
+    const int delay = block (2).uid(), hall = block (3).uid();
     p.parts().rig.setFootswitchFunctions (0, { delay }, { { hall, "mix", 10.0f, 20.0f }, { delay, "mix", 1.0f, 2.0f } });
 
     dialog.open (0, hall, "mix");
@@ -119,7 +119,7 @@ TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)
 {
     auto* pedal = p.parts().rig.addBlock ({ 0, 0, 5 }, "pitch_whammy");
     ASSERT_NE (pedal, nullptr);
-    dialog.open (0, pedal->uid, "mode");
+    dialog.open (0, pedal->uid(), "mode");
     ASSERT_EQ (probe.offChoiceButtons().size(), 21);
 
     for (const auto& [view, area, other] : { std::tuple { &probe.offChoices(), probe.offArea(), probe.onArea() },
@@ -142,7 +142,7 @@ TEST_F (FsAdd, ManyChoicesStayInsideTheirArea)
 TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
 {
     const auto files = savePresets (1);
-    dialog.open (0, block (3).uid, "mix");
+    dialog.open (0, block (3).uid(), "mix");
     ASSERT_GT (probe.paramIndex(), 0);
 
     // The same uid, another type: its parameters are not the ones listed.
@@ -154,7 +154,7 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
     ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (actions (0).empty());
 
-    dialog.open (0, block (2).uid, {});
+    dialog.open (0, block (2).uid(), {});
     ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
     EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), juce::String());
     ui::FsAddDialogProbe { dialog }.add();

@@ -57,7 +57,7 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
 {
     auto& delay = block (2);
-    p.parts().rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.assignFootswitch (0, delay.uid());
     ASSERT_TRUE (delay.isOn());
 
     clickCard (0);
@@ -204,14 +204,14 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     ui::FsAddDialogProbe { stage().fsAdd() }.add();
     EXPECT_FALSE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
-    EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
+    EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
     stage().renameButton().onClick(); // editing is off until the assignment turns it on
     stage().renameButton().onClick();
-    p.parts().footswitches.requestAssign (5, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (5, block (3).uid(), "mix");
     ui::GigViewOverlayProbe { *view }.refreshButtons();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
@@ -222,7 +222,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
     ASSERT_TRUE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 3);
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.paramIndex(), block (3).type->paramIndex ("mix") + 1);
+    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.paramIndex(), block (3).type().paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
     EXPECT_EQ (children.getLast(), &stage().fsAdd());
@@ -230,7 +230,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 
     // A request with no footswitch is taken and forgotten.
     stage().fsAdd().setVisible (false);
-    p.parts().footswitches.requestAssign (-1, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (-1, block (3).uid(), "mix");
     ui::GigViewOverlayProbe { *view }.refreshButtons();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (stage().fsAdd().isVisible());
