@@ -86,7 +86,7 @@ BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId
     return listing;
 }
 
-juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
+StatusText BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
 {
     const auto* block = rig.findBlock (blockUid);
     const auto trimmed = name.trim();
@@ -115,7 +115,7 @@ void BlockPresets::saveAsUserDefault (int blockUid)
         status.show (StatusText::of ("Ajustes atuais definidos como padrao deste tipo de bloco."));
 }
 
-juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
+StatusText BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
 {
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)

@@ -277,7 +277,7 @@ private:
     void reopen (const juce::String& path, int millisecondsBeforeSaving)
     {
         const juce::File file (path);
-        if (const auto error = processor.parts().presets.loadPreset (file); error.isNotEmpty())
+        if (const auto error = processor.parts().presets.loadPreset (file).portuguese(); error.isNotEmpty())
             differences.add ("open failed: " + error);
         letMessagesRun (millisecondsBeforeSaving);
         const int scene = theRig().currentScene();
@@ -297,7 +297,7 @@ private:
     juce::String saveOnceInPlace (const juce::File& file)
     {
         auto& presets = processor.parts().presets;
-        if (const auto error = presets.savePreset (file); error.isNotEmpty())
+        if (const auto error = presets.savePreset (file).portuguese(); error.isNotEmpty())
             return error;
         for (int waited = 0; tv::PresetLibraryProbe { presets }.isPresetWaiting(); waited += 10)
         {

@@ -457,7 +457,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
-    ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
+    ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";

@@ -292,9 +292,10 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
     const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid(), "Clean");
-    EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
-    EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.fromFirstOccurrenceOf ("salvar: ", false, false));
+    ASSERT_EQ (failure.lines().size(), 1u);
+    EXPECT_EQ (failure.lines()[0].keys, juce::StringArray ("Nao foi possivel salvar:"));
+    EXPECT_EQ (p.parts().status.text(), failure.portuguese());
+    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.lines()[0].detail);
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;

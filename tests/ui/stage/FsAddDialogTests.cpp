@@ -155,7 +155,7 @@ TEST_F (FsAdd, ARigChangedUnderTheDialogIsNeitherReadNorWritten)
     EXPECT_TRUE (actions (0).empty());
 
     dialog.open (0, block (2).uid(), {});
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
     EXPECT_EQ (ui::FsAddDialogProbe { dialog }.summary(), juce::String());
     ui::FsAddDialogProbe { dialog }.add();
     EXPECT_TRUE (uids (0).empty());

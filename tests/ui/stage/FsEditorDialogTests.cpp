@@ -154,7 +154,7 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     ASSERT_EQ (probe.rows().size(), 1u);
     auto* remove = probe.removeButtons()[0];
 
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

@@ -98,7 +98,7 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 {
     const auto files = savePresets (10);
     setMode (tv::Footswitches::preset);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[3]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[3]).isEmpty());
     const int loads = p.parts().presets.getPresetChangeCount();
 
     stage().bankUpButton().onClick();
@@ -242,7 +242,7 @@ TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
     view->setVisible (true);
     stage().fsEditor().open (0);
     stage().fsAdd().open (0, -1, {});
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
     ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
     EXPECT_FALSE (stage().fsEditor().isVisible());
     EXPECT_FALSE (stage().fsAdd().isVisible());

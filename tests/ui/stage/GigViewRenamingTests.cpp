@@ -163,7 +163,7 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
 TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
 {
     const auto files = savePresets (3);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     const auto before = bytesOf (files[1]);
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
@@ -206,7 +206,7 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+        ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
         p.parts().rig.assignFootswitch (0, block (2).uid());
         setMode (c.mode);
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };

@@ -31,7 +31,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     const auto files = savePresets (3);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
     p.parts().rig.assignFootswitch (0, block (2).uid());
     p.parts().rig.assignFootswitch (1, block (0).uid());
