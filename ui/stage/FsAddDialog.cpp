@@ -64,6 +64,15 @@ FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::Pres
                    [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) { paintParamRow (row, g, area, selected); },
                    [this] (int row) { selectParam (row); } })
 {
+    blockList.setComponentID ("blocks");
+    paramList.setComponentID ("params");
+    offChoices.setComponentID ("offChoices");
+    onChoices.setComponentID ("onChoices");
+    offSlider.setComponentID ("offSlider");
+    onSlider.setComponentID ("onSlider");
+    cancelButton.setComponentID ("cancel");
+    addButton.setComponentID ("add");
+    closeButton.setComponentID ("close");
     addAndMakeVisible (blockList);
     addAndMakeVisible (paramList);
 

@@ -1,6 +1,6 @@
 // The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/stage/FsAddDialogProbe.h"
+#include "tests/ui/stage/FsAddDialogControls.h"
 #include "tests/ui/stage/FsEditorDialogProbe.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
@@ -199,9 +199,10 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.footswitch(), 3);
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 0);
-    ui::FsAddDialogProbe { stage().fsAdd() }.add();
+    const testing_support::FsAddDialogControls add { stage().fsAdd() };
+    EXPECT_EQ (add.addButton().getButtonText(), ui::tr ("Adicionar ao FS") + " 4");
+    EXPECT_EQ (add.chosenBlockRow(), 0);
+    add.add();
     EXPECT_FALSE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
@@ -221,8 +222,8 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     ASSERT_TRUE (stage().fsEditor().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
     ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 3);
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.paramIndex(), block (3).type().paramIndex ("mix") + 1);
+    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenBlockRow(), 3);
+    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
     EXPECT_EQ (children.getLast(), &stage().fsAdd());
