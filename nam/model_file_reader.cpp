@@ -2,7 +2,7 @@
 
 #include "nam/limits.h"
 #include "nam/load_stop.h"
-#include "nam/validation.h"
+#include "nam/validation_error.h"
 
 #include <cstdint>
 #include <cstring>

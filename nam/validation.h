@@ -2,13 +2,13 @@
 
 #include "nam/limits.h"
 #include "nam/load_stop.h"
+#include "nam/validation_error.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,6 @@ namespace nam
 /** The newest format version read without reservation, and the oldest one read at all. */
 extern const std::string LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
 extern const std::string EARLIEST_SUPPORTED_NAM_FILE_VERSION;
-
-/** A .nam file that cannot be read or does not have the shape of a model file. */
-class NamFileValidationError : public std::runtime_error
-{
-public:
-    explicit NamFileValidationError (const std::string& message) : std::runtime_error (message) {}
-};
 
 /** The content of one model file before it becomes a model. */
 struct dspData

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lists the include cycles between .h/.cpp pairs. A pair is X.h with X.cpp (a .cpp without a header is a pair
-of its own); pair X reaches pair Y when a file of X includes Y.h. Usage: include_cycles.py [tree root]."""
+of its own); pair X reaches pair Y when a file of X includes Y.h. Exits 1 when there is a cycle, so that ctest runs
+it as a test. Usage: include_cycles.py [tree root]."""
 import os, re, sys, collections
 root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 dirs = ['nam','rig','app','ui','platform','tests','bench']
@@ -47,3 +48,4 @@ for comp in sccs:
         for b in sorted(edges[a] & set(comp)):
             print('   ', a, '->', b)
 print(len(sccs), 'cycles')
+sys.exit(1 if sccs else 0)

@@ -122,7 +122,7 @@ Footswitches::NamedBlocks Footswitches::namedBlocks (int row) const
 juce::String Footswitches::footswitchCategory (int row) const
 {
     const auto* block = rig.drivenBlocks (row).first();
-    return block != nullptr ? rig::categoryName (block->type->category) : juce::String();
+    return block != nullptr ? rig::categoryName (block->type().category) : juce::String();
 }
 
 std::vector<Footswitches::StatePart> Footswitches::footswitchState (int row, bool on) const
@@ -145,7 +145,7 @@ std::vector<Footswitches::StatePart> Footswitches::footswitchState (int row, boo
                 parts.push_back ({ StatePart::blockOn, &block });
             continue;
         }
-        const auto& spec = block.type->params[(size_t) function.param];
+        const auto& spec = block.type().params[(size_t) function.param];
         if (! spec.toggle)
             parts.push_back ({ StatePart::value, &block, &spec, value });
         else if (value > 0.5f)

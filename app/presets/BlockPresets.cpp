@@ -86,7 +86,7 @@ BlockPresets::Listing BlockPresets::listBlockPresets (const juce::String& typeId
     return listing;
 }
 
-juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
+StatusText BlockPresets::saveBlockPreset (int blockUid, const juce::String& name)
 {
     const auto* block = rig.findBlock (blockUid);
     const auto trimmed = name.trim();
@@ -96,10 +96,10 @@ juce::String BlockPresets::saveBlockPreset (int blockUid, const juce::String& na
 
     auto* object = new juce::DynamicObject();
     const juce::var stored (object);
-    for (size_t i = 0; i < block->type->params.size(); ++i)
-        object->setProperty (block->type->params[i].id, (double) block->value ((int) i));
+    for (size_t i = 0; i < block->type().params.size(); ++i)
+        object->setProperty (block->type().params[i].id, (double) block->value ((int) i));
 
-    const auto folder = blockPresetFolder (block->type->id);
+    const auto folder = blockPresetFolder (block->type().id);
     folder.createDirectory();
     const auto file = folder.getChildFile (stem + ".json");
     if (! services::writeTextFile (file, juce::JSON::toString (stored, false, 15)))
@@ -115,7 +115,7 @@ void BlockPresets::saveAsUserDefault (int blockUid)
         status.show (StatusText::of ("Ajustes atuais definidos como padrao deste tipo de bloco."));
 }
 
-juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
+StatusText BlockPresets::loadBlockPreset (int blockUid, const juce::File& file)
 {
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)
@@ -125,7 +125,7 @@ juce::String BlockPresets::loadBlockPreset (int blockUid, const juce::File& file
         return status.showFailure (StatusText::of ("Arquivo invalido."));
 
     // Only the scene the player is on takes the values; the other scenes keep theirs.
-    forEachStoredValue (*block->type, stored, [block] (size_t i, float value) { block->setLiveAndSceneValue ((int) i, value); });
+    forEachStoredValue (block->type(), stored, [block] (size_t i, float value) { block->setLiveAndSceneValue ((int) i, value); });
     status.changed();
     return {};
 }
@@ -135,19 +135,19 @@ void BlockPresets::resetBlockToDefault (int blockUid, bool factory)
     auto* block = rig.findBlock (blockUid);
     if (block == nullptr)
         return;
-    if (const auto userDefault = userDefaultFile (block->type->id); ! factory && userDefault.existsAsFile())
+    if (const auto userDefault = userDefaultFile (block->type().id); ! factory && userDefault.existsAsFile())
     {
         loadBlockPreset (blockUid, userDefault);
         return;
     }
-    for (size_t i = 0; i < block->type->params.size(); ++i)
-        block->setLiveAndSceneValue ((int) i, block->type->params[i].def);
+    for (size_t i = 0; i < block->type().params.size(); ++i)
+        block->setLiveAndSceneValue ((int) i, block->type().params[i].def);
     status.changed();
 }
 
 void BlockPresets::applyUserDefault (rig::Block& block)
 {
-    const auto userDefault = userDefaultFile (block.type->id);
+    const auto userDefault = userDefaultFile (block.type().id);
     if (! userDefault.existsAsFile())
         return;
     const auto stored = services::readJsonFile (userDefault);
@@ -155,7 +155,7 @@ void BlockPresets::applyUserDefault (rig::Block& block)
     // aside, and the status line says where.
     if (stored.getDynamicObject() == nullptr)
         services::setAsideDamaged (userDefault);
-    forEachStoredValue (*block.type, stored, [&block] (size_t i, float value) { block.setValueInEveryScene ((int) i, value); });
+    forEachStoredValue (block.type(), stored, [&block] (size_t i, float value) { block.setValueInEveryScene ((int) i, value); });
     block.applyScene (currentSceneOf (block));
 }
 } // namespace tv

@@ -31,12 +31,12 @@ public:
     /** The rig's block-created callback: the player's default for the block's type, in all six scenes. */
     static void applyUserDefault (rig::Block& block);
 
-    /** Empty on success, else the failure text, which also goes to the status. */
-    juce::String saveBlockPreset (int blockUid, const juce::String& name);
+    /** Empty on success, else the failure, which also goes to the status. */
+    StatusText saveBlockPreset (int blockUid, const juce::String& name);
     /** Makes the block's settings the default of its type, and says so in the status. */
     void saveAsUserDefault (int blockUid);
-    /** Empty on success (or when there is no such block), else the failure text, which also goes to the status. */
-    juce::String loadBlockPreset (int blockUid, const juce::File& file);
+    /** Empty on success (or when there is no such block), else the failure, which also goes to the status. */
+    StatusText loadBlockPreset (int blockUid, const juce::File& file);
     /** The player's default of the block's type, or the factory values when `factory` or when there is none. */
     void resetBlockToDefault (int blockUid, bool factory);
 

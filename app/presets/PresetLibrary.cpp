@@ -205,7 +205,7 @@ void PresetLibrary::showCurrentBank()
         presetBank = index / presetsPerBank;
 }
 
-juce::String PresetLibrary::loadPreset (const juce::File& file)
+StatusText PresetLibrary::loadPreset (const juce::File& file)
 {
     const auto preset = services::readJsonFile (file);
     if (preset.getDynamicObject() == nullptr)
@@ -224,7 +224,7 @@ juce::String PresetLibrary::loadPreset (const juce::File& file)
     return {};
 }
 
-juce::String PresetLibrary::savePreset (const juce::File& file)
+StatusText PresetLibrary::savePreset (const juce::File& file)
 {
     // The player asked for another preset a moment ago: that change goes on, its files loading while the old
     // preset plays, and what is saved is the preset on its way once it has taken over. The rig that plays now is
@@ -248,7 +248,7 @@ bool PresetLibrary::saveInPlace()
     return true;
 }
 
-juce::String PresetLibrary::saveNow (const juce::File& file)
+StatusText PresetLibrary::saveNow (const juce::File& file)
 {
     // A new file names the rig after itself; saving over the current one keeps the rig's own name.
     const bool rename = ! services::isSameFile (file, currentPresetFile) || rig.getName().isEmpty();
@@ -270,18 +270,14 @@ juce::String PresetLibrary::saveNow (const juce::File& file)
 
 StatusText PresetLibrary::renamePreset (const juce::File& file, const juce::String& name)
 {
-    const auto failed = [this] (const StatusText& failure) {
-        status.show (failure);
-        return failure;
-    };
     if (file.existsAsFile())
     {
         auto preset = services::readJsonFile (file);
         if (! isPresetObject (preset))
-            return failed (StatusText::of ("Nao foi possivel ler o preset."));
+            return status.showFailure (StatusText::of ("Nao foi possivel ler o preset."));
         preset.getDynamicObject()->setProperty ("name", name);
         if (! services::writeTextFile (file, juce::JSON::toString (preset, false, 15)))
-            return failed (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
+            return status.showFailure (StatusText::of ("Nao foi possivel salvar:", file.getFullPathName()));
         folder.renamed (file, name);
     }
     rig.setName (name);

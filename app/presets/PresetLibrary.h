@@ -66,14 +66,14 @@ public:
     juce::Array<juce::File> getPresetList() const { return folder.presets(); }
     bool isPresetListCut() const { return folder.isCut(); }
     int getUnnamedPresetCount() const { return folder.getUnnamedCount(); }
-    /** Reads and applies a preset file (`applyThen`); empty when it could be read, else the failure text,
-        which also goes to the status. */
-    juce::String loadPreset (const juce::File& file);
-    /** Writes the preset object; empty on success, else the failure text, which also goes to the status. During a
+    /** Reads and applies a preset file (`applyThen`); empty when it could be read, else the failure, which also
+        goes to the status. */
+    StatusText loadPreset (const juce::File& file);
+    /** Writes the preset object; empty on success, else the failure, which also goes to the status. During a
         preset change the change goes on and the write waits for the incoming preset, then saves it (a failure
         then goes to the status only; a later choice of preset drops it with the change); into the file of the
         preset being left it writes nothing and says so. */
-    juce::String savePreset (const juce::File& file);
+    StatusText savePreset (const juce::File& file);
     /** The save key: saves into the file of the preset that plays, or of the one on its way, when "Salvar" may
         write it in place (`mayWriteInPlace`). False, writing nothing, when it may not: the caller asks for a
         name. */
@@ -125,7 +125,7 @@ private:
     };
 
     /** Writes the rig that plays into the file, naming it after a new file. */
-    juce::String saveNow (const juce::File& file);
+    StatusText saveNow (const juce::File& file);
     void rigReplaced();
     /** Applies a parsed preset object: rebuilds the rig, restores the footswitch states and the scene, and
         shows the warnings. Block files that are not where the preset says are first looked for by name in the

@@ -21,11 +21,11 @@ public:
 
     /** Replaces the news and tells the views. */
     void show (const StatusText& news) { replace (news, std::nullopt); }
-    /** Shows a failure and gives its Portuguese text back, for an operation that returns what went wrong. */
-    juce::String showFailure (const StatusText& failure)
+    /** Shows a failure and gives it back, for an operation that returns what went wrong. */
+    StatusText showFailure (const StatusText& failure)
     {
         show (failure);
-        return failure.portuguese();
+        return failure;
     }
 
     /** Shows that MIDI learn made `binding`: the text says only that, and the binding is kept beside it for a

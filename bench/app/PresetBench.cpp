@@ -41,7 +41,7 @@ void loadPresetWithMissingCapture (benchmark::State& state)
     file.replaceWithText (juce::JSON::toString (presetWithMissingCapture (processor)));
 
     for (auto _ : state)
-        if (processor.parts().presets.loadPreset (file).isNotEmpty())
+        if (! processor.parts().presets.loadPreset (file).isEmpty())
             state.SkipWithError ("the preset did not load");
 }
 BENCHMARK (loadPresetWithMissingCapture)->Unit (benchmark::kMillisecond);

@@ -49,7 +49,7 @@ juce::File roomResponse (bool whole)
 rig::Block* blockOfType (BrevoxProcessor& p, const char* type)
 {
     for (auto* b : p.parts().rig.allBlocks())
-        if (b->type->id == type)
+        if (b->type().id == type)
             return b;
     return nullptr;
 }

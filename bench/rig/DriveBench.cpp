@@ -106,8 +106,8 @@ void aliasing (benchmark::State& state)
         auto block = makeBlock (index, false, 256);
         if (flatOut)
         {
-            const int param = block->type->paramIndex (drive.driveParam);
-            block->setLiveValue (param, block->type->params[(size_t) param].max);
+            const int param = block->type().paramIndex (drive.driveParam);
+            block->setLiveValue (param, block->type().params[(size_t) param].max);
         }
         belowDb = blockbench::aliasingBelowFundamentalDb (*block, hostRate, 256);
     }

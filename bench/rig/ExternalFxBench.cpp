@@ -34,7 +34,7 @@ void processSlots (benchmark::State& state)
         return;
     }
     for (int slot = 0; slot < slotsUsed; ++slot)
-        if (const auto error = host.load (slot, *found[0], nullptr); error.isNotEmpty())
+        if (const auto error = host.load (slot, *found[0], nullptr).portuguese(); error.isNotEmpty())
         {
             state.SkipWithError (error.toRawUTF8());
             return;

@@ -17,10 +17,10 @@ const char* const typeIds[] = { "od_wanderer", "comp_fet", "eq_10", "mod_supreme
 /** The first parameter of the block's type that a pedal can sweep (not a choice, not a switch). */
 juce::String sweepable (const rig::Block& block, int skip)
 {
-    for (const auto& spec : block.type->params)
+    for (const auto& spec : block.type().params)
         if (spec.choices.isEmpty() && ! spec.toggle && skip-- == 0)
             return spec.id;
-    return block.type->params.front().id;
+    return block.type().params.front().id;
 }
 
 std::unique_ptr<rig::Rig> fullRig()
@@ -33,9 +33,9 @@ std::unique_ptr<rig::Rig> fullRig()
                 r->addBlock ({ path, lane, slot }, typeIds[(size_t) k++ % std::size (typeIds)]);
     for (auto* block : r->allBlocks())
     {
-        r->assignExpression (0, block->uid, sweepable (*block, 0), 0.0f, 1.0f);
-        r->assignExpression (1, block->uid, sweepable (*block, 1), 0.2f, 0.8f);
-        r->assignFootswitch (block->uid % rig::Rig::numFootswitches, block->uid);
+        r->assignExpression (0, block->uid(), sweepable (*block, 0), 0.0f, 1.0f);
+        r->assignExpression (1, block->uid(), sweepable (*block, 1), 0.2f, 0.8f);
+        r->assignFootswitch (block->uid() % rig::Rig::numFootswitches, block->uid());
     }
     return r;
 }
@@ -62,7 +62,7 @@ void rangeSliderStep (benchmark::State& state)
     for (auto _ : state)
     {
         heel = heel >= 1.0f ? 0.0f : heel + 0.01f;
-        r->assignExpression (0, block->uid, id, heel, 1.0f);
+        r->assignExpression (0, block->uid(), id, heel, 1.0f);
     }
 }
 BENCHMARK (rangeSliderStep)->Unit (benchmark::kMicrosecond);

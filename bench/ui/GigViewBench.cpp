@@ -22,11 +22,11 @@ void gigViewPaint (benchmark::State& state)
         processor.parts().externalFx.setStandalone (true);
         // Cards of every kind: two blocks, a chosen colour, parameter functions only, and empty ones.
         const auto blocks = processor.parts().rig.allBlocks();
-        processor.parts().rig.assignFootswitch (0, blocks[2]->uid);
-        processor.parts().rig.assignFootswitch (0, blocks[3]->uid);
-        processor.parts().rig.assignFootswitch (1, blocks[0]->uid);
+        processor.parts().rig.assignFootswitch (0, blocks[2]->uid());
+        processor.parts().rig.assignFootswitch (0, blocks[3]->uid());
+        processor.parts().rig.assignFootswitch (1, blocks[0]->uid());
         processor.parts().rig.setFootswitchColour (1, 0xffa78bfa);
-        processor.parts().rig.setFootswitchFunctions (2, {}, { { blocks[3]->uid, "mix", 15.0f, 40.0f } });
+        processor.parts().rig.setFootswitchFunctions (2, {}, { { blocks[3]->uid(), "mix", 15.0f, 40.0f } });
         for (int i = 0; i < 12; ++i)
             processor.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 2) + ".json"));
         processor.parts().footswitches.setFootMode (static_cast<tv::Footswitches::FootMode> (state.range (0)));

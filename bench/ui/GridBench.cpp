@@ -31,7 +31,7 @@ void fillEveryPosition (rig::Rig& rig)
             for (int s = 0; s < rig::Rig::numSlots; ++s)
             {
                 auto* block = rig.addBlock ({ p, l, s }, types[next++ % types.size()].id);
-                if (block->type->id == "nam")
+                if (block->type().id == "nam")
                     block->setLoadedFile (juce::File ("/captures/Plexi Lead.nam"));
                 if (s % 3 == 1)
                     block->setLiveOn (false);

@@ -26,8 +26,8 @@ struct Stage
         processor.parts().externalFx.setStandalone (true);
         processor.prepareToPlay (48000.0, 128);
         const auto blocks = processor.parts().rig.allBlocks();
-        processor.parts().rig.assignFootswitch (0, blocks[2]->uid);
-        processor.parts().rig.assignFootswitch (1, blocks[0]->uid);
+        processor.parts().rig.assignFootswitch (0, blocks[2]->uid());
+        processor.parts().rig.assignFootswitch (1, blocks[0]->uid());
         window.setSize (1320, 870);
         for (juce::Component* child : std::initializer_list<juce::Component*> { &view, &tuner })
         {

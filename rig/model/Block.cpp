@@ -12,7 +12,7 @@ std::unique_ptr<Block> BlockType::create() const
     return factory ? factory (*this) : nullptr;
 }
 
-Block::Block (const BlockType& blockType) : type (&blockType)
+Block::Block (const BlockType& typeOfBlock) : blockType (typeOfBlock)
 {
     const auto numParams = (int) blockType.params.size();
     for (int i = 0; i < maxParams; ++i)
@@ -78,19 +78,53 @@ void Block::toggleOnInScene() noexcept
 
 bool Block::isParameter (int index) const noexcept
 {
-    return index >= 0 && index < (int) type->params.size() && index < maxParams;
+    return index >= 0 && index < (int) blockType.params.size() && index < maxParams;
 }
 
 float Block::heldToRange (int index, float value) const noexcept
 {
-    const auto& spec = type->params[(size_t) index];
+    const auto& spec = blockType.params[(size_t) index];
     return std::isfinite (value) ? spec.clamp (value) : spec.def;
+}
+
+Block::FadeMove Block::moveBypassFade (bool shouldBeOn, float step) noexcept
+{
+    const float from = bypassFade;
+    bypassFade = shouldBeOn ? std::min (from + step, 1.0f) : std::max (from - step, 0.0f);
+    return { from, bypassFade };
+}
+
+void Block::fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, float step) noexcept
+{
+    // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
+    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it. The
+    // file's sound comes in only once the block has finished its own fade from that input to it: brought in
+    // meanwhile, the rising fade here and the block's falling one would let the dry guitar through between them.
+    if (isAwaitingFile() || (fileFade < 1.0f && soundChanging()))
+    {
+        if (! fileSoundHeard || fileFade <= 0.0f)
+        {
+            fileFade = 0.0f;
+            buffer.clear (0, numSamples);
+            return;
+        }
+        const float from = fileFade;
+        fileFade = std::max (from - step, 0.0f);
+        buffer.applyGainRamp (0, numSamples, from, fileFade);
+        return;
+    }
+    fileSoundHeard = true;
+    if (fileFade >= 1.0f)
+        return;
+    const float from = fileFade;
+    fileFade = std::min (from + step, 1.0f);
+    buffer.applyGainRamp (0, numSamples, from, fileFade);
 }
 
 void Block::applyScene (int scene) noexcept
 {
     const auto& values = sceneValues[heldToScene (scene)];
-    for (size_t i = 0; i < type->params.size(); ++i)
+    for (size_t i = 0; i < blockType.params.size(); ++i)
         liveValues[i].store (values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
     on.store (sceneOn[heldToScene (scene)].load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
@@ -112,13 +146,13 @@ juce::String Block::displayName() const
 {
     if (auto label = getFileLabel(); label.isNotEmpty())
         return label;
-    const auto& params = type->params;
+    const auto& params = blockType.params;
     if (! params.empty() && params.front().id == "type" && ! params.front().choices.isEmpty())
     {
         const auto& choices = params.front().choices;
         return choices[juce::jlimit (0, choices.size() - 1, juce::roundToInt (value (0)))];
     }
-    return type->name;
+    return blockType.name;
 }
 
 FxBlock::FxBlock (const BlockType& blockType) : Block (blockType), channelsParam (blockType.paramIndex ("canais"))

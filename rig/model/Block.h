@@ -88,8 +88,14 @@ public:
     /** The file a preset names for this block (`BlockFileState::saved`). */
     juce::File getSavedFile() const { return files.saved(); }
 
-    /** The live value of parameter `index`. */
-    float value (int index) const { return liveValues[(size_t) index].load (std::memory_order_relaxed); }
+    /** The live value of parameter `index`; 0 for an index past the block's slots of values, which is a fault of
+        the caller. Relaxed atomics only: safe on the audio thread. */
+    float value (int index) const noexcept
+    {
+        const bool inSlots = index >= 0 && index < maxParams;
+        jassert (inSlots);
+        return inSlots ? liveValues[(size_t) index].load (std::memory_order_relaxed) : 0.0f;
+    }
     /** Writes parameter `index`'s live value held to its range, the default for a value that is not a number;
         an index that names no parameter writes nothing. The one way a value reaches a block, whoever sends it:
         a card, a footswitch, a pedal. Relaxed atomics only: safe on the audio thread. */
@@ -154,16 +160,36 @@ public:
         on state came from a scene rather than from a switch being pressed. Never while the block is processed. */
     void settleBypassFade() noexcept { bypassFade = on.load() ? 1.0f : 0.0f; }
 
-    int uid = 0;
-    const BlockType* const type;
+    /** Where the on/off crossfade was and where it goes over one buffer. */
+    struct FadeMove
+    {
+        float from;
+        float to;
+    };
+    /** Moves the on/off crossfade `step` (a share of the whole fade) towards `on` and keeps where it got to. The
+        audio thread's, by the snapshot that runs the block. */
+    FadeMove moveBypassFade (bool on, float step) noexcept;
+    /** Silences the first `numSamples` of the block's output while it waits for its first file (fading it out,
+        `step` of the whole fade per buffer, when the block was heard before), and fades its sound in once the file
+        is in. The audio thread's, after `process`. */
+    void fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, float step) noexcept;
+
+    /** The number the rig knows the block by; 0 until the rig places it. */
+    int uid() const noexcept { return blockUid; }
+    /** Gives the block the number the rig knows it by. Message thread, before the block plays. */
+    void setUid (int number) noexcept { blockUid = number; }
+    /** The block's type: its parameters, name and category. */
+    const BlockType& type() const noexcept { return blockType; }
 
 protected:
     /** Guards a block type's own state that goes with its file. */
     mutable juce::SpinLock fileLock;
 
 private:
-    // The audio thread's crossfade, moved only by the runtime that processes the block.
-    friend struct RigRuntime;
+    int blockUid = 0;
+    const BlockType& blockType;
+
+    // The audio thread's crossfades, moved only through `moveBypassFade` and `fadeFileSound`.
     float bypassFade = 1.0f;
     /** How far the block's sound has come back after waiting for its file: 0 silent, 1 whole. */
     float fileFade = 1.0f;

@@ -114,7 +114,7 @@ FootswitchDrive FootswitchTable::resolve (int index, const FindBlock& find) cons
         auto* block = find (function.uid);
         if (block == nullptr)
             continue;
-        const int param = function.param.isEmpty() ? -1 : block->type->paramIndex (function.param);
+        const int param = function.param.isEmpty() ? -1 : block->type().paramIndex (function.param);
         if (function.param.isNotEmpty() && param < 0)
             continue;
         runs.push_back ({ block, param, function.off, function.on });

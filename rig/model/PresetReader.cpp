@@ -229,7 +229,7 @@ private:
 
         if (const auto& params = entry["params"]; params.isObject())
         {
-            const auto& specs = block->type->params;
+            const auto& specs = block->type().params;
             for (size_t i = 0; i < specs.size(); ++i)
             {
                 const auto& values = params[juce::Identifier (specs[i].id)];

@@ -14,7 +14,7 @@ void PresetUids::claim (Block& block, std::optional<std::int64_t> wanted)
 {
     if (wanted.has_value() && inRange (*wanted) && taken.insert (*wanted).second)
     {
-        block.uid = (int) *wanted;
+        block.setUid ((int) *wanted);
         note (*wanted);
         return;
     }
@@ -32,10 +32,10 @@ int PresetUids::finish (int counter)
     auto next = std::max ((std::int64_t) counter, largestNamed + 1);
     for (const auto& [block, wanted] : renumbered)
     {
-        block->uid = (int) next++;
+        block->setUid ((int) next++);
         // A repeated in-range uid stays with its first block; only a uid no block kept can move.
         if (wanted.has_value() && ! inRange (*wanted))
-            moved.emplace (*wanted, block->uid);
+            moved.emplace (*wanted, block->uid());
     }
     renumbered.clear();
     return (int) next;

@@ -23,8 +23,8 @@ namespace
     {
         auto* object = new juce::DynamicObject();
         juce::var result (object);
-        object->setProperty ("type", block.type->id);
-        object->setProperty ("uid", block.uid);
+        object->setProperty ("type", block.type().id);
+        object->setProperty ("uid", block.uid());
         object->setProperty ("row", lane);
         object->setProperty ("col", slot);
         if (const auto file = block.getSavedFile(); file != juce::File())
@@ -36,12 +36,12 @@ namespace
         object->setProperty ("on", on);
 
         auto* params = new juce::DynamicObject();
-        for (size_t i = 0; i < block.type->params.size(); ++i)
+        for (size_t i = 0; i < block.type().params.size(); ++i)
         {
             juce::Array<juce::var> values;
             for (int s = 0; s < Block::numScenes; ++s)
                 values.add (number (block.sceneValue (s, (int) i)));
-            params->setProperty (block.type->params[i].id, values);
+            params->setProperty (block.type().params[i].id, values);
         }
         object->setProperty ("params", juce::var (params));
         return result;

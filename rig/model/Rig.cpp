@@ -49,7 +49,7 @@ std::shared_ptr<Block> Rig::createBlock (const juce::String& typeId)
 
 void Rig::takeIn (Block& block, bool prepared)
 {
-    block.uid = nextUid++;
+    block.setUid (nextUid++);
     block.followScene (scene);
     if (! prepared)
         block.prepare (sampleRate, blockSize);
@@ -96,12 +96,12 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     if (block == nullptr)
         return nullptr;
     --nextUid; // the new block takes over the old one's identity
-    block->uid = old->uid;
+    block->setUid (old->uid());
 
     if (onBlockCreated)
         onBlockCreated (*block);
 
-    const auto& newParams = block->type->params;
+    const auto& newParams = block->type().params;
     for (int s = 0; s < numScenes; ++s)
     {
         block->setSceneOn (s, old->isOnInScene (s));
@@ -111,7 +111,7 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
             const auto& spec = newParams[i];
             if (! spec.choices.isEmpty())
                 continue;
-            const int oldIndex = old->type->paramIndex (spec.id);
+            const int oldIndex = old->type().paramIndex (spec.id);
             if (oldIndex < 0)
                 continue;
             block->setSceneValue (s, (int) i, old->sceneValue (s, oldIndex));
@@ -160,7 +160,7 @@ void Rig::removeBlock (Cell cell)
 {
     if (! cell.isValid() || slotAt (cell) == nullptr)
         return;
-    const int uid = slotAt (cell)->uid;
+    const int uid = slotAt (cell)->uid();
 
     footswitchTable.forgetBlock (uid);
     for (auto& assigns : expression)
@@ -184,11 +184,11 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     if (! source.isValid() || ! target.isValid() || slotAt (source) == nullptr || slotAt (target) != nullptr)
         return nullptr;
     const auto original = slotAt (source);
-    auto copy = createBlock (original->type->id);
+    auto copy = createBlock (original->type().id);
     if (copy == nullptr)
         return nullptr;
 
-    const int numParams = (int) copy->type->params.size();
+    const int numParams = (int) copy->type().params.size();
     for (int s = 0; s < numScenes; ++s)
     {
         copy->setSceneOn (s, original->isOnInScene (s));
@@ -232,7 +232,7 @@ Block* Rig::findBlock (int uid) const
     if (uid < 0)
         return nullptr;
     for (auto* block : allBlocks())
-        if (block->uid == uid)
+        if (block->uid() == uid)
             return block;
     return nullptr;
 }
@@ -463,9 +463,9 @@ void Rig::rebuild()
         for (const auto& assign : expression[(size_t) e])
         {
             auto* block = findBlock (assign.uid);
-            if (block == nullptr || block->type->params.empty())
+            if (block == nullptr || block->type().params.empty())
                 continue;
-            const int index = block->type->paramIndex (assign.param);
+            const int index = block->type().paramIndex (assign.param);
             if (index < 0)
                 continue;
             plan.exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
@@ -527,7 +527,7 @@ std::shared_ptr<Block> Rig::Refill::takeFrom (Rig& preloaded, Cell cell, const j
     if (! cell.isValid())
         return nullptr;
     auto& slot = preloaded.slotAt (cell);
-    if (slot == nullptr || slot->type->id != typeId)
+    if (slot == nullptr || slot->type().id != typeId)
         return nullptr;
     return std::move (slot);
 }
@@ -541,7 +541,7 @@ void Rig::Refill::place (Cell cell, std::shared_ptr<Block> block)
 {
     if (! cell.isValid() || block == nullptr)
         return;
-    rig.nextUid = std::max (rig.nextUid, block->uid + 1);
+    rig.nextUid = std::max (rig.nextUid, block->uid() + 1);
     rig.slotAt (cell) = std::move (block);
 }
 

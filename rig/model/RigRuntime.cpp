@@ -29,13 +29,8 @@ namespace
 //======================================================================================================
 std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
 {
-    auto next = std::make_unique<RigRuntime>();
-    next->sampleRate = plan.sampleRate;
-    const int bufferSize = std::max (plan.blockSize, 1);
-    next->laneB.setSize (2, bufferSize);
-    next->dry.setSize (2, bufferSize);
-    next->laneB.clear();
-    next->dry.clear();
+    auto next = std::make_unique<RigRuntime> (plan.sampleRate, plan.blockSize);
+    const int bufferSize = next->maxBlockSize();
 
     for (int p = 0; p < numPaths; ++p)
     {
@@ -78,6 +73,14 @@ std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
     return next;
 }
 
+RigRuntime::RigRuntime (double rate, int blockSize) : sampleRate (rate)
+{
+    laneB.setSize (2, std::max (blockSize, 1));
+    dry.setSize (2, std::max (blockSize, 1));
+    laneB.clear();
+    dry.clear();
+}
+
 int RigRuntime::latency() const noexcept
 {
     int total = 0;
@@ -118,6 +121,50 @@ void RigRuntime::keepPathSettings() noexcept
             PathMix::copy (*paths[p].mix, keptMix[p]);
         paths[p].mix = &keptMix[p];
     }
+}
+
+void RigRuntime::applyScene (int scene, const std::array<bool, numFootswitches>& footswitchStates) noexcept
+{
+    for (auto* block : all)
+        block->applyScene (scene);
+    for (size_t f = 0; f < footswitches.size(); ++f)
+        footswitches[f].applyParameters (footswitchStates[f], scene);
+}
+
+void RigRuntime::applyPendingFunctions (const std::array<bool, numFootswitches>& footswitchStates, int scene) noexcept
+{
+    if (! fsPending)
+        return;
+    fsPending = false;
+    for (size_t f = 0; f < footswitches.size(); ++f)
+        footswitches[f].applyFunctions (footswitchStates[f], scene);
+}
+
+void RigRuntime::applyFootswitch (int index, bool state, int scene) noexcept
+{
+    footswitches[(size_t) index].apply (state, scene);
+}
+
+void RigRuntime::applyPedal (int index, float position) noexcept
+{
+    for (const auto& exp : exps[(size_t) index])
+    {
+        const float p = exp.min + (exp.max - exp.min) * position;
+        if (! std::isfinite (p) || exp.param < 0 || exp.param >= (int) exp.block->type().params.size())
+            continue;
+        const auto range = exp.block->type().params[(size_t) exp.param].range();
+        const float normalised = juce::jlimit (0.0f, 1.0f, p);
+        // The parameter's own skewed travel, without snapping, so a stepped choice moves continuously.
+        const float q = (normalised == 0.0f || range.skew == 1.0f) ? normalised
+                                                                   : std::pow (normalised, 1.0f / range.skew);
+        exp.block->setLiveValue (exp.param, range.start + (range.end - range.start) * q);
+    }
+}
+
+void RigRuntime::run (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
+{
+    for (auto& path : paths)
+        runPath (path, buffer, numSamples, info);
 }
 
 void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
@@ -213,33 +260,28 @@ void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
 void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept
 {
     const bool isOn = block->isOn();
-    const float target = isOn ? 1.0f : 0.0f;
+    const float step = fadeStep (numSamples);
 
-    if (block->type->selfBypass)
+    if (block->type().selfBypass)
     {
         block->process (buffer, numSamples, info);
-        silenceUntilFileArrives (block, buffer, numSamples);
-        block->bypassFade = target;
+        block->fadeFileSound (buffer, numSamples, step);
+        block->moveBypassFade (isOn, 1.0f);
         return;
     }
 
-    const bool tail = block->type->tail;
-    const float from = block->bypassFade;
-    float to = 0.0f;
-    if (from != target)
+    const bool tail = block->type().tail;
+    const auto [from, to] = block->moveBypassFade (isOn, step);
+    if (from == to)
     {
-        const float step = fadeStep (numSamples);
-        to = isOn ? std::min (from + step, 1.0f) : std::max (from - step, 0.0f);
-    }
-    else if (isOn)
-    {
-        block->process (buffer, numSamples, info);
-        silenceUntilFileArrives (block, buffer, numSamples);
-        return;
-    }
-    else if (! tail)
-    {
-        return;
+        if (isOn)
+        {
+            block->process (buffer, numSamples, info);
+            block->fadeFileSound (buffer, numSamples, step);
+            return;
+        }
+        if (! tail)
+            return;
     }
 
     for (int ch = 0; ch < 2; ++ch)
@@ -249,47 +291,17 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     if (tail)
         buffer.applyGainRamp (0, numSamples, from, to);
     block->process (buffer, numSamples, info);
-    silenceUntilFileArrives (block, buffer, numSamples);
+    block->fadeFileSound (buffer, numSamples, step);
     if (! tail)
         buffer.applyGainRamp (0, numSamples, from, to);
 
     if (! dry.hasBeenCleared())
         for (int ch = 0; ch < 2; ++ch)
             buffer.addFromWithRamp (ch, 0, dry.getReadPointer (ch), numSamples, 1.0f - from, 1.0f - to);
-    block->bypassFade = to;
 }
 
 float RigRuntime::fadeStep (int numSamples) const noexcept
 {
     return (float) (numSamples / (slotFadeSeconds * sampleRate));
-}
-
-void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
-    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it. The
-    // file's sound comes in only once the block has finished its own fade from that input to it: brought in
-    // meanwhile, the rising fade here and the block's falling one would let the dry guitar through between them.
-    if (block->isAwaitingFile() || (block->fileFade < 1.0f && block->soundChanging()))
-    {
-        if (! block->fileSoundHeard || block->fileFade <= 0.0f)
-        {
-            block->fileFade = 0.0f;
-            buffer.clear (0, numSamples);
-            return;
-        }
-        const float from = block->fileFade;
-        const float to = std::max (from - fadeStep (numSamples), 0.0f);
-        buffer.applyGainRamp (0, numSamples, from, to);
-        block->fileFade = to;
-        return;
-    }
-    block->fileSoundHeard = true;
-    if (block->fileFade >= 1.0f)
-        return;
-    const float from = block->fileFade;
-    const float to = std::min (from + fadeStep (numSamples), 1.0f);
-    buffer.applyGainRamp (0, numSamples, from, to);
-    block->fileFade = to;
 }
 } // namespace rig

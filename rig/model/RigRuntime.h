@@ -78,9 +78,47 @@ struct RigRuntime : RigShape
         they meet in time, and its buffers sized for blocks of up to `plan.blockSize`. Message thread. */
     static std::unique_ptr<RigRuntime> compile (Plan plan);
 
+    /** An empty snapshot whose scratch buffers hold blocks of up to `blockSize` samples at `sampleRate`: with
+        `runSlot`, a single block played as a rig plays it. */
+    RigRuntime (double sampleRate, int blockSize);
+
     /** The samples the snapshot delays its input by: the sum of its paths'. */
     int latency() const noexcept;
+    /** The most samples one call of `run` takes. */
+    int maxBlockSize() const noexcept { return laneB.getNumSamples(); }
+    /** Every block of the snapshot in the order it runs them: per slot, lane A then lane B. */
+    const std::vector<Block*>& blocks() const noexcept { return all; }
+    /** Path `index` (0 or 1) as laid out. */
+    const Path& path (int index) const noexcept { return paths[(size_t) index]; }
+    /** Footswitch `index`'s blocks and functions, tied to this snapshot's blocks. */
+    const FootswitchDrive& footswitch (int index) const noexcept { return footswitches[(size_t) index]; }
+    /** The parameters pedal `index` moves. */
+    const std::vector<Exp>& pedal (int index) const noexcept { return exps[(size_t) index]; }
+    /** Whether the footswitches' functions still wait to be applied once, as the states they find stand. */
+    bool functionsPending() const noexcept { return fsPending; }
 
+    /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's
+        settings can take a new preset's values while this snapshot still plays. Message thread, under the lock. */
+    void keepPathSettings() noexcept;
+
+    // The player's controls reach the blocks through these, on the audio thread; none allocates.
+    /** Puts every block on `scene`; then the footswitches' parameter actions, by `footswitchStates`, win over the
+        scene's stored values. */
+    void applyScene (int scene, const std::array<bool, numFootswitches>& footswitchStates) noexcept;
+    /** The first time after the snapshot was built: applies each footswitch's functions as its state stands. */
+    void applyPendingFunctions (const std::array<bool, numFootswitches>& footswitchStates, int scene) noexcept;
+    /** Footswitch `index` pressed into `state`, on `scene`. */
+    void applyFootswitch (int index, bool state, int scene) noexcept;
+    /** Pedal `index` moved to `position` (0 to 1): each parameter it moves goes to its place between the
+        assignment's ends along the parameter's own travel. A position that is not a number moves nothing. */
+    void applyPedal (int index, float position) noexcept;
+
+    /** Runs both paths in place over the first `numSamples` (at most `maxBlockSize`) samples. */
+    void run (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
+    /** Runs one block in place with its 12 ms on/off crossfade. */
+    void runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
+
+private:
     std::array<Path, numPaths> paths;
     std::vector<std::shared_ptr<Block>> keepAlive;
     std::vector<Block*> all;
@@ -93,23 +131,12 @@ struct RigRuntime : RigShape
     /** The paths' settings a snapshot keeps for itself while a preset change plays it out (`keepPathSettings`). */
     std::array<PathMix, numPaths> keptMix;
 
-    /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's
-        settings can take a new preset's values while this snapshot still plays. Message thread, under the lock. */
-    void keepPathSettings() noexcept;
-
-    /** Runs one path in place over the first `numSamples` (at most the rig's block size) samples. */
+    /** Runs one path in place over the first `numSamples` samples. */
     void runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
-    /** Runs one block in place with its 12 ms on/off crossfade. */
-    void runSlot (Block* block, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
-
-private:
     /** How long a block takes to fade in or out when it is switched, or when its first file arrives. */
     static constexpr double slotFadeSeconds = 0.012;
     /** How far a slot fade moves over `numSamples`, as a share of the whole fade. */
     float fadeStep (int numSamples) const noexcept;
-    /** Silences the block's output while it waits for its first file (fading it out when the block was heard before),
-        and fades its sound in once the file is in. */
-    void silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 };

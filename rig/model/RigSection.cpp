@@ -6,42 +6,17 @@
 
 namespace rig
 {
-namespace
-{
-    void applyPedal (const RigRuntime::Exp& exp, float position) noexcept
-    {
-        const float p = exp.min + (exp.max - exp.min) * position;
-        if (! std::isfinite (p) || exp.param < 0 || exp.param >= (int) exp.block->type->params.size())
-            return;
-        const auto range = exp.block->type->params[(size_t) exp.param].range();
-        const float normalised = juce::jlimit (0.0f, 1.0f, p);
-        // The parameter's own skewed travel, without snapping, so a stepped choice moves continuously.
-        const float q = (normalised == 0.0f || range.skew == 1.0f) ? normalised
-                                                                   : std::pow (normalised, 1.0f / range.skew);
-        exp.block->setLiveValue (exp.param, range.start + (range.end - range.start) * q);
-    }
-} // namespace
-
 void RigSection::applyControls (RigRuntime& rt, const SectionInput& rig, const RigControls& controls) noexcept
 {
     const int requested = juce::jlimit (0, RigShape::numScenes - 1, controls.scene);
     if (requested != rig.scene.load (std::memory_order_relaxed))
     {
         rig.scene.store (requested, std::memory_order_relaxed);
-        for (auto* block : rt.all)
-            block->applyScene (requested);
-        // Footswitch parameter actions win over the scene's stored values.
-        for (int f = 0; f < RigShape::numFootswitches; ++f)
-            rt.footswitches[(size_t) f].applyParameters (controls.footswitches[(size_t) f], requested);
+        rt.applyScene (requested, controls.footswitches);
     }
 
     const int current = juce::jlimit (0, RigShape::numScenes - 1, rig.scene.load (std::memory_order_relaxed));
-    if (rt.fsPending)
-    {
-        rt.fsPending = false;
-        for (int f = 0; f < RigShape::numFootswitches; ++f)
-            rt.footswitches[(size_t) f].applyFunctions (controls.footswitches[(size_t) f], current);
-    }
+    rt.applyPendingFunctions (controls.footswitches, current);
 
     if (! rig.fsSynced.load())
     {
@@ -57,7 +32,7 @@ void RigSection::applyControls (RigRuntime& rt, const SectionInput& rig, const R
         if (state == fsLast[(size_t) f])
             continue;
         fsLast[(size_t) f] = state;
-        rt.footswitches[(size_t) f].apply (state, current);
+        rt.applyFootswitch (f, state, current);
     }
     for (int e = 0; e < RigShape::numPedals; ++e)
     {
@@ -65,8 +40,7 @@ void RigSection::applyControls (RigRuntime& rt, const SectionInput& rig, const R
         if (! (std::abs (position - pedalLast[(size_t) e]) > 0.0001f))
             continue;
         pedalLast[(size_t) e] = position;
-        for (const auto& exp : rt.exps[(size_t) e])
-            applyPedal (exp, position);
+        rt.applyPedal (e, position);
     }
 }
 
@@ -74,15 +48,14 @@ void RigSection::runChunks (RigRuntime& rt, const GateSettings& gate, const Outp
                             juce::AudioBuffer<float>& buffer, int start, int length, const ProcessInfo& info) noexcept
 {
     // The snapshot's scratch buffers hold one chunk; the processor's buffer may be longer.
-    const int chunkLimit = rt.laneB.getNumSamples();
+    const int chunkLimit = rt.maxBlockSize();
     const auto matrix = outputMatrix (output);
     for (int offset = start; offset < start + length; offset += chunkLimit)
     {
         const int count = std::min (chunkLimit, start + length - offset);
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, offset, count);
         runInputGate (gate, gateState, sampleRate, chunk.getWritePointer (0), chunk.getWritePointer (1), count);
-        rt.runPath (rt.paths[0], chunk, count, info);
-        rt.runPath (rt.paths[1], chunk, count, info);
+        rt.run (chunk, count, info);
         runOutputStage (matrix, lastOutputMatrix, chunk.getWritePointer (0), chunk.getWritePointer (1), count);
     }
 }

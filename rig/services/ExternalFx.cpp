@@ -10,12 +10,13 @@ namespace services
 {
 namespace
 {
-// Names no system: the program runs on more than the Mac. A plug-in missing only because no scan has listed it
-// yet is found by one.
-const char* const notFoundText = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
+// Keys of the translation table, but for the plug-in library's own words for a plug-in no format reads, which
+// are shown as they are. The first names no system: the program runs on more than the Mac. A plug-in missing only
+// because no scan has listed it yet is found by one.
+const char* const notFoundKey = "Plugin nao encontrado neste computador. Uma busca pode encontra-lo: toque em Procurar de novo em Escolher plugin.";
 const char* const noFormatText = "No compatible plug-in format exists for this plug-in";
-const char* const hostingOffText = "Plugins externos so funcionam no aplicativo.";
-const char* const outsideFoldersText = "Plugin fora das pastas de plugins do sistema: nao foi carregado.";
+const char* const hostingOffKey = "Plugins externos so funcionam no aplicativo.";
+const char* const outsideFoldersKey = "Plugin fora das pastas de plugins do sistema: nao foi carregado.";
 
 bool isSlotIndex (int slot)
 {
@@ -160,7 +161,7 @@ void ExternalFx::prepareInstance (Slot& slot, juce::AudioPluginInstance& instanc
 }
 
 std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juce::PluginDescription& description,
-                                                                        juce::String& error)
+                                                                        rig::Report& error)
 {
     for (auto* format : formatManager.getFormats())
         if (format->getName() == description.pluginFormatName
@@ -168,26 +169,29 @@ std::unique_ptr<juce::AudioPluginInstance> ExternalFx::createInstance (const juc
         {
             if (! isInScannedFolders (*format, description.fileOrIdentifier))
             {
-                error = outsideFoldersText;
+                error = rig::Report::of (outsideFoldersKey);
                 return nullptr;
             }
             const ScopedCreationMark mark (plugins.creationMarker(), description.fileOrIdentifier);
-            return format->createInstanceFromDescription (description, rate.load(), blockSize, error);
+            juce::String libraryError; // the plug-in library's own words, shown as they are
+            auto instance = format->createInstanceFromDescription (description, rate.load(), blockSize, libraryError);
+            error = rig::Report::asItIs (libraryError);
+            return instance;
         }
-    error = noFormatText;
+    error = rig::Report::asItIs (noFormatText);
     return nullptr;
 }
 
 // Creates and prepares the new plug-in before the slot is touched, so a failure leaves the slot as it was.
 bool ExternalFx::loadInto (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state,
-                           juce::String& error)
+                           rig::Report& error)
 {
     error = {};
     auto instance = createInstance (description, error);
     if (instance == nullptr)
     {
         if (error.isEmpty())
-            error = notFoundText;
+            error = rig::Report::of (notFoundKey);
         return false;
     }
 
@@ -236,7 +240,7 @@ bool ExternalFx::loadInto (int index, const juce::PluginDescription& description
 }
 
 void ExternalFx::makeMissing (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state,
-                              const juce::String& error)
+                              const rig::Report& error)
 {
     closeEditor (index);
     if (auto old = takeInstance (index))
@@ -249,14 +253,14 @@ void ExternalFx::makeMissing (int index, const juce::PluginDescription& descript
     notify();
 }
 
-juce::String ExternalFx::load (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state)
+rig::Report ExternalFx::load (int index, const juce::PluginDescription& description, const juce::MemoryBlock* state)
 {
     if (! isSlotIndex (index))
-        return "slot";
+        return rig::Report::asItIs ("slot");
     if (! enabled.load())
-        return hostingOffText;
+        return rig::Report::of (hostingOffKey);
 
-    juce::String error;
+    rig::Report error;
     if (loadInto (index, description, state, error))
     {
         notify();
@@ -509,9 +513,9 @@ void ExternalFx::fromJson (const juce::var& value)
         const auto state = decodeState (entry["state"].toString());
         // A preset is outside input: only a plug-in the scan found, and from the file the scan found it in, runs.
         const auto known = plugins.knownEntryFor (description);
-        juce::String error;
+        rig::Report error;
         if (! known.has_value())
-            makeMissing (index, description, &state, notFoundText);
+            makeMissing (index, description, &state, rig::Report::of (notFoundKey));
         else if (slot.instance != nullptr && slot.description.isDuplicateOf (*known))
         {
             if (! state.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/model/Report.h"
 #include "rig/services/InstalledPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,7 +36,8 @@ public:
     struct SlotInfo
     {
         bool loaded = false, missing = false, bypass = false;
-        juce::String name, maker, format, error;
+        juce::String name, maker, format;
+        rig::Report error;
     };
 
     /** A plug-in's editor window; its close button only hides it, and the host's timer deletes it. */
@@ -60,9 +62,9 @@ public:
     /** Switches hosting on when the processor runs as the standalone application. */
     void updateEnabled();
 
-    /** Loads a plug-in into a slot, restoring `state` when given; empty text on success, else the failure
-        text. A slot that holds a plug-in keeps it when the new one fails; an empty slot becomes missing. */
-    juce::String load (int slot, const juce::PluginDescription& description, const juce::MemoryBlock* state);
+    /** Loads a plug-in into a slot, restoring `state` when given; an empty report on success, else the failure.
+        A slot that holds a plug-in keeps it when the new one fails; an empty slot becomes missing. */
+    rig::Report load (int slot, const juce::PluginDescription& description, const juce::MemoryBlock* state);
     /** Empties a slot. */
     void clear (int slot);
     /** Lets a slot's plug-in be passed by (or run again), and tells `onChange`. */
@@ -113,14 +115,14 @@ private:
         std::atomic<bool> bypass { false };
         juce::PluginDescription description;
         juce::MemoryBlock savedState;     // kept for a missing plug-in, so saving loses nothing
-        juce::String lastError;
+        rig::Report lastError;
         bool missing = false;             // a plug-in was asked for and could not be created
     };
 
     void prepareInstance (Slot& slot, juce::AudioPluginInstance& instance);
-    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription&, juce::String& error);
-    bool loadInto (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, juce::String& error);
-    void makeMissing (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, const juce::String& error);
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription&, rig::Report& error);
+    bool loadInto (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, rig::Report& error);
+    void makeMissing (int slot, const juce::PluginDescription&, const juce::MemoryBlock* state, const rig::Report& error);
     std::unique_ptr<juce::AudioPluginInstance> takeInstance (int slot);
     void closeEditor (int slot);
     void runSlot (Slot& slot, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

@@ -58,7 +58,7 @@ void makeFifo (const juce::File& file)
 TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
 {
     const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.parts().presets.savePreset (current), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (current).isEmpty());
     const auto deep = writePreset ("deep.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
     const auto wide = writePreset ("wide.json", "{\"name\": \"Wide\", \"paths\": [], \"more\": " + wideObject() + "}");
     const auto fifo = tv::PresetLibrary::presetFolder().getChildFile ("fifo.json");
@@ -68,7 +68,7 @@ TEST_F (HostileFiles, PresetsNestedTooDeepOrThatAreNoFilesFailAsUnreadable)
     {
         SCOPED_TRACE (file.getFileName());
         const testing_support::Deadline deadline ("opening " + file.getFileName().toStdString());
-        EXPECT_EQ (p.parts().presets.loadPreset (file), "Nao foi possivel ler o preset.");
+        EXPECT_EQ (p.parts().presets.loadPreset (file).portuguese(), "Nao foi possivel ler o preset.");
         EXPECT_EQ (p.parts().rig.getName(), "Current");
         EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), current);
         // Listing the presets reads their names: no file holds it up, and each shows its file's name.
@@ -94,8 +94,8 @@ TEST_F (HostileFiles, UserDefaultsThatCannotBeReadLeaveNewBlocksAtTheirDefaults)
         BrevoxProcessor fresh;
         const auto* delay = fresh.parts().rig.blockAt ({ 1, 0, 0 });
         ASSERT_NE (delay, nullptr);
-        const int time = delay->type->paramIndex ("time");
-        EXPECT_EQ (delay->value (time), delay->type->params[(size_t) time].def);
+        const int time = delay->type().paramIndex ("time");
+        EXPECT_EQ (delay->value (time), delay->type().params[(size_t) time].def);
 
         // Set aside, so the next start and the next block do not meet it again; the status says where.
         const auto keptAs = folder.getChildFile ("_padrao.json.damaged");
@@ -139,7 +139,7 @@ TEST_F (HostileFiles, SteppingPassesOverPresetsThatCannotBeReadInTheDirectionOfT
     makeFifo (folder.getChildFile ("p01.json"));
     writePreset ("p02.json", "{\"name\": \"Deep\", \"paths\": " + deepJson + "}");
 
-    ASSERT_EQ (p.parts().presets.loadPreset (folder.getChildFile ("p00.json")), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (folder.getChildFile ("p00.json")).isEmpty());
     const testing_support::Deadline deadline ("stepping past a FIFO");
     p.parts().presets.stepPreset (1);
     EXPECT_EQ (p.parts().rig.getName(), "P03");
@@ -170,7 +170,7 @@ juce::MemoryBlock binaryState (const juce::String& xml)
 TEST_F (HostileFiles, ASavedStateThatCannotBeReadIsIgnoredAndKeptBesideTheSettings)
 {
     // Named, so that a state that was ignored and one that reset the rig to the starter one look different.
-    ASSERT_EQ (p.parts().presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (writePreset ("Named.json", "{\"name\": \"Named\", \"paths\": []}")).isEmpty());
 
     const auto withRig = [] (const juce::String& rigJson) {
         juce::XmlElement state ("BrevoxState");
@@ -287,7 +287,7 @@ TEST_F (HostileFiles, ASavedStateNeverMakesAFileThatIsNoPresetTheOneSavedOver)
 
     // The player opens a preset of another folder: from then on "Salvar" writes it in place.
     const auto outside = home.getChildFile ("Outside.json");
-    ASSERT_EQ (p.parts().presets.loadPreset (outside), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (outside).isEmpty());
     p.parts().rig.setName ("Edited");
     EXPECT_TRUE (p.parts().presets.saveInPlace());
     EXPECT_EQ (services::readJsonFile (outside)["name"].toString(), "Edited");
@@ -323,7 +323,7 @@ TEST_F (HostileFiles, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedBothWays)
         for (const int delta : { 1, -1 })
         {
             SCOPED_TRACE (juce::String (c.name) + (delta > 0 ? " forwards" : " backwards"));
-            ASSERT_EQ (p.parts().presets.loadPreset (list[0]), "");
+            ASSERT_TRUE (p.parts().presets.loadPreset (list[0]).isEmpty());
             for (int step = 1; step <= 5; ++step)
             {
                 const int expected = ((delta * step) % 5 + 5) % 5;

@@ -392,7 +392,7 @@ struct PresetSwitch : testing_support::UserFolderTest
         step between neighbouring samples goes to `steadyStep`. */
     float steadyPeak (int index)
     {
-        EXPECT_EQ (p.parts().presets.loadPreset (files[index]), "");
+        EXPECT_TRUE (p.parts().presets.loadPreset (files[index]).isEmpty());
         EXPECT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
         const int from = player.pumpBuffers (settleBuffers);
         const int to = player.pumpBuffers (measureBuffers);
@@ -636,7 +636,7 @@ TEST_F (PresetSwitch, AFileThatCannotStartLoadingLeavesThePresetWaitingForItsOth
 
     disk->holdUntilReleased = true;
     const int before = disk->asked.load();
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     // Posted after whatever the refusal posted, so handled after it too.
     bool caughtUp = false;
     juce::MessageManager::callAsync ([&caughtUp] { caughtUp = true; });
@@ -667,14 +667,14 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     const auto captureB = captureIn (files[1]);
     const auto textA = files[0].loadFileAsString();
 
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
-    EXPECT_EQ (p.parts().presets.savePreset (files[0]), "Nada salvo: o preset esta mudando.");
+    EXPECT_EQ (p.parts().presets.savePreset (files[0]).portuguese(), "Nada salvo: o preset esta mudando.");
     EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the change goes on";
     EXPECT_EQ (p.parts().rig.getName(), "A");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
 
-    ASSERT_EQ (p.parts().presets.savePreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (files[1]).isEmpty());
     EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the save waits for the preset";
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
@@ -749,7 +749,7 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     auto* kept = p.parts().rig.placeBlock ({ 1, 0, 0 }, blockKeptToTheExit);
     ASSERT_NE (kept, nullptr);
     p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() >= 2; }, waitMs));
 }
@@ -771,7 +771,7 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
     ASSERT_TRUE (memory.restartPeak()) << "this system cannot start its peak resident memory again";
 
     const double before = memory.now();
-    ASSERT_EQ (p.parts().presets.loadPreset (longFiles[0]), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (longFiles[0]).isEmpty());
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C1"); }, 60000));
     const double onePreset = memory.peak() - before;
     ASSERT_GT (onePreset, 30.0) << "the capture is too small to tell one preset from two";

@@ -89,7 +89,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         if (i % 3 == 0)
             r.removeBlock ({ 0, (i + 1) % 2, 2 + (i + 1) % 4 });
         if (i % 5 == 0)
-            r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid);
+            r.assignFootswitch (1 + i % 3, r.allBlocks().back()->uid());
         r.ioSettings().gateThreshold.set ((float) (-70 + i % 30));
         r.ioSettings().outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
@@ -103,7 +103,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
     // change of the loop may still be handing over, however far behind a loaded machine leaves the audio thread:
     // the empty rig then plays once the old sound has faded out, and whole once it has faded in.
     r.clear ("end");
-    ASSERT_TRUE (spinUntil ([&] { return r.querySnapshot ([] (const rig::RigRuntime& playing) { return playing.all.empty(); }); }))
+    ASSERT_TRUE (spinUntil ([&] { return r.querySnapshot ([] (const rig::RigRuntime& playing) { return playing.blocks().empty(); }); }))
         << "the empty rig never played";
     const int fadedIn = buffers.load() + (int) std::ceil (rig::RigSection::handoverFadeSeconds * ProcessorHarness::rate / 128.0) + 1;
     ASSERT_TRUE (spinUntil ([&] { return buffers.load() > fadedIn; })) << "the audio thread stopped";
@@ -156,14 +156,14 @@ private:
     void watchTheDrive()
     {
         h.processor->parts().rig.querySnapshot ([this] (const rig::RigRuntime& playing) {
-            for (auto* block : playing.all)
+            for (auto* block : playing.blocks())
             {
-                if (block->type->id != "od_wanderer")
+                if (block->type().id != "od_wanderer")
                     continue;
                 played = block;
                 const auto* before = previous.load();
                 if (before != nullptr && block != before
-                    && (block->isOn() || block->value (block->type->paramIndex ("drive1")) != 1.5f))
+                    && (block->isOn() || block->value (block->type().paramIndex ("drive1")) != 1.5f))
                     otherScene.fetch_add (1);
             }
         });
@@ -196,7 +196,7 @@ TEST (ProcessorAudioThread, ReopenedPresetPlaysAndShowsItsSavedScene)
         auto& processor = *play.h.processor;
         play.h.emptyRig();
         auto* drive = processor.parts().rig.addBlock ({ 0, 0, 0 }, "od_wanderer");
-        const int driveIndex = drive->type->paramIndex ("drive1");
+        const int driveIndex = drive->type().paramIndex ("drive1");
         ASSERT_GE (driveIndex, 0);
         drive->setSceneValue (0, driveIndex, 1.5f);
         drive->setSceneOn (0, false);

@@ -12,7 +12,7 @@ namespace testing_support
 inline rig::Block* blockOfType (BrevoxProcessor& processor, const juce::String& typeId)
 {
     for (auto* b : processor.parts().rig.allBlocks())
-        if (b->type->id == typeId)
+        if (b->type().id == typeId)
             return b;
     return nullptr;
 }
@@ -121,8 +121,8 @@ struct ProcessorHarness
 inline void assignControls (ProcessorHarness& h)
 {
     auto& r = h.processor->parts().rig;
-    const int delay = h.blockOfType ("dly_digital")->uid;
-    const int hall = h.blockOfType ("rev_hall")->uid;
+    const int delay = h.blockOfType ("dly_digital")->uid();
+    const int hall = h.blockOfType ("rev_hall")->uid();
     r.setFootswitchFunctions (0, { delay }, { { delay, "repeats", 10.0f, 60.0f } });
     r.assignExpression (0, hall, "mix", 0.0f, 1.0f);
     r.rebuild();

@@ -113,7 +113,7 @@ TEST (ProcessorConstruction, StarterRig)
         ASSERT_NE (rig::BlockRegistry::find (c.type), nullptr);
         const auto* block = p.parts().rig.blockAt (c.cell);
         ASSERT_NE (block, nullptr);
-        EXPECT_EQ (block->type->id, c.type);
+        EXPECT_EQ (block->type().id, c.type);
     }
     EXPECT_EQ (p.parts().rig.allBlocks().size(), 4u);
 }

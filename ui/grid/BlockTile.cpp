@@ -100,7 +100,7 @@ void paintBlockTile (juce::Graphics& g, const rig::Block& block, juce::Rectangle
                juce::Rectangle<float> (tx + 0.24f * side, body.getY() + 0.24f * side, 0.52f * side, 0.52f * side),
                colours::tileLight.withAlpha ((on ? 0.96f : 0.45f) * a));
 
-    if (block.type->isCapture())
+    if (block.type().isCapture())
     {
         const float u = side / 52.0f;
         const juce::Point<float> centre (tx + 11.0f * u, body.getBottom() - 11.0f * u);

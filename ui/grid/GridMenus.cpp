@@ -41,10 +41,10 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     const auto* block = rig.blockAt (cell);
     if (block == nullptr)
         return menu;
-    const int uid = block->uid;
+    const int uid = block->uid();
     namespace item = blockMenuItem;
 
-    menu.addSectionHeader (tr (block->type->name));
+    menu.addSectionHeader (tr (block->type().name));
     menu.addItem (item::toggle, tr (block->isOn() ? "Desligar (bypass)" : "Ligar"));
     menu.addItem (item::duplicate, tr ("Duplicar ao lado"));
     const auto other = otherLane (cell);
@@ -56,7 +56,7 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     {
         const bool mine = rig.footswitch (f).switches (uid);
         const auto blocks = rig.footswitchBlocks (f);
-        const auto others = std::count_if (blocks.begin(), blocks.end(), [uid] (const rig::Block* b) { return b->uid != uid; });
+        const auto others = std::count_if (blocks.begin(), blocks.end(), [uid] (const rig::Block* b) { return b->uid() != uid; });
         auto text = "Footswitch " + juce::String (f + 1);
         if (others > 0)
             text << "  (+" << (int) others << " " << tr ("bloco") << ")";
@@ -69,8 +69,8 @@ juce::PopupMenu buildBlockMenu (const rig::Rig& rig, rig::Cell cell)
     juce::PopupMenu models;
     const auto& types = rig::BlockRegistry::all();
     for (size_t i = 0; i < types.size(); ++i)
-        if (types[i].category == block->type->category)
-            models.addItem (item::firstModel + (int) i, tr (types[i].name), true, types[i].id == block->type->id);
+        if (types[i].category == block->type().category)
+            models.addItem (item::firstModel + (int) i, tr (types[i].name), true, types[i].id == block->type().id);
     if (models.getNumItems() > 1)
         menu.addSubMenu (tr ("Trocar modelo"), models);
 
@@ -105,7 +105,7 @@ MenuOutcome applyBlockMenuResult (rig::Rig& rig, int result, const MenuTarget& t
     outcome.repaint = true;
     if (block == nullptr || rig.blockAt (cell) != block.get())
         return outcome;
-    const int uid = block->uid;
+    const int uid = block->uid();
     namespace item = blockMenuItem;
     const auto& types = rig::BlockRegistry::all();
 
@@ -140,7 +140,7 @@ MenuOutcome applyBlockMenuResult (rig::Rig& rig, int result, const MenuTarget& t
     else if (result >= item::firstModel && result < item::firstModel + (int) types.size())
     {
         const auto& type = types[(size_t) (result - item::firstModel)];
-        if (type.id != block->type->id)
+        if (type.id != block->type().id)
         {
             rig.replaceBlock (cell, type.id);
             outcome.chosen = cell;

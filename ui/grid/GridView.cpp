@@ -353,7 +353,7 @@ juce::String GridView::rigLook() const
         for (int lane = 0; lane < 2; ++lane)
             for (int s = 0; s < rig::Rig::numSlots; ++s)
                 if (const auto* block = rig.blockAt ({ p, lane, s }))
-                    look << s << (block->isOn() ? '+' : '-') << block->type->id << '/' << blockLabel (*block, lane == 0) << '/'
+                    look << s << (block->isOn() ? '+' : '-') << block->type().id << '/' << blockLabel (*block, lane == 0) << '/'
                          << block->getFileLabel() << (block->fileProblem().isEmpty() ? "" : "/!") << '|';
     }
     return look;

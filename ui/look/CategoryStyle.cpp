@@ -49,15 +49,15 @@ juce::String categoryGlyph (int category) { return lookOf (category).glyph; }
 
 juce::Colour blockAccent (const rig::Block& block)
 {
-    if (block.type->isCapture())
+    if (block.type().isCapture())
         return juce::Colour (kNamColours[captureKind (block)]);
-    return categoryAccent ((int) block.type->category);
+    return categoryAccent ((int) block.type().category);
 }
 
 juce::String blockGlyph (const rig::Block& block)
 {
-    if (block.type->isCapture())
+    if (block.type().isCapture())
         return kNamGlyphs[captureKind (block)];
-    return categoryGlyph ((int) block.type->category);
+    return categoryGlyph ((int) block.type().category);
 }
 } // namespace ui

@@ -9,16 +9,16 @@ namespace
 {
 bool isAmplifier (const rig::Block& block)
 {
-    return block.type->category == rig::Category::amplifiers || block.type->category == rig::Category::namAmplifiers;
+    return block.type().category == rig::Category::amplifiers || block.type().category == rig::Category::namAmplifiers;
 }
 } // namespace
 
 BrowserMarks marksOf (const rig::Block& block)
 {
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     const bool hasModels = ! params.empty() && params.front().id == "type";
     const auto file = block.getLoadedFile();
-    return { block.type->id, file == juce::File() ? juce::String() : file.getFullPathName(),
+    return { block.type().id, file == juce::File() ? juce::String() : file.getFullPathName(),
              hasModels ? juce::roundToInt (block.value (0)) : -1 };
 }
 
@@ -54,7 +54,7 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
     auto* block = rig.blockAt (cell);
     if (block == nullptr)
         block = rig.addBlock (cell, typeId);
-    else if (block->type->id != typeId)
+    else if (block->type().id != typeId)
         block = rig.replaceBlock (cell, typeId);
     if (block == nullptr)
         return nullptr;
@@ -71,10 +71,10 @@ rig::Block* placeBlock (rig::Rig& rig, rig::Cell cell, const juce::String& typeI
 
 BlockFileChoice blockFileChoice (const rig::Block& block)
 {
-    const bool capture = block.type->isCapture();
+    const bool capture = block.type().isCapture();
     const auto loaded = block.getLoadedFile();
     return { tr (capture ? "Escolha uma captura NAM (.nam)" : "Escolha um IR de caixa"),
              loaded == juce::File() ? services::userRoot().getChildFile (capture ? "Capturas" : "IRs") : loaded.getParentDirectory(),
-             block.type->fileWildcard };
+             block.type().fileWildcard };
 }
 } // namespace ui

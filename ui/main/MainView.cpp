@@ -311,9 +311,9 @@ void MainView::onCellSelected (rig::Cell cell)
         browser.setMarks ({});
         return;
     }
-    blockPanel.showBlock (block->uid);
-    if (block->type->category != browser.shownCategory())
-        browser.showCategory (block->type->category);
+    blockPanel.showBlock (block->uid());
+    if (block->type().category != browser.shownCategory())
+        browser.showCategory (block->type().category);
     browser.setMarks (marksOf (*block));
 }
 
@@ -349,6 +349,6 @@ void MainView::blockFileChosen (int uid, const juce::File& file)
     if (block == nullptr)
         return;
     parts.rig.loadBlockFile (block, file);
-    browser.setMarks ({ block->type->id, file.getFullPathName(), -1 });
+    browser.setMarks ({ block->type().id, file.getFullPathName(), -1 });
 }
 } // namespace ui

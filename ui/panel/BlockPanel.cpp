@@ -32,7 +32,7 @@ juce::String fileButtonText (const rig::Block& block)
 {
     if (block.getLoadedFile() == juce::File())
         return tr ("Carregar arquivo...");
-    return block.type->isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
+    return block.type().isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
 }
 
 void setOnButtonText (juce::TextButton& button, bool on)
@@ -109,16 +109,16 @@ void BlockPanel::showBlock (int uid)
     auto* block = shown.show (uid);
     if (block == nullptr)
         return;
-    accent = categoryAccent ((int) block->type->category);
+    accent = categoryAccent ((int) block->type().category);
 
     auto& heading = header.heading;
-    heading = upper (tr (rig::categoryName (block->type->category)));
+    heading = upper (tr (rig::categoryName (block->type().category)));
     if (const auto cell = rig.cellOf (block); cell.isValid())
         heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
     header.subheading = blockName (*block);
     // A file the block cannot play says why where its name shows, in place of the type's description.
     const auto problem = block->fileProblem();
-    header.description = problem.isEmpty() ? tr (block->type->description) : reportText (problem);
+    header.description = problem.isEmpty() ? tr (block->type().description) : reportText (problem);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->isOn(), juce::dontSendNotification);
@@ -126,7 +126,7 @@ void BlockPanel::showBlock (int uid)
     onButton.setColour (juce::TextButton::buttonOnColourId, accent);
     menuButton.setVisible (true);
 
-    fileButton.setVisible (block->type->fileWildcard.isNotEmpty());
+    fileButton.setVisible (block->type().fileWildcard.isNotEmpty());
     fileButton.setButtonText (fileButtonText (*block));
 
     updateChips();
@@ -251,15 +251,15 @@ void BlockPanel::updateChips()
     juce::StringArray next;
     if (auto* block = shownBlock())
     {
-        if (const int fs = rig.footswitchOf (block->uid); fs >= 0)
+        if (const int fs = rig.footswitchOf (block->uid()); fs >= 0)
             next.add ("FS " + juce::String (fs + 1));
         for (int pedal = 0; pedal < rig::Rig::numPedals; ++pedal)
             for (const auto& assign : rig.expressionAssigns (pedal))
             {
-                if (assign.uid != block->uid)
+                if (assign.uid != block->uid())
                     continue;
-                const int index = block->type->paramIndex (assign.param);
-                const auto name = index >= 0 ? tr (block->type->params[(size_t) index].name) : assign.param;
+                const int index = block->type().paramIndex (assign.param);
+                const auto name = index >= 0 ? tr (block->type().params[(size_t) index].name) : assign.param;
                 next.add ("EXP " + juce::String (pedal + 1) + arrow() + name);
             }
     }

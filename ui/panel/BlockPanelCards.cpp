@@ -175,8 +175,7 @@ BlockPanelCards::Card* BlockPanelCards::addKnobCard (const juce::String& name, j
     };
     host.addAndMakeVisible (*knob);
     host.addAndMakeVisible (*label);
-    cards.push_back (std::move (card));
-    return cards.back().get();
+    return &adopt (std::move (card));
 }
 
 void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::function<void (bool)> change)
@@ -185,7 +184,7 @@ void BlockPanelCards::addSwitchCard (const juce::String& name, bool value, std::
     card->title = upper (tr (name));
     card->toggle = std::make_unique<Switch> (value, std::move (change));
     host.addAndMakeVisible (*card->toggle);
-    cards.push_back (std::move (card));
+    adopt (std::move (card));
 }
 
 void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::StringArray& choices, int selectedIndex,
@@ -197,12 +196,12 @@ void BlockPanelCards::addChoiceCard (const juce::String& name, const juce::Strin
     auto* list = card->choice.get();
     list->onChange = [list, change = std::move (change)] { change (list->getSelectedId() - 1); };
     host.addAndMakeVisible (*list);
-    cards.push_back (std::move (card));
+    adopt (std::move (card));
 }
 
 void BlockPanelCards::addBlockCards (rig::Block& block)
 {
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (int i = 0; i < (int) params.size() && i < rig::Block::maxParams; ++i)
     {
         const auto& spec = params[(size_t) i];
@@ -221,7 +220,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
             };
             attachParamMenu (*card, *list, i);
             host.addAndMakeVisible (*list);
-            cards.push_back (std::move (card));
+            adopt (std::move (card));
         }
         else if (spec.toggle)
         {
@@ -231,7 +230,7 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
             card->toggle = std::make_unique<Switch> (live > 0.5f, [this, i] (bool on) { writeParam (i, on ? 1.0 : 0.0); });
             attachParamMenu (*card, *card->toggle, i);
             host.addAndMakeVisible (*card->toggle);
-            cards.push_back (std::move (card));
+            adopt (std::move (card));
         }
         else
         {
@@ -240,10 +239,30 @@ void BlockPanelCards::addBlockCards (rig::Block& block)
                 spec.name, range, live, [spec] (double v) { return spec.format ((float) v); },
                 [this, i] (double v) { writeParam (i, v); });
             card->param = i;
+            nameControls (*card, cards.size() - 1);
             card->knob->setDoubleClickReturnValue (true, spec.def, juce::ModifierKeys::altModifier);
             attachParamMenu (*card, *card->knob, i);
         }
     }
+}
+
+BlockPanelCards::Card& BlockPanelCards::adopt (std::unique_ptr<Card> card)
+{
+    nameControls (*card, cards.size());
+    cards.push_back (std::move (card));
+    return *cards.back();
+}
+
+void BlockPanelCards::nameControls (Card& card, size_t index)
+{
+    const auto id = card.param >= 0 ? "param." + juce::String (card.param) : "card." + juce::String ((int) index);
+    if (auto* control = card.control())
+    {
+        control->setComponentID (id);
+        control->setName (card.title);
+    }
+    if (card.value != nullptr)
+        card.value->setComponentID (id + ".value");
 }
 
 void BlockPanelCards::attachParamMenu (Card& card, juce::Component& control, int param)
@@ -269,8 +288,8 @@ void BlockPanelCards::writeParam (int param, double value)
 void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
 {
     auto* block = links.shownBlock();
-    if (block == nullptr || ! block->type->isCapture() || param < 0 || param >= (int) block->type->params.size()
-        || block->type->params[(size_t) param].id != "captype")
+    if (block == nullptr || ! block->type().isCapture() || param < 0 || param >= (int) block->type().params.size()
+        || block->type().params[(size_t) param].id != "captype")
         return;
     const auto path = block->getLoadedFile().getFullPathName();
     if (path.isEmpty())
@@ -283,7 +302,7 @@ void BlockPanelCards::rememberCaptureKind (int param, int selectedId)
 void BlockPanelCards::follow (const rig::Block& block)
 {
     // Every card stays shown: the catalogue's parameters carry no per-mode visibility.
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (const auto& card : cards)
     {
         if (card->param < 0 || card->param >= (int) params.size())

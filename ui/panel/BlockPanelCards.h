@@ -76,8 +76,9 @@ public:
         std::function<void (int)> openParamMenu;
     };
 
-    /** Cards whose controls are children of `host`; a capture's kind chosen on its card is kept per file in
-        `settings`. */
+    /** Cards whose controls are children of `host`, each control named after its card's title with the component ID
+        "param.<index>" on a block parameter's card and "card.<place>" on another; a knob's value label has the
+        knob's ID followed by ".value". A capture's kind chosen on its card is kept per file in `settings`. */
     BlockPanelCards (juce::Component& host, juce::PropertiesFile& settings, BlockLinks links);
     ~BlockPanelCards();
 
@@ -105,13 +106,11 @@ public:
     /** A card's title as every slot of the panel draws it. */
     static void paintTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Justification justification);
 
-    bool empty() const { return cards.empty(); }
-    size_t size() const { return cards.size(); }
-    const std::unique_ptr<Card>& operator[] (size_t index) const { return cards[index]; }
-    auto begin() const { return cards.begin(); }
-    auto end() const { return cards.end(); }
-
 private:
+    /** Keeps `card`, its controls named. */
+    Card& adopt (std::unique_ptr<Card> card);
+    /** Gives the card's controls their names and component IDs, as the constructor's comment says. */
+    void nameControls (Card& card, size_t index);
     void writeParam (int param, double value);
     /** Keeps the capture kind chosen for the shown capture's file, or forgets it on "automatic". */
     void rememberCaptureKind (int param, int selectedId);

@@ -74,11 +74,11 @@ bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& tar
         return false;
     target.block = shown.reference();
     target.uid = shown.uid();
-    target.folder = tv::BlockPresets::blockPresetFolder (block->type->id);
-    const auto listing = tv::BlockPresets::listBlockPresets (block->type->id);
+    target.folder = tv::BlockPresets::blockPresetFolder (block->type().id);
+    const auto listing = tv::BlockPresets::listBlockPresets (block->type().id);
     target.presets = listing.files;
 
-    menu.addSectionHeader (tr (block->type->name));
+    menu.addSectionHeader (tr (block->type().name));
     menu.addItem (saveId, tr ("Salvar ajustes do bloco..."));
     juce::PopupMenu load;
     static_assert (tv::BlockPresets::maxListed <= firstModelId - firstPresetId);
@@ -95,8 +95,8 @@ bool BlockPanelMenus::makeBlockMenu (juce::PopupMenu& menu, BlockMenuTarget& tar
     const auto& catalogue = rig::BlockRegistry::all();
     juce::PopupMenu models;
     for (size_t i = 0; i < catalogue.size(); ++i)
-        if (catalogue[i].category == block->type->category)
-            models.addItem (firstModelId + (int) i, tr (catalogue[i].name), true, &catalogue[i] == block->type || catalogue[i].id == block->type->id);
+        if (catalogue[i].category == block->type().category)
+            models.addItem (firstModelId + (int) i, tr (catalogue[i].name), true, &catalogue[i] == &block->type() || catalogue[i].id == block->type().id);
     if (models.getNumItems() > 1)
     {
         menu.addSeparator();
@@ -168,7 +168,7 @@ void BlockPanelMenus::handleBlockMenuResult (int result, const BlockMenuTarget& 
     if (result >= firstModelId && result - firstModelId < (int) catalogue.size())
     {
         const auto& entry = catalogue[(size_t) (result - firstModelId)];
-        if (entry.id == block->type->id)
+        if (entry.id == block->type().id)
             return;
         rig.replaceBlock (rig.cellOf (block), entry.id);
         hooks.showBlock (uid);
@@ -201,9 +201,9 @@ void BlockPanelMenus::openSaveDialog (const BlockMenuTarget& target)
 bool BlockPanelMenus::makeExpressionMenu (int param, juce::PopupMenu& menu, ParamMenuTarget& target) const
 {
     auto* block = shown.block();
-    if (block == nullptr || param < 0 || param >= (int) block->type->params.size())
+    if (block == nullptr || param < 0 || param >= (int) block->type().params.size())
         return false;
-    const auto& spec = block->type->params[(size_t) param];
+    const auto& spec = block->type().params[(size_t) param];
     target = { shown.reference(), shown.uid(), spec.id, param };
 
     menu.addSectionHeader (tr (spec.name));
@@ -249,7 +249,7 @@ void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTar
     if (result <= 0)
         return;
     auto* block = shown.liveBlock (target.block, target.uid);
-    if (block == nullptr || block->type->paramIndex (target.paramId) < 0)
+    if (block == nullptr || block->type().paramIndex (target.paramId) < 0)
         return;
     const int uid = target.uid;
     const auto& id = target.paramId;
@@ -280,10 +280,10 @@ void BlockPanelMenus::handleExpressionMenuResult (int result, const ParamMenuTar
 void BlockPanelMenus::editExpressionRange (int pedal, int param)
 {
     auto* block = shown.block();
-    if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type->params.size())
+    if (block == nullptr || pedal < 0 || pedal >= rig::Rig::numPedals || param < 0 || param >= (int) block->type().params.size())
         return;
     const int uid = shown.uid();
-    const auto id = block->type->params[(size_t) param].id;
+    const auto id = block->type().params[(size_t) param].id;
     const auto& list = rig.expressionAssigns (pedal);
     const auto found = std::find_if (list.begin(), list.end(), [&] (const rig::ExpressionAssign& a) { return a.uid == uid && a.param == id; });
     if (found == list.end())

@@ -31,8 +31,8 @@ juce::String valueText (const rig::ParamSpec* spec, float v)
 
 const rig::ParamSpec* findParam (const rig::Block& block, const juce::String& paramId)
 {
-    const int index = block.type->paramIndex (paramId);
-    return index >= 0 ? &block.type->params[(size_t) index] : nullptr;
+    const int index = block.type().paramIndex (paramId);
+    return index >= 0 ? &block.type().params[(size_t) index] : nullptr;
 }
 
 juce::NormalisableRange<double> sliderRange (const rig::ParamSpec& spec)

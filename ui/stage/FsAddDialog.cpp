@@ -59,11 +59,20 @@ FsAddDialog::FsAddDialog (tv::Footswitches& f, const rig::Rig& r, const tv::Pres
                    [this] (int row) { selectBlock (row); } }),
       paramList ({ [this] {
                       const auto* block = chosenBlock();
-                      return block != nullptr ? (int) block->type->params.size() + 1 : 0;
+                      return block != nullptr ? (int) block->type().params.size() + 1 : 0;
                   },
                    [this] (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) { paintParamRow (row, g, area, selected); },
                    [this] (int row) { selectParam (row); } })
 {
+    blockList.setComponentID ("blocks");
+    paramList.setComponentID ("params");
+    offChoices.setComponentID ("offChoices");
+    onChoices.setComponentID ("onChoices");
+    offSlider.setComponentID ("offSlider");
+    onSlider.setComponentID ("onSlider");
+    cancelButton.setComponentID ("cancel");
+    addButton.setComponentID ("add");
+    closeButton.setComponentID ("close");
     addAndMakeVisible (blockList);
     addAndMakeVisible (paramList);
 
@@ -131,7 +140,7 @@ void FsAddDialog::paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<flo
     const auto* block = listedBlock (row);
     if (block == nullptr)
         return;
-    g.setColour (categoryAccent ((int) block->type->category));
+    g.setColour (categoryAccent ((int) block->type().category));
     g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ area.getX() + 4.0f, area.getCentreY() }));
     g.setColour (selected ? juce::Colours::white : rowText);
     g.setFont (choiceFont());
@@ -141,7 +150,7 @@ void FsAddDialog::paintBlockRow (int row, juce::Graphics& g, juce::Rectangle<flo
 void FsAddDialog::paintParamRow (int row, juce::Graphics& g, juce::Rectangle<float> area, bool selected) const
 {
     const auto* block = chosenBlock();
-    if (block == nullptr || row < 0 || row > (int) block->type->params.size())
+    if (block == nullptr || row < 0 || row > (int) block->type().params.size())
         return;
     if (row == 0)
     {
@@ -152,7 +161,7 @@ void FsAddDialog::paintParamRow (int row, juce::Graphics& g, juce::Rectangle<flo
     }
     g.setColour (selected ? juce::Colours::white : rowText);
     g.setFont ({ 13.0f, selected ? juce::Font::bold : juce::Font::plain });
-    g.drawText (tr (block->type->params[(size_t) row - 1].name), area, juce::Justification::centredLeft, true);
+    g.drawText (tr (block->type().params[(size_t) row - 1].name), area, juce::Justification::centredLeft, true);
 }
 
 rig::Block* FsAddDialog::listedBlock (int row) const
@@ -160,7 +169,7 @@ rig::Block* FsAddDialog::listedBlock (int row) const
     if (! isCurrent() || row < 0 || row >= (int) blockUids.size() || row >= (int) blockTypes.size())
         return nullptr;
     auto* block = rig.findBlock (blockUids[(size_t) row]);
-    return block != nullptr && block->type == blockTypes[(size_t) row] ? block : nullptr;
+    return block != nullptr && &block->type() == blockTypes[(size_t) row] ? block : nullptr;
 }
 
 rig::Block* FsAddDialog::chosenBlock() const
@@ -171,9 +180,9 @@ rig::Block* FsAddDialog::chosenBlock() const
 const rig::ParamSpec* FsAddDialog::chosenParam() const
 {
     const auto* block = chosenBlock();
-    if (block == nullptr || paramIndex < 1 || paramIndex > (int) block->type->params.size())
+    if (block == nullptr || paramIndex < 1 || paramIndex > (int) block->type().params.size())
         return nullptr;
-    return &block->type->params[(size_t) paramIndex - 1];
+    return &block->type().params[(size_t) paramIndex - 1];
 }
 
 juce::StringArray FsAddDialog::currentLabels() const
@@ -195,8 +204,8 @@ void FsAddDialog::open (int footswitch, int uid, const juce::String& param)
     blockTypes.clear();
     for (const auto* block : rig.allBlocks())
     {
-        blockUids.push_back (block->uid);
-        blockTypes.push_back (block->type);
+        blockUids.push_back (block->uid());
+        blockTypes.push_back (&block->type());
     }
     addButton.setButtonText (tr ("Adicionar ao FS") + " " + juce::String (fs + 1));
     blockList.updateContent();
@@ -220,7 +229,7 @@ void FsAddDialog::open (int footswitch, int uid, const juce::String& param)
     selectBlock (row);
     if (param.isNotEmpty())
         if (const auto* block = chosenBlock())
-            if (const int j = block->type->paramIndex (param); j >= 0)
+            if (const int j = block->type().paramIndex (param); j >= 0)
             {
                 paramList.selectRow (j + 1, true);
                 selectParam (j + 1);
@@ -247,7 +256,7 @@ void FsAddDialog::selectParam (int row)
     const auto* block = chosenBlock();
     if (block == nullptr)
         return;
-    const int count = (int) block->type->params.size();
+    const int count = (int) block->type().params.size();
     paramIndex = juce::jlimit (0, count, row);
     if (paramIndex == 0)
     {
@@ -256,7 +265,7 @@ void FsAddDialog::selectParam (int row)
     }
     else
     {
-        const auto& spec = block->type->params[(size_t) paramIndex - 1];
+        const auto& spec = block->type().params[(size_t) paramIndex - 1];
         offValue = block->value (paramIndex - 1);
         if (spec.toggle)
             onValue = offValue > 0.5f ? 0.0f : 1.0f;
@@ -340,7 +349,7 @@ void FsAddDialog::add()
 
     auto uids = rig.footswitch (fs).uids;
     auto actions = rig.footswitch (fs).functions;
-    const int uid = block->uid;
+    const int uid = block->uid();
     const juce::String paramId = spec != nullptr ? spec->id : juce::String();
     if (paramId.isEmpty())
         uids.erase (std::remove (uids.begin(), uids.end(), uid), uids.end());

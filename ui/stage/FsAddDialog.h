@@ -29,7 +29,9 @@ namespace ui
     block and parameter, and puts the footswitch back in its state. It covers the stage view whole and hides
     itself; the stage view closes it when a preset is loaded under it, and the chosen block is held by uid and
     type, so a block that has gone or changed is never read or written. Each value area scrolls its own
-    buttons, so every choice stays inside it. Message thread.
+    buttons, so every choice stays inside it. Its controls carry component IDs: "blocks" and "params" (the two
+    lists), "offChoices" and "onChoices" (the scrolled rows of value buttons), "offSlider" and "onSlider", "add",
+    "cancel" and "close". Message thread.
 */
 class FsAddDialog : public juce::Component
 {
@@ -52,7 +54,6 @@ public:
     void resized() override;
 
 private:
-    friend struct FsAddDialogProbe; // the tests read the choice, the summary and the areas and add through it
 
     void selectBlock (int row);
     void selectParam (int row);

@@ -153,7 +153,7 @@ void FsEditorDialog::open (int footswitch)
 const rig::Block* FsEditorDialog::blockOf (const Row& row) const
 {
     const auto* block = rig.findBlock (row.uid);
-    return block != nullptr && block->type == row.type ? block : nullptr;
+    return block != nullptr && &block->type() == row.type ? block : nullptr;
 }
 
 void FsEditorDialog::refresh()
@@ -163,7 +163,7 @@ void FsEditorDialog::refresh()
     {
         const auto typeOf = [this] (int uid) -> const rig::BlockType* {
             const auto* block = rig.findBlock (uid);
-            return block != nullptr ? block->type : nullptr;
+            return block != nullptr ? &block->type() : nullptr;
         };
         const auto& row = rig.footswitch (fs);
         for (const int uid : row.uids)
@@ -433,7 +433,7 @@ void FsEditorDialog::paintRow (juce::Graphics& g, int index) const
     if (block == nullptr)
         return;
     skin::led (g, { (float) r.getX() + 18.0f, (float) r.getY() + (float) r.getHeight() / 2.0f }, 9.0f,
-               categoryAccent ((int) block->type->category), true);
+               categoryAccent ((int) block->type().category), true);
 
     const RowColumns columns (r);
     auto label = juce::Rectangle<int> (r.getX() + 32, r.getY(), juce::jmax (0, columns.off.getX() - 10 - (r.getX() + 32)), r.getHeight());

@@ -63,7 +63,7 @@ CardLook lookOf (const CardParts& p, int card, const juce::String& label)
     if (const auto chosen = row.colour; chosen != 0)
         look.colour = juce::Colour (chosen);
     else
-        look.colour = first != nullptr ? categoryAccent ((int) first->type->category) : colours::accent;
+        look.colour = first != nullptr ? categoryAccent ((int) first->type().category) : colours::accent;
     return look;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/widgets/PickList.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/StatusTexts.h"
 #include "ui/text/Translation.h"
 
 #include <map>
@@ -195,9 +196,9 @@ void PluginPicker::applyFilter (bool toFirstRow)
     repaint();
 }
 
-juce::String PluginPicker::failureMessage (const juce::String& error)
+juce::String PluginPicker::failureMessage (const rig::Report& error)
 {
-    return tr ("Nao foi possivel abrir o plugin.") + "\n" + tr (error);
+    return tr ("Nao foi possivel abrir o plugin.") + "\n" + reportText (error);
 }
 
 void PluginPicker::place()
@@ -209,7 +210,7 @@ void PluginPicker::place()
     // The host keeps a working plug-in when the new one fails, and marks an empty slot missing.
     const auto error = host.load (slot, chosen, nullptr);
     close();
-    if (error.isNotEmpty() && showAlert)
+    if (! error.isEmpty() && showAlert)
         showAlert (tr ("Plugin externo"), failureMessage (error));
 }
 

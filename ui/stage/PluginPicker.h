@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +55,7 @@ private:
     /** Loads the chosen plug-in into the slot and closes; a failure shows an alert. */
     void place();
     /** The alert text for a plug-in that could not be loaded. */
-    static juce::String failureMessage (const juce::String& error);
+    static juce::String failureMessage (const rig::Report& error);
     /** The line under the title: the slot and the plug-in it follows. */
     juce::String slotLine() const;
     /** The makers of the chips, most plug-ins first: the empty text ("Todos") and up to four names. */

@@ -19,8 +19,6 @@ public:
     static float limit (float v) noexcept { return 2.2f * fastmath::tanh (v / 2.2f); }
 
 private:
-    friend struct SparkMiniProbe;
-
     void update() override;
     void shape (int channel, float* samples, int numSamples) override;
 
@@ -72,8 +70,6 @@ public:
     }
 
 private:
-    friend struct GermaniumBoostProbe;
-
     void setup() override;
     void clear() override;
     void update() override;
@@ -112,8 +108,6 @@ public:
     }
 
 private:
-    friend struct KatanaProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

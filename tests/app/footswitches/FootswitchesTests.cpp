@@ -16,8 +16,8 @@ TEST_F (Footswitches, StompRowsToggleOrFollowTheSwitchWhenMomentary)
     auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
-    r.assignFootswitch (0, delay->uid);
-    r.assignFootswitch (1, hall->uid);
+    r.assignFootswitch (0, delay->uid());
+    r.assignFootswitch (1, hall->uid());
     r.setFootswitchMomentary (1, true);
     r.setScene (3);
 
@@ -50,10 +50,10 @@ TEST_F (Footswitches, AFunctionOnlyRowPressedTwiceReturnsToItsOffValues)
     auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
-    const int repeats = delay->type->paramIndex ("repeats");
-    r.setFootswitchFunctions (4, {}, { { delay->uid, "repeats", 10.0f, 500.0f },
-                                       { hall->uid, "", 0.0f, 1.0f },
-                                       { delay->uid, "no-such-param", 0.0f, 1.0f },
+    const int repeats = delay->type().paramIndex ("repeats");
+    r.setFootswitchFunctions (4, {}, { { delay->uid(), "repeats", 10.0f, 500.0f },
+                                       { hall->uid(), "", 0.0f, 1.0f },
+                                       { delay->uid(), "no-such-param", 0.0f, 1.0f },
                                        { 999, "", 0.0f, 1.0f } });
     setPlainParameter ("fs5", 0.0f);
 
@@ -116,12 +116,12 @@ TEST_F (Footswitches, LabelsAreHandedOutAsWhatTheyAreMadeOf)
     auto* capture = r.blockAt ({ 0, 0, 0 });
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
-    const int repeats = delay->type->paramIndex ("repeats");
-    r.assignFootswitch (0, capture->uid);
-    r.assignFootswitch (0, hall->uid);
-    r.setFootswitchFunctions (1, {}, { { delay->uid, "repeats", 10.0f, 60.0f }, { delay->uid, "", 0.0f, 1.0f } });
+    const int repeats = delay->type().paramIndex ("repeats");
+    r.assignFootswitch (0, capture->uid());
+    r.assignFootswitch (0, hall->uid());
+    r.setFootswitchFunctions (1, {}, { { delay->uid(), "repeats", 10.0f, 60.0f }, { delay->uid(), "", 0.0f, 1.0f } });
     r.setFootswitchFunctions (3, {}, { { 999, "", 0.0f, 1.0f } });
-    r.setFootswitchFunctions (4, {}, { { delay->uid, "no_such_param", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (4, {}, { { delay->uid(), "no_such_param", 0.0f, 1.0f } });
     r.setSceneName (1, "Solo");
 
     const struct { const char* name; int row; Label::Kind kind; const rig::Block* first; int others; } rows[] = {
@@ -148,7 +148,7 @@ TEST_F (Footswitches, LabelsAreHandedOutAsWhatTheyAreMadeOf)
     const auto on = f.footswitchState (1, true);
     ASSERT_EQ (on.size(), 2u);
     EXPECT_EQ (on[0].kind, Part::value);
-    EXPECT_EQ (on[0].param, &delay->type->params[(size_t) repeats]);
+    EXPECT_EQ (on[0].param, &delay->type().params[(size_t) repeats]);
     EXPECT_EQ (on[0].amount, 60.0f);
     EXPECT_EQ (on[1].kind, Part::blockOn);
     EXPECT_EQ (on[1].block, delay);
@@ -196,7 +196,7 @@ TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased
     auto& r = p.parts().rig;
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
-    r.assignFootswitch (4, delay->uid);
+    r.assignFootswitch (4, delay->uid());
     f.setFootswitch (4, true);
     EXPECT_TRUE (f.hasAssignment (4));
     EXPECT_FALSE (f.hasAssignment (5));
@@ -204,14 +204,14 @@ TEST_F (Footswitches, EditsOfARowKeepItsStateAndAMomentaryOrClearedRowIsReleased
 
     // The state is read before the edit: on, so the new block is switched on with it.
     hall->setLiveOn (false);
-    f.setFootswitchFunctions (4, { delay->uid, hall->uid }, {});
-    EXPECT_EQ (r.footswitch (4).uids, (std::vector<int> { delay->uid, hall->uid }));
+    f.setFootswitchFunctions (4, { delay->uid(), hall->uid() }, {});
+    EXPECT_EQ (r.footswitch (4).uids, (std::vector<int> { delay->uid(), hall->uid() }));
     EXPECT_TRUE (hall->isOn());
     EXPECT_EQ (parameter ("fs5"), 1.0f);
 
     // A row that switched nothing goes off whatever its parameter said.
     f.setFootswitch (5, true);
-    f.setFootswitchFunctions (5, {}, { { hall->uid, "", 0.0f, 1.0f } });
+    f.setFootswitchFunctions (5, {}, { { hall->uid(), "", 0.0f, 1.0f } });
     EXPECT_EQ (parameter ("fs6"), 0.0f);
     EXPECT_FALSE (hall->isOn());
 

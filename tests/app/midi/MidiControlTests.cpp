@@ -48,7 +48,7 @@ TEST_F (ProcessorMidi, TheLastMessageReceivedIsKeptForControlMessagesOnly)
 TEST_F (ProcessorMidi, LearningTakesTheNextSuitableMessageOnAnyChannel)
 {
     bind ({ { 0, 0, 1, 0, 40, false }, { 5, 0, 0, 9, 20, false }, { 2, 0, 2, 0, 3, false } });
-    p.parts().rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.assignFootswitch (0, delay.uid());
     p.parts().rig.setFootswitchMomentary (0, true);
     delay.setLiveOn (true);
 
@@ -111,8 +111,8 @@ TEST_F (ProcessorMidi, ALearnedBindingThatCouldNotBeSavedIsMarkedUnsaved)
 TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 {
     auto& hall = *p.parts().rig.blockAt ({ 1, 0, 1 });
-    p.parts().rig.assignFootswitch (0, delay.uid);
-    p.parts().rig.assignFootswitch (1, hall.uid);
+    p.parts().rig.assignFootswitch (0, delay.uid());
+    p.parts().rig.assignFootswitch (1, hall.uid());
     p.parts().rig.setFootswitchMomentary (1, true);
     bind ({ { 0, 0, 0, 0, 20, false }, { 0, 0, 0, 0, 21, true }, { 0, 1, 0, 0, 22, false }, { 0, 1, 1, 0, 60, false } });
 

@@ -12,8 +12,8 @@ using BlockPresets = testing_support::UserFolderTest;
 struct BlockPresetsOnADelay : BlockPresets
 {
     rig::Block& delay = *p.parts().rig.blockAt ({ 1, 0, 0 });
-    const int time = delay.type->paramIndex ("time");
-    const int mix = delay.type->paramIndex ("mix");
+    const int time = delay.type().paramIndex ("time");
+    const int mix = delay.type().paramIndex ("mix");
     juce::File folder = tv::BlockPresets::blockPresetFolder ("dly_digital");
 
     void setEverywhere (int param, float value)
@@ -26,7 +26,7 @@ struct BlockPresetsOnADelay : BlockPresets
 TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParameterOrder)
 {
     delay.setLiveValue (time, 321.5f);
-    EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "  Slap back  "), "");
+    EXPECT_TRUE (p.parts().blockPresets.saveBlockPreset (delay.uid(), "  Slap back  ").isEmpty());
     EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Slap back");
 
     const auto file = folder.getChildFile ("Slap back.json");
@@ -38,9 +38,9 @@ TEST_F (BlockPresetsOnADelay, SavedUnderTheTrimmedNameWithTheLiveValuesInParamet
     auto* stored = parsed.getDynamicObject();
     ASSERT_NE (stored, nullptr);
     const auto& properties = stored->getProperties();
-    ASSERT_EQ (properties.size(), (int) delay.type->params.size());
+    ASSERT_EQ (properties.size(), (int) delay.type().params.size());
     for (int i = 0; i < properties.size(); ++i)
-        EXPECT_EQ (properties.getName (i).toString(), delay.type->params[(size_t) i].id);
+        EXPECT_EQ (properties.getName (i).toString(), delay.type().params[(size_t) i].id);
     EXPECT_EQ ((double) stored->getProperty ("time"), 321.5);
 }
 
@@ -57,31 +57,31 @@ TEST_F (BlockPresetsOnADelay, NothingToSaveWritesNothing)
     {
         SCOPED_TRACE (c.name);
         p.parts().status.show ({});
-        EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid : c.uid, c.typed), "Nada para salvar.");
+        EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (c.uid == -2 ? delay.uid() : c.uid, c.typed).portuguese(), "Nada para salvar.");
         EXPECT_EQ (p.parts().status.text(), "Nada para salvar.");
     }
     EXPECT_EQ (services::userRoot().getChildFile ("Presets de bloco").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     EXPECT_FALSE (folder.exists());
 
     // A name with separators stays in the type's folder.
-    EXPECT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "../../Presets/evil"), "");
+    EXPECT_TRUE (p.parts().blockPresets.saveBlockPreset (delay.uid(), "../../Presets/evil").isEmpty());
     EXPECT_TRUE (folder.getChildFile ("Presetsevil.json").existsAsFile());
 }
 
 TEST_F (BlockPresetsOnADelay, AFailedWriteKeepsTheOldFileAndSaysWhy)
 {
-    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "Kept"), "");
+    ASSERT_TRUE (p.parts().blockPresets.saveBlockPreset (delay.uid(), "Kept").isEmpty());
     const auto file = folder.getChildFile ("Kept.json");
     const auto saved = file.loadFileAsString();
     setEverywhere (time, 900.0f);
     p.parts().status.show (tv::StatusText::of ("before"));
-    juce::String result;
+    tv::StatusText result;
     {
         const FileSizeLimit fullDisk (32);
-        result = p.parts().blockPresets.saveBlockPreset (delay.uid, "Kept");
+        result = p.parts().blockPresets.saveBlockPreset (delay.uid(), "Kept");
     }
-    EXPECT_EQ (result, "Nao foi possivel salvar: " + file.getFullPathName());
-    EXPECT_EQ (p.parts().status.text(), result);
+    EXPECT_EQ (result, tv::StatusText::of ("Nao foi possivel salvar:", file.getFullPathName())) << result.portuguese();
+    EXPECT_EQ (p.parts().status.text(), result.portuguese());
     EXPECT_EQ (file.loadFileAsString(), saved);
 }
 
@@ -94,7 +94,7 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
     folder.createDirectory();
     file.replaceWithText ("{\"time\": 99999, \"mix\": -5, \"unknown\": 3, \"repeats\": \"not a number\"}");
 
-    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (delay.uid, file), "");
+    EXPECT_TRUE (p.parts().blockPresets.loadBlockPreset (delay.uid(), file).isEmpty());
     EXPECT_EQ (delay.value (time), 2500.0f);
     EXPECT_EQ (delay.value (mix), 0.0f);
     for (int s = 0; s < 6; ++s)
@@ -104,10 +104,10 @@ TEST_F (BlockPresetsOnADelay, LoadingClampsAndChangesOnlyTheCurrentScene)
         EXPECT_EQ (delay.sceneValue (s, mix), s == 2 ? 0.0f : 40.0f);
     }
 
-    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (999, file), "") << "no block, nothing to do";
+    EXPECT_TRUE (p.parts().blockPresets.loadBlockPreset (999, file).isEmpty()) << "no block, nothing to do";
 
     file.replaceWithText ("[1, 2, 3]");
-    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (delay.uid, file), "Arquivo invalido.");
+    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (delay.uid(), file).portuguese(), "Arquivo invalido.");
     EXPECT_EQ (p.parts().status.text(), "Arquivo invalido.");
     EXPECT_EQ (delay.value (time), 2500.0f);
 }
@@ -116,15 +116,15 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 {
     setEverywhere (mix, 77.0f);
     setEverywhere (time, 600.0f);
-    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "From delay"), "");
+    ASSERT_TRUE (p.parts().blockPresets.saveBlockPreset (delay.uid(), "From delay").isEmpty());
 
     auto& hall = *p.parts().rig.blockAt ({ 1, 0, 1 });
-    const int hallMix = hall.type->paramIndex ("mix");
-    const int decay = hall.type->paramIndex ("decay");
+    const int hallMix = hall.type().paramIndex ("mix");
+    const int decay = hall.type().paramIndex ("decay");
     ASSERT_GE (hallMix, 0);
-    ASSERT_LT (hall.type->paramIndex ("time"), 0);
+    ASSERT_LT (hall.type().paramIndex ("time"), 0);
     const float decayBefore = hall.value (decay);
-    EXPECT_EQ (p.parts().blockPresets.loadBlockPreset (hall.uid, folder.getChildFile ("From delay.json")), "");
+    EXPECT_TRUE (p.parts().blockPresets.loadBlockPreset (hall.uid(), folder.getChildFile ("From delay.json")).isEmpty());
     EXPECT_EQ (hall.value (hallMix), 77.0f);
     EXPECT_EQ (hall.value (decay), decayBefore);
 }
@@ -132,7 +132,7 @@ TEST_F (BlockPresetsOnADelay, OnlyParametersBothTypesShareAreTaken)
 TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFactoryResetIgnoresIt)
 {
     setEverywhere (time, 700.0f);
-    ASSERT_EQ (p.parts().blockPresets.saveBlockPreset (delay.uid, "_padrao"), "");
+    ASSERT_TRUE (p.parts().blockPresets.saveBlockPreset (delay.uid(), "_padrao").isEmpty());
     ASSERT_TRUE (folder.getChildFile ("_padrao.json").existsAsFile());
 
     p.parts().rig.setScene (4);
@@ -145,11 +145,11 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
 
     added->setLiveValue (time, 100.0f);
     added->setValueInEveryScene (time, 100.0f);
-    p.parts().blockPresets.resetBlockToDefault (added->uid, false);
+    p.parts().blockPresets.resetBlockToDefault (added->uid(), false);
     EXPECT_EQ (added->value (time), 700.0f);
 
-    p.parts().blockPresets.resetBlockToDefault (added->uid, true);
-    const float catalogueDefault = added->type->params[(size_t) time].def;
+    p.parts().blockPresets.resetBlockToDefault (added->uid(), true);
+    const float catalogueDefault = added->type().params[(size_t) time].def;
     EXPECT_EQ (added->value (time), catalogueDefault);
     EXPECT_EQ (added->sceneValue (4, time), catalogueDefault);
     EXPECT_EQ (added->sceneValue (0, time), 100.0f) << "the other scenes keep their values";
@@ -162,7 +162,7 @@ TEST_F (BlockPresetsOnADelay, TheUserDefaultStartsNewBlocksAndTheResetAndTheFact
     EXPECT_EQ (folder.getChildFile ("_padrao.json.damaged").loadFileAsString(), "garbage");
     EXPECT_TRUE (services::takeSetAsideNote().portuguese().startsWith ("Arquivo danificado guardado como: "));
     plain->setLiveValue (time, 1234.0f);
-    p.parts().blockPresets.resetBlockToDefault (plain->uid, false);
+    p.parts().blockPresets.resetBlockToDefault (plain->uid(), false);
     EXPECT_EQ (plain->value (time), catalogueDefault);
 }
 } // namespace

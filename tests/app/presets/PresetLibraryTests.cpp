@@ -50,7 +50,7 @@ TEST_F (PresetLibrary, ListHoldsTheJsonFilesSortedIgnoringCaseAndIsReReadAfterAS
 
     writePreset ("a2.json", "{}");
     EXPECT_EQ (p.parts().presets.getPresetList().size(), 3) << "the list is kept for a second";
-    ASSERT_EQ (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("z.json")), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("z.json")).isEmpty());
     EXPECT_EQ (p.parts().presets.getPresetList().size(), 5) << "a save makes the next request read the folder";
 }
 
@@ -123,7 +123,7 @@ TEST_F (PresetLibrary, DisplayNamesComeFromTheFilesAndTheCurrentRig)
     named.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0));
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "Lead");
 
-    ASSERT_EQ (p.parts().presets.loadPreset (named), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (named).isEmpty());
     p.parts().rig.setName ("Renamed on stage");
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "Renamed on stage");
 }
@@ -136,14 +136,14 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
     const auto other = writePreset ("b.json", "{\"name\": \"Clean\", \"paths\": []}");
     const juce::Time stamp (2021, 5, 1, 12, 0);
     renamed.setLastModificationTime (stamp);
-    ASSERT_EQ (p.parts().presets.loadPreset (other), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (other).isEmpty());
     ASSERT_EQ (p.parts().presets.presetDisplayName (0), "Back in Black");
-    ASSERT_EQ (p.parts().presets.loadPreset (renamed), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (renamed).isEmpty());
 
     ASSERT_TRUE (p.parts().presets.renamePreset (renamed, "AC/DC: Back").isEmpty());
     renamed.setLastModificationTime (stamp);
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
-    ASSERT_EQ (p.parts().presets.loadPreset (other), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (other).isEmpty());
     EXPECT_EQ (p.parts().presets.presetDisplayName (0), "AC/DC: Back");
     EXPECT_EQ (p.parts().presets.displayNameOf (renamed), "AC/DC: Back");
     EXPECT_EQ (services::readJsonFile (renamed)["name"].toString(), "AC/DC: Back");
@@ -152,7 +152,7 @@ TEST_F (PresetLibrary, ARenamedPresetIsNamedSoEverywhereAtOnce)
 TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 {
     auto& r = p.parts().rig;
-    const int delay = r.blockAt ({ 1, 0, 0 })->uid;
+    const int delay = r.blockAt ({ 1, 0, 0 })->uid();
     r.assignFootswitch (0, delay);
     r.setFootswitchFunctions (3, {}, { { delay, "repeats", 10.0f, 60.0f } });
     r.setFootswitchMomentary (3, true);
@@ -161,7 +161,7 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     p.parts().footswitches.setFootswitch (3, true);
 
     const auto first = tv::PresetLibrary::presetFolder().getChildFile ("First Take.json");
-    EXPECT_EQ (p.parts().presets.savePreset (first), "");
+    EXPECT_TRUE (p.parts().presets.savePreset (first).isEmpty());
     EXPECT_EQ (p.parts().status.text(), "Preset salvo: First Take.json");
     EXPECT_EQ (r.getName(), "First Take") << "a new file names the rig";
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), first);
@@ -174,15 +174,15 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
     EXPECT_NE ((juce::uint8) text[0], 0xef) << "no byte-order mark";
 
     BrevoxProcessor reloaded;
-    ASSERT_EQ (reloaded.parts().presets.loadPreset (first), "");
+    ASSERT_TRUE (reloaded.parts().presets.loadPreset (first).isEmpty());
     EXPECT_EQ (reloaded.parts().presets.getPresetChangeCount(), 1);
     EXPECT_EQ (reloaded.parts().parameters.getRawParameterValue ("fs4")->load(), 1.0f);
     reloaded.parts().rig.setName ("Kept");
-    ASSERT_EQ (reloaded.parts().presets.savePreset (first), "");
+    ASSERT_TRUE (reloaded.parts().presets.savePreset (first).isEmpty());
     EXPECT_EQ (reloaded.parts().rig.getName(), "Kept") << "saving over the current file keeps the rig's name";
 
     reloaded.parts().rig.setName ("First Take");
-    ASSERT_EQ (reloaded.parts().presets.savePreset (first), "");
+    ASSERT_TRUE (reloaded.parts().presets.savePreset (first).isEmpty());
     first.loadFileAsData (after);
     EXPECT_EQ (before, after);
 }
@@ -190,7 +190,7 @@ TEST_F (PresetLibrary, SavedReloadedAndSavedAgainIsByteIdentical)
 TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
 {
     const auto kept = tv::PresetLibrary::presetFolder().getChildFile ("Kept.json");
-    ASSERT_EQ (p.parts().presets.savePreset (kept), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (kept).isEmpty());
     const auto saved = kept.loadFileAsString();
     p.parts().rig.removeBlock ({ 1, 0, 1 });
 
@@ -199,13 +199,13 @@ TEST_F (PresetLibrary, AFailedSaveKeepsTheOldFileAndTheRigAndSaysWhy)
     for (const auto& target : { kept, other })
     {
         SCOPED_TRACE (target.getFileName());
-        juce::String result;
+        tv::StatusText result;
         {
             const FileSizeLimit fullDisk (256);
             result = p.parts().presets.savePreset (target);
         }
-        EXPECT_EQ (result, "Nao foi possivel salvar: " + target.getFullPathName());
-        EXPECT_EQ (p.parts().status.text(), result);
+        EXPECT_EQ (result, tv::StatusText::of ("Nao foi possivel salvar:", target.getFullPathName())) << result.portuguese();
+        EXPECT_EQ (p.parts().status.text(), result.portuguese());
         EXPECT_EQ (p.parts().rig.getName(), "Kept") << "the rig takes a new name only with a written file";
         EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), kept);
     }
@@ -223,14 +223,14 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
           "Preset invalido." },
     };
     const auto current = tv::PresetLibrary::presetFolder().getChildFile ("Current.json");
-    ASSERT_EQ (p.parts().presets.savePreset (current), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (current).isEmpty());
     setPlainParameter ("fs1", 1.0f);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = writePreset ("bad.json", c.text);
-        EXPECT_EQ (p.parts().presets.loadPreset (file), c.status);
+        EXPECT_EQ (p.parts().presets.loadPreset (file).portuguese(), c.status);
         EXPECT_EQ (p.parts().status.text(), c.status);
         EXPECT_EQ (p.parts().rig.getName(), "Current");
         EXPECT_EQ (p.parts().rig.allBlocks().size(), 4u);
@@ -239,7 +239,7 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
         EXPECT_EQ (parameter ("fs1"), 1.0f);
         EXPECT_EQ (parameter ("snapshot"), 0.0f);
     }
-    EXPECT_EQ (p.parts().presets.loadPreset (tv::PresetLibrary::presetFolder().getChildFile ("missing.json")), "Nao foi possivel ler o preset.");
+    EXPECT_EQ (p.parts().presets.loadPreset (tv::PresetLibrary::presetFolder().getChildFile ("missing.json")).portuguese(), "Nao foi possivel ler o preset.");
 
     // The saved state ignores such an object as well.
     juce::XmlElement state ("BrevoxState");
@@ -254,7 +254,7 @@ TEST_F (PresetLibrary, BadPresetFilesChangeNothingButTheStatus)
 TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 {
     auto& r = p.parts().rig;
-    r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid);
+    r.assignFootswitch (0, r.blockAt ({ 1, 0, 0 })->uid());
     auto preset = p.parts().presets.presetJson();
     r.blockAt ({ 1, 0, 0 })->setLiveOn (false);
     preset.getDynamicObject()->removeProperty ("footswitchOn");
@@ -262,7 +262,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
 
     for (int row = 1; row <= 12; ++row)
         setPlainParameter ("fs" + juce::String (row), 1.0f);
-    ASSERT_EQ (p.parts().presets.loadPreset (without), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (without).isEmpty());
     for (int row = 2; row <= 12; ++row)
         EXPECT_EQ (parameter ("fs" + juce::String (row)), 0.0f) << row;
     EXPECT_EQ (parameter ("fs1"), 1.0f) << "a row with blocks follows its blocks";
@@ -272,7 +272,7 @@ TEST_F (PresetLibrary, FootswitchStatesOfBlocklessRowsComeFromThePreset)
     for (int row = 0; row < 12; ++row)
         on.add (row == 5);
     preset.getDynamicObject()->setProperty ("footswitchOn", on);
-    ASSERT_EQ (p.parts().presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (writePreset ("with.json", juce::JSON::toString (preset))).isEmpty());
     EXPECT_EQ (parameter ("fs6"), 1.0f);
     EXPECT_EQ (parameter ("fs5"), 0.0f);
 }
@@ -291,7 +291,7 @@ TEST_F (PresetLibrary, APresetsSceneIsNamedBeforeThePresetIsReadIntoTheRig)
         processorsOwn();
     };
 
-    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (file).isEmpty());
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 60000)) << "the preset never took over";
     p.parts().rig.onLatencyChanged = processorsOwn;
     ASSERT_FALSE (scenesWhileRead.empty()) << "the read rebuilt nothing";
@@ -303,7 +303,7 @@ TEST_F (PresetLibrary, APresetsSceneIsNamedBeforeThePresetIsReadIntoTheRig)
 TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsAChange)
 {
     p.parts().rig.setName ("Outro");
-    ASSERT_EQ (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (tv::PresetLibrary::presetFolder().getChildFile ("Outro.json")).isEmpty());
     p.parts().rig.removeBlock ({ 1, 0, 1 });
     setPlainParameter ("snapshot", 3.0f);
     const int before = p.parts().presets.getPresetChangeCount();
@@ -313,7 +313,7 @@ TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsA
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (p.parts().rig.getName(), "Novo preset");
     ASSERT_NE (p.parts().rig.blockAt ({ 1, 0, 1 }), nullptr);
-    EXPECT_EQ (p.parts().rig.blockAt ({ 1, 0, 1 })->type->id, "rev_hall");
+    EXPECT_EQ (p.parts().rig.blockAt ({ 1, 0, 1 })->type().id, "rev_hall");
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     EXPECT_TRUE (p.parts().status.text().isEmpty());
 }
@@ -321,9 +321,9 @@ TEST_F (PresetLibrary, ANewPresetIsTheStarterRigWithoutAFileOnSceneAAndCountsAsA
 TEST_F (PresetLibrary, ALoadOrANewRigDropsAPendingFootswitchRequest)
 {
     const auto file = tv::PresetLibrary::presetFolder().getChildFile ("x.json");
-    ASSERT_EQ (p.parts().presets.savePreset (file), "");
-    p.parts().footswitches.requestAssign (2, p.parts().rig.blockAt ({ 0, 0, 0 })->uid, "gain");
-    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    ASSERT_TRUE (p.parts().presets.savePreset (file).isEmpty());
+    p.parts().footswitches.requestAssign (2, p.parts().rig.blockAt ({ 0, 0, 0 })->uid(), "gain");
+    ASSERT_TRUE (p.parts().presets.loadPreset (file).isEmpty());
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().row, -1);
 
     p.parts().footswitches.requestAssign (2, 1, "");
@@ -354,7 +354,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/Volumes/Old/IRs/room-stereo-48k-24bit.wav");
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
-    ASSERT_EQ (p.parts().presets.loadPreset (file), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (file).isEmpty());
     ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 30000));
     EXPECT_EQ (p.parts().status.text(), "");
     auto* capture = p.parts().rig.blockAt ({ 0, 0, 0 });
@@ -395,14 +395,14 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     const auto before = p.parts().rig.getName();
 
     // The search does not run inside the call: the rig the player hears stays until it ends.
-    ASSERT_EQ (p.parts().presets.loadPreset (a), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (a).isEmpty());
     EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     EXPECT_EQ (p.parts().rig.getName(), before);
     EXPECT_EQ (p.parts().presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
     EXPECT_EQ (p.parts().presets.stateJson()["name"].toString(), "A");
 
     // Another preset chosen before the search ends wins, and the dropped one never lands.
-    ASSERT_EQ (p.parts().presets.loadPreset (b), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (b).isEmpty());
     EXPECT_FALSE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
     EXPECT_EQ (p.parts().rig.getName(), "B");
     testcat::pumpFor (200);
@@ -410,7 +410,7 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), b);
 
     // A new rig drops it too.
-    ASSERT_EQ (p.parts().presets.loadPreset (a), "");
+    ASSERT_TRUE (p.parts().presets.loadPreset (a).isEmpty());
     p.parts().presets.newPreset();
     testcat::pumpFor (200);
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), juce::File());

@@ -183,10 +183,10 @@ private:
     void turnKnob()
     {
         auto* block = anyBlock();
-        if (block == nullptr || block->type->params.empty())
+        if (block == nullptr || block->type().params.empty())
             return;
-        const int index = between (0, (int) block->type->params.size() - 1);
-        const auto& spec = block->type->params[(size_t) index];
+        const int index = between (0, (int) block->type().params.size() - 1);
+        const auto& spec = block->type().params[(size_t) index];
         block->setLiveAndSceneValue (index, spec.min + fraction() * (spec.max - spec.min));
         count ("knob turned");
     }
@@ -214,7 +214,7 @@ private:
     {
         if (auto* block = anyBlock())
         {
-            theRig().assignFootswitch (between (0, 7), block->uid);
+            theRig().assignFootswitch (between (0, 7), block->uid());
             theRig().rebuild();
             count ("footswitch assigned");
         }
@@ -227,7 +227,7 @@ private:
         const auto& files = capture ? captures : responses;
         rig::Block* target = nullptr;
         for (auto* block : theRig().allBlocks())
-            if (block->type->id == typeId)
+            if (block->type().id == typeId)
                 target = block;
         if (target == nullptr)
         {
@@ -277,7 +277,7 @@ private:
     void reopen (const juce::String& path, int millisecondsBeforeSaving)
     {
         const juce::File file (path);
-        if (const auto error = processor.parts().presets.loadPreset (file); error.isNotEmpty())
+        if (const auto error = processor.parts().presets.loadPreset (file).portuguese(); error.isNotEmpty())
             differences.add ("open failed: " + error);
         letMessagesRun (millisecondsBeforeSaving);
         const int scene = theRig().currentScene();
@@ -297,7 +297,7 @@ private:
     juce::String saveOnceInPlace (const juce::File& file)
     {
         auto& presets = processor.parts().presets;
-        if (const auto error = presets.savePreset (file); error.isNotEmpty())
+        if (const auto error = presets.savePreset (file).portuguese(); error.isNotEmpty())
             return error;
         for (int waited = 0; tv::PresetLibraryProbe { presets }.isPresetWaiting(); waited += 10)
         {

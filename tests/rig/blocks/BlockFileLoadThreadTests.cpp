@@ -47,7 +47,7 @@ juce::File writeMonoResponse (const juce::File& file, const std::vector<float>& 
 /** Sets a parameter in the live set and every scene, so a scene change on the audio thread keeps it. */
 void setEverywhere (rig::Block& block, const char* paramId, float value)
 {
-    const int index = block.type->paramIndex (paramId);
+    const int index = block.type().paramIndex (paramId);
     ASSERT_GE (index, 0) << paramId;
     block.setLiveValue (index, value);
     block.setValueInEveryScene (index, value);

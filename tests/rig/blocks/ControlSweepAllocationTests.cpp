@@ -15,7 +15,7 @@ const char* const sweptTypes[] = { "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param
 // "canais" all move from buffer to buffer.
 void moveEveryControl (rig::Block& block, int bufferIndex)
 {
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (size_t j = 0; j < params.size(); ++j)
     {
         const auto& p = params[j];
@@ -26,7 +26,7 @@ void moveEveryControl (rig::Block& block, int bufferIndex)
 
 void resetControls (rig::Block& block)
 {
-    const auto& params = block.type->params;
+    const auto& params = block.type().params;
     for (size_t j = 0; j < params.size(); ++j)
         block.setLiveValue ((int) j, params[j].def);
 }

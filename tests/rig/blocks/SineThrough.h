@@ -72,7 +72,7 @@ double riseDb (MakeBlock make, const char* paramId, float from, float to, double
     for (int i = 0; i < 2; ++i)
     {
         const auto block = make();
-        block->setLiveValue (block->type->paramIndex (paramId), i == 0 ? from : to);
+        block->setLiveValue (block->type().paramIndex (paramId), i == 0 ? from : to);
         levels[i] = sineGainDb (monoThrough (*block, rate), hz, rate, amplitude, settleSeconds);
     }
     return levels[1] - levels[0];

@@ -105,9 +105,7 @@ INSTANTIATE_TEST_SUITE_P (EveryTailType, TailTypes, testing::ValuesIn (tailTypes
 TEST (TailBlocks, SwitchedOffDelayRingsOutInTheRig)
 {
     constexpr int blockSize = 256;
-    rig::RigRuntime runtime;
-    runtime.sampleRate = 48000.0;
-    runtime.dry.setSize (2, blockSize);
+    rig::RigRuntime runtime (48000.0, blockSize);
 
     auto block = tailtest::makeBlock ("dly_digital", 48000.0, blockSize);
     tailtest::set (*block, "time", 100);

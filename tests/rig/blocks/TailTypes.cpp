@@ -29,7 +29,7 @@ std::unique_ptr<rig::FxBlock> makeBlock (const char* id, double sampleRate, int 
 
 void set (rig::Block& block, const char* paramId, float value)
 {
-    const int index = block.type->paramIndex (paramId);
+    const int index = block.type().paramIndex (paramId);
     if (index < 0)
         throw std::runtime_error (std::string ("no parameter ") + paramId);
     rig::BlockProbe { block }.storeRawValue (index, value);

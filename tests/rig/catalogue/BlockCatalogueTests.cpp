@@ -103,7 +103,7 @@ TEST (BlockCatalogue, FactoriesBuildFreshBlocksAtTheEntryDefaults)
         ASSERT_NE (first, nullptr);
         ASSERT_NE (second, nullptr);
         EXPECT_NE (first.get(), second.get());
-        EXPECT_EQ (first->type, &type);
+        EXPECT_EQ (&first->type(), &type);
 
         for (size_t i = 0; i < (size_t) rig::Block::maxParams; ++i)
         {

@@ -114,14 +114,14 @@ TEST (LegacyMap, EveryOldTypeBecomesACatalogueTypeWithItsValues)
 
         EXPECT_EQ (warnings, "");
         ASSERT_NE (block, nullptr);
-        EXPECT_EQ (block->type->id, c.newType);
-        EXPECT_EQ (block->uid, 4);
+        EXPECT_EQ (block->type().id, c.newType);
+        EXPECT_EQ (block->uid(), 4);
         EXPECT_FALSE (block->isOnInScene (0));
         EXPECT_TRUE (block->isOnInScene (1));
 
-        const auto& params = block->type->params;
+        const auto& params = block->type().params;
         for (const auto& [id, value] : c.values)
-            EXPECT_GE (block->type->paramIndex (id), 0) << id << " is no parameter of " << c.newType;
+            EXPECT_GE (block->type().paramIndex (id), 0) << id << " is no parameter of " << c.newType;
         for (size_t i = 0; i < params.size(); ++i)
         {
             const auto id = params[i].id.toStdString();

@@ -80,7 +80,7 @@ TEST_F (BlockFileLoader, ResultsComeBackOnTheMessageThreadAfterARebuild)
 
 TEST_F (BlockFileLoader, BlockOutsideTheGridIsIgnored)
 {
-    const auto* type = rig->addBlock ({ 0, 0, 0 }, "test_file")->type;
+    const auto* type = &rig->addBlock ({ 0, 0, 0 }, "test_file")->type();
     rig->removeBlock ({ 0, 0, 0 });
     const int rebuildsBefore = reports->rebuilds;
     testcat::TestBlock stray (*type);

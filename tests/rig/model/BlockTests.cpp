@@ -74,9 +74,22 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
         EXPECT_TRUE (block.isOnInScene (s));
     EXPECT_TRUE (block.isOn());
     EXPECT_EQ (rig::BlockProbe { block }.fadeLevel(), 1.0f);
-    EXPECT_EQ (block.uid, 0);
+    EXPECT_EQ (block.uid(), 0);
     EXPECT_EQ (block.sceneIndex(), 0);
-    EXPECT_EQ (block.type, type);
+    EXPECT_EQ (&block.type(), type);
+}
+
+// The audio thread reads values by index: one past either end of the slots reads nothing beside them.
+TEST (Block, AValueIndexPastTheSlotsReadsZero)
+{
+    const auto* type = rig::BlockRegistry::find ("test_plain");
+    ASSERT_NE (type, nullptr);
+    testcat::PassThroughBlock block (*type);
+    block.setLiveOn (true);
+    for (int i = 0; i < 5; ++i)
+        block.setLiveValue (i, type->params[(size_t) i].max);
+    for (const int index : { -1, rig::Block::maxParams, rig::Block::maxParams + 1000, std::numeric_limits<int>::min() })
+        EXPECT_EQ (block.value (index), 0.0f) << index;
 }
 
 TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)

@@ -22,7 +22,7 @@ inline void buildBusyRig (rig::Rig& rig)
     rig.assignExpression (1, 7, "gain", 1.0f, 0.0f);
     for (auto* block : rig.allBlocks())
         for (int s = 0; s < 6; ++s)
-            block->setSceneOn (s, (block->uid + s) % 3 != 0);
+            block->setSceneOn (s, (block->uid() + s) % 3 != 0);
 }
 
 /** Moves every control the player has, so that successive buffers switch scenes, footswitches and pedals. */

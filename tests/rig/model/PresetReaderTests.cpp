@@ -32,7 +32,7 @@ rig::Block* at (rig::Rig& rig, int path, int lane, int slot) { return rig.blockA
 
 float sceneValue (rig::Block* block, int scene, const char* id)
 {
-    return block->sceneValue (scene, block->type->paramIndex (id));
+    return block->sceneValue (scene, block->type().paramIndex (id));
 }
 } // namespace
 
@@ -83,7 +83,7 @@ TEST (PresetReader, EmptyPathsGiveAnEmptyDefaultRig)
     EXPECT_EQ (rig.footswitch (2).colour, 0u);
     EXPECT_EQ (rig.customSceneName (1), "");
     EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), 1);
-    EXPECT_EQ (testcat::playingSnapshot (rig).all.size(), 0u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).blocks().size(), 0u);
 }
 
 TEST (PresetReader, SnapshotPicksTheLiveScene)
@@ -142,16 +142,16 @@ TEST (PresetReader, BadCellsAndTakenCellsAreSkippedSilently)
                                                     "{\"type\": \"test_gain\", \"col\": -1}")).portuguese();
     EXPECT_EQ (warnings, "");
     EXPECT_EQ (rig.allBlocks().size(), 1u);
-    EXPECT_EQ (at (rig, 0, 1, 2)->type->id, "test_plain");
+    EXPECT_EQ (at (rig, 0, 1, 2)->type().id, "test_plain");
 }
 
 TEST (PresetReader, KeptUidsRaiseTheCounter)
 {
     rig::Rig rig;
     rig::readPreset (rig, withBlocks ("{\"type\": \"test_plain\", \"uid\": 5}, {\"type\": \"test_plain\", \"col\": 1, \"uid\": 3}"));
-    EXPECT_EQ (at (rig, 0, 0, 0)->uid, 5);
-    EXPECT_EQ (at (rig, 0, 0, 1)->uid, 3);
-    EXPECT_EQ (rig.addBlock ({ 1, 0, 0 }, "test_plain")->uid, 7);
+    EXPECT_EQ (at (rig, 0, 0, 0)->uid(), 5);
+    EXPECT_EQ (at (rig, 0, 0, 1)->uid(), 3);
+    EXPECT_EQ (rig.addBlock ({ 1, 0, 0 }, "test_plain")->uid(), 7);
 }
 
 // Blocks always end up with distinct uids, and every footswitch, pedal and footswitch function still drives
@@ -197,7 +197,7 @@ TEST (PresetReader, UidsStayDistinctAndAssignmentsKeepTheirBlocks)
 
         std::vector<int> uids;
         for (size_t slot = 0; slot < c.blockUids.size(); ++slot)
-            uids.push_back (at (rig, 0, 0, (int) slot)->uid);
+            uids.push_back (at (rig, 0, 0, (int) slot)->uid());
         EXPECT_EQ (uids, c.expectedUids);
         EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), c.expectedNextUid);
 
@@ -227,8 +227,8 @@ TEST (PresetReader, AssignmentsOfMissingBlocksAreNeverInheritedByNewOnes)
     EXPECT_TRUE (rig.footswitch (1).uids.empty()); // no block can have that uid
     ASSERT_EQ (rig.expressionAssigns (0).size(), 1u);
     auto* added = rig.addBlock ({ 1, 0, 0 }, "test_plain");
-    EXPECT_EQ (added->uid, 16);
-    EXPECT_EQ (rig.footswitchOf (added->uid), -1);
+    EXPECT_EQ (added->uid(), 16);
+    EXPECT_EQ (rig.footswitchOf (added->uid()), -1);
 }
 
 TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
@@ -249,8 +249,8 @@ TEST (PresetReader, OldDelayBecomesACurrentTypeByItsSubtype)
         EXPECT_EQ (warnings, "");
         auto* block = at (rig, 0, 0, 2);
         ASSERT_NE (block, nullptr);
-        EXPECT_EQ (block->type->id, c.type);
-        EXPECT_EQ (block->uid, 6);
+        EXPECT_EQ (block->type().id, c.type);
+        EXPECT_EQ (block->uid(), 6);
         EXPECT_FALSE (block->isOnInScene (4));
         for (int s = 0; s < 6; ++s)
         {
@@ -289,7 +289,7 @@ TEST (PresetReader, OldDrivesAndTremolosTakeTheirFixedValues)
                                   + juce::String (c.subtype) + "], \"rate\": [6]}}"));
         auto* block = at (rig, 0, 0, 0);
         ASSERT_NE (block, nullptr);
-        EXPECT_EQ (block->type->id, c.type);
+        EXPECT_EQ (block->type().id, c.type);
         for (const auto& [id, value] : c.values)
             EXPECT_EQ (sceneValue (block, 3, id), value) << id;
     }
@@ -541,12 +541,12 @@ TEST (PresetReader, WriteReadWriteGivesTheSameObject)
     m.toB.set (true);
     m.crossover.set (812.5f);
     original.setScene (4);
-    original.setFootswitchFunctions (2, { gain->uid, file->uid }, { { gain->uid, "mix", 0.1f, 0.9f }, { file->uid, "", 0, 1 } });
+    original.setFootswitchFunctions (2, { gain->uid(), file->uid() }, { { gain->uid(), "mix", 0.1f, 0.9f }, { file->uid(), "", 0, 1 } });
     original.setFootswitchName (2, "Lead");
     original.setFootswitchMomentary (5, true);
     original.setFootswitchColour (7, 0xff102030);
-    original.assignExpression (0, gain->uid, "freq", 0.2f, 0.8f);
-    original.assignExpression (1, file->uid, "level", 1.0f, 0.0f);
+    original.assignExpression (0, gain->uid(), "freq", 0.2f, 0.8f);
+    original.assignExpression (1, file->uid(), "level", 1.0f, 0.0f);
     const char* sceneNames[] = { "Intro", "", "Solo", "", "", "Outro" };
     for (int s = 0; s < rig::Rig::numScenes; ++s)
         original.setSceneName (s, sceneNames[s]);

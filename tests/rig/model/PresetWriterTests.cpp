@@ -90,14 +90,14 @@ TEST (PresetWriter, BlocksFollowLanesAndCarryTheirScenes)
     parallel->setLiveValue (1, 99.0f); // an unsaved live edit is not written
     rig.setScene (2);
     rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 77, "mix", 0.25f, 0.75f } });
-    rig.assignExpression (1, parallel->uid, "freq", 0.1f, 0.9f);
+    rig.assignExpression (1, parallel->uid(), "freq", 0.1f, 0.9f);
 
     const auto preset = rig::writePreset (rig);
     EXPECT_EQ ((int) preset["snapshot"], 2);
     EXPECT_EQ (preset["paths"][0]["blocks"].size(), 0);
     const auto& blocks = preset["paths"][1]["blocks"];
     ASSERT_EQ (blocks.size(), 2);
-    EXPECT_EQ (blocks[0]["uid"], juce::var (main->uid));
+    EXPECT_EQ (blocks[0]["uid"], juce::var (main->uid()));
     const auto& written = blocks[1];
     EXPECT_EQ (keysOf (written), juce::StringArray ({ "type", "uid", "row", "col", "on", "params" }));
     EXPECT_EQ (written["type"].toString(), "test_gain");

@@ -18,7 +18,7 @@ TEST (RigAudioThread, SectionAllocatesNothing)
         {
             testcat::moveControls (h.rig, h.controls, step + snapshot * 300);
             if (step % 17 == 0)
-                for (auto* block : testcat::playingSnapshot (h.rig).all)
+                for (auto* block : testcat::playingSnapshot (h.rig).blocks())
                     block->setLiveOn (! block->isOn()); // crossfades in both directions
             const int n = 1 + (step * 37) % 700; // chunked past the block size
             h.run (n, 0.25f, -0.25f);

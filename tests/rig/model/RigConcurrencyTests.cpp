@@ -57,7 +57,7 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
         h.rig.pathMix (i % 2).levelA.set ((float) (i % 7) - 3.0f);
         for (auto* block : h.rig.allBlocks())
         {
-            block->setLiveOn ((i + block->uid) % 2 == 0);
+            block->setLiveOn ((i + block->uid()) % 2 == 0);
             block->setSceneValue ((i % 6), 1, (float) (i % 100));
         }
         if (i % 50 == 0)

@@ -68,22 +68,22 @@ TEST (RigGrid, UidsRunOnAndReplaceKeepsTheOldOne)
     auto* second = rig.addBlock ({ 0, 0, 1 }, "test_plain");
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    EXPECT_EQ (first->uid, 1);
-    EXPECT_EQ (second->uid, 2);
+    EXPECT_EQ (first->uid(), 1);
+    EXPECT_EQ (second->uid(), 2);
     EXPECT_TRUE (followsRigScene (rig, *first));
     EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedRate, 44100.0);
     EXPECT_EQ (static_cast<testcat::TestBlock*> (first)->preparedBlockSize, 256);
 
     auto* replaced = rig.replaceBlock ({ 0, 0, 1 }, "test_gain");
     ASSERT_NE (replaced, nullptr);
-    EXPECT_EQ (replaced->uid, 2);
+    EXPECT_EQ (replaced->uid(), 2);
     EXPECT_EQ (rig.findBlock (2), replaced);
-    EXPECT_EQ (rig.addBlock ({ 1, 1, 7 }, "test_plain")->uid, 3);
+    EXPECT_EQ (rig.addBlock ({ 1, 1, 7 }, "test_plain")->uid(), 3);
     EXPECT_EQ (rig.rebuilds, 4);
 
     // replaceBlock on an empty cell is addBlock: a fresh uid, all scenes on.
     auto* added = rig.replaceBlock ({ 1, 0, 0 }, "test_plain");
-    EXPECT_EQ (added->uid, 4);
+    EXPECT_EQ (added->uid(), 4);
 }
 
 TEST (RigGrid, AddCallsOnBlockCreatedBeforeTheBlockEntersTheGrid)
@@ -93,7 +93,7 @@ TEST (RigGrid, AddCallsOnBlockCreatedBeforeTheBlockEntersTheGrid)
     int uidSeen = 0;
     rig.onBlockCreated = [&] (rig::Block& block) {
         wasInGrid = rig.cellOf (&block).isValid();
-        uidSeen = block.uid;
+        uidSeen = block.uid();
         block.setSceneValue (0, 1, 77.0f);
     };
     auto* block = rig.addBlock ({ 0, 1, 2 }, "test_plain");
@@ -150,13 +150,13 @@ TEST (RigGrid, RemoveDropsTheBlockFromEveryAssignmentButKeepsLabels)
     rig::Rig rig;
     auto* doomed = rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* kept = rig.addBlock ({ 0, 0, 1 }, "test_plain");
-    rig.assignFootswitch (2, doomed->uid);
-    rig.assignFootswitch (5, doomed->uid);
-    rig.assignFootswitch (5, kept->uid);
+    rig.assignFootswitch (2, doomed->uid());
+    rig.assignFootswitch (5, doomed->uid());
+    rig.assignFootswitch (5, kept->uid());
     rig.setFootswitchName (2, "Solo");
-    rig.setFootswitchFunctions (2, rig.footswitch (2).uids, { { doomed->uid, "mix", 0, 100 }, { kept->uid, "mix", 1, 2 } });
-    rig.assignExpression (1, doomed->uid, "mix", 0, 1);
-    rig.assignExpression (1, kept->uid, "mix", 0, 1);
+    rig.setFootswitchFunctions (2, rig.footswitch (2).uids, { { doomed->uid(), "mix", 0, 100 }, { kept->uid(), "mix", 1, 2 } });
+    rig.assignExpression (1, doomed->uid(), "mix", 0, 1);
+    rig.assignExpression (1, kept->uid(), "mix", 0, 1);
 
     rig.removeBlock ({ 0, 0, 0 });
     EXPECT_TRUE (rig.footswitch (2).uids.empty());
@@ -181,12 +181,12 @@ TEST (RigGrid, AddOnAnOccupiedCellLeavesOldAssignmentsDangling)
     rig.assignFootswitch (0, 1);
     rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 1, "", 0, 1 } });
     rig.rebuild();
-    EXPECT_EQ (testcat::playingSnapshot (rig).footswitches[0].functions().size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).footswitch (0).functions().size(), 1u);
 
     rig.addBlock ({ 0, 0, 0 }, "test_plain");
     EXPECT_EQ (rig.footswitch (0).uids, std::vector<int> { 1 });
-    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitches[0].blocks().empty());
-    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitches[0].functions().empty());
+    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitch (0).blocks().empty());
+    EXPECT_TRUE (testcat::playingSnapshot (rig).footswitch (0).functions().empty());
 }
 
 TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
@@ -198,8 +198,8 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     gain->setSceneValue (0, 0, 3.0f);
     gain->setSceneOn (2, false);
     gain->applyScene (0);
-    rig.assignFootswitch (4, gain->uid);
-    rig.assignExpression (1, gain->uid, "mix", 0.0f, 1.0f);
+    rig.assignFootswitch (4, gain->uid());
+    rig.assignExpression (1, gain->uid(), "mix", 0.0f, 1.0f);
 
     rig.exchangeCells ({ 0, 0, 0 }, { 1, 0, 5 }); // onto an empty cell: a move
     EXPECT_EQ (rig.blockAt ({ 0, 0, 0 }), nullptr);
@@ -208,10 +208,10 @@ TEST (RigGrid, ExchangeTradesTwoCellsAndTheNewRuntimePlaysTheMovedBlock)
     EXPECT_EQ (gain->sceneValue (0, 0), 3.0f);
     EXPECT_FALSE (gain->isOnInScene (2));
     EXPECT_EQ (rig.footswitch (4).uids, std::vector<int> { 1 });
-    ASSERT_EQ (testcat::playingSnapshot (rig).footswitches[4].blocks().size(), 1u);
-    EXPECT_EQ (testcat::playingSnapshot (rig).footswitches[4].blocks()[0], gain);
-    ASSERT_EQ (testcat::playingSnapshot (rig).exps[1].size(), 1u);
-    EXPECT_EQ (testcat::playingSnapshot (rig).exps[1][0].block, gain);
+    ASSERT_EQ (testcat::playingSnapshot (rig).footswitch (4).blocks().size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).footswitch (4).blocks()[0], gain);
+    ASSERT_EQ (testcat::playingSnapshot (rig).pedal (1).size(), 1u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).pedal (1)[0].block, gain);
 
     const int processedBefore = static_cast<testcat::TestBlock*> (gain)->processCount;
     h.run (64, 0.5f, 0.25f);
@@ -250,8 +250,8 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
         source->setSceneOn (s, s != 4);
     }
     source->setSceneValue (5, 0, 40.0f); // out of range: held to the top, which the copy keeps
-    rig.assignFootswitch (0, source->uid);
-    rig.assignExpression (0, source->uid, "level", 0.0f, 1.0f);
+    rig.assignFootswitch (0, source->uid());
+    rig.assignExpression (0, source->uid(), "level", 0.0f, 1.0f);
     rig.setScene (4);
     created = 0;
     const int uidBefore = rig::RigProbe { rig }.nextBlockUid();
@@ -259,9 +259,9 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     auto* copy = rig.duplicateBlock ({ 1, 1, 2 }, { 1, 1, 4 });
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (rig.blockAt ({ 1, 1, 4 }), copy);
-    EXPECT_EQ (copy->uid, uidBefore);
+    EXPECT_EQ (copy->uid(), uidBefore);
     EXPECT_EQ (rig::RigProbe { rig }.nextBlockUid(), uidBefore + 1);
-    EXPECT_EQ (copy->type, source->type);
+    EXPECT_EQ (&copy->type(), &source->type());
     EXPECT_TRUE (followsRigScene (rig, *copy));
     for (size_t s = 0; s < 6; ++s)
     {
@@ -273,9 +273,9 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     EXPECT_EQ (copy->value (0), -40.0f);
     EXPECT_EQ (rig::BlockProbe { *copy }.fadeLevel(), 0.0f);
     EXPECT_EQ (created, 0);
-    EXPECT_EQ (rig.footswitchOf (copy->uid), -1);
+    EXPECT_EQ (rig.footswitchOf (copy->uid()), -1);
     EXPECT_EQ (rig.expressionAssigns (0).size(), 1u);
-    EXPECT_EQ (testcat::playingSnapshot (rig).all.size(), 3u);
+    EXPECT_EQ (testcat::playingSnapshot (rig).blocks().size(), 3u);
     EXPECT_EQ (copy->getRequestedFile(), file);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return copy->getLoadedFile() == file; }));
 
@@ -353,9 +353,9 @@ TEST (RigGrid, LookupsFollowGridOrder)
     auto* first = rig.addBlock ({ 0, 0, 5 }, "test_plain");
     EXPECT_EQ (rig.allBlocks(), (std::vector<rig::Block*> { first, a, b, c }));
 
-    c->uid = a->uid; // duplicates: the first in grid order wins
-    EXPECT_EQ (rig.findBlock (a->uid), a);
-    a->uid = -1;
+    c->setUid (a->uid()); // duplicates: the first in grid order wins
+    EXPECT_EQ (rig.findBlock (a->uid()), a);
+    a->setUid (-1);
     EXPECT_EQ (rig.findBlock (-1), nullptr);
     EXPECT_EQ (rig.cellOf (b), (Cell { 1, 0, 0 }));
     EXPECT_EQ (rig.cellOf (nullptr), Cell {});
@@ -406,8 +406,8 @@ TEST (RigGrid, SceneNamesAndFootswitchBlocks)
     rig.setFootswitchFunctions (4, { 4, 9, 2 }, {});
     const auto blocks = rig.footswitchBlocks (4);
     ASSERT_EQ (blocks.size(), 2u);
-    EXPECT_EQ (blocks[0]->uid, 4);
-    EXPECT_EQ (blocks[1]->uid, 2);
+    EXPECT_EQ (blocks[0]->uid(), 4);
+    EXPECT_EQ (blocks[1]->uid(), 2);
     EXPECT_TRUE (rig.footswitchBlocks (12).empty());
     EXPECT_TRUE (rig.footswitchBlocks (-1).empty());
 }
@@ -450,16 +450,16 @@ TEST (RigFootswitch, RemovingTheLastBlockClearsTheLabelOnlyWhenNothingIsDrivenAn
     rig::Rig rig;
     auto* switched = rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* driven = rig.addBlock ({ 0, 0, 1 }, "test_plain");
-    rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "mix", 0, 100 } });
+    rig.setFootswitchFunctions (0, { switched->uid() }, { { driven->uid(), "mix", 0, 100 } });
     rig.setFootswitchName (0, "Lead");
 
-    rig.removeFromFootswitch (0, switched->uid);
+    rig.removeFromFootswitch (0, switched->uid());
     EXPECT_EQ (rig.footswitch (0).name, "Lead");
 
-    rig.assignFootswitch (0, switched->uid);
+    rig.assignFootswitch (0, switched->uid());
     rig.removeBlock ({ 0, 0, 1 });
     rig.setFootswitchFunctions (0, rig.footswitch (0).uids, { { 99, "mix", 0, 1 } }); // names a block that is gone
-    rig.removeFromFootswitch (0, switched->uid);
+    rig.removeFromFootswitch (0, switched->uid());
     EXPECT_EQ (rig.footswitch (0).name, "");
     EXPECT_EQ (rig.footswitch (0).functions.size(), 1u);
 }
@@ -498,8 +498,8 @@ TEST (RigGrid, ClearEmptiesTheGridAndRestoresEverySetting)
     CountingRig rig;
     auto* block = rig.addBlock ({ 0, 0, 0 }, "test_plain");
     ASSERT_NE (block, nullptr);
-    rig.assignFootswitch (0, block->uid);
-    rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
+    rig.assignFootswitch (0, block->uid());
+    rig.assignExpression (0, block->uid(), "mix", 0.0f, 1.0f);
     rig.setSceneName (2, "Solo");
     rig.pathMix (1).crossover.set (2000.0f);
     rig.ioSettings().gateOn.set (true);

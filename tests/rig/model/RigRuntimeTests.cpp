@@ -23,16 +23,15 @@ TEST (RigRebuild, EmptyRigAndRepeatedRebuilds)
     rig.onLatencyChanged = [&] { ++calls; };
     rig.rebuild();
     const auto& empty = testcat::playingSnapshot (rig);
-    EXPECT_TRUE (empty.all.empty());
+    EXPECT_TRUE (empty.blocks().empty());
     EXPECT_EQ (rig.latencySamples(), 0);
-    for (const auto& path : empty.paths)
+    for (int p = 0; p < rig::RigShape::numPaths; ++p)
     {
-        EXPECT_EQ (path.start, -1);
-        EXPECT_EQ (path.end, -1);
+        EXPECT_EQ (empty.path (p).start, -1);
+        EXPECT_EQ (empty.path (p).end, -1);
     }
-    EXPECT_TRUE (empty.fsPending);
-    EXPECT_EQ (empty.laneB.getNumSamples(), rig.getBlockSize());
-    EXPECT_EQ (empty.dry.getNumSamples(), rig.getBlockSize());
+    EXPECT_TRUE (empty.functionsPending());
+    EXPECT_EQ (empty.maxBlockSize(), rig.getBlockSize());
 
     rig.addBlock ({ 1, 0, 2 }, "test_lat64");
     const int latency = rig.latencySamples();
@@ -63,7 +62,7 @@ TEST (RigRebuild, PathLatencyAlignsTheLanesOfTheRegion)
         rig.addBlock ({ 0, 0, 2 }, "test_plain");
         rig.addBlock ({ 0, 1, c.laneBSlot }, "test_lat32");
         const auto& rt = testcat::playingSnapshot (rig);
-        const auto& path = rt.paths[0];
+        const auto& path = rt.path (0);
         EXPECT_EQ (path.start, c.start);
         EXPECT_EQ (path.end, c.end);
         EXPECT_EQ (path.delayA.delay, c.delayA);
@@ -71,8 +70,10 @@ TEST (RigRebuild, PathLatencyAlignsTheLanesOfTheRegion)
         EXPECT_EQ (path.latency, c.latency);
         EXPECT_EQ (rig.latencySamples(), c.latency);
         // Run order: per slot, lane A then lane B.
-        EXPECT_EQ (rt.all.size(), 4u);
-        EXPECT_EQ (rt.keepAlive.size(), 4u);
+        EXPECT_EQ (rt.blocks().size(), 4u);
+        // The grid and the snapshot hold each block.
+        for (const rig::Cell cell : { rig::Cell { 0, 0, 0 }, rig::Cell { 0, 0, 1 }, rig::Cell { 0, 0, 2 }, rig::Cell { 0, 1, c.laneBSlot } })
+            EXPECT_EQ (rig.referenceAt (cell).use_count(), 2);
     }
 }
 
@@ -104,22 +105,22 @@ TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
     rig::Rig rig;
     auto* gain = rig.addBlock ({ 0, 0, 0 }, "test_gain");
     auto* bare = rig.addBlock ({ 0, 0, 1 }, "test_noparams");
-    rig.setFootswitchFunctions (0, { gain->uid, 42, bare->uid },
-                                { { gain->uid, "mix", 10, 90 }, { gain->uid, "nope", 0, 1 }, { gain->uid, "", 0, 1 }, { 42, "mix", 0, 1 } });
-    const std::vector<rig::ExpressionAssign> assigns { { gain->uid, "freq", 0, 1 }, { gain->uid, "", 0, 1 },
-                                                       { bare->uid, "mix", 0, 1 }, { 42, "mix", 0, 1 } };
+    rig.setFootswitchFunctions (0, { gain->uid(), 42, bare->uid() },
+                                { { gain->uid(), "mix", 10, 90 }, { gain->uid(), "nope", 0, 1 }, { gain->uid(), "", 0, 1 }, { 42, "mix", 0, 1 } });
+    const std::vector<rig::ExpressionAssign> assigns { { gain->uid(), "freq", 0, 1 }, { gain->uid(), "", 0, 1 },
+                                                       { bare->uid(), "mix", 0, 1 }, { 42, "mix", 0, 1 } };
     for (const auto& assign : assigns)
         rig.assignExpression (1, assign.uid, assign.param, assign.min, assign.max);
     rig.rebuild();
 
     const auto& rt = testcat::playingSnapshot (rig);
-    EXPECT_EQ (rt.footswitches[0].blocks(), (std::vector<rig::Block*> { gain, bare }));
-    ASSERT_EQ (rt.footswitches[0].functions().size(), 2u);
-    EXPECT_EQ (rt.footswitches[0].functions()[0].param, 1);
-    EXPECT_EQ (rt.footswitches[0].functions()[0].on, 90.0f);
-    EXPECT_EQ (rt.footswitches[0].functions()[1].param, -1);
-    ASSERT_EQ (rt.exps[1].size(), 1u);
-    EXPECT_EQ (rt.exps[1][0].param, 2);
+    EXPECT_EQ (rt.footswitch (0).blocks(), (std::vector<rig::Block*> { gain, bare }));
+    ASSERT_EQ (rt.footswitch (0).functions().size(), 2u);
+    EXPECT_EQ (rt.footswitch (0).functions()[0].param, 1);
+    EXPECT_EQ (rt.footswitch (0).functions()[0].on, 90.0f);
+    EXPECT_EQ (rt.footswitch (0).functions()[1].param, -1);
+    ASSERT_EQ (rt.pedal (1).size(), 1u);
+    EXPECT_EQ (rt.pedal (1)[0].param, 2);
     EXPECT_EQ (rig.footswitch (0).uids.size(), 3u);
 }
 
@@ -294,8 +295,8 @@ TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
     EXPECT_EQ (h.out (0, 5), 1.0f);
     EXPECT_EQ (h.out (1, 5), 0.5f);
     ASSERT_EQ (testcat::callLog().size, 2);
-    EXPECT_EQ (testcat::callLog().entries[0].uid, second->uid);
-    EXPECT_EQ (testcat::callLog().entries[1].uid, first->uid);
+    EXPECT_EQ (testcat::callLog().entries[0].uid, second->uid());
+    EXPECT_EQ (testcat::callLog().entries[1].uid, first->uid());
 }
 
 //======================================================================================================
@@ -382,7 +383,7 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
         block->setSceneValue (s, 1, 10.0f * s); // mix
     }
     block->setSceneOn (2, false);
-    h.rig.setFootswitchFunctions (3, {}, { { block->uid, "mix", 5.0f, 900.0f } });
+    h.rig.setFootswitchFunctions (3, {}, { { block->uid(), "mix", 5.0f, 900.0f } });
     h.controls.footswitches[3] = true;
     h.run (64);
     EXPECT_EQ (block->value (1), 100.0f); // applied on the snapshot's first buffer, clamped
@@ -406,7 +407,7 @@ TEST (RigControls, FootswitchChangesSwitchBlocksAndApplyActions)
     RigHarness h (64);
     auto* switched = h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
     auto* driven = h.rig.addBlock ({ 0, 0, 1 }, "test_gain");
-    h.rig.setFootswitchFunctions (0, { switched->uid }, { { driven->uid, "", 0.0f, 1.0f }, { driven->uid, "gain", 1.0f, 3.0f } });
+    h.rig.setFootswitchFunctions (0, { switched->uid() }, { { driven->uid(), "", 0.0f, 1.0f }, { driven->uid(), "gain", 1.0f, 3.0f } });
     h.controls.scene = 1;
     h.run (64); // takes the baseline: nothing switched
     EXPECT_TRUE (switched->isOn());
@@ -470,7 +471,7 @@ TEST (RigControls, APressOnTheMessageThreadLeavesTheBlocksAsTheAudioThreadsPress
                 EXPECT_EQ (pressed.isOn(), heard.isOn()) << uid;
                 for (int s = 0; s < rig::Rig::numScenes; ++s)
                     EXPECT_EQ (pressed.isOnInScene (s), heard.isOnInScene (s)) << uid << " scene " << s;
-                for (int p = 0; p < (int) heard.type->params.size(); ++p)
+                for (int p = 0; p < (int) heard.type().params.size(); ++p)
                     EXPECT_EQ (pressed.value (p), heard.value (p)) << uid << " param " << p;
             }
         }
@@ -481,8 +482,8 @@ TEST (RigControls, PedalFollowsTheSkewedRangeAboveAThreshold)
 {
     RigHarness h (64);
     auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain"); // freq 20..20000, centre 1000
-    h.rig.assignExpression (0, block->uid, "freq", 0.0f, 1.0f);
-    h.rig.assignExpression (1, block->uid, "gain", 1.0f, 0.5f); // reversed heel and toe
+    h.rig.assignExpression (0, block->uid(), "freq", 0.0f, 1.0f);
+    h.rig.assignExpression (1, block->uid(), "gain", 1.0f, 0.5f); // reversed heel and toe
     h.controls.pedals = { 0.2f, 0.0f };
     h.run (64); // baseline after a new rig: nothing applied
     EXPECT_EQ (block->value (2), 1000.0f);
@@ -514,8 +515,8 @@ TEST (RigControls, ClearedRecordTakesTheControlsAsTheNewBaseline)
 {
     RigHarness h (64);
     auto* block = h.rig.addBlock ({ 0, 0, 0 }, "test_gain");
-    h.rig.assignFootswitch (0, block->uid);
-    h.rig.assignExpression (0, block->uid, "mix", 0.0f, 1.0f);
+    h.rig.assignFootswitch (0, block->uid());
+    h.rig.assignExpression (0, block->uid(), "mix", 0.0f, 1.0f);
     h.run (64);
 
     h.rig.takeControlsAsBaseline(); // what loading a preset does
@@ -547,7 +548,7 @@ TEST (RigSection, LongBuffersRunInChunksThroughBothPathsAndTheOutputStage)
 
     const auto& log = testcat::callLog();
     ASSERT_EQ (log.size, 4);
-    const int expected[4][2] = { { first->uid, 512 }, { second->uid, 512 }, { first->uid, 488 }, { second->uid, 488 } };
+    const int expected[4][2] = { { first->uid(), 512 }, { second->uid(), 512 }, { first->uid(), 488 }, { second->uid(), 488 } };
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (log.entries[(size_t) i].uid, expected[i][0]);
@@ -646,7 +647,7 @@ TEST (RigSection, TheFirstBufferAfterAPresetChangeEndsPutsNoNewBlockInTheSceneIt
             h.run (bufferSize);
         EXPECT_TRUE (inSceneA());
         EXPECT_EQ (h.rig.currentScene(), 0);
-        EXPECT_EQ (testcat::playingSnapshot (h.rig).all.front(), next) << "the new preset plays";
+        EXPECT_EQ (testcat::playingSnapshot (h.rig).blocks().front(), next) << "the new preset plays";
     }
 }
 } // namespace

@@ -31,7 +31,7 @@ void TestBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     lastNumSamples = numSamples;
     auto& log = callLog();
     if (log.size < (int) log.entries.size())
-        log.entries[(size_t) log.size++] = { uid, numSamples };
+        log.entries[(size_t) log.size++] = { uid(), numSamples };
     render (buffer, numSamples);
 }
 

@@ -53,23 +53,24 @@ TEST (ExternalFxLoad, FailuresIntoAnEmptySlotLeaveItMissingWithTheText)
     {
         const char* name;
         juce::PluginDescription description;
-        const char* error;
+        rig::Report error;
     };
+    // The plug-in library's words are shown as they are; the program's own are keys of the translation table.
     const Case cases[] = {
-        { "no format of that name", fakeDescription ("stereo", 1, "Nope"), "No compatible plug-in format exists for this plug-in" },
-        { "the format's own text", fakeDescription ("error", 2), "Broken plug-in" },
-        { "a format that gives no text", fakeDescription ("silent", 3), notFound },
+        { "no format of that name", fakeDescription ("stereo", 1, "Nope"), rig::Report::asItIs ("No compatible plug-in format exists for this plug-in") },
+        { "the format's own text", fakeDescription ("error", 2), rig::Report::asItIs ("Broken plug-in") },
+        { "a format that gives no text", fakeDescription ("silent", 3), rig::Report::of (notFound) },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         FakeHost host;
         const auto state = levelState (0.5f);
-        EXPECT_EQ (host.fx.load (2, c.description, &state), c.error);
+        EXPECT_EQ (host.fx.load (2, c.description, &state), c.error) << c.error.portuguese();
         const auto info = host.fx.info (2);
         EXPECT_FALSE (info.loaded);
         EXPECT_TRUE (info.missing);
-        EXPECT_EQ (info.error, c.error);
+        EXPECT_EQ (info.error, c.error) << c.error.portuguese();
         EXPECT_EQ (info.name, c.description.name);
         EXPECT_EQ (info.maker, "Fake Maker");
         EXPECT_EQ (info.format, c.description.pluginFormatName);
@@ -81,19 +82,19 @@ TEST (ExternalFxLoad, AFailedReplacementKeepsTheWorkingPlugin)
 {
     FakeHost host;
     const auto state = levelState (3.0f);
-    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &state), "");
+    ASSERT_TRUE (host.fx.load (0, fakeDescription ("stereo", 1), &state).isEmpty());
     auto* working = host.fx.instanceIn (0);
 
     for (const auto* kind : { "error", "silent" })
     {
         SCOPED_TRACE (kind);
-        EXPECT_NE (host.fx.load (0, fakeDescription (kind, 2), nullptr), "");
+        EXPECT_FALSE (host.fx.load (0, fakeDescription (kind, 2), nullptr).isEmpty());
         EXPECT_EQ (host.fx.instanceIn (0), working);
         const auto info = host.fx.info (0);
         EXPECT_TRUE (info.loaded);
         EXPECT_FALSE (info.missing);
         EXPECT_EQ (info.name, "Fake stereo");
-        EXPECT_EQ (info.error, "");
+        EXPECT_TRUE (info.error.isEmpty());
     }
     auto buffer = stereo (0.1f, 0.2f);
     host.fx.process (buffer);
@@ -106,7 +107,7 @@ TEST (ExternalFxLoad, RefusedSlotsAndHostingOff)
     FakeHost host;
     for (const int slot : { -1, 4 })
     {
-        EXPECT_EQ (host.fx.load (slot, fakeDescription ("stereo", 1), nullptr), "slot");
+        EXPECT_EQ (host.fx.load (slot, fakeDescription ("stereo", 1), nullptr).portuguese(), "slot");
         host.fx.clear (slot);
         host.fx.openEditor (slot);
         const auto info = host.fx.info (slot);
@@ -116,7 +117,7 @@ TEST (ExternalFxLoad, RefusedSlotsAndHostingOff)
 
     services::ExternalFx off (testing_support::testFolder());
     services::ExternalFxProbe { off }.formats().addFormat (new testing_support::FakePluginFormat());
-    EXPECT_NE (off.load (0, fakeDescription ("stereo", 1), nullptr), "");
+    EXPECT_EQ (off.load (0, fakeDescription ("stereo", 1), nullptr), rig::Report::of ("Plugins externos so funcionam no aplicativo."));
     EXPECT_FALSE (off.info (0).loaded || off.info (0).missing);
 }
 
@@ -137,7 +138,7 @@ TEST (ExternalFxProcess, NarrowPluginsGetTheMonoSumAndFeedBothChannels)
     {
         SCOPED_TRACE (c.kind);
         FakeHost host;
-        ASSERT_EQ (host.fx.load (1, fakeDescription (c.kind, 1), nullptr), "");
+        ASSERT_TRUE (host.fx.load (1, fakeDescription (c.kind, 1), nullptr).isEmpty());
         EXPECT_EQ (host.fx.instanceIn (1)->getTotalNumInputChannels(), c.ins);
         EXPECT_EQ (host.fx.instanceIn (1)->getTotalNumOutputChannels(), c.outs);
         auto buffer = stereo (0.2f, 0.6f);
@@ -156,8 +157,8 @@ TEST (ExternalFxProcess, BypassedSlotsAreSkippedAndTheLoadIsAveraged)
 {
     FakeHost host;
     const auto twice = levelState (2.0f), thrice = levelState (3.0f);
-    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &twice), "");
-    ASSERT_EQ (host.fx.load (1, fakeDescription ("stereo", 2), &thrice), "");
+    ASSERT_TRUE (host.fx.load (0, fakeDescription ("stereo", 1), &twice).isEmpty());
+    ASSERT_TRUE (host.fx.load (1, fakeDescription ("stereo", 2), &thrice).isEmpty());
     host.fx.setBypass (1, true);
     host.plugin (0)->processed = host.plugin (1)->processed = 0; // loading runs one silent block
     // Spinning for half the buffer's duration puts a floor under the newest load reading.
@@ -187,7 +188,7 @@ TEST (ExternalFxProcess, PassesUntouchedWhenTheSlotsAreBusyOrTheBufferIsTooLong)
 {
     FakeHost host (64);
     const auto twice = levelState (2.0f);
-    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 1), &twice), "");
+    ASSERT_TRUE (host.fx.load (0, fakeDescription ("stereo", 1), &twice).isEmpty());
     host.plugin (0)->processed = 0;
 
     {
@@ -209,7 +210,7 @@ TEST (ExternalFxJson, EntriesAndAbsence)
     EXPECT_TRUE (host.fx.toJson().isVoid());
 
     const auto state = levelState (0.25f);
-    ASSERT_EQ (host.fx.load (2, fakeDescription ("stereo", 7), &state), "");
+    ASSERT_TRUE (host.fx.load (2, fakeDescription ("stereo", 7), &state).isEmpty());
     host.fx.setBypass (2, true);
     const auto json = host.fx.toJson();
     ASSERT_TRUE (json.isArray());
@@ -238,7 +239,7 @@ TEST (ExternalFxJson, APluginMissingHereIsWrittenBackUnchanged)
     EXPECT_TRUE (info.bypass);
     EXPECT_EQ (info.name, "Fake stereo");
     EXPECT_EQ (info.maker, "Fake Maker");
-    EXPECT_EQ (info.error, notFound);
+    EXPECT_EQ (info.error.portuguese(), notFound);
     EXPECT_EQ (juce::JSON::toString (host.fx.toJson(), true), text);
 }
 
@@ -264,7 +265,7 @@ TEST (ExternalFxJson, PresetsLoadOnlyScannedPluginsFromTheirScannedFile)
     for (const int slot : { 1, 2 })
     {
         EXPECT_TRUE (host.fx.info (slot).missing);
-        EXPECT_EQ (host.fx.info (slot).error, notFound);
+        EXPECT_EQ (host.fx.info (slot).error.portuguese(), notFound);
     }
 }
 
@@ -289,7 +290,7 @@ TEST (ExternalFxJson, TheSamePresetKeepsItsInstancesAndAnotherReplacesThem)
     // A preset that names what cannot load empties the slot; one without the key empties them all.
     host.fx.fromJson (fourSlots (entryFor (failing, false, {})));
     EXPECT_TRUE (host.fx.info (0).missing);
-    EXPECT_EQ (host.fx.info (0).error, "Broken plug-in");
+    EXPECT_EQ (host.fx.info (0).error.portuguese(), "Broken plug-in");
     EXPECT_FALSE (host.fx.info (1).loaded || host.fx.info (1).missing);
     host.fx.fromJson ({});
     EXPECT_TRUE (host.fx.toJson().isVoid());
@@ -350,7 +351,7 @@ TEST (ExternalFxCrashMarker, BracketsEveryCreationInItsOwnFile)
     juce::StringArray seen;
     host.format->onCreate = [&] (const juce::PluginDescription&) { seen = lines (marker); };
 
-    ASSERT_EQ (host.fx.load (0, fakeDescription ("stereo", 61), nullptr), "");
+    ASSERT_TRUE (host.fx.load (0, fakeDescription ("stereo", 61), nullptr).isEmpty());
     EXPECT_EQ (seen, juce::StringArray { "fake:stereo" });
     EXPECT_TRUE (lines (marker).isEmpty());
     EXPECT_FALSE (scanMarker.exists());
@@ -371,7 +372,7 @@ TEST (ExternalFxCrashMarker, AMarkerThatIsNoFileIsSetAsideAndTheCreationGoesOn)
             ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (marker, true));
         {
             const testing_support::Deadline deadline (std::string ("creating a plug-in beside a marker that is a ") + kind);
-            EXPECT_EQ (host.fx.load (0, fakeDescription ("stereo", 81), nullptr), "");
+            EXPECT_TRUE (host.fx.load (0, fakeDescription ("stereo", 81), nullptr).isEmpty());
         }
         EXPECT_TRUE (host.fx.info (0).loaded);
         EXPECT_FALSE (marker.exists() || marker.isSymbolicLink()) << "emptied after the creation";
@@ -419,7 +420,7 @@ TEST (ExternalFxCrashMarker, AMarkBlacklistsOnceAndTheNextScanTriesThePluginAgai
                 kept.fx.timerCallback();
             EXPECT_EQ (kept.fx.installed().getAvailable().size(), 2) << "the scan tried it again";
             EXPECT_TRUE (services::InstalledPluginsProbe { kept.fx.installed() }.knownList().getBlacklistedFiles().isEmpty());
-            EXPECT_EQ (kept.fx.load (0, crashing, nullptr), "");
+            EXPECT_TRUE (kept.fx.load (0, crashing, nullptr).isEmpty());
         }
         FakeHost restarted (64, folder);
         restarted.fx.fromJson (fourSlots (entryFor (crashing, false, {})));

@@ -10,8 +10,8 @@ namespace
 TEST (ExternalFxAudioThread, NoAllocationWithTheFixtureLoaded)
 {
     testing_support::FixtureHost host (128);
-    ASSERT_EQ (host.loadFixture (0, 0.5f), "");
-    ASSERT_EQ (host.loadFixture (3, 2.0f), "");
+    ASSERT_TRUE (host.loadFixture (0, 0.5f).isEmpty());
+    ASSERT_TRUE (host.loadFixture (3, 2.0f).isEmpty());
     auto& parameter = testing_support::gainParameter (*host.fx.instanceIn (0));
 
     juce::AudioBuffer<float> buffer (2, 128);

@@ -78,8 +78,8 @@ struct FixtureHost
         fx.prepare (48000.0, blockSize);
     }
 
-    /** Scans, then loads the fixture into a slot with a gain; returns the load's text. */
-    juce::String loadFixture (int slot, float gain)
+    /** Scans, then loads the fixture into a slot with a gain; returns the load's report. */
+    rig::Report loadFixture (int slot, float gain)
     {
         if (! fx.installed().isListReady())
             scanNow (fx);

@@ -90,7 +90,7 @@ TEST (FixtureScan, APluginOutsideTheScannedFoldersIsNeverCreated)
         EXPECT_EQ (host.fx.info (0).loaded, c.created);
         if (! c.created)
         {
-            EXPECT_EQ (host.fx.info (0).error, "Plugin fora das pastas de plugins do sistema: nao foi carregado.");
+            EXPECT_EQ (host.fx.info (0).error.portuguese(), "Plugin fora das pastas de plugins do sistema: nao foi carregado.");
         }
     }
 }
@@ -131,14 +131,14 @@ TEST (FixtureScan, AnAudioUnitOfTheSamePluginIsOfferedInsteadOfItsVst3)
     EXPECT_EQ (fx.installed().scanProgress(), "1 plugins");
 
     // No format here can load it: the slot shows what was asked for, labelled AU.
-    EXPECT_EQ (fx.load (0, offered[0], nullptr), "No compatible plug-in format exists for this plug-in");
+    EXPECT_EQ (fx.load (0, offered[0], nullptr).portuguese(), "No compatible plug-in format exists for this plug-in");
     EXPECT_EQ (fx.info (0).format, "AU");
 }
 
 TEST (FixturePlugin, RunsWithItsGainAndDelay)
 {
     FixtureHost host;
-    ASSERT_EQ (host.loadFixture (0, 2.0f), "");
+    ASSERT_TRUE (host.loadFixture (0, 2.0f).isEmpty());
     const auto info = host.fx.info (0);
     EXPECT_TRUE (info.loaded);
     EXPECT_EQ (info.name, "HostFixtureGain");
@@ -176,8 +176,8 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     enableHosting (*first.processor);
     scanNow (fx);
     const auto fixture = offeredFixture (fx);
-    ASSERT_EQ (fx.load (0, fixture, nullptr), "");
-    ASSERT_EQ (fx.load (2, fixture, nullptr), "");
+    ASSERT_TRUE (fx.load (0, fixture, nullptr).isEmpty());
+    ASSERT_TRUE (fx.load (2, fixture, nullptr).isEmpty());
     testing_support::setGain (*fx.instanceIn (0), 2.0f);
     testing_support::setGain (*fx.instanceIn (2), 3.0f);
     fx.setBypass (2, true);
@@ -222,7 +222,7 @@ TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
         GTEST_SKIP() << "editor windows need a display (run under xvfb-run)";
     testing_support::ignoreXErrors();
     FixtureHost host;
-    ASSERT_EQ (host.loadFixture (1, 1.0f), "");
+    ASSERT_TRUE (host.loadFixture (1, 1.0f).isEmpty());
     host.fx.openEditor (1);
     services::ExternalFxProbe probe { host.fx };
     auto* window = probe.editorWindow (1);
@@ -237,7 +237,7 @@ TEST (FixtureEditor, ShownHiddenOnCloseAndDeletedByTheNextTick)
     // A replacement that cannot be created leaves the plug-in and its window as they were.
     auto elsewhere = offeredFixture (host.fx);
     elsewhere.pluginFormatName = "Elsewhere";
-    EXPECT_NE (host.fx.load (1, elsewhere, nullptr), "");
+    EXPECT_FALSE (host.fx.load (1, elsewhere, nullptr).isEmpty());
     EXPECT_EQ (probe.editorWindow (1), window);
     EXPECT_TRUE (host.fx.info (1).loaded);
 

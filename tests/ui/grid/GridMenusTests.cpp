@@ -83,7 +83,7 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
 
     ui::GridViewProbe { h.grid }.addMenuResult (testing_support::catalogueIndex ("dly_digital") + 1, { cell, {} });
     ASSERT_NE (h.at (cell), nullptr);
-    EXPECT_EQ (h.at (cell)->type->id, "dly_digital");
+    EXPECT_EQ (h.at (cell)->type().id, "dly_digital");
     EXPECT_EQ (h.grid.getSelection().cell, cell);
     EXPECT_EQ (h.grid.getSelection().node, 0);
     EXPECT_EQ (h.selections, std::vector<Cell> { cell });
@@ -97,7 +97,7 @@ TEST (GridMenus, BlockMenuItemsFollowTheBlock)
     auto lines = linesOf (menu);
     ASSERT_GE (lines.size(), 6u);
     EXPECT_TRUE (lines[0].header);
-    EXPECT_EQ (lines[0].text, ui::tr (h.at ({ 1, 0, 0 })->type->name));
+    EXPECT_EQ (lines[0].text, ui::tr (h.at ({ 1, 0, 0 })->type().name));
     const std::pair<int, const char*> fixed[] = { { item::toggle, "Desligar (bypass)" }, { item::duplicate, "Duplicar ao lado" },
                                                   { item::otherLane, "Mover para o caminho paralelo" },
                                                   { item::learnMidi, "Aprender MIDI (liga/desliga este bloco)..." },
@@ -143,7 +143,7 @@ TEST (GridMenus, FootswitchItemsTickTheBlocksOwnAndCountTheOthers)
 {
     ui::setLanguage (ui::Language::portuguese);
     GridHarness h;
-    const auto uidAt = [&] (Cell cell) { return h.at (cell)->uid; };
+    const auto uidAt = [&] (Cell cell) { return h.at (cell)->uid(); };
     h.rig().assignFootswitch (2, uidAt ({ 1, 0, 0 }));
     h.rig().assignFootswitch (2, uidAt ({ 0, 0, 0 }));
     h.rig().assignFootswitch (2, uidAt ({ 0, 0, 1 }));
@@ -181,25 +181,25 @@ TEST (GridMenus, DuplicateFillsTheNextFreeSlotWithANewUidTheScenesAndTheFile)
     for (size_t s = 0; s < 6; ++s)
     {
         source.setSceneOn (s, s % 2 == 0);
-        for (size_t i = 0; i < source.type->params.size(); ++i)
-            source.setSceneValue (s, i, source.type->params[i].clamp ((float) (s + i)));
+        for (size_t i = 0; i < source.type().params.size(); ++i)
+            source.setSceneValue (s, i, source.type().params[i].clamp ((float) (s + i)));
     }
-    h.rig().assignFootswitch (0, source.uid);
+    h.rig().assignFootswitch (0, source.uid());
     const int nextUid = rig::RigProbe { h.rig() }.nextBlockUid();
     h.grid.select ({ 1, 0, 1 });
 
     ui::GridViewProbe { h.grid }.blockMenuResult (item::duplicate, targetOf (h, { 0, 0, 2 }));
     const auto copy = h.at ({ 0, 0, 4 });
     ASSERT_NE (copy, nullptr);
-    EXPECT_EQ (copy->uid, nextUid);
-    EXPECT_EQ (copy->type->id, "ir");
+    EXPECT_EQ (copy->uid(), nextUid);
+    EXPECT_EQ (copy->type().id, "ir");
     for (size_t s = 0; s < 6; ++s)
     {
         EXPECT_EQ (copy->isOnInScene (s), s % 2 == 0);
-        for (size_t i = 0; i < source.type->params.size(); ++i)
+        for (size_t i = 0; i < source.type().params.size(); ++i)
             EXPECT_EQ (copy->sceneValue (s, i), source.sceneValue (s, i)) << s << " " << i;
     }
-    EXPECT_EQ (h.rig().footswitchOf (copy->uid), -1);
+    EXPECT_EQ (h.rig().footswitchOf (copy->uid()), -1);
     EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 0, 1 })); // the selection stays
     EXPECT_TRUE (h.selections.empty());
     EXPECT_TRUE (testcat::pumpUntil ([&] { return copy->getLoadedFile() == response; }));
@@ -220,7 +220,7 @@ TEST (GridMenus, BlockMenuResults)
     GridHarness h;
     const Cell delayCell { 1, 0, 0 };
     auto delay = h.at (delayCell);
-    const int uid = delay->uid;
+    const int uid = delay->uid();
 
     // Switching acts on the current scene only.
     h.rig().setScene (2);
@@ -242,8 +242,8 @@ TEST (GridMenus, BlockMenuResults)
     EXPECT_EQ (h.at (delayCell), delay);
     EXPECT_TRUE (h.selections.empty());
     ui::GridViewProbe { h.grid }.blockMenuResult (item::firstModel + testing_support::catalogueIndex ("dly_tape"), targetOf (h, delayCell));
-    EXPECT_EQ (h.at (delayCell)->type->id, "dly_tape");
-    EXPECT_EQ (h.at (delayCell)->uid, uid);
+    EXPECT_EQ (h.at (delayCell)->type().id, "dly_tape");
+    EXPECT_EQ (h.at (delayCell)->uid(), uid);
     EXPECT_EQ (h.selections, std::vector<Cell> { delayCell });
 
     // To the parallel lane and back: the same block, selected where it went.
@@ -257,7 +257,7 @@ TEST (GridMenus, BlockMenuResults)
     h.rig().assignFootswitch (4, uid);
     ui::GridViewProbe { h.grid }.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
     h.rig().removeFromFootswitch (4, uid);
-    h.rig().assignFootswitch (0, h.at ({ 0, 0, 0 })->uid);
+    h.rig().assignFootswitch (0, h.at ({ 0, 0, 0 })->uid());
     h.rig().assignFootswitch (1, 999); // a uid of no block leaves the footswitch free
     ui::GridViewProbe { h.grid }.blockMenuResult (item::learnMidi, targetOf (h, { 1, 1, 0 }));
     EXPECT_EQ (h.learned, (std::vector<int> { 4, 1 }));
@@ -291,9 +291,9 @@ TEST (GridMenus, ResultsAfterAPresetLoadLeaveTheNewPresetIntact)
         const auto openedOn = opened.block.lock(); // kept alive, as a background file load may keep it
         const auto emptyCell = ui::MenuTarget { { 1, 1, 5 }, {} };
         ASSERT_TRUE (h.processor.parts().presets.loadPreset (file).isEmpty());
-        h.rig().assignFootswitch (3, h.at ({ 0, 1, 0 })->uid);
+        h.rig().assignFootswitch (3, h.at ({ 0, 1, 0 })->uid());
         const auto loaded = rigText (h.rig());
-        ASSERT_EQ (h.at (opened.cell)->uid, openedOn->uid);
+        ASSERT_EQ (h.at (opened.cell)->uid(), openedOn->uid());
 
         ui::GridViewProbe { h.grid }.blockMenuResult (result, opened);
         ui::GridViewProbe { h.grid }.addMenuResult (testing_support::catalogueIndex ("rev_hall") + 1, { { 0, 1, 0 }, {} });

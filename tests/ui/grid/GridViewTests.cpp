@@ -244,7 +244,7 @@ TEST (GridViewPaint, FileBadgeAndCaptureColours)
     EXPECT_EQ (ui::blockLabel (block, true), "my_Amp");
 
     // The chosen capture kind picks the colour: a pedal is orange.
-    block.setLiveValue (block.type->paramIndex ("captype"), 3.0f);
+    block.setLiveValue (block.type().paramIndex ("captype"), 3.0f);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, leftEdge), juce::Colour (0xffff8a1c), 8));
     EXPECT_TRUE (near (brightest (image, plate), juce::Colour (0xffff8a1c), 8));
@@ -315,7 +315,7 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
     ui::setLanguage (ui::Language::portuguese);
     GridHarness h;
     auto& delay = *h.at ({ 1, 0, 0 });
-    const auto name = ui::tr (delay.type->name);
+    const auto name = ui::tr (delay.type().name);
     EXPECT_EQ (ui::blockLabel (delay, true), name);
     delay.setLiveOn (false);
     EXPECT_EQ (ui::blockLabel (delay, true), name + " (desl.)");

@@ -164,7 +164,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 2; }));
     w.key (juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return w.at ({ 0, 0, 4 }) != nullptr; }));
-    EXPECT_EQ (w.at ({ 0, 0, 4 })->type->id, rig::BlockRegistry::all()[(size_t) testing_support::catalogueIndex ("amp_brit")].id);
+    EXPECT_EQ (w.at ({ 0, 0, 4 })->type().id, rig::BlockRegistry::all()[(size_t) testing_support::catalogueIndex ("amp_brit")].id);
     EXPECT_TRUE (pumpUntil ([] { return GridWindow::menus().empty(); }));
 
     // Ctrl-click counts as a right click here too; Escape leaves everything as it was.
@@ -173,7 +173,7 @@ TEST (GridWindow, PlainClicksSelectAndPopupClicksOpenTheMenus)
     w.click (w.tileCentre ({ 1, 0, 0 }), ctrlLeftButton);
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     const auto items = GridWindow::itemsOf (*GridWindow::menus()[0]);
-    EXPECT_EQ (items[0], ui::tr (w.at ({ 1, 0, 0 })->type->name));
+    EXPECT_EQ (items[0], ui::tr (w.at ({ 1, 0, 0 })->type().name));
     EXPECT_TRUE (items.contains (ui::tr ("Remover bloco")));
     w.shoot ("block-menu");
     w.key (juce::KeyPress::escapeKey);
@@ -264,7 +264,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     w.release (w.tileCentre ({ 1, 0, 1 }));
     EXPECT_EQ (w.at ({ 1, 0, 1 }), delay);
     EXPECT_EQ (w.at (target), reverb);
-    const auto& running = testcat::playingSnapshot (w.rig()).all;
+    const auto& running = testcat::playingSnapshot (w.rig()).blocks();
     EXPECT_NE (std::find (running.begin(), running.end(), delay.get()), running.end());
 }
 
@@ -331,7 +331,7 @@ TEST (GridWindow, LongPressOpensTheSlotsMenuAndItsReleaseDropsNothing)
     ui::GridViewProbe { w.grid }.longPress().timerCallback();
     EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
-    EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr (delay->type->name));
+    EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr (delay->type().name));
     w.release (w.tileCentre ({ 1, 0, 5 }));
     EXPECT_EQ (w.at ({ 1, 0, 0 }), delay);
     EXPECT_EQ (w.at ({ 1, 0, 5 }), nullptr);
@@ -351,7 +351,7 @@ TEST (GridWindow, LearnWithEveryFootswitchTakenOnlyTellsWhy)
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     GridWindow w;
     for (int f = 0; f < 12; ++f)
-        w.rig().assignFootswitch (f, w.at ({ 0, 0, f % 2 })->uid);
+        w.rig().assignFootswitch (f, w.at ({ 0, 0, f % 2 })->uid());
     const auto before = juce::JSON::toString (rig::writePreset (w.rig()));
 
     ui::GridViewProbe { w.grid }.blockMenuResult (ui::blockMenuItem::learnMidi, { { 1, 0, 0 }, w.at ({ 1, 0, 0 }) });

@@ -62,7 +62,7 @@ TEST (BlockSelection, PlacingKeepsReplacesOrAddsTheBlock)
 {
     rig::Rig rig;
     auto* capture = rig.addBlock ({ 0, 0, 0 }, "nam");
-    const int uid = capture->uid;
+    const int uid = capture->uid();
 
     // The same type stays: a capture picked into a capture only loads the file.
     EXPECT_EQ (ui::placeBlock (rig, { 0, 0, 0 }, "nam", -1, {}), capture);
@@ -71,8 +71,8 @@ TEST (BlockSelection, PlacingKeepsReplacesOrAddsTheBlock)
     // Another type replaces it in place, with the old uid.
     auto* cabinet = ui::placeBlock (rig, { 0, 0, 0 }, "ir", -1, {});
     ASSERT_NE (cabinet, nullptr);
-    EXPECT_EQ (cabinet->type->id, "ir");
-    EXPECT_EQ (cabinet->uid, uid);
+    EXPECT_EQ (cabinet->type().id, "ir");
+    EXPECT_EQ (cabinet->uid(), uid);
 
     // An empty cell gets a new block; an unknown type or a bad cell gets nothing.
     EXPECT_NE (ui::placeBlock (rig, { 1, 1, 4 }, "dly_digital", -1, {}), nullptr);
@@ -142,7 +142,7 @@ TEST (BlockSelection, MarksAndFileChooserFollowTheLoadedFile)
     auto choice = ui::blockFileChoice (*capture);
     EXPECT_EQ (choice.title, ui::tr ("Escolha uma captura NAM (.nam)"));
     EXPECT_EQ (choice.folder, services::userRoot().getChildFile ("Capturas"));
-    EXPECT_EQ (choice.wildcard, capture->type->fileWildcard);
+    EXPECT_EQ (choice.wildcard, capture->type().fileWildcard);
 
     const auto loaded = juce::File ("/some/where/Plexi.nam");
     capture->setLoadedFile (loaded);

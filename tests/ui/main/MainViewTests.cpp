@@ -457,7 +457,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
-    ASSERT_EQ (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")), "");
+    ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
@@ -546,16 +546,16 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
     ui::MainViewProbe { view }.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
 
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "nam");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
 
@@ -601,7 +601,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
@@ -613,7 +613,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid);
+    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
     EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
 }
 } // namespace
@@ -796,7 +796,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid);
+    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid());
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {

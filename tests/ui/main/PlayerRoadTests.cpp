@@ -8,7 +8,7 @@
 #include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
-#include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/CardControls.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/XErrors.h"
@@ -168,7 +168,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_EQ (grid.getSelection().cell, freeCell);
     keepPicture (editor, "road-1-picked-tape-delay");
 
@@ -186,21 +186,19 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
-    ASSERT_FALSE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards().empty());
-    ui::BlockPanel::Card* card = nullptr;
-    for (auto& c : ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.cards())
-        if (c->knob != nullptr && c->visible && c->param >= 0)
+    juce::Slider* knob = nullptr;
+    for (auto* c : testing_support::cardControls (ui::MainViewProbe { view }.blockPanel()))
+        if (auto* k = dynamic_cast<juce::Slider*> (c); k != nullptr && k->isVisible() && testing_support::paramOf (*k) >= 0)
         {
-            card = c.get();
+            knob = k;
             break;
         }
-    ASSERT_NE (card, nullptr);
+    ASSERT_NE (knob, nullptr);
     auto* tapeDelay = rigRef.blockAt ({ 0, 0, 2 });
-    const int param = card->param;
+    const int param = testing_support::paramOf (*knob);
     const float before = tapeDelay->value (param);
-    auto& knob = *card->knob;
-    const auto middle = knob.getLocalBounds().getCentre();
-    player.drag (knob, middle, middle.translated (0, -60));
+    const auto middle = knob->getLocalBounds().getCentre();
+    player.drag (*knob, middle, middle.translated (0, -60));
     const float turned = tapeDelay->value (param);
     EXPECT_NE (turned, before);
     keepPicture (editor, "road-3-knob-turned");
@@ -267,7 +265,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (pumpUntil ([&] { return processor.parts().presets.getCurrentPresetFile() == presetFile; }, 3000));
 
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
-    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type->id, "dly_tape");
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_FLOAT_EQ (rigRef.blockAt ({ 0, 0, 2 })->value (param), turned);
     auto* reopened = rigRef.blockAt ({ 0, 0, 0 });
     ASSERT_NE (reopened, nullptr);

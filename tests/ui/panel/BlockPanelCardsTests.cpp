@@ -18,8 +18,8 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 {
     auto& block = delay();
     p.parts().rig.setScene (3);
-    panel.showBlock (block.uid);
-    auto& knob = *probe().cards()[0]->knob; // "time"
+    panel.showBlock (block.uid());
+    auto& knob = knobAt (0); // "time"
     const auto otherScenes = [&] {
         std::vector<float> v;
         for (int s : { 0, 1, 2, 4, 5 })
@@ -34,10 +34,10 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), 1234.0f);
     EXPECT_EQ (otherScenes(), before);
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // no rebuild
-    EXPECT_EQ (probe().cards()[0]->value->getText(), block.type->params[0].format (1234.0f));
+    EXPECT_EQ (testing_support::valueTextOf (knob), block.type().params[0].format (1234.0f));
 
     // Double click, and a click with Alt held, bring back the default.
-    const float def = block.type->params[0].def;
+    const float def = block.type().params[0].def;
     knob.mouseDoubleClick (mouseEventOn (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_FLOAT_EQ (block.value (0), def);
     EXPECT_FLOAT_EQ (block.sceneValue (3, 0), def);
@@ -50,9 +50,9 @@ TEST_F (Cards, KnobWritesTheLiveValueAndTheCurrentSceneOnly)
 TEST_F (Cards, SwitchAndListWriteThroughTheCards)
 {
     auto& block = capture();
-    const int calib = block.type->paramIndex ("calib");
-    panel.showBlock (block.uid);
-    auto& toggle = *probe().cards()[(size_t) calib]->toggle;
+    const int calib = block.type().paramIndex ("calib");
+    panel.showBlock (block.uid());
+    auto& toggle = switchAt (calib);
     const bool was = toggle.isOn();
     toggle.mouseDown (mouseEventOn (toggle, { 3.0f, 3.0f }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_NE (toggle.isOn(), was); // any button flips it
@@ -62,9 +62,9 @@ TEST_F (Cards, SwitchAndListWriteThroughTheCards)
 TEST_F (Cards, CaptureKindIsRememberedPerFile)
 {
     auto& block = capture();
-    const int captype = block.type->paramIndex ("captype");
-    panel.showBlock (block.uid);
-    auto& list = *probe().cards()[(size_t) captype]->choice;
+    const int captype = block.type().paramIndex ("captype");
+    panel.showBlock (block.uid());
+    auto& list = listAt (captype);
     const auto kinds = [] { return juce::JSON::parse (services::appSettings().getValue (services::settingKeys::namKinds)); };
 
     // Without a file only the value changes.
@@ -95,18 +95,18 @@ TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
     for (int i = 0; i < 11; ++i)
         probe().cards().addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
     panel.resized();
-    EXPECT_EQ (probe().cards()[0]->bounds, juce::Rectangle<int> (16, 70, 165, 90));
-    EXPECT_EQ (probe().cards()[4]->bounds, juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
-    EXPECT_EQ (probe().cards()[10]->bounds, juce::Rectangle<int> (16, 270, 165, 90));
 
-    // The panel paints one card per slot, and a value well under each knob's label.
+    // The panel paints one card per slot, each knob inside its card.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
     std::vector<juce::Rectangle<int>> painted;
     for (const auto& fill : painting.gradientFillsFrom (juce::Colour (0xff191a20)))
         painted.push_back (fill.outline.getBounds().toNearestInt());
     ASSERT_EQ (painted.size(), 11u);
-    for (size_t k = 0; k < 11; ++k)
-        EXPECT_EQ (painted[k], probe().cards()[k]->bounds);
+    EXPECT_EQ (painted[0], juce::Rectangle<int> (16, 70, 165, 90));
+    EXPECT_EQ (painted[4], juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
+    EXPECT_EQ (painted[10], juce::Rectangle<int> (16, 270, 165, 90));
+    for (int k = 0; k < 11; ++k)
+        EXPECT_TRUE (painted[(size_t) k].contains (knobAt (k).getBounds())) << k;
 }
 
 TEST_F (Cards, SwitchPaintsItsThumbAndLamp)

@@ -5,6 +5,7 @@
 #include "tests/ui/panel/BlockPanelMenusProbe.h"
 #include "tests/ui/panel/BlockPanelPagesProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/CardControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,14 +26,20 @@ struct BlockPanelTest : UserFolderTest
     rig::Block& capture() { return blockAt (0, 0, 0); }
     rig::Block& delay() { return blockAt (1, 0, 0); }
 
-    /** The card titled `title` (upper-cased, translated), or null. */
-    ui::BlockPanel::Card* card (const juce::String& title)
+    /** The control of the card titled `title` (upper-cased, translated), or null. */
+    juce::Component* card (const juce::String& title)
     {
-        for (auto& c : probe().cards())
-            if (c->title == title)
-                return c.get();
+        for (auto* control : cardControls (panel))
+            if (control->getName() == title)
+                return control;
         return nullptr;
     }
+
+    juce::Slider& knobAt (int place) { return testing_support::knobAt (panel, place); }
+    juce::ComboBox& listAt (int place) { return testing_support::listAt (panel, place); }
+    ui::BlockPanelCards::Switch& switchAt (int place) { return testing_support::switchAt (panel, place); }
+    /** Whether the panel shows any card. */
+    bool showsCards() { return ! cardControls (panel).empty(); }
 
     /** A preset in which the uid `uid` names a block of `typeId` at path 1, slot 0. */
     static juce::var presetReusingUid (int uid, const juce::String& typeId)

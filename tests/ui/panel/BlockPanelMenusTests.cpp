@@ -46,7 +46,7 @@ struct BlockMenu : BlockPanelTest
 {
     std::vector<Item> open (rig::Block& block)
     {
-        panel.showBlock (block.uid);
+        panel.showBlock (block.uid());
         menu = {};
         target = {};
         EXPECT_TRUE (menusProbe().makeBlockMenu (menu, target));
@@ -109,7 +109,7 @@ TEST_F (BlockMenu, LoadSubmenuListsSavedPresetsButNotTheDefault)
     EXPECT_EQ (target.presets[presets[0].id - 100].getFileName(), "Ambient.json");
 
     menusProbe().handleBlockMenuResult (presets[0].id, target);
-    EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 80.0f);
+    EXPECT_FLOAT_EQ (delay().value (delay().type().paramIndex ("mix")), 80.0f);
     menusProbe().handleBlockMenuResult (199, target); // beyond the list
 }
 
@@ -134,7 +134,7 @@ TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
     EXPECT_EQ (presets.back().id, 0) << "a note, nothing to choose";
 
     menusProbe().handleBlockMenuResult (presets[41].id, target);
-    EXPECT_FLOAT_EQ (delay().value (delay().type->paramIndex ("mix")), 42.0f);
+    EXPECT_FLOAT_EQ (delay().value (delay().type().paramIndex ("mix")), 42.0f);
 
     // Below the cap nothing is said.
     for (int i = 1; i <= 60; ++i)
@@ -148,7 +148,7 @@ TEST_F (BlockMenu, AFloodedFolderGivesTheFirstPresetsByNameAndSaysTheListIsCut)
 TEST_F (BlockMenu, ResultsActOnTheBlock)
 {
     auto& block = delay();
-    const int uid = block.uid;
+    const int uid = block.uid();
     open (block);
     juce::File shown;
     menusProbe().revealFoldersWith ([&] (const juce::File& folder) { shown = folder; });
@@ -156,10 +156,10 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     EXPECT_EQ (shown, tv::BlockPresets::blockPresetFolder ("dly_digital"));
     EXPECT_TRUE (shown.isDirectory());
 
-    const int mix = block.type->paramIndex ("mix");
+    const int mix = block.type().paramIndex ("mix");
     block.setLiveValue (mix, 3.0f);
     menusProbe().handleBlockMenuResult (4, target); // factory default
-    EXPECT_FLOAT_EQ (block.value (mix), block.type->params[(size_t) mix].def);
+    EXPECT_FLOAT_EQ (block.value (mix), block.type().params[(size_t) mix].def);
 
     // "Trocar modelo" keeps the uid, and the panel keeps showing it.
     const auto& catalogue = rig::BlockRegistry::all();
@@ -169,7 +169,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
             tape = (int) i;
     menusProbe().handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
-    EXPECT_EQ (p.parts().rig.findBlock (uid)->type->id, "dly_tape");
+    EXPECT_EQ (p.parts().rig.findBlock (uid)->type().id, "dly_tape");
     EXPECT_EQ (probe().shownUid(), uid);
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Tape Delay"));
     EXPECT_NE (probe().shownBlock(), nullptr);
@@ -179,7 +179,7 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     menusProbe().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (probe().shownUid(), -1);
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST (RevealFolder, ThePathIsOneArgumentWhateverItHolds)
@@ -194,7 +194,7 @@ TEST (RevealFolder, ThePathIsOneArgumentWhateverItHolds)
 //======================================================================================================
 struct ParamMenu : BlockPanelTest
 {
-    ParamMenu() { panel.showBlock (delay().uid); }
+    ParamMenu() { panel.showBlock (delay().uid()); }
 
     std::vector<Item> open (int param)
     {
@@ -206,7 +206,7 @@ struct ParamMenu : BlockPanelTest
 
     juce::PopupMenu menu;
     ui::BlockPanelMenus::ParamMenuTarget target;
-    const int mix = delay().type->paramIndex ("mix");
+    const int mix = delay().type().paramIndex ("mix");
 };
 
 TEST_F (ParamMenu, AssigningAndRemovingPedals)
@@ -222,7 +222,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
 
     menusProbe().handleExpressionMenuResult (1, target);
     ASSERT_EQ (p.parts().rig.expressionAssigns (0).size(), 1u);
-    EXPECT_EQ (p.parts().rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid, "mix", 0.0f, 1.0f }));
+    EXPECT_EQ (p.parts().rig.expressionAssigns (0)[0], (rig::ExpressionAssign { delay().uid(), "mix", 0.0f, 1.0f }));
     items = open (mix);
     EXPECT_TRUE (find (items, pedal (1))->ticked);
     ASSERT_NE (find (items, range (1)), nullptr);
@@ -245,8 +245,8 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
 TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
 {
     auto& nam = capture();
-    p.parts().rig.assignFootswitch (1, nam.uid);
-    p.parts().rig.setFootswitchFunctions (2, {}, { { delay().uid, "mix", 0.0f, 50.0f } });
+    p.parts().rig.assignFootswitch (1, nam.uid());
+    p.parts().rig.setFootswitchFunctions (2, {}, { { delay().uid(), "mix", 0.0f, 50.0f } });
     p.parts().rig.setFootswitchName (2, "Solo");
     p.parts().rig.setFootswitchFunctions (3, {}, { { 999, "mix", 0.0f, 50.0f } }); // names no block
     const auto items = open (mix);
@@ -269,7 +269,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
     EXPECT_TRUE (p.parts().footswitches.isStageViewOpen());
     const auto pending = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (pending.row, 2);
-    EXPECT_EQ (pending.uid, delay().uid);
+    EXPECT_EQ (pending.uid, delay().uid());
     EXPECT_EQ (pending.param, "mix");
 }
 

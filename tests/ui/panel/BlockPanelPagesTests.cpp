@@ -16,8 +16,8 @@ struct Pages : BlockPanelTest
     juce::StringArray titles()
     {
         juce::StringArray t;
-        for (const auto& c : probe().cards())
-            t.add (c->title);
+        for (const auto* c : testing_support::cardControls (panel))
+            t.add (c->getName());
         return t;
     }
 
@@ -32,7 +32,7 @@ struct Pages : BlockPanelTest
 
 TEST_F (Pages, InputPageEditsTheGate)
 {
-    panel.showBlock (delay().uid);
+    panel.showBlock (delay().uid());
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
     EXPECT_TRUE (probe().showsRigPage());
@@ -43,18 +43,18 @@ TEST_F (Pages, InputPageEditsTheGate)
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
     EXPECT_FALSE (probe().onButton().isVisible());
     EXPECT_FALSE (pagesProbe().startSelector().isVisible());
-    for (const auto& c : probe().cards())
-        EXPECT_EQ (c->param, -1);
+    for (const auto* c : testing_support::cardControls (panel))
+        EXPECT_EQ (testing_support::paramOf (*c), -1);
 
-    auto& release = *probe().cards()[2]->knob;
+    auto& release = knobAt (2);
     release.setValue (release.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
     EXPECT_NEAR (p.parts().rig.ioSettings().gateRelease.get(), 100.0f, 1e-3f);
-    EXPECT_EQ (probe().cards()[2]->value->getText(), "100 ms");
-    probe().cards()[1]->knob->setValue (-40.0, juce::sendNotificationSync);
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (2)), "100 ms");
+    knobAt (1).setValue (-40.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().gateThreshold.get(), -40.0f);
-    EXPECT_EQ (probe().cards()[1]->value->getText(), "-40.0 dB");
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (1)), "-40.0 dB");
     const bool gate = p.parts().rig.ioSettings().gateOn.get();
-    probe().cards()[0]->toggle->mouseDown (testing_support::mouseEventOn (*probe().cards()[0]->toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
+    switchAt (0).mouseDown (testing_support::mouseEventOn (switchAt (0), { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_NE (p.parts().rig.ioSettings().gateOn.get(), gate);
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime);
 }
@@ -67,21 +67,21 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     EXPECT_TRUE (probe().headerTexts().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
                                       "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
-    auto& routeL = *probe().cards()[0]->choice;
+    auto& routeL = listAt (0);
     EXPECT_EQ (routeL.getNumItems(), 4);
     EXPECT_EQ (routeL.getItemText (3), ui::tr ("Mudo"));
-    EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 2); // right route starts on R
+    EXPECT_EQ (listAt (1).getSelectedId(), 2); // right route starts on R
 
     routeL.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (p.parts().rig.ioSettings().outRouteL.get(), 3);
-    probe().cards()[2]->knob->setValue (-30.0, juce::sendNotificationSync);
+    knobAt (2).setValue (-30.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.parts().rig.ioSettings().outBalance.get(), -0.3f);
-    EXPECT_EQ (probe().cards()[2]->value->getText(), "L30");
-    probe().cards()[3]->knob->setValue (0.5, juce::sendNotificationSync);
-    EXPECT_EQ (probe().cards()[3]->value->getText(), ui::tr ("Mono"));
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (2)), "L30");
+    knobAt (3).setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (3)), ui::tr ("Mono"));
 
     // The mono check is heard but never stored in a preset.
-    auto& mono = *probe().cards()[7]->toggle;
+    auto& mono = switchAt (7);
     mono.mouseDown (testing_support::mouseEventOn (mono, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (p.parts().rig.ioSettings().outMonoListen.get());
     EXPECT_FALSE (juce::JSON::toString (rig::writePreset (p.parts().rig)).containsIgnoreCase ("mono"));
@@ -89,9 +89,9 @@ TEST_F (Pages, OutputPageEditsTheOutputStage)
     // The page shows the values the rig had when it was built.
     p.parts().rig.ioSettings().outWidth.set (45.0f);
     panel.buildOutputCards();
-    EXPECT_DOUBLE_EQ (probe().cards()[3]->knob->getValue(), 45.0);
-    EXPECT_EQ (probe().cards()[3]->value->getText(), "45%");
-    EXPECT_EQ (probe().cards()[0]->choice->getSelectedId(), 4);
+    EXPECT_DOUBLE_EQ (knobAt (3).getValue(), 45.0);
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (3)), "45%");
+    EXPECT_EQ (listAt (0).getSelectedId(), 4);
 }
 
 TEST_F (Pages, SplitPageFollowsTheSplitType)
@@ -117,16 +117,16 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
                            Case { "both lanes", 0, { "Divisor" } } })
     {
         SCOPED_TRACE (c.name);
-        probe().cards()[0]->choice->setSelectedId (c.index + 1, juce::sendNotificationSync);
+        listAt (0).setSelectedId (c.index + 1, juce::sendNotificationSync);
         EXPECT_EQ (p.parts().rig.pathMix (0).splitType.get(), c.index);
         // The cards of the new type replace the old ones once the list has finished its change.
         EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
         if (c.index == 3)
         {
-            auto& crossover = *probe().cards()[1]->knob;
-            EXPECT_EQ (probe().cards()[1]->value->getText(), "500 Hz");
+            auto& crossover = knobAt (1);
+            EXPECT_EQ (testing_support::valueTextOf (knobAt (1)), "500 Hz");
             crossover.setValue (1000.0, juce::sendNotificationSync);
-            EXPECT_EQ (probe().cards()[1]->value->getText(), "1.00 kHz");
+            EXPECT_EQ (testing_support::valueTextOf (knobAt (1)), "1.00 kHz");
             EXPECT_FLOAT_EQ (p.parts().rig.pathMix (0).crossover.get(), 1000.0f);
         }
     }
@@ -152,17 +152,17 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_TRUE (pagesProbe().startSelector().getText().isEmpty());
     EXPECT_TRUE (pagesProbe().endSelector().getText().isEmpty());
 
-    auto& levelA = *probe().cards()[0]->knob;
+    auto& levelA = knobAt (0);
     levelA.setValue (-100.0, juce::sendNotificationSync);
-    EXPECT_EQ (probe().cards()[0]->value->getText(), "-48.0 dB");
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (0)), "-48.0 dB");
     levelA.setValue (100.0, juce::sendNotificationSync);
-    EXPECT_EQ (probe().cards()[0]->value->getText(), "12.0 dB");
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (0)), "12.0 dB");
     EXPECT_FLOAT_EQ (p.parts().rig.pathMix (1).levelA.get(), 12.0f);
-    probe().cards()[3]->knob->setValue (0.3, juce::sendNotificationSync);
-    EXPECT_EQ (probe().cards()[3]->value->getText(), "R0");
+    knobAt (3).setValue (0.3, juce::sendNotificationSync);
+    EXPECT_EQ (testing_support::valueTextOf (knobAt (3)), "R0");
 
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
-    auto& muteB = *probe().cards()[6]->toggle;
+    auto& muteB = switchAt (6);
     muteB.mouseDown (testing_support::mouseEventOn (muteB, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (p.parts().rig.pathMix (1).muteB.get());
     EXPECT_EQ (&testcat::playingSnapshot (p.parts().rig), runtime); // heard from the next buffer, with no new runtime
@@ -190,7 +190,7 @@ TEST_F (Pages, MutingBothLanesFadesTheRegionOutFromTheNextBuffer)
 
     for (const auto* title : { "Mudo A", "Mudo B" })
     {
-        auto& toggle = *card (ui::upper (ui::tr (title)))->toggle;
+        auto& toggle = dynamic_cast<ui::BlockPanelCards::Switch&> (*card (ui::upper (ui::tr (title))));
         toggle.mouseDown (testing_support::mouseEventOn (toggle, { 2.0f, 2.0f }, juce::ModifierKeys::leftButtonModifier));
     }
     // The merge fades the lanes out from the next buffer on, and they are silent by the one after.

@@ -38,31 +38,32 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     auto& block = delay();
     block.setLiveValue (1, 1.6f); // "sync", a choice: 1.6 rounds to its third item
     const auto before = allValues (block);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
 
     EXPECT_EQ (allValues (block), before);
-    ASSERT_EQ (probe().cards().size(), block.type->params.size());
-    for (size_t i = 0; i < probe().cards().size(); ++i)
+    const auto controls = testing_support::cardControls (panel);
+    ASSERT_EQ (controls.size(), block.type().params.size());
+    for (size_t i = 0; i < controls.size(); ++i)
     {
-        const auto& spec = block.type->params[i];
+        const auto& spec = block.type().params[i];
         SCOPED_TRACE (spec.id.toStdString());
-        const auto& c = *probe().cards()[i];
-        EXPECT_EQ (c.param, (int) i);
-        EXPECT_EQ (c.title, ui::upper (ui::tr (spec.name)));
-        EXPECT_EQ (c.choice != nullptr, ! spec.choices.isEmpty());
-        EXPECT_FALSE (c.bounds.isEmpty());
-        if (c.knob != nullptr)
+        auto& c = *controls[i];
+        EXPECT_EQ (c.getComponentID(), "param." + juce::String ((int) i));
+        EXPECT_EQ (c.getName(), ui::upper (ui::tr (spec.name)));
+        EXPECT_EQ (dynamic_cast<const juce::ComboBox*> (&c) != nullptr, ! spec.choices.isEmpty());
+        EXPECT_TRUE (c.isVisible() && ! c.getBounds().isEmpty());
+        if (auto* knob = dynamic_cast<juce::Slider*> (&c))
         {
             // The knob's middle shows the parameter's centre when it lies inside the range.
-            const auto middle = c.knob->proportionOfLengthToValue (0.5);
+            const auto middle = knob->proportionOfLengthToValue (0.5);
             if (spec.min < spec.centre && spec.centre < spec.max)
             {
                 EXPECT_NEAR (middle, spec.centre, 1e-3 * (spec.max - spec.min));
             }
-            EXPECT_EQ (c.value->getText(), spec.format (block.value ((int) i)));
+            EXPECT_EQ (testing_support::valueTextOf (c), spec.format (block.value ((int) i)));
         }
     }
-    EXPECT_EQ (probe().cards()[1]->choice->getSelectedId(), 3);
+    EXPECT_EQ (listAt (1).getSelectedId(), 3);
 
     EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
@@ -75,11 +76,10 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
 TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 {
     auto& block = capture();
-    const int calib = block.type->paramIndex ("calib");
+    const int calib = block.type().paramIndex ("calib");
     block.setLiveValue (calib, 0.5f);
-    panel.showBlock (block.uid);
-    ASSERT_NE (probe().cards()[(size_t) calib]->toggle, nullptr);
-    EXPECT_FALSE (probe().cards()[(size_t) calib]->toggle->isOn());
+    panel.showBlock (block.uid());
+    EXPECT_FALSE (switchAt (calib).isOn());
     EXPECT_TRUE (probe().fileButton().isVisible());
     EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
 
@@ -94,7 +94,7 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
 {
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     EXPECT_EQ (probe().footerText(), ui::tr ("Preset carregado:") + " Clean") << "the start's news stays";
 
     const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
@@ -102,10 +102,10 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     EXPECT_EQ (probe().footerText(), ui::reportText (error));
     panel.showSplit (0);
     EXPECT_EQ (probe().footerText(), ui::reportText (error)) << "a page in between is no other block";
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     EXPECT_EQ (probe().footerText(), ui::reportText (error));
 
-    panel.showBlock (delay().uid);
+    panel.showBlock (delay().uid());
     EXPECT_EQ (probe().footerText(), hint);
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
     EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean") << "news after the choice shows";
@@ -118,7 +118,7 @@ TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs
     const testcat::TempFolder folder ("loadreport");
     const auto file = folder.folder.getChildFile ("Salvar.nam");
     ASSERT_TRUE (file.replaceWithText (R"({"version": "0.5.0", "architecture": "Salvar", "config": {}, "weights": []})"));
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     const int before = p.parts().status.revision();
     p.parts().rig.loadBlockFile (&capture(), file);
     ASSERT_TRUE (pumpUntil ([&] { return p.parts().status.revision() != before; }));
@@ -143,7 +143,7 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
 {
     auto& block = delay();
     p.parts().rig.setScene (1);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     probe().onButton().triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
     EXPECT_FALSE (block.isOn());
@@ -156,8 +156,8 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
 {
     capture().setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     const struct { const char* name; int uid; juce::String expected; } cases[] = {
-        { "capture with a file", capture().uid, "Plexi Crunch" },
-        { "delay", delay().uid, ui::tr ("Digital Delay") },
+        { "capture with a file", capture().uid(), "Plexi Crunch" },
+        { "delay", delay().uid(), ui::tr ("Digital Delay") },
     };
     for (const auto& c : cases)
     {
@@ -175,30 +175,30 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
 TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
-    panel.showBlock (nam.uid);
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type->name));
+    panel.showBlock (nam.uid());
+    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type().name));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
     EXPECT_TRUE (pumpUntil ([&] { return probe().headerTexts().subheading == "Plexi Crunch"; }, 1000));
     EXPECT_TRUE (pumpUntil ([&] { return probe().onButton().getButtonText() == "BYPASS"; }, 1000));
-    EXPECT_DOUBLE_EQ (probe().cards()[0]->knob->getValue(), 7.0);
+    EXPECT_DOUBLE_EQ (knobAt (0).getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
-    const int uid = nam.uid;
+    const int uid = nam.uid();
     p.parts().rig.removeBlock ({ 0, 0, 0 });
     EXPECT_EQ (probe().shownUid(), uid);
     EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 {
     auto& block = delay();
-    p.parts().rig.assignFootswitch (0, block.uid);
-    p.parts().rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
-    p.parts().rig.assignExpression (1, block.uid, "gone", 0.0f, 1.0f);
-    panel.showBlock (block.uid);
+    p.parts().rig.assignFootswitch (0, block.uid());
+    p.parts().rig.assignExpression (0, block.uid(), "mix", 0.0f, 1.0f);
+    p.parts().rig.assignExpression (1, block.uid(), "gone", 0.0f, 1.0f);
+    panel.showBlock (block.uid());
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
     EXPECT_EQ (probe().chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
 
@@ -236,19 +236,19 @@ using PresetChange = BlockPanelTest;
 TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 {
     auto& old = delay();
-    const int uid = old.uid;
+    const int uid = old.uid();
     panel.showBlock (uid);
     ui::BlockPanelMenus::BlockMenuTarget blockMenu;
     juce::PopupMenu menu;
     ASSERT_TRUE (menusProbe().makeBlockMenu (menu, blockMenu));
     // The last knob: a parameter index beyond the new block's few.
-    ui::BlockPanel::Card* lastKnobCard = nullptr;
-    for (auto& c : probe().cards())
-        if (c->knob != nullptr)
-            lastKnobCard = c.get();
-    ASSERT_GE (lastKnobCard->param, 8);
-    auto* lastKnob = lastKnobCard->knob.get();
-    const int lastParam = lastKnobCard->param;
+    juce::Slider* lastKnob = nullptr;
+    for (auto* c : testing_support::cardControls (panel))
+        if (auto* knob = dynamic_cast<juce::Slider*> (c))
+            lastKnob = knob;
+    ASSERT_NE (lastKnob, nullptr);
+    const int lastParam = testing_support::paramOf (*lastKnob);
+    ASSERT_GE (lastParam, 8);
     ui::BlockPanelMenus::ParamMenuTarget paramMenu;
     juce::PopupMenu menu2;
     ASSERT_TRUE (menusProbe().makeExpressionMenu (lastParam, menu2, paramMenu));
@@ -256,11 +256,11 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
     auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
-    ASSERT_EQ (fresh->type->id, "util_volume");
+    ASSERT_EQ (fresh->type().id, "util_volume");
     const auto before = allValues (*fresh);
 
     lastKnob->setValue (lastKnob->getMaximum(), juce::sendNotificationSync);
-    probe().cards()[0]->knob->setValue (probe().cards()[0]->knob->getMinimum(), juce::sendNotificationSync);
+    knobAt (0).setValue (knobAt (0).getMinimum(), juce::sendNotificationSync);
     for (int result : { 1, 2, 10, 20, 105 })
         menusProbe().handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
@@ -279,22 +279,23 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
 
     // The next tick clears the page without reading the new block through the old cards.
     EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
-    EXPECT_TRUE (probe().cards().empty());
+    EXPECT_FALSE (showsCards());
 }
 
 TEST_F (PresetChange, FailedSaveShowsInTheFooter)
 {
     auto& block = delay();
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     // A file where the type's folder should be: the save cannot be written, whoever runs the test.
-    const auto folder = tv::BlockPresets::blockPresetFolder (block.type->id);
+    const auto folder = tv::BlockPresets::blockPresetFolder (block.type().id);
     folder.getParentDirectory().createDirectory();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid, "Clean");
-    EXPECT_TRUE (failure.startsWith ("Nao foi possivel salvar: "));
-    EXPECT_EQ (p.parts().status.text(), failure);
-    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.fromFirstOccurrenceOf ("salvar: ", false, false));
+    const auto failure = p.parts().blockPresets.saveBlockPreset (block.uid(), "Clean");
+    ASSERT_EQ (failure.lines().size(), 1u);
+    EXPECT_EQ (failure.lines()[0].keys, juce::StringArray ("Nao foi possivel salvar:"));
+    EXPECT_EQ (p.parts().status.text(), failure.portuguese());
+    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.lines()[0].detail);
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;

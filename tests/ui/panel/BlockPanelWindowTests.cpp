@@ -120,14 +120,14 @@ struct PanelOnScreen : testing_support::BlockPanelTest
 TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
 {
     auto& block = delay();
-    const int mix = block.type->paramIndex ("mix");
-    p.parts().rig.assignFootswitch (0, block.uid);
-    p.parts().rig.assignExpression (0, block.uid, "mix", 0.0f, 1.0f);
+    const int mix = block.type().paramIndex ("mix");
+    p.parts().rig.assignFootswitch (0, block.uid());
+    p.parts().rig.assignExpression (0, block.uid(), "mix", 0.0f, 1.0f);
     p.parts().rig.setScene (2);
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     keepPicture (panel, "block-panel-dly-digital.png");
 
-    auto& knob = *probe().cards()[(size_t) mix]->knob;
+    auto& knob = knobAt (mix);
     const float before = block.value (mix);
     const auto from = centreOf (knob);
     send (from, {});
@@ -137,19 +137,19 @@ TEST_F (PanelOnScreen, DelayPageWithChipsAndAKnobTurnedByDragging)
     send (from.translated (0.0f, -60.0f), {});
     EXPECT_GT (block.value (mix), before + 5.0f);
     EXPECT_FLOAT_EQ (block.sceneValue (2, mix), block.value (mix));
-    EXPECT_FLOAT_EQ (block.sceneValue (0, mix), block.type->params[(size_t) mix].def);
-    EXPECT_EQ (probe().cards()[(size_t) mix]->value->getText(), block.type->params[(size_t) mix].format (block.value (mix)));
+    EXPECT_FLOAT_EQ (block.sceneValue (0, mix), block.type().params[(size_t) mix].def);
+    EXPECT_EQ (testing_support::valueTextOf (knob), block.type().params[(size_t) mix].format (block.value (mix)));
 }
 
 TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 {
     auto& block = delay();
-    const int time = block.type->paramIndex ("time"), sync = block.type->paramIndex ("sync");
-    panel.showBlock (block.uid);
+    const int time = block.type().paramIndex ("time"), sync = block.type().paramIndex ("sync");
+    panel.showBlock (block.uid());
 
     // On a knob: the menu, and the value stays.
     const float before = block.value (time);
-    click (centreOf (*probe().cards()[(size_t) time]->knob), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (knobAt (time)), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-parameter-menu.png");
     EXPECT_FLOAT_EQ (block.value (time), before);
@@ -157,7 +157,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
     pumpUntil ([&] { return menuWindow() == nullptr; }, 2000);
 
     // On a list with Ctrl held: the menu, and the list stays closed.
-    auto& list = *probe().cards()[(size_t) sync]->choice;
+    auto& list = listAt (sync);
     click (centreOf (list), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (list.isPopupActive());
@@ -166,17 +166,17 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 
     // On a switch: it flips, and the menu opens.
     auto& nam = capture();
-    const int calib = nam.type->paramIndex ("calib");
-    panel.showBlock (nam.uid);
+    const int calib = nam.type().paramIndex ("calib");
+    panel.showBlock (nam.uid());
     const float was = nam.value (calib);
-    click (centreOf (*probe().cards()[(size_t) calib]->toggle), juce::ModifierKeys::rightButtonModifier);
+    click (centreOf (switchAt (calib)), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FLOAT_EQ (nam.value (calib), was > 0.5f ? 0.0f : 1.0f);
 }
 
 TEST_F (PanelOnScreen, SettingsMenuOpensFromItsButton)
 {
-    panel.showBlock (delay().uid);
+    panel.showBlock (delay().uid());
     click (centreOf (probe().menuButton()), juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-settings-menu.png");
@@ -185,8 +185,8 @@ TEST_F (PanelOnScreen, SettingsMenuOpensFromItsButton)
 TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
 {
     auto& block = delay();
-    const int uid = block.uid;
-    const int mix = block.type->paramIndex ("mix");
+    const int uid = block.uid();
+    const int mix = block.type().paramIndex ("mix");
     panel.showBlock (uid);
     menusProbe().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
     menusProbe().editExpressionRange (0, mix);
@@ -214,7 +214,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
 TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
 {
     auto& block = delay();
-    panel.showBlock (block.uid);
+    panel.showBlock (block.uid());
     ui::BlockPanelMenus::BlockMenuTarget target;
     juce::PopupMenu menu;
     ASSERT_TRUE (menusProbe().makeBlockMenu (menu, target));
@@ -249,7 +249,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     // A preset arriving while the dialog is open closes it unsaved.
     menusProbe().handleBlockMenuResult (1, target);
     ASSERT_NE (menusProbe().saveDialog(), nullptr);
-    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid, "util_volume"));
+    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid(), "util_volume"));
     EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
@@ -270,7 +270,7 @@ TEST_F (PanelOnScreen, OtherPages)
     keepPicture (panel, "block-panel-merge.png");
     p.parts().status.show (tv::StatusText::of ("Nao foi possivel salvar:", "/sem/permissao/Clean.json"));
     p.sendSynchronousChangeMessage();
-    panel.showBlock (capture().uid);
+    panel.showBlock (capture().uid());
     keepPicture (panel, "block-panel-capture-with-status.png");
 }
 } // namespace

@@ -60,13 +60,13 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
 
 TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
 {
-    const int delay = block (2).uid, hall = block (3).uid;
+    const int delay = block (2).uid(), hall = block (3).uid();
     p.parts().rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (1);
     ASSERT_EQ (probe.rows().size(), 2u);
     EXPECT_EQ (probe.valueText (probe.rows()[0], false), ui::tr ("Desligado"));
     EXPECT_EQ (probe.valueText (probe.rows()[0], true), ui::tr ("Ligado"));
-    EXPECT_EQ (probe.offButtons()[1]->getButtonText(), block (3).type->params[(size_t) block (3).type->paramIndex ("mix")].format (15.0f));
+    EXPECT_EQ (probe.offButtons()[1]->getButtonText(), block (3).type().params[(size_t) block (3).type().paramIndex ("mix")].format (15.0f));
 
     // Reversed, the delay is on while the pedal is off: that is a function with no parameter.
     probe.editValue (0, false, *probe.offButtons()[0]);
@@ -95,7 +95,7 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
 
 TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
 {
-    const int delay = block (2).uid;
+    const int delay = block (2).uid();
     p.parts().rig.assignFootswitch (4, delay);
     p.parts().footswitches.setFootswitch (4, true);
     dialog.open (4);
@@ -129,7 +129,7 @@ TEST_F (FsEditor, EveryRowStaysReachable)
 {
     std::vector<rig::FootswitchAction> many;
     for (int i = 0; i < 14; ++i)
-        many.push_back ({ block (3).uid, "mix", (float) i, 50.0f });
+        many.push_back ({ block (3).uid(), "mix", (float) i, 50.0f });
     p.parts().rig.setFootswitchFunctions (0, {}, many);
     dialog.open (0);
     ASSERT_EQ (probe.rows().size(), 14u);
@@ -148,13 +148,13 @@ TEST_F (FsEditor, EveryRowStaysReachable)
 TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
 {
     const auto files = savePresets (1);
-    const int hall = block (3).uid;
+    const int hall = block (3).uid();
     p.parts().rig.setFootswitchFunctions (2, {}, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (2);
     ASSERT_EQ (probe.rows().size(), 1u);
     auto* remove = probe.removeButtons()[0];
 
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String()); // by MIDI, say, while the dialog is open
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -170,13 +170,13 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
 
 TEST_F (FsEditor, ARowWhoseBlockChangedTypeReadsNothing)
 {
-    const int delay = block (2).uid;
+    const int delay = block (2).uid();
     p.parts().rig.setFootswitchFunctions (0, {}, { { delay, "mix", 10.0f, 60.0f } });
     dialog.open (0);
     ASSERT_EQ (probe.rows().size(), 1u);
     // The same uid now names a block of another type, whose parameters differ.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
-    EXPECT_EQ (p.parts().rig.findBlock (delay)->type->id, "pitch_whammy");
+    EXPECT_EQ (p.parts().rig.findBlock (delay)->type().id, "pitch_whammy");
     EXPECT_EQ (probe.valueText (probe.rows()[0], true), juce::String());
     const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
     probe.editValue (0, true, *probe.onButtons()[0]);

@@ -65,8 +65,8 @@ TEST_F (GigViewCards, UnassignedFootswitchCard)
 TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
 {
     auto& delay = block (2);
-    p.parts().rig.assignFootswitch (2, delay.uid);
-    p.parts().rig.assignFootswitch (2, block (0).uid);
+    p.parts().rig.assignFootswitch (2, delay.uid());
+    p.parts().rig.assignFootswitch (2, block (0).uid());
     delay.setLiveOn (false);
     const auto card = stage().cards().bounds (2);
     // Labelled and off: the outline in the colour at alpha 0x73.
@@ -76,12 +76,12 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     EXPECT_TRUE (picture.filledWith (juce::Colour (0x73a78bfa)));
     EXPECT_FALSE (picture.filledWith (juce::Colour (0x7336d9e0)));
     // Number, state line, name, caption.
-    EXPECT_EQ (picture.textIn (card), "FS3" + drawn (ui::tr ("DESLIGADO")) + drawn (delay.type->name) + "+1" + drawn (ui::tr ("Delay")));
+    EXPECT_EQ (picture.textIn (card), "FS3" + drawn (ui::tr ("DESLIGADO")) + drawn (delay.type().name) + "+1" + drawn (ui::tr ("Delay")));
 
     delay.setLiveOn (true);
     picture = paintView();
     EXPECT_TRUE (picture.filledWith (juce::Colour (0xffa78bfa)));
-    EXPECT_TRUE (picture.textIn (card).startsWith ("FS3" + drawn (ui::tr ("LIGADO")) + drawn (delay.type->name)));
+    EXPECT_TRUE (picture.textIn (card).startsWith ("FS3" + drawn (ui::tr ("LIGADO")) + drawn (delay.type().name)));
     EXPECT_EQ (nameGlyphs (picture, card)[0].colour, juce::Colours::white);
 }
 
@@ -89,7 +89,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
 {
     view = makeView (true, 1920, 870); // cards wide enough for the whole caption
     auto& delay = block (2);
-    p.parts().rig.setFootswitchFunctions (1, {}, { { delay.uid, "mix", 20.0f, 60.0f } });
+    p.parts().rig.setFootswitchFunctions (1, {}, { { delay.uid(), "mix", 20.0f, 60.0f } });
     const auto card = stage().cards().bounds (1);
     const auto arrows = juce::String::fromUTF8 ("\xe2\x87\x84");
     for (const bool on : { false, true })
@@ -105,7 +105,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
         EXPECT_EQ (textOf (name), drawn (ui::footswitchStateText (p.parts().footswitches, 1, false) + arrows + ui::footswitchStateText (p.parts().footswitches, 1, true)));
         const auto text = picture.textIn (card);
         EXPECT_TRUE (text.startsWith ("FS2" + arrows)) << text;
-        EXPECT_TRUE (text.contains (drawn (delay.type->name + juce::String::fromUTF8 (" \xc2\xb7 1 ") + ui::tr ("funcao")))) << text;
+        EXPECT_TRUE (text.contains (drawn (delay.type().name + juce::String::fromUTF8 (" \xc2\xb7 1 ") + ui::tr ("funcao")))) << text;
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F (GigViewCards, SwapArrowsAreDrawnInTheFacesThatLackThem)
     EXPECT_EQ (strokesDownTheMiddle (line.image, { 0, 0, 120, 40 }, juce::Colours::white), 2) << "an arrow above an arrow";
 
     // The functions mark of a card: a 22 x 18 box after "FS 2" holding the amber arrows.
-    p.parts().rig.setFootswitchFunctions (1, {}, { { block (2).uid, "mix", 20.0f, 60.0f } });
+    p.parts().rig.setFootswitchFunctions (1, {}, { { block (2).uid(), "mix", 20.0f, 60.0f } });
     const auto inner = stage().cards().bounds (1).getTopLeft() + juce::Point<int> (18, 16);
     const float numberWidth = juce::Font ("TV Mono", 11.0f, juce::Font::bold).getStringWidthFloat ("FS 2");
     const juce::Rectangle<int> mark ((int) ((float) inner.x + numberWidth + 8.0f), inner.y + 6, 22, 18);
@@ -174,7 +174,7 @@ TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)
 {
     auto& delay = block (2);
     const auto momentary = [&] {
-        p.parts().rig.assignFootswitch (0, delay.uid);
+        p.parts().rig.assignFootswitch (0, delay.uid());
         p.parts().rig.setFootswitchMomentary (0, true);
         p.parts().footswitches.setFootswitch (0, false);
     };

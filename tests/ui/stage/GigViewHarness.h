@@ -187,7 +187,7 @@ struct GigViewTest : UserFolderTest
         {
             files.push_back (tv::PresetLibrary::presetFolder().getChildFile ("Preset " + juce::String (i) + ".json"));
             p.parts().rig.setName ({});
-            EXPECT_EQ (p.parts().presets.savePreset (files.back()), juce::String());
+            EXPECT_TRUE (p.parts().presets.savePreset (files.back()).isEmpty());
         }
         p.parts().presets.rereadPresetList();
         return files;

@@ -1,6 +1,6 @@
 // The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/stage/FsAddDialogProbe.h"
+#include "tests/ui/stage/FsAddDialogControls.h"
 #include "tests/ui/stage/FsEditorDialogProbe.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
@@ -57,7 +57,7 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
 {
     auto& delay = block (2);
-    p.parts().rig.assignFootswitch (0, delay.uid);
+    p.parts().rig.assignFootswitch (0, delay.uid());
     ASSERT_TRUE (delay.isOn());
 
     clickCard (0);
@@ -98,7 +98,7 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
 {
     const auto files = savePresets (10);
     setMode (tv::Footswitches::preset);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[3]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[3]).isEmpty());
     const int loads = p.parts().presets.getPresetChangeCount();
 
     stage().bankUpButton().onClick();
@@ -199,19 +199,20 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.footswitch(), 3);
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 0);
-    ui::FsAddDialogProbe { stage().fsAdd() }.add();
+    const testing_support::FsAddDialogControls add { stage().fsAdd() };
+    EXPECT_EQ (add.addButton().getButtonText(), ui::tr ("Adicionar ao FS") + " 4");
+    EXPECT_EQ (add.chosenBlockRow(), 0);
+    add.add();
     EXPECT_FALSE (stage().fsAdd().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
-    EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid });
+    EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
     stage().renameButton().onClick(); // editing is off until the assignment turns it on
     stage().renameButton().onClick();
-    p.parts().footswitches.requestAssign (5, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (5, block (3).uid(), "mix");
     ui::GigViewOverlayProbe { *view }.refreshButtons();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
@@ -221,8 +222,8 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     ASSERT_TRUE (stage().fsEditor().isVisible());
     EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
     ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.blockIndex(), 3);
-    EXPECT_EQ (ui::FsAddDialogProbe { stage().fsAdd() }.paramIndex(), block (3).type->paramIndex ("mix") + 1);
+    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenBlockRow(), 3);
+    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
     EXPECT_EQ (children.getLast(), &stage().fsAdd());
@@ -230,7 +231,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 
     // A request with no footswitch is taken and forgotten.
     stage().fsAdd().setVisible (false);
-    p.parts().footswitches.requestAssign (-1, block (3).uid, "mix");
+    p.parts().footswitches.requestAssign (-1, block (3).uid(), "mix");
     ui::GigViewOverlayProbe { *view }.refreshButtons();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (stage().fsAdd().isVisible());
@@ -242,7 +243,7 @@ TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
     view->setVisible (true);
     stage().fsEditor().open (0);
     stage().fsAdd().open (0, -1, {});
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
     ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
     EXPECT_FALSE (stage().fsEditor().isVisible());
     EXPECT_FALSE (stage().fsAdd().isVisible());

@@ -25,10 +25,10 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
     const auto empty = drawn (ui::tr ("vazio"));
     const auto start = juce::String::fromUTF8 ("\xe2\x80\x94") + drawn (ui::upper (ui::tr ("inicio da lista"))) + juce::String::fromUTF8 ("\xe2\x80\x94");
 
-    ASSERT_EQ (p.parts().presets.loadPreset (files[0]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
     EXPECT_EQ (rows (paintView()), (juce::StringArray { "01CPreset2", "01BPreset1", "01APreset0", start, "" }));
 
-    ASSERT_EQ (p.parts().presets.loadPreset (files[2]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[2]).isEmpty());
     auto picture = paintView();
     EXPECT_EQ (rows (picture), (juce::StringArray { "01E" + empty, "01D" + empty, "01CPreset2", "01BPreset1", "01APreset0" }));
     const auto beyond = picture.glyphsIn (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset));
@@ -81,7 +81,7 @@ TEST_F (GigViewPresetList, PresetRowsLoadOnlyPresetsThatExist)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.name);
-        ASSERT_EQ (p.parts().presets.loadPreset (files[2]), juce::String());
+        ASSERT_TRUE (p.parts().presets.loadPreset (files[2]).isEmpty());
         click (stage().presetList().rowArea (r.row).getCentre());
         EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), r.loaded);
         EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);

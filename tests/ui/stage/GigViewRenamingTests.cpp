@@ -111,8 +111,8 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
     setMode (tv::Footswitches::stomp);
-    p.parts().rig.assignFootswitch (0, block (2).uid);
-    p.parts().rig.setFootswitchFunctions (1, {}, { { block (3).uid, "mix", 10.0f, 50.0f } });
+    p.parts().rig.assignFootswitch (0, block (2).uid());
+    p.parts().rig.setFootswitchFunctions (1, {}, { { block (3).uid(), "mix", 10.0f, 50.0f } });
     stage().renaming().begin (1);
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
     stage().renaming().begin (0);
@@ -163,7 +163,7 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
 TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
 {
     const auto files = savePresets (3);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     const auto before = bytesOf (files[1]);
     const auto otherBefore = bytesOf (files[0]);
     // Edits not saved yet stay out of the file.
@@ -206,8 +206,8 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
-        p.parts().rig.assignFootswitch (0, block (2).uid);
+        ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
+        p.parts().rig.assignFootswitch (0, block (2).uid());
         setMode (c.mode);
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
         const auto filesBefore = bytes();

@@ -163,12 +163,12 @@ TEST_F (GigViewStrip, MeterSegmentsHoldMarkAndScale)
 
 TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
 {
-    ASSERT_EQ (loadFake (0, "Alpha", 1), juce::String());
-    ASSERT_EQ (loadFake (1, "Beta", 2), juce::String());
+    ASSERT_TRUE (loadFake (0, "Alpha", 1).isEmpty());
+    ASSERT_TRUE (loadFake (1, "Beta", 2).isEmpty());
     host.instanceIn (0)->setLatencySamples (256);
     host.instanceIn (1)->setLatencySamples (512);
     host.setBypass (1, true);
-    EXPECT_EQ (host.load (3, testing_support::fakeDescription ("error", 9), nullptr), "Broken plug-in");
+    EXPECT_EQ (host.load (3, testing_support::fakeDescription ("error", 9), nullptr).portuguese(), "Broken plug-in");
     ASSERT_TRUE (host.info (3).missing);
     EXPECT_EQ (host.latencySamples(), 256);
 
@@ -256,7 +256,7 @@ TEST_F (GigViewStrip, MenuActsOnlyOnThePluginItOpenedOn)
     EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (texts, juce::StringArray (ui::tr ("Abrir janela do plugin"), ui::tr ("Trocar plugin"), "-", ui::tr ("Remover do slot")));
 
-    ASSERT_EQ (loadFake (2, "Alpha", 1), juce::String());
+    ASSERT_TRUE (loadFake (2, "Alpha", 1).isEmpty());
     int pickerSlot = -1;
     const auto openPicker = [&] (int slot) { pickerSlot = slot; };
 
@@ -267,14 +267,14 @@ TEST_F (GigViewStrip, MenuActsOnlyOnThePluginItOpenedOn)
     EXPECT_TRUE (host.info (2).loaded);
 
     // Another plug-in took the slot while the menu was open: the old menu's "remove" leaves it alone.
-    ASSERT_EQ (loadFake (2, "Beta", 2), juce::String());
+    ASSERT_TRUE (loadFake (2, "Beta", 2).isEmpty());
     strip::applyMenuResult (3, target, host, openPicker);
     EXPECT_EQ (host.info (2).name, "Beta");
     host.clear (2);
     strip::applyMenuResult (2, strip::MenuTarget::of (host, 2), host, [&] (int) { pickerSlot = 99; });
     EXPECT_EQ (pickerSlot, 2);
 
-    ASSERT_EQ (loadFake (2, "Gamma", 3), juce::String());
+    ASSERT_TRUE (loadFake (2, "Gamma", 3).isEmpty());
     strip::applyMenuResult (3, strip::MenuTarget::of (host, 2), host, openPicker);
     EXPECT_FALSE (host.info (2).loaded);
     EXPECT_FALSE (host.info (2).missing);

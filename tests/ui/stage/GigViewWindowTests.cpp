@@ -31,13 +31,13 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
     const auto files = savePresets (3);
-    ASSERT_EQ (p.parts().presets.loadPreset (files[1]), juce::String());
+    ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
     // FS 1 the delay, FS 2 the capture with a chosen colour, FS 3 only moves the hall's mix, FS 7 the cabinet.
-    p.parts().rig.assignFootswitch (0, block (2).uid);
-    p.parts().rig.assignFootswitch (1, block (0).uid);
+    p.parts().rig.assignFootswitch (0, block (2).uid());
+    p.parts().rig.assignFootswitch (1, block (0).uid());
     p.parts().rig.setFootswitchColour (1, 0xffa78bfa);
-    p.parts().rig.setFootswitchFunctions (2, {}, { { block (3).uid, "mix", 15.0f, 40.0f } });
-    p.parts().rig.assignFootswitch (6, block (1).uid);
+    p.parts().rig.setFootswitchFunctions (2, {}, { { block (3).uid(), "mix", 15.0f, 40.0f } });
+    p.parts().rig.assignFootswitch (6, block (1).uid());
     p.parts().rig.setSceneName (2, "Solo");
     block (2).setLiveOn (false);
     auto& clock = BrevoxProcessorProbe { p }.clock();
@@ -98,8 +98,8 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const testing_support::IgnoredXErrors ignoredXErrors;
-    p.parts().rig.assignFootswitch (0, block (2).uid);
-    p.parts().rig.assignFootswitch (1, block (0).uid);
+    p.parts().rig.assignFootswitch (0, block (2).uid());
+    p.parts().rig.assignFootswitch (1, block (0).uid());
     auto& clock = BrevoxProcessorProbe { p }.clock();
     clock.prepare (48000.0);
     p.parts().tempo.restore (120.0, false);

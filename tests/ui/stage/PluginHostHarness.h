@@ -60,8 +60,8 @@ struct PluginHostTest : GigViewTest
         know (d);
     }
 
-    /** Loads a fake plug-in into a slot; its text is the load's. */
-    juce::String loadFake (int slot, const juce::String& name, int uid)
+    /** Loads a fake plug-in into a slot; the load's report. */
+    rig::Report loadFake (int slot, const juce::String& name, int uid)
     {
         return host.load (slot, plugin (name, "Fake Maker", uid), nullptr);
     }

@@ -97,7 +97,7 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
     know (plugin ("Plate One", "ReVerbCo", uid++));
     know (plugin ("Echo Boy", "Soundtoys", uid++));
     know (plugin ("Big Verb", "Soundtoys", uid++));
-    ASSERT_EQ (loadFake (0, "P", 99), juce::String());
+    ASSERT_TRUE (loadFake (0, "P", 99).isEmpty());
 
     picker.open (2);
     EXPECT_EQ (probe().placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");

@@ -43,11 +43,11 @@ TEST_F (StageLabels, OnScreenInEnglishAndSpanish)
     ASSERT_NE (drive, nullptr);
     // FS 1 the delay and the hall, FS 2 a channel of the drive and the delay's repeats, FS 3 a parameter the
     // delay lacks, FS 4 the capture.
-    rig.assignFootswitch (0, block (2).uid);
-    rig.assignFootswitch (0, block (3).uid);
-    rig.setFootswitchFunctions (1, {}, { { drive->uid, "on1", 0.0f, 1.0f }, { block (2).uid, "repeats", 10.0f, 60.0f } });
-    rig.setFootswitchFunctions (2, {}, { { block (2).uid, "no_such_param", 0.0f, 1.0f } });
-    rig.assignFootswitch (3, block (0).uid);
+    rig.assignFootswitch (0, block (2).uid());
+    rig.assignFootswitch (0, block (3).uid());
+    rig.setFootswitchFunctions (1, {}, { { drive->uid(), "on1", 0.0f, 1.0f }, { block (2).uid(), "repeats", 10.0f, 60.0f } });
+    rig.setFootswitchFunctions (2, {}, { { block (2).uid(), "no_such_param", 0.0f, 1.0f } });
+    rig.assignFootswitch (3, block (0).uid());
     rig.setSceneName (2, "Solo");
 
     for (const auto& [language, suffix] : { std::pair { ui::Language::english, "english" }, std::pair { ui::Language::spanish, "spanish" } })

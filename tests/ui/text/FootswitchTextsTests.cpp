@@ -49,16 +49,16 @@ TEST_F (FootswitchTexts, StompLabelsInEachLanguage)
     auto* delay = r.blockAt ({ 1, 0, 0 });
     auto* hall = r.blockAt ({ 1, 0, 1 });
     capture->setLoadedFile (juce::File ("/captures/Lead.nam"));
-    r.assignFootswitch (0, capture->uid);
-    r.assignFootswitch (0, hall->uid);
-    r.setFootswitchFunctions (1, {}, { { delay->uid, "repeats", 10.0f, 60.0f } });
-    r.setFootswitchFunctions (2, {}, { { delay->uid, "", 0.0f, 0.0f } });
+    r.assignFootswitch (0, capture->uid());
+    r.assignFootswitch (0, hall->uid());
+    r.setFootswitchFunctions (1, {}, { { delay->uid(), "repeats", 10.0f, 60.0f } });
+    r.setFootswitchFunctions (2, {}, { { delay->uid(), "", 0.0f, 0.0f } });
     r.setFootswitchFunctions (3, {}, { { 999, "", 0.0f, 1.0f } });
-    r.setFootswitchFunctions (4, {}, { { delay->uid, "no_such_param", 0.0f, 1.0f } });
-    r.setFootswitchFunctions (5, {}, { { hall->uid, "", 0.0f, 1.0f }, { delay->uid, "", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (4, {}, { { delay->uid(), "no_such_param", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (5, {}, { { hall->uid(), "", 0.0f, 1.0f }, { delay->uid(), "", 0.0f, 1.0f } });
     auto* drive = r.addBlock ({ 1, 0, 2 }, "od_wanderer");
     ASSERT_NE (drive, nullptr);
-    r.setFootswitchFunctions (6, {}, { { drive->uid, "on1", 0.0f, 1.0f }, { drive->uid, "on1", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (6, {}, { { drive->uid(), "on1", 0.0f, 1.0f }, { drive->uid(), "on1", 0.0f, 1.0f } });
     const auto nothingEitherWay = juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94");
 
     struct Case { Language language; const char* channel; };

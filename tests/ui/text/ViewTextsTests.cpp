@@ -109,7 +109,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         const auto english = language == ui::Language::english;
         // The block panel on a capture block and on the split page.
         juce::StringArray pages;
-        for (const auto& show : { std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showBlock ((int) capture->uid); }),
+        for (const auto& show : { std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showBlock ((int) capture->uid()); }),
                                   std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showSplit (0); }) })
         {
             show();

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace drivetest;
 
+// A quiet 1 kHz note stays far below every limiter, so what comes out is the note times the boost's gain and its
+// filters' gain at 1 kHz. Spark and EP are flat there; the germanium and Katana voicings are not, so their knobs
+// are read against the same boost at 0.
 TEST (Boosts, GainsFollowTheirKnobsInDecibels)
 {
     struct Case
@@ -16,33 +20,30 @@ TEST (Boosts, GainsFollowTheirKnobsInDecibels)
         const char* name;
         const char* id;
         std::vector<Setting> settings;
+        std::optional<std::vector<Setting>> against; // none: against the input
         float expectedDb;
     };
     const Case cases[] = {
-        { "spark at 0", "boost_spark", { { "boost", 0 } }, 0 },
-        { "spark at 10", "boost_spark", { { "boost", 10 } }, 20 },
-        { "ep at 0 with +3 dB", "boost_ep", { { "gain", 0 }, { "plus3", 1 } }, 3 },
-        { "ep at 0 without", "boost_ep", { { "gain", 0 }, { "plus3", 0 } }, 0 },
-        { "ep at 10 with +3 dB", "boost_ep", { { "gain", 10 }, { "plus3", 1 } }, 20 },
-        { "germanium at 10", "boost_germanium", { { "volume", 10 } }, 22 },
-        { "katana high gain at 10", "boost_katana", { { "level", 10 }, { "mode", 1 } }, 30 },
-        { "katana clean at 10", "boost_katana", { { "level", 10 }, { "mode", 0 } }, 20 },
+        { "spark at 0", "boost_spark", { { "boost", 0 } }, std::nullopt, 0 },
+        { "spark at 10", "boost_spark", { { "boost", 10 } }, std::nullopt, 20 },
+        { "ep at 0 with +3 dB", "boost_ep", { { "gain", 0 }, { "plus3", 1 } }, std::nullopt, 3 },
+        { "ep at 0 without", "boost_ep", { { "gain", 0 }, { "plus3", 0 } }, std::nullopt, 0 },
+        { "ep at 10 with +3 dB", "boost_ep", { { "gain", 10 }, { "plus3", 1 } }, std::nullopt, 20 },
+        { "germanium at 10", "boost_germanium", { { "volume", 10 } }, { { { "volume", 0 } } }, 22 },
+        { "katana high gain at 10", "boost_katana", { { "level", 10 }, { "mode", 1 } }, { { { "level", 0 }, { "mode", 1 } } }, 30 },
+        { "katana clean at 10", "boost_katana", { { "level", 10 }, { "mode", 0 } }, { { { "level", 0 }, { "mode", 0 } } }, 20 },
     };
-    const auto gainOf = [] (const rig::FxBlock& block) {
-        if (const auto* spark = dynamic_cast<const rig::SparkMini*> (&block))
-            return rig::SparkMiniProbe { *spark }.gain();
-        if (const auto* ep = dynamic_cast<const rig::EpBooster*> (&block))
-            return rig::EpBoosterProbe { *ep }.gain();
-        if (const auto* germanium = dynamic_cast<const rig::GermaniumBoost*> (&block))
-            return rig::GermaniumBoostProbe { *germanium }.gain();
-        return rig::KatanaProbe { dynamic_cast<const rig::Katana&> (block) }.gain();
+    constexpr double hz = 1000.0;
+    constexpr float amplitude = 1.0e-4f;
+    const auto levelDb = [&] (const char* id, const std::vector<Setting>& settings) {
+        const auto out = run (*makeDrive (id, settings), sine (hz, amplitude, 24000));
+        return juce::Decibels::gainToDecibels (amplitudeAt (out, hz, 9600) / amplitude);
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto block = makeDrive (c.id, c.settings);
-        touch (*block);
-        EXPECT_NEAR (gainOf (*block), juce::Decibels::decibelsToGain (c.expectedDb), 1e-5f);
+        const double reference = c.against.has_value() ? levelDb (c.id, *c.against) : 0.0;
+        EXPECT_NEAR (levelDb (c.id, c.settings) - reference, c.expectedDb, 0.1);
     }
 }
 

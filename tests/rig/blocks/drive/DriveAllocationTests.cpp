@@ -30,7 +30,7 @@ TEST (DriveBlocks, ControlsMovingNeitherAllocateNorBreakTheSignal)
     {
         SCOPED_TRACE (id);
         auto block = makeDrive (id, {}, 48000.0, blockSize);
-        const auto& params = block->type->params;
+        const auto& params = block->type().params;
         juce::AudioBuffer<float> buffer (2, blockSize);
         bool allClean = true;
         float lastPeak = 0.0f;
@@ -78,7 +78,7 @@ TEST (DriveBlocks, ExtremeControlsAtFullScaleStayFinite)
             {
                 SCOPED_TRACE (std::string (id) + " pattern " + std::to_string (pattern) + (stereo ? " stereo" : " mono"));
                 auto block = makeDrive (id);
-                const auto& params = block->type->params;
+                const auto& params = block->type().params;
                 for (size_t p = 0; p < params.size(); ++p)
                 {
                     const bool high = pattern == allMax || (pattern == evenMax && p % 2 == 0) || (pattern == oddMax && p % 2 == 1);

@@ -4,12 +4,12 @@
 
 namespace rig
 {
-/** Reads the Kilt pedals' drive and level. */
+/** Reads the Kilt pedals' output level: a make-up gain after stages that are not linear, which their output
+    cannot show apart from the stages' own shaping. */
 struct KiltBaseProbe
 {
     const KiltBase& block;
 
-    float drive() const { return block.driveGain; }
     float level() const { return block.outputLevel; }
 };
 } // namespace rig

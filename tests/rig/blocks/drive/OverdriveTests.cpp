@@ -51,6 +51,9 @@ float onePole (double hz, double rate)
 }
 } // namespace
 
+// Everything before and after the clipper is the same at every gain and on both pedals, and a quiet note meets
+// the clipper where it is straight, so the note comes out in proportion to the drive: read here in units of the
+// plus pedal's drive at 0.
 TEST (Kilt, GainLawJumpsAtAQuarterOnThePlusOnly)
 {
     struct Case
@@ -64,12 +67,16 @@ TEST (Kilt, GainLawJumpsAtAQuarterOnThePlusOnly)
         { "od_kiltv2", 0, 1.5f },   { "od_kiltv2", 2.4f, 45 * 0.0576f + 1.5f },
         { "od_kiltv2", 2.5f, 4.3125f }, { "od_kiltv2", 10, 46.5f },
     };
+    constexpr double hz = 1000.0;
+    const auto level = [&] (const char* id, float gain) {
+        return amplitudeAt (run (*makeDrive (id, { { "gain", gain } }), sine (hz, 1.0e-5f, 24000)), hz, 9600);
+    };
+    const double unit = level ("od_kilt10", 0.0f);
+    ASSERT_GT (unit, 0.0);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.id) + " gain " + std::to_string (c.gain));
-        auto block = makeDrive (c.id, { { "gain", c.gain } });
-        touch (*block);
-        EXPECT_NEAR (rig::KiltBaseProbe { as<rig::KiltBase> (*block) }.drive(), c.expectedDrive, 1e-4f);
+        EXPECT_NEAR (level (c.id, c.gain) / unit, c.expectedDrive, 0.01 * c.expectedDrive);
     }
 }
 

@@ -29,7 +29,7 @@ TEST (ModulationBlocks, ControlsMoveWithoutAllocatingAndSilenceSettles)
     {
         SCOPED_TRACE (id);
         auto block = tailtest::makeBlock (id, 48000.0, blockSize);
-        const auto& params = block->type->params;
+        const auto& params = block->type().params;
         juce::AudioBuffer<float> buffer (2, blockSize);
         bool allClean = true;
         std::size_t allocations = 0;

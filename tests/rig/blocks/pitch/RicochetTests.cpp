@@ -188,9 +188,7 @@ TEST (Ricochet, RicochetGestures)
 // Through the rig's slot runner: switched off, the block keeps running and glides back over "return".
 TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
 {
-    rig::RigRuntime runtime;
-    runtime.sampleRate = rate;
-    runtime.dry.setSize (2, blockSize);
+    rig::RigRuntime runtime (rate, blockSize);
     auto block = makeJump ({ { "time", 0.05f }, { "return", 0.2f } });
     juce::AudioBuffer<float> buffer (2, blockSize);
     const auto runFor = [&] (int buffers) {

@@ -16,7 +16,7 @@ TEST (CloudSeedReverb, MovingControlsNeitherAllocateNorLeaveNormalNumbers)
     {
         SCOPED_TRACE (id);
         auto block = tailtest::makeBlock (id, 48000.0, prepared);
-        const auto& params = block->type->params;
+        const auto& params = block->type().params;
         juce::AudioBuffer<float> buffer (2, 600);
         bool clean = true;
         std::size_t allocations = 0;

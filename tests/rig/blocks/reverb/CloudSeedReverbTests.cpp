@@ -223,7 +223,7 @@ TEST (CloudSeedReverb, EveryVariantRunsAtTheHighestRates)
             set (*block, "mix", 100);
             set (*block, "predelay", 1500);
             set (*block, "mod", 100);
-            if (block->type->paramIndex ("mode") >= 0)
+            if (block->type().paramIndex ("mode") >= 0)
                 set (*block, "mode", 2);
             const int length = (int) sampleRate;
             const auto out = tailtest::run (*block, length, stereoNoise, 512, { sampleRate, 120.0 });

@@ -284,9 +284,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         SCOPED_TRACE (c.mode);
         constexpr double rate = 48000.0;
         constexpr int blockSize = 64;
-        rig::RigRuntime runtime;
-        runtime.sampleRate = rate;
-        runtime.dry.setSize (2, blockSize);
+        rig::RigRuntime runtime (rate, blockSize);
         FreezeRun f (rate, { { "mode", c.mode } });
         juce::AudioBuffer<float> buffer (2, blockSize);
         const auto runFor = [&] (double seconds) {
