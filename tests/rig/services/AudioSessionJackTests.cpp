@@ -355,8 +355,7 @@ protected:
         // or the switch's device stays, so it looks again before the device is asked for again.
         const auto openWithBothInputs = [this] {
             auto* device = devices.getCurrentAudioDevice();
-            return device != nullptr && device->isOpen() && device->getActiveInputChannels().toInteger() == 0b11
-                && JackProbe().portsMatching ("^Tarvolen:in_").size() == 2;
+            return device != nullptr && device->isOpen() && device->getActiveInputChannels().toInteger() == 0b11;
         };
         juce::String error = devices.initialise (2, 2, nullptr, true);
         for (int attempt = 1; attempt < 100 && ! openWithBothInputs(); ++attempt)
@@ -367,9 +366,15 @@ protected:
                 type->scanForDevices();
             error = devices.initialise (2, 2, nullptr, true);
         }
-        ASSERT_TRUE (openWithBothInputs()) << "no open device with both inputs under \"Tarvolen\": " << error;
+        ASSERT_TRUE (openWithBothInputs()) << "no open device with both inputs: " << error;
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
         session->confirmCurrent();
+        const JackProbe probe;
+        ASSERT_TRUE (pumpUntil ([&] {
+            return devices.getCurrentAudioDevice() != nullptr && devices.getCurrentAudioDevice()->isOpen()
+                && probe.portsMatching ("^Tarvolen:in_").size() == 2;
+        }, 30000)) << "the patchbay sees no device with both inputs under \"Tarvolen\": "
+                   << probe.portsMatching ("").joinIntoString (", ");
     }
 
     void TearDown() override
