@@ -5,7 +5,16 @@
 # the core count, as they must hold under load. Every flavour runs; any failure fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-source "$root/tests/support/jack-app.sh" # stop_process
+source "$root/tests/support/jack-app.sh" # stop_process, tied_to_this_shell
+
+# Each flavour's tests get a /dev/shm of their own where the system allows it (as root: this script in a mount
+# namespace of its own, a fresh tmpfs mounted there for each flavour). JACK's registry in /dev/shm holds eight
+# servers a user, and a server that dies without unregistering keeps its place until a server of its name starts
+# again: any other JACK user of the machine, or a test's server killed, could otherwise fill it for the run. libjack's
+# metadata database lies there too. Elsewhere the tests share the machine's /dev/shm as before.
+if [ -z "${TARVOLEN_OWN_SHM:-}" ] && [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2> /dev/null; then
+  TARVOLEN_OWN_SHM=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
 "$root/scripts/install-deps.sh"
 
 # A compiler cache with nothing in it (a fresh machine) has nothing to give this run: every compile would miss and
@@ -24,7 +33,7 @@ export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp:print_
 
 # Tests read and write settings under HOME: they get a scratch home, the builds keep the real one (and its ccache).
 scratch=$(mktemp -d)
-trap 'stop_jack; rm -rf "$scratch"' EXIT
+trap 'stop_jack; drop_shm; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home"
 test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music")
 
@@ -38,7 +47,7 @@ start_jack() {
   # The scripts that run the application print the server's log when they fail.
   export JACK_DEFAULT_SERVER="tarvolen-test-$$" TARVOLEN_EXPECT_JACK=1 TARVOLEN_JACK_LOG="$scratch/jackd.log"
   for realtime in "" "-r"; do # without real-time scheduling where the system refuses it
-    jackd $realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
+    tied_to_this_shell jackd $realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 > "$scratch/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 50); do
       jack_lsp > /dev/null 2>&1 && return 0
@@ -57,6 +66,22 @@ stop_jack() {
   jack_pid=""
 }
 
+# A fresh /dev/shm for a flavour's tests, in this script's own mount namespace only; put away after them.
+own_shm=""
+fresh_shm() {
+  [ -n "${TARVOLEN_OWN_SHM:-}" ] || return 0
+  if mount -t tmpfs -o mode=1777,nosuid,nodev tarvolen-shm /dev/shm; then
+    own_shm=1
+  else
+    echo "no /dev/shm of the tests' own: they share the machine's" >&2
+  fi
+}
+drop_shm() {
+  [ -n "$own_shm" ] || return 0
+  umount --lazy /dev/shm
+  own_shm=""
+}
+
 jobs=$((2 * $(nproc)))
 summary=()
 failed=0
@@ -71,10 +96,12 @@ for flavour in release sanitize tsan; do
   echo "=== $flavour: tests"
   log="$scratch/$flavour.log"
   status=0
+  fresh_shm
   start_jack
   env "${test_env[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
     --output-on-failure 2>&1 | tee "$log" || status=1
   stop_jack
+  drop_shm
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
   summary+=("$flavour: ${line:-no test summary}")

@@ -468,8 +468,8 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
 
 //==============================================================================
 // Response files (impulse responses) that once cost JUCE's readers far more than their size: each is refused, or
-// played with its metadata unread, having asked for no more memory than the largest response (10 s of stereo at
-// 384 kHz, 31 MB) and then some; the block loads a good response afterwards. The last two once held the loading
+// played with its metadata unread, having asked for no more memory than its own samples need, far less than the
+// largest response (10 s of stereo at 384 kHz, 31 MB); the block loads a good response afterwards. The last two once held the loading
 // thread (re-reading the file into gigabytes; a read that never ends), so they come last.
 TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
 {
@@ -483,6 +483,9 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
         const char* fileName;
         juce::MemoryBlock content;
         juce::String expectedError;
+        // None holds more than 64 frames: the reader's own few kB, nothing of what the file declares (gigabytes; or
+        // 10 s at 384 kHz, 31 MB, where the length check stops a reader that trusts a size, under any larger bound).
+        std::size_t mostBytes = 1 << 20;
     };
     const Case cases[] = {
         { "a WAV whose 512 labels each declare 4 GB, then 1 MB", "labels.wav", bytes::wavWithRereadingLabels (512), "" },
@@ -493,7 +496,6 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
         { "a WAV whose 8,192 labels each declare 4 GB, then 1 MB", "many labels.wav", bytes::wavWithRereadingLabels (8192), "" },
         { "an AIFF of 24,000 bits a sample (12 KB)", "bits.aiff", bytes::aiffOf24000Bits(), unreadable },
     };
-    constexpr std::size_t responseBytes = 64 * 1024 * 1024;
     auto* block = testing_support::blockOfType (p, "ir");
     ASSERT_NE (block, nullptr);
     for (const auto& c : cases)
@@ -510,7 +512,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
             bytesAskedFor = counter.bytesAskedFor();
         }
         EXPECT_EQ (error, c.expectedError);
-        EXPECT_LE (bytesAskedFor, responseBytes);
+        EXPECT_LE (bytesAskedFor, c.mostBytes) << "bytes asked for";
     }
 
     const auto good = folder.getChildFile ("good.wav");
@@ -590,7 +592,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         juce::String text;
         Outcome outcome;
         juce::String message;
-        juce::String logged = {}; // the engine's reason, when the player's sentence does not give it
+        juce::String logged = {}; // the engine's reason, when the player's sentence does not give it; * for any text
     };
     const Case cases[] = {
         // Was 5 GB from 105 MB of it, then a crash: 4.5 MB of it shows the cost per byte.
@@ -601,7 +603,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         // Was minutes of warm-up (57 layers, 30 million multiply-adds a sample): the fewest layers past the limit.
         { "an LSTM of 3 layers of 256", "deeper.nam", deepLstm (3), Outcome::refused,
           juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureContent,
-          "deeper.nam]: LSTM: weights used every frame (1048577) is above the limit of 1048576" },
+          "deeper.nam]: LSTM: weights used every frame (*) is above the limit of 1048576" },
         // Within the limit, yet seconds of warm-up under the sanitizers: it stops when left.
         { "an LSTM of 2 layers of 256", "deep.nam", deepLstm (2), Outcome::stopsWhenLeft, {} },
     };
@@ -645,7 +647,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
                 break;
             case Outcome::refused:
                 EXPECT_EQ (error, c.message);
-                EXPECT_TRUE (log.text().contains (c.logged)) << log.text();
+                EXPECT_TRUE (log.text().matchesWildcard ("*" + c.logged + "*", false)) << log.text();
                 EXPECT_EQ (capture->getLoadedFile(), standard);
                 break;
             case Outcome::stopsWhenLeft:

@@ -219,6 +219,21 @@ struct TonePlayer
         return -1;
     }
 
+    /** The output's samples of the buffers [from, to), while the player's record of the last 30 s holds them. */
+    std::vector<float> samples (int from, int to) const
+    {
+        if (played() - from > recentBuffers || to > played())
+        {
+            ADD_FAILURE() << "buffers " << from << " to " << to << " are not in the record of the last " << recentBuffers;
+            return {};
+        }
+        std::vector<float> out;
+        for (int b = from; b < to; ++b)
+            for (int i = 0; i < bufferSize; ++i)
+                out.push_back (recent[((size_t) b * bufferSize + (size_t) i) % recent.size()]);
+        return out;
+    }
+
     /** The message loop runs until `count` more buffers have played, however slowly the audio thread keeps up (a
         sanitized build may not keep real-time pace); returns the buffer count at the end. */
     int pumpBuffers (int count)
@@ -269,6 +284,8 @@ private:
             const double residual = outputEnergy - gain * across;
             dry[(size_t) b] = outputEnergy > 1.0e-8 && residual < 1.0e-4 * outputEnergy;
             peaks[(size_t) b] = buffer.getMagnitude (0, bufferSize);
+            for (int i = 0; i < bufferSize; ++i)
+                recent[((size_t) b * bufferSize + (size_t) i) % recent.size()] = buffer.getSample (0, i);
             float step = 0.0f;
             for (int i = 0; i < bufferSize; ++i)
             {
@@ -289,6 +306,8 @@ private:
     std::vector<float> steps = std::vector<float> ((size_t) capacity);
     std::vector<char> dry = std::vector<char> ((size_t) capacity);
     std::vector<double> startedMs = std::vector<double> ((size_t) capacity);
+    static constexpr int recentBuffers = 30 * (int) rate / bufferSize;
+    std::vector<float> recent = std::vector<float> ((size_t) recentBuffers * bufferSize);
     float last = 0.0f;
     std::atomic<bool> running { true };
     std::atomic<int> buffers { 0 };
@@ -421,6 +440,26 @@ struct PresetSwitch : testing_support::UserFolderTest
         return true;
     }
 
+    /** The old preset, at `level` until its fade, fades out over 10 ms to the handover's silent sample, the first
+        of `heard`: by half or more in the tone's period before it, by nothing in the period before the fade. A fade
+        that adds too little to the tone's own steps to show in them, a few ms or less, fails the first; one too
+        long, the second. */
+    static void expectTheOldPresetFadedOverTenMilliseconds (const std::vector<float>& heard, float level)
+    {
+        const auto peakOf = [&heard] (size_t from, size_t to) {
+            float peak = 0.0f;
+            for (size_t i = from; i < to; ++i)
+                peak = std::max (peak, std::abs (heard[i]));
+            return peak;
+        };
+        const auto fade = (size_t) (0.010 * rate), period = (size_t) std::ceil (rate / 220.0);
+        const auto silent = (size_t) std::distance (heard.begin(), std::find (heard.begin(), heard.end(), 0.0f));
+        ASSERT_LT (silent, heard.size()) << "no silent sample: the presets were exchanged without a fade";
+        ASSERT_GE (silent, fade + period) << "silent too soon after the request";
+        EXPECT_LE (peakOf (silent - period, silent), 0.5f * level) << "still loud in the last period before the silent sample";
+        EXPECT_GE (peakOf (silent - fade - period, silent - fade), 0.85f * level) << "fading already 10 ms before the silent sample";
+    }
+
     // The handover, the capture and the 0.1 s response settle within 160 ms; then 100 ms are measured.
     static constexpr int settleBuffers = (int) (0.16 * rate) / bufferSize;
     static constexpr int measureBuffers = (int) (0.1 * rate) / bufferSize;
@@ -494,6 +533,7 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
             EXPECT_LE (player.millisecondsBelow (asked, end, dipLevel), 30.0) << "the output more than 20 dB down";
             EXPECT_LE (player.largestStep (asked, end), stepLimit) << "a step " << player.largestStep (asked, end) / stepLimit
                                                                    << " times the largest the presets make";
+            expectTheOldPresetFadedOverTenMilliseconds (player.samples (asked, end), steady[1 - last]);
         };
         const int start = player.played();
         switchTo (0, { 0 });

@@ -10,7 +10,7 @@ set -euo pipefail
 app=$1
 artefacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/jack-app.sh" # shown, await_window, stop_process, make_scratch
+source "$here/../support/jack-app.sh" # shown, await_window, stop_process, make_scratch, tied_to_this_shell
 for tool in Xvfb twm xdotool xwininfo xprop import convert jackd jack_lsp; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
@@ -23,7 +23,7 @@ play_x=1214; play_y=826
 
 # A dummy JACK server named $1, the case's own, whose process is "$server".
 start_server() {
-  jackd -S -t 10000 -n "$1" -d dummy -r 48000 -p 128 >>"$work/$1.jackd.log" 2>&1 &
+  tied_to_this_shell jackd -S -t 10000 -n "$1" -d dummy -r 48000 -p 128 >>"$work/$1.jackd.log" 2>&1 &
   server=$!
   pids+=($server)
   # Each look is a JACK client of its own, a tenth of a second of a core: a few a second.

@@ -19,6 +19,16 @@ shown() {
   done
 }
 
+# Runs the command given in place of this (background) shell, killed when the shell that started it ends, however
+# it ends (setpriv's parent-death signal, where setpriv has one): a JACK server started for tests never outlives
+# them. SIGKILL, as a server whose client died without closing can hang on SIGTERM.
+tied_to_this_shell() {
+  if setpriv --pdeathsig KILL true 2>/dev/null; then
+    exec setpriv --pdeathsig KILL "$@"
+  fi
+  exec "$@"
+}
+
 # Stops process $1: SIGTERM, up to $2 seconds (default 5) to end, then SIGKILL and up to 5 s more; reaps it
 # when it is a child of this shell. Never waits unbounded on a process that may not end (one whose message
 # thread is blocked ignores SIGTERM for ever). A client killed outright in the middle of a cycle can stall a

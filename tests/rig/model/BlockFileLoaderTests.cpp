@@ -5,6 +5,7 @@
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
+#include "tests/support/FadeLengths.h"
 #include "tests/support/LargestStep.h"
 #include "tests/support/TempFolder.h"
 
@@ -232,7 +233,7 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
 // A sine plays through a file block while its first file loads. A block the player left empty, and heard, fades its
 // input out instead of cutting it, waits in silence and fades in again once the load has ended; a block that waits
 // from its first buffer on (a preset's) is silent from the start. The largest step from one sample to the next
-// stays near the sine's own.
+// stays near the sine's own, and each fade takes 12 ms, as a block switched on or off does.
 TEST_F (BlockFileLoader, AFirstFileLoadingWhileASinePlaysFadesTheBlockOutAndIn)
 {
     struct Case
@@ -271,6 +272,9 @@ TEST_F (BlockFileLoader, AFirstFileLoadingWhileASinePlaysFadesTheBlockOutAndIn)
 
         const testsupport::LargestStep largest (out);
         EXPECT_LT (largest.size, 1.25 * toneStep) << "at sample " << largest.at << "; the sine's own largest step is " << toneStep;
+        const testsupport::FadeLengths fade (in, out, 0);
+        EXPECT_NEAR (fade.out * 1000.0 / rate, c.heardBefore ? 12.0 : 0.0, 1.0) << "ms of the input's fade out";
+        EXPECT_NEAR (fade.in * 1000.0 / rate, 12.0, 1.0) << "ms of the fade in";
         EXPECT_NEAR (out.back(), amplitude * std::sin (2.0 * M_PI * hz * (double) (out.size() - 1) / rate), 1e-5)
             << "the input passes whole once the fade is over";
     }

@@ -93,11 +93,12 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWai
         ASSERT_TRUE (waitFor ([&] { return begun->load(); }));
         EXPECT_FALSE (pool.close (20));
         closedOnce = std::chrono::steady_clock::now();
-        EXPECT_FALSE (pool.close (rig::FileLoadPool::closeBoundMs)) << "the load still runs";
+        EXPECT_FALSE (pool.close (60000)) << "the load still runs";
     }
-    // The second close and the destructor's: a wait of either's bound would take all of it.
+    // The second close and the destructor's: a wait of the second's bound would take a minute, one of the
+    // destructor's its own seconds.
     const auto closingAgain = std::chrono::steady_clock::now() - closedOnce;
-    EXPECT_LT (closingAgain, std::chrono::milliseconds (rig::FileLoadPool::closeBoundMs / 2));
+    EXPECT_LT (closingAgain, std::chrono::seconds (2));
     released->store (true);
     EXPECT_TRUE (waitFor ([&] { return ended->load(); })) << "the load left running never heard it should stop";
 }

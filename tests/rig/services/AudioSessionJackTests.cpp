@@ -352,18 +352,29 @@ protected:
         // only. It does so when JUCE's own JACK type found no server at its scan, so that the switch was one from
         // another type. The device is opened again for two inputs whatever the switch left.
         // A new server can refuse a client for a moment on a loaded machine: the device type then lists no device,
-        // so it looks again before the device is asked for again.
+        // or the switch's device stays, so it looks again before the device is asked for again.
+        const auto openWithBothInputs = [this] {
+            auto* device = devices.getCurrentAudioDevice();
+            return device != nullptr && device->isOpen() && device->getActiveInputChannels().toInteger() == 0b11;
+        };
         juce::String error = devices.initialise (2, 2, nullptr, true);
-        for (int attempt = 1; attempt < 100 && devices.getCurrentAudioDevice() == nullptr; ++attempt)
+        for (int attempt = 1; attempt < 100 && ! openWithBothInputs(); ++attempt)
         {
             juce::Thread::sleep (100);
+            devices.closeAudioDevice();
             if (auto* type = devices.getCurrentDeviceTypeObject())
                 type->scanForDevices();
             error = devices.initialise (2, 2, nullptr, true);
         }
-        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << error;
+        ASSERT_TRUE (openWithBothInputs()) << "no open device with both inputs: " << error;
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
         session->confirmCurrent();
+        const JackProbe probe;
+        ASSERT_TRUE (pumpUntil ([&] {
+            return devices.getCurrentAudioDevice() != nullptr && devices.getCurrentAudioDevice()->isOpen()
+                && probe.portsMatching ("^Tarvolen:in_").size() == 2;
+        }, 30000)) << "the patchbay sees no device with both inputs under \"Tarvolen\": "
+                   << probe.portsMatching ("").joinIntoString (", ");
     }
 
     void TearDown() override
@@ -500,9 +511,12 @@ TEST_F (AudioSessionOnJack, TheProgramClosesNoClientOfItsRunningServer)
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
 {
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_EQ (device->getActiveInputChannels().toInteger(), 0b1) << "the session keeps the first input only";
     const JackProbe probe;
+    ASSERT_TRUE (pumpUntil ([&] {
+        return services::AudioSessionProbe { *session }.hasSeenTheCurrentDevice()
+            && devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger() == 0b1;
+    }, 30000)) << "the session keeps the first input only";
+    probe.seeTheServerCatchUp();
     EXPECT_EQ (probe.connectionsOf ("Tarvolen:in_1"), juce::StringArray ("system:capture_1"));
 
     // A patchbay connection to the other port opens nothing.
@@ -522,6 +536,7 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
             return devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger() == 1 << step.channel
                 && probe.connectionsOf (step.port) == juce::StringArray (step.capture);
         }, 30000)) << "the chosen input never stood alone";
+        probe.seeTheServerCatchUp();
         EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
         EXPECT_EQ (settings.getIntValue (services::settingKeys::audioInputChannel, -1), step.channel);

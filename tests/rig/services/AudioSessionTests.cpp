@@ -464,6 +464,8 @@ TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
         sample (6);
         EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
 
+        // The device that comes back counts 9 from its start: whatever the session's own timer samples of it.
+        h.world.xruns = 9;
         (h.*c.back) ("Desk");
         ASSERT_TRUE (pumpUntil ([&] { return ! h.session->isLost(); }, 4000));
         EXPECT_NE (h.session->runningDevice(), nullptr);

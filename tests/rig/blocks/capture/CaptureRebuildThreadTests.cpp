@@ -22,6 +22,9 @@ using capture_test::namType;
 using capture_test::NamAmpBlockTest;
 using capture_test::resetLog;
 using capture_test::resetStall;
+
+// A wait for a loading thread or the message thread, long enough for a sanitized run on two busy cores.
+constexpr int waitMs = 60000;
 } // namespace
 
 // A new rate is heard at once: prepare sets the capture aside unbuilt, silent, and a loading thread builds it
@@ -118,7 +121,7 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     auto* block = rig.addBlock ({ 0, 0, 0 }, "nam");
     ASSERT_NE (block, nullptr);
     rig.loadBlockFile (block, capture);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }, waitMs));
     ASSERT_EQ (statuses[0], "");
     const auto mainThread = std::this_thread::get_id();
     const auto level = [&] {
@@ -130,7 +133,7 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     resetLog().take();
 
     rig.prepare (44100.0, 128);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return rig.latencySamples() > 0; }));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return rig.latencySamples() > 0; }, waitMs));
     for (const auto& reset : resetLog().take())
         EXPECT_NE (reset.thread, mainThread) << "built on the message thread";
     EXPECT_NEAR (level(), 0.5 * dbGain (-6.0), 1e-3) << "the capture plays again, resampled";
@@ -140,7 +143,7 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     resetStall().released = false;
     const int stoppedBefore = resetStall().stopped.load();
     rig.prepare (44100.0, 1024);
-    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); }));
+    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); }, waitMs));
     harness.reset();
     EXPECT_EQ (resetStall().stopped.load(), stoppedBefore + 1);
     resetStall().released = true;
@@ -151,7 +154,8 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
 // inverts, so any sample of the same sign as the input after the silence is the dry guitar coming back.
 TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitarBackOnceItFadedOut)
 {
-    const auto inverting = writeFile ("inverting.nam", R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1, "bias": false}, "weights": [-1.0]})");
+    // Its load is held until the test lets it end, after the rig has faded the dry guitar out.
+    const auto inverting = writeCapture ("inverting.nam", R"({"gain": -1.0, "stallFromBlock": 1})", "{}", R"(, "sample_rate": 48000)");
     constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
     constexpr int blockSize = 128;
     testcat::RigHarness harness (blockSize, rate);
@@ -165,9 +169,11 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
 
     play (10);
     const auto requestedAt = out.size();
+    resetStall().released = false;
     harness.rig.loadBlockFile (block, inverting);
-    play (10); // the load runs meanwhile, and this thread hears of its end only when it next asks
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    play (10);
+    resetStall().released = true; // the load ends only now, and this thread hears of it only when it next asks
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }, waitMs));
     ASSERT_EQ (statuses[0], "");
     play (20);
 

@@ -130,12 +130,17 @@ public:
         if (blockSizes != nullptr)
             blockSizes->push_back (frames);
         nam::DSP::process (input, output, frames);
+        if (gain != 1.0f)
+            for (int channel = 0; channel < GetOutputChannelCount(); ++channel)
+                for (int i = 0; i < frames; ++i)
+                    output[channel][i] *= gain;
     }
 
     ResetFailure failure;
     int stallFromBlock;
     double resetRate = 0.0;
     std::vector<int>* blockSizes = nullptr;
+    float gain = 1.0f; // what the model does to its input: -1 inverts it, so that the input is told from it
 };
 
 // A capture that can run at several sizes; remembers the size it was last given, or cannot be resized.
@@ -169,17 +174,21 @@ public:
         failure.fromBlock = config.value ("failResetFromBlock", failure.fromBlock);
         failure.notAnException = config.value ("failWithoutException", false);
         stallFromBlock = config.value ("stallFromBlock", stallFromBlock);
+        gain = config.value ("gain", gain);
     }
     std::unique_ptr<nam::DSP> create (std::vector<float>, double rate) override
     {
         if (slimmable)
             return std::make_unique<SlimmableFakeCapture> (inputs, outputs, rate, failure, failResize);
-        return std::make_unique<FakeCapture> (inputs, outputs, rate, failure, stallFromBlock);
+        auto capture = std::make_unique<FakeCapture> (inputs, outputs, rate, failure, stallFromBlock);
+        capture->gain = gain;
+        return capture;
     }
     int inputs, outputs;
     bool slimmable, failResize;
     ResetFailure failure;
     int stallFromBlock = std::numeric_limits<int>::max();
+    float gain = 1.0f;
 };
 
 inline const nam::ConfigParserHelper fakeCaptureParser ("TarvolenFakeCapture", [] (const nlohmann::json& config, double) {

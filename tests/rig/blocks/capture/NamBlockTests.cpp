@@ -6,6 +6,7 @@
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FadeLengths.h"
 #include "tests/support/LargestStep.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -261,7 +264,9 @@ TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOver
     EXPECT_NEAR (samples[1999], 0.5 * dbGain (-6.0), 1e-6) << "taken over from the next buffer";
 }
 
-// Captures handed over one after the other, faster than the fade: the newest takes over once the fades are done.
+// Captures handed over one after the other, faster than the fade: the sound that plays fades out over 10 ms from
+// the first hand-over, the captures between are never heard above the newest, and the newest plays whole within two
+// more fades.
 TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
 {
     const auto withLoudness = [] (double loudness) {
@@ -277,18 +282,23 @@ TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
     holder.process (samples.data(), 64);
     EXPECT_NEAR (samples[63], 0.5, 1e-6) << "nothing heard before it: at once";
 
-    for (const double loudness : { -24.0, -12.0, -30.0, -6.0 })
+    std::vector<float> out;
+    for (int buffer = 0; buffer < 104; ++buffer)
     {
-        install (holder, withLoudness (loudness), 48000.0, 64);
+        if (buffer < 4)
+            install (holder, withLoudness (std::array { -24.0, -12.0, -30.0, -6.0 }[(size_t) buffer]), 48000.0, 64);
         samples = constant (64, 0.5f);
         holder.process (samples.data(), 64);
+        out.insert (out.end(), samples.begin(), samples.end());
     }
-    for (int buffer = 0; buffer < 100; ++buffer)
-    {
-        samples = constant (64, 0.5f);
-        holder.process (samples.data(), 64);
-    }
-    EXPECT_NEAR (samples[63], 0.5 * dbGain (-12.0), 1e-6) << "the newest capture, normalised from -6 dB";
+    const double newest = 0.5 * dbGain (-12.0); // normalised from -6 dB
+    const auto silent = (size_t) std::distance (out.begin(), std::find (out.begin(), out.end(), 0.0f));
+    EXPECT_NEAR ((double) silent, 480.0, 1.0) << "the silent sample, 10 ms after the first hand-over";
+    EXPECT_NEAR (out[240], 0.25, 0.005) << "half way down";
+    ASSERT_LT (silent + 960, out.size());
+    EXPECT_LE (*std::max_element (out.begin() + (long) silent, out.end()), newest + 1e-6) << "a capture between heard";
+    EXPECT_NEAR (out[silent + 960], newest, 1e-6) << "the newest capture";
+    EXPECT_NEAR (out.back(), newest, 1e-6) << "the newest capture";
 }
 
 TEST (NamBlock, ResampledProcessingAllocatesNothing)
@@ -493,7 +503,8 @@ TEST_F (NamAmpBlockTest, CaptureWithoutARatePlaysAsMadeAt48k)
 
 // A sine plays through the block while its capture changes between two buffers: over the whole run, the largest
 // step from one sample to the next stays near the sine's own. The capture that inverts the sine makes a switch
-// without a fade jump by twice the sine's value, close to its peak where the change falls.
+// without a fade jump by twice the sine's value, close to its peak where the change falls. The old sound fades out
+// over 10 ms and the new one in over as long: a shorter fade adds too little to a 220 Hz tone's own steps to show.
 TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
 {
     const auto linearCapture = [this] (const char* name, float gain) {
@@ -526,7 +537,7 @@ TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
             ASSERT_EQ (block.loadFile (c.before).portuguese(), "");
         }
 
-        std::vector<float> out;
+        std::vector<float> in, out;
         juce::AudioBuffer<float> buffer (2, blockSize);
         for (int b = 0; b < buffers; ++b)
         {
@@ -542,6 +553,7 @@ TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
                 const auto v = (float) (amplitude * std::sin (2.0 * M_PI * hz * (b * blockSize + i) / rate));
                 buffer.setSample (0, i, v);
                 buffer.setSample (1, i, v);
+                in.push_back (v);
             }
             block.process (buffer, blockSize, {});
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
@@ -549,6 +561,9 @@ TEST_F (NamAmpBlockTest, ACaptureChangeWhilePlayingFadesInsteadOfStepping)
 
         const testsupport::LargestStep largest (out);
         EXPECT_LT (largest.size, 1.25 * toneStep) << "at sample " << largest.at << "; the sine's own largest step is " << toneStep;
+        const testsupport::FadeLengths fade (in, out, (size_t) (changeAtBuffer * blockSize));
+        EXPECT_NEAR (fade.out * 1000.0 / rate, 10.0, 1.0) << "ms of the old sound's fade";
+        EXPECT_NEAR (fade.in * 1000.0 / rate, 10.0, 1.0) << "ms of the new sound's fade";
         const float last = out.back();
         const float expected = (c.after == inverting ? -1.0f : 1.0f) * (float) (amplitude * std::sin (2.0 * M_PI * hz * (buffers * blockSize - 1) / rate));
         EXPECT_NEAR (last, expected, 1e-5f) << "the new sound plays whole once the fade is over";
