@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "app/EditorFactory.h"
 #include "app/EditorHost.h"
 #include "app/footswitches/Footswitches.h"
@@ -33,7 +34,7 @@
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
-                        public juce::Timer
+                        public platform::TickTimer
 {
 public:
     /** A processor on a settings file: the MIDI map, the foot mode, the tuner and the mono output are read from

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "app/EditorHost.h"
 #include "app/processor/ProcessorParts.h"
 #include "rig/model/Rig.h"
@@ -31,7 +32,7 @@ namespace ui
 */
 class MainView : public juce::Component,
                  private juce::ChangeListener,
-                 private juce::Timer
+                 private platform::TickTimer
 {
 public:
     /** Item ids of the options menu; a language is `firstLanguage` + its place in `Language`. */

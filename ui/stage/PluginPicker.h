@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,7 @@ namespace ui
 */
 class PluginPicker : public juce::Component,
                      public juce::ListBoxModel,
-                     public juce::Timer
+                     public platform::TickTimer
 {
 public:
     explicit PluginPicker (services::ExternalFx& host);
