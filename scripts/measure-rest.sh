@@ -26,7 +26,8 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 export JACK_DEFAULT_SERVER="tarvolen-measure-$$" JACK_NO_START_SERVER=1
-jackd -r -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
+rate=48000 period=128
+jackd -r -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r $rate -p $period >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -58,8 +59,9 @@ threads() {
   done
 }
 # After two seconds for the screen to settle: the process's and each thread's share of one core and wakes a
-# second over the measuring time. The audio thread is the one JACK wakes every period (the most wakes, at about
-# the server's 375 periods a second); its wakes are left out of the total of the others.
+# second over the measuring time. The audio thread is the one the server wakes every period (the thread other
+# than the main one whose wakes come closest to the server's 375 periods a second, within a tenth); its wakes are
+# left out of the total of the others.
 share() {
   sleep 2
   threads >"$work/before"
@@ -67,11 +69,13 @@ share() {
   sleep "$seconds"
   threads >"$work/after"
   local elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {print e - s}')
-  awk -v hz="$(getconf CLK_TCK)" -v s="$elapsed" -v main="$pid" -v rss="$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)" '
+  awk -v hz="$(getconf CLK_TCK)" -v s="$elapsed" -v main="$pid" -v periods=$((rate / period)) -v rss="$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)" '
     NR == FNR { ticks[$1] = $3; switches[$1] = $4; next }
     ($1 in ticks) {
       cpu[$1] = 100 * ($3 - ticks[$1]) / hz / s; wakes[$1] = ($4 - switches[$1]) / s; name[$1] = $2
-      total += cpu[$1]; if (wakes[$1] > most) { most = wakes[$1]; audio = $1 }
+      total += cpu[$1]
+      off = wakes[$1] > periods ? wakes[$1] - periods : periods - wakes[$1]
+      if ($1 != main && off < periods / 10 && (audio == "" || off < nearest)) { nearest = off; audio = $1 }
     }
     END {
       printf "%.1f %% of a core, %d MB; threads other than audio wake %.0f times a second\n", total, rss / 1024, sumOthers()

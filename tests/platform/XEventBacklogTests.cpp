@@ -54,7 +54,7 @@ TEST (XEventBacklog, AMoveWhoseEventXlibReadInPassingReachesTheWindow)
     window.setBounds (100, 100, 200, 150);
     window.addToDesktop (0);
     window.setVisible (true);
-    platform::XEventBacklog backlog (window);
+    platform::XEventBacklog backlog;
     // Shown and drawn, with nothing more on its way from the server.
     ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 60000));
     pumpFor (500);
