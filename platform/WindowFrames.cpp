@@ -1,3 +1,5 @@
+#include "platform/JucesDisplay.h"
+
 #include "platform/WindowFrames.h"
 
 namespace platform
@@ -31,8 +33,15 @@ WindowFrames::~WindowFrames()
 void WindowFrames::timerCallback()
 {
     slowJucesFrames();
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
+        {
+            // As JUCE's own frame does: a drawing still on its way to the server holds the next one back until
+            // the server says it was shown, which may already wait in Xlib's queue.
+            if (windowSystem != nullptr)
+                windowSystem->processPendingPaintsForWindow ((::Window) peer->getNativeHandle());
             peer->performAnyPendingRepaintsNow();
+        }
 }
 } // namespace platform
