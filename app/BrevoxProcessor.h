@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/TickTimer.h"
 #include "app/EditorFactory.h"
 #include "app/EditorHost.h"
 #include "app/footswitches/Footswitches.h"
@@ -14,6 +13,7 @@
 #include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
 #include "app/road/AudioRoad.h"
+#include "platform/TickTimer.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/AppSettings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/TickTimer.h"
 #include "app/EditorHost.h"
 #include "app/processor/ProcessorParts.h"
+#include "platform/TickTimer.h"
 #include "rig/model/Rig.h"
 #include "ui/panel/BlockPanel.h"
 #include "ui/browser/Browser.h"
