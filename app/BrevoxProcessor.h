@@ -13,6 +13,7 @@
 #include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
 #include "app/road/AudioRoad.h"
+#include "platform/TickTimer.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
 #include "rig/services/AppSettings.h"
@@ -33,7 +34,7 @@
 */
 class BrevoxProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
-                        public juce::Timer
+                        public platform::TickTimer
 {
 public:
     /** A processor on a settings file: the MIDI map, the foot mode, the tuner and the mono output are read from

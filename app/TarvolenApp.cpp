@@ -103,9 +103,11 @@ void TarvolenApp::initialise (const juce::String&)
     // JUCE's fallback for the user settings is the "common" file, which the absolute folder makes the very
     // same file: a removed key would read back its stale copy.
     appProperties.getUserSettings()->setFallbackPropertySet (nullptr);
+    // Before the window, so that JUCE's own frame timer starts slow.
+    windowFrames = std::make_unique<platform::WindowFrames>();
     createMainWindow();
     // Every move of the window must reach JUCE: it puts the window back where it last knew it as it next draws.
-    xEventBacklog = std::make_unique<platform::XEventBacklog> (*mainWindow);
+    xEventBacklog = std::make_unique<platform::XEventBacklog>();
 
     auto* h = holder();
     // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
@@ -229,6 +231,7 @@ void TarvolenApp::shutdown()
     windowFitter.reset();
     xEventBacklog.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
+    windowFrames.reset();
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();
     appProperties.saveIfNeeded();

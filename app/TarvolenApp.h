@@ -5,6 +5,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DisplayLoss.h"
+#include "platform/WindowFrames.h"
 #include "platform/XEventBacklog.h"
 #include "rig/services/AudioSession.h"
 
@@ -63,5 +64,6 @@ private:
     std::unique_ptr<platform::DisplayLoss> displayLoss;
     std::unique_ptr<WindowFitter> windowFitter;
     std::unique_ptr<platform::XEventBacklog> xEventBacklog;
+    std::unique_ptr<platform::WindowFrames> windowFrames;
 };
 } // namespace tv

@@ -4,6 +4,8 @@
 
 #include "platform/XEventBacklog.h"
 
+#include "platform/WindowFrames.h"
+
 namespace platform
 {
 namespace
@@ -19,15 +21,22 @@ bool eventsWaiting()
 }
 } // namespace
 
-XEventBacklog::XEventBacklog (juce::Component& window)
-    : frames (&window, [this] {
-          if (eventsWaiting())
-              triggerAsyncUpdate();
-      })
+XEventBacklog::XEventBacklog()
 {
+    startTimerHz (WindowFrames::framesPerSecond);
 }
 
-XEventBacklog::~XEventBacklog() { cancelPendingUpdate(); }
+XEventBacklog::~XEventBacklog()
+{
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+void XEventBacklog::timerCallback()
+{
+    if (eventsWaiting())
+        triggerAsyncUpdate();
+}
 
 // From the loop itself, as JUCE reads its events, not from inside the frame JUCE is about to draw.
 void XEventBacklog::handleAsyncUpdate()

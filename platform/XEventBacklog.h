@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TickTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace platform
@@ -11,14 +13,14 @@ namespace platform
     event that came before the answer into Xlib's queue and leaves the connection with nothing to read: those
     events wait there until another one arrives, which on a quiet window may be minutes later. Until then JUCE keeps
     what it knew before; a window the player moved keeps its old place in JUCE, which puts it back there when it
-    next draws after a pause. At each of the window's frames the queue is looked at, and whatever waits there is
-    handed to JUCE's own reader on the next pass of the loop. Message thread; build it once JUCE has opened its
-    display, and end it before the window.
+    next draws after a pause. At each frame (`WindowFrames::framesPerSecond`, on the message thread's own ticks)
+    the queue is looked at, and whatever waits there is handed to JUCE's own reader on the next pass of the loop.
+    Message thread; build it once JUCE has opened its display, and end it before the window.
 */
-class XEventBacklog : private juce::AsyncUpdater
+class XEventBacklog : private juce::AsyncUpdater, private TickTimer
 {
 public:
-    explicit XEventBacklog (juce::Component& window);
+    XEventBacklog();
     ~XEventBacklog() override;
 
     XEventBacklog (const XEventBacklog&) = delete;
@@ -26,7 +28,6 @@ public:
 
 private:
     void handleAsyncUpdate() override;
-
-    juce::VBlankAttachment frames;
+    void timerCallback() override;
 };
 } // namespace platform

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# What the editor costs the message thread, screen by screen, the way a player meets it: the built application
-# runs on a private dummy JACK server (48 kHz, 128 frames, no signal) under a private Xvfb (software drawing) with
-# a scratch home; xdotool clicks through the screens and each figure is the main thread's share of one core over
-# the measuring time, from its user and system ticks in /proc/<pid>/task/<pid>/stat. The last figure feeds a
-# click track into the input (jack_metro) so the meters move on the main view.
+# What the program costs at rest, screen by screen, the way a player meets it: the built application runs on a
+# private dummy JACK server (48 kHz, 128 frames, no signal) under a private Xvfb (software drawing) with a scratch
+# home; xdotool clicks through the screens. Each screen prints the whole process's share of one core and, thread by
+# thread (every task in /proc/<pid>/task), its share of one core (user and system ticks from .../stat) and its wakes
+# a second (voluntary and involuntary context switches from .../status), with the total wakes of the threads other
+# than the audio thread (JACK's process thread, which its server wakes every period). The resident memory closes
+# each screen. The "main view, meters moving" screen feeds a click track into the input (jack_metro).
 # Usage: measure-rest.sh [application] [seconds per screen, default 10]
 # With TARVOLEN_MEASURE_SHOTS set to a folder, a screenshot of each screen as measured is kept there.
 set -euo pipefail
@@ -24,7 +26,8 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 export JACK_DEFAULT_SERVER="tarvolen-measure-$$" JACK_NO_START_SERVER=1
-jackd -r -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
+rate=48000 period=128
+jackd -r -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r $rate -p $period >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -44,15 +47,44 @@ click() {
   xdotool mousemove $((left + $1)) $((top + $2)) click 1
   xdotool mousemove 0 0 # no hover highlight left behind
 }
-# The main thread's share of one core over the measuring time, after a second for the screen to settle.
+# One line a thread of the process: task id, name, CPU ticks (user + system), context switches (voluntary +
+# involuntary). A thread that ends between the listing and the reading is passed over.
+threads() {
+  local task name ticks switches
+  for task in /proc/$pid/task/*; do
+    name=$(cat "$task/comm" 2>/dev/null) || continue
+    ticks=$(sed 's/^.*) //' "$task/stat" 2>/dev/null | awk '{print $12 + $13}') || continue
+    switches=$(awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null) || continue
+    printf '%s\t%s\t%s\t%s\n' "${task##*/}" "${name// /_}" "$ticks" "$switches"
+  done
+}
+# After two seconds for the screen to settle: the process's and each thread's share of one core and wakes a
+# second over the measuring time. The audio thread is the one the server wakes every period (the thread other
+# than the main one whose wakes come closest to the server's 375 periods a second, within a tenth); its wakes are
+# left out of the total of the others.
 share() {
-  local hz a b
   sleep 2
-  hz=$(getconf CLK_TCK)
-  a=$(awk '{print $14 + $15}' /proc/$pid/task/$pid/stat)
+  threads >"$work/before"
+  local start=$(date +%s.%N)
   sleep "$seconds"
-  b=$(awk '{print $14 + $15}' /proc/$pid/task/$pid/stat)
-  awk -v a="$a" -v b="$b" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f %%", 100 * (b - a) / hz / s }'
+  threads >"$work/after"
+  local elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {print e - s}')
+  awk -v hz="$(getconf CLK_TCK)" -v s="$elapsed" -v main="$pid" -v periods=$((rate / period)) -v rss="$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)" '
+    NR == FNR { ticks[$1] = $3; switches[$1] = $4; next }
+    ($1 in ticks) {
+      cpu[$1] = 100 * ($3 - ticks[$1]) / hz / s; wakes[$1] = ($4 - switches[$1]) / s; name[$1] = $2
+      total += cpu[$1]
+      off = wakes[$1] > periods ? wakes[$1] - periods : periods - wakes[$1]
+      if ($1 != main && off < periods / 10 && (audio == "" || off < nearest)) { nearest = off; audio = $1 }
+    }
+    END {
+      printf "%.1f %% of a core, %d MB; threads other than audio wake %.0f times a second\n", total, rss / 1024, sumOthers()
+      for (t in cpu)
+        if (cpu[t] >= 0.05 || wakes[t] >= 1)
+          printf "    %-18s %5.2f %%  %6.0f wakes/s%s\n", name[t], cpu[t], wakes[t], t == audio ? "  (audio)" : (t == main ? "  (message)" : "")
+    }
+    function sumOthers(   t, n) { for (t in wakes) if (t != audio) n += wakes[t]; return n }
+  ' "$work/before" "$work/after"
 }
 shot=0
 report() {

@@ -2,6 +2,7 @@
 
 #include "app/EditorHost.h"
 #include "ui/look/RigLookAndFeel.h"
+#include "ui/widgets/HoverTooltips.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,7 +52,7 @@ private:
     std::unique_ptr<ui::MainView> mainView;
     std::unique_ptr<ui::AudioSetupScreen> setupScreen;
     // A child of the editor, so a tip takes the editor's scale and never leaves a window behind a plug-in host.
-    juce::TooltipWindow tooltipWindow { this };
+    ui::HoverTooltips tooltips { *this };
     int languageListenerId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigEditor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "rig/services/AudioSessionRoad.h"
 #include "rig/services/DropoutHistory.h"
 
@@ -30,7 +31,7 @@ namespace services
     Everything runs on the message thread except where a member says otherwise.
 */
 class AudioSession : public juce::ChangeListener,
-                     public juce::Timer,
+                     public platform::TickTimer,
                      public juce::AudioIODeviceCallback,
                      public juce::AsyncUpdater
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Report.h"
+#include "platform/TickTimer.h"
 #include "rig/services/InstalledPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +28,7 @@ namespace services
     scan in its own, so a plug-in that brings the program down while it is scanned or created is blacklisted at
     the next start instead of crashing every start; a scan from the picker tries it again.
 */
-class ExternalFx : public juce::Timer
+class ExternalFx : public platform::TickTimer
 {
 public:
     static constexpr int numSlots = 4;

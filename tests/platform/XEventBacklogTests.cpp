@@ -5,21 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/XEventBacklog.h"
+#include "tests/platform/StandaloneProcess.h"
 #include "tests/rig/model/MessageLoop.h"
 
 namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-
-// JUCE sets Xlib up as in the program (for threads, with its own handler of X errors) only in a process it takes
-// for a standalone program: one that can make an application object. Without, Xlib ends the process on the first
-// of the errors JUCE takes in its stride (a window property of an atom that Xvfb without a desktop never made).
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-[[maybe_unused]] const bool standaloneProgram = [] {
-    juce::JUCEApplicationBase::createInstance = &noApplication;
-    return true;
-}();
 
 ::Display* jucesDisplay()
 {
@@ -54,7 +46,7 @@ TEST (XEventBacklog, AMoveWhoseEventXlibReadInPassingReachesTheWindow)
     window.setBounds (100, 100, 200, 150);
     window.addToDesktop (0);
     window.setVisible (true);
-    platform::XEventBacklog backlog (window);
+    platform::XEventBacklog backlog;
     // Shown and drawn, with nothing more on its way from the server.
     ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 60000));
     pumpFor (500);

@@ -123,9 +123,10 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
     editor.setSize (1240, 860);
     window.setTopLeftPosition (0, 0);
     window.setVisible (true);
-    // The editor owns the window its tips show in, whether or not this window ever becomes active.
-    auto* tip = childOfType<juce::TooltipWindow> (editor);
-    ASSERT_NE (tip, nullptr);
+    // The window the tips show in is the editor's child while the pointer is over the editor, and none otherwise:
+    // away from the editor nothing looks for a tip under the pointer.
+    const auto tip = [&editor] { return childOfType<juce::TooltipWindow> (editor); };
+    const auto tipShown = [&tip] { return tip() != nullptr && tip()->isVisible(); };
     // JUCE shows tips only while one of the program's windows is active.
     if (! pumpUntil ([&] {
             if (! window.hasKeyboardFocus (true))
@@ -166,7 +167,7 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
             // Off the window first, where nothing has a tip, so each tip waits out the delay again.
             const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
-            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible(); }, 30000));
+            ASSERT_TRUE (pumpUntil ([&] { return tip() == nullptr; }, 30000)) << "a tooltip window left behind";
             pumpFor (600); // a tip hidden less than half a second ago would come back at once
             const auto over = buttons[i]->getScreenBounds().getCentre();
             pointTo (over);
@@ -179,16 +180,16 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
                     window.toFront (true);
                     pointTo (over);
                 }
-                return tip->isVisible();
+                return tipShown();
             }, 30000)) << "no tip";
             EXPECT_GE (juce::Time::getMillisecondCounter() - hovered, 500u) << "the tip came before the hover delay";
 
             // The tip is sized for the text in the current language, below the pointer and inside the editor.
             const auto expected = editor.getLookAndFeel().getTooltipBounds (text, editor.getLocalPoint (nullptr, over),
                                                                             editor.getLocalBounds());
-            EXPECT_EQ (tip->getBounds(), expected);
+            EXPECT_EQ (tip()->getBounds(), expected);
             // What X shows: the tip drawn over the window, in the tip's colours, once X has drawn it.
-            const auto area = window.getLocalArea (&editor, tip->getBounds()).reduced (2);
+            const auto area = window.getLocalArea (&editor, tip()->getBounds()).reduced (2);
             juce::Image picture;
             int tipWidth = -1;
             EXPECT_TRUE (pumpUntil ([&] {

@@ -4,6 +4,7 @@
 #include "ui/look/Marks.h"
 #include "ui/look/PlainZero.h"
 #include "ui/look/Skin.h"
+#include "ui/widgets/FocusCaret.h"
 
 #include <RigAssets.h>
 
@@ -123,6 +124,11 @@ juce::Font labelFont (float height)
 }
 
 juce::Font monoFont (float height, bool bold) { return juce::Font ("TV Mono", height, bold ? juce::Font::bold : juce::Font::plain); }
+
+juce::CaretComponent* RigLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusCaret (keyFocusOwner);
+}
 
 juce::Typeface::Ptr RigLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {

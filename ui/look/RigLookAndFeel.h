@@ -21,6 +21,8 @@ public:
         holds the word "Bold", else Medium. "TV Mono" or the default monospaced name: JetBrains Mono by the same
         rule. Any other family: the system's. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+    /** A caret that blinks only while its field has the focus (FocusCaret.h). */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted, bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

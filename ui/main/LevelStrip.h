@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "ui/widgets/Backdrop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,7 +33,7 @@ float meterFraction (float levelDb);
     while the strip is covered (`setRefreshing`). Message thread.
 */
 class LevelStrip : public juce::Component,
-                   private juce::Timer
+                   private platform::TickTimer
 {
 public:
     enum Kind : int

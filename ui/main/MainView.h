@@ -2,6 +2,7 @@
 
 #include "app/EditorHost.h"
 #include "app/processor/ProcessorParts.h"
+#include "platform/TickTimer.h"
 #include "rig/model/Rig.h"
 #include "ui/panel/BlockPanel.h"
 #include "ui/browser/Browser.h"
@@ -31,7 +32,7 @@ namespace ui
 */
 class MainView : public juce::Component,
                  private juce::ChangeListener,
-                 private juce::Timer
+                 private platform::TickTimer
 {
 public:
     /** Item ids of the options menu; a language is `firstLanguage` + its place in `Language`. */

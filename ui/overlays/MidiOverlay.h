@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "rig/services/MidiMap.h"
 #include "ui/widgets/CoveredPicture.h"
 
@@ -25,7 +26,7 @@ namespace ui
     itself with "Fechar". Its 10 Hz refresh runs for its whole life, hidden or not. Message thread.
 */
 class MidiOverlay : public juce::Component,
-                    private juce::Timer
+                    private platform::TickTimer
 {
 public:
     /** One action's row: its name, the bound message, learn, clear and the latch toggle. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "rig/dsp/Tuner.h"
 #include "ui/widgets/CoveredPicture.h"
 #include "ui/widgets/ShownAreas.h"
@@ -16,7 +17,7 @@ namespace ui
     it while the tuner's open flag is set, and "Fechar" only clears that flag. Message thread.
 */
 class TunerOverlay : public juce::Component,
-                     private juce::Timer
+                     private platform::TickTimer
 {
 public:
     /** The overlay of `tuner`, which keeps its reference and mute in `settings`; closing it is told to the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "ui/look/Colours.h"
 #include "ui/panel/BlockPanelCards.h"
 #include "ui/panel/BlockPanelMenus.h"
@@ -30,7 +31,7 @@ namespace ui
     (and closes its save dialog and range editor) instead of reading or writing it. Message thread.
 */
 class BlockPanel : public juce::Component,
-                   private juce::Timer,
+                   private platform::TickTimer,
                    private juce::ChangeListener
 {
 public:

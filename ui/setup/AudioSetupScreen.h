@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "ui/setup/AudioSetupAreas.h"
 #include "ui/setup/AudioSetupPainter.h"
 #include "ui/setup/AudioSetupVerdicts.h"
@@ -32,7 +33,7 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
     Message thread.
 */
 class AudioSetupScreen : public juce::Component,
-                         private juce::Timer
+                         private platform::TickTimer
 {
 public:
     /** One live verdict: `level` 0 good, 1 attention, 2 problem; title and detail already translated. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "ui/stage/FsAddDialog.h"
 #include "ui/stage/FsEditorDialog.h"
 #include "ui/stage/GigViewCards.h"
@@ -30,7 +31,7 @@ namespace ui
     backdrop is drawn once per size. Message thread.
 */
 class GigViewOverlay : public juce::Component,
-                       private juce::Timer
+                       private platform::TickTimer
 {
 public:
     using LabelButton = ui::LabelButton;

@@ -2,6 +2,7 @@
 
 #include "rig/model/Report.h"
 
+#include "platform/TickTimer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ namespace ui
 */
 class PluginPicker : public juce::Component,
                      public juce::ListBoxModel,
-                     public juce::Timer
+                     public platform::TickTimer
 {
 public:
     explicit PluginPicker (services::ExternalFx& host);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "platform/TickTimer.h"
 
 namespace ui
 {
@@ -9,7 +9,7 @@ namespace ui
     changed while the view was covered shows at once instead of a tick later. Message thread.
 */
 template <typename RefreshNow>
-void setTimerRefreshing (juce::Timer& timer, bool shouldRefresh, int hz, RefreshNow&& refreshNow)
+void setTimerRefreshing (platform::TickTimer& timer, bool shouldRefresh, int hz, RefreshNow&& refreshNow)
 {
     if (shouldRefresh == timer.isTimerRunning())
         return;

@@ -287,8 +287,9 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             return juce::Process::isForegroundProcess();
         }, 5000))
         GTEST_SKIP() << "the window never became active";
-    auto* tip = testing_support::childOfType<juce::TooltipWindow> (w.editor);
-    ASSERT_NE (tip, nullptr);
+    // The editor holds a tooltip window only while the pointer is over it.
+    const auto tip = [&w] { return testing_support::childOfType<juce::TooltipWindow> (w.editor); };
+    const auto tipShown = [&tip] { return tip() != nullptr && tip()->isVisible(); };
     // The move is handed to the window as X would hand it: a warp's motion may come late to a test process.
     const auto pointTo = [&w] (juce::Point<int> onScreen) {
         juce::Desktop::setMousePosition (onScreen);
@@ -309,10 +310,10 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
         {
             const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
-            ASSERT_TRUE (pumpUntil ([&] { return ! tip->isVisible() && bubblesShowing (w.editor).empty(); }, 3000));
+            ASSERT_TRUE (pumpUntil ([&] { return ! tipShown() && bubblesShowing (w.editor).empty(); }, 3000));
             pumpFor (400);
             pointTo (ui::LevelStripProbe { *strip }.gainKnob().getScreenBounds().getCentre());
-            ASSERT_TRUE (pumpUntil ([&] { return tip->isVisible(); }, 3000)) << "no tip";
+            ASSERT_TRUE (pumpUntil ([&] { return tipShown(); }, 3000)) << "no tip";
             together = ! bubblesShowing (w.editor).empty();
         }
         ASSERT_TRUE (together) << "the tip and the value bubble never showed together";
@@ -321,9 +322,9 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
         // What X shows where the tip is: the tip's own picture, not a bubble's square over it.
         const auto picture = testing_support::grabWindow (w.window);
         ASSERT_TRUE (picture.isValid());
-        const auto area = w.window.getLocalArea (&w.editor, tip->getBounds());
+        const auto area = w.window.getLocalArea (&w.editor, tip()->getBounds());
         const auto shown = picture.getClippedImage (area);
-        const auto own = tip->createComponentSnapshot (tip->getLocalBounds());
+        const auto own = tip()->createComponentSnapshot (tip()->getLocalBounds());
         EXPECT_GT (testing_support::shareAlike (shown, own, 12), 0.9);
         testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + side + ".png");
     }
