@@ -23,6 +23,8 @@ BlockPanelPages::BlockPanelPages (juce::Component& panel, rig::Rig& r, BlockPane
     }
     start.onChange = [this] { regionSelectorChanged(); };
     end.onChange = [this] { regionSelectorChanged(); };
+    start.setComponentID ("regionStart");
+    end.setComponentID ("regionEnd");
     host.addChildComponent (start);
     host.addChildComponent (end);
 }

@@ -20,7 +20,8 @@ class BlockPanelCards;
     The pages of the rig's own settings on the block panel: the input gate, the output stage, and a path's
     split or merge with the selectors of its parallel region. The pages write the rig's atomics and nothing
     else: the audio thread takes the new value at its next sub-block, with no rebuild and no change message;
-    only moving the region rebuilds. Message thread.
+    only moving the region rebuilds. The region selectors are children of the panel with the component IDs
+    "regionStart" and "regionEnd". Message thread.
 */
 class BlockPanelPages
 {
@@ -53,8 +54,6 @@ public:
     void paint (juce::Graphics& g) const;
 
 private:
-    friend struct BlockPanelPagesProbe;
-
     void addMergeCards (int path, bool split);
     void regionSelectorChanged();
     void showRegionSelectors (int path);

@@ -16,6 +16,8 @@ void ConfirmRow::setTexts (const juce::String& newTitle, const juce::String& new
 {
     title = newTitle;
     detail = newDetail;
+    setTitle (title);
+    setDescription (detail);
     repaint();
 }
 

@@ -18,7 +18,7 @@ public:
     explicit ConfirmRow (std::function<void (bool)> onToggle);
     ~ConfirmRow() override = default;
 
-    /** The row's two lines, already translated; repaints. */
+    /** The row's two lines, already translated, which are also its accessible title and description; repaints. */
     void setTexts (const juce::String& title, const juce::String& detail);
     /** Ticks or clears the row without telling `onToggle`; repaints only on a change. */
     void setConfirmed (bool confirmed);
@@ -27,8 +27,6 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    friend struct ConfirmRowProbe;
-
     const std::function<void (bool)> onToggle;
     juce::String title, detail;
     bool confirmed = false;

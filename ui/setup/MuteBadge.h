@@ -18,8 +18,6 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    friend struct MuteBadgeProbe; // the tests read what the badge shows through it
-
     bool cut = true;
 };
 } // namespace ui

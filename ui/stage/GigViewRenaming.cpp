@@ -44,6 +44,9 @@ void GigViewRenaming::setCallbacks (Callbacks newCallbacks)
 
 void GigViewRenaming::addFieldTo (juce::Component& view)
 {
+    renameEditor.setComponentID ("renameField");
+    originalNameButton.setComponentID ("renameOriginal");
+    saveNameButton.setComponentID ("renameSave");
     for (juce::Component* child : std::initializer_list<juce::Component*> { &renameEditor, &originalNameButton, &saveNameButton })
         view.addChildComponent (child);
 }

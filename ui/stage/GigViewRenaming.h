@@ -41,7 +41,8 @@ public:
     GigViewRenaming (tv::Footswitches& footswitches, tv::PresetLibrary& presets, const rig::Rig& rig);
 
     void setCallbacks (Callbacks callbacks);
-    /** Makes the field and its buttons hidden children of `view`, above the children it has now. */
+    /** Makes the field and its buttons hidden children of `view`, above the children it has now, with the
+        component IDs "renameField", "renameOriginal" and "renameSave". */
     void addFieldTo (juce::Component& view);
     /** The bottom edge of the field, in the view's coordinates. */
     int fieldBottom() const { return renameEditor.getBottom(); }
@@ -65,8 +66,6 @@ public:
     void layout();
 
 private:
-    friend struct GigViewRenamingProbe; // the tests type into the field and press its buttons through it
-
     /** What a rename was begun on: a later preset or foot mode is another target. */
     struct RenameTarget
     {

@@ -22,6 +22,10 @@ RangeEditor::RangeEditor (float heel, float toe, Change change) : onChange (std:
     }
     heelSlider.setValue (heel * 100.0, juce::dontSendNotification);
     toeSlider.setValue (toe * 100.0, juce::dontSendNotification);
+    heelSlider.setComponentID ("heel");
+    toeSlider.setComponentID ("toe");
+    heelLabel.setComponentID ("heelLabel");
+    toeLabel.setComponentID ("toeLabel");
     heelLabel.setText (tr ("Calcanhar"), juce::dontSendNotification);
     toeLabel.setText (tr ("Ponta"), juce::dontSendNotification);
     addAndMakeVisible (heelLabel);

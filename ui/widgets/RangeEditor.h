@@ -7,7 +7,8 @@
 namespace ui
 {
 /** The heel and toe positions of one expression assignment, 0 to 100 % of the parameter's travel, in a
-    320 x 84 call-out. Message thread. */
+    320 x 84 call-out: sliders with the component IDs "heel" and "toe", each beside its label ("heelLabel",
+    "toeLabel"). Message thread. */
 class RangeEditor : public juce::Component
 {
 public:
@@ -21,8 +22,6 @@ public:
     void resized() override;
 
 private:
-    friend struct RangeEditorProbe;
-
     const Change onChange;
     juce::Slider heelSlider, toeSlider;
     juce::Label heelLabel, toeLabel;

@@ -3,11 +3,12 @@
 #include "rig/model/PresetWriter.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/panel/BlockPanelMenusProbe.h"
-#include "tests/ui/panel/BlockPanelPagesProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/panel/CardControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <stdexcept>
 
 namespace testing_support
 {
@@ -56,7 +57,13 @@ struct BlockPanelTest : UserFolderTest
     /** What the tests click and read of the panel. */
     ui::BlockPanelProbe probe() { return { panel }; }
     ui::BlockPanelMenusProbe menusProbe() { return { probe().menus() }; }
-    ui::BlockPanelPagesProbe pagesProbe() { return { probe().pages() }; }
+    /** A region selector of the split and merge pages: "regionStart" or "regionEnd". */
+    juce::ComboBox& regionSelector (const juce::String& id)
+    {
+        if (auto* selector = dynamic_cast<juce::ComboBox*> (panel.findChildWithID (id)))
+            return *selector;
+        throw std::runtime_error ("the panel has no " + id.toStdString());
+    }
 };
 
 /** A mouse event on `component` at `position`, as JUCE would hand it to the component. */

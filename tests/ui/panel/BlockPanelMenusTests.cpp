@@ -1,7 +1,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
-#include "tests/ui/widgets/RangeEditorProbe.h"
+#include "tests/ui/widgets/RangeEditorControls.h"
 #include "ui/widgets/RevealFolder.h"
 #include "ui/text/FootswitchTexts.h"
 #include "ui/text/Translation.h"
@@ -276,7 +276,7 @@ TEST_F (ParamMenu, FootswitchRowsAndTheRequestToTheStageView)
 TEST (RangeEditor, LaysOutTwoRows)
 {
     ui::RangeEditor editor { 0.0f, 1.0f, {} };
-    const ui::RangeEditorProbe probe { editor };
+    const testing_support::RangeEditorControls probe { editor };
     EXPECT_EQ (editor.getWidth(), 320);
     EXPECT_EQ (editor.getHeight(), 84);
     EXPECT_EQ (probe.heelLabel().getBounds(), juce::Rectangle<int> (8, 8, 80, 32));

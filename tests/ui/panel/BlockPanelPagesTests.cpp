@@ -42,7 +42,7 @@ TEST_F (Pages, InputPageEditsTheGate)
     EXPECT_EQ (probe().headerTexts().description, "Noise Gate");
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
     EXPECT_FALSE (probe().onButton().isVisible());
-    EXPECT_FALSE (pagesProbe().startSelector().isVisible());
+    EXPECT_FALSE (regionSelector ("regionStart").isVisible());
     for (const auto* c : testing_support::cardControls (panel))
         EXPECT_EQ (testing_support::paramOf (*c), -1);
 
@@ -101,10 +101,10 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     EXPECT_EQ (probe().headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("O que vai para cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
-    EXPECT_TRUE (pagesProbe().startSelector().isVisible());
-    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 3);
-    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 3);
-    EXPECT_FALSE (pagesProbe().startSlot().isEmpty());
+    EXPECT_TRUE (regionSelector ("regionStart").isVisible());
+    EXPECT_EQ (regionSelector ("regionStart").getSelectedId(), 3);
+    EXPECT_EQ (regionSelector ("regionEnd").getSelectedId(), 3);
+    EXPECT_FALSE (regionSelector ("regionStart").getBounds().isEmpty());
 
     struct Case
     {
@@ -132,13 +132,13 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
     }
 
     // The selectors move the region and rebuild.
-    pagesProbe().endSelector().setSelectedId (6, juce::sendNotificationSync);
+    regionSelector ("regionEnd").setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (p.parts().rig.mergeSlot (0), 6);
     EXPECT_EQ (p.parts().rig.splitSlot (0), 2);
     int start = 0, end = 0;
     p.parts().rig.getParallelRegion (0, start, end);
     EXPECT_EQ (end, 6);
-    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 6);
+    EXPECT_EQ (regionSelector ("regionEnd").getSelectedId(), 6);
 }
 
 TEST_F (Pages, MergePageWritesTheMixLive)
@@ -147,10 +147,10 @@ TEST_F (Pages, MergePageWritesTheMixLive)
     EXPECT_EQ (probe().headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
     EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
-    EXPECT_EQ (pagesProbe().startSelector().getSelectedId(), 0);
-    EXPECT_EQ (pagesProbe().endSelector().getSelectedId(), 0);
-    EXPECT_TRUE (pagesProbe().startSelector().getText().isEmpty());
-    EXPECT_TRUE (pagesProbe().endSelector().getText().isEmpty());
+    EXPECT_EQ (regionSelector ("regionStart").getSelectedId(), 0);
+    EXPECT_EQ (regionSelector ("regionEnd").getSelectedId(), 0);
+    EXPECT_TRUE (regionSelector ("regionStart").getText().isEmpty());
+    EXPECT_TRUE (regionSelector ("regionEnd").getText().isEmpty());
 
     auto& levelA = knobAt (0);
     levelA.setValue (-100.0, juce::sendNotificationSync);

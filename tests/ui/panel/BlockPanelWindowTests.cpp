@@ -3,7 +3,7 @@
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
-#include "tests/ui/widgets/RangeEditorProbe.h"
+#include "tests/ui/widgets/RangeEditorControls.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/Translation.h"
 
@@ -193,7 +193,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     ASSERT_NE (menusProbe().rangeEditor(), nullptr);
     auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
-    const ui::RangeEditorProbe range { *editor };
+    const testing_support::RangeEditorControls range { *editor };
     EXPECT_DOUBLE_EQ (range.heelSlider().getValue(), 0.0);
     EXPECT_DOUBLE_EQ (range.toeSlider().getValue(), 100.0);
     keepPicture (*menusProbe().rangeEditor(), "block-panel-range-editor.png");

@@ -4,11 +4,10 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/setup/AudioSetupScreenProbe.h"
-#include "tests/ui/setup/MuteBadgeProbe.h"
-#include "tests/ui/setup/ConfirmRowProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
+#include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/setup/AudioSetupVerdicts.h"
 #include "ui/text/Language.h"
@@ -23,6 +22,17 @@ namespace
 using testing_support::SessionWithProcessor;
 using ui::AudioSetupScreenProbe;
 namespace setup = ui::audioSetup;
+
+/** Whether `component` paints a fill of `colour`: the attention colour of a cut badge's dot and words, the colour
+    of a ticked row's tick. */
+bool paintsIn (juce::Component& component, juce::Colour colour)
+{
+    const testing_support::Painting painting (component.getWidth(), component.getHeight(),
+                                              [&] (juce::Graphics& g) { component.paintEntireComponent (g, false); });
+    return ! painting.colourFills (colour).empty();
+}
+bool showsCut (ui::MuteBadge& badge) { return paintsIn (badge, setup::drawing::attention); }
+bool showsTicked (ui::ConfirmRow& row) { return paintsIn (row, ui::colours::onAttention); }
 
 const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
 
@@ -292,8 +302,8 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
         EXPECT_EQ (t.button.getToggleState(), t.on);
         EXPECT_EQ (t.button.isEnabled(), t.enabled);
     }
-    EXPECT_TRUE (ui::ConfirmRowProbe { s.probe().lineRow() }.isConfirmed());
-    EXPECT_FALSE (ui::ConfirmRowProbe { s.probe().directMonitorRow() }.isConfirmed());
+    EXPECT_TRUE (showsTicked (s.probe().lineRow()));
+    EXPECT_FALSE (showsTicked (s.probe().directMonitorRow()));
     EXPECT_EQ (p.test().getButtonText(), ui::tr ("Tocando..."));
     EXPECT_EQ (p.rate (0).getButtonText(), "44,1k");
 
@@ -343,7 +353,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_FALSE (cpu.outputCut());
     EXPECT_FALSE (cpu.inputMute());
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_FALSE (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut());
+    EXPECT_FALSE (showsCut (s.probe().muteBadge()));
 
     cpu.inputMute() = true;
     cpu.letRingArmed() = true;
@@ -351,7 +361,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_TRUE (cpu.outputCut());
     EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_TRUE (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut());
+    EXPECT_TRUE (showsCut (s.probe().muteBadge()));
 
     // It says the output is muted only while it is.
     EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
@@ -411,8 +421,8 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
             SCOPED_TRACE (step.name);
             step.act (s);
             s.probe().refreshFromSession();
-            EXPECT_EQ (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut(), step.cut);
-            EXPECT_EQ (setup::muteBadgeText (ui::MuteBadgeProbe { s.probe().muteBadge() }.isCut()), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
+            EXPECT_EQ (showsCut (s.probe().muteBadge()), step.cut);
+            EXPECT_EQ (setup::muteBadgeText (step.cut), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
             EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.parts().road.isOutputCut()), step.footer);
         }
     }
@@ -508,14 +518,14 @@ TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
     };
     release ({ 600.0f, 20.0f });
     release ({ 100.0f, -3.0f });
-    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed());
+    EXPECT_FALSE (showsTicked (row));
     EXPECT_FALSE (s.app.session.getConfirmed ("line"));
 
     release ({ 100.0f, 20.0f });
-    EXPECT_TRUE (ui::ConfirmRowProbe { row }.isConfirmed());
+    EXPECT_TRUE (showsTicked (row));
     EXPECT_TRUE (s.app.session.getConfirmed ("line"));
     s.app.session.setConfirmed ("line", false);
-    EXPECT_FALSE (ui::ConfirmRowProbe { row }.isConfirmed()); // the session's change refreshed it
+    EXPECT_FALSE (showsTicked (row)); // the session's change refreshed it
 }
 
 TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
@@ -707,7 +717,7 @@ TEST (AudioSetupScreen, LanguageButtonsSwitchAndTextsFollow)
     EXPECT_EQ (p.rate (0).getButtonText(), "44.1k");
     EXPECT_EQ (p.search().getButtonText(), ui::tr ("Procurar de novo"));
     EXPECT_NE (p.search().getButtonText(), "Procurar de novo");
-    EXPECT_EQ (ui::ConfirmRowProbe { p.lineRow() }.title(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
+    EXPECT_EQ (p.lineRow().getTitle(), ui::tr ("Cabo nas saidas de linha (nao nos fones)"));
     EXPECT_TRUE (p.language (1).getToggleState());
     EXPECT_FALSE (p.language (0).getToggleState());
     EXPECT_EQ (p.language (0).getButtonText(), juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));

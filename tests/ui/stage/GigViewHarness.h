@@ -2,7 +2,7 @@
 
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
-#include "tests/ui/stage/GigViewRenamingProbe.h"
+#include "tests/ui/stage/RenameField.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 
@@ -147,7 +147,7 @@ struct GigViewTest : UserFolderTest
     /** What the tests click and read of the view. */
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
-    ui::GigViewRenamingProbe renamingField() const { return { stage().renaming() }; }
+    RenameField renamingField() const { return { *view }; }
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {

@@ -35,8 +35,8 @@ juce::MemoryBlock withName (const juce::MemoryBlock& bytes, const juce::String& 
 /** Types into the rename field as a player would: through its input filter. */
 void type (GigViewOverlay& view, const juce::String& text)
 {
-    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().selectAll();
-    ui::GigViewRenamingProbe { ui::GigViewOverlayProbe { view }.renaming() }.renameEditor().insertTextAtCaret (text);
+    testing_support::RenameField { view }.renameEditor().selectAll();
+    testing_support::RenameField { view }.renameEditor().insertTextAtCaret (text);
 }
 
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
