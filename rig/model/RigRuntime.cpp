@@ -34,8 +34,10 @@ std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
     const int bufferSize = std::max (plan.blockSize, 1);
     next->laneB.setSize (2, bufferSize);
     next->dry.setSize (2, bufferSize);
+    next->passing.setSize (2, bufferSize);
     next->laneB.clear();
     next->dry.clear();
+    next->passing.clear();
 
     for (int p = 0; p < numPaths; ++p)
     {
@@ -73,6 +75,16 @@ std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
         path.latency = serial;
     }
 
+    for (auto& gone : plan.leaving)
+    {
+        auto& path = next->paths[(size_t) gone.path];
+        const bool runs = gone.lane == 0 || (path.start <= gone.slot && gone.slot < path.end);
+        if (gone.block == nullptr || ! runs)
+            continue;
+        path.leaving.push_back ({ gone.lane, gone.slot, gone.block.get() });
+        next->keepAlive.push_back (std::move (gone.block));
+    }
+
     next->footswitches = std::move (plan.footswitches);
     next->exps = std::move (plan.exps);
     return next;
@@ -84,6 +96,15 @@ int RigRuntime::latency() const noexcept
     for (const auto& path : paths)
         total += path.latency;
     return total;
+}
+
+bool RigRuntime::departuresOver() const noexcept
+{
+    for (const auto& path : paths)
+        for (const auto& gone : path.leaving)
+            if (gone.block->presence > 0.0f)
+                return false;
+    return true;
 }
 
 void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
@@ -127,10 +148,13 @@ void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numS
         const bool inside = path.start >= 0 && path.start <= k && k < path.end;
         if (inside && k == path.start)
             splitLanes (path, buffer, numSamples);
+        for (const auto& gone : path.leaving)
+            if (gone.slot == k && (gone.lane == 0 || inside))
+                runPlaced (gone.block, 0.0f, gone.lane == 0 ? buffer : laneB, numSamples, info);
         if (auto* block = path.a[(size_t) k])
-            runSlot (block, buffer, numSamples, info);
+            runPlaced (block, 1.0f, buffer, numSamples, info);
         if (auto* block = path.b[(size_t) k]; inside && block != nullptr)
-            runSlot (block, laneB, numSamples, info);
+            runPlaced (block, 1.0f, laneB, numSamples, info);
         if (inside && k == path.end - 1)
             mergeLanes (path, buffer, numSamples);
     }
@@ -259,6 +283,34 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     block->bypassFade = to;
 }
 
+void RigRuntime::runPlaced (Block* block, float heard, juce::AudioBuffer<float>& buffer, int numSamples,
+                            const ProcessInfo& info) noexcept
+{
+    const float from = block->presence;
+    const bool waits = heard > 0.0f && block->arrivalWait > 0;
+    if (from == heard && ! waits)
+    {
+        if (heard > 0.0f)
+            runSlot (block, buffer, numSamples, info);
+        return;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        passing.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    runSlot (block, buffer, numSamples, info);
+    float to = from;
+    if (waits)
+        block->arrivalWait = std::max (block->arrivalWait - numSamples, 0);
+    else
+        to = heard > from ? std::min (from + fadeStep (numSamples), heard) : std::max (from - fadeStep (numSamples), heard);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        buffer.applyGainRamp (ch, 0, numSamples, from, to);
+        buffer.addFromWithRamp (ch, 0, passing.getReadPointer (ch), numSamples, 1.0f - from, 1.0f - to);
+    }
+    block->presence = to;
+}
+
 float RigRuntime::fadeStep (int numSamples) const noexcept
 {
     return (float) (numSamples / (slotFadeSeconds * sampleRate));
@@ -267,9 +319,13 @@ float RigRuntime::fadeStep (int numSamples) const noexcept
 void RigRuntime::silenceUntilFileArrives (Block* block, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
-    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it. The
-    // file's sound comes in only once the block has finished its own fade from that input to it: brought in
-    // meanwhile, the rising fade here and the block's falling one would let the dry guitar through between them.
+    // that was heard (one the player left empty and now loads a file into) and fades to its file by itself goes on
+    // with that input until the file is in, and then fades from it to the file: no silence beyond its own fades.
+    // Any other block that was heard fades its input out instead of cutting it. The file's sound comes in only once
+    // the block has finished its own fade from that input to it: brought in meanwhile, the rising fade here and the
+    // block's falling one would let the dry guitar through between them.
+    if (block->fileSoundHeard && block->fileFade >= 1.0f && block->fadesToEachFile())
+        return;
     if (block->isAwaitingFile() || (block->fileFade < 1.0f && block->soundChanging()))
     {
         if (! block->fileSoundHeard || block->fileFade <= 0.0f)
