@@ -100,6 +100,13 @@ Report Block::loadFile (const juce::File&)
     return Report::of (loadTexts::noFiles);
 }
 
+Report Block::fileProblem() const
+{
+    if (! files.isMissing())
+        return {};
+    return Report::of (loadTexts::fileNotFound, files.requested().getFullPathName());
+}
+
 juce::String Block::getFileLabel() const
 {
     const auto file = getLoadedFile();

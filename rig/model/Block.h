@@ -66,8 +66,9 @@ public:
     virtual int iconVariant() const { return -1; }
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
-    /** Why the file the block names does not play now; empty when it plays or none is named. Message thread. */
-    virtual Report fileProblem() const { return {}; }
+    /** Why the file the block names does not play now ("Arquivo nao encontrado" for one a preset names and that
+        was not found); empty when it plays or none is named. Message thread. */
+    virtual Report fileProblem() const;
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;

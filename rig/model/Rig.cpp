@@ -631,6 +631,11 @@ void Rig::freePlayedOut()
     }
 }
 
+bool Rig::closeLoads (int boundMs)
+{
+    return loads->close (boundMs);
+}
+
 void Rig::loadBlockFile (Block* block, const juce::File& file)
 {
     const auto cell = cellOf (block);
