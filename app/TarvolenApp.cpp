@@ -8,6 +8,8 @@
 #include "rig/services/AppSettings.h"
 #include "rig/services/JackDeviceType.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace tv
@@ -16,6 +18,9 @@ namespace
 {
 const juce::Colour windowBackground (0xff0b0c0f);
 constexpr int quitRetryMs = 100;
+// How long a quit waits for the block files still loading to stop: a stage of a large load may run on for seconds,
+// and the program must be gone within a second.
+constexpr int quitLoadBoundMs = 400;
 
 // The window's whole client area: the processor's editor and nothing else (no input-muted bar).
 class EditorContent : public juce::Component
@@ -221,20 +226,35 @@ void TarvolenApp::openHolderSettings()
 void TarvolenApp::shutdown()
 {
     quitSignals.reset();
+    // The window goes at once, whatever the rest takes; its place is kept from its bounds, which stay.
+    windowFitter.reset();
+    xEventBacklog.reset();
+    if (mainWindow != nullptr)
+        mainWindow->removeFromDesktop();
+    // The loads are abandoned, as stepping away from a preset abandons them: told to stop, and waited for only
+    // briefly.
+    auto* processor = holder() != nullptr ? dynamic_cast<BrevoxProcessor*> (holder()->processor.get()) : nullptr;
+    const bool loadsEnded = processor == nullptr || processor->parts().rig.closeLoads (quitLoadBoundMs);
     // The views go first, while the session and the processor they read still exist.
     if (mainWindow != nullptr)
         mainWindow->clearContentComponent();
-    if (auto* h = holder())
-        if (auto* p = dynamic_cast<BrevoxProcessor*> (h->processor.get()))
-            p->setEditorHost ({});
+    if (processor != nullptr)
+        processor->setEditorHost ({});
     session.reset();
-    windowFitter.reset();
-    xEventBacklog.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
     windowFrames.reset();
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();
     appProperties.saveIfNeeded();
+    if (! loadsEnded)
+    {
+        // A load still runs, reading the engine's tables, which the static destructors after this would free
+        // under it: the program ends here, its state saved.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush (nullptr);
+        std::_Exit (getApplicationReturnValue());
+    }
 }
 
 void TarvolenApp::systemRequestedQuit()

@@ -194,6 +194,11 @@ int PresetLibrary::getCurrentPresetIndex() const
     return PresetFolder::indexIn (folder.presets(), currentPresetFile);
 }
 
+int PresetLibrary::getShownPresetIndex() const
+{
+    return PresetFolder::indexIn (folder.presets(), stateFile());
+}
+
 bool PresetLibrary::isCurrentPreset (const juce::File& file) const
 {
     return currentPresetFile != juce::File() && services::isSameFile (file, currentPresetFile);

@@ -92,6 +92,9 @@ public:
     void stepPreset (int delta);
     void selectPresetIndex (int index);
     int getCurrentPresetIndex() const;
+    /** The place in the list of the preset waiting for its block files, else of the current one: what the header
+        shows while a preset is on its way. */
+    int getShownPresetIndex() const;
     void stepPresetBank (int delta);
     /** Shows the bank of the current preset, when it is in the list. */
     void showCurrentBank();

@@ -94,12 +94,26 @@ Block::FadeMove Block::moveBypassFade (bool shouldBeOn, float step) noexcept
     return { from, bypassFade };
 }
 
+Block::FadeMove Block::movePresence (float heard, int numSamples, float step) noexcept
+{
+    const float from = presence;
+    if (heard > 0.0f && arrivalWait > 0)
+        arrivalWait = std::max (arrivalWait - numSamples, 0);
+    else
+        presence = heard > from ? std::min (from + step, heard) : std::max (from - step, heard);
+    return { from, presence };
+}
+
 void Block::fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, float step) noexcept
 {
     // With no file in yet the block's processing is its input: the dry guitar, often louder than the rig. A block
-    // that was heard (one the player left empty and now loads a file into) fades it out instead of cutting it. The
-    // file's sound comes in only once the block has finished its own fade from that input to it: brought in
-    // meanwhile, the rising fade here and the block's falling one would let the dry guitar through between them.
+    // that was heard (one the player left empty and now loads a file into) and fades to its file by itself goes on
+    // with that input until the file is in, and then fades from it to the file: no silence beyond its own fades.
+    // Any other block that was heard fades its input out instead of cutting it. The file's sound comes in only once
+    // the block has finished its own fade from that input to it: brought in meanwhile, the rising fade here and the
+    // block's falling one would let the dry guitar through between them.
+    if (fileSoundHeard && fileFade >= 1.0f && fadesToEachFile())
+        return;
     if (isAwaitingFile() || (fileFade < 1.0f && soundChanging()))
     {
         if (! fileSoundHeard || fileFade <= 0.0f)
@@ -132,6 +146,13 @@ void Block::applyScene (int scene) noexcept
 Report Block::loadFile (const juce::File&)
 {
     return Report::of (loadTexts::noFiles);
+}
+
+Report Block::fileProblem() const
+{
+    if (! files.isMissing())
+        return {};
+    return Report::of (loadTexts::fileNotFound, files.requested().getFullPathName());
 }
 
 juce::String Block::getFileLabel() const

@@ -4,6 +4,7 @@
 #include "rig/model/BlockType.h"
 #include "rig/model/Report.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <utility>
@@ -55,6 +56,9 @@ public:
     /** Whether the block is still fading from the sound it made before its latest file to the file's own (a file
         handed over and not yet heard counts); audio thread only, after `process`. */
     virtual bool soundChanging() const noexcept { return false; }
+    /** Whether the block fades from the sound it makes to a newly loaded file's by itself: the sound it made before
+        (its input, when it had no file) plays on until the file is in, and the rig leaves the change to the block. */
+    virtual bool fadesToEachFile() const noexcept { return false; }
     virtual int latencySamples() const { return 0; }
     /** Loads the file the block works with, on a background thread; what went wrong, empty on success. */
     virtual Report loadFile (const juce::File& file);
@@ -62,8 +66,9 @@ public:
     virtual int iconVariant() const { return -1; }
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
-    /** Why the file the block names does not play now; empty when it plays or none is named. Message thread. */
-    virtual Report fileProblem() const { return {}; }
+    /** Why the file the block names does not play now ("Arquivo nao encontrado" for one a preset names and that
+        was not found); empty when it plays or none is named. Message thread. */
+    virtual Report fileProblem() const;
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
@@ -157,8 +162,22 @@ public:
     }
 
     /** Puts the crossfade where the on state says, with nothing left to fade: for a block just placed, whose
-        on state came from a scene rather than from a switch being pressed. Never while the block is processed. */
-    void settleBypassFade() noexcept { bypassFade = on.load() ? 1.0f : 0.0f; }
+        on state came from a scene rather than from a switch being pressed. The block is heard whole in the grid.
+        Never while the block is processed. */
+    void settleBypassFade() noexcept
+    {
+        bypassFade = on.load() ? 1.0f : 0.0f;
+        presence = 1.0f;
+        arrivalWait = 0;
+    }
+    /** The block enters a grid that plays: it runs unheard for `settleSamples`, so that its own start (a level
+        rising from silence, filters filling) is over, and then fades in as switching it on does. Never while the
+        block is processed. */
+    void enterFadedOut (int settleSamples) noexcept
+    {
+        presence = 0.0f;
+        arrivalWait = std::max (settleSamples, 0);
+    }
 
     /** Where the on/off crossfade was and where it goes over one buffer. */
     struct FadeMove
@@ -173,6 +192,12 @@ public:
         `step` of the whole fade per buffer, when the block was heard before), and fades its sound in once the file
         is in. The audio thread's, after `process`. */
     void fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, float step) noexcept;
+    /** Whether the block is heard as `heard` says (1 in the grid, 0 taken out of it), with no entry wait or fade
+        left to run. The audio thread's. */
+    bool isSettledAt (float heard) const noexcept { return presence == heard && ! (heard > 0.0f && arrivalWait > 0); }
+    /** Moves how much of the block is heard towards `heard` over one buffer of `numSamples`: first what is left of
+        a new block's wait, then `step` of the whole fade. The audio thread's, by the snapshot that runs the block. */
+    FadeMove movePresence (float heard, int numSamples, float step) noexcept;
 
     /** The number the rig knows the block by; 0 until the rig places it. */
     int uid() const noexcept { return blockUid; }
@@ -189,12 +214,16 @@ private:
     int blockUid = 0;
     const BlockType& blockType;
 
-    // The audio thread's crossfades, moved only through `moveBypassFade` and `fadeFileSound`.
+    // The audio thread's crossfades, moved only through `moveBypassFade`, `fadeFileSound` and `movePresence`.
     float bypassFade = 1.0f;
     /** How far the block's sound has come back after waiting for its file: 0 silent, 1 whole. */
     float fileFade = 1.0f;
     /** Whether the block has been heard without waiting for a file: its sound fades out when it starts waiting. */
     bool fileSoundHeard = false;
+    /** How much of the block is heard as it enters or leaves the grid: 0 only its input, 1 the block whole. */
+    float presence = 1.0f;
+    /** The samples a block that entered a playing grid still runs unheard before it fades in. */
+    int arrivalWait = 0;
     // Stores raw live values past their range, for the tests that show a block copes with them.
     friend struct BlockProbe;
 

@@ -25,6 +25,7 @@ void BlockFileState::request (const juce::File& file, bool loading)
     const juce::SpinLock::ScopedLockType held (lock);
     requestedFile = file;
     pending = loading;
+    loadRequested = loading;
     // A block that already plays a file keeps playing it until the new one is in.
     awaiting.store (loading && loadedFile == juce::File());
 }
@@ -37,6 +38,12 @@ void BlockFileState::settle (int request)
         pending = false;
         awaiting.store (false);
     }
+}
+
+bool BlockFileState::isMissing() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return requestedFile != juce::File() && ! pending && ! loadRequested && loadedFile == juce::File();
 }
 
 bool BlockFileState::isPending() const

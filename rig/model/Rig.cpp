@@ -7,6 +7,7 @@
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace rig
@@ -63,6 +64,8 @@ Block* Rig::placeBlock (Cell cell, std::shared_ptr<Block> block)
     if (! cell.isValid() || block == nullptr)
         return nullptr;
     takeIn (*block);
+    enter (*block);
+    letGo (cell);
     slotAt (cell) = block;
     rebuild();
     return block.get();
@@ -81,6 +84,8 @@ Block* Rig::addBlock (Cell cell, const juce::String& typeId)
     if (onBlockCreated)
         onBlockCreated (*block);
 
+    enter (*block);
+    letGo (cell);
     slotAt (cell) = block;
     rebuild();
     return block.get();
@@ -121,13 +126,34 @@ Block* Rig::replaceBlock (Cell cell, const juce::String& typeId)
     block->applyScene (currentScene());
     block->settleBypassFade();
 
+    enter (*block);
+    letGo (cell);
     slotAt (cell) = block;
     rebuild();
     return block.get();
 }
 
+bool Rig::editsAreHeard() const
+{
+    const ScopedSpinLock heardLock (lock);
+    return section.editsAreHeard();
+}
+
+void Rig::enter (Block& block)
+{
+    if (editsAreHeard())
+        block.enterFadedOut ((int) std::ceil (arrivalSettleSeconds * sampleRate));
+}
+
+void Rig::letGo (Cell cell)
+{
+    if (auto& block = slotAt (cell); block != nullptr && editsAreHeard())
+        departing.push_back ({ cell, block });
+}
+
 void Rig::empty()
 {
+    departing.clear();
     for (auto& path : slots)
         for (auto& lane : path)
             for (auto& slot : lane)
@@ -167,6 +193,7 @@ void Rig::removeBlock (Cell cell)
         assigns.erase (std::remove_if (assigns.begin(), assigns.end(), [uid] (const auto& a) { return a.uid == uid; }),
                        assigns.end());
 
+    letGo (cell);
     slotAt (cell).reset();
     rebuild();
 }
@@ -198,6 +225,7 @@ Block* Rig::duplicateBlock (Cell source, Cell target)
     copy->applyScene (currentScene());
     copy->settleBypassFade();
 
+    enter (*copy);
     slotAt (target) = copy;
     if (const auto file = original->getSavedFile(); file != juce::File())
         loadBlockFile (copy.get(), file);
@@ -427,6 +455,7 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
 
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
+    departing.clear();
     for (auto* block : allBlocks())
     {
         block->prepare (sampleRate, blockSize);
@@ -453,9 +482,20 @@ void Rig::finishPreparations()
 
 void Rig::rebuild()
 {
-    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize };
+    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize, {} };
     for (int p = 0; p < numPaths; ++p)
         getParallelRegion (p, plan.regions[(size_t) p].first, plan.regions[(size_t) p].second);
+    for (const auto& gone : departing)
+    {
+        // A block leaving a parallel lane keeps the lane running where it stood while it fades.
+        auto& [start, end] = plan.regions[(size_t) gone.cell.path];
+        if (gone.cell.lane == 1 && start >= 0)
+        {
+            start = std::min (start, gone.cell.slot);
+            end = std::max (end, gone.cell.slot + 1);
+        }
+        plan.leaving.push_back ({ gone.cell.path, gone.cell.lane, gone.cell.slot, gone.block });
+    }
     for (int f = 0; f < numFootswitches; ++f)
         plan.footswitches[(size_t) f] = footswitchDrive (f);
     for (int e = 0; e < numPedals; ++e)
@@ -576,6 +616,12 @@ void Rig::Refill::finish()
 
 void Rig::freePlayedOut()
 {
+    // Blocks taken out of the grid go with the next snapshot once they have faded out.
+    if (! departing.empty() && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
+    {
+        departing.clear();
+        rebuild();
+    }
     if (! snapshots.playedOutWaiting())
         return;
     std::unique_ptr<RigRuntime> playedOut;
@@ -583,6 +629,11 @@ void Rig::freePlayedOut()
         const ScopedSpinLock freeLock (lock);
         playedOut = snapshots.takePlayedOut();
     }
+}
+
+bool Rig::closeLoads (int boundMs)
+{
+    return loads->close (boundMs);
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

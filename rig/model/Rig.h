@@ -54,7 +54,8 @@ struct ExpressionAssign
     The grid, the footswitch rows, the pedals, the names and the settings are edited on the message thread. Every
     structural edit ends in `rebuild`, which compiles a `RigRuntime` and puts it in under the rig's lock: it plays
     from the next buffer, or during a preset change (`PresetChange`) waits for the audio thread to hand over to it
-    (`SnapshotHandover`). The audio thread only ever runs a snapshot (`runSection`), so it never sees the grid
+    (`SnapshotHandover`). What is heard never steps with an edit: a block that enters a grid that plays fades in, and
+    one taken out fades out in its old cell, which it keeps in the snapshots until `freePlayedOut` finds it silent. The audio thread only ever runs a snapshot (`runSection`), so it never sees the grid
     itself. The current scene is the one thing both threads store: the message thread when a preset opens in its
     scene (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches,
     MIDI and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
@@ -262,7 +263,8 @@ public:
         Rig& rig;
     };
 
-    /** Frees a snapshot the audio thread has handed over; cheap when there is none. Message thread. */
+    /** Frees a snapshot the audio thread has handed over, and rebuilds without the blocks taken out of the grid once
+        they have faded out; cheap when there is neither. Message thread. */
     void freePlayedOut();
 
     /** The audio thread's rig section for one buffer (RigSection.h); allocates nothing. */
@@ -276,6 +278,10 @@ public:
         has ended the rig rebuilds and passes what went wrong (empty on success) to `onStatus`. A block outside
         the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
+    /** Tells the loads of the rig's pool (and of the rigs staged on it) to stop, drops those not begun and refuses
+        later ones, waiting at most `boundMs` for those under way: as the program quits. Whether every load ended;
+        one that did not is left to end on its own. Message thread. */
+    bool closeLoads (int boundMs);
     /** How this rig starts its loads, for a staged rig to start them the same way. */
     const ThreadStarter& threadStarter() const { return startThread; }
 
@@ -337,5 +343,22 @@ private:
     bool preparationsDue = false;
     /** Empties the grid, the footswitch rows, the pedals and the scene names, without a rebuild. */
     void empty();
+
+    /** A block taken out of a grid that plays, fading out in its old cell until the audio thread has let it go. */
+    struct Departing
+    {
+        Cell cell;
+        std::shared_ptr<Block> block;
+    };
+    std::vector<Departing> departing;
+    /** A block's own start (a level rising from silence, filters filling) is over within this time: a block entering
+        a grid that plays runs unheard as long before it fades in. */
+    static constexpr double arrivalSettleSeconds = 0.03;
+    /** Whether grid edits are heard as they are made (`RigSection::editsAreHeard`). */
+    bool editsAreHeard() const;
+    /** The new block is about to take its cell: heard edits fade it in once its start has settled. */
+    void enter (Block& block);
+    /** The cell's block is about to go: heard edits fade it out where it stood. */
+    void letGo (Cell cell);
 };
 } // namespace rig

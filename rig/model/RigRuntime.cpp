@@ -68,6 +68,16 @@ std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
         path.latency = serial;
     }
 
+    for (auto& gone : plan.leaving)
+    {
+        auto& path = next->paths[(size_t) gone.path];
+        const bool runs = gone.lane == 0 || (path.start <= gone.slot && gone.slot < path.end);
+        if (gone.block == nullptr || ! runs)
+            continue;
+        path.leaving.push_back ({ gone.lane, gone.slot, gone.block.get() });
+        next->keepAlive.push_back (std::move (gone.block));
+    }
+
     next->footswitches = std::move (plan.footswitches);
     next->exps = std::move (plan.exps);
     return next;
@@ -77,8 +87,10 @@ RigRuntime::RigRuntime (double rate, int blockSize) : sampleRate (rate)
 {
     laneB.setSize (2, std::max (blockSize, 1));
     dry.setSize (2, std::max (blockSize, 1));
+    passing.setSize (2, std::max (blockSize, 1));
     laneB.clear();
     dry.clear();
+    passing.clear();
 }
 
 int RigRuntime::latency() const noexcept
@@ -87,6 +99,15 @@ int RigRuntime::latency() const noexcept
     for (const auto& path : paths)
         total += path.latency;
     return total;
+}
+
+bool RigRuntime::departuresOver() const noexcept
+{
+    for (const auto& path : paths)
+        for (const auto& gone : path.leaving)
+            if (! gone.block->isSettledAt (0.0f))
+                return false;
+    return true;
 }
 
 void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
@@ -174,10 +195,13 @@ void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numS
         const bool inside = path.start >= 0 && path.start <= k && k < path.end;
         if (inside && k == path.start)
             splitLanes (path, buffer, numSamples);
+        for (const auto& gone : path.leaving)
+            if (gone.slot == k && (gone.lane == 0 || inside))
+                runPlaced (gone.block, 0.0f, gone.lane == 0 ? buffer : laneB, numSamples, info);
         if (auto* block = path.a[(size_t) k])
-            runSlot (block, buffer, numSamples, info);
+            runPlaced (block, 1.0f, buffer, numSamples, info);
         if (auto* block = path.b[(size_t) k]; inside && block != nullptr)
-            runSlot (block, laneB, numSamples, info);
+            runPlaced (block, 1.0f, laneB, numSamples, info);
         if (inside && k == path.end - 1)
             mergeLanes (path, buffer, numSamples);
     }
@@ -298,6 +322,27 @@ void RigRuntime::runSlot (Block* block, juce::AudioBuffer<float>& buffer, int nu
     if (! dry.hasBeenCleared())
         for (int ch = 0; ch < 2; ++ch)
             buffer.addFromWithRamp (ch, 0, dry.getReadPointer (ch), numSamples, 1.0f - from, 1.0f - to);
+}
+
+void RigRuntime::runPlaced (Block* block, float heard, juce::AudioBuffer<float>& buffer, int numSamples,
+                            const ProcessInfo& info) noexcept
+{
+    if (block->isSettledAt (heard))
+    {
+        if (heard > 0.0f)
+            runSlot (block, buffer, numSamples, info);
+        return;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        passing.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    runSlot (block, buffer, numSamples, info);
+    const auto fade = block->movePresence (heard, numSamples, fadeStep (numSamples));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        buffer.applyGainRamp (ch, 0, numSamples, fade.from, fade.to);
+        buffer.addFromWithRamp (ch, 0, passing.getReadPointer (ch), numSamples, 1.0f - fade.from, 1.0f - fade.to);
+    }
 }
 
 float RigRuntime::fadeStep (int numSamples) const noexcept

@@ -34,6 +34,23 @@ struct RigRuntime : RigShape
         void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     };
 
+    /** A block taken out of the grid, still fading out in its old cell (lane 0 or 1, slot). */
+    struct Departure
+    {
+        int lane = 0;
+        int slot = 0;
+        Block* block = nullptr;
+    };
+
+    /** A block taken out of the grid while it played, as the rig hands it to the next snapshot. */
+    struct Leaving
+    {
+        int path = 0;
+        int lane = 0;
+        int slot = 0;
+        std::shared_ptr<Block> block;
+    };
+
     struct Path
     {
         std::array<Block*, numSlots> a {};
@@ -49,6 +66,8 @@ struct RigRuntime : RigShape
         std::array<float, 2> lastSplit { 1.0f, 1.0f };
         std::array<float, 4> lastMerge { 1.0f, 1.0f, 1.0f, 1.0f };
         int latency = 0;
+        /** Blocks taken out of the path's cells that fade out where they stood. */
+        std::vector<Departure> leaving;
     };
 
     /** A pedal assignment resolved to its block and parameter. */
@@ -72,6 +91,8 @@ struct RigRuntime : RigShape
         std::array<std::vector<Exp>, numPedals> exps;
         double sampleRate = 48000.0;
         int blockSize = 512;
+        /** Blocks taken out of the grid that still fade out; one whose lane no longer runs is left out. */
+        std::vector<Leaving> leaving;
     };
 
     /** The snapshot of `plan`: its paths laid out slot by slot, the lanes of a parallel region delayed so that
@@ -96,6 +117,9 @@ struct RigRuntime : RigShape
     const std::vector<Exp>& pedal (int index) const noexcept { return exps[(size_t) index]; }
     /** Whether the footswitches' functions still wait to be applied once, as the states they find stand. */
     bool functionsPending() const noexcept { return fsPending; }
+    /** Whether every block taken out of the grid has faded out, so that the next snapshot may go without them.
+        Under the rig's lock. */
+    bool departuresOver() const noexcept;
 
     /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's
         settings can take a new preset's values while this snapshot still plays. Message thread, under the lock. */
@@ -124,6 +148,8 @@ private:
     std::vector<Block*> all;
     juce::AudioBuffer<float> laneB;
     juce::AudioBuffer<float> dry;
+    /** The input of a block entering or leaving the grid, for the fade between it and the block. */
+    juce::AudioBuffer<float> passing;
     std::array<FootswitchDrive, numFootswitches> footswitches;
     bool fsPending = true;
     std::array<std::vector<Exp>, numPedals> exps;
@@ -133,7 +159,11 @@ private:
 
     /** Runs one path in place over the first `numSamples` samples. */
     void runPath (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
-    /** How long a block takes to fade in or out when it is switched, or when its first file arrives. */
+    /** Runs a block of the grid (`heard` 1) or one taken out of it (`heard` 0), fading it in or out over the same
+        12 ms from its input as its switch does when it has just entered or left; nothing for one that has left. */
+    void runPlaced (Block* block, float heard, juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) noexcept;
+    /** How long a block takes to fade in or out when it is switched, enters or leaves the grid, or when its first
+        file arrives. */
     static constexpr double slotFadeSeconds = 0.012;
     /** How far a slot fade moves over `numSamples`, as a share of the whole fade. */
     float fadeStep (int numSamples) const noexcept;

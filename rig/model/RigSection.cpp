@@ -66,6 +66,7 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
     auto* const playing = rig.snapshots.playing();
     if (playing == nullptr)
         return;
+    playedSincePrepare = true;
 
     // This buffer's controls were read before it took the lock, so the buffer that first finds a change complete
     // may carry controls from before it began: the new preset takes over from the next buffer on, and only ever
@@ -150,6 +151,7 @@ std::unique_ptr<RigRuntime> RigSection::settleChange (SnapshotHandover& snapshot
     if (! changeOpen)
         phase = Phase::playing;
     handover.set (1.0f);
+    playedSincePrepare = false;
     return replaced;
 }
 } // namespace rig

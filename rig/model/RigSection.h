@@ -68,6 +68,9 @@ public:
     void endChange() noexcept;
     /** Whether a rebuilt snapshot must wait for the handover instead of playing at once. */
     bool takesIncoming() const noexcept;
+    /** Whether an edit of the grid is heard as it is made: audio has run since the rig was prepared and the
+        snapshot it rebuilds plays at once. Blocks then enter and leave with a fade. Under the lock. */
+    bool editsAreHeard() const noexcept { return playedSincePrepare && ! takesIncoming(); }
     /** Ends a change at once: the snapshots' handover is settled and the one that plays from the next buffer
         plays without a fade. Returns the snapshot the settling replaced (null when none), for the caller to free
         outside the lock. Message thread, audio stopped, under the lock. */
@@ -98,6 +101,8 @@ private:
     Phase phase = Phase::playing;
     bool changeOpen = false;
     bool releaseSeen = false;
+    /** Set by `run`, cleared by `settleChange`; under the lock. */
+    bool playedSincePrepare = false;
     HandoverGain handover;
     GateSettings heldGate;
     OutputSettings heldOutput;

@@ -46,11 +46,7 @@ public:
     }
 
 private:
-    void work()
-    {
-        const bool whole = copy.run() && target.getChildFile (wholeCopyMark).create();
-        finished.store (whole ? 1 : -1);
-    }
+    void work() { finished.store (copyEarlierFolder (copy, target) ? 1 : -1); }
 
     const juce::File source, target;
     FolderCopy copy;
@@ -84,6 +80,17 @@ bool moveInPlace (const juce::File& from, const juce::File& to)
     return from.moveFileTo (to);
 }
 } // namespace
+
+bool copyEarlierFolder (FolderCopy& copy, const juce::File& target)
+{
+    const bool copied = copy.run();
+    if (copied && target.getChildFile (wholeCopyMark).create())
+        return true;
+    // Stopped: the error stays empty. Links inside are removed as links, never followed.
+    if ((copied || ! copy.error().isEmpty()) && target.isDirectory())
+        target.deleteRecursively (false);
+    return false;
+}
 
 UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& move)
 {

@@ -47,6 +47,13 @@ struct UserRootPlan
 */
 UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& move = {});
 
+class FolderCopy;
+
+/** Runs the copy of an earlier data folder into `target`: marks it whole when everything came over; removes the
+    folder it made when the copy failed (a full disk must not stay filled by a hidden part copy); keeps what it
+    copied when `stop` ended it, for the next start to carry on from. Whether the copy is whole. */
+bool copyEarlierFolder (FolderCopy& copy, const juce::File& target);
+
 /** The user data folder under a music folder. */
 inline juce::File userRootIn (const juce::File& musicFolder) { return musicFolder.getChildFile ("Tarvolen"); }
 /** Where the copy of an earlier folder is made, beside the data folder, until it is whole. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -23,4 +24,17 @@ struct LargestStep
             }
     }
 };
+
+/** The longest run of exact zeros in a recording: a tone that goes exactly silent for longer than the sample a
+    fade ends on has a hole in it. */
+inline std::size_t longestZeroRun (const std::vector<float>& samples)
+{
+    std::size_t longest = 0, run = 0;
+    for (const float x : samples)
+    {
+        run = x == 0.0f ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+    return longest;
+}
 } // namespace testsupport

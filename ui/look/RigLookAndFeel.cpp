@@ -8,6 +8,8 @@
 
 #include <RigAssets.h>
 
+#include <cmath>
+
 namespace ui
 {
 namespace
@@ -320,5 +322,24 @@ void RigLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     };
     g.setColour (slider.isEnabled() ? colours::knobPointer : colours::knobPointerDisabled);
     g.drawLine ({ pointAt (0.18f * 0.82f * knob), pointAt (0.82f * knob) }, juce::jmax (0.11f * knob, 1.6f));
+}
+void RigLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
+                                                 juce::DirectoryContentsDisplayComponent* fileList,
+                                                 juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                 juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    LookAndFeel_V4::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+    // JUCE leaves the box's label no more room than English "file:" takes: a longer one starts at the dialog's edge.
+    for (auto* child : browser.getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+        if (label == nullptr || label->getAttachedComponent() != filenameBox)
+            continue;
+        const int labelWidth = (int) std::ceil (getLabelFont (*label).getStringWidthFloat (label->getText()))
+                               + label->getBorderSize().getLeftAndRight();
+        const int left = currentPathBox->getX() + labelWidth + 4;
+        if (filenameBox->getX() < left)
+            filenameBox->setBounds (filenameBox->getBounds().withLeft (left));
+    }
 }
 } // namespace ui

@@ -43,6 +43,11 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float startAngle, float endAngle, juce::Slider&) override;
+    /** JUCE's layout, with the file name box moved right by what its label needs: the label starts where the path
+        box above does, whole, in every language. */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
     /** The amber of toggled controls. */
 

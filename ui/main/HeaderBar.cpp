@@ -293,8 +293,8 @@ void HeaderBar::resized()
 
 bool HeaderBar::Look::presetEquals (const Look& other) const
 {
-    return presetCode == other.presetCode && presetName == other.presetName && sceneName == other.sceneName
-           && waitingName == other.waitingName;
+    return presetWhole && other.presetWhole && presetCode == other.presetCode && presetName == other.presetName
+           && sceneName == other.sceneName && waitingName == other.waitingName;
 }
 
 bool HeaderBar::Look::tempoEquals (const Look& other) const
@@ -370,7 +370,8 @@ void HeaderBar::paint (juce::Graphics& g)
     if (g.clipRegionIntersects (layout.presetBox.expanded (shadingMargin)))
     {
         paintPresetBox (g, look);
-        drawnLook.presetCode = drawsWhole (layout.presetBox) ? look.presetCode : juce::String();
+        drawnLook.presetWhole = drawsWhole (layout.presetBox);
+        drawnLook.presetCode = look.presetCode;
         drawnLook.presetName = look.presetName;
         drawnLook.sceneName = look.sceneName;
         drawnLook.waitingName = look.waitingName;
@@ -410,8 +411,9 @@ void HeaderBar::paint (juce::Graphics& g)
 
 juce::String HeaderBar::currentPresetCode() const
 {
-    // The library's list as it is now: the stage view and the preset menu read the same.
-    return tv::PresetLibrary::presetCode (parts.presets.getCurrentPresetIndex());
+    // The library's list as it is now: the stage view and the preset menu read the same. A preset on its way shows
+    // its own code beside its name.
+    return tv::PresetLibrary::presetCode (parts.presets.getShownPresetIndex());
 }
 
 void HeaderBar::paintPresetBox (juce::Graphics& g, const Look& look)

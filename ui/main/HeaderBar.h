@@ -116,6 +116,8 @@ private:
         juce::String presetCode, presetName, sceneName;
         /** The name of the preset waiting for its files, shown with a loading mark; empty when none waits. */
         juce::String waitingName;
+        /** Whether the preset box was drawn whole with these texts; a box drawn in part is drawn again whole. */
+        bool presetWhole = true;
         juce::uint8 beatLightAlpha = 0;
         juce::String bpm;
         juce::String cpuText, memText;
@@ -129,7 +131,8 @@ private:
     };
 
     Look currentLook() const;
-    /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
+    /** The preset code shown in the box: the place in the preset list of the preset waiting for its files, else of
+        the current file; "--" when not there. */
     juce::String currentPresetCode() const;
     /** The scene whose name the box shows: the "snapshot" value rounded and held to 0..5. */
     int shownScene() const;

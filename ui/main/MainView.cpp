@@ -134,7 +134,7 @@ void MainView::refresh()
         // The preset replaced the blocks a drag or a selection held.
         grid.cancelDrag();
         grid.select ({});
-        blockPanel.clear();
+        blockPanel.startOver();
         selectDefaultBlock();
     }
 
@@ -320,11 +320,14 @@ void MainView::onCellSelected (rig::Cell cell)
 void MainView::pick (const Browser::Item& item)
 {
     const auto target = pickTarget (parts.rig, grid.getSelection().cell);
-    if (placeBlock (parts.rig, target, item.typeId, item.typeValue, item.file) == nullptr)
+    auto* block = placeBlock (parts.rig, target, item.typeId, item.typeValue, item.file);
+    if (block == nullptr)
         return;
     grid.select (target);
     onCellSelected (target);
-    browser.setMarks ({ item.typeId, item.file, item.typeValue });
+    // A file on its way is marked at once; anything else marks the block as it now stands: an empty capture picked
+    // over a loaded one changes nothing, so the capture stays the marked row.
+    browser.setMarks (item.file.isNotEmpty() ? BrowserMarks { item.typeId, item.file, item.typeValue } : marksOf (*block));
 }
 
 void MainView::loadFileInto (int uid)

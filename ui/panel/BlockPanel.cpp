@@ -98,10 +98,17 @@ void BlockPanel::clear()
     repaint();
 }
 
+void BlockPanel::startOver()
+{
+    clear();
+    lastChosenUid = -1;
+}
+
 void BlockPanel::showBlock (int uid)
 {
     // News from before the player chose another block (a load error of the block left) is no longer the
-    // footer's; the first block shown, at start, leaves the news of the start in place.
+    // footer's; the first block shown, at start or in another preset, leaves the news of the start or of the
+    // preset in place.
     if (lastChosenUid >= 0 && uid != lastChosenUid)
         statusSeenAtSelection = status.revision();
     lastChosenUid = uid;

@@ -51,6 +51,9 @@ public:
 
     /** Back to the empty page. */
     void clear();
+    /** Back to the empty page for another preset's blocks: the first block shown next leaves the news of the preset
+        (the files it could not find) in the footer, as the first block shown at start does. */
+    void startOver();
     /** The block page of the block with that uid; an empty page when there is none. */
     void showBlock (int uid);
     void buildInputCards();

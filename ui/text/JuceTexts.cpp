@@ -21,7 +21,7 @@ const JuceText kJuceTexts[] = {
     { "Open", "Abrir" },
     { "Save", "Salvar" },
     { "Choose", "Escolher" },
-    { "file:", "arquivo:" },
+    { "file:", "Arquivo:" },
     { "New Folder", "Nova pasta" },
     { "Go up to parent directory", "Subir para a pasta de cima" },
     { "Home folder", "Pasta pessoal" },

@@ -1024,7 +1024,7 @@ const TranslationRow kLaterTexts[] = {
     { "Nao", "Não", "No", "No" },
     { "Abrir", "Abrir", "Open", "Abrir" },
     { "Escolher", "Escolher", "Choose", "Elegir" },
-    { "arquivo:", "arquivo:", "file:", "archivo:" },
+    { "Arquivo:", "Arquivo:", "File:", "Archivo:" },
     { "Nova pasta", "Nova pasta", "New folder", "Nueva carpeta" },
     { "Subir para a pasta de cima", "Subir para a pasta de cima", "Go up to the parent folder", "Subir a la carpeta superior" },
     { "Pasta pessoal", "Pasta pessoal", "Home folder", "Carpeta personal" },

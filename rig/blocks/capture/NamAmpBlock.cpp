@@ -141,7 +141,9 @@ Report NamAmpBlock::fileProblem() const
 {
     if (holder.isSilenced())
         return Report::of (loadTexts::captureNotFinite);
-    return preparationError();
+    if (auto error = preparationError(); ! error.isEmpty())
+        return error;
+    return Block::fileProblem();
 }
 
 Report NamAmpBlock::preparationError() const

@@ -31,6 +31,7 @@ public:
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     bool soundChanging() const noexcept override { return holder.soundChanging(); }
+    bool fadesToEachFile() const noexcept override { return true; }
     /** The resampler's delay when the capture is resampled, else 0. */
     int latencySamples() const override;
     Report loadFile (const juce::File& file) override;

@@ -228,6 +228,13 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
                                         "file": ")" + gone + R"("}]}]})");
     EXPECT_EQ (rig::readPreset (*rig, preset).portuguese(), "Arquivo nao encontrado: " + gone);
     EXPECT_EQ (rig::writePreset (*rig)["paths"][0]["blocks"][0]["file"].toString(), gone);
+    auto* block = rig->blockAt ({ 0, 0, 0 });
+    EXPECT_EQ (block->fileProblem().portuguese(), "Arquivo nao encontrado: " + gone) << "the block says so where it shows";
+
+    // A file the player loads in its place, even one that fails, is no missing file.
+    rig->loadBlockFile (block, temp.file ("fail.nam"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
+    EXPECT_TRUE (block->fileProblem().isEmpty()) << block->fileProblem().portuguese();
 }
 
 // A sine plays through a file block while its first file loads. A block the player left empty, and heard, fades its

@@ -67,11 +67,12 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
     while (buffers.load() < 200)
         h.rig.rebuild();
 
-    // Down to one doubling block: once a buffer has started after that snapshot, the rig plays 0.5 as 1.0.
+    // Down to one doubling block: once it has settled and faded in (42 ms, 7 buffers of 300 samples at 48 kHz)
+    // after that snapshot, the rig plays 0.5 as 1.0.
     h.rig.clear ("end");
     h.rig.addBlock ({ 1, 0, 5 }, "test_gain");
-    const int firstOnTheLastSnapshot = buffers.load() + 1;
-    while (buffers.load() <= firstOnTheLastSnapshot)
+    const int firstHeardWhole = buffers.load() + 1 + 7;
+    while (buffers.load() <= firstHeardWhole)
         std::this_thread::yield();
     EXPECT_EQ (lowest.load(), 1.0f);
     EXPECT_EQ (highest.load(), 1.0f);

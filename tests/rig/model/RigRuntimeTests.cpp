@@ -3,11 +3,13 @@
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
+#include "tests/support/LargestStep.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using testcat::RigHarness;
@@ -368,6 +370,70 @@ TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
     EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
     EXPECT_EQ (block->processCount, 2);
     EXPECT_EQ (h.out (0, 0), 1.0f);
+}
+
+// The player edits the grid while a sine plays: a block removed, added, replaced or copied fades out or in as its
+// switch does, and one moved changes nothing. The largest step from one sample to the next stays within the louder
+// tone's own step and what a 12 ms fade between the two sounds adds; the tone never goes exactly silent for more
+// than a sample; a neutral block changes the level by less than 1 dB; and the edit is heard whole once its fade is
+// over.
+TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
+{
+    using rig::Cell;
+    struct Case
+    {
+        const char* name;
+        std::function<void (rig::Rig&)> setUp;
+        std::function<void (rig::Rig&)> edit;
+        float gainBefore;
+        float gainAfter;
+    };
+    const auto add = [] (Cell cell, const char* type) { return [=] (rig::Rig& rig) { rig.addBlock (cell, type); }; };
+    const auto gainFirst = add ({ 0, 0, 0 }, "test_gain"); // twice the input
+    const Case cases[] = {
+        { "remove", gainFirst, [] (rig::Rig& rig) { rig.removeBlock ({ 0, 0, 0 }); }, 2.0f, 1.0f },
+        { "add", [] (rig::Rig&) {}, add ({ 0, 0, 1 }, "test_gain"), 1.0f, 2.0f },
+        { "add a neutral block", gainFirst, add ({ 0, 0, 1 }, "test_plain"), 2.0f, 2.0f },
+        { "add over a taken cell", gainFirst, add ({ 0, 0, 0 }, "test_plain"), 2.0f, 1.0f },
+        { "replace", gainFirst, [] (rig::Rig& rig) { rig.replaceBlock ({ 0, 0, 0 }, "test_plain"); }, 2.0f, 1.0f },
+        { "move", [] (rig::Rig& rig) { rig.addBlock ({ 0, 0, 0 }, "test_gain"); rig.addBlock ({ 0, 0, 1 }, "test_plain"); },
+          [] (rig::Rig& rig) { rig.exchangeCells ({ 0, 0, 0 }, { 0, 0, 5 }); }, 2.0f, 2.0f },
+        { "duplicate", gainFirst, [] (rig::Rig& rig) { rig.duplicateBlock ({ 0, 0, 0 }, { 1, 0, 3 }); }, 2.0f, 4.0f },
+        // Lane A passes the input, lane B doubles it and the merge adds them: 3 x, then 2 x.
+        { "remove from a parallel lane",
+          [] (rig::Rig& rig) { rig.addBlock ({ 0, 1, 0 }, "test_gain"); rig.addBlock ({ 0, 1, 1 }, "test_plain"); },
+          [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 0 }); }, 3.0f, 2.0f },
+    };
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RigHarness h (blockSize, rate);
+        c.setUp (h.rig);
+        std::vector<float> in, out;
+        h.playSine (10, blockSize, hz, amplitude, in, out);
+        c.edit (h.rig);
+        h.playSine (40, blockSize, hz, amplitude, in, out);
+
+        const double loudest = amplitude * std::max (c.gainBefore, c.gainAfter);
+        const double allowed = loudest * 2.0 * M_PI * hz / rate + 1.2 * loudest / (0.012 * rate);
+        const testsupport::LargestStep largest (out);
+        EXPECT_LE (largest.size, allowed) << "at sample " << largest.at << " of " << out.size();
+        EXPECT_LE (testsupport::longestZeroRun (out), 1u);
+        if (c.gainBefore == c.gainAfter)
+        {
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR (out[i], c.gainAfter * in[i], amplitude * c.gainAfter * (1.0 - std::pow (10.0, -1.0 / 20.0)))
+                    << "more than 1 dB off at sample " << i;
+        }
+        for (size_t i = out.size() - blockSize; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], c.gainAfter * in[i], 1.0e-5f) << "the edit is heard whole at sample " << i;
+        h.rig.freePlayedOut();
+        const auto& playing = testcat::playingSnapshot (h.rig);
+        EXPECT_TRUE (playing.path (0).leaving.empty() && playing.path (1).leaving.empty())
+            << "a block that has faded out goes with the next snapshot";
+    }
 }
 
 //======================================================================================================

@@ -217,6 +217,46 @@ TEST_F (LegacyTree, ACopyThatFailsSaysWhyAndLeavesThePlayerOnTheEarlierFolder)
     EXPECT_FALSE (services::userRootIn (music).exists());
 }
 
+// A copy that fails part way (here a file where it must make a folder; in the trial, a full disk) is removed with
+// what it had copied, so that its hidden part does not stay on the disk; one that quitting stopped stays, for the
+// next start to carry on from.
+TEST_F (LegacyTree, APartCopyIsRemovedWhenItFailsAndKeptWhenStopped)
+{
+    const auto old = music.getChildFile ("Brevox");
+    for (const auto* sub : { "Capturas", "Presets" })
+        ASSERT_TRUE (old.getChildFile (sub).createDirectory());
+    ASSERT_TRUE (old.getChildFile ("Capturas/amp.nam").replaceWithText ("capture"));
+    ASSERT_TRUE (old.getChildFile ("Presets/clean.json").replaceWithText ("{}"));
+    const auto elsewhere = base.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("big.wav").create());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (old.getChildFile ("IRs"), true));
+    const auto cannotMove = [] (const juce::File&, const juce::File&) { return false; };
+
+    auto plan = services::prepareUserRoot (music, cannotMove);
+    ASSERT_TRUE (plan.copyTarget.getChildFile ("Capturas").createDirectory()); // an earlier run's part
+    ASSERT_TRUE (plan.copyTarget.getChildFile ("Capturas/amp.nam").replaceWithText ("capture"));
+    {
+        services::FolderCopy stopped (plan.copySource, plan.copyTarget);
+        stopped.stop();
+        EXPECT_FALSE (services::copyEarlierFolder (stopped, plan.copyTarget));
+    }
+    EXPECT_TRUE (plan.copyTarget.getChildFile ("Capturas/amp.nam").existsAsFile()) << "a stopped copy stays";
+    ASSERT_TRUE (plan.copyTarget.getChildFile ("Presets").replaceWithText ("in the way"));
+
+    plan = services::prepareUserRoot (music, cannotMove);
+    services::FolderCopy failing (plan.copySource, plan.copyTarget);
+    EXPECT_FALSE (services::copyEarlierFolder (failing, plan.copyTarget));
+    EXPECT_FALSE (failing.error().isEmpty());
+    EXPECT_FALSE (plan.copyTarget.exists()) << "the failed part copy is gone";
+    EXPECT_TRUE (elsewhere.getChildFile ("big.wav").existsAsFile()) << "a link in it was removed, not followed";
+    EXPECT_TRUE (old.getChildFile ("Capturas/amp.nam").existsAsFile());
+
+    plan = services::prepareUserRoot (music, cannotMove);
+    services::FolderCopy whole (plan.copySource, plan.copyTarget);
+    EXPECT_TRUE (services::copyEarlierFolder (whole, plan.copyTarget)) << whole.error().portuguese();
+    EXPECT_TRUE (plan.copyTarget.getChildFile (services::wholeCopyMark).existsAsFile());
+}
+
 // A whole copy from an earlier run that cannot take what the run changed stays aside: the player stays on the
 // earlier folder, is told which folders and why, and the copy starts again.
 TEST_F (LegacyTree, AWholeCopyThatCannotCatchUpSaysWhyAndLeavesThePlayerOnTheEarlierFolder)

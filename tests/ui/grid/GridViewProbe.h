@@ -25,6 +25,8 @@ struct GridViewProbe
     juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
     /** The tooltip of the block under a point. */
     juce::String tooltipAt (juce::Point<float> position) const { return grid.tooltipAt (position); }
+    /** What the paint shows of the rig, as text (a tile marked for its file ends in "/!"). */
+    juce::String rigLook() const { return grid.rigLook(); }
 
     /** Does what the add menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void addMenuResult (int result, const MenuTarget& target) { grid.addMenuResult (result, target); }

@@ -4,6 +4,8 @@
 #include "ui/look/Colours.h"
 #include "ui/look/PlainZero.h"
 #include "ui/look/RigLookAndFeel.h"
+#include "ui/text/Language.h"
+#include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -275,3 +277,39 @@ TEST (RigLookAndFeel, AlertIconsSitWholeInsideTheirBox)
     }
 }
 } // namespace
+
+// The file chooser's name box keeps its label whole and clear of the dialog's edge, where the path box above
+// starts, in every language; and the label begins with a capital.
+TEST (RigLookAndFeel, TheFileNameLabelStartsWhereThePathBoxDoesWholeInEveryLanguage)
+{
+    ui::RigLookAndFeel lf;
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                        juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+    browser.setLookAndFeel (&lf);
+    juce::Label* label = nullptr;
+    juce::ComboBox* pathBox = nullptr;
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && dynamic_cast<juce::TextEditor*> (l->getAttachedComponent()) != nullptr)
+            label = l;
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            pathBox = box;
+    }
+    ASSERT_NE (label, nullptr);
+    ASSERT_NE (pathBox, nullptr);
+    for (const auto language : { ui::Language::portuguese, ui::Language::english, ui::Language::spanish })
+    {
+        ui::setLanguage (language);
+        const auto text = ui::tr ("Arquivo:");
+        SCOPED_TRACE (text);
+        EXPECT_TRUE (juce::CharacterFunctions::isUpperCase (text[0]));
+        label->setText (text, juce::dontSendNotification);
+        browser.setSize (600, 400);
+        browser.resized();
+        EXPECT_GE (label->getX(), pathBox->getX()) << "flush against the edge";
+        EXPECT_GE (label->getWidth(), (int) std::ceil (lf.getLabelFont (*label).getStringWidthFloat (text))) << "cut";
+        EXPECT_LE (label->getRight(), label->getAttachedComponent()->getX());
+    }
+    ui::setLanguage (ui::Language::portuguese);
+    browser.setLookAndFeel (nullptr);
+}

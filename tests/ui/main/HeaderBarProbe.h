@@ -27,7 +27,8 @@ struct HeaderBarProbe
     const juce::String& statusTitle() const { return header.statusButton.title; }
     const juce::String& statusDetail() const { return header.statusButton.detail; }
     juce::Colour statusLedColour() const { return header.statusButton.ledColour; }
-    /** The preset code shown in the box: the current file's place in the preset list, "--" when not there. */
+    /** The preset code shown in the box: the waiting or else the current file's place in the preset list, "--"
+        when not there. */
     juce::String presetCode() const { return header.currentPresetCode(); }
     /** The scene whose name the box shows. */
     int shownScene() const { return header.shownScene(); }

@@ -457,9 +457,13 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
+    const auto playingCode = ui::HeaderBarProbe { header }.presetCode();
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
+    const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
+    ASSERT_NE (incomingCode, playingCode);
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
+    EXPECT_EQ (ui::HeaderBarProbe { header }.presetCode(), incomingCode) << "the incoming preset's code beside its name";
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
@@ -473,6 +477,34 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "");
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
+}
+
+// A preset whose capture and response are not where it says opens while the player has another block selected than
+// the one the view selects in it: the footer says the files were not found, and so do the tiles of both blocks.
+TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
+{
+    PresetFiles presets;
+    BrevoxProcessor processor;
+    const auto gone = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvolen-never-there");
+    ASSERT_TRUE (presets.file ("Sem arquivos").replaceWithText (
+        R"({"name": "Sem arquivos", "paths": [{"blocks": [{"type": "util_gain", "col": 0}, {"type": "nam", "col": 1, "file": ")"
+        + gone.getChildFile ("amp.nam").getFullPathName() + R"("}, {"type": "ir", "col": 2, "file": ")"
+        + gone.getChildFile ("cab.wav").getFullPathName() + R"("}]}, {"blocks": []}]})"));
+    View view (processor);
+    const auto selectedBefore = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid();
+
+    ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Sem arquivos")).isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return processor.parts().rig.getName() == "Sem arquivos"
+                                         && ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); },
+                            10000));
+    pumpFor (100); // a tick of the views
+    ASSERT_NE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), selectedBefore) << "another block is chosen";
+    const auto footer = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText();
+    EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
+    EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
+    const auto look = ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.rigLook();
+    EXPECT_TRUE (look.contains ("1+nam/") && look.fromFirstOccurrenceOf ("1+nam/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
+    EXPECT_TRUE (look.fromFirstOccurrenceOf ("2+ir/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
@@ -558,6 +590,14 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
     EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
+
+    // The empty capture picked over a capture that plays changes nothing: the capture stays the marked row.
+    const auto feather = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/feather.nam");
+    ui::MainViewProbe { view }.pick ({ "nam", feather.getFullPathName(), "feather", {}, -1 });
+    ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile() == feather; }, 20000));
+    ui::MainViewProbe { view }.pick ({ "nam", {}, ui::tr ("Bloco NAM (vazio)"), {}, -1 });
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
+    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, feather.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)

@@ -6,10 +6,12 @@
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigHarness.h"
+#include "tests/support/LargestStep.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -149,9 +151,10 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     resetStall().released = true;
 }
 
-// A player loads a capture into an empty block they hear, so the dry guitar: it fades out, the capture comes in, and
-// the dry guitar never sounds again in between, however the rig's fade and the block's handover meet. The capture
-// inverts, so any sample of the same sign as the input after the silence is the dry guitar coming back.
+// A player loads a capture into an empty block they hear, so the dry guitar: it plays on while the capture loads,
+// fades out once it is in, and the capture fades in from that silent sample, so there is no hole beyond the fades and
+// no step larger than a fade makes; the dry guitar never sounds again once it faded out. The capture inverts, so any
+// sample of the same sign as the input after the silence is the dry guitar coming back.
 TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitarBackOnceItFadedOut)
 {
     // Its load is held until the test lets it end, after the rig has faded the dry guitar out.
@@ -185,4 +188,38 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
     for (size_t i = silentAt; i < out.size(); ++i)
         ASSERT_LE (out[i] * in[i], 1.0e-6f) << "the dry guitar is back at sample " << i - requestedAt << " after the request";
     EXPECT_NEAR (out.back(), -in.back(), 1.0e-4) << "the capture plays whole once its fade is over";
+    const testsupport::LargestStep largest (out);
+    EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + 1.2 * amplitude / (0.012 * rate)) << "at sample " << largest.at;
+    EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "silence beyond the fades";
+}
+
+// The same with a capture whose load takes a while, as a large one does: the dry guitar plays on for as long as the
+// load runs, and the capture takes over with nothing but the handover's fades between them.
+TEST_F (NamAmpBlockTest, AFirstCaptureThatTakesAWhileToLoadLeavesNoHoleWhileItLoads)
+{
+    const auto slow = writeCapture ("slow.nam", R"({"stallFromBlock": 128})", "{}", R"(, "sample_rate": 48000)");
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    testcat::RigHarness harness (blockSize, rate);
+    juce::StringArray statuses;
+    harness.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
+    auto* block = harness.rig.addBlock ({ 0, 0, 0 }, "nam");
+    ASSERT_NE (block, nullptr);
+    std::vector<float> in, out;
+    const auto play = [&] (int buffers) { harness.playSine (buffers, blockSize, hz, amplitude, in, out); };
+
+    resetStall().released = false;
+    play (10);
+    harness.rig.loadBlockFile (block, slow);
+    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); })) << "the load never began";
+    play (20); // 53 ms of a load that has not ended
+    resetStall().released = true;
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    ASSERT_EQ (statuses[0], "");
+    play (20);
+
+    const testsupport::LargestStep largest (out);
+    EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + 1.2 * amplitude / (0.012 * rate)) << "at sample " << largest.at;
+    EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "silence beyond the fades";
+    EXPECT_NEAR (out.back(), in.back(), 1.0e-4) << "the identity capture plays whole once its fade is over";
 }

@@ -3,6 +3,7 @@
 #include "tests/rig/blocks/LinearRamp.h"
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
+#include "tests/rig/model/RigHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -82,5 +83,25 @@ TEST (UtilityBlocks, GainsRampOver20Milliseconds)
         isGain ? set (*block, "gain", -6.0f) : set (*block, "volume", 50.0f);
         const float target = isGain ? std::pow (10.0f, -6.0f / 20.0f) : rig::VolumeBlock::logTaper (0.5f);
         blocktest::expectLinearRamp (tailtest::run (*block, 1024, ones), 1.0f, target, 960);
+    }
+}
+
+// A player adds a neutral block to a rig that plays: its own level rises from silence, but the rig lets it be heard
+// only once that start is over, so the level moves by less than 1 dB at any sample.
+TEST (UtilityBlocks, ANeutralBlockAddedWhileASinePlaysLeavesTheLevelWithinOneDecibel)
+{
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    const double withinOneDecibel = amplitude * (1.0 - std::pow (10.0, -1.0 / 20.0));
+    for (const char* type : { "util_gain", "util_volume" })
+    {
+        SCOPED_TRACE (type);
+        testcat::RigHarness h (blockSize, rate);
+        std::vector<float> in, out;
+        h.playSine (10, blockSize, hz, amplitude, in, out);
+        ASSERT_NE (h.rig.addBlock ({ 0, 0, 0 }, type), nullptr);
+        h.playSine (40, blockSize, hz, amplitude, in, out);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], in[i], withinOneDecibel) << "at sample " << i << ", " << i - 10 * blockSize << " after the edit";
     }
 }
