@@ -31,8 +31,9 @@ public:
 
     /** How long without a frame counts as stalled, the first frame after a start included. */
     static constexpr std::int32_t stallMs = 4000;
-    /** The shortest span over which the pace is judged: a device's start fills its buffers at once. */
-    static constexpr std::int32_t windowMs = 1000;
+    /** The shortest span over which the pace is judged: one of the session's ticks. A spinning thread's retries
+        grow its memory by tens of megabytes a second, so it is told at the first tick that sees it. */
+    static constexpr std::int32_t windowMs = 250;
     /** How many times the wall clock's frames count as spinning. */
     static constexpr double spinFactor = 4.0;
 

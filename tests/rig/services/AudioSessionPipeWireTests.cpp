@@ -14,14 +14,40 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// Freed memory the sanitizer holds back from reuse would count as resident memory the restart grew.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+// PipeWire's ALSA plug-in and its library keep per-process state they never free; loaded for good here, so that
+// they are named in the leak report and kept out of it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpipewire-0.3.so\nleak:libasound_module_pcm_pipewire.so\n";
+}
+#endif
+#endif
+
 namespace
 {
 using testcat::pumpFor;
+
+// ALSA loads PipeWire's plug-in at every opening and unloads it at every close; a library unloaded has no name in
+// a leak report.
+[[maybe_unused]] const void* const pipewirePlugin = [] {
+    const auto keep = [] (const char* path) { return dlopen (path, RTLD_NOW | RTLD_NODELETE); };
+    auto* plugin = keep ("libasound_module_pcm_pipewire.so");
+    return plugin != nullptr ? plugin : keep ("/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pipewire.so");
+}();
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
 
@@ -30,11 +56,13 @@ bool onPrivatePipeWire()
     return std::getenv ("PRIVATE_PIPEWIRE") != nullptr;
 }
 
-/** Hears what the device plays: the frames, and the loudest sample of the first input handed to the callback. */
+/** Hears what the device plays: the frames, the loudest sample of the first input handed to the callback, and how
+    many times a device started. */
 struct Listener : juce::AudioIODeviceCallback
 {
     std::atomic<std::int64_t> frames { 0 };
     std::atomic<float> inputPeak { 0.0f };
+    std::atomic<int> starts { 0 };
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const*, int, int numSamples,
                                            const juce::AudioIODeviceCallbackContext&) override
@@ -47,7 +75,7 @@ struct Listener : juce::AudioIODeviceCallback
         float seen = inputPeak.load();
         while (peak > seen && ! inputPeak.compare_exchange_weak (seen, peak)) {}
     }
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
     void audioDeviceStopped() override {}
 };
 
@@ -188,15 +216,18 @@ AfterRestart restartPipeWire (AlsaRoute& route)
 {
     AfterRestart result;
     const long memoryBefore = residentKb();
+    const int startsBefore = route.listener.starts.load();
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (std::system (std::getenv ("PRIVATE_PIPEWIRE_RESTART")), 0) << "the private PipeWire did not restart";
+    // The restart takes its own time, while the program's message loop runs on as a player's would.
+    auto restart = std::async (std::launch::async, [] { return std::system (std::getenv ("PRIVATE_PIPEWIRE_RESTART")); });
 
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     auto ticksBefore = threadTicks();
     auto windowStart = juce::Time::getMillisecondCounterHiRes();
     while (juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
     {
-        if (result.backAfterSeconds < 0.0 && route.session != nullptr && ! route.session->isLost()
+        // Back: the device was let go and another one plays in time, the session at peace with it.
+        if (result.backAfterSeconds < 0.0 && route.listener.starts.load() > startsBefore && ! route.session->isLost()
             && route.session->runningDevice() != nullptr && route.playsInTime())
             result.backAfterSeconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         else
@@ -223,6 +254,7 @@ AfterRestart restartPipeWire (AlsaRoute& route)
         ticksBefore = ticksNow;
         windowStart = now;
     }
+    EXPECT_EQ (restart.get(), 0) << "the private PipeWire did not restart";
     return result;
 }
 

@@ -42,6 +42,7 @@ TEST (DevicePace, TellsASpinningOrStalledDeviceFromOneThatPlaysInTime)
         { "in time", [] (int) { return inTime; }, Verdict::steady },
         { "a start that plays four buffers at once", [] (int t) { return t == 0 ? inTime + 4 * 1024 : inTime; },
           Verdict::steady },
+        { "three quarters of a second played at once", [] (int t) { return t % 4 == 3 ? 4 * inTime : 0; }, Verdict::steady },
         { "a thread held back a second, then catching up", [] (int t) { return t % 8 < 4 ? 0 : 2 * inTime; },
           Verdict::steady },
         { "three seconds without a frame, then in time", [] (int t) { return t < 12 ? 0 : inTime; }, Verdict::steady },
@@ -59,7 +60,7 @@ TEST (DevicePace, TellsASpinningOrStalledDeviceFromOneThatPlaysInTime)
     }
 }
 
-TEST (DevicePace, ASpinIsToldWithinTwoSecondsAndAStallWithinFiveAndAHalf)
+TEST (DevicePace, ASpinIsToldAtTheNextTickAndAStallWithinFiveAndAHalfSeconds)
 {
     struct Case
     {
@@ -68,7 +69,7 @@ TEST (DevicePace, ASpinIsToldWithinTwoSecondsAndAStallWithinFiveAndAHalf)
         Verdict expected;
         int mostTicks;
     };
-    for (const auto& c : { Case { "spinning", 1 << 20, Verdict::spinning, 8 }, Case { "stalled", 0, Verdict::stalled, 22 } })
+    for (const auto& c : { Case { "spinning", 1 << 20, Verdict::spinning, 1 }, Case { "stalled", 0, Verdict::stalled, 22 } })
     {
         SCOPED_TRACE (c.name);
         DevicePace pace;
