@@ -113,7 +113,7 @@ void AlsaDevice::timerCallback()
         return;
 
     stopTimer();
-    gaveUpReason = verdict == DevicePace::Verdict::spinning ? "the device's thread ran far ahead of its clock"
+    gaveUpReason = verdict == DevicePace::Verdict::spinning ? "the device's thread looped without waiting for its clock"
                                                             : "the device's callbacks stopped";
     // Ends the device's thread before its retries grow any further; the callback hears it stop.
     device->close();
@@ -126,7 +126,7 @@ void AlsaDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, i
                                                    int numOutputs, int numSamples,
                                                    const juce::AudioIODeviceCallbackContext& context)
 {
-    pace.played (numSamples);
+    pace.callbackBegins (numSamples, DevicePace::threadCpuNow());
     int chosen = 0;
     for (const int index : chosenIndex)
         if (index < numInputs)
@@ -136,11 +136,14 @@ void AlsaDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, i
     {
         callback->audioDeviceIOCallbackWithContext (chosenData.data(), chosen, outputs, numOutputs, numSamples,
                                                     context);
-        return;
     }
-    for (int c = 0; c < numOutputs; ++c)
-        if (outputs[c] != nullptr)
-            juce::FloatVectorOperations::clear (outputs[c], numSamples);
+    else
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[c], numSamples);
+    }
+    pace.callbackEnds (DevicePace::threadCpuNow());
 }
 
 void AlsaDevice::audioDeviceAboutToStart (juce::AudioIODevice*)

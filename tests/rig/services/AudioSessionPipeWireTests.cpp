@@ -1,8 +1,10 @@
-// The session on the program's ALSA devices through ALSA's "default" on a real PipeWire of the test's own
-// (tests/support/private-pipewire-run.sh), with a fake two-in, two-out interface: a restart of the server while the
-// device plays must neither spin a thread nor grow the memory, and the device must be back within 10 s; the chosen
-// input of the interface must be heard alone.
+// The program's devices on a real PipeWire of the test's own (tests/support/private-pipewire-run.sh, under pw-jack),
+// with a fake two-in, two-out interface: a first start takes PipeWire's JACK over ALSA's "default"; through ALSA's
+// "default", a restart of the server while the device plays must neither spin a thread nor grow the memory, and the
+// device must be back within 10 s, and the chosen input of the interface must be heard alone.
 #include "rig/services/AlsaDeviceType.h"
+#include "rig/services/FirstStartDevice.h"
+#include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
 
@@ -258,7 +260,7 @@ AfterRestart restartPipeWire (AlsaRoute& route)
     return result;
 }
 
-class AlsaRouteOnPipeWire : public testing::Test
+class OnPrivatePipeWire : public testing::Test
 {
 protected:
     void SetUp() override
@@ -268,7 +270,7 @@ protected:
     }
 };
 
-TEST_F (AlsaRouteOnPipeWire, ARestartSpinsNothingGrowsNothingAndTheDeviceIsBackWithinTenSeconds)
+TEST_F (OnPrivatePipeWire, ARestartSpinsNothingGrowsNothingAndTheDeviceIsBackWithinTenSeconds)
 {
     struct Case
     {
@@ -297,6 +299,55 @@ TEST_F (AlsaRouteOnPipeWire, ARestartSpinsNothingGrowsNothingAndTheDeviceIsBackW
     }
 }
 
+TEST_F (OnPrivatePipeWire, AFirstStartTakesPipeWiresJackOverAlsasDefaultAndALaterOneItsSavedSetup)
+{
+    struct Case
+    {
+        const char* name;
+        bool savedOnAlsa;
+        const char* expectedType;
+    };
+    for (const auto& c : { Case { "first start", false, "JACK" }, Case { "saved on ALSA", true, "ALSA" } })
+    {
+        SCOPED_TRACE (c.name);
+        // The types as the program has them: JUCE's, with its JACK and ALSA ones replaced by the program's.
+        juce::AudioDeviceManager devices;
+        devices.getAvailableDeviceTypes();
+        services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+        services::AlsaDeviceType::replaceJucesType (devices);
+        juce::StringArray listed;
+        for (auto* type : devices.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK" || type->getTypeName() == "ALSA")
+                listed.add (type->getTypeName() + ": " + type->getDeviceNames (false).joinIntoString (", "));
+        ASSERT_EQ (listed.size(), 2);
+        for (const auto& line : listed)
+            ASSERT_FALSE (line.endsWith (": ")) << "nothing listed by " << line << " (is the test run under pw-jack?)";
+
+        std::unique_ptr<juce::XmlElement> saved;
+        if (c.savedOnAlsa)
+        {
+            juce::AudioIODeviceType* alsa = nullptr;
+            for (auto* type : devices.getAvailableDeviceTypes())
+                if (type->getTypeName() == services::AlsaDeviceType::typeName)
+                    alsa = type;
+            ASSERT_NE (alsa, nullptr);
+            const auto names = alsa->getDeviceNames (false);
+            saved = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+            saved->setAttribute ("deviceType", "ALSA");
+            saved->setAttribute ("audioOutputDeviceName", names[std::max (alsa->getDefaultDeviceIndex (false), 0)]);
+        }
+        devices.initialise (2, 2, saved.get(), true, services::firstStartDevice (devices, saved.get()), nullptr);
+        EXPECT_EQ (devices.getCurrentAudioDeviceType(), c.expectedType) << listed.joinIntoString ("; ");
+        auto* device = devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        if (c.savedOnAlsa)
+            EXPECT_TRUE (device->getName().contains ("PipeWire")) << device->getName();
+        else
+            EXPECT_EQ (device->getName(), "Fake Interface Analog Stereo");
+        devices.closeAudioDevice();
+    }
+}
+
 /** A WAV of `seconds` at 48 kHz: silence on the left channel, a 440 Hz tone at half scale on the right. */
 juce::File writeRightOnlyTone (const juce::File& folder, double seconds)
 {
@@ -312,7 +363,7 @@ juce::File writeRightOnlyTone (const juce::File& folder, double seconds)
     return file;
 }
 
-TEST_F (AlsaRouteOnPipeWire, TheChosenInputOfTheInterfaceIsHeardAloneNeverTheSumOfBoth)
+TEST_F (OnPrivatePipeWire, TheChosenInputOfTheInterfaceIsHeardAloneNeverTheSumOfBoth)
 {
     // The fake interface's right input carries a tone, its left input silence.
     const juce::TemporaryFile folder;
