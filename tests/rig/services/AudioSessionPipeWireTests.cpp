@@ -30,11 +30,12 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=8";
 }
-// PipeWire's ALSA plug-in and its library keep per-process state they never free; loaded for good here, so that
-// they are named in the leak report and kept out of it.
+// PipeWire's ALSA plug-in and its library keep per-process state they never free (the plug-in is loaded for good
+// here, so that they are named in the leak report); so does PipeWire's JACK library, for a client and its ports
+// closed at the end (jackd's library, elsewhere, frees them).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libpipewire-0.3.so\nleak:libasound_module_pcm_pipewire.so\n";
+    return "leak:libpipewire-0.3.so\nleak:libasound_module_pcm_pipewire.so\nleak:pipewire-0.3/jack/libjack.so\n";
 }
 #endif
 #endif
