@@ -53,12 +53,18 @@ export PRIVATE_PIPEWIRE_REQUESTS="$requests"
 export PRIVATE_PIPEWIRE_RESTART="bash $here/private-pipewire-run.sh --request restart"
 export PRIVATE_PIPEWIRE_STOP="bash $here/private-pipewire-run.sh --request stop"
 export PRIVATE_PIPEWIRE_START="bash $here/private-pipewire-run.sh --request start"
-env -u JACK_DEFAULT_SERVER HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" PRIVATE_PIPEWIRE=1 \
-  ${wrap[@]+"${wrap[@]}"} "$@" 7<&- &
+# The command's end is one more line on the same pipe, so that the requests are read without a timeout (a read that
+# times out in the middle of a line loses what it had read).
+(
+  env -u JACK_DEFAULT_SERVER HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" PRIVATE_PIPEWIRE=1 \
+    ${wrap[@]+"${wrap[@]}"} "$@" 7<&-
+  echo "ended $?" >&7
+) &
 command=$!
-while kill -0 $command 2>/dev/null; do
-  read -r -t 0.2 -u 7 request reply || continue
+status=1
+while read -r -u 7 request reply; do
   case "$request" in
+    ended) status=$reply; break ;;
     restart) private_pipewire_restart ;;
     stop) private_pipewire_pause ;;
     start) private_pipewire_resume ;;
@@ -67,7 +73,6 @@ while kill -0 $command 2>/dev/null; do
   echo $? >"$reply"
 done
 wait $command
-status=$?
 if [ $status -ne 0 ] && [ $status -ne 77 ]; then
   private_pipewire_logs
 fi
