@@ -5,7 +5,9 @@
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
 #include "platform/XdgFolders.h"
+#include "rig/services/AlsaDeviceType.h"
 #include "rig/services/AppSettings.h"
+#include "rig/services/FirstStartDevice.h"
 #include "rig/services/JackDeviceType.h"
 
 #include <cstdio>
@@ -115,11 +117,14 @@ void TarvolenApp::initialise (const juce::String&)
     xEventBacklog = std::make_unique<platform::XEventBacklog>();
 
     auto* h = holder();
-    // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
-    // (which also reads the holder's input mute back, so it comes before the line below).
+    // The program's own JACK and ALSA devices in the place of JUCE's (JackDeviceType.h, AlsaDeviceType.h), then the
+    // holder's saved setup again (which also reads the holder's input mute back, so it comes before the line below);
+    // a first start takes a JACK server that can be reached.
     h->deviceManager.closeAudioDevice();
     services::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
-    h->reloadAudioDeviceState (true, {}, nullptr);
+    services::AlsaDeviceType::replaceJucesType (h->deviceManager);
+    const auto savedSetup = h->settings->getXmlValue ("audioSetup");
+    h->reloadAudioDeviceState (true, services::firstStartDevice (h->deviceManager, savedSetup.get()), nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
 

@@ -82,6 +82,22 @@ drop_shm() {
   own_shm=""
 }
 
+# The PipeWire tests (label "pipewire") each run on a private PipeWire of their own, which
+# tests/support/private-pipewire-run.sh starts and stops around the test: a test restarts its server, so none is
+# shared. With the suite, one that finds PipeWire missing fails instead of skipping; a flavour that leaves one of
+# those servers running fails.
+export TARVOLEN_EXPECT_PIPEWIRE=1
+private_pipewire_leftovers() {
+  local pid found=1
+  for pid in $(pgrep -x 'pipewire|wireplumber' || true); do
+    if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -q "^XDG_RUNTIME_DIR=${TMPDIR:-/tmp}/tarvolen-pipewire-"; then
+      echo "a private PipeWire's process was left running: $pid ($(ps -o comm= -p "$pid"))" >&2
+      found=0
+    fi
+  done
+  return $found
+}
+
 jobs=$((2 * $(nproc)))
 summary=()
 failed=0
@@ -102,6 +118,7 @@ for flavour in release sanitize tsan; do
     --output-on-failure 2>&1 | tee "$log" || status=1
   stop_jack
   drop_shm
+  private_pipewire_leftovers && status=1
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
   summary+=("$flavour: ${line:-no test summary}")
