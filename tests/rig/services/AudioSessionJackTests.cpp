@@ -351,19 +351,23 @@ protected:
         // The switch to the program's type may already have opened a device, for JUCE's default channels: outputs
         // only. It does so when JUCE's own JACK type found no server at its scan, so that the switch was one from
         // another type. The device is opened again for two inputs whatever the switch left.
+        // The device there is goes before the next opens, so that the new one's client takes the program's name.
         // A new server can refuse a client for a moment on a loaded machine: the device type then lists no device,
         // or the switch's device stays, so it looks again before the device is asked for again.
         const auto openWithBothInputs = [this] {
             auto* device = devices.getCurrentAudioDevice();
             return device != nullptr && device->isOpen() && device->getActiveInputChannels().toInteger() == 0b11;
         };
-        juce::String error = devices.initialise (2, 2, nullptr, true);
-        for (int attempt = 1; attempt < 100 && ! openWithBothInputs(); ++attempt)
+        juce::String error;
+        for (int attempt = 0; attempt < 100 && ! openWithBothInputs(); ++attempt)
         {
-            juce::Thread::sleep (100);
+            if (attempt > 0)
+            {
+                juce::Thread::sleep (100);
+                if (auto* type = devices.getCurrentDeviceTypeObject())
+                    type->scanForDevices();
+            }
             devices.closeAudioDevice();
-            if (auto* type = devices.getCurrentDeviceTypeObject())
-                type->scanForDevices();
             error = devices.initialise (2, 2, nullptr, true);
         }
         ASSERT_TRUE (openWithBothInputs()) << "no open device with both inputs: " << error;
