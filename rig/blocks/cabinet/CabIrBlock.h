@@ -20,7 +20,12 @@ public:
     explicit CabIrBlock (const BlockType& blockType);
     ~CabIrBlock() override;
 
+    /** Converts nothing: the response that plays goes on playing until `finishPreparation` has converted it for
+        this rate, on a load thread, as a conversion of a long response takes seconds. */
     void prepare (double sampleRate, int maxBlockSize) override;
+    bool preparationLeft() const override;
+    /** Converts the response for the prepared rate and hands it over; stops when the load pool says so. */
+    Report finishPreparation() override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
     /** Reads a mono or stereo file of at most 10 s at up to 384 kHz, whose declared contents the file holds
@@ -47,6 +52,7 @@ private:
     bool filtersDesigned = false;
     double sampleRate = 48000.0;
     std::atomic<bool> responseReady { false };
+    std::atomic<bool> rateDue { false };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelRamp { 1.0f }, mixRamp { 1.0f };
 };
 } // namespace rig

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the response reader as a file: any input must end in a response within a response's
 // limits, or in a refusal, never in a crash, a hang or an allocation beyond what a response can cost (the run's
-// -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach JUCE's readers.
+// -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach their readers. Built
+// once for every format, and once each for FLAC and Ogg (TARVOLEN_FUZZ_FORMAT), seeded with that format's files
+// alone, so that the run spends its time past their headers.
 #include "rig/bounded/ResponseFile.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ResponseFileBytes.h"
@@ -25,24 +27,45 @@ namespace bytes = testing_support::responseBytes;
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
 
 /** A short response as JUCE's writer of that format writes it. */
-bytes::Bytes writtenBy (juce::AudioFormat&& format)
+bytes::Bytes writtenBy (juce::AudioFormat&& format, int channels = 2)
 {
-    juce::AudioBuffer<float> response (2, 2000);
+    juce::AudioBuffer<float> response (channels, 2000);
     for (int i = 0; i < response.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             response.setSample (ch, i, std::exp (-0.01f * (float) i) * ((i * (ch + 3)) % 7 - 3) / 4.0f);
     bytes::Bytes written;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, 2, 16, {}, 0));
+            format.createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, (unsigned int) channels, 16, {}, 0));
         if (writer != nullptr)
             writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
     }
     return written;
 }
 
+/** The same FLAC with its STREAMINFO's count of frames 0: a length the encoder did not know. */
+bytes::Bytes flacOfUnknownLength()
+{
+    auto file = writtenBy (juce::FlacAudioFormat());
+    auto* fields = static_cast<juce::uint8*> (file.getData()) + 21;
+    fields[0] &= 0xF0;
+    std::memset (fields + 1, 0, 4);
+    return file;
+}
+
+/** Two Ogg streams one after the other: a chain. */
+bytes::Bytes chainedOgg()
+{
+    return bytes::joined ({ writtenBy (juce::OggVorbisAudioFormat()), writtenBy (juce::OggVorbisAudioFormat(), 1) });
+}
+
 std::vector<bytes::Bytes> seeds()
 {
+#if defined(TARVOLEN_FUZZ_FORMAT)
+    if (std::string (TARVOLEN_FUZZ_FORMAT) == ".flac")
+        return { writtenBy (juce::FlacAudioFormat()), writtenBy (juce::FlacAudioFormat(), 1), flacOfUnknownLength() };
+    return { writtenBy (juce::OggVorbisAudioFormat()), writtenBy (juce::OggVorbisAudioFormat(), 1), chainedOgg() };
+#endif
     const auto wav = [] (const bytes::Bytes& format, const bytes::Bytes& samples) {
         return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", format), bytes::chunk ("LIST", bytes::Bytes ("adtllabl\4\0\0\0\1\0\0\0", 16)),
                                              bytes::chunk ("data", samples) }));
@@ -73,8 +96,11 @@ std::vector<bytes::Bytes> seeds()
     };
 }
 
-const char* extensionFor (const std::uint8_t* data, std::size_t size)
+const char* extensionFor ([[maybe_unused]] const std::uint8_t* data, [[maybe_unused]] std::size_t size)
 {
+#if defined(TARVOLEN_FUZZ_FORMAT)
+    return TARVOLEN_FUZZ_FORMAT;
+#endif
     if (size >= 4 && std::memcmp (data, "fLaC", 4) == 0)
         return ".flac";
     if (size >= 4 && std::memcmp (data, "OggS", 4) == 0)
