@@ -1,6 +1,7 @@
 #include "rig/bounded/ResponseFile.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/ResponseFileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,6 +20,7 @@ namespace
 {
 namespace bytes = testing_support::responseBytes;
 using bytes::Bytes;
+using namespace testing_support::compressedBytes;
 using rig::bounded::ResponseRefusal;
 
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
@@ -74,27 +76,6 @@ float expectedSample (int fileChannels, int channel, int frame)
 {
     const float value = values[(size_t) frame];
     return fileChannels == 1 || channel == 0 ? value : -0.5f * value;
-}
-
-/** A short mono 16-bit FLAC file whose stream header is then made to declare `rate` and `frames`. */
-Bytes flacDeclaring (std::uint32_t rate, std::uint64_t frames)
-{
-    juce::AudioBuffer<float> response (1, 100);
-    response.clear();
-    response.setSample (0, 0, 0.5f);
-    Bytes file;
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (file, false), 48000.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    }
-    // "fLaC", the header of the stream information, its block and frame sizes; then 64 bits: the rate (20), the
-    // channels less one (3), the bits less one (5) and the frames (36).
-    constexpr int packedAt = 4 + 4 + 10;
-    const std::uint64_t packed = ((std::uint64_t) rate << 44) | ((std::uint64_t) 15 << 36) | (frames & 0xFFFFFFFFFull);
-    for (int i = 0; i < 8; ++i)
-        static_cast<std::uint8_t*> (file.getData())[packedAt + i] = (std::uint8_t) (packed >> (56 - 8 * i));
-    return file;
 }
 
 class ResponseFile : public ::testing::Test
@@ -374,33 +355,6 @@ TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
     }
 }
 
-/** A response of `frames` frames: a 440 Hz tone of peak `level` that decays by `decay` a sample, as JUCE's writer of
-    the format writes it at 48 kHz. */
-Bytes writtenBy (juce::AudioFormat&& format, int channels, int frames, float level, float decay = 0.001f)
-{
-    juce::AudioBuffer<float> response (channels, frames);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            response.setSample (ch, i, level * std::sin (0.0576f * (float) i) * std::exp (-decay * (float) i));
-    Bytes file;
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::MemoryOutputStream (file, false), 48000.0, (unsigned) channels, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (response, 0, frames);
-    }
-    return file;
-}
-
-/** A FLAC file of its stream information alone, marked as the last of its metadata: it ends before any frame. */
-Bytes flacWithoutFrames()
-{
-    auto file = flacDeclaring (48000, 100);
-    constexpr std::size_t headerBytes = 4 + 4 + 34;
-    file.setSize (headerBytes);
-    static_cast<std::uint8_t*> (file.getData())[4] |= 0x80;
-    return file;
-}
-
 // What the decoders' own openings read whole, and files that would play nothing at all: each is told apart, having
 // asked for little more memory than a decoder's own.
 TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
@@ -432,6 +386,7 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         { "an Ogg of silence", writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.0f), ResponseRefusal::silent, "hostile.ogg" },
         { "an Ogg of two chained streams", bytes::joined ({ ogg, writtenBy (juce::OggVorbisAudioFormat(), 1, 2000, 0.5f) }),
           ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg of 1,000 chained streams", chainedOgg (1000), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg whose one page of sound is cut", Bytes (ogg.getData(), ogg.getSize() - 10), ResponseRefusal::silent, "hostile.ogg" },

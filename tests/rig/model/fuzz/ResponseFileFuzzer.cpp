@@ -4,6 +4,7 @@
 // once for every format, and once each for FLAC and Ogg (TARVOLEN_FUZZ_FORMAT), seeded with that format's files
 // alone, so that the run spends its time past their headers.
 #include "rig/bounded/ResponseFile.h"
+#include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ResponseFileBytes.h"
 
@@ -23,48 +24,18 @@
 namespace
 {
 namespace bytes = testing_support::responseBytes;
+namespace compressed = testing_support::compressedBytes;
 
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
-
-/** A short response as JUCE's writer of that format writes it. */
-bytes::Bytes writtenBy (juce::AudioFormat&& format, int channels = 2)
-{
-    juce::AudioBuffer<float> response (channels, 2000);
-    for (int i = 0; i < response.getNumSamples(); ++i)
-        for (int ch = 0; ch < channels; ++ch)
-            response.setSample (ch, i, std::exp (-0.01f * (float) i) * ((i * (ch + 3)) % 7 - 3) / 4.0f);
-    bytes::Bytes written;
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, (unsigned int) channels, 16, {}, 0));
-        if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    }
-    return written;
-}
-
-/** The same FLAC with its STREAMINFO's count of frames 0: a length the encoder did not know. */
-bytes::Bytes flacOfUnknownLength()
-{
-    auto file = writtenBy (juce::FlacAudioFormat());
-    auto* fields = static_cast<juce::uint8*> (file.getData()) + 21;
-    fields[0] &= 0xF0;
-    std::memset (fields + 1, 0, 4);
-    return file;
-}
-
-/** Two Ogg streams one after the other: a chain. */
-bytes::Bytes chainedOgg()
-{
-    return bytes::joined ({ writtenBy (juce::OggVorbisAudioFormat()), writtenBy (juce::OggVorbisAudioFormat(), 1) });
-}
 
 std::vector<bytes::Bytes> seeds()
 {
 #if defined(TARVOLEN_FUZZ_FORMAT)
     if (std::string (TARVOLEN_FUZZ_FORMAT) == ".flac")
-        return { writtenBy (juce::FlacAudioFormat()), writtenBy (juce::FlacAudioFormat(), 1), flacOfUnknownLength() };
-    return { writtenBy (juce::OggVorbisAudioFormat()), writtenBy (juce::OggVorbisAudioFormat(), 1), chainedOgg() };
+        return { compressed::writtenBy (juce::FlacAudioFormat(), 2, 2000), compressed::writtenBy (juce::FlacAudioFormat(), 1, 2000),
+                 compressed::flacDeclaring (48000, 0), compressed::flacWithoutFrames() };
+    return { compressed::writtenBy (juce::OggVorbisAudioFormat(), 2, 2000), compressed::writtenBy (juce::OggVorbisAudioFormat(), 1, 2000),
+             compressed::chainedOgg (3) };
 #endif
     const auto wav = [] (const bytes::Bytes& format, const bytes::Bytes& samples) {
         return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", format), bytes::chunk ("LIST", bytes::Bytes ("adtllabl\4\0\0\0\1\0\0\0", 16)),
@@ -91,8 +62,8 @@ std::vector<bytes::Bytes> seeds()
         bytes::aiffOf24000Bits(),
         bytes::rf64WithTwoSizes(),
         bytes::rf64WithUnknownDataSize(),
-        writtenBy (juce::FlacAudioFormat()),
-        writtenBy (juce::OggVorbisAudioFormat()),
+        compressed::writtenBy (juce::FlacAudioFormat(), 2, 2000),
+        compressed::writtenBy (juce::OggVorbisAudioFormat(), 2, 2000),
     };
 }
 
