@@ -15,6 +15,10 @@ struct ResponseLimits
     juce::int64 maxFrames = std::numeric_limits<int>::max();
 };
 
+/** What a block takes: 10 s, at up to the highest rate an interface offers. With the length it bounds the memory and
+    the conversion work a response can cost (10 s of stereo at 384 kHz, about 31 MB), whatever its header claims. */
+constexpr ResponseLimits blockResponseLimits { 10.0, 384000.0 };
+
 /** -80 dB: a response with no sample at or above it is silence, as are the ends a recording leaves around one. */
 constexpr float silentBelow = 1.0e-4f;
 

@@ -747,6 +747,7 @@ TEST_F (HostileFiles, WavCapturesAreReadByTheBoundedReaderOfResponses)
         SCOPED_TRACE (c.name);
         std::size_t bytesAskedFor = 0;
         {
+            const testing_support::Deadline deadline (std::string ("loading ") + c.name, 60.0);
             const testing_support::ScopedAllocationCounter counter;
             EXPECT_EQ (block.loadFile (c.file).portuguese(), c.message);
             bytesAskedFor = counter.bytesAskedFor();

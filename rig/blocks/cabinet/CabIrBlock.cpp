@@ -2,6 +2,7 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
+#include "rig/blocks/FreedMemory.h"
 #include "rig/blocks/ResponseReport.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
@@ -143,9 +144,12 @@ Report CabIrBlock::loadFile (const juce::File& file)
 {
     try
     {
-        auto response = bounded::readResponse (file, { maxResponseSeconds, maxResponseRate }, &FileLoadPool::shouldStop);
+        auto response = bounded::readResponse (file, bounded::blockResponseLimits, &FileLoadPool::shouldStop);
         if (response.refusal != bounded::ResponseRefusal::none)
+        {
+            returnFreedMemory();
             return responseRefusalReport (response.refusal, file);
+        }
 
         // One lock around the swap, the install and the path: of overlapping loads, the one that commits
         // last is both the response that plays and the path that is saved.

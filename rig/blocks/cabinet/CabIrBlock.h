@@ -28,14 +28,9 @@ public:
     Report finishPreparation() override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
-    /** Reads a mono or stereo file of at most 10 s at up to 384 kHz, whose declared contents the file holds
+    /** Reads a mono or stereo file within `bounded::blockResponseLimits`, whose declared contents the file holds
         whole (`bounded::readResponse`); runs on a loader thread, possibly several at once, and throws nothing. */
     Report loadFile (const juce::File& file) override;
-
-    static constexpr double maxResponseSeconds = 10.0;
-    /** The highest rate an interface offers: with the length it bounds the memory and the conversion work a
-        response can cost (10 s of stereo, about 31 MB), whatever its header claims. */
-    static constexpr double maxResponseRate = 384000.0;
 
 private:
     struct Settings

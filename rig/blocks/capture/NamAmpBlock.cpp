@@ -5,10 +5,11 @@
 #include "nam/load_failure.h"
 #include "nam/load_stop.h"
 #include "nam/slimmable.h"
+#include "rig/blocks/FreedMemory.h"
 #include "rig/blocks/ResponseReport.h"
-#include "rig/bounded/ResponseFile.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/engine/EngineFailure.h"
+#include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
@@ -17,10 +18,6 @@
 #include <filesystem>
 #include <optional>
 #include <variant>
-
-#if defined(__GLIBC__)
-    #include <malloc.h>
-#endif
 
 namespace rig
 {
@@ -48,12 +45,12 @@ Report describeLoadFailure (const nam::LoadFailure& failure, const juce::File& f
     return Report::of (loadTexts::captureContent);
 }
 
-/** An impulse response read by the program's own bounded reader, as the engine's linear model takes it: no longer
-    than the engine's longest receptive field, at a rate the engine plays. */
+/** An impulse response read by the program's own bounded reader, as the engine's linear model takes it: within the
+    limits of the response block's files, whose messages it shares, and the engine's longest receptive field. */
 std::variant<nam::dspData, Report> readImpulseResponse (const juce::File& file)
 {
-    const bounded::ResponseLimits limits { nam::limits::MAX_RECEPTIVE_FIELD / nam::limits::MIN_SAMPLE_RATE,
-                                           nam::limits::MAX_SAMPLE_RATE, nam::limits::MAX_RECEPTIVE_FIELD };
+    auto limits = bounded::blockResponseLimits;
+    limits.maxFrames = nam::limits::MAX_RECEPTIVE_FIELD;
     auto response = bounded::readResponse (file, limits, &FileLoadPool::shouldStop);
     if (response.refusal != bounded::ResponseRefusal::none)
         return responseRefusalReport (response.refusal, file);
@@ -125,19 +122,6 @@ bool realCalibration (const nam::DSP& model)
     return within (model.HasLoudness(), model.HasLoudness() ? model.GetLoudness() : 0.0, quietestLoudness, loudestLoudness)
            && within (model.HasInputLevel(), model.GetInputLevel(), lowestLevelDbu, highestLevelDbu)
            && within (model.HasOutputLevel(), model.GetOutputLevel(), lowestLevelDbu, highestLevelDbu);
-}
-
-/**
-    Gives the memory that a failed or left load freed back to the system. glibc keeps what a thread freed in that
-    thread's heap for its next allocations, and the load threads rarely allocate again: without this, the peak of
-    a large parse stayed resident until the program ended. Not in the engine, which knows nothing of the
-    allocator; after a good load the memory is in use anyway.
-*/
-void returnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim (0);
-#endif
 }
 } // namespace
 
