@@ -175,7 +175,10 @@ Response readCompressed (std::unique_ptr<RegularFileStream> in, const ResponseLi
         format = std::make_unique<juce::FlacAudioFormat>();
     else
         format = std::make_unique<juce::OggVorbisAudioFormat>();
-    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (in.release(), true));
+    // The stream is the reader's once it opens, and still this reader's if it does not.
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream, false));
+    if (reader != nullptr)
+        in.release();
     if (stream->stopped())
         return refused (ResponseRefusal::stopped);
     if (reader == nullptr || (int) reader->numChannels != header.channels || reader->sampleRate != header.sampleRate
