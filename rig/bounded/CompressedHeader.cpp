@@ -69,6 +69,15 @@ struct OggPage
     }
 };
 
+/** Whether the bytes from `position` to the end start as a page's do, as far as they go. */
+bool startsAsAPage (juce::InputStream& in, juce::int64 position)
+{
+    std::array<char, 4> start {};
+    in.setPosition (position);
+    const int got = in.read (start.data(), 4);
+    return got >= 0 && std::memcmp (start.data(), "OggS", (size_t) got) == 0;
+}
+
 /** Pages walked between two questions whether to stop: a few hundred kilobytes of a file. */
 constexpr int pagesPerQuestion = 64;
 
@@ -118,8 +127,9 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
             break;
         if (! in.setPosition (next) || ! page.readFrom (in))
         {
-            // A file cut inside its last page's header ends as one cut inside its body does.
-            if (fileBytes - next < OggPage::fixedBytes + 255)
+            // A file cut inside its last page's header ends as one cut inside its body does; anything else there
+            // may hide the start of another stream, which a decoder would find.
+            if (fileBytes - next < OggPage::fixedBytes + 255 && startsAsAPage (in, next))
                 break;
             return header;
         }

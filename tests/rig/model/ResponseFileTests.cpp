@@ -389,6 +389,9 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         { "an Ogg of 1,000 chained streams", chainedOgg (1000), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::unreadable, "hostile.ogg" },
+        // Too short for a page of sound, yet a decoder finds the second stream's first page behind the bytes.
+        { "an Ogg whose short tail hides another stream's first page",
+          bytes::joined ({ ogg, bytes::filled (5, 0x0F), Bytes (ogg.getData(), 58) }), ResponseRefusal::unreadable, "hostile.ogg" },
         { "an Ogg whose one page of sound is cut", Bytes (ogg.getData(), ogg.getSize() - 10), ResponseRefusal::silent, "hostile.ogg" },
         { "an Ogg cut inside its last page", Bytes (longOgg.getData(), longOgg.getSize() - 10), ResponseRefusal::none, "hostile.ogg" },
         { "an Ogg", ogg, ResponseRefusal::none, "hostile.ogg" },
