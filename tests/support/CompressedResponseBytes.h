@@ -63,13 +63,47 @@ inline Bytes flacWithoutFrames()
     return file;
 }
 
-/** `links` short Ogg Vorbis streams one after the other: a decoder's opening walks every one of them. */
+/** The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, unreflected, over the page with its own field 0. */
+inline std::uint32_t oggChecksum (const std::uint8_t* page, std::size_t size)
+{
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        crc ^= (std::uint32_t) page[i] << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+/** `links` short Ogg Vorbis streams one after the other, each with a serial number of its own as a chain's links
+    have: a decoder's opening walks every one of them. */
 inline Bytes chainedOgg (int links)
 {
     const auto link = writtenBy (juce::OggVorbisAudioFormat(), 1, 2000);
     juce::MemoryOutputStream out;
     for (int i = 0; i < links; ++i)
-        out << link;
+    {
+        Bytes copy (link);
+        auto* bytes = static_cast<std::uint8_t*> (copy.getData());
+        for (std::size_t page = 0; page + 27 <= copy.getSize();)
+        {
+            const int segments = bytes[page + 26];
+            std::size_t size = 27 + (std::size_t) segments;
+            for (int s = 0; s < segments; ++s)
+                size += bytes[page + 27 + (std::size_t) s];
+            for (int b = 0; b < 4; ++b)
+            {
+                bytes[page + 14 + (std::size_t) b] = (std::uint8_t) ((std::uint32_t) (i + 1) >> (8 * b));
+                bytes[page + 22 + (std::size_t) b] = 0;
+            }
+            const auto crc = oggChecksum (bytes + page, size);
+            for (int b = 0; b < 4; ++b)
+                bytes[page + 22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+            page += size;
+        }
+        out << copy;
+    }
     return out.getMemoryBlock();
 }
 } // namespace testing_support::compressedBytes
