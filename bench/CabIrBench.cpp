@@ -1,11 +1,13 @@
 // Cost of the impulse-response cabinet: converting a response to the host rate (loader thread) and
 // processing with responses of half a second to ten seconds (audio thread): mean, 99th percentile and worst
-// buffer as a share of one core; and a buffer while a new response fades in against a steady one.
+// buffer as a share of one core; a buffer while a new response fades in against a steady one; and what a change
+// of the host rate costs the message thread, and then the load threads, with eight of the longest responses.
 
 #include "bench/BlockTiming.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/blocks/cabinet/engine/CabBlock.h"
 #include "rig/model/BlockRegistry.h"
+#include "tests/support/ResponseFileBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,4 +115,52 @@ BENCHMARK (cabConvolutionFade)
     ->ArgsProduct ({ { 500, 3300, 10000 }, { 64, 256, 1024 }, { 0, 1 } })
     ->MinTime (1.0)
     ->Unit (benchmark::kMicrosecond);
+
+/** The longest response a block takes, at the highest rate, in the widest encoding: 10 s of stereo 64-bit floats
+    at 384 kHz (61 MB). */
+juce::File writeLongestResponse (const juce::File& file)
+{
+    namespace bytes = testing_support::responseBytes;
+    const auto response = decayingResponse (10.0, 384000.0);
+    juce::MemoryOutputStream samples;
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            samples.writeDouble (response.getSample (ch, i));
+    const auto wav = bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (3, 2, 384000, 64)),
+                                                  bytes::chunk ("data", samples.getMemoryBlock()) }));
+    file.replaceWithData (wav.getData(), wav.getSize());
+    return file;
+}
+
+// Eight blocks holding the longest response, then the host rate changes between 48 and 44.1 kHz: `onLoadThreads`
+// 0 times the prepares alone (the message thread's part), 1 the conversions each block then leaves to a load thread.
+void rateChangeWithEightLongestResponses (benchmark::State& state)
+{
+    const bool onLoadThreads = state.range (0) != 0;
+    juce::TemporaryFile written (".wav");
+    const auto file = writeLongestResponse (written.getFile());
+    std::vector<std::unique_ptr<rig::CabIrBlock>> blocks;
+    for (int i = 0; i < 8; ++i)
+    {
+        blocks.push_back (std::make_unique<rig::CabIrBlock> (*rig::BlockRegistry::find ("ir")));
+        blocks.back()->prepare (hostRate, 512);
+        if (const auto error = blocks.back()->loadFile (file).portuguese(); error.isNotEmpty())
+            state.SkipWithError (error.toRawUTF8());
+    }
+    bool atHostRate = true;
+    for (auto _ : state)
+    {
+        atHostRate = ! atHostRate;
+        if (onLoadThreads)
+            state.PauseTiming();
+        for (auto& block : blocks)
+            block->prepare (atHostRate ? hostRate : 44100.0, 512);
+        if (! onLoadThreads)
+            continue;
+        state.ResumeTiming();
+        for (auto& block : blocks)
+            block->finishPreparation();
+    }
+}
+BENCHMARK (rateChangeWithEightLongestResponses)->ArgNames ({ "load_threads" })->Arg (0)->Arg (1)->Iterations (4)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,8 +1,6 @@
 #include "nam/get_dsp.h"
 
-#include "nam/wav.h"
-
-#include <cctype>
+#include <algorithm>
 #include <stdexcept>
 
 namespace nam
@@ -38,44 +36,29 @@ std::unique_ptr<DSP> get_dsp_with_current_prewarm_default (dspData& data)
     return create_dsp (std::move (config), std::move (weights), metadata);
 }
 
-bool is_wav_path (const std::filesystem::path& path)
-{
-    auto extension = path.extension().string();
-    for (auto& c : extension)
-        c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
-    return extension == ".wav";
-}
-
-void read_impulse_response (const std::filesystem::path& path, dspData& data)
-{
-    double sampleRate = 0.0;
-    int channels = 0;
-    auto samples = detail::load_wav_ir (path, sampleRate, channels);
-
-    dspData wav;
-    wav.version = LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
-    wav.architecture = "Linear";
-    wav.config = json::object();
-    wav.config["receptive_field"] = static_cast<unsigned long long> (samples.size() / static_cast<size_t> (channels));
-    wav.config["bias"] = false;
-    wav.config["in_channels"] = 1;
-    wav.config["out_channels"] = channels;
-    wav.metadata = nullptr;
-    wav.weights = std::move (samples);
-    wav.expected_sample_rate = sampleRate;
-    data = std::move (wav);
-}
-
 void read_model (const std::filesystem::path& path, dspData& data, const DspLoadOptions& options)
 {
     const ScopedStopQuestion asks (options.stop_requested);
-    if (is_wav_path (path))
-        read_impulse_response (path, data);
-    else
-        read_nam_file (path, data, options.stop_requested);
+    read_nam_file (path, data, options.stop_requested);
     stop_point();
 }
 } // namespace
+
+dspData impulse_response_data (std::vector<float> samples, int channels, double sample_rate)
+{
+    dspData response;
+    response.version = LATEST_FULLY_SUPPORTED_NAM_FILE_VERSION;
+    response.architecture = "Linear";
+    response.config = json::object();
+    response.config["receptive_field"] = static_cast<unsigned long long> (samples.size() / static_cast<size_t> (std::max (channels, 1)));
+    response.config["bias"] = false;
+    response.config["in_channels"] = 1;
+    response.config["out_channels"] = channels;
+    response.metadata = nullptr;
+    response.weights = std::move (samples);
+    response.expected_sample_rate = sample_rate;
+    return response;
+}
 
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, DspLoadOptions options)
 {

@@ -24,10 +24,13 @@ struct ModelMetadata
     std::optional<double> output_level;
 };
 
-/** Loads a .nam model file, or a .wav impulse response (any letter case) as a Linear model. */
+/** Loads a .nam model file. */
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, DspLoadOptions options = {});
 /** The same, leaving the file's content, weights included, in `data`. */
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& path, dspData& data, DspLoadOptions options = {});
+/** An impulse response as the data of a Linear model of one input and `channels` outputs, for `get_dsp`: the
+    samples channel after channel, at `sample_rate`. The engine reads no audio file: its host reads one. */
+dspData impulse_response_data (std::vector<float> samples, int channels, double sample_rate);
 /** Builds a model from a JSON object shaped like a model file (used for nested models). */
 std::unique_ptr<DSP> get_dsp (const nlohmann::json& model, DspLoadOptions options = {});
 std::unique_ptr<DSP> get_dsp (const nlohmann::json& model, dspData& data, DspLoadOptions options = {});

@@ -3,14 +3,18 @@
 #include "nam/model_file_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <cstdint>
+#include <fcntl.h>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <sstream>
-#include <system_error>
+#include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nam
 {
@@ -76,32 +80,58 @@ void require_key (const json& j, const char* key)
         throw std::runtime_error (std::string ("Model object is missing required key \"") + key + "\".");
 }
 
+/** A file's bytes from its open descriptor, read in pieces of 64 KB; closes the descriptor. */
+class DescriptorBuffer final : public std::streambuf
+{
+public:
+    explicit DescriptorBuffer (int openDescriptor) : descriptor (openDescriptor) {}
+    ~DescriptorBuffer() override { ::close (descriptor); }
+    DescriptorBuffer (const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator= (const DescriptorBuffer&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type (*gptr());
+        ssize_t got = 0;
+        do
+            got = ::read (descriptor, piece.data(), piece.size());
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return traits_type::eof();
+        setg (piece.data(), piece.data(), piece.data() + got);
+        return traits_type::to_int_type (*gptr());
+    }
+
+private:
+    int descriptor;
+    std::array<char, 65536> piece {};
+};
+
 /** Checks that the file is one to read, reads it and checks its top level. */
 ModelFileContent read_checked_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
 {
     const std::string p = path.string();
-    std::error_code error;
-    if (! std::filesystem::exists (path, error))
+    // Opened without waiting and checked on the descriptor: a FIFO or a device, named like a capture or swapped in
+    // for one after any check by name, would hold the loading thread for ever.
+    const int descriptor = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
     {
-        if (! error)
+        if (errno == ENOENT || errno == ENOTDIR)
             throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file does not exist.");
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
     }
-
-    // A folder opens like a file on some systems and only fails on the first read; a FIFO or a device would
-    // hold the loading thread for ever.
-    if (! std::filesystem::is_regular_file (path, error))
+    DescriptorBuffer buffer (descriptor);
+    struct stat status {};
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
-    const auto size = std::filesystem::file_size (path, error);
-    if (error)
-        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+    const auto size = static_cast<std::uintmax_t> (status.st_size);
     if (size > static_cast<std::uintmax_t> (limits::MAX_MODEL_FILE_BYTES))
         throw NamFileValidationError ("Could not validate .nam file [" + p + "]: the file (" + std::to_string (size)
                                       + " bytes) is above the size limit of " + std::to_string (limits::MAX_MODEL_FILE_BYTES)
                                       + " bytes.");
-    std::ifstream stream (path);
-    if (! stream.is_open())
-        throw NamFileValidationError ("Could not validate .nam file [" + p + "]: file could not be read.");
+    std::istream stream (&buffer);
 
     ModelFileContent content;
     try

@@ -60,12 +60,18 @@ SubFormat readSubFormat (juce::InputStream& in)
     return format == 1 && std::memcmp (tail, ambisonicTail, 12) == 0 ? SubFormat::pcm : SubFormat::unknown;
 }
 
-/** Reads a "fmt " chunk of `size` bytes into the layout; false for a format no response is in. */
-bool readWaveFormat (juce::InputStream& in, juce::uint32 size, SampleLayout& layout)
+/** Whether samples of this encoding are read: a format otherwise readable is told apart by its encoding. */
+AudioChunks::Verdict encodingRead (bool read)
+{
+    return read ? AudioChunks::Verdict::readable : AudioChunks::Verdict::unsupportedEncoding;
+}
+
+/** Reads a "fmt " chunk of `size` bytes into the layout. */
+AudioChunks::Verdict readWaveFormat (juce::InputStream& in, juce::uint32 size, SampleLayout& layout)
 {
     constexpr juce::uint32 plainBytes = 16, extensibleBytes = 40;
     if (size < plainBytes)
-        return false;
+        return AudioChunks::Verdict::unreadable;
     auto tag = (juce::uint16) in.readShort();
     layout.channels = (juce::uint16) in.readShort();
     layout.sampleRate = (double) (juce::uint32) in.readInt();
@@ -83,11 +89,11 @@ bool readWaveFormat (juce::InputStream& in, juce::uint32 size, SampleLayout& lay
     {
         layout.bytesPerSample = integerBytes (bits);
         layout.encoding = layout.bytesPerSample == 1 ? SampleLayout::Encoding::unsignedInt : SampleLayout::Encoding::signedInt;
-        return layout.bytesPerSample > 0;
+        return encodingRead (layout.bytesPerSample > 0);
     }
     layout.bytesPerSample = bits / 8;
     layout.encoding = SampleLayout::Encoding::floatingPoint;
-    return subFormat == SubFormat::floatingPoint && (bits == 32 || bits == 64);
+    return encodingRead (subFormat == SubFormat::floatingPoint && (bits == 32 || bits == 64));
 }
 
 /** An AIFF rate: an 80-bit extended float (sign, 15-bit exponent, 64-bit mantissa with its integer bit). A
@@ -101,12 +107,12 @@ double readExtended (juce::InputStream& in)
     return std::ldexp ((double) mantissa, (signAndExponent & 0x7FFF) - 16383 - 63);
 }
 
-/** Reads a "COMM" chunk of `size` bytes into the layout; false for a format no response is in. */
-bool readAiffFormat (juce::InputStream& in, juce::uint32 size, bool aifc, SampleLayout& layout)
+/** Reads a "COMM" chunk of `size` bytes into the layout. */
+AudioChunks::Verdict readAiffFormat (juce::InputStream& in, juce::uint32 size, bool aifc, SampleLayout& layout)
 {
     constexpr juce::uint32 plainBytes = 18, compressedBytes = 22;
     if (size < plainBytes)
-        return false;
+        return AudioChunks::Verdict::unreadable;
     layout.channels = (juce::uint16) in.readShortBigEndian();
     layout.frames = (juce::uint32) in.readIntBigEndian();
     const int bits = (juce::uint16) in.readShortBigEndian();
@@ -121,12 +127,12 @@ bool readAiffFormat (juce::InputStream& in, juce::uint32 size, bool aifc, Sample
     {
         layout.encoding = SampleLayout::Encoding::signedInt;
         layout.bytesPerSample = integerBytes (bits);
-        return layout.bytesPerSample > 0;
+        return encodingRead (layout.bytesPerSample > 0);
     }
     layout.encoding = SampleLayout::Encoding::floatingPoint;
     layout.bytesPerSample = bits / 8;
-    return ((is (compression, "fl32") || is (compression, "FL32")) && bits == 32)
-           || ((is (compression, "fl64") || is (compression, "FL64")) && bits == 64);
+    return encodingRead (((is (compression, "fl32") || is (compression, "FL32")) && bits == 32)
+                         || ((is (compression, "fl64") || is (compression, "FL64")) && bits == 64));
 }
 } // namespace
 
@@ -183,8 +189,10 @@ AudioChunks::Verdict AudioChunks::walkWave (juce::InputStream& in, bool rf64)
             return Verdict::cutShort;
         if (is (code, "fmt "))
         {
-            if (haveFormat || ! readWaveFormat (in, (juce::uint32) size, samples))
+            if (haveFormat)
                 return Verdict::unreadable;
+            if (const auto format = readWaveFormat (in, (juce::uint32) size, samples); format != Verdict::readable)
+                return format;
             haveFormat = true;
         }
         else if (is (code, "data"))
@@ -228,8 +236,10 @@ AudioChunks::Verdict AudioChunks::walkAiff (juce::InputStream& in, bool aifc)
             return Verdict::cutShort;
         if (is (code, "COMM"))
         {
-            if (haveFormat || ! readAiffFormat (in, (juce::uint32) size, aifc, samples))
+            if (haveFormat)
                 return Verdict::unreadable;
+            if (const auto format = readAiffFormat (in, (juce::uint32) size, aifc, samples); format != Verdict::readable)
+                return format;
             haveFormat = true;
         }
         else if (is (code, "SSND"))

@@ -43,6 +43,7 @@ public:
         notChunked, // neither a WAV nor an AIFF file: another reader's business
         readable,
         unreadable,
+        unsupportedEncoding, // well formed, its samples in an encoding no response is in
         cutShort // the file ends before what its chunks declare
     };
 

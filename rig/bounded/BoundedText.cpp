@@ -1,71 +1,32 @@
 #include "rig/bounded/BoundedText.h"
 
+#include "rig/bounded/RegularFileStream.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace rig::bounded
 {
-namespace
-{
-/** Closes the descriptor on every way out. */
-struct Descriptor
-{
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-};
-} // namespace
-
 Text readText (const juce::File& file, juce::int64 maxBytes)
 {
-    // Non-blocking: opening a FIFO for reading otherwise waits for a writer that never comes.
-    Descriptor in { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
-    if (in.fd < 0)
-        return { {}, errno == ENOENT || errno == ENOTDIR ? Refusal::missing : Refusal::unreadable };
-    struct stat status {};
-    if (::fstat (in.fd, &status) != 0)
-        return { {}, Refusal::unreadable };
-    if (! S_ISREG (status.st_mode))
-        return { {}, Refusal::notAFile };
-    if ((juce::int64) status.st_size > maxBytes)
+    RegularFileStream in (file);
+    switch (in.opened())
+    {
+        case RegularFileStream::Opened::ok: break;
+        case RegularFileStream::Opened::missing: return { {}, Refusal::missing };
+        case RegularFileStream::Opened::notAFile: return { {}, Refusal::notAFile };
+        case RegularFileStream::Opened::unreadable: return { {}, Refusal::unreadable };
+    }
+    if (in.getTotalLength() > maxBytes)
         return { {}, Refusal::tooLarge };
 
-    // The size can change between fstat and the reads: never read past the limit whatever the file does.
-    juce::MemoryBlock bytes ((size_t) status.st_size + 1);
-    size_t filled = 0;
-    for (;;)
-    {
-        if ((juce::int64) filled > maxBytes)
-            return { {}, Refusal::tooLarge };
-        if (filled == bytes.getSize())
-            bytes.ensureSize (std::min<size_t> (bytes.getSize() * 2, (size_t) maxBytes + 1));
-        const auto got = ::read (in.fd, static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return { {}, Refusal::unreadable };
-        if (got == 0)
-            break;
-        filled += (size_t) got;
-    }
-    juce::MemoryInputStream stream (bytes.getData(), filled, false);
+    // The length is the descriptor's at the open: a file that grows meanwhile is read no further.
+    juce::MemoryBlock bytes ((size_t) in.getTotalLength() + 1);
+    const int filled = in.read (bytes.getData(), (int) in.getTotalLength());
+    juce::MemoryInputStream stream (bytes.getData(), (size_t) filled, false);
     return { stream.readEntireStreamAsString(), Refusal::none,
-             juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) filled) };
-}
-
-bool isRegularFile (const juce::File& file)
-{
-    struct stat status {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+             juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), filled) };
 }
 
 namespace

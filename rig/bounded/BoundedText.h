@@ -52,10 +52,6 @@ struct Text
 */
 Text readText (const juce::File& file, juce::int64 maxBytes = maxTextBytes);
 
-/** Whether the file is a regular file, through links: not a folder, FIFO, device or socket, which a reader may
-    wait on for ever. For readers that open the file themselves; `readText` checks on its own descriptor. */
-bool isRegularFile (const juce::File& file);
-
 /** Whether the text is standard JSON whose arrays and objects nest at most `maxDepth` deep and whose objects hold
     at most `maxKeys` keys each; checked in one pass as nlohmann-json's parser reads it, without recursion, before
     JUCE's recursive parser sees the text. Text that is not standard JSON is refused. */

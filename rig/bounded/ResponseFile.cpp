@@ -1,7 +1,8 @@
 #include "rig/bounded/ResponseFile.h"
 
 #include "rig/bounded/AudioChunks.h"
-#include "rig/bounded/BoundedText.h"
+#include "rig/bounded/CompressedHeader.h"
+#include "rig/bounded/RegularFileStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -30,15 +31,34 @@ Response refused (ResponseRefusal why)
 
 ResponseRefusal checkAgainst (const ResponseLimits& limits, int channels, double rate, juce::int64 frames)
 {
-    if (! (rate > 0.0) || frames < 1)
+    if (! (rate > 0.0))
         return ResponseRefusal::unreadable;
     if (channels != 1 && channels != 2)
         return ResponseRefusal::channels;
     if (rate > limits.maxRate)
         return ResponseRefusal::rate;
-    if ((double) frames / rate > limits.maxSeconds || frames > INT_MAX)
+    if (frames < 1)
+        return ResponseRefusal::silent; // cut before its first sample
+    if ((double) frames / rate > limits.maxSeconds || frames > limits.maxFrames || frames > INT_MAX)
         return ResponseRefusal::tooLong;
     return ResponseRefusal::none;
+}
+
+/** The largest compressed file that can hold a response within the limits: its longest, as two channels of 32-bit
+    samples stored as they stand (FLAC's worst case) with a quarter more for the frames' headers, and a megabyte for
+    the file's own. A larger one is longer than the limits, or mostly something else. */
+juce::int64 maxCompressedBytes (const ResponseLimits& limits)
+{
+    const auto frames = std::min ((double) limits.maxFrames, limits.maxSeconds * limits.maxRate);
+    return (juce::int64) (frames * 2 * 4 * 1.25) + (1 << 20);
+}
+
+bool silent (const juce::AudioBuffer<float>& samples)
+{
+    for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+        if (samples.getMagnitude (ch, 0, samples.getNumSamples()) >= silentBelow)
+            return false;
+    return true;
 }
 
 bool askedToStop (bool (*shouldStop)())
@@ -119,25 +139,57 @@ Response readChunked (juce::InputStream& in, const SampleLayout& layout, const R
     Response response;
     response.samples.setSize (2, (int) layout.frames);
     response.sampleRate = layout.sampleRate;
+    response.channels = layout.channels;
     response.refusal = decode (in, layout, response.samples, shouldStop);
     return response;
 }
 
-/** Reads through JUCE's reader of another format, in pieces; its declared length is checked first. */
-Response readWithJuce (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> in, const ResponseLimits& limits,
-                       bool (*shouldStop)())
+/**
+    Reads a FLAC or Ogg Vorbis file through JUCE's reader of its format, in pieces, once `CompressedHeader` has found
+    it a single stream of a known length within the limits: the reader's opening then reads its headers alone.
+    The reader must find what the header says, or it reads another file than the one checked.
+*/
+Response readCompressed (std::unique_ptr<RegularFileStream> in, const ResponseLimits& limits, bool (*shouldStop)())
 {
-    const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (in.release(), true));
-    if (reader == nullptr)
-        return refused (ResponseRefusal::unreadable);
-    if (const auto why = checkAgainst (limits, (int) reader->numChannels, reader->sampleRate, reader->lengthInSamples);
-        why != ResponseRefusal::none)
+    if (in->getTotalLength() > maxCompressedBytes (limits))
+        return refused (ResponseRefusal::tooLong);
+    const auto header = CompressedHeader::read (*in, shouldStop);
+    if (in->stopped())
+        return refused (ResponseRefusal::stopped);
+    switch (header.verdict)
+    {
+        case CompressedHeader::Verdict::readable: break;
+        case CompressedHeader::Verdict::unknownLength: return refused (ResponseRefusal::unknownLength);
+        case CompressedHeader::Verdict::stopped: return refused (ResponseRefusal::stopped);
+        case CompressedHeader::Verdict::notCompressed:
+        case CompressedHeader::Verdict::unreadable:
+        case CompressedHeader::Verdict::chained: return refused (ResponseRefusal::unreadable);
+    }
+    if (const auto why = checkAgainst (limits, header.channels, header.sampleRate, header.frames); why != ResponseRefusal::none)
         return refused (why);
 
-    const int frames = (int) reader->lengthInSamples;
+    in->setPosition (0);
+    auto* stream = in.get();
+    std::unique_ptr<juce::AudioFormat> format;
+    if (header.format == CompressedHeader::Format::flac)
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+    // The stream is the reader's once it opens, and still this reader's if it does not.
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream, false));
+    if (reader != nullptr)
+        in.release();
+    if (stream->stopped())
+        return refused (ResponseRefusal::stopped);
+    if (reader == nullptr || (int) reader->numChannels != header.channels || reader->sampleRate != header.sampleRate
+        || reader->lengthInSamples != header.frames)
+        return refused (ResponseRefusal::unreadable);
+
+    const int frames = (int) header.frames;
     Response response;
     response.samples.setSize (2, frames);
-    response.sampleRate = reader->sampleRate;
+    response.sampleRate = header.sampleRate;
+    response.channels = header.channels;
     for (int start = 0; start < frames; start += framesPerPiece)
     {
         if (askedToStop (shouldStop))
@@ -146,16 +198,19 @@ Response readWithJuce (juce::AudioFormat& format, std::unique_ptr<juce::InputStr
         if (! reader->read (&response.samples, start, std::min (framesPerPiece, frames - start), start, true, true))
             return refused (ResponseRefusal::unreadable);
     }
+    if (stream->stopped())
+        return refused (ResponseRefusal::stopped);
+    // A decoded sample that is no number would make the whole response, and everything it plays, none.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            if (! std::isfinite (response.samples.getSample (ch, i)))
+                return refused (ResponseRefusal::unreadable);
     return response;
 }
 } // namespace
 
 Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)())
 {
-    // A FIFO or a device named like a response would hold the thread that reads it for ever.
-    if (! isRegularFile (file))
-        return refused (ResponseRefusal::unreadable);
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
@@ -164,22 +219,33 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
                              || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
     if (format == nullptr && ! chunkedName)
         return refused (ResponseRefusal::unreadable);
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (in->failedToOpen())
+    if (askedToStop (shouldStop))
+        return refused (ResponseRefusal::stopped);
+    auto in = std::make_unique<RegularFileStream> (file, shouldStop);
+    if (in->opened() != RegularFileStream::Opened::ok)
         return refused (ResponseRefusal::unreadable);
 
     // Whatever the name says, a WAV or AIFF container is walked here: its chunks decide what is read.
+    Response response;
     const AudioChunks chunks (*in);
+    if (in->stopped())
+        return refused (ResponseRefusal::stopped);
     switch (chunks.verdict())
     {
-        case AudioChunks::Verdict::readable: return readChunked (*in, chunks.layout(), limits, shouldStop);
+        case AudioChunks::Verdict::readable: response = readChunked (*in, chunks.layout(), limits, shouldStop); break;
         case AudioChunks::Verdict::cutShort: return refused (ResponseRefusal::cutShort);
+        case AudioChunks::Verdict::unsupportedEncoding: return refused (ResponseRefusal::encoding);
         case AudioChunks::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
-        case AudioChunks::Verdict::notChunked: break;
+        case AudioChunks::Verdict::notChunked:
+            if (chunkedName)
+                return refused (ResponseRefusal::unreadable);
+            response = readCompressed (std::move (in), limits, shouldStop);
+            break;
     }
-    if (chunkedName)
-        return refused (ResponseRefusal::unreadable);
-    in->setPosition (0);
-    return readWithJuce (*format, std::move (in), limits, shouldStop);
+    if (response.refusal == ResponseRefusal::none && silent (response.samples))
+        return refused (ResponseRefusal::silent);
+    if (response.refusal != ResponseRefusal::none)
+        return refused (response.refusal); // gives the samples' memory back at once
+    return response;
 }
 } // namespace rig::bounded

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace rig::bounded
 {
 /** What a response may be: whatever its file declares, these bound the memory and the work it costs. */
@@ -9,18 +11,30 @@ struct ResponseLimits
 {
     double maxSeconds = 0.0;
     double maxRate = 0.0;
+    /** Frames at any rate, where what takes the response bounds its length in frames as well. */
+    juce::int64 maxFrames = std::numeric_limits<int>::max();
 };
+
+/** What a block takes: 10 s, at up to the highest rate an interface offers. With the length it bounds the memory and
+    the conversion work a response can cost (10 s of stereo at 384 kHz, about 31 MB), whatever its header claims. */
+constexpr ResponseLimits blockResponseLimits { 10.0, 384000.0 };
+
+/** -80 dB: a response with no sample at or above it is silence, as are the ends a recording leaves around one. */
+constexpr float silentBelow = 1.0e-4f;
 
 /** Why a response file was not taken. */
 enum class ResponseRefusal
 {
     none,
-    unreadable, // no audio file, an encoding no response is in, or a failed read
+    unreadable, // no audio file, no regular file, or a failed read
+    encoding,   // a WAV or AIFF file whose samples are in an encoding no response is in
     cutShort,   // the file ends before what its header declares
     channels,   // neither mono nor stereo
     rate,
     tooLong,
-    stopped // the load was told to stop
+    unknownLength, // a compressed file that does not say how long it is
+    silent,        // no sample at or above `silentBelow`, or none at all
+    stopped        // the load was told to stop
 };
 
 /** A response's samples at the file's rate, or why there are none. */
@@ -29,15 +43,19 @@ struct Response
     /** Two channels: a mono file's samples are in both. */
     juce::AudioBuffer<float> samples;
     double sampleRate = 0.0;
+    /** The file's own: 1 or 2. */
+    int channels = 0;
     ResponseRefusal refusal = ResponseRefusal::none;
 };
 
 /**
     Reads an impulse response from a file of an audio format the program takes by its extension. WAV (RIFF and
     RF64) and AIFF/AIFF-C files are walked by `AudioChunks` and their samples decoded here, nothing of their
-    metadata read; other formats (FLAC, Ogg Vorbis) go through JUCE's readers. Either way the channels, the rate
-    and the length are checked against `limits` before the samples' memory is asked for, and the samples are read
-    in pieces, asking `shouldStop` (when given) between them. A file that is no regular file is refused unread.
+    metadata read; FLAC and Ogg Vorbis files are checked by `CompressedHeader` first, and then decoded by JUCE's
+    readers, which then read one stream of a known length. Either way the channels, the rate and the length are
+    checked against `limits` before the samples' memory is asked for, and the samples are read in pieces, asking
+    `shouldStop` (when given) between them; the file is read through a `RegularFileStream`, which asks it too
+    inside the decoders' own loops. A file that is no regular file is refused unread, and so is a silent response.
     May throw what an allocation throws. Any thread.
 */
 Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)() = nullptr);

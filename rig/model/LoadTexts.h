@@ -34,16 +34,25 @@ inline constexpr const char* captureContent = "O conteudo da captura e invalido.
 inline constexpr const char* captureTooLarge = "Arquivo de captura grande demais (maximo 64 MB): ";
 /** The capture loaded but sent samples that are not numbers (its weights overflow): the block went silent. */
 inline constexpr const char* captureNotFinite = "A captura gerou valores invalidos e foi silenciada.";
+/** The capture loaded, but its file gives a loudness or levels no real capture has: it plays at its own level. */
+inline constexpr const char* captureCalibration = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
 inline constexpr const char* impulseRate = "Taxa do IR alta demais (maximo 384 kHz).";
 /** The file ends before what its header declares: nothing of it is read. */
 inline constexpr const char* impulseCutShort = "IR incompleto (arquivo cortado): ";
+/** A WAV or AIFF file whose samples are in an encoding no response is read in (compressed, 12-bit...). */
+inline constexpr const char* impulseEncoding = "O IR usa uma codificacao de audio nao suportada.";
+/** Nothing in the file reaches -80 dB, or it holds no sample at all: it would only mute the guitar. */
+inline constexpr const char* impulseSilent = "O IR e silencioso ou vazio (nada acima de -80 dB).";
+/** A FLAC file whose header does not give its length, which only a decode of the whole file would find. */
+inline constexpr const char* impulseUnknownLength = "O IR nao informa sua duracao no cabecalho.";
 
 inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
-                                  captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    impulseUnreadable,
-                                  impulseChannels,   impulseTooLong,    impulseRate,         impulseCutShort };
+                                  captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureCalibration,
+                                  impulseUnreadable, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
+                                  impulseEncoding,   impulseSilent,     impulseUnknownLength };
 } // namespace rig::loadTexts

@@ -12,6 +12,7 @@
 #include "rig/services/MidiMap.h"
 #include "rig/services/SafeFiles.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/ResponseFileBytes.h"
 
@@ -476,7 +477,16 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     namespace bytes = testing_support::responseBytes;
     const auto folder = juce::File ("~").getChildFile ("HostileFiles-responses");
     ASSERT_TRUE (folder.createDirectory());
+    namespace compressed = testing_support::compressedBytes;
     const juce::String unreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+    const juce::String silent = "O IR e silencioso ou vazio (nada acima de -80 dB).";
+    const juce::String encoding = "O IR usa uma codificacao de audio nao suportada.";
+    const auto wav16 = [] (const bytes::Bytes& samples) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (1, 1, 48000, 16)), bytes::chunk ("data", samples) }));
+    };
+    juce::MemoryOutputStream quiet;
+    for (int i = 0; i < 4800; ++i)
+        quiet.writeShort ((short) (i % 7 - 3)); // 3 of 32,768 at most: -80.8 dB
     struct Case
     {
         const char* name;
@@ -494,7 +504,21 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
           "IR incompleto (arquivo cortado): unknown size.wav" },
         { "an AIFF whose MARK and COMT declare 65,535 entries, then 1 MB", "markers.aiff", bytes::aiffWithMarkerCounts(), "" },
         { "a WAV whose 8,192 labels each declare 4 GB, then 1 MB", "many labels.wav", bytes::wavWithRereadingLabels (8192), "" },
-        { "an AIFF of 24,000 bits a sample (12 KB)", "bits.aiff", bytes::aiffOf24000Bits(), unreadable },
+        { "an AIFF of 24,000 bits a sample (12 KB)", "bits.aiff", bytes::aiffOf24000Bits(), encoding },
+        { "an AIFF-C in mu-law", "mulaw.aifc",
+          bytes::form (true, bytes::joined ({ bytes::chunk ("COMM", bytes::aiffFormat (1, 64, 16, 48000.0, "ulaw"), true),
+                                              bytes::chunk ("SSND", bytes::soundData (bytes::ramp16 (1, true)), true) })),
+          encoding },
+        // Was decoded whole inside JUCE's reader's opening, without a question whether to stop: 76 s for 7.3 MB.
+        { "a FLAC whose stream information gives no length", "unknown.flac", compressed::flacDeclaring (48000, 0),
+          "O IR nao informa sua duracao no cabecalho." },
+        // JUCE cut the count to 32 bits: 0, and the same whole decode.
+        { "a FLAC of exactly 2^32 frames", "wrapped.flac", compressed::flacDeclaring (48000, 1ull << 32), "IR longo demais (maximo 10 s)." },
+        { "a FLAC that ends before its first frame", "header.flac", compressed::flacWithoutFrames(), silent },
+        { "a WAV of zeros", "zeros.wav", wav16 (bytes::filled (9600, 0)), silent },
+        { "a WAV wholly below -80 dB", "quiet.wav", wav16 (quiet.getMemoryBlock()), silent },
+        // Was every link parsed in the reader's opening: 13 s and 330 MB kept for 11,300 links.
+        { "an Ogg of 3,000 chained links", "chained.ogg", compressed::chainedOgg (3000), unreadable },
     };
     auto* block = testing_support::blockOfType (p, "ir");
     ASSERT_NE (block, nullptr);
@@ -658,6 +682,80 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         }
         EXPECT_EQ (capture->loadFile (standard).portuguese(), "") << "the block loads a real capture afterwards";
         file.deleteFile();
+    }
+    folder.deleteRecursively();
+}
+// A capture block naming a WAV reads it with the responses' own reader: what it refuses for a response it refuses
+// for a capture, and a FIFO named like one holds nothing up.
+TEST_F (HostileFiles, WavCapturesAreReadByTheBoundedReaderOfResponses)
+{
+    const auto folder = juce::File ("~").getChildFile ("HostileFiles-wav-captures");
+    ASSERT_TRUE (folder.createDirectory());
+    testing_support::ProcessorHarness h;
+    auto& block = *h.blockOfType ("nam");
+    const auto writeWav = [&] (const char* name, const juce::AudioBuffer<float>& samples, int bits) {
+        const auto file = folder.getChildFile (name);
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), 48000.0, (unsigned) samples.getNumChannels(), bits, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+        return file;
+    };
+    juce::AudioBuffer<float> half (1, 64), silence (1, 64);
+    half.clear();
+    half.setSample (0, 0, 0.5f);
+    silence.clear();
+    const auto good = writeWav ("half.wav", half, 32);
+    ASSERT_EQ (block.loadFile (good).portuguese(), "") << "a float WAV loads";
+
+    // 2^28 frames declared, the file sparse: a reader that trusts the header reads a gigabyte.
+    const auto sparse = folder.getChildFile ("sparse.wav");
+    {
+        juce::MemoryOutputStream header;
+        header.write ("RIFF", 4);
+        header.writeInt (36 + (1 << 29));
+        header.write ("WAVEfmt ", 8);
+        header.writeInt (16);
+        header.writeShort (1);
+        header.writeShort (1);
+        header.writeInt (48000);
+        header.writeInt (96000);
+        header.writeShort (2);
+        header.writeShort (16);
+        header.write ("data", 4);
+        header.writeInt (1 << 29);
+        ASSERT_TRUE (sparse.replaceWithData (header.getData(), header.getDataSize()));
+        ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), 44 + (1 << 29)), 0);
+    }
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::String message;
+    };
+    // Each was read by the engine's own WAV reader: the sparse one cost 2 GB and half a minute, the FIFO held the load
+    // thread for ever.
+    const Case cases[] = {
+        { "a WAV of silence", writeWav ("silent.wav", silence, 24), "Nao foi possivel carregar a captura: O IR e silencioso ou vazio (nada acima de -80 dB)." },
+        { "a sparse WAV declaring 512 MB of samples", sparse, "Nao foi possivel carregar a captura: IR longo demais (maximo 10 s)." },
+        { "a FIFO named as a WAV", fifo, "Nao foi possivel carregar a captura: Nao foi possivel ler o IR (use .wav ou .aiff)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::size_t bytesAskedFor = 0;
+        {
+            const testing_support::Deadline deadline (std::string ("loading ") + c.name, 60.0);
+            const testing_support::ScopedAllocationCounter counter;
+            EXPECT_EQ (block.loadFile (c.file).portuguese(), c.message);
+            bytesAskedFor = counter.bytesAskedFor();
+        }
+        EXPECT_LT (bytesAskedFor, (std::size_t) 1 << 20);
+        EXPECT_EQ (block.getLoadedFile(), good);
     }
     folder.deleteRecursively();
 }

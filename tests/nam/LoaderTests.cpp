@@ -32,18 +32,12 @@ const nam::ConfigParserHelper registerProbe ("LoaderTestProbe", [] (const json&,
 
 json probe_json() { return nam_test::model_json ("LoaderTestProbe", json::object(), {}); }
 
-TEST (ModelLoading, ExtensionChoosesTheRoute)
+TEST (ModelLoading, EveryFileIsReadAsAModelFileWhateverItsName)
 {
+    // The engine reads no audio file: its host reads an impulse response and hands over its samples.
     TempFolder folder;
     const auto model = nam_test::linear_json ({ 1.0f }).dump();
-    for (const char* name : { "a.WAV", "b.Wav", "c.wav" })
-    {
-        SCOPED_TRACE (name);
-        const auto path = folder.write (name, model);
-        EXPECT_EQ (nam_test::message_of<std::runtime_error> ([&] { nam::get_dsp (path); }),
-                   "Could not load WAV impulse response [" + path.string() + "]: expected RIFF/WAVE");
-    }
-    for (const char* name : { "d.nam", "e.json", "f.wav.nam", "noextension", ".wav" })
+    for (const char* name : { "a.WAV", "c.wav", "d.nam", "e.json", "f.wav.nam", "noextension" })
     {
         SCOPED_TRACE (name);
         EXPECT_NE (nam::get_dsp (folder.write (name, model)), nullptr);
@@ -52,41 +46,31 @@ TEST (ModelLoading, ExtensionChoosesTheRoute)
 
 TEST (ModelLoading, StereoImpulseResponseBecomesALinearModel)
 {
-    TempFolder folder;
-    std::vector<std::int16_t> interleaved;
-    for (int frame = 0; frame < 1000; ++frame)
-    {
-        interleaved.push_back (static_cast<std::int16_t> (frame));
-        interleaved.push_back (static_cast<std::int16_t> (-frame));
-    }
-    const auto path = folder.write ("room.wav", nam_test::pcm16_wav (2, 44100, interleaved));
+    std::vector<float> samples;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int frame = 0; frame < 1000; ++frame)
+            samples.push_back ((float) (ch == 0 ? frame : -frame) / 32768.0f);
 
-    nam::dspData data;
-    const auto model = nam::get_dsp (path, data);
+    auto data = nam::impulse_response_data (samples, 2, 44100.0);
     EXPECT_EQ (data.architecture, "Linear");
     EXPECT_EQ (data.version, "0.7.0");
     EXPECT_EQ (data.config, (json { { "receptive_field", 1000u }, { "bias", false }, { "in_channels", 1 }, { "out_channels", 2 } }));
     EXPECT_TRUE (data.config.at ("receptive_field").is_number_unsigned());
-    EXPECT_EQ (data.weights.size(), 2000u) << "the caller's data keeps its weights";
-    EXPECT_EQ (data.weights[1], 1.0f / 32768.0f);
-    EXPECT_EQ (data.weights[1001], -1.0f / 32768.0f);
     EXPECT_TRUE (data.metadata.is_null());
     EXPECT_EQ (data.expected_sample_rate, 44100.0);
+    const auto model = nam::get_dsp (data);
     EXPECT_EQ (model->GetInputChannelCount(), 1);
     EXPECT_EQ (model->GetOutputChannelCount(), 2);
     EXPECT_TRUE (model->SupportsArbitrarySampleRate());
-}
 
-TEST (ModelLoading, TheRealRoomResponseLoadsAndRuns)
-{
-    const auto model = nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA) / "ir" / "room-stereo-48k-24bit.wav");
-    model->Reset (44100.0, 128);
-    std::vector<float> in (128, 0.0f), left (128), right (128);
-    in[0] = 1.0f;
+    // The left channel's samples lead: an impulse comes out as each channel's response.
+    model->Reset (44100.0, 4);
+    std::vector<float> in { 1.0f, 0.0f, 0.0f, 0.0f }, left (4), right (4);
     float* inputs[] = { in.data() };
     float* outputs[] = { left.data(), right.data() };
-    model->process (inputs, outputs, 128);
-    EXPECT_EQ (dynamic_cast<nam::Linear&> (*model).GetActiveImplementation(), nam::LinearImplementation::PartitionedFFT);
+    model->process (inputs, outputs, 4);
+    EXPECT_FLOAT_EQ (left[3], 3.0f / 32768.0f);
+    EXPECT_FLOAT_EQ (right[3], -3.0f / 32768.0f);
 }
 
 TEST (ModelLoading, PrewarmOptions)

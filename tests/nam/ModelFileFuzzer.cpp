@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the model loader as a file with the extension given at compile time (.nam or
-// .wav): any input must end in a model or an exception, never in a crash, a hang or a huge allocation.
+// Feeds arbitrary bytes to the model loader as a file with the extension given at compile time (.nam; the
+// engine reads no audio file, the capture block's WAV path has a fuzzer of its own): any input must end in a model or an exception, never in a crash, a hang or a huge allocation.
 // A model that loads is also prepared and run, since a file decides the sizes its model works with.
 #include "NamTestSupport.h"
 
@@ -16,7 +16,6 @@
 
 namespace
 {
-using nam_test::Bytes;
 
 std::vector<std::string> nam_seeds()
 {
@@ -65,40 +64,14 @@ std::vector<std::string> nam_seeds()
     return seeds;
 }
 
-std::vector<std::vector<std::uint8_t>> wav_seeds()
-{
-    std::vector<std::vector<std::uint8_t>> seeds { nam_test::pcm16_wav (1, 48000, { 1000, -2000, 3000 }),
-                                                   nam_test::pcm16_wav (2, 44100, { 1, 2, 3, 4 }) };
-    Bytes floatChunks = nam_test::chunk ("fmt ", nam_test::plain_format (3, 1, 96000, 32).data);
-    floatChunks.raw (nam_test::chunk ("LIST", { 'i', 'n', 'f' }).data);
-    floatChunks.raw (nam_test::chunk ("data", Bytes {}.u32 (0x3F000000u).u32 (0xBF000000u).data).data);
-    seeds.push_back (nam_test::riff (floatChunks));
-    // Samples at the edge of float's range: finite, but any sum of them is not.
-    Bytes hugeChunks = nam_test::chunk ("fmt ", nam_test::plain_format (3, 1, 48000, 32).data);
-    hugeChunks.raw (nam_test::chunk ("data", Bytes {}.u32 (0x7F61B1E6u).u32 (0xFF61B1E6u).u32 (0x7F61B1E6u).data).data);
-    seeds.push_back (nam_test::riff (hugeChunks));
-
-    Bytes extensible = nam_test::plain_format (0xFFFE, 2, 48000, 24);
-    extensible.u16 (22).u16 (24).u32 (3).u32 (1).raw ({ 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 });
-    Bytes extensibleChunks = nam_test::chunk ("fmt ", extensible.data);
-    extensibleChunks.raw (nam_test::chunk ("data", std::vector<std::uint8_t> (12, 0x40)).data);
-    seeds.push_back (nam_test::riff (extensibleChunks));
-    return seeds;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     // An empty corpus starts from a few well-formed files, so the run reaches past the headers in its short time.
-    const bool wav = std::strcmp (TARVOLEN_FUZZ_EXTENSION, ".wav") == 0;
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-')
-        {
-            if (wav)
-                testing_support::seedEmptyCorpus ((*argv)[i], wav_seeds());
-            else
-                testing_support::seedEmptyCorpus ((*argv)[i], nam_seeds());
-        }
+            testing_support::seedEmptyCorpus ((*argv)[i], nam_seeds());
     return 0;
 }
 

@@ -19,7 +19,8 @@ TEST (ArchitectureRegistry, FilesReachTheirRegisteredParsers)
     EXPECT_EQ (model->GetExpectedSampleRate(), 44100.0);
     EXPECT_TRUE (model->SupportsArbitrarySampleRate()) << "only Linear answers true";
 
-    EXPECT_NE (nam::get_dsp (folder.write ("ir.wav", nam_test::pcm16_wav (1, 48000, { 1000, 2000 }))), nullptr);
+    auto response = nam::impulse_response_data ({ 0.5f, 0.25f }, 1, 48000.0);
+    EXPECT_NE (nam::get_dsp (response), nullptr);
 
     const auto capture = nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA) / "nam" / "feather.nam");
     EXPECT_EQ (capture->GetInputChannelCount(), 1);

@@ -1078,6 +1078,16 @@ const TranslationRow kLaterTexts[] = {
       "El contenido de la captura no es válido." },
     { "A captura gerou valores invalidos e foi silenciada.", "A captura gerou valores inválidos e foi silenciada.",
       "The capture produced invalid values and was silenced.", "La captura generó valores no válidos y fue silenciada." },
+    { "Calibracao da captura fora da faixa real: tocando sem calibracao.",
+      "Calibração da captura fora da faixa real: tocando sem calibração.",
+      "The capture's calibration is outside any real range: playing uncalibrated.",
+      "Calibración de la captura fuera de todo rango real: sonando sin calibrar." },
+    { "O IR usa uma codificacao de audio nao suportada.", "O IR usa uma codificação de áudio não suportada.",
+      "The IR's audio encoding is not supported.", "El IR usa una codificación de audio no soportada." },
+    { "O IR e silencioso ou vazio (nada acima de -80 dB).", "O IR é silencioso ou vazio (nada acima de -80 dB).",
+      "The IR is silent or empty (nothing above -80 dB).", "El IR es silencioso o vacío (nada por encima de -80 dB)." },
+    { "O IR nao informa sua duracao no cabecalho.", "O IR não informa sua duração no cabeçalho.",
+      "The IR does not state its length in its header.", "El IR no indica su duración en la cabecera." },
     // The setup screen's second verdict with no interface, named after what it measures as the third is.
     { "Estabilidade do audio", "Estabilidade do áudio", "Audio stability", "Estabilidad del audio" },
     // JUCE's texts of its audio and MIDI settings dialog that it writes without its translation table.

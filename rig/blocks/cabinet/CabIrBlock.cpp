@@ -2,6 +2,8 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
+#include "rig/blocks/FreedMemory.h"
+#include "rig/blocks/ResponseReport.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
@@ -16,21 +18,6 @@ namespace
     constexpr float highCutOffAbove = 19999.0f;
     constexpr double butterworthQ = 1.41421356 / 2.0;
 
-    /** What the player reads when a response file is refused. */
-    Report refusalReport (bounded::ResponseRefusal refusal, const juce::File& file)
-    {
-        switch (refusal)
-        {
-            case bounded::ResponseRefusal::none: return {};
-            case bounded::ResponseRefusal::cutShort: return Report::of (loadTexts::impulseCutShort, file.getFileName());
-            case bounded::ResponseRefusal::channels: return Report::of (loadTexts::impulseChannels);
-            case bounded::ResponseRefusal::rate: return Report::of (loadTexts::impulseRate);
-            case bounded::ResponseRefusal::tooLong: return Report::of (loadTexts::impulseTooLong);
-            case bounded::ResponseRefusal::unreadable:
-            case bounded::ResponseRefusal::stopped: break;
-        }
-        return Report::of (loadTexts::impulseUnreadable);
-    }
 } // namespace
 
 CabIrBlock::CabIrBlock (const BlockType& blockType) : Block (blockType)
@@ -50,7 +37,29 @@ void CabIrBlock::prepare (double newSampleRate, int maxBlockSize)
     mixRamp.reset (rampSteps);
 
     filtersDesigned = false;
+    // The response that plays goes on playing until a load thread has converted it for this rate.
+    rateDue.store (responseReady.load (std::memory_order_acquire));
     reset();
+}
+
+bool CabIrBlock::preparationLeft() const
+{
+    return rateDue.load();
+}
+
+Report CabIrBlock::finishPreparation()
+{
+    try
+    {
+        // A newer prepare, or nobody, wants this conversion: it stops and leaves the block to the next one.
+        cab.installForRate (cab.preparedRate(), &FileLoadPool::shouldStop);
+    }
+    catch (...)
+    {
+        // Without memory for the converted response, the one converted before goes on playing.
+    }
+    rateDue.store (false);
+    return {};
 }
 
 void CabIrBlock::reset()
@@ -135,14 +144,18 @@ Report CabIrBlock::loadFile (const juce::File& file)
 {
     try
     {
-        auto response = bounded::readResponse (file, { maxResponseSeconds, maxResponseRate }, &FileLoadPool::shouldStop);
+        auto response = bounded::readResponse (file, bounded::blockResponseLimits, &FileLoadPool::shouldStop);
         if (response.refusal != bounded::ResponseRefusal::none)
-            return refusalReport (response.refusal, file);
+        {
+            returnFreedMemory();
+            return responseRefusalReport (response.refusal, file);
+        }
 
         // One lock around the swap, the install and the path: of overlapping loads, the one that commits
         // last is both the response that plays and the path that is saved.
         const juce::ScopedLock commit (cab.responseLock());
-        cab.replaceSource (std::move (response.samples), response.sampleRate);
+        if (! cab.replaceSource (std::move (response.samples), response.sampleRate, &FileLoadPool::shouldStop))
+            return Report::of (loadTexts::impulseUnreadable); // stopped: nobody hears this report
         responseReady.store (true, std::memory_order_release);
         setLoadedFile (file);
         return {};

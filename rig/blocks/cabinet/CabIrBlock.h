@@ -20,17 +20,17 @@ public:
     explicit CabIrBlock (const BlockType& blockType);
     ~CabIrBlock() override;
 
+    /** Converts nothing: the response that plays goes on playing until `finishPreparation` has converted it for
+        this rate, on a load thread, as a conversion of a long response takes seconds. */
     void prepare (double sampleRate, int maxBlockSize) override;
+    bool preparationLeft() const override;
+    /** Converts the response for the prepared rate and hands it over; stops when the load pool says so. */
+    Report finishPreparation() override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
-    /** Reads a mono or stereo file of at most 10 s at up to 384 kHz, whose declared contents the file holds
+    /** Reads a mono or stereo file within `bounded::blockResponseLimits`, whose declared contents the file holds
         whole (`bounded::readResponse`); runs on a loader thread, possibly several at once, and throws nothing. */
     Report loadFile (const juce::File& file) override;
-
-    static constexpr double maxResponseSeconds = 10.0;
-    /** The highest rate an interface offers: with the length it bounds the memory and the conversion work a
-        response can cost (10 s of stereo, about 31 MB), whatever its header claims. */
-    static constexpr double maxResponseRate = 384000.0;
 
 private:
     struct Settings
@@ -47,6 +47,7 @@ private:
     bool filtersDesigned = false;
     double sampleRate = 48000.0;
     std::atomic<bool> responseReady { false };
+    std::atomic<bool> rateDue { false };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelRamp { 1.0f }, mixRamp { 1.0f };
 };
 } // namespace rig

@@ -1,11 +1,15 @@
 #include "rig/blocks/capture/NamAmpBlock.h"
 
 #include "nam/get_dsp.h"
+#include "nam/limits.h"
 #include "nam/load_failure.h"
 #include "nam/load_stop.h"
 #include "nam/slimmable.h"
+#include "rig/blocks/FreedMemory.h"
+#include "rig/blocks/ResponseReport.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/engine/EngineFailure.h"
+#include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 
@@ -13,10 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-
-#if defined(__GLIBC__)
-    #include <malloc.h>
-#endif
+#include <variant>
 
 namespace rig
 {
@@ -44,6 +45,29 @@ Report describeLoadFailure (const nam::LoadFailure& failure, const juce::File& f
     return Report::of (loadTexts::captureContent);
 }
 
+/** An impulse response read by the program's own bounded reader, as the engine's linear model takes it: within the
+    limits of the response block's files, whose messages it shares, and the engine's longest receptive field. */
+std::variant<nam::dspData, Report> readImpulseResponse (const juce::File& file)
+{
+    auto limits = bounded::blockResponseLimits;
+    limits.maxFrames = nam::limits::MAX_RECEPTIVE_FIELD;
+    auto response = bounded::readResponse (file, limits, &FileLoadPool::shouldStop);
+    if (response.refusal != bounded::ResponseRefusal::none)
+        return responseRefusalReport (response.refusal, file);
+    const int frames = response.samples.getNumSamples();
+    std::vector<float> samples;
+    samples.reserve ((size_t) frames * (size_t) response.channels);
+    for (int ch = 0; ch < response.channels; ++ch)
+        samples.insert (samples.end(), response.samples.getReadPointer (ch), response.samples.getReadPointer (ch) + frames);
+    response.samples.setSize (0, 0);
+    return nam::impulse_response_data (std::move (samples), response.channels, response.sampleRate);
+}
+
+bool isImpulseResponse (const juce::File& file)
+{
+    return file.hasFileExtension ("wav");
+}
+
 /** Reads the capture file; on failure what the player is told, the engine's exact message going to the log. */
 std::optional<Report> readCapture (const juce::File& file, std::unique_ptr<nam::DSP>& model)
 {
@@ -52,7 +76,15 @@ std::optional<Report> readCapture (const juce::File& file, std::unique_ptr<nam::
         nam::DspLoadOptions options;
         options.prewarm_on_reset = false;
         options.stop_requested = &FileLoadPool::shouldStop;
-        model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
+        if (! isImpulseResponse (file))
+        {
+            model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
+            return std::nullopt;
+        }
+        auto response = readImpulseResponse (file);
+        if (auto* refusal = std::get_if<Report> (&response))
+            return *refusal;
+        model = nam::get_dsp (std::get<nam::dspData> (response), options);
         return std::nullopt;
     }
     catch (const nam::LoadStopped&)
@@ -72,16 +104,24 @@ std::optional<Report> readCapture (const juce::File& file, std::unique_ptr<nam::
 }
 
 /**
-    Gives the memory that a failed or left load freed back to the system. glibc keeps what a thread freed in that
-    thread's heap for its next allocations, and the load threads rarely allocate again: without this, the peak of
-    a large parse stayed resident until the program ended. Not in the engine, which knows nothing of the
-    allocator; after a good load the memory is in use anyway.
+    The calibration a real capture can have. Loudness: what a trainer measured of the capture's output for its
+    standard input, in dB of full scale; the quietest clean captures measure around -30 dB and the loudest
+    fuzzes near 0, and a digital output cannot hold a standard signal much above full scale. Normalising moves
+    the output by -18 dB minus the loudness, so within these bounds by at most +22 and -24 dB. Levels: the
+    interface's analogue level at full scale when the capture was made, in dBu; interfaces range from consumer
+    inputs near -10 dBu to studio converters near +24, the range the block's own interface setting offers.
 */
-void returnFreedMemory()
+constexpr double quietestLoudness = -40.0, loudestLoudness = 6.0;
+constexpr double lowestLevelDbu = -10.0, highestLevelDbu = 30.0;
+
+bool realCalibration (const nam::DSP& model)
 {
-#if defined(__GLIBC__)
-    malloc_trim (0);
-#endif
+    const auto within = [] (bool given, double value, double low, double high) {
+        return ! given || (value >= low && value <= high);
+    };
+    return within (model.HasLoudness(), model.HasLoudness() ? model.GetLoudness() : 0.0, quietestLoudness, loudestLoudness)
+           && within (model.HasInputLevel(), model.GetInputLevel(), lowestLevelDbu, highestLevelDbu)
+           && within (model.HasOutputLevel(), model.GetOutputLevel(), lowestLevelDbu, highestLevelDbu);
 }
 } // namespace
 
@@ -201,11 +241,11 @@ Report NamAmpBlock::loadFile (const juce::File& file)
     // Path, label and kind are stored inside the loader lock, together with the engine they describe,
     // so overlapping loads cannot leave one file's name on another file's sound.
     const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    Report error;
+    Report error, news;
     // Whatever a file makes the engine throw, a failed allocation included, becomes this load's message.
     try
     {
-        error = loadCapture (file);
+        error = loadCapture (file, &news);
     }
     catch (...)
     {
@@ -219,10 +259,10 @@ Report NamAmpBlock::loadFile (const juce::File& file)
     setLoadedFile (file);
     setPreparationError ({});
     probedKind.store ((int) namKindFromFile (file), std::memory_order_relaxed);
-    return {};
+    return news;
 }
 
-Report NamAmpBlock::loadCapture (const juce::File& file)
+Report NamAmpBlock::loadCapture (const juce::File& file, Report* news)
 {
     std::unique_ptr<nam::DSP> model;
     if (const auto failure = readCapture (file, model))
@@ -238,9 +278,14 @@ Report NamAmpBlock::loadCapture (const juce::File& file)
     // harmonics would change with the host rate.
     const double statedRate = model->GetExpectedSampleRate();
     info.expectedSampleRate = statedRate > 0.0 ? statedRate : unstatedCaptureRate;
-    info.hasInputLevel = model->HasInputLevel();
+    // A calibration no real capture has would move the output by hundreds of decibels: the capture plays at its
+    // own level instead, and the player is told.
+    const bool calibrated = realCalibration (*model);
+    if (! calibrated && news != nullptr)
+        *news = Report::of (loadTexts::captureCalibration);
+    info.hasInputLevel = calibrated && model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
-    info.hasLoudness = model->HasLoudness();
+    info.hasLoudness = calibrated && model->HasLoudness();
     info.loudness = info.hasLoudness ? model->GetLoudness() : 0.0;
 
     std::unique_ptr<NamBlock::Engine> engine;

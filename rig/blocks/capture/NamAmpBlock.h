@@ -49,7 +49,9 @@ private:
         the engine's message); empty while nothing failed since the last load, clear or preparation. Message
         thread. */
     Report preparationError() const;
-    Report loadCapture (const juce::File& file);
+    /** Loads the capture, or says why not; `news` (when given) gets what the player is told of a capture that
+        loaded all the same. */
+    Report loadCapture (const juce::File& file, Report* news = nullptr);
     void setPreparationError (const Report& report);
 
     NamBlock holder;

@@ -1,10 +1,9 @@
 #include "rig/blocks/capture/NamKind.h"
 
-#include "rig/bounded/BoundedText.h"
+#include "rig/bounded/RegularFileStream.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,16 +46,13 @@ bool isSpace (char c)
 
 NamKind readKind (const juce::File& file)
 {
-    // The browser asks on the message thread: a FIFO named like a capture must not hold it.
-    if (! bounded::isRegularFile (file))
-        return NamKind::unclassified;
-    std::ifstream stream (file.getFullPathName().toStdString(), std::ios::binary);
-    if (! stream)
+    // The browser asks on the message thread: a FIFO named like a capture, or swapped in for one, must not hold it.
+    bounded::RegularFileStream stream (file);
+    if (stream.opened() != bounded::RegularFileStream::Opened::ok)
         return NamKind::unclassified;
 
     std::string head (probeBytes, '\0');
-    stream.read (head.data(), (std::streamsize) head.size());
-    head.resize ((std::size_t) stream.gcount());
+    head.resize ((std::size_t) stream.read (head.data(), (int) head.size()));
     // The text ends at the first zero byte, as a C string would.
     head.resize (std::min (head.size(), head.find ('\0')));
 

@@ -1,6 +1,7 @@
 #include "rig/bounded/ResponseFile.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/ResponseFileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,6 +20,7 @@ namespace
 {
 namespace bytes = testing_support::responseBytes;
 using bytes::Bytes;
+using namespace testing_support::compressedBytes;
 using rig::bounded::ResponseRefusal;
 
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
@@ -74,27 +76,6 @@ float expectedSample (int fileChannels, int channel, int frame)
 {
     const float value = values[(size_t) frame];
     return fileChannels == 1 || channel == 0 ? value : -0.5f * value;
-}
-
-/** A short mono 16-bit FLAC file whose stream header is then made to declare `rate` and `frames`. */
-Bytes flacDeclaring (std::uint32_t rate, std::uint64_t frames)
-{
-    juce::AudioBuffer<float> response (1, 100);
-    response.clear();
-    response.setSample (0, 0, 0.5f);
-    Bytes file;
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (file, false), 48000.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    }
-    // "fLaC", the header of the stream information, its block and frame sizes; then 64 bits: the rate (20), the
-    // channels less one (3), the bits less one (5) and the frames (36).
-    constexpr int packedAt = 4 + 4 + 10;
-    const std::uint64_t packed = ((std::uint64_t) rate << 44) | ((std::uint64_t) 15 << 36) | (frames & 0xFFFFFFFFFull);
-    for (int i = 0; i < 8; ++i)
-        static_cast<std::uint8_t*> (file.getData())[packedAt + i] = (std::uint8_t) (packed >> (56 - 8 * i));
-    return file;
 }
 
 class ResponseFile : public ::testing::Test
@@ -198,6 +179,7 @@ TEST_F (ResponseFile, ReadsWhatJucesWritersWriteAsJucesReadersRead)
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
     struct Case
     {
         const char* fileName;
@@ -207,7 +189,7 @@ TEST_F (ResponseFile, ReadsWhatJucesWritersWriteAsJucesReadersRead)
     const Case cases[] = {
         { "8.wav", &wav, 1, 8 },   { "16.wav", &wav, 2, 16 },  { "24.wav", &wav, 1, 24 },  { "32.wav", &wav, 2, 32 },
         { "8.aiff", &aiff, 2, 8 }, { "16.aif", &aiff, 1, 16 }, { "24.aiff", &aiff, 2, 24 }, { "16.aiff", &aiff, 2, 16 },
-        { "16.flac", &flac, 2, 16 }, { "24.flac", &flac, 1, 24 },
+        { "16.flac", &flac, 2, 16 }, { "24.flac", &flac, 1, 24 }, { "stereo.ogg", &ogg, 2, 16 }, { "mono.ogg", &ogg, 1, 16 },
     };
     juce::Random random (7);
     juce::AudioBuffer<float> written (2, 3000);
@@ -271,7 +253,7 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
         const char* fileName = "hostile.wav";
     };
     const Case cases[] = {
-        { "AIFF of 24,000 bits a sample", bytes::aiffOf24000Bits(), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "AIFF of 24,000 bits a sample", bytes::aiffOf24000Bits(), ResponseRefusal::encoding, "hostile.aiff" },
         { "WAV whose 512 labels declare 4 GB each", bytes::wavWithRereadingLabels (512), ResponseRefusal::none },
         { "WAV whose 8,192 labels declare 4 GB each", bytes::wavWithRereadingLabels (8192), ResponseRefusal::none },
         { "RF64 of two ds64 chunks", bytes::rf64WithTwoSizes(), ResponseRefusal::unreadable },
@@ -297,16 +279,16 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
           ResponseRefusal::unreadable },
         { "no samples", bytes::riff (fmt16), ResponseRefusal::unreadable },
         { "no format", bytes::riff (data16), ResponseRefusal::unreadable },
-        { "4-bit samples", wavOf (1, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::unreadable },
-        { "40-bit samples", wavOf (1, 1, 48000, 40, bytes::filled (64, 0)), ResponseRefusal::unreadable },
-        { "16-bit floats", wavOf (3, 1, 48000, 16, bytes::filled (64, 0)), ResponseRefusal::unreadable },
-        { "a compressed WAV (ADPCM)", wavOf (2, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::unreadable },
+        { "4-bit samples", wavOf (1, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::encoding },
+        { "40-bit samples", wavOf (1, 1, 48000, 40, bytes::filled (64, 0)), ResponseRefusal::encoding },
+        { "16-bit floats", wavOf (3, 1, 48000, 16, bytes::filled (64, 0)), ResponseRefusal::encoding },
+        { "a compressed WAV (ADPCM)", wavOf (2, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::encoding },
         { "an extensible WAV of another sub-format",
-          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::extensibleFormat (1, 48000, 16, 2)), data16 })), ResponseRefusal::unreadable },
+          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::extensibleFormat (1, 48000, 16, 2)), data16 })), ResponseRefusal::encoding },
         { "an extensible WAV whose format is cut short",
-          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (0xFFFE, 1, 48000, 16)), data16 })), ResponseRefusal::unreadable },
-        { "AIFF-C in mu-law", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "ulaw"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
-        { "AIFF-C fl32 of 16 bits", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "fl32"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
+          bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (0xFFFE, 1, 48000, 16)), data16 })), ResponseRefusal::encoding },
+        { "AIFF-C in mu-law", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "ulaw"), bytes::ramp16 (1, true)), ResponseRefusal::encoding, "hostile.aiff" },
+        { "AIFF-C fl32 of 16 bits", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "fl32"), bytes::ramp16 (1, true)), ResponseRefusal::encoding, "hostile.aiff" },
         { "three channels", wavOf (1, 3, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::channels },
         { "no channels", wavOf (1, 0, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
         { "a rate of 0", wavOf (1, 1, 0, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
@@ -357,7 +339,8 @@ TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
     response.setSample (0, 0, 0.5f);
     juce::WavAudioFormat wav;
     juce::FlacAudioFormat flac;
-    for (auto* format : std::initializer_list<juce::AudioFormat*> { &wav, &flac })
+    juce::OggVorbisAudioFormat ogg;
+    for (auto* format : std::initializer_list<juce::AudioFormat*> { &wav, &flac, &ogg })
     {
         SCOPED_TRACE (format->getFormatName());
         const auto file = temp.folder.getChildFile ("stopped" + format->getFileExtensions()[0]);
@@ -369,6 +352,66 @@ TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
         }
         EXPECT_EQ (rig::bounded::readResponse (file, limits).refusal, ResponseRefusal::none);
         EXPECT_EQ (rig::bounded::readResponse (file, limits, &alwaysStop).refusal, ResponseRefusal::stopped);
+    }
+}
+
+// What the decoders' own openings read whole, and files that would play nothing at all: each is told apart, having
+// asked for little more memory than a decoder's own.
+TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
+{
+    const auto wavOf = [] (int bits, const Bytes& samples) {
+        return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", bytes::waveFormat (1, 1, 48000, bits)), bytes::chunk ("data", samples) }));
+    };
+    juce::MemoryOutputStream quiet;
+    for (int i = 0; i < 64; ++i)
+        quiet.writeShort ((short) (i % 2 == 0 ? 3 : -3)); // -81 dB
+    const auto ogg = writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.5f);
+    const auto longOgg = writtenBy (juce::OggVorbisAudioFormat(), 1, 400000, 0.5f, 0.0f); // pages of sound
+    struct Case
+    {
+        const char* name;
+        Bytes content;
+        ResponseRefusal expected;
+        const char* fileName = "hostile.wav";
+    };
+    const Case cases[] = {
+        { "a WAV of zeros", wavOf (16, bytes::filled (128, 0)), ResponseRefusal::silent },
+        { "an 8-bit WAV of its silence", wavOf (8, bytes::filled (64, 0x80)), ResponseRefusal::silent },
+        { "a WAV wholly below -80 dB", wavOf (16, quiet.getMemoryBlock()), ResponseRefusal::silent },
+        { "a WAV of no samples", wavOf (16, {}), ResponseRefusal::silent },
+        { "a FLAC of silence", writtenBy (juce::FlacAudioFormat(), 1, 2000, 0.0f), ResponseRefusal::silent, "hostile.flac" },
+        { "a FLAC that ends before its first frame", flacWithoutFrames(), ResponseRefusal::silent, "hostile.flac" },
+        { "a FLAC whose length is unknown (0)", flacDeclaring (48000, 0), ResponseRefusal::unknownLength, "hostile.flac" },
+        { "a FLAC of 2^32 frames", flacDeclaring (48000, 1ull << 32), ResponseRefusal::tooLong, "hostile.flac" },
+        { "an Ogg of silence", writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.0f), ResponseRefusal::silent, "hostile.ogg" },
+        { "an Ogg of two chained streams", bytes::joined ({ ogg, writtenBy (juce::OggVorbisAudioFormat(), 1, 2000, 0.5f) }),
+          ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg of 1,000 chained streams", chainedOgg (1000), ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::unreadable, "hostile.ogg" },
+        // Too short for a page of sound, yet a decoder finds the second stream's first page behind the bytes.
+        { "an Ogg whose short tail hides another stream's first page",
+          bytes::joined ({ ogg, bytes::filled (5, 0x0F), Bytes (ogg.getData(), 58) }), ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg whose one page of sound is cut", Bytes (ogg.getData(), ogg.getSize() - 10), ResponseRefusal::silent, "hostile.ogg" },
+        { "an Ogg cut inside its last page", Bytes (longOgg.getData(), longOgg.getSize() - 10), ResponseRefusal::none, "hostile.ogg" },
+        { "an Ogg", ogg, ResponseRefusal::none, "hostile.ogg" },
+    };
+    // A decoder's tables and buffers (2 MB), and the samples of the longest response that plays (400,000 frames).
+    constexpr std::size_t decoderBytes = 2 * 1024 * 1024 + 2 * 4 * 400000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (c.fileName, c.content);
+        std::size_t bytesAskedFor = 0;
+        rig::bounded::Response response;
+        {
+            const testing_support::ScopedAllocationCounter counter;
+            response = rig::bounded::readResponse (file, limits);
+            bytesAskedFor = counter.bytesAskedFor();
+        }
+        EXPECT_EQ (response.refusal, c.expected);
+        EXPECT_LE (bytesAskedFor, decoderBytes);
+        EXPECT_EQ (response.samples.getNumSamples() > 0, c.expected == ResponseRefusal::none);
     }
 }
 

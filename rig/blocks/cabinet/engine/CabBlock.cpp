@@ -1,6 +1,7 @@
 #include "rig/blocks/cabinet/engine/CabBlock.h"
 
 #include "nam/linear.h"
+#include "rig/bounded/ResponseFile.h"
 
 #include <array>
 #include <cmath>
@@ -55,7 +56,7 @@ namespace
         return sourceRate > 0.0 && hostRate > 0.0 && ! sameRate (sourceRate, hostRate);
     }
 
-    constexpr float silentBelow = 1.0e-4f; // -80 dB: the ends a recording leaves before and after the sound
+    using bounded::silentBelow;
     constexpr double normalisedEnergy = 0.125;
 
     // Both channels play through the partitions the engine gives a response of this length.
@@ -76,7 +77,7 @@ namespace
 } // namespace
 
 juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
-                                                double hostRate)
+                                                double hostRate, bool (*shouldStop)())
 {
     if (! converts (sourceRate, hostRate) || input.getNumChannels() == 0)
         return input;
@@ -102,6 +103,9 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
 
     for (int j = 0; j < numOut; ++j)
     {
+        // A few milliseconds of work between two questions, whatever the ratio.
+        if (shouldStop != nullptr && j % 2048 == 0 && shouldStop())
+            return {};
         const double t = j / ratio;
         const int first = std::max (0, (int) std::ceil (t - halfWidth));
         const int last = std::min (numIn - 1, (int) std::floor (t + halfWidth));
@@ -136,7 +140,7 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
 }
 
 juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                   double hostRate)
+                                                   double hostRate, bool (*shouldStop)())
 {
     // The louder channel's energy is taken from the file's own samples: a conversion keeps the waveform, so it
     // scales the energy with the response's length, and a response normalised after it would play 3 dB louder
@@ -153,7 +157,9 @@ juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float
     }
     const double lengthRatio = converts (sourceRate, hostRate) ? hostRate / sourceRate : 1.0;
 
-    const auto response = convertRate (source, sourceRate, hostRate);
+    const auto response = convertRate (source, sourceRate, hostRate, shouldStop);
+    if (response.getNumChannels() == 0 && source.getNumChannels() > 0)
+        return {}; // stopped
     const int channels = response.getNumChannels();
     int first = response.getNumSamples(), last = -1;
     for (int ch = 0; ch < channels; ++ch)
@@ -187,10 +193,8 @@ juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float
 
 void CabBlock::prepare (double sampleRate, int maxBlockSize)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        hostRate = sampleRate;
-    }
+    // Not under the response lock: a loader thread holds it for as long as a conversion takes.
+    hostRate.store (sampleRate);
 
     fadeIn.resize ((size_t) std::max (1, juce::roundToInt (sampleRate * fadeSeconds)));
     for (size_t i = 0; i < fadeIn.size(); ++i)
@@ -200,15 +204,14 @@ void CabBlock::prepare (double sampleRate, int maxBlockSize)
         scratch.assign ((size_t) std::max (1, maxBlockSize), 0.0f);
 
     prepared = true;
-    installForRate (sampleRate);
 
     // Nothing plays during prepare, so a waiting response is taken here and starts without a fade, and
     // whatever the audio thread was done with is freed.
     std::unique_ptr<nam::PartitionedConvolution> replaced, done;
     {
         const juce::SpinLock::ScopedLockType handOverGuard (handOverLock);
-        if (handOver != nullptr)
-            replaced = std::exchange (convolution, std::move (handOver));
+        if (waiting != nullptr)
+            replaced = std::exchange (convolution, std::move (waiting));
         done = std::move (retired);
     }
     fadingOut.reset();
@@ -222,34 +225,44 @@ void CabBlock::reset()
     fadePosition = fadeLength();
 }
 
-void CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double responseRate)
+bool CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double responseRate, bool (*shouldStop)())
 {
     const juce::ScopedLock sl (lock);
+    const double rate = hostRate.load();
+    const auto played = responseToPlay (response, responseRate, rate, shouldStop);
+    if (played.getNumChannels() == 0)
+        return false;
     source = std::move (response);
     sourceRate = responseRate;
-    installedRate = 0.0;
-    installForRate (hostRate);
+    handOver (makeConvolution (played), rate);
+    return true;
 }
 
-bool CabBlock::installForRate (double rate)
+bool CabBlock::installForRate (double rate, bool (*shouldStop)())
 {
     const juce::ScopedLock sl (lock);
     if (source.getNumSamples() == 0 || sameRate (installedRate, rate))
         return false;
 
-    auto response = makeConvolution (responseToPlay (source, sourceRate, rate));
-    installedRate = rate;
+    const auto played = responseToPlay (source, sourceRate, rate, shouldStop);
+    if (played.getNumChannels() == 0)
+        return false;
+    handOver (makeConvolution (played), rate);
+    return true;
+}
 
+void CabBlock::handOver (std::unique_ptr<nam::PartitionedConvolution> response, double rate)
+{
+    installedRate = rate;
     // Swapped under the lock so hand-overs keep the order of the loads; the displaced convolutions are freed
     // after the spin lock is released.
     std::unique_ptr<nam::PartitionedConvolution> displaced, displacedRetired;
     {
         const juce::SpinLock::ScopedLockType handOverGuard (handOverLock);
-        displaced = std::move (handOver);
+        displaced = std::move (waiting);
         displacedRetired = std::move (retired);
-        handOver = std::move (response);
+        waiting = std::move (response);
     }
-    return true;
 }
 
 void CabBlock::takeHandOver() noexcept
@@ -258,10 +271,10 @@ void CabBlock::takeHandOver() noexcept
     // whenever one waits in the hand-over, as the install that put it there emptied the slot; the check
     // keeps the audio thread from ever dropping one.
     const juce::SpinLock::ScopedTryLockType handOverGuard (handOverLock);
-    if (! handOverGuard.isLocked() || handOver == nullptr || retired != nullptr)
+    if (! handOverGuard.isLocked() || waiting == nullptr || retired != nullptr)
         return;
     retired = std::move (fadingOut);
-    fadingOut = std::exchange (convolution, std::move (handOver));
+    fadingOut = std::exchange (convolution, std::move (waiting));
     fadePosition = fadingOut != nullptr ? 0 : fadeLength();
 }
 

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,11 @@ namespace rig
     either rate changes. The response played has its silent ends trimmed and its louder channel scaled to an
     energy of 0.125 at the file's own rate, so files of any loudness sit at one level, at every host rate.
 
-    Threads: `prepare` and `reset` run on the message thread while nothing is processed, `replaceSource`
-    on loader threads, `process` on the audio thread. The response lock serialises every conversion with
-    every source swap; the audio thread never waits on it. A convolution is built, with all its memory,
+    Threads: `prepare` and `reset` run on the message thread while nothing is processed, `replaceSource` and
+    `installForRate` on loader threads, `process` on the audio thread. The response lock serialises every
+    conversion with every source swap; neither the audio thread nor `prepare` waits on it, as a conversion of a
+    long response takes seconds. After a prepare at another rate the response that played goes on playing until a
+    loader thread's `installForRate` hands over the one converted for the new rate. A convolution is built, with all its memory,
     where the response is installed, and reaches the audio thread through a one-slot hand-over that the
     audio thread only try-locks. The audio thread frees nothing: the convolution a new one replaces plays on
     through the crossfade, then waits until the next swap puts it back in the hand-over, where the next install
@@ -38,28 +41,33 @@ class CabBlock
 {
 public:
     /** Band-limited conversion of a mono or stereo response from `sourceRate` to `hostRate`
-        (Kaiser-windowed sinc, 32 zero crossings a side). Rates within 0.5 Hz, or not positive, copy. */
+        (Kaiser-windowed sinc, 32 zero crossings a side). Rates within 0.5 Hz, or not positive, copy. Asks
+        `shouldStop` (when given) between pieces of the work, and gives an empty buffer when it says stop. */
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                 double hostRate);
+                                                 double hostRate, bool (*shouldStop)() = nullptr);
 
-    /** Installs the response for this rate and plays it from the next call without a fade; sizes the fade
-        for this rate. The convolution then takes calls of any size. */
+    /** Sets the host rate and sizes the fade for it; a response handed over and not yet taken plays from the next
+        call without a fade. Converts nothing: `installForRate` does, on a loader thread. The convolution takes
+        calls of any size. */
     void prepare (double sampleRate, int maxBlockSize);
     /** Forgets the input and ends a fade in progress. */
     void reset();
 
-    /** Takes a two-channel response at `sourceRate` as the new source and installs it for the host rate. */
-    void replaceSource (juce::AudioBuffer<float>&& response, double sourceRate);
+    /** Takes a two-channel response at `sourceRate` as the new source and installs it for the host rate; when
+        `shouldStop` says stop during the conversion, keeps the source there was and returns false. */
+    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, bool (*shouldStop)() = nullptr);
 
     /** Converts the source for `hostRate` and hands it to the audio thread, unless that rate is installed
-        already or there is no source; true when a response was handed over. */
-    bool installForRate (double hostRate);
+        already, there is no source or `shouldStop` said stop; true when a response was handed over. */
+    bool installForRate (double hostRate, bool (*shouldStop)() = nullptr);
+    /** The rate `prepare` last set. Any thread. */
+    double preparedRate() const noexcept { return hostRate.load(); }
 
     /** What the convolution plays at `hostRate` for a response at `sourceRate`: converted, silent ends trimmed,
         and as loud as the file scaled to an energy of 0.125 (louder channel) at its own rate, whatever the host
-        rate; a silent response stays silent. */
+        rate; a silent response stays silent. Empty when `shouldStop` said stop during the conversion. */
     static juce::AudioBuffer<float> responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                    double hostRate);
+                                                    double hostRate, bool (*shouldStop)() = nullptr);
 
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -73,6 +81,8 @@ public:
     juce::CriticalSection& responseLock() noexcept { return lock; }
 
 private:
+    /** Hands the convolution made for `rate` to the audio thread. Under the response lock. */
+    void handOver (std::unique_ptr<nam::PartitionedConvolution> response, double rate);
     void takeHandOver() noexcept;
     void crossfade (float* const* channels, int numSamples) noexcept;
 
@@ -90,10 +100,10 @@ private:
     juce::AudioBuffer<float> source;
     double sourceRate = 0.0;
     double installedRate = 0.0;
-    double hostRate = 48000.0;
+    std::atomic<double> hostRate { 48000.0 };
 
     // The convolution waiting for the audio thread, and one the audio thread has finished with.
     juce::SpinLock handOverLock;
-    std::unique_ptr<nam::PartitionedConvolution> handOver, retired;
+    std::unique_ptr<nam::PartitionedConvolution> waiting, retired;
 };
 } // namespace rig

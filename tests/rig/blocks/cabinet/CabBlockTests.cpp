@@ -118,6 +118,7 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     cab.prepare (44100, 256);
     EXPECT_FALSE (cab.installForRate (44100)) << "a second prepare at the same rate hands nothing over";
     cab.prepare (48000, 256);
+    EXPECT_TRUE (cab.installForRate (48000)) << "a prepare converts nothing itself";
     EXPECT_FALSE (cab.installForRate (48000));
 
     cab.replaceSource (cabNoise (32), 48000);

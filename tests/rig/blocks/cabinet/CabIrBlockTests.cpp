@@ -1,6 +1,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/FileLoadPool.h"
 #include "tests/rig/model/BlockProbe.h"
 
 #include "tests/support/AllocationCounter.h"
@@ -609,21 +610,47 @@ TEST_F (CabIrBlockTest, LevelRampsLinearlyOver30Milliseconds)
         ASSERT_EQ (ones.getSample (0, i), 0.0f) << i;
 }
 
-TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTime)
+// A conversion of a long response takes seconds: the prepare (on the message thread) leaves it to a load thread,
+// and the response that played plays on meanwhile.
+TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTimeOnALoadThread)
 {
     const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
     const auto file = writeWav ("rates.wav", response);
     const auto block = makeUncutBlock (48000);
     ASSERT_EQ (block->loadFile (file).portuguese(), "");
     ASSERT_TRUE (settlesTo (*block, expectedImpulseOutput (response)));
+    EXPECT_FALSE (block->preparationLeft());
 
     block->prepare (44100, 512);
+    ASSERT_TRUE (block->preparationLeft());
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "the 48 kHz response plays on until converted";
+    EXPECT_EQ (block->finishPreparation().portuguese(), "");
+    EXPECT_FALSE (block->preparationLeft());
     EXPECT_TRUE (settles (*block, [&] (const juce::AudioBuffer<float>& out) {
         return worstDifference (out, expectedImpulseOutput (response)) > 1e-3f;
     })) << "at 44.1 kHz the taps fall between samples";
 
     block->prepare (48000, 512);
+    EXPECT_EQ (block->finishPreparation().portuguese(), "");
     EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "back at 48 kHz the file's own samples play";
+}
+
+bool stopAtOnce()
+{
+    return true;
+}
+
+TEST_F (CabIrBlockTest, AConversionForANewRateStopsWhenTheLoadIsLeft)
+{
+    const std::vector<Taps> response { { { 0, 0.5f }, { 3, -0.25f }, { 20, 0.125f } } };
+    const auto block = makeUncutBlock (48000);
+    ASSERT_EQ (block->loadFile (writeWav ("left.wav", response)).portuguese(), "");
+    block->prepare (44100, 512);
+    {
+        const rig::FileLoadPool::StopWhen left (&stopAtOnce);
+        EXPECT_EQ (block->finishPreparation().portuguese(), "");
+    }
+    EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "nothing converted: the old response plays on";
 }
 
 TEST_F (CabIrBlockTest, RealStereoRoomResponseLoadsAndPlays)

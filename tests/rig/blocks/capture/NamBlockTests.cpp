@@ -20,6 +20,7 @@
 #include <complex>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -718,4 +719,68 @@ TEST_F (RealCaptureTest, KeepsPitchWhenResampledAt44k)
     EXPECT_NEAR (std::abs (late) / std::abs (early), 1.0, 0.01);
     EXPECT_NEAR (std::arg (late / early), 0.0, 0.02);
     EXPECT_GT (std::abs (late), 20.0 * std::abs (shifted));
+}
+
+namespace
+{
+double rmsDb (const std::vector<float>& samples, size_t from)
+{
+    double energy = 0.0;
+    for (size_t i = from; i < samples.size(); ++i)
+        energy += (double) samples[i] * samples[i];
+    return 10.0 * std::log10 (energy / (double) (samples.size() - from));
+}
+} // namespace
+
+// A capture's file gives its loudness and levels: within what real captures have, the block normalises by them; a
+// value no real capture has would move the output by hundreds of decibels, so the capture plays at its own level and
+// the player is told.
+TEST_F (RealCaptureTest, ACalibrationNoRealCaptureHasIsToldAndPlaysUncalibrated)
+{
+    const auto capture = sharedCapture().loadFileAsString();
+    const auto withMetadata = [&] (const juce::String& name, const juce::String& metadata) {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("{\"metadata\": " + metadata + ", " + capture.fromFirstOccurrenceOf ("{", false, false)));
+        return file;
+    };
+    // A sine of -10.5 dBFS RMS (peak 0.42), about a guitar's level at a well-set interface.
+    constexpr double rate = 48000.0;
+    const float amplitude = (float) (std::sqrt (2.0) * std::pow (10.0, -10.5 / 20.0));
+    const auto levelOf = [&] (const juce::File& file, juce::String& told) {
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        told = block.loadFile (file).portuguese();
+        const auto out = playSine (block, 220.0, amplitude, rate, (int) rate, 256);
+        return rmsDb (out, (size_t) (rate / 2));
+    };
+    juce::String told;
+    const double plain = levelOf (sharedCapture(), told);
+    ASSERT_EQ (told, "");
+    std::cout << "standard-a, uncalibrated, a -10.5 dBFS tone: " << plain << " dBFS\n";
+
+    const juce::String calibrationTold = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
+    struct Case
+    {
+        const char* name;
+        juce::String metadata;
+        double gainDb; // against the uncalibrated capture
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "loudness -18, the level captures are brought to", R"({"loudness": -18.0})", 0.0, "" },
+        { "loudness -30, a quiet clean capture", R"({"loudness": -30.0})", 12.0, "" },
+        { "loudness -6, a loud one", R"({"loudness": -6.0})", -12.0, "" },
+        { "loudness -300", R"({"loudness": -300})", 0.0, calibrationTold },
+        { "loudness -60", R"({"loudness": -60})", 0.0, calibrationTold },
+        { "loudness +40", R"({"loudness": 40})", 0.0, calibrationTold },
+        { "a real loudness beside an input level of 1000 dBu", R"({"loudness": -30.0, "input_level_dbu": 1000})", 0.0, calibrationTold },
+        { "a real loudness beside an output level of -200 dBu", R"({"loudness": -30.0, "output_level_dbu": -200})", 0.0, calibrationTold },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double level = levelOf (withMetadata ("calibrated.nam", c.metadata), told);
+        EXPECT_EQ (told, c.message);
+        EXPECT_NEAR (level - plain, c.gainDb, 0.05);
+    }
 }

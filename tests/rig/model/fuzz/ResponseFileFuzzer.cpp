@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the response reader as a file: any input must end in a response within a response's
 // limits, or in a refusal, never in a crash, a hang or an allocation beyond what a response can cost (the run's
-// -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach JUCE's readers.
+// -rss_limit_mb and -timeout are tight). A file starting as FLAC or Ogg is named so, to reach their readers. Built
+// once for every format, and once each for FLAC and Ogg (TARVOLEN_FUZZ_FORMAT), seeded with that format's files
+// alone, so that the run spends its time past their headers.
 #include "rig/bounded/ResponseFile.h"
+#include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ResponseFileBytes.h"
 
@@ -21,28 +24,19 @@
 namespace
 {
 namespace bytes = testing_support::responseBytes;
+namespace compressed = testing_support::compressedBytes;
 
 const rig::bounded::ResponseLimits limits { 10.0, 384000.0 };
 
-/** A short response as JUCE's writer of that format writes it. */
-bytes::Bytes writtenBy (juce::AudioFormat&& format)
-{
-    juce::AudioBuffer<float> response (2, 2000);
-    for (int i = 0; i < response.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            response.setSample (ch, i, std::exp (-0.01f * (float) i) * ((i * (ch + 3)) % 7 - 3) / 4.0f);
-    bytes::Bytes written;
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, 2, 16, {}, 0));
-        if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    }
-    return written;
-}
-
 std::vector<bytes::Bytes> seeds()
 {
+#if defined(TARVOLEN_FUZZ_FORMAT)
+    if (std::string (TARVOLEN_FUZZ_FORMAT) == ".flac")
+        return { compressed::writtenBy (juce::FlacAudioFormat(), 2, 2000), compressed::writtenBy (juce::FlacAudioFormat(), 1, 2000),
+                 compressed::flacDeclaring (48000, 0), compressed::flacWithoutFrames() };
+    return { compressed::writtenBy (juce::OggVorbisAudioFormat(), 2, 2000), compressed::writtenBy (juce::OggVorbisAudioFormat(), 1, 2000),
+             compressed::chainedOgg (3) };
+#endif
     const auto wav = [] (const bytes::Bytes& format, const bytes::Bytes& samples) {
         return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", format), bytes::chunk ("LIST", bytes::Bytes ("adtllabl\4\0\0\0\1\0\0\0", 16)),
                                              bytes::chunk ("data", samples) }));
@@ -68,13 +62,16 @@ std::vector<bytes::Bytes> seeds()
         bytes::aiffOf24000Bits(),
         bytes::rf64WithTwoSizes(),
         bytes::rf64WithUnknownDataSize(),
-        writtenBy (juce::FlacAudioFormat()),
-        writtenBy (juce::OggVorbisAudioFormat()),
+        compressed::writtenBy (juce::FlacAudioFormat(), 2, 2000),
+        compressed::writtenBy (juce::OggVorbisAudioFormat(), 2, 2000),
     };
 }
 
-const char* extensionFor (const std::uint8_t* data, std::size_t size)
+const char* extensionFor ([[maybe_unused]] const std::uint8_t* data, [[maybe_unused]] std::size_t size)
 {
+#if defined(TARVOLEN_FUZZ_FORMAT)
+    return TARVOLEN_FUZZ_FORMAT;
+#endif
     if (size >= 4 && std::memcmp (data, "fLaC", 4) == 0)
         return ".flac";
     if (size >= 4 && std::memcmp (data, "OggS", 4) == 0)

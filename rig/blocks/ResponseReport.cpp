@@ -1,0 +1,24 @@
+#include "rig/blocks/ResponseReport.h"
+
+#include "rig/model/LoadTexts.h"
+
+namespace rig
+{
+Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File& file)
+{
+    switch (refusal)
+    {
+        case bounded::ResponseRefusal::none: return {};
+        case bounded::ResponseRefusal::cutShort: return Report::of (loadTexts::impulseCutShort, file.getFileName());
+        case bounded::ResponseRefusal::channels: return Report::of (loadTexts::impulseChannels);
+        case bounded::ResponseRefusal::rate: return Report::of (loadTexts::impulseRate);
+        case bounded::ResponseRefusal::tooLong: return Report::of (loadTexts::impulseTooLong);
+        case bounded::ResponseRefusal::encoding: return Report::of (loadTexts::impulseEncoding);
+        case bounded::ResponseRefusal::unknownLength: return Report::of (loadTexts::impulseUnknownLength);
+        case bounded::ResponseRefusal::silent: return Report::of (loadTexts::impulseSilent);
+        case bounded::ResponseRefusal::unreadable:
+        case bounded::ResponseRefusal::stopped: break;
+    }
+    return Report::of (loadTexts::impulseUnreadable);
+}
+} // namespace rig

@@ -1,0 +1,162 @@
+#include "rig/bounded/CompressedHeader.h"
+
+#include <array>
+#include <cstring>
+
+namespace rig::bounded
+{
+namespace
+{
+using Verdict = CompressedHeader::Verdict;
+
+/** Bytes of a FLAC file up to the end of its STREAMINFO's fields this reader uses. */
+constexpr int flacHeadBytes = 26;
+constexpr int streamInfoType = 0, streamInfoBytes = 34;
+
+CompressedHeader readFlac (const std::array<juce::uint8, flacHeadBytes>& head)
+{
+    CompressedHeader header;
+    header.format = CompressedHeader::Format::flac;
+    header.verdict = Verdict::unreadable;
+    // The first metadata block: a flag for the last one, its type (7 bits) and its length (24 bits).
+    const int type = head[4] & 0x7F;
+    const int length = (head[5] << 16) | (head[6] << 8) | head[7];
+    if (type != streamInfoType || length != streamInfoBytes)
+        return header;
+    // After the block and frame sizes (10 bytes): the rate (20 bits), channels - 1 (3), bits - 1 (5) and the
+    // count of frames (36).
+    juce::uint64 fields = 0;
+    for (int i = 18; i < 26; ++i)
+        fields = (fields << 8) | head[(size_t) i];
+    header.sampleRate = (double) (fields >> 44);
+    header.channels = (int) ((fields >> 41) & 7) + 1;
+    header.frames = (juce::int64) (fields & 0xFFFFFFFFFull);
+    header.verdict = header.frames == 0 ? Verdict::unknownLength : Verdict::readable;
+    return header;
+}
+
+/** An Ogg page's header: its fixed 27 bytes, then one lacing byte for each of its segments. */
+struct OggPage
+{
+    static constexpr int fixedBytes = 27;
+    static constexpr juce::uint8 firstPage = 0x02;
+
+    juce::uint8 flags = 0;
+    juce::int64 granule = 0;
+    juce::uint32 serial = 0;
+    juce::int64 bodyBytes = 0;
+
+    /** False at the end of the file, or where no page starts. */
+    bool readFrom (juce::InputStream& in)
+    {
+        std::array<juce::uint8, fixedBytes> fixed {};
+        if (in.read (fixed.data(), fixedBytes) != fixedBytes || std::memcmp (fixed.data(), "OggS", 4) != 0 || fixed[4] != 0)
+            return false;
+        flags = fixed[5];
+        juce::uint64 position = 0;
+        for (int i = 13; i >= 6; --i)
+            position = (position << 8) | fixed[(size_t) i];
+        granule = (juce::int64) position;
+        serial = (juce::uint32) fixed[14] | ((juce::uint32) fixed[15] << 8) | ((juce::uint32) fixed[16] << 16) | ((juce::uint32) fixed[17] << 24);
+        std::array<juce::uint8, 255> lacing {};
+        const int segments = fixed[26];
+        if (in.read (lacing.data(), segments) != segments)
+            return false;
+        bodyBytes = 0;
+        for (int i = 0; i < segments; ++i)
+            bodyBytes += lacing[(size_t) i];
+        return true;
+    }
+};
+
+/** Whether the bytes from `position` to the end start as a page's do, as far as they go. */
+bool startsAsAPage (juce::InputStream& in, juce::int64 position)
+{
+    std::array<char, 4> start {};
+    in.setPosition (position);
+    const int got = in.read (start.data(), 4);
+    return got >= 0 && std::memcmp (start.data(), "OggS", (size_t) got) == 0;
+}
+
+/** Pages walked between two questions whether to stop: a few hundred kilobytes of a file. */
+constexpr int pagesPerQuestion = 64;
+
+CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
+{
+    CompressedHeader header;
+    header.format = CompressedHeader::Format::oggVorbis;
+    header.verdict = Verdict::unreadable;
+    const auto fileBytes = in.getTotalLength();
+    in.setPosition (0);
+
+    OggPage first;
+    // The identification packet: its type (1), "vorbis", the version (4 bytes), the channels (1), the rate (4).
+    constexpr int identificationBytes = 16;
+    std::array<juce::uint8, identificationBytes> identification {};
+    if (! first.readFrom (in) || (first.flags & OggPage::firstPage) == 0 || first.bodyBytes < identificationBytes
+        || in.read (identification.data(), identificationBytes) != identificationBytes
+        || std::memcmp (identification.data(), "\x01vorbis", 7) != 0)
+        return header;
+    header.channels = identification[11];
+    header.sampleRate = (double) ((juce::uint32) identification[12] | ((juce::uint32) identification[13] << 8)
+                                  | ((juce::uint32) identification[14] << 16) | ((juce::uint32) identification[15] << 24));
+
+    // Every byte must belong to a page: a decoder looks past bytes that are none for more streams.
+    OggPage page = first;
+    auto body = in.getPosition() - identificationBytes;
+    for (int pages = 0;; ++pages)
+    {
+        if (pages % pagesPerQuestion == 0 && shouldStop != nullptr && shouldStop())
+        {
+            header.verdict = Verdict::stopped;
+            return header;
+        }
+        if (pages > 0 && ((page.flags & OggPage::firstPage) != 0 || page.serial != first.serial))
+        {
+            header.verdict = Verdict::chained;
+            return header;
+        }
+        const auto next = body + page.bodyBytes;
+        // A page the file ends inside is one no decoder reads: the sound ends with the page before it.
+        if (next > fileBytes)
+            break;
+        // -1: no packet ends on this page.
+        if (page.granule > 0)
+            header.frames = page.granule;
+        if (next == fileBytes)
+            break;
+        if (! in.setPosition (next) || ! page.readFrom (in))
+        {
+            // A file cut inside its last page's header ends as one cut inside its body does; anything else there
+            // may hide the start of another stream, which a decoder would find.
+            if (fileBytes - next < OggPage::fixedBytes + 255 && startsAsAPage (in, next))
+                break;
+            return header;
+        }
+        body = in.getPosition();
+    }
+    header.verdict = Verdict::readable;
+    return header;
+}
+} // namespace
+
+CompressedHeader CompressedHeader::read (juce::InputStream& in, bool (*shouldStop)())
+{
+    in.setPosition (0);
+    std::array<juce::uint8, flacHeadBytes> head {};
+    const int got = in.read (head.data(), flacHeadBytes);
+    if (got >= 4 && std::memcmp (head.data(), "OggS", 4) == 0)
+        return walkOgg (in, shouldStop);
+    if (got >= 4 && std::memcmp (head.data(), "fLaC", 4) == 0)
+    {
+        if (got < flacHeadBytes)
+        {
+            CompressedHeader header;
+            header.verdict = Verdict::unreadable;
+            return header;
+        }
+        return readFlac (head);
+    }
+    return {};
+}
+} // namespace rig::bounded

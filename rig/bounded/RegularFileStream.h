@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace rig::bounded
+{
+/**
+    A regular file's bytes as a stream. The file is opened without waiting and checked on the open descriptor,
+    so neither a FIFO or a device named like a file, nor one swapped in between a check and the open, can hold
+    the thread; its length is the descriptor's at the open, so a file that grows meanwhile is read no further.
+    Given a stop question, the stream reads nothing once the question says stop: a decoder that loops over its
+    reads without asking anything ends there as at the file's end. Any thread; one thread at a time.
+*/
+class RegularFileStream final : public juce::InputStream
+{
+public:
+    enum class Opened
+    {
+        ok,
+        missing,
+        notAFile, // a folder, a FIFO, a device or a socket
+        unreadable
+    };
+
+    explicit RegularFileStream (const juce::File& file, bool (*shouldStop)() = nullptr);
+    ~RegularFileStream() override;
+    RegularFileStream (const RegularFileStream&) = delete;
+    RegularFileStream& operator= (const RegularFileStream&) = delete;
+
+    Opened opened() const noexcept { return state; }
+    /** Whether the stop question said stop at a read. */
+    bool stopped() const noexcept { return wasStopped; }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    int read (void* destination, int bytes) override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    int fd = -1;
+    Opened state = Opened::unreadable;
+    juce::int64 length = 0, position = 0;
+    bool (*stopQuestion)() = nullptr;
+    bool wasStopped = false;
+};
+} // namespace rig::bounded
