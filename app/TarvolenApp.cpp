@@ -111,7 +111,7 @@ void TarvolenApp::initialise (const juce::String&)
     // The program's own JACK devices in the place of JUCE's (JackDeviceType.h), then the holder's saved setup again
     // (which also reads the holder's input mute back, so it comes before the line below).
     h->deviceManager.closeAudioDevice();
-    services::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
+    services::JackDeviceType::addTo (h->deviceManager, getApplicationName());
     h->reloadAudioDeviceState (true, {}, nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);

@@ -20,7 +20,7 @@ struct JackSession
     JackSession()
     {
         devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
-        services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+        services::JackDeviceType::addTo (devices, "Tarvolen");
         devices.setCurrentAudioDeviceType ("JACK", true);
         devices.initialise (2, 2, nullptr, true);
     }
