@@ -64,13 +64,14 @@ context.modules = [
         node.name        = "$private_pipewire_feed"
         node.description = "Fake Interface feed"
         media.class      = "Audio/Sink"
+        node.always-process = true
       }
       playback.props = {
         node.name        = "$private_pipewire_source"
         node.description = "Fake Interface Analog Stereo"
         media.class      = "Audio/Source"
         device.name      = "alsa_card.usb-Fake_Interface-00"
-        node.passive     = true
+        node.always-process = true
       }
     }
   }
