@@ -297,7 +297,7 @@ void AudioSession::scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type)
     type.scanForDevices();
     // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
     // the scan reached a server, and before the message loop runs again. A device that cannot take its
-    // callbacks back from its library (JUCE's JACK device drops its client at the server's shutdown) is called
+    // callbacks back from its library (as JUCE's JACK device, which drops its client at the server's shutdown) is called
     // once more when the scan opens a client, so one deleted before the scan was called after its end; kept
     // past the loop, it could deliver an update it still holds, which asks the library about the gone server
     // (the library aborts the process). Reopened in place it could not reach a new server; a new device is
