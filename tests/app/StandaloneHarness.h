@@ -34,10 +34,11 @@ struct StandaloneHarness
         setup.setAttribute ("audioDeviceBufferSize", 128);
         holderSettings.setValue ("audioSetup", &setup);
         holder = std::make_unique<juce::StandalonePluginHolder> (&holderSettings, false, juce::String(), nullptr,
-                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts> { { 0, 0 } },
                                                                  false);
         holder->deviceManager.closeAudioDevice();
         services::JackDeviceType::addTo (holder->deviceManager, "Tarvolen");
+        holder->channelConfiguration.clear();
         holder->reloadAudioDeviceState (true, {}, nullptr);
         holder->getMuteInputValue().setValue (false);
         session = std::make_unique<services::AudioSession> (holder->deviceManager, processor().parts().road,

@@ -6,6 +6,7 @@
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
+#include "tests/rig/services/FakeDeviceType.h"
 #include "tests/rig/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
@@ -538,15 +539,16 @@ TEST_F (AudioSessionOnJack, NoClientLeavesAndEveryPortStaysTheProgramsThroughASt
         devices.closeAudioDevice();
         devices.initialise (2, 2, nullptr, true);
     });
+    // Another type of the test's own: ALSA's default may be a sound server's route this test does not run.
+    testing_support::FakeAudioWorld other;
+    auto fake = std::make_unique<testing_support::FakeDeviceType> (other);
+    auto* fakeType = fake.get();
+    devices.addAudioDeviceType (std::move (fake));
     step ("a switch to another type and back while open", [&] {
-        for (auto* type : devices.getAvailableDeviceTypes())
-            if (type->getTypeName() != "JACK")
-            {
-                devices.setCurrentAudioDeviceType (type->getTypeName(), true);
-                break;
-            }
+        devices.setCurrentAudioDeviceType (other.typeName, true);
         devices.setCurrentAudioDeviceType ("JACK", true);
     });
+    devices.removeAudioDeviceType (fakeType);
 }
 
 // Two cards of two clients each, as PipeWire shows a card's sink and source, paired by their ports' aliases: one
@@ -670,8 +672,10 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     const juce::String serverName = "tarvolen-jack-late-" + juce::String ((int) getpid());
     const ServerChoice choice { serverName };
     PrivateJackServer server { serverName };
+    // The program's JACK type alone: while no server runs, JUCE's other types would open ALSA's default, which may be
+    // a sound server's route this test does not run.
     juce::AudioDeviceManager devices;
-    useProgramsJackType (devices);
+    services::JackDeviceType::addTo (devices, "Tarvolen");
     devices.initialise (2, 2, nullptr, true);
     ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
     FakeRoad road;
