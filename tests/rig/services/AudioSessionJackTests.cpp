@@ -249,7 +249,8 @@ private:
     const testsupport::ScopedJackClient client;
 };
 
-/** What a patchbay sees of clients leaving the server: their names, in the order the server told of them. */
+/** What a patchbay sees of clients coming to the server and leaving it: their names, in the order the server told
+    of them. */
 class ClientDepartures
 {
 public:
@@ -264,39 +265,40 @@ public:
 
     /** Every client that left before this call: a client of the test's own comes and goes, and the server tells
         of clients in order, so once it is told gone every earlier departure has been told too. */
-    juce::StringArray soFar()
+    juce::StringArray soFar() { return toldOf (departedNames); }
+    /** Every client that came before this call, likewise. */
+    juce::StringArray arrivedSoFar() { return toldOf (arrivedNames); }
+
+private:
+    juce::StringArray toldOf (const juce::StringArray& list)
     {
         const char* marker = "tarvolen-marker";
         testsupport::ScopedJackClient { testsupport::openJackClientPatiently (marker) }.reset(); // comes and goes
-        for (int waited = 0; waited < 30000 && ! departed().contains (marker); waited += 10)
+        for (int waited = 0; waited < 30000 && ! copyOf (departedNames).contains (marker); waited += 10)
             juce::Thread::sleep (10);
-        auto names = departed();
-        EXPECT_TRUE (names.contains (marker)) << "the server never told of the test's own client leaving";
+        auto names = copyOf (list);
+        EXPECT_TRUE (copyOf (departedNames).contains (marker)) << "the server never told of the test's own client";
         names.removeString (marker);
         return names;
     }
 
-private:
-    juce::StringArray departed()
+    juce::StringArray copyOf (const juce::StringArray& list)
     {
         const juce::ScopedLock lock (namesLock);
-        return names;
+        return list;
     }
 
     // The library's thread.
     static void registration (const char* name, int registered, void* self)
     {
         auto& watcher = *static_cast<ClientDepartures*> (self);
-        if (registered == 0)
-        {
-            const juce::ScopedLock lock (watcher.namesLock);
-            watcher.names.add (name);
-        }
+        const juce::ScopedLock lock (watcher.namesLock);
+        (registered != 0 ? watcher.arrivedNames : watcher.departedNames).add (name);
     }
 
     juce::CriticalSection namesLock;
-    juce::StringArray names;
-    const testsupport::ScopedJackClient client; // last: its thread reads the two above until it is closed
+    juce::StringArray arrivedNames, departedNames;
+    const testsupport::ScopedJackClient client; // last: its thread reads the three above until it is closed
 };
 
 /** Whether the thread of this process with the kernel id `thread` still runs. */
@@ -517,15 +519,16 @@ TEST_F (AudioSessionOnJack, TheProgramClosesNoClientOfItsRunningServer)
 // one, and a switch of type while a device is open lets it go and makes another.
 TEST_F (AudioSessionOnJack, NoClientLeavesAndEveryPortStaysTheProgramsThroughAStartAndATypeSwitch)
 {
+    const JackProbe probe;
     ClientDepartures departures;
     ASSERT_TRUE (departures.isOpen());
-    const JackProbe probe;
     const auto step = [&] (const char* name, const std::function<void()>& what) {
         SCOPED_TRACE (name);
         what();
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
         EXPECT_TRUE (devices.getCurrentAudioDevice()->isOpen());
         EXPECT_EQ (departures.soFar().joinIntoString (", "), "");
+        EXPECT_EQ (departures.arrivedSoFar().joinIntoString (", "), "") << "a second client came";
         probe.seeTheServerCatchUp();
         juce::StringArray strays;
         for (const auto& port : probe.portsMatching ("^Tarvolen"))
