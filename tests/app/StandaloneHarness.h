@@ -34,7 +34,7 @@ struct StandaloneHarness
         setup.setAttribute ("audioDeviceBufferSize", 128);
         holderSettings.setValue ("audioSetup", &setup);
         holder = std::make_unique<juce::StandalonePluginHolder> (&holderSettings, false, juce::String(), nullptr,
-                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts> { { 0, 0 } },
+                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts> { juce::StandalonePluginHolder::PluginInOuts { 0, 0 } },
                                                                  false);
         holder->deviceManager.closeAudioDevice();
         services::JackDeviceType::addTo (holder->deviceManager, "Tarvolen");
