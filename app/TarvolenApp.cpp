@@ -45,6 +45,12 @@ public:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+/** The holder's channels while it is being made: none, so that it opens no device before the program's types are in. */
+juce::Array<juce::StandalonePluginHolder::PluginInOuts> noChannelsYet()
+{
+    return { juce::StandalonePluginHolder::PluginInOuts { 0, 0 } };
+}
+
 /** The displays' user areas in their own pixels, the primary one first, each less what the desktop's panels take:
     JUCE gives the whole display as its user area on Linux. */
 juce::Array<juce::Rectangle<int>> physicalUserAreas()
@@ -117,12 +123,13 @@ void TarvolenApp::initialise (const juce::String&)
     xEventBacklog = std::make_unique<platform::XEventBacklog>();
 
     auto* h = holder();
-    // The program's own JACK and ALSA devices in the place of JUCE's (JackDeviceType.h, AlsaDeviceType.h), then the
-    // holder's saved setup again (which also reads the holder's input mute back, so it comes before the line below);
-    // a first start takes a JACK server that can be reached.
+    // The program's own JACK and ALSA devices (JackDeviceType.h, AlsaDeviceType.h), then the holder's saved setup with
+    // the processor's channels (which also reads the holder's input mute back, so it comes before the line below); a
+    // first start takes a JACK server that can be reached.
     h->deviceManager.closeAudioDevice();
-    services::JackDeviceType::replaceJucesType (h->deviceManager, getApplicationName());
+    services::JackDeviceType::addTo (h->deviceManager, getApplicationName());
     services::AlsaDeviceType::replaceJucesType (h->deviceManager);
+    h->channelConfiguration.clear();
     const auto savedSetup = h->settings->getXmlValue ("audioSetup");
     h->reloadAudioDeviceState (true, services::firstStartDevice (h->deviceManager, savedSetup.get()), nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
@@ -144,10 +151,11 @@ void TarvolenApp::createMainWindow()
     // The window builds the holder and asks for the editor in its constructor, before the session exists and
     // before the processor has the factory: it gets an empty stand-in, which nobody sees. The real editor, which
     // builds its setup screen only when there is a session, comes in showEditor.
+    // The holder opens its saved setup as it is made, before the program's JACK type is there: asked for no
+    // channels, it opens no device (a saved JACK setup would otherwise fall back to ALSA's default for a moment).
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
                                                                  appProperties.getUserSettings(), false, juce::String(),
-                                                                 nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
-                                                                 true);
+                                                                 nullptr, noChannelsYet(), true);
 }
 
 void TarvolenApp::showEditor()

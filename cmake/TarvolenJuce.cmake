@@ -8,15 +8,13 @@ add_library(tarvolen_juce STATIC)
 target_link_libraries(tarvolen_juce
   PRIVATE juce::juce_audio_utils juce::juce_dsp
           juce::juce_audio_plugin_client)
+# Without JUCE's JACK type: the program's own (rig/services/JackDeviceType.h) is the only one, and JUCE's would
+# open and close a client of its own at every start, before the program could put its own in its place.
 target_compile_definitions(tarvolen_juce PUBLIC
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0
-  JUCE_ALSA=1 JUCE_JACK=1 JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_ALSA=1 JUCE_JACK=0 JUCE_PLUGINHOST_VST3=1 JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   )
-# JACK lists the program under its client name, where a patchbay looks for it; the name is read by the audio
-# devices module alone, so only that unit is told it.
-set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
-  PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tarvolen\"")
 # The module targets are INTERFACE libraries; re-export their include paths and definitions by hand.
 # SYSTEM keeps JUCE's own warnings out of ours.
 target_include_directories(tarvolen_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tarvolen_juce,INCLUDE_DIRECTORIES>)

@@ -1,6 +1,7 @@
 #include "rig/services/AudioSession.h"
 
 #include "rig/services/DelayedCall.h"
+#include "rig/services/JackDevice.h"
 #include "rig/services/MillisecondCounter.h"
 #include "rig/services/SettingKeys.h"
 
@@ -94,7 +95,7 @@ void AudioSession::evaluate()
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
     if (confirmed.isNotEmpty() && current != confirmed && ! lost.load() && current.isNotEmpty()
-        && playerChoosing.load() && confirmedStillPlugged())
+        && isPlayersSwitch (current))
     {
         confirmCurrent();
         confirmed = current;
@@ -186,6 +187,7 @@ void AudioSession::acceptCurrentSetup()
         lost = false;
     }
     backAwaitingPlay = false;
+    notice = Notice::none;
     setSetupRequested (false);
 }
 
@@ -232,6 +234,20 @@ bool AudioSession::confirmedStillPlugged() const
     if (name.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return false;
     return type->getDeviceNames (false).contains (name);
+}
+
+bool AudioSession::isPlayersSwitch (const juce::String& current) const
+{
+    if (! playerChoosing.load())
+        return false;
+    const auto typeOf = [] (const juce::String& signature) { return signature.upToFirstOccurrenceOf ("|", false, false); };
+    return typeOf (current) != typeOf (readConfirmedSignature()) || confirmedStillPlugged();
+}
+
+void AudioSession::tell (Notice what)
+{
+    notice = what;
+    notify();
 }
 
 bool AudioSession::reconnectDue (std::uint32_t at)
@@ -281,7 +297,7 @@ void AudioSession::scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type)
     type.scanForDevices();
     // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
     // the scan reached a server, and before the message loop runs again. A device that cannot take its
-    // callbacks back from its library (JUCE's JACK device drops its client at the server's shutdown) is called
+    // callbacks back from its library (as JUCE's JACK device, which drops its client at the server's shutdown) is called
     // once more when the scan opens a client, so one deleted before the scan was called after its end; kept
     // past the loop, it could deliver an update it still holds, which asks the library about the gone server
     // (the library aborts the process). Reopened in place it could not reach a new server; a new device is
@@ -299,22 +315,33 @@ void AudioSession::lookForInterface()
     if (! reconnectDue (millisecondsNow()))
         return;
 
-    // The current type first; another type that lists an interface now (a JACK server started after the
-    // program, whose start chose the first type when none listed any) is taken in its place.
+    // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
+    // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
+    // after the program, whose start chose the first type when none listed any) is taken in its place.
     auto* current = deviceType();
     if (current == nullptr)
         return;
-    scanAndLetDeadDeviceGo (*current);
-    auto* found = current->getDeviceNames (false).isEmpty() ? nullptr : current;
+    std::vector<juce::AudioIODeviceType*> order;
     for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type->getTypeName() == JackDevice::typeName)
+            order.push_back (type);
+    if (std::find (order.begin(), order.end(), current) == order.end())
+        order.push_back (current);
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (std::find (order.begin(), order.end(), type) == order.end())
+            order.push_back (type);
+    juce::AudioIODeviceType* found = nullptr;
+    for (auto* type : order)
     {
-        if (found != nullptr)
-            break;
         if (type == current)
-            continue;
-        type->scanForDevices();
+            scanAndLetDeadDeviceGo (*type);
+        else
+            type->scanForDevices();
         if (! type->getDeviceNames (false).isEmpty())
+        {
             found = type;
+            break;
+        }
     }
     if (found == nullptr)
     {
@@ -424,6 +451,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
 
 void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute)
 {
+    notice = Notice::none;
     reopen (setup, withMute);
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
@@ -437,6 +465,38 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
         saveDeviceState();
     rebuildChoices();
     notify();
+}
+
+void AudioSession::chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf)
+{
+    if (! juce::isPositiveAndBelow (index, (int) choices.size()))
+        return;
+    juce::String guitarName;
+    if (auto* before = runningDevice())
+        guitarName = before->getInputChannelNames()[before->getActiveInputChannels().findNextSetBit (0)];
+
+    const auto chosen = choices[(size_t) index];
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.outputDeviceName = chosen.outputName;
+    setup.inputDeviceName = chosen.inputName;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    apply (setup, true);
+
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    const auto inputs = device->getInputChannelNames();
+    const int kept = guitarName.isNotEmpty() ? inputs.indexOf (guitarName) : -1;
+    setup.inputChannels.clear();
+    if (const int guitar = kept >= 0 ? kept : guitarInputOf (inputs); guitar >= 0)
+        setup.inputChannels.setBit (guitar);
+    setup.outputChannels.clear();
+    setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
+    apply (setup, true);
+    if (guitarName.isNotEmpty() && kept < 0)
+        tell (Notice::inputNotOnInterface);
 }
 
 void AudioSession::chooseInput (int channel)
@@ -497,6 +557,8 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
                 setup.bufferSize = bufferSize;
         }
         apply (setup, false);
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentBufferSizeSamples() != bufferSize)
+            tell (Notice::bufferRefused);
     });
 }
 
@@ -511,8 +573,8 @@ double AudioSession::getLatencyMs() const
     if (device == nullptr)
         return 0.0;
 
-    // The devices' figures already hold their buffering (JACK's port latencies, ALSA's periods): adding the
-    // buffer again would count it twice.
+    // The devices' figures hold their buffering (ALSA's periods; a JACK device adds the cycle's buffer to its
+    // ports' latency, which leave it out): adding the buffer here would count it twice.
     const double sr = std::max (device->getCurrentSampleRate(), 1.0);
     const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
                       + road.rigLatencySamples();
@@ -608,7 +670,7 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
     {
         const auto confirmed = readConfirmedSignature();
         const bool unconfirmedDevice = confirmed.isNotEmpty() && confirmed != signatureOf (device);
-        const bool playersSwitch = ! lost.load() && playerChoosing.load() && confirmedStillPlugged();
+        const bool playersSwitch = ! lost.load() && isPlayersSwitch (signatureOf (device));
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {
             // Silence the stranger before its first buffer reaches the output; evaluate follows.

@@ -96,9 +96,24 @@ public:
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** Opens the choice `index` as the player's (under a 150 ms mute) with its first two outputs and one input:
+        the guitar input of the name it had where the new interface has one, else `guitarInputOf` of its inputs'
+        names (and tells the screen so when there was one). Connections others made to ports that stay are kept. */
+    void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
     /** Makes `channel` the device's only active input (under a 150 ms temporary mute) and confirms it; nothing
         when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
+    /** What the setup screen tells the player of the session's last step, beside its verdicts. */
+    enum class Notice
+    {
+        none,
+        bufferRefused,     // the server kept its buffer size when another was asked for
+        inputNotOnInterface // the interface chosen has no input of the chosen one's name: its first is taken
+    };
+    Notice getNotice() const { return notice; }
+    /** Tells the screen `what` (until the next setup applied or Play) and notifies. */
+    void tell (Notice what);
+
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
     /** A rate or buffer change is in its countdown. */
@@ -164,6 +179,9 @@ private:
 
     /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
     bool confirmedStillPlugged() const;
+    /** A device now open that is the player's switch while the player is choosing: the confirmed interface is
+        still there, or the player went to another device type (whose devices JUCE never falls back to). */
+    bool isPlayersSwitch (const juce::String& current) const;
 
     std::function<void()> onChange;            // see setOnChange
     juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
@@ -175,6 +193,7 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
     std::vector<Choice> choices;               // rebuilt by rebuildChoices
+    Notice notice = Notice::none;              // see getNotice
     bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
     bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play

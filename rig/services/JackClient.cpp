@@ -4,58 +4,21 @@
 #include <cstdlib>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 namespace services
 {
 namespace
 {
-/** Every client open, so that a dead server's clients are closed before the library is asked for another one,
-    and a scan lists through one already open. */
-std::vector<JackClient*>& openClients()
+juce::uint32 nowMs()
 {
-    static std::vector<JackClient*> clients;
-    return clients;
+    return juce::Time::getMillisecondCounter();
 }
+} // namespace
 
-/** The client no device holds. Never destroyed: the program closes it as it lets its JACK type go, and a close
-    among the library's own static destructors at exit could crash. */
-std::unique_ptr<JackClient>& spare()
-{
-    static auto* kept = new std::unique_ptr<JackClient>();
-    return *kept;
-}
-
-/** The server JACK's clients go to, as the library chooses it. */
-juce::String defaultServer()
+juce::String JackClient::defaultServer()
 {
     const char* named = std::getenv ("JACK_DEFAULT_SERVER");
     return named != nullptr && *named != 0 ? juce::String (named) : juce::String ("default");
-}
-
-/** How long a client let go waits for the library to finish shutting it down. */
-constexpr int shutdownWaitMs = 3000;
-} // namespace
-
-JackClient::JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName)
-    : client (openClient), askedName (std::move (nameAsked)), server (std::move (serverName))
-{
-    jack_on_info_shutdown (client, shutdownCallback, this);
-    openClients().push_back (this);
-}
-
-JackClient::~JackClient()
-{
-    // Let go just as its server went, the client may find the library still shutting it down. That ends as soon
-    // as the server has closed its end, so the close waits for it, but not for ever: a thread that runs on past
-    // that waits on a stalled server, outside the library's lock, where the close ends it safely.
-    if (gone.load())
-        for (int waited = 0; waited < shutdownWaitMs && libraryShutdownRunning(); waited += 5)
-            juce::Thread::sleep (5);
-    close();
-    auto& clients = openClients();
-    clients.erase (std::remove (clients.begin(), clients.end(), this), clients.end());
 }
 
 std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
@@ -66,96 +29,181 @@ std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
     return std::unique_ptr<JackClient> (new JackClient (opened, name, defaultServer()));
 }
 
-std::unique_ptr<JackClient> JackClient::take (const juce::String& name)
+JackClient::JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName)
+    : client (openClient), asked (std::move (nameAsked)), server (std::move (serverName))
 {
-    if (! releaseDeadClients())
-        return nullptr;
-    auto& kept = spare();
-    if (kept != nullptr && kept->isOpenOn (defaultServer()) && kept->askedName == name)
-        return std::move (kept);
-    return open (name);
+    // Both: jackd's libjack calls the informative one alone when it is set, PipeWire's the plain one alone.
+    jack_on_info_shutdown (client, infoShutdownCallback, this);
+    jack_on_shutdown (client, shutdownCallback, this);
+    jack_set_process_callback (client, processCallback, this);
+    jack_set_xrun_callback (client, xrunCallback, this);
+    jack_set_buffer_size_callback (client, bufferSizeCallback, this);
+    jack_set_sample_rate_callback (client, sampleRateCallback, this);
+    rate.store ((double) jack_get_sample_rate (client));
+    frames.store ((int) jack_get_buffer_size (client));
 }
 
-void JackClient::giveBack (std::unique_ptr<JackClient> given)
+JackClient::~JackClient()
 {
-    auto& kept = spare();
-    if (given == nullptr || ! given->isLive() || (kept != nullptr && kept->isLive()))
-        return; // closed as it goes
-    kept = std::move (given);
+    close();
 }
 
-jack_client_t* JackClient::lister (const juce::String& name)
+bool JackClient::serverGone() const
 {
-    if (! releaseDeadClients())
-        return nullptr;
-    const auto server = defaultServer();
-    for (auto* other : openClients())
-        if (other->isOpenOn (server))
-            return other->client;
-    // Names are checked where the spare is taken: one of another name lists as well as any.
-    spare() = open (name);
-    return spare() != nullptr ? spare()->client : nullptr;
-}
-
-void JackClient::closeSpare()
-{
-    spare().reset();
-}
-
-bool JackClient::releaseDeadClients()
-{
-    bool noneLeft = true;
-    for (auto* other : openClients())
-        noneLeft = other->releaseIfServerGone() && noneLeft;
-    return noneLeft;
-}
-
-bool JackClient::isLive() const
-{
-    return client != nullptr && ! gone.load();
-}
-
-bool JackClient::isOpenOn (const juce::String& serverName) const
-{
-    return isLive() && server == serverName;
-}
-
-bool JackClient::releaseIfServerGone()
-{
-    if (! gone.load() || client == nullptr)
+    if (toldGone.load())
         return true;
-    if (libraryShutdownRunning())
+    // Before its first cycle the activation's time stands in for the last one.
+    const auto last = lastCycleMs.load();
+    return active && last != 0 && (juce::int32) (nowMs() - last) > (juce::int32) silentLimitMs;
+}
+
+// jackd's library thread that told of the shutdown goes on with the dying server's last messages (the removal of
+// the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
+// and a cancel that lands inside leaves the lock held for ever. Once that thread has ended, the library runs
+// nothing more for the client.
+bool JackClient::isFinished() const
+{
+    if (! serverGone())
+        return false;
+    const pid_t thread = shutdownThread.load();
+    return thread == 0 || syscall (SYS_tgkill, getpid(), thread, 0) != 0;
+}
+
+bool JackClient::closeIfFinished()
+{
+    if (client == nullptr || ! serverGone())
+        return true;
+    if (! isFinished())
         return false;
     close();
     return true;
 }
 
-// The library's thread that told of the shutdown goes on with the dying server's last messages (the removal of
-// the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
-// and a cancel that lands inside leaves the lock held for ever: the close, and every client opened after it,
-// would wait on it for ever. Once that thread has ended, the library runs nothing more for the client.
-bool JackClient::libraryShutdownRunning() const
-{
-    const pid_t thread = shutdownThread.load();
-    return thread != 0 && syscall (SYS_tgkill, getpid(), thread, 0) == 0;
-}
-
-// The library's thread, as the server goes: a flag and the thread's id, nothing else. The library ends that
-// thread when the client is closed, wherever it stands, so it may not stop inside anything that holds a lock
-// (posting a message does); the holder reads the client as gone from here on, and the client is closed once
-// this thread has ended.
-void JackClient::shutdownCallback (jack_status_t, const char*, void* client)
-{
-    auto& self = *static_cast<JackClient*> (client);
-    self.shutdownThread.store (gettid());
-    self.gone.store (true);
-}
-
-// Also for a client whose server has gone, as the library asks: it joins the client's threads here, after which
-// it calls the client's holder no more, and it lets go of the dead server's shared state.
+// Also for a client whose server has gone, as the library asks: it joins or stops the client's threads here,
+// after which it calls nothing of the client's more, and it lets go of the dead server's shared state.
 void JackClient::close()
 {
     if (client != nullptr)
         jack_client_close (std::exchange (client, nullptr));
+    active = false;
+}
+
+bool JackClient::activate()
+{
+    if (active)
+        return true;
+    if (client == nullptr || serverGone())
+        return false;
+    lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    active = jack_activate (client) == 0;
+    return active;
+}
+
+void JackClient::ensurePorts (int inputs, int outputs)
+{
+    if (client == nullptr || serverGone())
+        return;
+    for (; inputCount < std::min (inputs, maxPorts); ++inputCount)
+        if ((inputPorts[(size_t) inputCount] = jack_port_register (client, ("in_" + juce::String (inputCount + 1)).toRawUTF8(),
+                                                                   JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0)) == nullptr)
+            break;
+    for (int count = outputCount.load(); count < std::min (outputs, maxPorts); outputCount.store (++count))
+        if ((outputPorts[(size_t) count] = jack_port_register (client, ("out_" + juce::String (count + 1)).toRawUTF8(),
+                                                               JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0)) == nullptr)
+            break;
+}
+
+void JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted)
+{
+    if (client == nullptr || serverGone())
+        return;
+    const auto contains = [] (const auto& list, const auto& connection) {
+        return std::find (list.begin(), list.end(), connection) != list.end();
+    };
+    std::vector<std::pair<juce::String, juce::String>> own;
+    for (const auto& made : ownConnections)
+    {
+        if (contains (wanted, made))
+            own.push_back (made);
+        else
+            jack_disconnect (client, made.first.toRawUTF8(), made.second.toRawUTF8());
+    }
+    // A wanted connection someone else made already stays theirs: the program will not take it away.
+    for (const auto& connection : wanted)
+        if (! contains (own, connection) && jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
+            own.push_back (connection);
+    ownConnections = std::move (own);
+}
+
+void JackClient::setAudio (Audio* device)
+{
+    const juce::SpinLock::ScopedLockType lock (audioLock);
+    audio = device;
+}
+
+bool JackClient::requestBufferSize (int size)
+{
+    if (client == nullptr || serverGone())
+        return false;
+    if (jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
+        return false;
+    // The server may take a few cycles to move (PipeWire's graph follows at its next quantum).
+    for (int waited = 0; waited < 1000 && (int) jack_get_buffer_size (client) != size; waited += 10)
+        juce::Thread::sleep (10);
+    frames.store ((int) jack_get_buffer_size (client));
+    return frames.load() == size;
+}
+
+// The library's thread that calls these may be ended wherever it stands when the client is closed, so they only
+// store: nothing that holds a lock (posting a message does).
+void JackClient::infoShutdownCallback (jack_status_t, const char*, void* self)
+{
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.shutdownThread.store (gettid());
+    owner.toldGone.store (true);
+}
+
+void JackClient::shutdownCallback (void* self)
+{
+    static_cast<JackClient*> (self)->toldGone.store (true);
+}
+
+// The client's thread: the device's cycle, or silence on every output while none holds the client or it is
+// being swapped.
+int JackClient::processCallback (jack_nframes_t count, void* self)
+{
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
+    if (lock.isLocked() && owner.audio != nullptr)
+        owner.audio->process (count);
+    else
+        owner.silenceOutputs (count);
+    return 0;
+}
+
+void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
+{
+    for (int i = 0; i < outputCount.load(); ++i)
+        juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], count)),
+                                            (int) count);
+}
+
+int JackClient::xrunCallback (void* self)
+{
+    ++static_cast<JackClient*> (self)->lateCycles;
+    return 0;
+}
+
+int JackClient::bufferSizeCallback (jack_nframes_t count, void* self)
+{
+    static_cast<JackClient*> (self)->frames.store ((int) count);
+    return 0;
+}
+
+int JackClient::sampleRateCallback (jack_nframes_t newRate, void* self)
+{
+    static_cast<JackClient*> (self)->rate.store ((double) newRate);
+    return 0;
 }
 } // namespace services

@@ -4,83 +4,132 @@
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace services
 {
 /**
-    One client of the JACK library, and the program's way of closing as few of them as it can.
+    The program's one client of the JACK library, with its ports, callbacks and own connections; the devices of
+    `JackDeviceType` lend it in turn (JackClients.h keeps it between them). It stays active, with its ports and
+    every connection of them, from its first device to its close, so that a device let go and a new one (another
+    interface chosen, the same one opened again) keep the connections the player made to other programs: only the
+    program's own connections change.
 
-    Closing a client of a running server can leave the library locked for ever: the close cancels the library's
-    thread that tells the client of other clients coming and going, and a cancel that lands while that thread
-    holds the library's lock (a patchbay or a script opening a client just then) leaves the lock held, so that
-    the close, and every client opened after it, waits for ever. So the program closes a client of a running
-    server only when it lets its JACK type go: a scan lists through a client already open or opens one that
-    stays as the spare, the next device takes the spare, and a device let go gives its client back.
-
-    A dead server's client is closed too, but only once the library has finished shutting it down (see
-    releaseDeadClients). Message thread, except where a member says otherwise.
+    Its states, in the only order they come:
+    - live: open on a running server; the server calls its process callback every cycle once it is active.
+    - gone: the server has gone. Learnt by either shutdown callback (jackd's libjack calls `jack_on_info_shutdown`,
+      PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
+      the client is active (a server that went without a word). Nothing more is asked of the library but the close.
+    - finished: gone, and the library runs nothing more for it before the close. jackd's libjack goes on with the
+      dead server's last messages on the thread that called `jack_on_info_shutdown`, under a lock that a close
+      landing there would leave held for ever: finished once that thread has ended. PipeWire's library keeps the
+      thread that called `jack_on_shutdown` until the close, which stops it safely, and a silent server leaves
+      no thread of the library's running for it: finished at once.
+    - closed: `jack_client_close` has run; the handle is null.
+    A live client is closed only as the program lets its JACK type go; a gone one once finished. Message thread,
+    except where a member says otherwise.
 */
 class JackClient
 {
 public:
-    /** Closes the client, after the library's shutdown of it if its server has gone (waiting a few seconds at
-        most for that). */
+    /** What the client's thread calls every cycle while a device holds the client. */
+    class Audio
+    {
+    public:
+        virtual ~Audio() = default;
+        /** The client's thread: the cycle's `frames`. */
+        virtual void process (jack_nframes_t frames) noexcept = 0;
+    };
+
+    /** The server JACK's clients go to now, as the library chooses it. */
+    static juce::String defaultServer();
+    /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
+    static std::unique_ptr<JackClient> open (const juce::String& name);
+    /** Closes it: a live client only as the program lets its JACK type go (JackClients.h). */
     ~JackClient();
-
-    /** The client `name` for a device: the spare if it is open under that name on the server JACK's clients
-        now go to, otherwise a new one; nullptr without a server, or while a dead server's client is still being
-        shut down. */
-    static std::unique_ptr<JackClient> take (const juce::String& name);
-
-    /** Keeps `client` as the spare; it must be inactive, without ports or callbacks of its holder's. A client
-        whose server has gone, or one given back while another live one is spare, is closed instead. */
-    static void giveBack (std::unique_ptr<JackClient> client);
-
-    /** A client to list the server's ports through: one already open on the server JACK's clients now go to
-        (a device's, or the spare), otherwise a new spare `name`; nullptr as for take. */
-    static jack_client_t* lister (const juce::String& name);
-
-    /** Closes the spare, as the program lets its JACK type go. */
-    static void closeSpare();
-
-    /** Closes every client whose server has gone, each once the library has finished shutting it down; true
-        when no dead server's client is left open. Called before any new client is opened, which must wait
-        while this is false: the library, once it knows its server gone, deletes every client still allocated
-        when the next one opens (and calls each one's shutdown callback once more), after which closing one
-        crashes the process. */
-    static bool releaseDeadClients();
 
     /** The library's client; nullptr once closed. */
     jack_client_t* handle() const { return client; }
-    /** Whether the server has gone; any thread. */
-    bool serverGone() const { return gone.load(); }
+    /** The name it was asked for: the server renames a client whose name another one holds. */
+    const juce::String& askedName() const { return asked; }
+    /** The server JACK's clients went to when it was opened. */
+    const juce::String& serverName() const { return server; }
+    /** Open and not gone. Any thread. */
+    bool isLive() const { return client != nullptr && ! serverGone(); }
+    /** The server has gone: a shutdown callback came, or the process callback stopped. Any thread. */
+    bool serverGone() const;
+    /** Gone, and the library runs nothing more for the client before its close. */
+    bool isFinished() const;
+    /** Closes a gone client once it is finished; true once closed (or when it was live: nothing to do). */
+    bool closeIfFinished();
+
+    /** Makes it active once; false when the server refused. */
+    bool activate();
+    /** Registers the ports "in_1"... and "out_1"... it lacks, up to `inputs` and `outputs`; ports beyond them
+        stay, with their connections. */
+    void ensurePorts (int inputs, int outputs);
+    int inputPortCount() const { return inputCount; }
+    int outputPortCount() const { return outputCount.load(); }
+    jack_port_t* inputPort (int index) const { return inputPorts[(size_t) index]; }
+    jack_port_t* outputPort (int index) const { return outputPorts[(size_t) index]; }
+    /** The client's thread: silence on every output port for the cycle of `frames`. */
+    void silenceOutputs (jack_nframes_t frames) const noexcept;
+    /** The most ports of each direction it registers. */
+    static constexpr int maxPorts = 64;
+    /** Makes the program's own connections `wanted` (source, destination): those it made that are no longer
+        wanted are taken away, the missing ones made; connections others made, wanted ones too, stay theirs. */
+    void connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted);
+    /** The device the client's thread calls, or nullptr for silence; the call returns once the thread no longer
+        calls the one before. */
+    void setAudio (Audio* device);
+
+    /** The server's rate and buffer size as its callbacks last told them. Any thread. */
+    double sampleRate() const { return rate.load(); }
+    int bufferSize() const { return frames.load(); }
+    /** Asks the server for `size` frames a cycle; false when it refused. */
+    bool requestBufferSize (int size);
+    /** Cycles the server reported late since the last reset. Any thread. */
+    int xruns() const { return lateCycles.load(); }
+    void resetXruns() { lateCycles.store (0); }
+
+    /** How long an active client's process callback may stay away before its server counts as gone. */
+    static constexpr juce::uint32 silentLimitMs = 3000;
 
     JackClient (const JackClient&) = delete;
     JackClient& operator= (const JackClient&) = delete;
 
 private:
     JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
-    /** A new client; the caller has closed every dead server's client first (releaseDeadClients). */
-    static std::unique_ptr<JackClient> open (const juce::String& name);
-    /** The library's thread, as the server goes. */
-    static void shutdownCallback (jack_status_t, const char*, void* client);
-    /** Whether the library still shuts the dead server's client down: the thread that told of the shutdown
-        runs on. */
-    bool libraryShutdownRunning() const;
-    bool releaseIfServerGone();
-    /** Open, on a server that has not gone. */
-    bool isLive() const;
-    bool isOpenOn (const juce::String& serverName) const;
     void close();
+    static void infoShutdownCallback (jack_status_t, const char*, void* self);
+    static void shutdownCallback (void* self);
+    static int processCallback (jack_nframes_t frames, void* self);
+    static int xrunCallback (void* self);
+    static int bufferSizeCallback (jack_nframes_t frames, void* self);
+    static int sampleRateCallback (jack_nframes_t rate, void* self);
 
     jack_client_t* client;
-    const juce::String askedName; // as asked for: the server renames a client whose name another one holds
-    const juce::String server; // the server JACK's clients went to when this one was opened
-    std::atomic<bool> gone { false };
-    std::atomic<pid_t> shutdownThread { 0 }; // the kernel's id of the library's thread that told of the shutdown
+    const juce::String asked, server;
+    // Filled once each, from the message thread; the client's thread reads the first `outputCount` outputs.
+    std::array<jack_port_t*, maxPorts> inputPorts {}, outputPorts {};
+    int inputCount = 0;
+    std::atomic<int> outputCount { 0 };
+    std::vector<std::pair<juce::String, juce::String>> ownConnections;
+    bool active = false;
+
+    std::atomic<bool> toldGone { false };            // a shutdown callback came
+    std::atomic<pid_t> shutdownThread { 0 };         // jackd's library thread that told of it (0: none to wait on)
+    std::atomic<juce::uint32> lastCycleMs { 0 };     // millisecond counter at the last process callback, or activation
+    std::atomic<double> rate { 0.0 };
+    std::atomic<int> frames { 0 };
+    std::atomic<int> lateCycles { 0 };
+    juce::SpinLock audioLock;                        // the client's thread only tries it
+    Audio* audio = nullptr;                          // under audioLock
 
     friend struct JackDeviceProbe; // the tests stand in for a library thread that is still shutting the client down
 };

@@ -1,5 +1,6 @@
 #include "rig/services/JackDevice.h"
 
+#include "rig/services/JackClients.h"
 #include "rig/services/JackPorts.h"
 
 #include <algorithm>
@@ -7,52 +8,31 @@
 
 namespace services
 {
-JackDevice::JackDevice (const juce::String& clientName, const juce::String& inputDevice, const juce::String& outputDevice)
-    : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
-      inputName (inputDevice), outputName (outputDevice)
+namespace
 {
-    client = JackClient::take (clientName);
-    auto* const c = jack();
-    if (c == nullptr)
+/** How often a playing device looks for a change of the server's rate or buffer size. */
+constexpr int followHz = 5;
+} // namespace
+
+JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevice, const juce::String& outputDevice)
+    : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
+      inputName (inputDevice), outputName (outputDevice), clientName (name)
+{
+    auto* reader = JackClients::instance().reader (clientName);
+    if (reader == nullptr)
         return;
-
-    // Our ports read the input device's outputs and feed the output device's inputs.
-    sources = jackPorts::portsOf (jackPorts::portNames (c, JackPortIsOutput), inputName);
-    destinations = jackPorts::portsOf (jackPorts::portNames (c, JackPortIsInput), outputName);
-    for (int i = 0; i < sources.size(); ++i)
-        inputPorts.push_back (jack_port_register (c, ("in_" + juce::String (i + 1)).toRawUTF8(),
-                                                  JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
-    for (int i = 0; i < destinations.size(); ++i)
-        outputPorts.push_back (jack_port_register (c, ("out_" + juce::String (i + 1)).toRawUTF8(),
-                                                   JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
-    inputBuffers.resize (inputPorts.size() + 1, nullptr);
-    outputBuffers.resize (outputPorts.size() + 1, nullptr);
-    sampleRate = (double) jack_get_sample_rate (c);
-    bufferSize = (int) jack_get_buffer_size (c);
-
-    // Before the client is activated, as the library asks; they stay until the device gives the client back.
-    jack_set_process_callback (c, processCallback, this);
-    jack_set_xrun_callback (c, xrunCallback, this);
-    jack_set_buffer_size_callback (c, bufferSizeCallback, this);
+    const auto ports = jackPorts::interfacePorts (reader, jack_get_client_name (reader));
+    sources = jackPorts::portsOf (ports.captures, inputName);
+    destinations = jackPorts::portsOf (ports.playbacks, outputName);
+    listedRate = (double) jack_get_sample_rate (reader);
+    listedBuffer = (int) jack_get_buffer_size (reader);
 }
 
 JackDevice::~JackDevice()
 {
     close();
-    auto* const c = jack();
-    if (c == nullptr || serverGone())
-        return; // the client, if any, is closed as it goes
-    // The library calls nothing of the device's once the client is inactive and its callbacks are taken back.
-    if (activated)
-        jack_deactivate (c);
-    for (auto* port : inputPorts)
-        jack_port_unregister (c, port);
-    for (auto* port : outputPorts)
-        jack_port_unregister (c, port);
-    jack_set_process_callback (c, nullptr, nullptr);
-    jack_set_xrun_callback (c, nullptr, nullptr);
-    jack_set_buffer_size_callback (c, nullptr, nullptr);
-    JackClient::giveBack (std::move (client));
+    if (client != nullptr)
+        JackClients::instance().giveBack (std::exchange (client, nullptr));
 }
 
 juce::StringArray JackDevice::getOutputChannelNames()
@@ -65,57 +45,73 @@ juce::StringArray JackDevice::getInputChannelNames()
     return jackPorts::shortNames (sources);
 }
 
-// The program's own connections follow the active channels: a channel that became active is connected to
-// the device's port of its number, one no longer active is disconnected from it; a connection the player
-// made, or took away, on a channel that stays is left as it is. `connected` is what the last opening made
-// active. `ends` gives a channel's source and destination port.
-template <typename PortEnds>
-void JackDevice::connectDefaults (juce::BigInteger& connected, const juce::BigInteger& active, PortEnds ends)
+juce::Array<int> JackDevice::getAvailableBufferSizes()
 {
-    for (int i = 0; i <= std::max (connected.getHighestBit(), active.getHighestBit()); ++i)
-    {
-        if (active[i] == connected[i])
-            continue;
-        const auto [source, destination] = ends (i);
-        if (active[i])
-            jack_connect (jack(), source.toRawUTF8(), destination.toRawUTF8());
-        else
-            jack_disconnect (jack(), source.toRawUTF8(), destination.toRawUTF8());
-    }
-    connected = active;
+    juce::Array<int> sizes { 32, 64, 128, 256, 512, 1024, 2048 };
+    sizes.addIfNotAlreadyThere (getCurrentBufferSizeSamples());
+    sizes.sort();
+    return sizes;
 }
 
-juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double, int)
+double JackDevice::getCurrentSampleRate()
+{
+    return client != nullptr ? client->sampleRate() : listedRate;
+}
+
+int JackDevice::getCurrentBufferSizeSamples()
+{
+    return client != nullptr ? client->bufferSize() : listedBuffer;
+}
+
+int JackDevice::getXRunCount() const noexcept
+{
+    return client != nullptr ? client->xruns() : 0;
+}
+
+bool JackDevice::isOpen()
+{
+    return deviceOpen && client != nullptr && client->isLive();
+}
+
+juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double,
+                               int bufferSize)
 {
     close();
-    if (jack() == nullptr || serverGone())
+    if (client == nullptr)
+        client = JackClients::instance().lend (clientName);
+    if (jack() == nullptr || ! client->isLive())
         return lastError = "No JACK server running";
 
+    client->ensurePorts (sources.size(), destinations.size());
+    if (client->inputPortCount() < sources.size() || client->outputPortCount() < destinations.size())
+        return lastError = "The JACK server refused the program's ports";
     {
-        // The client may be running: its thread reads the channels only under this lock.
+        // The client's thread reads the channels and buffers only under this lock.
         const juce::SpinLock::ScopedLockType lock (callbackLock);
         activeInputs = inputChannels;
-        activeInputs.setRange ((int) inputPorts.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
+        activeInputs.setRange (sources.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
         activeOutputs = outputChannels;
-        activeOutputs.setRange ((int) outputPorts.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        activeOutputs.setRange (destinations.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        inputBuffers.assign ((size_t) sources.size() + 1, nullptr);
+        outputBuffers.assign ((size_t) destinations.size() + 1, nullptr);
     }
-    xruns.store (0);
     lastError.clear();
+    // A size the server refuses leaves it where it was: the device opens at the server's size, and the session,
+    // which compares, says so.
+    if (bufferSize > 0 && bufferSize != client->bufferSize())
+        client->requestBufferSize (bufferSize);
+    client->setAudio (this);
+    if (! client->activate())
+        return lastError = "The JACK server refused to start the client";
 
-    // The client stays active from its first opening to its closing: deactivating it would drop every
-    // connection of its ports, those the player made to a recorder or another program too.
-    if (! activated)
-    {
-        if (jack_activate (jack()) != 0)
-            return lastError = "The JACK server refused to start the client";
-        activated = true;
-    }
-    connectDefaults (connectedInputs, activeInputs, [this] (int i) {
-        return std::pair { sources[i], juce::String (jack_port_name (inputPorts[(size_t) i])) };
-    });
-    connectDefaults (connectedOutputs, activeOutputs, [this] (int i) {
-        return std::pair { juce::String (jack_port_name (outputPorts[(size_t) i])), destinations[i] };
-    });
+    // The program's own connections follow the active channels, each to the device's port of its number.
+    std::vector<std::pair<juce::String, juce::String>> wanted;
+    for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
+        wanted.emplace_back (sources[i], juce::String (jack_port_name (client->inputPort (i))));
+    for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
+        wanted.emplace_back (juce::String (jack_port_name (client->outputPort (i))), destinations[i]);
+    client->connectOwn (wanted);
+    client->resetXruns();
     deviceOpen = true;
     return {};
 }
@@ -128,8 +124,11 @@ void JackDevice::close()
 
 void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
 {
-    if (! deviceOpen || newCallback == callback)
+    if ((! deviceOpen && newCallback != nullptr) || newCallback == callback)
         return;
+    // The figures the callback is prepared for: until they are the server's again, the cycle plays silence.
+    startedRate.store (getCurrentSampleRate());
+    startedBuffer.store (getCurrentBufferSizeSamples());
     if (newCallback != nullptr)
         newCallback->audioDeviceAboutToStart (this);
     auto* old = callback;
@@ -139,56 +138,72 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
     }
     if (old != nullptr)
         old->audioDeviceStopped();
+    if (newCallback != nullptr)
+        startTimerHz (followHz);
+    else
+        stopTimer();
 }
 
-int JackDevice::largestLatency (const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode) const
+// A rate change is met as a return: the rig, prepared again through the callback's start, plays at the new rate,
+// and nothing of the old one's reaches the output meanwhile.
+void JackDevice::timerCallback()
 {
-    if (jack() == nullptr || serverGone())
+    if (callback == nullptr || client == nullptr || ! client->isLive())
+        return;
+    if (client->sampleRate() == startedRate.load() && client->bufferSize() == startedBuffer.load())
+        return;
+    auto* playing = callback;
+    stop();
+    start (playing);
+}
+
+int JackDevice::largestLatency (jack_latency_callback_mode_t mode) const
+{
+    if (jack() == nullptr || ! client->isLive())
         return 0;
+    const bool capture = mode == JackCaptureLatency;
     jack_nframes_t largest = 0;
-    for (auto* port : ports)
+    for (int i = 0; i < (capture ? sources.size() : destinations.size()); ++i)
     {
         jack_latency_range_t range {};
-        jack_port_get_latency_range (port, mode, &range);
+        jack_port_get_latency_range (capture ? client->inputPort (i) : client->outputPort (i), mode, &range);
         largest = std::max (largest, range.max);
     }
     return (int) largest;
 }
 
-// The client's thread: the active ports' buffers go to the callback; every output plays silence while there
-// is none, or while it or the active channels are being changed.
+int JackDevice::getInputLatencyInSamples()
+{
+    return largestLatency (JackCaptureLatency);
+}
+
+int JackDevice::getOutputLatencyInSamples()
+{
+    return largestLatency (JackPlaybackLatency) + (isOpen() ? getCurrentBufferSizeSamples() : 0);
+}
+
+// The client's thread: the active ports' buffers go to the callback; every output plays silence while there is
+// none, while it or the active channels are being changed, or while the server runs at figures the callback was
+// not prepared for.
 void JackDevice::process (jack_nframes_t frames) noexcept
 {
     const juce::SpinLock::ScopedTryLockType lock (callbackLock);
-    if (! lock.isLocked() || callback == nullptr)
+    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer.load()
+        || client->sampleRate() != startedRate.load())
     {
-        for (auto* port : outputPorts)
-            juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (port, frames)), (int) frames);
+        client->silenceOutputs (frames);
         return;
     }
     int ins = 0, outs = 0;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
-        inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (inputPorts[(size_t) i], frames));
+        inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (client->inputPort (i), frames));
     for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
-        outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], frames));
+        outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
+    // The client's other ports (channels not chosen, or an earlier interface's beyond this one's) stay silent.
+    for (int i = 0; i < client->outputPortCount(); ++i)
+        if (! activeOutputs[i])
+            juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames)),
+                                                (int) frames);
     callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs, (int) frames, {});
-}
-
-int JackDevice::processCallback (jack_nframes_t frames, void* device)
-{
-    static_cast<JackDevice*> (device)->process (frames);
-    return 0;
-}
-
-int JackDevice::xrunCallback (void* device)
-{
-    ++static_cast<JackDevice*> (device)->xruns;
-    return 0;
-}
-
-int JackDevice::bufferSizeCallback (jack_nframes_t frames, void* device)
-{
-    static_cast<JackDevice*> (device)->bufferSize.store ((int) frames);
-    return 0;
 }
 } // namespace services

@@ -1,6 +1,6 @@
 #include "rig/services/JackDeviceType.h"
 
-#include "rig/services/JackClient.h"
+#include "rig/services/JackClients.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackPorts.h"
 
@@ -27,7 +27,7 @@ JackDeviceType::JackDeviceType (juce::String name)
 
 JackDeviceType::~JackDeviceType()
 {
-    JackClient::closeSpare();
+    JackClients::instance().closeSpare();
 }
 
 void JackDeviceType::scanForDevices()
@@ -36,16 +36,14 @@ void JackDeviceType::scanForDevices()
     outputNames.clear();
     // Nothing is listed without a server, or while the library still shuts a dead server's client down: the
     // next scan looks again.
-    auto* client = JackClient::lister (clientName);
+    auto* client = JackClients::instance().reader (clientName);
     if (client == nullptr)
         return;
-    const juce::String own = jack_get_client_name (client);
-    for (const auto& port : jackPorts::portNames (client, JackPortIsOutput))
-        if (const auto owner = jackPorts::clientOf (port); owner != own)
-            inputNames.addIfNotAlreadyThere (owner);
-    for (const auto& port : jackPorts::portNames (client, JackPortIsInput))
-        if (const auto owner = jackPorts::clientOf (port); owner != own)
-            outputNames.addIfNotAlreadyThere (owner);
+    const auto ports = jackPorts::interfacePorts (client, jack_get_client_name (client));
+    for (const auto& port : ports.captures)
+        inputNames.addIfNotAlreadyThere (port.interface);
+    for (const auto& port : ports.playbacks)
+        outputNames.addIfNotAlreadyThere (port.interface);
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
@@ -53,8 +51,13 @@ juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
     return wantInputNames ? inputNames : outputNames;
 }
 
-int JackDeviceType::getDefaultDeviceIndex (bool) const
+int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 {
+    const auto& names = forInput ? inputNames : outputNames;
+    const auto& others = forInput ? outputNames : inputNames;
+    for (int i = 0; i < names.size(); ++i)
+        if (others.contains (names[i]))
+            return i;
     return 0;
 }
 
@@ -73,15 +76,9 @@ juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDev
     return new JackDevice (clientName, inputDeviceName, outputDeviceName);
 }
 
-void JackDeviceType::replaceJucesType (juce::AudioDeviceManager& manager, const juce::String& clientName)
+void JackDeviceType::addTo (juce::AudioDeviceManager& manager, const juce::String& clientName)
 {
     jassert (manager.getCurrentAudioDevice() == nullptr);
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == JackDevice::typeName && dynamic_cast<JackDeviceType*> (type) == nullptr)
-        {
-            manager.removeAudioDeviceType (type);
-            break;
-        }
     auto own = std::make_unique<JackDeviceType> (clientName);
     own->scanForDevices();
     manager.addAudioDeviceType (std::move (own));

@@ -5,27 +5,31 @@
 namespace services
 {
 /**
-    The program's own JACK device type, named "JACK" as JUCE's is, so that saved setups and confirmed
-    interfaces keep their names. It differs from JUCE's where a player meets it:
+    The program's JACK device type, named "JACK" as JUCE's is, so that saved setups and confirmed interfaces keep
+    their names; the program is built without JUCE's (whose scan opens and closes a client of its own at every
+    start). It differs from JUCE's where a player meets it:
 
-    - A device whose server goes away stays harmless. JUCE's forgets its JACK client at the server's shutdown
-      and can then neither take its callbacks back nor close the client, so the JACK library goes on calling a
-      device that may be gone, and the library's shared state of the dead server outlives it. Here the device
-      keeps its client, asks the library nothing more once the server is gone, and closes the client before the
-      library opens any other (the library deletes a dead server's clients at that opening, after which closing
-      one would crash) or when it is let go: the library ends the client's threads there, so no callback comes
-      after. It closes the client only once the library has finished its own shutdown of it (closing it in the
-      middle can leave the library locked for ever); until then no other client is opened and the scan lists
-      nothing. It reads as closed from the server's shutdown on; the session notices on its timer.
-    - The program keeps one client on a running server until it lets the type go: a scan lists through it, and a
-      new device takes the client an old one gave back (JackClient.h). JUCE's opens and closes a client at every
-      scan, and a close that meets another program's client coming or going can lock the JACK library for ever.
+    - Its interfaces are cards, not clients: a port belongs to the card its alias names (PipeWire lists a card's
+      sink and source as two clients, "Card" and "Card-34", whose ports carry the alias "Card:..."), so a card's
+      playbacks and captures are one interface under a name that survives a restart of the server. A sink's
+      monitor ports, which carry what is played to it, are never offered as an input (JackPorts.h).
+    - The server's rate and buffer size are the device's: a change of either starts the callback again at the new
+      figures (the rig is prepared again as for a return; silent meanwhile), and opening it at another buffer
+      size asks the server for that size.
+    - A device whose server goes away stays harmless, under jackd's library and PipeWire's alike: it reads as
+      closed from the moment its client knows the server gone (either shutdown callback, or cycles that stopped
+      coming), the session notices on its timer and looks for the interface again, and the client is closed once
+      the library has finished with it (JackClient.h), before any other is opened.
+    - The program keeps one client, "Tarvolen", on a running server until it lets the type go: a scan, and a
+      device made only for its figures, read through it; an opened device borrows it (JackClients.h). JUCE's opens
+      and closes a client at every scan, and a close that meets another program's client coming or going can lock
+      the JACK library for ever.
     - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears
       the chosen input only, and a connection made elsewhere changes nothing the program reports.
-    - Reopening a device (another input chosen, the same setup applied again) keeps its client active and every
-      connection of its ports, those the player made to a recorder or another program included: only the
-      program's own connections of the channels that changed are made or taken away. A new client (a new
-      device, or the server back after a restart) makes the program's connections only.
+    - Reopening a device, or another interface chosen, keeps the client active with every connection of its
+      ports, those the player made to a recorder or another program included: only the program's own connections
+      that changed are made or taken away. A new client (the server back after a restart) makes the program's
+      connections only.
     - Its audio thread never waits: a buffer that meets a callback being swapped is played as silence.
 
     Message thread, except where a member says otherwise.
@@ -39,13 +43,14 @@ public:
 
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
+    /** The first interface with both captures and playbacks (a card), else the first. */
     int getDefaultDeviceIndex (bool forInput) const override;
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
-    /** Puts the program's JACK type in the place of JUCE's in `manager`, whose device must not be open. */
-    static void replaceJucesType (juce::AudioDeviceManager& manager, const juce::String& clientName);
+    /** Adds the program's JACK type to `manager`, whose device must not be open. */
+    static void addTo (juce::AudioDeviceManager& manager, const juce::String& clientName);
 
 private:
     const juce::String clientName;

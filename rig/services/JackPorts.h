@@ -4,16 +4,38 @@
 
 #include <jack/jack.h>
 
+#include <vector>
+
 namespace services::jackPorts
 {
-/** Full names of the ports `client` sees, of the kind `flags` names, in the server's order. */
-juce::StringArray portNames (jack_client_t* client, unsigned long flags);
+/** One audio port of the server as the program offers it: its full name and the interface it belongs to. */
+struct Port
+{
+    juce::String name;      // "system:capture_1"
+    juce::String interface; // see interfaceOf
+};
+
+/** The server's audio ports that read from an interface (its captures: outputs of the server's graph) and that
+    feed one (its playbacks), in the server's order, without the ports of `ownClient`. A sink's monitor ports,
+    which carry what is played to it (the program's own output, the desktop's sound), are never an interface's
+    capture: they are outputs that are not physical on a client whose inputs are. */
+struct InterfacePorts
+{
+    std::vector<Port> captures, playbacks;
+};
+InterfacePorts interfacePorts (jack_client_t* client, const juce::String& ownClient);
+
+/** The interface a port belongs to: the card name its first alias carries when the port's client is that name
+    as the server made it unique ("Card-34" for "Card", as PipeWire names a card's source beside its sink), so that
+    a card's sink and source are one interface under a name that survives the server's restart; otherwise the
+    port's client ("system"). */
+juce::String interfaceOf (const juce::String& portName, const juce::StringArray& aliases);
 
 /** The client part of a port's full name ("system" of "system:capture_1"). */
 juce::String clientOf (const juce::String& portName);
 
-/** The ports of the client `owner` among `names`, by their full names. */
-juce::StringArray portsOf (const juce::StringArray& names, const juce::String& owner);
+/** The full names of the ports of `interface` among `ports`. */
+juce::StringArray portsOf (const std::vector<Port>& ports, const juce::String& interface);
 
 /** The port part of each full name ("capture_1" of "system:capture_1"). */
 juce::StringArray shortNames (const juce::StringArray& fullNames);

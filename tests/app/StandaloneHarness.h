@@ -2,6 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
+#include "rig/services/JackDeviceType.h"
 #include "tests/app/JackTestClient.h"
 #include "tests/rig/services/SessionHarness.h"
 
@@ -19,7 +20,8 @@ namespace testing_support
         GTEST_SKIP() << "no JACK server running (start: jackd -d dummy -r 48000 -p 128)";                    \
     }
 
-/** JUCE's standalone holder without a window, on JACK's "system" device, with the session of the application. */
+/** JUCE's standalone holder without a window, on JACK's "system" device through the program's JACK type put in as
+    the application does, with the session of the application. */
 struct StandaloneHarness
 {
     StandaloneHarness()
@@ -32,8 +34,12 @@ struct StandaloneHarness
         setup.setAttribute ("audioDeviceBufferSize", 128);
         holderSettings.setValue ("audioSetup", &setup);
         holder = std::make_unique<juce::StandalonePluginHolder> (&holderSettings, false, juce::String(), nullptr,
-                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts> { juce::StandalonePluginHolder::PluginInOuts { 0, 0 } },
                                                                  false);
+        holder->deviceManager.closeAudioDevice();
+        services::JackDeviceType::addTo (holder->deviceManager, "Tarvolen");
+        holder->channelConfiguration.clear();
+        holder->reloadAudioDeviceState (true, {}, nullptr);
         holder->getMuteInputValue().setValue (false);
         session = std::make_unique<services::AudioSession> (holder->deviceManager, processor().parts().road,
                                                        settings, [this] { holder->saveAudioDeviceState(); });

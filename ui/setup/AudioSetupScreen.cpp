@@ -458,25 +458,7 @@ void AudioSetupScreen::chooseDevice()
     if (i < 0 || i == session.getCurrentChoice())
         return;
 
-    auto& devices = session.getDeviceManager();
-    const auto chosen = session.getChoices()[(size_t) i];
-    auto setup = devices.getAudioDeviceSetup();
-    setup.outputDeviceName = chosen.outputName;
-    setup.inputDeviceName = chosen.inputName;
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
-    session.apply (setup, true);
-
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    setup = devices.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    setup.inputChannels.clear();
-    if (const int guitar = audioSetup::guitarInputChannel (device->getInputChannelNames()); guitar >= 0)
-        setup.inputChannels.setBit (guitar);
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
-    session.apply (setup, true);
+    session.chooseInterface (i, [] (const juce::StringArray& inputs) { return audioSetup::guitarInputChannel (inputs); });
 }
 
 void AudioSetupScreen::chooseInput (const juce::String& label)

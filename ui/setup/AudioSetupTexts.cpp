@@ -119,6 +119,10 @@ juce::String footerText (const services::AudioSession& session, bool outputCut)
                              : "A interface caiu: a entrada esta muda e os efeitos terminam de soar; depois a saida fica muda ate voce tocar em Play.");
     if (session.isBackAwaitingPlay() && outputCut)
         return tr ("A interface voltou. A saida continua muda ate voce tocar em Play.");
+    if (session.getNotice() == services::AudioSession::Notice::bufferRefused)
+        return tr ("O servidor de audio recusou o buffer pedido e manteve o seu.");
+    if (session.getNotice() == services::AudioSession::Notice::inputNotOnInterface)
+        return tr ("A entrada escolhida nao existe nesta interface: usando a primeira.");
     return tr ("Ao abrir o app (ou se a interface desconectar) a saida comeca muda. Vindo da tela principal o som "
                "continua; o botao Saida muda no topo (amarelo = ligado) silencia a saida a qualquer momento.");
 }

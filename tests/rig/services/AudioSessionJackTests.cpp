@@ -2,10 +2,11 @@
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
 // library has finished with it, and a server that starts only after the program.
-#include "rig/services/JackClient.h"
+#include "rig/services/JackClients.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
+#include "tests/rig/services/FakeDeviceType.h"
 #include "tests/rig/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SessionHarness.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <jack/jack.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -216,17 +218,29 @@ private:
     jack_client_t* const client = owned.get();
 };
 
-/** Another program on the server, such as a recorder: the client "tarvolen-recorder" with the ports "in" and
-    "out", active. */
+/** Another program on the server, active: by default a recorder, the client "tarvolen-recorder" with the ports
+    "in" and "out"; or one half of a card of the test's own, whose ports carry the alias "`card`:port" as
+    PipeWire's do. */
 class OtherJackProgram
 {
 public:
-    OtherJackProgram() : client (testsupport::openJackClientPatiently ("tarvolen-recorder"))
+    explicit OtherJackProgram (const char* name = "tarvolen-recorder", juce::StringArray outputs = { "out" },
+                               juce::StringArray inputs = { "in" }, const juce::String& card = {})
+        : client (testsupport::openJackClientPatiently (name))
     {
         if (client == nullptr)
             return;
-        jack_port_register (client.get(), "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_port_register (client.get(), "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        const auto add = [&] (const juce::StringArray& names, unsigned long flags) {
+            for (const auto& name : names)
+                if (auto* port = jack_port_register (client.get(), name.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+                    port != nullptr && card.isNotEmpty())
+                    jack_port_set_alias (port, (card + ":" + name).toRawUTF8());
+        };
+        add (inputs, JackPortIsInput);
+        add (outputs, JackPortIsOutput);
+        // jackd waits every cycle for a client upstream of the program's to run: a client without a process
+        // callback never does, and would stall the program's.
+        jack_set_process_callback (client.get(), [] (jack_nframes_t, void*) { return 0; }, nullptr);
         jack_activate (client.get());
     }
     bool isOpen() const { return client != nullptr; }
@@ -235,7 +249,8 @@ private:
     const testsupport::ScopedJackClient client;
 };
 
-/** What a patchbay sees of clients leaving the server: their names, in the order the server told of them. */
+/** What a patchbay sees of clients coming to the server and leaving it: their names, in the order the server told
+    of them. */
 class ClientDepartures
 {
 public:
@@ -250,39 +265,40 @@ public:
 
     /** Every client that left before this call: a client of the test's own comes and goes, and the server tells
         of clients in order, so once it is told gone every earlier departure has been told too. */
-    juce::StringArray soFar()
+    juce::StringArray soFar() { return toldOf (departedNames); }
+    /** Every client that came before this call, likewise. */
+    juce::StringArray arrivedSoFar() { return toldOf (arrivedNames); }
+
+private:
+    juce::StringArray toldOf (const juce::StringArray& list)
     {
         const char* marker = "tarvolen-marker";
         testsupport::ScopedJackClient { testsupport::openJackClientPatiently (marker) }.reset(); // comes and goes
-        for (int waited = 0; waited < 30000 && ! departed().contains (marker); waited += 10)
+        for (int waited = 0; waited < 30000 && ! copyOf (departedNames).contains (marker); waited += 10)
             juce::Thread::sleep (10);
-        auto names = departed();
-        EXPECT_TRUE (names.contains (marker)) << "the server never told of the test's own client leaving";
+        auto names = copyOf (list);
+        EXPECT_TRUE (copyOf (departedNames).contains (marker)) << "the server never told of the test's own client";
         names.removeString (marker);
         return names;
     }
 
-private:
-    juce::StringArray departed()
+    juce::StringArray copyOf (const juce::StringArray& list)
     {
         const juce::ScopedLock lock (namesLock);
-        return names;
+        return list;
     }
 
     // The library's thread.
     static void registration (const char* name, int registered, void* self)
     {
         auto& watcher = *static_cast<ClientDepartures*> (self);
-        if (registered == 0)
-        {
-            const juce::ScopedLock lock (watcher.namesLock);
-            watcher.names.add (name);
-        }
+        const juce::ScopedLock lock (watcher.namesLock);
+        (registered != 0 ? watcher.arrivedNames : watcher.departedNames).add (name);
     }
 
     juce::CriticalSection namesLock;
-    juce::StringArray names;
-    const testsupport::ScopedJackClient client; // last: its thread reads the two above until it is closed
+    juce::StringArray arrivedNames, departedNames;
+    const testsupport::ScopedJackClient client; // last: its thread reads the three above until it is closed
 };
 
 /** Whether the thread of this process with the kernel id `thread` still runs. */
@@ -331,7 +347,7 @@ private:
 void useProgramsJackType (juce::AudioDeviceManager& devices)
 {
     devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
-    services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+    services::JackDeviceType::addTo (devices, "Tarvolen");
     devices.setCurrentAudioDeviceType ("JACK", true);
 }
 
@@ -405,15 +421,16 @@ TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
     EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
 }
 
-TEST_F (AudioSessionOnJack, LatencyIsWhatTheServerReportsPlusTheRigsOwn)
+TEST_F (AudioSessionOnJack, LatencyIsWhatThePortsReportPlusTheBufferAndTheRigsOwn)
 {
     const JackProbe probe;
     const int capture = probe.latencyOf (probe.portsMatching ("^Tarvolen:in_"), JackCaptureLatency);
     const int playback = probe.latencyOf (probe.portsMatching ("^Tarvolen:out_"), JackPlaybackLatency);
     ASSERT_GT (capture + playback, 0) << "the dummy server reports its period on both sides";
 
+    // The ports' latencies leave out the cycle the program computes in.
     road.rig.latency = 48;
-    EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 48) * 1000.0 / 48000.0, 1e-9);
+    EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 128 + 48) * 1000.0 / 48000.0, 1e-9);
 }
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
@@ -466,7 +483,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     {
         ShutdownStillRunning shutdown (probe.shutdownThread());
         probe.setShutdownThread (shutdown.kernelId());
-        EXPECT_FALSE (services::JackClient::releaseDeadClients());
+        EXPECT_FALSE (services::JackClients::instance().releaseGone());
         EXPECT_TRUE (probe.hasClient()) << "closed while the library still shut it down";
 
         // The server back meanwhile: a scan would open a client, at which the library closes the dead one itself.
@@ -477,7 +494,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
         EXPECT_TRUE (probe.hasClient());
     }
 
-    EXPECT_TRUE (services::JackClient::releaseDeadClients());
+    EXPECT_TRUE (services::JackClients::instance().releaseGone());
     EXPECT_FALSE (probe.hasClient());
     type->scanForDevices();
     EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
@@ -511,6 +528,90 @@ TEST_F (AudioSessionOnJack, TheProgramClosesNoClientOfItsRunningServer)
     const JackProbe probe;
     EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the new device's output is not connected to the speakers";
+}
+
+// One client, "Tarvolen", whatever JUCE does with the type: its start's rate checks make devices beside the open
+// one, and a switch of type while a device is open lets it go and makes another.
+TEST_F (AudioSessionOnJack, NoClientLeavesAndEveryPortStaysTheProgramsThroughAStartAndATypeSwitch)
+{
+    const JackProbe probe;
+    ClientDepartures departures;
+    ASSERT_TRUE (departures.isOpen());
+    const auto step = [&] (const char* name, const std::function<void()>& what) {
+        SCOPED_TRACE (name);
+        what();
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (devices.getCurrentAudioDevice()->isOpen());
+        EXPECT_EQ (departures.soFar().joinIntoString (", "), "");
+        EXPECT_EQ (departures.arrivedSoFar().joinIntoString (", "), "") << "a second client came";
+        probe.seeTheServerCatchUp();
+        juce::StringArray strays;
+        for (const auto& port : probe.portsMatching ("^Tarvolen"))
+            if (! port.startsWith ("Tarvolen:"))
+                strays.add (port);
+        EXPECT_EQ (strays.joinIntoString (", "), "");
+        EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000));
+    };
+    step ("the start's initialise", [&] { devices.initialise (2, 2, nullptr, true); });
+    step ("a start's initialise with nothing open", [&] {
+        devices.closeAudioDevice();
+        devices.initialise (2, 2, nullptr, true);
+    });
+    // Another type of the test's own: ALSA's default may be a sound server's route this test does not run.
+    testing_support::FakeAudioWorld other;
+    auto fake = std::make_unique<testing_support::FakeDeviceType> (other);
+    auto* fakeType = fake.get();
+    devices.addAudioDeviceType (std::move (fake));
+    step ("a switch to another type and back while open", [&] {
+        devices.setCurrentAudioDeviceType (other.typeName, true);
+        devices.setCurrentAudioDeviceType ("JACK", true);
+    });
+    devices.removeAudioDeviceType (fakeType);
+}
+
+// Two cards of two clients each, as PipeWire shows a card's sink and source, paired by their ports' aliases: one
+// with both of the system's capture names, one with neither. A recorder hears the program meanwhile.
+TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersConnections)
+{
+    const OtherJackProgram cardSink ("tarvolen-card", {}, { "playback_1", "playback_2" }, "tarvolen-card");
+    const OtherJackProgram cardSource ("tarvolen-card-7", { "capture_1", "capture_2" }, {}, "tarvolen-card");
+    const OtherJackProgram otherSink ("tarvolen-other", {}, { "playback_L", "playback_R" }, "tarvolen-other");
+    const OtherJackProgram otherSource ("tarvolen-other-9", { "capture_L", "capture_R" }, {}, "tarvolen-other");
+    const OtherJackProgram recorder ("tarvolen-recorder", {}, { "in" });
+    ASSERT_TRUE (cardSink.isOpen() && cardSource.isOpen() && otherSink.isOpen() && otherSource.isOpen() && recorder.isOpen());
+    const JackProbe probe;
+    session->searchAgain();
+    session->chooseInput (1);
+    ASSERT_TRUE (probe.connect ("Tarvolen:out_1", "tarvolen-recorder:in"));
+
+    const auto choiceOf = [&] (const char* name) {
+        const auto& choices = session->getChoices();
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].outputName == name && choices[i].inputName == name)
+                return (int) i;
+        return -1;
+    };
+    struct Step { const char* interface; const char* guitar; const char* source; bool told; };
+    for (const auto& step : { Step { "tarvolen-card", "capture_2", "tarvolen-card-7:capture_2", false },
+                              Step { "system", "capture_2", "system:capture_2", false },
+                              Step { "tarvolen-other", "capture_L", "tarvolen-other-9:capture_L", true } })
+    {
+        SCOPED_TRACE (step.interface);
+        const int choice = choiceOf (step.interface);
+        ASSERT_GE (choice, 0) << "the card's two clients are not one interface";
+        session->chooseInterface (choice, [] (const juce::StringArray&) { return 0; });
+        auto* device = devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getInputChannelNames()[device->getActiveInputChannels().findNextSetBit (0)], step.guitar);
+        EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+        EXPECT_EQ (session->getNotice() == services::AudioSession::Notice::inputNotOnInterface, step.told);
+        probe.seeTheServerCatchUp();
+        EXPECT_TRUE (probe.connectionsOf ("Tarvolen:out_1").contains ("tarvolen-recorder:in"))
+            << "the player's connection to another program was dropped";
+        auto heard = probe.connectionsOf ("Tarvolen:in_1");
+        heard.addArray (probe.connectionsOf ("Tarvolen:in_2"));
+        EXPECT_EQ (heard.joinIntoString (", "), step.source) << "only the guitar input is the program's";
+    }
 }
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
@@ -593,8 +694,10 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     const juce::String serverName = "tarvolen-jack-late-" + juce::String ((int) getpid());
     const ServerChoice choice { serverName };
     PrivateJackServer server { serverName };
+    // The program's JACK type alone: while no server runs, JUCE's other types would open ALSA's default, which may be
+    // a sound server's route this test does not run.
     juce::AudioDeviceManager devices;
-    useProgramsJackType (devices);
+    services::JackDeviceType::addTo (devices, "Tarvolen");
     devices.initialise (2, 2, nullptr, true);
     ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
     FakeRoad road;

@@ -20,7 +20,7 @@ struct JackSession
     JackSession()
     {
         devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
-        services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+        services::JackDeviceType::addTo (devices, "Tarvolen");
         devices.setCurrentAudioDeviceType ("JACK", true);
         devices.initialise (2, 2, nullptr, true);
     }
@@ -58,10 +58,10 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
     ASSERT_EQ (p.outputBox().getNumItems(), 1);
     EXPECT_EQ (p.outputBox().getItemText (0), ui::tr ("Saidas") + " 1/2 (" + ui::tr ("fones recebem o mesmo sinal") + ")");
 
-    // JACK runs at the server's rate and size only.
+    // JACK runs at the server's rate only; a buffer size is asked of the server.
     const struct { const char* name; juce::Button& button; bool on, enabled; } buttons[] = {
         { "44.1k", p.rate (0), false, false }, { "48k", p.rate (1), true, true }, { "96k", p.rate (2), false, false },
-        { "64", p.buffer (0), false, false },  { "128", p.buffer (1), true, true }, { "256", p.buffer (2), false, false },
+        { "64", p.buffer (0), false, true },   { "128", p.buffer (1), true, true }, { "256", p.buffer (2), false, true },
     };
     for (const auto& b : buttons)
     {

@@ -143,6 +143,8 @@ TEST (AudioSetupScreen, ListsNameChannelsAndInterfaces)
     EXPECT_EQ (setup::choiceLabel ({ "HDMI", "Mic", false }), "HDMI + Mic (" + ui::tr ("nao recomendado") + ")");
 }
 
+// The guitar input ("In 1" on "Desk") is kept by its name where the new interface has it; otherwise the guitar
+// input is picked among the new one's, and the screen says so.
 TEST (AudioSetupScreen, ChangingTheInterfacePicksTheGuitarInputAndTheFirstOutputs)
 {
     struct Case
@@ -152,11 +154,13 @@ TEST (AudioSetupScreen, ChangingTheInterfacePicksTheGuitarInputAndTheFirstOutput
         juce::StringArray outputs;
         int inputChannel;
         int outputChannels;
+        bool told;
     };
     const Case cases[] = {
-        { "two plain inputs", { "In 1", "In 2" }, { "Out 1", "Out 2", "Out 3" }, 1, 0b11 },
-        { "Inst 3 of four", { "Mic 1", "Mic 2", "Inst 3", "Line 4" }, { "Out 1", "Out 2" }, 2, 0b11 },
-        { "one input, one output", { "In" }, { "Out" }, 0, 0b1 },
+        { "the same input's name, elsewhere", { "In 2", "In 1" }, { "Out 1", "Out 2", "Out 3" }, 1, 0b11, false },
+        { "two plain inputs", { "Input 1", "Input 2" }, { "Out 1", "Out 2", "Out 3" }, 1, 0b11, true },
+        { "Inst 3 of four", { "Mic 1", "Mic 2", "Inst 3", "Line 4" }, { "Out 1", "Out 2" }, 2, 0b11, true },
+        { "one input, one output", { "In" }, { "Out" }, 0, 0b1, true },
     };
     for (const auto& c : cases)
     {
@@ -172,6 +176,7 @@ TEST (AudioSetupScreen, ChangingTheInterfacePicksTheGuitarInputAndTheFirstOutput
         EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << c.inputChannel);
         EXPECT_EQ (device->getActiveOutputChannels().toInteger(), c.outputChannels);
         EXPECT_EQ (s.probe().inputBox().getSelectedItemIndex(), c.inputChannel);
+        EXPECT_EQ (s.app.session.getNotice() == services::AudioSession::Notice::inputNotOnInterface, c.told);
     }
 }
 

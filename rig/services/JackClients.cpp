@@ -1,0 +1,102 @@
+#include "rig/services/JackClients.h"
+
+#include <algorithm>
+
+namespace services
+{
+namespace
+{
+/** How long a client let go at the end waits for the library to finish with it. */
+constexpr int finishWaitMs = 3000;
+} // namespace
+
+JackClients& JackClients::instance()
+{
+    // Never destroyed: a close among the library's own static destructors at exit could crash.
+    static auto* holder = new JackClients();
+    return *holder;
+}
+
+bool JackClients::isLent (const JackClient* client) const
+{
+    return std::find (lent.begin(), lent.end(), client) != lent.end();
+}
+
+JackClient* JackClients::liveOn (const juce::String& server, const juce::String& name) const
+{
+    for (const auto& client : clients)
+        if (client->isLive() && client->serverName() == server && (name.isEmpty() || client->askedName() == name))
+            return client.get();
+    return nullptr;
+}
+
+JackClient* JackClients::openKept (const juce::String& name)
+{
+    auto opened = JackClient::open (name);
+    if (opened == nullptr)
+        return nullptr;
+    clients.push_back (std::move (opened));
+    return clients.back().get();
+}
+
+JackClient* JackClients::lend (const juce::String& name)
+{
+    if (! releaseGone())
+        return nullptr;
+    auto* client = liveOn (JackClient::defaultServer(), name);
+    if (client == nullptr)
+        client = openKept (name);
+    if (client == nullptr || isLent (client))
+        return nullptr;
+    lent.push_back (client);
+    return client;
+}
+
+void JackClients::giveBack (JackClient* client)
+{
+    lent.erase (std::remove (lent.begin(), lent.end(), client), lent.end());
+    if (client != nullptr)
+        client->setAudio (nullptr);
+    releaseGone();
+}
+
+jack_client_t* JackClients::reader (const juce::String& name)
+{
+    if (! releaseGone())
+        return nullptr;
+    auto* client = liveOn (JackClient::defaultServer());
+    if (client == nullptr)
+        client = openKept (name);
+    return client != nullptr ? client->handle() : nullptr;
+}
+
+void JackClients::closeSpare()
+{
+    for (auto& client : clients)
+    {
+        if (isLent (client.get()))
+            continue;
+        if (client->serverGone())
+            for (int waited = 0; waited < finishWaitMs && ! client->isFinished(); waited += 5)
+                juce::Thread::sleep (5);
+        client.reset();
+    }
+    clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());
+}
+
+bool JackClients::releaseGone()
+{
+    bool noneLeft = true;
+    for (auto& client : clients)
+        noneLeft = client->closeIfFinished() && noneLeft;
+    forgetClosed();
+    return noneLeft;
+}
+
+void JackClients::forgetClosed()
+{
+    clients.erase (std::remove_if (clients.begin(), clients.end(),
+                                   [this] (const auto& client) { return client->handle() == nullptr && ! isLent (client.get()); }),
+                   clients.end());
+}
+} // namespace services
