@@ -311,10 +311,10 @@ TEST_F (OnPrivatePipeWire, AFirstStartTakesPipeWiresJackOverAlsasDefaultAndALate
     for (const auto& c : { Case { "first start", false, "JACK" }, Case { "saved on ALSA", true, "ALSA" } })
     {
         SCOPED_TRACE (c.name);
-        // The types as the program has them: JUCE's, with its JACK and ALSA ones replaced by the program's.
+        // The types as the program has them: the program's JACK type added, JUCE's ALSA one replaced by the program's.
         juce::AudioDeviceManager devices;
         devices.getAvailableDeviceTypes();
-        services::JackDeviceType::replaceJucesType (devices, "Tarvolen");
+        services::JackDeviceType::addTo (devices, "Tarvolen");
         services::AlsaDeviceType::replaceJucesType (devices);
         juce::StringArray listed;
         for (auto* type : devices.getAvailableDeviceTypes())
