@@ -16,7 +16,6 @@ public:
     explicit BensonPreamp (const BlockType& blockType);
 
 private:
-    friend struct BensonPreampProbe;
 
     void setup() override;
     void clear() override;

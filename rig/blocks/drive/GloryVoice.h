@@ -26,7 +26,6 @@ public:
     void process (int channel, float* samples, int numSamples) noexcept;
 
 private:
-    friend struct GloryVoiceProbe;
 
     struct Channel
     {
