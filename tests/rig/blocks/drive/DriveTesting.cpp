@@ -74,4 +74,20 @@ float peak (const std::vector<float>& x, int from)
         p = std::max (p, std::abs (x[i]));
     return p;
 }
+
+double quietDb (const char* typeId, const std::vector<Setting>& settings, double hz, double sampleRate)
+{
+    constexpr float amplitude = 1.0e-5f;
+    const int length = (int) std::lround (std::round (hz * 0.2) * sampleRate / hz);
+    const auto out = run (*makeDrive (typeId, settings, sampleRate), sine (hz, amplitude, (int) sampleRate / 2 + length, sampleRate));
+    return juce::Decibels::gainToDecibels (amplitudeAt (out, hz, length, sampleRate) / amplitude);
+}
+
+double designDb (const rig::BiquadCoefficients& design, double hz, double sampleRate)
+{
+    const auto z = std::polar (1.0, -2.0 * M_PI * hz / sampleRate);
+    const auto numerator = (double) design.b0 + (double) design.b1 * z + (double) design.b2 * z * z;
+    const auto denominator = 1.0 + (double) design.a1 * z + (double) design.a2 * z * z;
+    return 20.0 * std::log10 (std::abs (numerator / denominator));
+}
 } // namespace drivetest

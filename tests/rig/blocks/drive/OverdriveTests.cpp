@@ -6,8 +6,6 @@
 #include "rig/blocks/drive/Protein.h"
 #include "rig/blocks/drive/Wanderer.h"
 #include "tests/rig/blocks/drive/DriveTesting.h"
-#include "tests/rig/blocks/drive/MoonVoiceProbe.h"
-#include "tests/rig/blocks/drive/MoonshineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +31,6 @@ std::vector<float> framework (const std::vector<float>& input)
     ProbeDrive probe;
     probe.prepare (48000.0, 256);
     return run (probe, input);
-}
-
-// Level in dB of a quiet note of `hz` through a fresh block: far below every clipper, so what the filters and
-// the gains make of it.
-double quietDb (const char* id, const std::vector<Setting>& settings, double hz, double rate = 48000.0)
-{
-    constexpr float amplitude = 1.0e-5f;
-    const int length = (int) std::lround (std::round (hz * 0.2) * rate / hz);
-    const auto out = run (*makeDrive (id, settings, rate), sine (hz, amplitude, (int) rate / 2 + length, rate));
-    return juce::Decibels::gainToDecibels (amplitudeAt (out, hz, length, rate) / amplitude);
-}
-
-// The gain in dB of a biquad design at `hz`.
-double designDb (const rig::BiquadCoefficients& c, double hz, double rate)
-{
-    const auto z = std::polar (1.0, -2.0 * M_PI * hz / rate);
-    return 20.0 * std::log10 (std::abs (((double) c.b0 + (double) c.b1 * z + (double) c.b2 * z * z) / (1.0 + (double) c.a1 * z + (double) c.a2 * z * z)));
 }
 
 // The gain in dB of a one-pole low pass at `cutoffHz` (run at `rate`) at `hz`.
@@ -120,23 +101,34 @@ TEST (Kilt, LevelFollowsTheStagesSwitchedOn)
         }
 }
 
+// The voice adds a clip of its ceiling to the note. A loud note holds the clip at its ceiling, so doubling that
+// note adds only the clean part; a quiet note meets the clip where it is straight: the clean part times
+// 1 + drive x the clip's own high pass (a one-pole at 720 Hz in the eight times oversampled signal). Each is read
+// against the clean part of the same output, so the filters and level after the clip cancel.
 TEST (Moonshine, GainSwitchTradesDriveForCeiling)
 {
     struct Case
     {
         const char* name;
         float gainChoice;
-        float expectedDrive, expectedCeiling;
+        double expectedDrive, expectedCeiling;
     };
-    const Case cases[] = { { "+", 0, 23.29f, 0.8f }, { "-", 1, 38.82f, 0.55f } };
+    const Case cases[] = { { "+", 0, 23.29, 0.8 }, { "-", 1, 38.82, 0.55 } };
+    constexpr double hz = 3000.0, rate = 48000.0;
+    const double k = rig::OnePole::coefficient (720.0, 8 * rate);
+    const auto clipHighPass = 1.0 - (1.0 - k) / (1.0 - k * std::polar (1.0, -2.0 * M_PI * hz / (8 * rate)));
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto block = makeDrive ("od_moonshine", { { "drive", 4 }, { "gain", c.gainChoice } });
-        touch (*block);
-        const rig::MoonVoiceProbe moon { rig::MoonshineProbe { as<rig::Moonshine> (*block) }.moon() };
-        EXPECT_NEAR (moon.drive(), c.expectedDrive, 0.005f);
-        EXPECT_FLOAT_EQ (moon.ceiling(), c.expectedCeiling);
+        // The output's component at `hz` per unit of a note of `amplitude`.
+        const auto response = [&] (float amplitude) {
+            const auto out = run (*makeDrive ("od_moonshine", { { "drive", 4 }, { "gain", c.gainChoice } }), sine (hz, amplitude, 24000));
+            return capture_test::phasorAt (out, 24000 - 9600, 9600, hz, rate) / (double) amplitude;
+        };
+        const auto loud = response (1.0f);
+        const auto clean = 2.0 * response (2.0f) - loud;
+        EXPECT_NEAR (std::abs (loud - clean) / std::abs (clean), 4.0 / M_PI * c.expectedCeiling, 0.01 * c.expectedCeiling);
+        EXPECT_NEAR (std::abs ((response (1.0e-6f) / clean - 1.0) / clipHighPass), c.expectedDrive, 0.01 * c.expectedDrive);
     }
 }
 
