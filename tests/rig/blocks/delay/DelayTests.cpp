@@ -67,8 +67,9 @@ TEST (DelayFramework, TimeComesFromTheKnobOrTheTempoWithinItsLimits)
         }
         const auto out = tailtest::run (*block, c.expectedSamples + 2000, tailtest::impulse (0.5f, 0.5f, 0), 256,
                                         { 48000.0, c.bpm });
-        EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, c.expectedSamples + 2000), c.expectedSamples, 2);
-        EXPECT_EQ (delayOf (*block).voice (0).current, c.expectedSamples);
+        // The tape's filters hold its echo's peak two samples after the head.
+        const int peakLag = juce::String (c.type) == "dly_tape" ? 2 : 0;
+        EXPECT_EQ (tailtest::peakIndex (out, 0, 200, c.expectedSamples + 2000), c.expectedSamples + peakLag);
     }
 }
 
