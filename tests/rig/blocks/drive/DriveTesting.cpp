@@ -47,13 +47,6 @@ std::vector<float> run (rig::Block& block, const std::vector<float>& input, int 
     return { out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples() };
 }
 
-void touch (rig::Block& block)
-{
-    juce::AudioBuffer<float> buffer (2, 16);
-    buffer.clear();
-    block.process (buffer, 16, {});
-}
-
 std::vector<float> sine (double hz, float amplitude, int numSamples, double sampleRate)
 {
     std::vector<float> x ((size_t) numSamples);

@@ -39,17 +39,8 @@ using blocktest::Setting;
 std::unique_ptr<rig::FxBlock> makeDrive (const char* typeId, const std::vector<Setting>& settings = {},
                                          double sampleRate = 48000.0, int maxBlock = 256);
 
-template <typename T>
-const T& as (const rig::FxBlock& block)
-{
-    return dynamic_cast<const T&> (block);
-}
-
 /** Runs `input` through the block on both channels, in buffers of `blockSize`; the left output. */
 std::vector<float> run (rig::Block& block, const std::vector<float>& input, int blockSize = 256);
-
-/** One buffer of silence: enough for `update` to take the controls in. */
-void touch (rig::Block& block);
 
 std::vector<float> sine (double hz, float amplitude, int numSamples, double sampleRate = 48000.0);
 
