@@ -4,9 +4,9 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/support/TonePhasor.h"
 #include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
 #include "tests/rig/model/BlockProbe.h"
+#include "tests/support/TonePhasor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
