@@ -19,7 +19,6 @@ public:
     KiltBase (const BlockType& blockType, bool plusVariant);
 
 private:
-
     void setup() override;
     void clear() override;
     void update() override;

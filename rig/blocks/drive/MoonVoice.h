@@ -30,7 +30,6 @@ public:
     void process (int channel, float* samples, int numSamples, float dry, float wet) noexcept;
 
 private:
-
     struct Channel
     {
         OnePole clipSplit, toneSplit, smoothing;

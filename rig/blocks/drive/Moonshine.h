@@ -16,7 +16,6 @@ public:
     explicit Moonshine (const BlockType& blockType);
 
 private:
-
     void setup() override;
     void clear() override;
     void update() override;

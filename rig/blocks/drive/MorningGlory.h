@@ -12,7 +12,6 @@ public:
     explicit MorningGlory (const BlockType& blockType);
 
 private:
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -18,7 +18,6 @@ public:
     explicit Protein (const BlockType& blockType);
 
 private:
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -17,7 +17,6 @@ public:
     explicit Wanderer (const BlockType& blockType);
 
 private:
-
     void setup() override;
     void clear() override;
     void update() override;
