@@ -28,8 +28,6 @@ public:
     int latencySamples() const override { return amp.latencySamples(); }
 
 private:
-    friend struct TubeAmpBlockProbe;
-
     TubeAmp::Settings readSettings() const noexcept;
 
     TubeAmp amp;

@@ -24,8 +24,6 @@ protected:
     float smearAmount() const override { return value (delayParam::reverse::smear) / 100.0f; }
 
 private:
-    friend struct ReverseDelayProbe;
-
     double position = 0.0;
 };
 } // namespace rig

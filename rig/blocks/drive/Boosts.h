@@ -38,8 +38,6 @@ public:
     static float limit (float v) noexcept { return 1.8f * fastmath::tanh ((v + 0.07f * v * v) / 1.8f); }
 
 private:
-    friend struct EpBoosterProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -26,8 +26,6 @@ public:
     void process (int channel, float* samples, int numSamples) noexcept;
 
 private:
-    friend struct GloryVoiceProbe;
-
     struct Channel
     {
         OnePole presenceSplit, clipSmoothing, highCut1, highCut2, inputHighPass, toneSplit;

@@ -19,8 +19,6 @@ public:
     KiltBase (const BlockType& blockType, bool plusVariant);
 
 private:
-    friend struct KiltBaseProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

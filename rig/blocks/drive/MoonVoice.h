@@ -30,8 +30,6 @@ public:
     void process (int channel, float* samples, int numSamples, float dry, float wet) noexcept;
 
 private:
-    friend struct MoonVoiceProbe;
-
     struct Channel
     {
         OnePole clipSplit, toneSplit, smoothing;

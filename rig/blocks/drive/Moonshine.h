@@ -16,8 +16,6 @@ public:
     explicit Moonshine (const BlockType& blockType);
 
 private:
-    friend struct MoonshineProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -12,8 +12,6 @@ public:
     explicit MorningGlory (const BlockType& blockType);
 
 private:
-    friend struct MorningGloryProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

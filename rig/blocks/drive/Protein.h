@@ -18,8 +18,6 @@ public:
     explicit Protein (const BlockType& blockType);
 
 private:
-    friend struct ProteinProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -17,8 +17,6 @@ public:
     explicit Wanderer (const BlockType& blockType);
 
 private:
-    friend struct WandererProbe;
-
     void setup() override;
     void clear() override;
     void update() override;

@@ -27,8 +27,6 @@ public:
     static double ratioOf (double semitones) noexcept;
 
 private:
-    friend struct PitchPedalProbe;
-
     std::array<DualEngine, 2> engines;
     // Starts at unison, so a new block glides to its mode's pitch; a reset keeps the pitch where it is.
     LinearSmoothedGain pitch;

@@ -47,8 +47,6 @@ public:
     }
 
 private:
-    friend struct ToneStackProbe;
-
     void design() noexcept;
 
     Components parts;

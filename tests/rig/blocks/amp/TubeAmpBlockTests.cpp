@@ -4,9 +4,6 @@
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
-#include "tests/rig/blocks/amp/ToneStackProbe.h"
-#include "tests/rig/blocks/amp/TubeAmpBlockProbe.h"
-#include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +21,6 @@ std::unique_ptr<rig::TubeAmpBlock> makeAmp (const char* id, double rate = blockt
         amp->prepare (rate, maxBlock);
     return amp;
 }
-
-double cornerHz (const rig::TubeAmpProbe& amp)
-{
-    return -std::log ((double) amp.cutCoefficient()) * amp.oversampledRate() / (2.0 * M_PI);
-}
-
-double nyquistGainDb (const rig::BiquadCoefficients& c)
-{
-    return 20.0 * std::log10 (std::abs ((c.b0 - c.b1 + c.b2) / (1.0f - c.a1 + c.a2)));
-}
 } // namespace
 
 TEST (TubeAmpBlock, NamedIndicesFindTheirParameters)
@@ -50,40 +37,59 @@ TEST (TubeAmpBlock, NamedIndicesFindTheirParameters)
     });
 }
 
+// Each model hands the amplifier its own knobs: the block sounds, sample for sample, as the amplifier given the
+// settings those knobs name (the British has no middle and no bright, the American no cut).
 TEST (TubeAmpBlock, EachModelReadsItsOwnKnobs)
 {
+    const auto settings = [] (float volume, float treble, float middle, float bass, float master, float cut, bool bright) {
+        rig::TubeAmp::Settings s;
+        s.volume = volume;
+        s.treble = treble;
+        s.middle = middle;
+        s.bass = bass;
+        s.master = master;
+        s.cut = cut;
+        s.bright = bright;
+        return s;
+    };
     struct Case
     {
         const char* name;
         const char* type;
-        std::vector<std::pair<const char*, float>> settings;
-        rig::ToneStack::Pots pots;
-        double cutHz, brightDb;
+        std::vector<std::pair<const char*, float>> knobs;
+        rig::TubeAmp::Settings expected;
     };
     const Case cases[] = {
-        { "British defaults", "amp_brit", {}, { 0.6, 0.6, 9.0 / 99.0 }, 18000.0 * std::pow (1.0 / 12.0, 0.3), 0 },
-        { "British cut follows its knob", "amp_brit", { { "cut", 10 }, { "treble", 2 }, { "bass", 10 } }, { 0.2, 0.6, 1.0 }, 1500, 0 },
-        { "American defaults: bright on", "amp_twin", {}, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 5.75 },
-        { "American never cuts, middle follows", "amp_twin", { { "middle", 9 }, { "volume", 0 } }, { 0.6, 0.9, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 10 },
-        { "American bright off below one half", "amp_twin", { { "bright", 0.5f } }, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 0 },
-        { "American bright on above one half", "amp_twin", { { "bright", 0.51f }, { "volume", 10 } }, { 0.6, 0.5, (std::pow (10.0, 0.8) - 1.0) / 99.0 }, 18000, 1.5 },
+        { "British defaults", "amp_brit", {}, settings (5, 6, 5, 5, 7, 3, false) },
+        { "British cut follows its knob", "amp_brit", { { "cut", 10 }, { "treble", 2 }, { "bass", 10 } }, settings (5, 2, 5, 10, 7, 10, false) },
+        { "American defaults: bright on", "amp_twin", {}, settings (5, 6, 5, 4, 7, 0, true) },
+        { "American never cuts, middle follows", "amp_twin", { { "middle", 9 }, { "volume", 0 } }, settings (0, 6, 9, 4, 7, 0, true) },
+        { "American bright off below one half", "amp_twin", { { "bright", 0.5f } }, settings (5, 6, 5, 4, 7, 0, false) },
+        { "American bright on above one half", "amp_twin", { { "bright", 0.51f }, { "volume", 10 } }, settings (10, 6, 5, 4, 7, 0, true) },
+    };
+    const auto note = [] (int i) {
+        const auto x = 0.3f * std::sin ((float) i * 0.07f);
+        return std::pair { x, x };
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto block = makeAmp (c.type);
         ASSERT_NE (block, nullptr);
-        for (const auto& [id, value] : c.settings)
+        for (const auto& [id, value] : c.knobs)
             tailtest::set (*block, id, value);
-        runSilence (*block);
+        const auto out = tailtest::run (*block, 4096, note);
 
-        const rig::TubeAmpProbe amp { rig::TubeAmpBlockProbe { *block }.amplifier() };
-        const auto& pots = rig::ToneStackProbe { amp.toneStack() }.pots();
-        EXPECT_NEAR (pots.treble, c.pots.treble, 1e-7);
-        EXPECT_NEAR (pots.middle, c.pots.middle, 1e-7);
-        EXPECT_NEAR (pots.bass, c.pots.bass, 1e-7);
-        EXPECT_NEAR (cornerHz (amp), c.cutHz, 0.5);
-        EXPECT_NEAR (nyquistGainDb (amp.brightShelf()), c.brightDb, 0.01);
+        rig::TubeAmp amp (juce::String (c.type) == "amp_brit" ? rig::BritAmpBlock::voicing : rig::TwinAmpBlock::voicing);
+        amp.prepare (blocktest::rate, 256);
+        amp.setSettings (c.expected);
+        std::vector<float> expected (4096);
+        for (int i = 0; i < 4096; ++i)
+            expected[(size_t) i] = note (i).first;
+        for (int start = 0; start < 4096; start += 256)
+            amp.process (expected.data() + start, 256);
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (out.getSample (0, i), expected[(size_t) i]) << i;
     }
 }
 
@@ -135,7 +141,9 @@ TEST (TubeAmpBlock, ReportsTheAmplifiersLatencyAndWritesBothChannels)
         {
             SCOPED_TRACE (juce::String (id) + " " + juce::String (rate));
             const auto block = makeAmp (id, rate, 512);
-            EXPECT_EQ (block->latencySamples(), rig::TubeAmpBlockProbe { *block }.amplifier().latencySamples());
+            rig::TubeAmp amp (juce::String (id) == "amp_brit" ? rig::BritAmpBlock::voicing : rig::TwinAmpBlock::voicing);
+            amp.prepare (rate, 512);
+            EXPECT_EQ (block->latencySamples(), amp.latencySamples());
             EXPECT_GT (block->latencySamples(), 0);
 
             const auto out = tailtest::run (*block, 4096, [] (int i) { return std::pair { 0.3f * std::sin ((float) i * 0.1f), 0.0f }; },

@@ -4,15 +4,12 @@
 
 namespace rig
 {
-/** Reaches the amplifier's tone stack and reads its bright shelf and its cut filter. */
+/** Reads the amplifier's bright shelf: its gain at Nyquist, and that it is the identity when off, which the
+    output cannot show apart from the stages around it. */
 struct TubeAmpProbe
 {
     const TubeAmp& amp;
 
-    const ToneStack& toneStack() const { return amp.stack; }
     const BiquadCoefficients& brightShelf() const { return amp.bright.c; }
-    /** The cut filter's one-pole coefficient, at the oversampled rate. */
-    float cutCoefficient() const { return amp.cut.k; }
-    double oversampledRate() const { return amp.overRate; }
 };
 } // namespace rig

@@ -1,7 +1,6 @@
 #include "rig/blocks/amp/TubeAmpBlock.h"
 #include "rig/blocks/amp/engine/TubeAmp.h"
 #include "tests/rig/blocks/SineThrough.h"
-#include "tests/rig/blocks/amp/ToneStackProbe.h"
 #include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +52,6 @@ double biquadGainDb (const rig::BiquadCoefficients& c, double hz, double rate)
                                         / (1.0 + (double) c.a1 * z + (double) c.a2 * z * z)));
 }
 
-double cornerHz (float k, double rate) { return -std::log ((double) k) * rate / (2.0 * M_PI); }
-
 /** Share of the harmonics 2 to 15 in the output's energy, for a 220 Hz tone of `amplitude`, in percent. */
 double harmonicDistortionPercent (TubeAmp& amp, double amplitude)
 {
@@ -104,6 +101,9 @@ TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
     }
 }
 
+// The pots and the cut's corner, read from what a quiet note comes out as: against the same amplifier at a
+// reference setting, the note gains what a tone stack at the expected pots and a one-pole at the expected
+// corner gain against theirs, in the four times oversampled signal where both run.
 TEST (TubeAmp, KnobsSetThePotsAndTheCutCorner)
 {
     struct Case
@@ -125,16 +125,31 @@ TEST (TubeAmp, KnobsSetThePotsAndTheCutCorner)
         { "cut 5", &brit, knobs (5, 6, 5, 5, 7, 5, false), { 0.6, 0.6, 9.0 / 99.0 }, 18000 / std::sqrt (12.0) },
         { "negative cut", &brit, knobs (5, 6, 5, 5, 7, -3, false), { 0.6, 0.6, 9.0 / 99.0 }, 18000 },
     };
+    constexpr double overRate = 4 * hostRate;
+    const auto filtersDb = [] (const TubeAmp::Voicing& voicing, const rig::ToneStack::Pots& pots, double cutHz, double hz) {
+        rig::ToneStack stack (voicing.toneStack);
+        stack.prepare (overRate);
+        stack.setPots (pots);
+        const int settle = (int) (0.1 * overRate), length = blocktest::wholeCycles (hz, overRate, 0.2);
+        std::vector<float> out ((size_t) (settle + length));
+        for (size_t n = 0; n < out.size(); ++n)
+            out[n] = (float) stack.process (std::sin (2.0 * M_PI * hz * (double) n / overRate));
+        const double k = rig::OnePole::coefficient (cutHz, overRate);
+        const auto z = std::polar (1.0, -2.0 * M_PI * hz / overRate);
+        return blocktest::componentDb (out, settle, hz, overRate) + 20.0 * std::log10 (std::abs ((1.0 - k) / (1.0 - k * z)));
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const Case& reference = c.voicing == &twin ? cases[1] : cases[4];
         const auto amp = makeAmp (*c.voicing, c.settings);
-        const rig::TubeAmpProbe probe { *amp };
-        const auto& pots = rig::ToneStackProbe { probe.toneStack() }.pots();
-        EXPECT_NEAR (pots.treble, c.pots.treble, 1e-7);
-        EXPECT_NEAR (pots.middle, c.pots.middle, 1e-7);
-        EXPECT_NEAR (pots.bass, c.pots.bass, 1e-7);
-        EXPECT_NEAR (cornerHz (probe.cutCoefficient(), probe.oversampledRate()), c.cutHz, 0.5);
+        const auto referenceAmp = makeAmp (*c.voicing, reference.settings);
+        for (const double hz : { 100.0, 700.0, 3000.0, 8000.0 })
+        {
+            SCOPED_TRACE (hz);
+            EXPECT_NEAR (blocktest::sineGainDb (through (*amp), hz, hostRate, 1e-4) - blocktest::sineGainDb (through (*referenceAmp), hz, hostRate, 1e-4),
+                         filtersDb (*c.voicing, c.pots, c.cutHz, hz) - filtersDb (*c.voicing, reference.pots, reference.cutHz, hz), 0.05);
+        }
     }
 }
 

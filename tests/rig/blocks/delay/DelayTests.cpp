@@ -4,7 +4,6 @@
 #include "rig/blocks/delay/TlDelay.h"
 #include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/delay/ReverseDelayProbe.h"
 #include "tests/rig/blocks/delay/TlDelayProbe.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +66,9 @@ TEST (DelayFramework, TimeComesFromTheKnobOrTheTempoWithinItsLimits)
         }
         const auto out = tailtest::run (*block, c.expectedSamples + 2000, tailtest::impulse (0.5f, 0.5f, 0), 256,
                                         { 48000.0, c.bpm });
-        EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, c.expectedSamples + 2000), c.expectedSamples, 2);
-        EXPECT_EQ (delayOf (*block).voice (0).current, c.expectedSamples);
+        // The tape's filters hold its echo's peak two samples after the head.
+        const int peakLag = juce::String (c.type) == "dly_tape" ? 2 : 0;
+        EXPECT_EQ (tailtest::peakIndex (out, 0, 200, c.expectedSamples + 2000), c.expectedSamples + peakLag);
     }
 }
 
@@ -285,24 +285,39 @@ TEST (ReverseDelay, SegmentsPlayTheInputBackwards)
     EXPECT_GT (out.getSample (0, earlier), 0.0f);
 }
 
+// A segment's length shows where an impulse comes back: an impulse at sample p of the first segment is read
+// back from that segment's end, loudest at S - p - 4.
 TEST (ReverseDelay, SegmentsAreAtLeastSixtyMilliseconds)
 {
-    const auto positionAfter = [] (float timeMs, float sync, double bpm, int samples) {
-        auto block = makeDelay ("dly_reverse", { { "time", timeMs }, { "sync", sync } });
-        runSilence (*block, samples, bpm);
-        return rig::ReverseDelayProbe { dynamic_cast<const rig::ReverseDelay&> (*block) }.segmentPosition();
+    struct Case
+    {
+        const char* name;
+        float timeMs, sync;
+        double bpm;
+        int segment;
     };
-    EXPECT_EQ (positionAfter (60, 0, 120, 10240), 10240 % 2880);
-    // A sixteenth at 300 BPM (50 ms) still plays 60 ms segments.
-    EXPECT_EQ (positionAfter (450, 5, 300, 10240), 10240 % 2880);
-    EXPECT_EQ (positionAfter (450, 0, 120, 10240), 10240);
+    const Case cases[] = {
+        { "60 ms", 60, 0, 120, 2880 },
+        { "a sixteenth at 300 BPM (50 ms) still plays 60 ms segments", 450, 5, 300, 2880 },
+        { "450 ms", 450, 0, 120, 21600 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto block = makeDelay ("dly_reverse", { { "time", c.timeMs }, { "sync", c.sync } });
+        const int length = c.segment + 1000;
+        const auto out = tailtest::run (*block, length, tailtest::impulse (0.5f, 0.5f, 200), 256, { 48000.0, c.bpm });
+        EXPECT_EQ (tailtest::peakIndex (out, 0, 201, length), c.segment - 204);
+    }
 
-    // Shortened below the current position: it steps back one new segment per sample until inside.
+    // Shortened below where it stands in its segment, it steps back one new segment per sample until inside,
+    // so an impulse soon after comes back within two of the new segments.
     auto block = makeDelay ("dly_reverse", { { "time", 600 } });
     runSilence (*block, 20000);
     set (*block, "time", 60);
     runSilence (*block, 256);
-    EXPECT_LT (rig::ReverseDelayProbe { dynamic_cast<const rig::ReverseDelay&> (*block) }.segmentPosition(), 2880.0);
+    const auto out = tailtest::run (*block, 2 * 2880, tailtest::impulse (0.5f, 0.5f, 0));
+    EXPECT_GT (out.getMagnitude (0, 1, 2 * 2880 - 1), 0.1f);
 }
 
 TEST (PingPongDelay, PatternsPlaceTheirTapsLeftAndRight)

@@ -1,6 +1,5 @@
 #include "rig/blocks/drive/Boosts.h"
 #include "rig/dsp/Gain.h"
-#include "tests/rig/blocks/drive/BoostsProbe.h"
 #include "tests/rig/blocks/drive/DriveTesting.h"
 
 #include <gtest/gtest.h>
@@ -65,27 +64,44 @@ TEST (Boosts, SparkAtZeroStillRoundsAFullScaleNote)
     EXPECT_NEAR (peak (out, 12000), 2.2f * std::tanh (1.0f / 2.2f), 0.004f);
 }
 
-TEST (Boosts, BrightRedesignsBothFiltersAndKeepsTheirStates)
+// Bright moves the low cut from 45 to 90 Hz and the treble shelf from +0.8 to +3.5 dB. Turned while the music
+// plays, it is heard as if set from the start once the filters settle; and the low cut keeps what the music left
+// in it, so a note it has long since cut (a steady offset) stays cut rather than coming back as a click. (The
+// shelf's own step at a redesign is as large as a reset of its state would make, so only the low cut's shows.)
+TEST (Boosts, BrightRedesignsBothFiltersAndTheLowCutKeepsItsState)
 {
-    auto block = makeDrive ("boost_ep");
-    run (*block, sine (400.0, 0.5f, 1000));
-    const rig::EpBoosterProbe ep { as<rig::EpBooster> (*block) };
-    const auto lowCut = ep.lowCut(), shelf = ep.trebleShelf();
-    ASSERT_NE (lowCut.s1, 0.0f);
-    ASSERT_NE (shelf.s1, 0.0f);
-
-    // A buffer of no samples runs `update` alone, so the states are still those the music left.
-    juce::AudioBuffer<float> empty (2, 1);
+    const std::vector<Setting> quiet { { "gain", 0 }, { "plus3", 0 } };
+    const auto withBright = [&] (float bright) {
+        auto settings = quiet;
+        settings.push_back ({ "bright", bright });
+        return settings;
+    };
     for (const float bright : { 1.0f, 0.0f })
     {
         SCOPED_TRACE (bright);
+        for (const double hz : { 60.0, 8000.0 })
+        {
+            SCOPED_TRACE (hz);
+            auto block = makeDrive ("boost_ep", withBright (1.0f - bright));
+            run (*block, sine (hz, 1.0e-4f, 4800));
+            tailtest::set (*block, "bright", bright);
+            const int length = (int) std::lround (std::round (hz * 0.2) * 48000.0 / hz);
+            const auto out = run (*block, sine (hz, 1.0e-4f, 24000 + length));
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (amplitudeAt (out, hz, length) / 1.0e-4), quietDb ("boost_ep", withBright (bright), hz), 0.02);
+        }
+
+        auto block = makeDrive ("boost_ep", withBright (1.0f - bright));
+        run (*block, std::vector<float> (48000, 0.01f));
         tailtest::set (*block, "bright", bright);
-        block->process (empty, 0, {});
-        EXPECT_EQ (ep.lowCut().c.b0, rig::cookbook::highPass (48000.0, bright > 0 ? 90.0 : 45.0, 0.6).b0);
-        EXPECT_EQ (ep.trebleShelf().c.b0, rig::cookbook::highShelf (48000.0, 3200.0, 0.8, bright > 0 ? 3.5 : 0.8).b0);
-        EXPECT_EQ (ep.lowCut().s1, lowCut.s1);
-        EXPECT_EQ (ep.lowCut().s2, lowCut.s2);
-        EXPECT_EQ (ep.trebleShelf().s1, shelf.s1);
-        EXPECT_EQ (ep.trebleShelf().s2, shelf.s2);
+        EXPECT_LT (peak (run (*block, std::vector<float> (480, 0.01f)), 0), 0.001f);
+    }
+    const auto designsDb = [] (double hz, bool bright) {
+        return designDb (rig::cookbook::highPass (48000.0, bright ? 90.0 : 45.0, 0.6), hz, 48000.0)
+               + designDb (rig::cookbook::highShelf (48000.0, 3200.0, 0.8, bright ? 3.5 : 0.8), hz, 48000.0);
+    };
+    for (const double hz : { 60.0, 8000.0 })
+    {
+        SCOPED_TRACE (hz);
+        EXPECT_NEAR (quietDb ("boost_ep", withBright (1), hz) - quietDb ("boost_ep", withBright (0), hz), designsDb (hz, true) - designsDb (hz, false), 0.05);
     }
 }

@@ -47,13 +47,6 @@ std::vector<float> run (rig::Block& block, const std::vector<float>& input, int 
     return { out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples() };
 }
 
-void touch (rig::Block& block)
-{
-    juce::AudioBuffer<float> buffer (2, 16);
-    buffer.clear();
-    block.process (buffer, 16, {});
-}
-
 std::vector<float> sine (double hz, float amplitude, int numSamples, double sampleRate)
 {
     std::vector<float> x ((size_t) numSamples);
@@ -73,5 +66,21 @@ float peak (const std::vector<float>& x, int from)
     for (size_t i = (size_t) from; i < x.size(); ++i)
         p = std::max (p, std::abs (x[i]));
     return p;
+}
+
+double quietDb (const char* typeId, const std::vector<Setting>& settings, double hz, double sampleRate)
+{
+    constexpr float amplitude = 1.0e-5f;
+    const int length = (int) std::lround (std::round (hz * 0.2) * sampleRate / hz);
+    const auto out = run (*makeDrive (typeId, settings, sampleRate), sine (hz, amplitude, (int) sampleRate / 2 + length, sampleRate));
+    return juce::Decibels::gainToDecibels (amplitudeAt (out, hz, length, sampleRate) / amplitude);
+}
+
+double designDb (const rig::BiquadCoefficients& design, double hz, double sampleRate)
+{
+    const auto z = std::polar (1.0, -2.0 * M_PI * hz / sampleRate);
+    const auto numerator = (double) design.b0 + (double) design.b1 * z + (double) design.b2 * z * z;
+    const auto denominator = 1.0 + (double) design.a1 * z + (double) design.a2 * z * z;
+    return 20.0 * std::log10 (std::abs (numerator / denominator));
 }
 } // namespace drivetest

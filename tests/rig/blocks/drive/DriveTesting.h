@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/blocks/drive/DriveBlock.h"
+#include "rig/dsp/Biquad.h"
 #include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
 
@@ -38,17 +39,8 @@ using blocktest::Setting;
 std::unique_ptr<rig::FxBlock> makeDrive (const char* typeId, const std::vector<Setting>& settings = {},
                                          double sampleRate = 48000.0, int maxBlock = 256);
 
-template <typename T>
-const T& as (const rig::FxBlock& block)
-{
-    return dynamic_cast<const T&> (block);
-}
-
 /** Runs `input` through the block on both channels, in buffers of `blockSize`; the left output. */
 std::vector<float> run (rig::Block& block, const std::vector<float>& input, int blockSize = 256);
-
-/** One buffer of silence: enough for `update` to take the controls in. */
-void touch (rig::Block& block);
 
 std::vector<float> sine (double hz, float amplitude, int numSamples, double sampleRate = 48000.0);
 
@@ -56,4 +48,11 @@ std::vector<float> sine (double hz, float amplitude, int numSamples, double samp
 double amplitudeAt (const std::vector<float>& x, double hz, int length, double sampleRate = 48000.0);
 
 float peak (const std::vector<float>& x, int from);
+
+/** The level in dB of a note of `hz` through a fresh block of `typeId`, quiet enough to stay far below every
+    clipper: what the block's filters and gains make of it. */
+double quietDb (const char* typeId, const std::vector<Setting>& settings, double hz, double sampleRate = 48000.0);
+
+/** The gain in dB of a biquad design at `hz`. */
+double designDb (const rig::BiquadCoefficients& design, double hz, double sampleRate);
 } // namespace drivetest

@@ -122,7 +122,9 @@ TEST (Compressors, SteadyLevelsSettleOnTheStaticCurve)
 }
 
 // With the dry path chosen alone, the input comes out only scaled by the output gain, while the detector
-// keeps working so that a later change starts from the present reduction.
+// keeps working so that a later change starts from the present reduction: the compressed path, chosen after
+// a loud passage, comes in already held down, where a compressor that starts on it lets the note's first peak
+// through.
 TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
 {
     struct Case
@@ -130,35 +132,34 @@ TEST (Compressors, DryPathPassesTheInputWhileTheDetectorRuns)
         const char* id;
         std::vector<std::pair<const char*, float>> settings;
         float outputGain;
+        const char* path;
+        float compressedOnly;
     };
     const Case cases[] = {
-        { "comp_sp", { { "blend", 0 }, { "volume", 7 } }, juce::Decibels::decibelsToGain (rig::knobVolumeDb (7)) },
-        { "comp_fet", { { "dry", 100 }, { "output", 8 } }, juce::Decibels::decibelsToGain (rig::CaliFet::outputGainDb (8)) },
-        { "comp_opto", { { "mix", 0 } }, 1.0f },
+        { "comp_sp", { { "blend", 0 }, { "volume", 7 } }, juce::Decibels::decibelsToGain (rig::knobVolumeDb (7)), "blend", 100 },
+        { "comp_fet", { { "dry", 100 }, { "output", 8 } }, juce::Decibels::decibelsToGain (rig::CaliFet::outputGainDb (8)), "dry", 0 },
+        { "comp_opto", { { "mix", 0 } }, 1.0f, "mix", 100 },
     };
+    const auto input = steadySine (0.9f);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         auto block = makeBlock (c.id);
         for (const auto& [param, v] : c.settings)
             set (*block, param, v);
-        const auto input = steadySine (0.9f);
         const auto out = tailtest::run (*block, 9600, input);
         for (int i = 0; i < 9600; ++i)
             ASSERT_EQ (out.getSample (0, i), input (i).first * c.outputGain) << i;
 
-        if (auto* squeeze = dynamic_cast<rig::SpSqueeze*> (block.get()))
-        {
-            EXPECT_LT (rig::SpSqueezeProbe { *squeeze }.currentGain(), 0.5f);
-        }
-        if (auto* fet = dynamic_cast<rig::CaliFet*> (block.get()))
-        {
-            EXPECT_LT (rig::CaliFetProbe { *fet }.reductionDb(), -6.0f);
-        }
-        if (auto* opto = dynamic_cast<rig::OptoLa*> (block.get()))
-        {
-            EXPECT_GT (rig::OptoLaProbe { *opto }.reductionDb(), 6.0f);
-        }
+        set (*block, c.path, c.compressedOnly);
+        auto fresh = makeBlock (c.id);
+        for (const auto& [param, v] : c.settings)
+            set (*fresh, param, v);
+        set (*fresh, c.path, c.compressedOnly);
+        const auto firstPeakDb = [&] (rig::Block& b) {
+            return juce::Decibels::gainToDecibels (tailtest::run (b, 16, input).getMagnitude (0, 0, 16));
+        };
+        EXPECT_LT (firstPeakDb (*block), firstPeakDb (*fresh) - 3.0);
     }
 }
 

@@ -4,12 +4,11 @@
 
 namespace rig
 {
-/** Reads the gains the graphic equaliser last designed its filters with and how many designs ran. */
+/** Reads how many designs the graphic equaliser ran: work that leaves the output as it was, so only a count shows it. */
 struct GraphicEqProbe
 {
     const GraphicEq& block;
 
-    const GraphicDesign& lastDesign() const { return block.design; }
     /** Since construction. */
     int designCount() const { return block.designs; }
 };

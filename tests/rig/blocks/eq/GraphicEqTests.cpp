@@ -36,7 +36,7 @@ TEST (GraphicEq, SlidersAtZeroDesignNothingAndPassTheSignal)
             return std::pair<float, float> { x, x };
         };
         const auto out = tailtest::run (*block, 4096, input);
-        for (const auto gain : eqOf (*block).lastDesign().gains)
+        for (const auto gain : rig::designGraphicGains (layoutOf (id), {}, 48000.0).gains)
             EXPECT_EQ (gain, 0.0f);
         for (int i = 2048; i < 4096; ++i)
             ASSERT_EQ (out.getSample (0, i), input (i).first) << i;
@@ -71,13 +71,8 @@ TEST (GraphicEq, OneBandAtFullBoostMeetsItsCentreAndSparesTheOthers)
 
 TEST (GraphicEq, DesignGainsNeverPassTwiceTheRange)
 {
-    auto block = makeBlock ("eq_6");
-    const float sliders[] = { 18, -18, 18, -18, 18, -18 };
-    for (int band = 0; band < 6; ++band)
-        set (*block, ("b" + juce::String (band)).toRawUTF8(), sliders[band]);
-    tailtest::run (*block, 256, tailtest::impulse());
-
-    const auto& gains = eqOf (*block).lastDesign().gains;
+    const std::array<float, rig::GraphicDesign::maxBands> sliders { 18, -18, 18, -18, 18, -18 };
+    const auto gains = rig::designGraphicGains (rig::kSix, sliders, 48000.0).gains;
     for (int band = 0; band < 6; ++band)
     {
         SCOPED_TRACE (band);
@@ -101,12 +96,11 @@ TEST (GraphicEq, BandsTooCloseToNyquistStayFlat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        auto block = makeBlock ("eq_10", c.rate);
+        std::array<float, rig::GraphicDesign::maxBands> sliders {};
         for (int band = 0; band < 10; ++band)
-            set (*block, ("b" + juce::String (band)).toRawUTF8(), band % 2 == 0 ? 6.0f : -3.0f);
-        set (*block, "b9", 12.0f);
-        tailtest::run (*block, 256, tailtest::impulse(), 256, { c.rate, 120.0 });
-        const auto& design = eqOf (*block).lastDesign();
+            sliders[(size_t) band] = band % 2 == 0 ? 6.0f : -3.0f;
+        sliders[9] = 12.0f;
+        const auto design = rig::designGraphicGains (rig::kTen, sliders, c.rate);
         EXPECT_EQ (design.activeBands, c.bands);
         EXPECT_EQ (design.points, c.points);
         if (c.bands == 9)
@@ -117,6 +111,16 @@ TEST (GraphicEq, BandsTooCloseToNyquistStayFlat)
         {
             EXPECT_GT (design.gains[9], 6.0f);
         }
+
+        // The block designs at its own rate: a band it cannot use leaves the output as it is whatever its slider.
+        const auto output = [&] (float topSlider) {
+            auto block = makeBlock ("eq_10", c.rate);
+            for (int band = 0; band < 10; ++band)
+                set (*block, ("b" + juce::String (band)).toRawUTF8(), band == 9 ? topSlider : sliders[(size_t) band]);
+            const auto out = tailtest::run (*block, 4096, tailtest::impulse(), 256, { c.rate, 120.0 });
+            return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
+        };
+        EXPECT_EQ (output (12.0f) == output (0.0f), c.bands == 9);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/rig/blocks/pitch/PitchPedalProbe.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +11,6 @@
 namespace
 {
 using blocktest::rate;
-
-rig::PitchPedal& asPedal (rig::FxBlock& block) { return static_cast<rig::PitchPedal&> (block); }
 
 /** Runs `samples` one-sample buffers of silence. */
 void runSilentSamples (rig::FxBlock& block, int samples)
@@ -28,7 +25,8 @@ void runSilentSamples (rig::FxBlock& block, int samples)
 } // namespace
 
 // Where each mode puts the voice for a pedal position, and how much of the dry signal stays: the first
-// sample of an impulse after silence shows the dry gain alone, since the shifted voice trails it.
+// sample of an impulse after silence shows the dry gain alone, since the shifted voice trails it, and a note
+// less that dry part is the voice, at the pitch the mode puts it.
 TEST (PitchPedal, ModesPositionsAndMixes)
 {
     struct Case
@@ -61,14 +59,23 @@ TEST (PitchPedal, ModesPositionsAndMixes)
         tailtest::set (*block, "position", c.position);
         tailtest::set (*block, "mix", c.mix);
         runSilentSamples (*block, 1000);
-        EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), c.semitones, 1e-4);
-        EXPECT_NEAR (rig::PitchPedal::ratioOf (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones()), c.ratio, 1e-4 * c.ratio);
 
         juce::AudioBuffer<float> buffer (2, 1);
         buffer.setSample (0, 0, 1.0f);
         buffer.setSample (1, 0, 1.0f);
         block->process (buffer, 1, { rate, 120.0 });
         EXPECT_NEAR (buffer.getSample (0, 0), c.dryGain, 1e-6);
+
+        // Less the dry part, what remains of a note is the voice: at mix 0 there is none to hear.
+        if (c.mix == 0)
+            continue;
+        constexpr double noteHz = 220.0;
+        const auto note = pitchtest::sine (noteHz, rate, 9600);
+        const auto out = tailtest::run (*block, 9600, [&] (int i) { return std::pair { note[(size_t) i], note[(size_t) i] }; }, 64);
+        std::vector<float> voice (4800);
+        for (int i = 0; i < 4800; ++i)
+            voice[(size_t) i] = out.getSample (0, 4800 + i) - (float) c.dryGain * note[(size_t) (4800 + i)];
+        EXPECT_NEAR (pitchtest::dominantHz (voice, rate, 40.0, 2000.0) / noteHz, c.ratio, 6e-4 * c.ratio);
     }
 }
 
@@ -97,22 +104,38 @@ TEST (PitchPedal, DetuneAtTheHeelIsTheInput)
 }
 
 // The pitch glides linearly in semitones over 576 samples at 48 kHz; a change during a glide starts a new
-// 576-sample glide from where the pitch stands. A new block starts at unison.
+// 576-sample glide from where the pitch stands. A new block starts at unison. Heard with the chords engine,
+// whose voice is the plain band shifter's at the pitch of the moment.
 TEST (PitchPedal, PitchGlides)
 {
-    auto block = tailtest::makeBlock ("pitch_whammy", rate, 64);
+    constexpr int length = 2048, blockSize = 64;
+    auto block = tailtest::makeBlock ("pitch_whammy", rate, blockSize);
     tailtest::set (*block, "mode", 1);
-    tailtest::set (*block, "position", 100);
-    EXPECT_EQ (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
-    runSilentSamples (*block, 288);
-    EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 6.0f, 1e-4f);
-    tailtest::set (*block, "position", 0);
-    runSilentSamples (*block, 288);
-    EXPECT_NEAR (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 3.0f, 1e-4f);
-    runSilentSamples (*block, 287);
-    EXPECT_GT (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
-    runSilentSamples (*block, 1);
-    EXPECT_EQ (rig::PitchPedalProbe { asPedal (*block) }.currentSemitones(), 0.0f);
+    tailtest::set (*block, "engine", 1);
+    tailtest::set (*block, "mix", 100);
+    const auto input = pitchtest::plucks (rate, length);
+    pitchtest::PlainBandShifter plain (rate);
+    std::vector<float> out (length), reference (length);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0; start < length; start += blockSize)
+    {
+        tailtest::set (*block, "position", start < 256 ? 100.0f : 0.0f);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const int n = start + i;
+            // Towards 12 semitones at 12 / 576 a sample; from where that stands after 256 samples back to 0 over 576.
+            const double stand = 12.0 * 256 / 576.0;
+            const double semitones = n < 256 ? 12.0 * (n + 1) / 576.0 : std::max (0.0, stand - stand * (n - 255) / 576.0);
+            const float x = input[(size_t) n];
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+            reference[(size_t) n] = plain.process (x, (float) rig::DualEngine::ratioOf (semitones), 1.0f, 1.0f, 0.0f);
+        }
+        block->process (buffer, blockSize, { rate, 120.0 });
+        for (int i = 0; i < blockSize; ++i)
+            out[(size_t) (start + i)] = buffer.getSample (0, i);
+    }
+    EXPECT_LT (pitchtest::relativeError (out, reference), 1e-4);
 }
 
 // "Chords" through the block against the plain band shifter: a harmony swept by the pedal, and the deeper detune

@@ -4,9 +4,9 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/rig/blocks/utility/FreezeBlockProbe.h"
 #include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
 #include "tests/rig/model/BlockProbe.h"
+#include "tests/support/TonePhasor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -271,7 +271,9 @@ TEST (Freeze, TheFirstFrameSoundsAtTheEndOfTheHopItsAnalysisRunsIn)
 }
 
 // Through the rig's slot runner: switched off, the freeze keeps sounding and fades over the mode's release;
-// a mode beyond the table acts as its nearest row.
+// a mode beyond the table acts as its nearest row. Heard on a held note with the live signal muted (it stays
+// muted while the fade is above a quarter), against the same freeze left on: the held frames are the same, so
+// what the two outputs differ by is the fade alone.
 TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
 {
     struct Case
@@ -282,25 +284,48 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
     for (const auto& c : { Case { 0, 0.25 }, Case { 1, 2.0 }, Case { 2, 0.6 }, Case { 7, 0.6 }, Case { -2, 0.25 } })
     {
         SCOPED_TRACE (c.mode);
-        constexpr double rate = 48000.0;
+        constexpr double rate = 48000.0, hz = 441.0;
         constexpr int blockSize = 64;
-        rig::RigRuntime runtime (rate, blockSize);
-        FreezeRun f (rate, { { "mode", c.mode } });
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        const auto runFor = [&] (double seconds) {
-            for (int b = 0; b < (int) (seconds * rate) / blockSize; ++b)
-            {
-                buffer.clear();
-                runtime.runSlot (f.block.get(), buffer, blockSize, { rate, 120.0 });
-            }
+        const auto note = sineInput (hz, rate);
+        // Off over a second of the note, then on for eight seconds: it holds the note. Then 0.2 s more, switched
+        // off for them or not.
+        const auto heldNote = [&] (bool switchOff, std::unique_ptr<rig::FreezeBlock>* kept) {
+            rig::RigRuntime runtime (rate, blockSize);
+            FreezeRun f (rate, { { "mode", c.mode }, { "dry", 0 } });
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            std::vector<float> out;
+            long long n = 0;
+            const auto runFor = [&] (double seconds) {
+                for (int b = 0; b < (int) (seconds * rate) / blockSize; ++b, n += blockSize)
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto [l, r] = note (n + i);
+                        buffer.setSample (0, i, l);
+                        buffer.setSample (1, i, r);
+                    }
+                    runtime.runSlot (f.block.get(), buffer, blockSize, { rate, 120.0 });
+                    out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+                }
+            };
+            f.block->setLiveOn (false);
+            runFor (1.0);
+            f.block->setLiveOn (true);
+            runFor (8.0);
+            f.block->setLiveOn (! switchOff);
+            runFor (0.2);
+            if (kept != nullptr)
+                *kept = std::move (f.block);
+            return out;
         };
-        runFor (8.0);
-        const float held = rig::FreezeBlockProbe { *f.block }.envelope();
-        ASSERT_GT (held, 0.99f);
-        f.block->setLiveOn (false);
-        runFor (0.2);
-        EXPECT_NEAR (rig::FreezeBlockProbe { *f.block }.envelope(), held * std::exp (-(0.2 * rate / blockSize * blockSize) / (c.release * rate)), 2e-3);
-        EXPECT_EQ (rig::BlockProbe { *f.block }.fadeLevel(), 0.0f);
+        std::unique_ptr<rig::FreezeBlock> fading;
+        const auto off = heldNote (true, &fading), on = heldNote (false, nullptr);
+        // The note's level over the last 10 ms (whole cycles of 441 Hz), whose mean fade is that 5 ms before the end.
+        const auto level = [&] (const std::vector<float>& out) { return std::abs (capture_test::phasorAt (out, out.size() - 480, 480, hz, rate)); };
+        ASSERT_GT (level (on), 0.05);
+        const double seconds = (0.2 * rate / blockSize * blockSize - 240) / rate;
+        EXPECT_NEAR (level (off) / level (on), std::exp (-seconds / c.release), 2e-3);
+        EXPECT_EQ (rig::BlockProbe { *fading }.fadeLevel(), 0.0f);
     }
 }
 
