@@ -16,7 +16,7 @@ namespace
 // The frames a chunk may take when there are no tiers to cut it at their block boundaries.
 constexpr int kHeadOnlyChunk = 64;
 // How much larger each tier's block is than the one before.
-constexpr int kTierGrowth = 8;
+constexpr int kTierGrowth = 16;
 
 // Transform steps of about this many butterflies: a few microseconds each, fine enough to spread the
 // largest tier's transforms over the buffers of its block.
