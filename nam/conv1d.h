@@ -36,6 +36,8 @@ public:
     // The pieces of Process, for a caller that fuses the convolution into a larger pass: push the block's
     // input, read each tap's frames (columns of get_in_channels() floats, side by side), advance past it.
     void PushInput (const ConstMatrixRef& input, int num_frames) { _input_buffer.Write (input, num_frames); }
+    /** Where a producer may write the block's input itself in place of PushInput. */
+    float* InputSlot (int num_frames) { return _input_buffer.WriteSlot (num_frames); }
     const float* TapInput (long tap, int num_frames) const
     {
         return _input_buffer.Read (num_frames, (get_kernel_size() - 1 - tap) * _dilation).data();

@@ -11,6 +11,16 @@ void RingBuffer::Reset (int channels, int max_buffer_size)
 
 void RingBuffer::Write (const Eigen::Ref<const Eigen::MatrixXf>& input, int num_frames)
 {
+    float* slot = WriteSlot (num_frames);
+    if (input.outerStride() == input.rows())
+        Eigen::Map<Eigen::ArrayXf> (slot, input.rows() * num_frames) =
+            Eigen::Map<const Eigen::ArrayXf> (input.data(), input.rows() * num_frames);
+    else
+        _storage.middleCols (_write_pos, num_frames) = input.leftCols (num_frames);
+}
+
+float* RingBuffer::WriteSlot (int num_frames)
+{
     if (_write_pos + num_frames > _storage.cols())
     {
         if (_max_lookback == 0)
@@ -22,11 +32,7 @@ void RingBuffer::Write (const Eigen::Ref<const Eigen::MatrixXf>& input, int num_
             _write_pos = _max_lookback;
         }
     }
-    if (input.outerStride() == input.rows())
-        Eigen::Map<Eigen::ArrayXf> (_storage.col (_write_pos).data(), input.rows() * num_frames) =
-            Eigen::Map<const Eigen::ArrayXf> (input.data(), input.rows() * num_frames);
-    else
-        _storage.middleCols (_write_pos, num_frames) = input.leftCols (num_frames);
+    return _storage.col (_write_pos).data();
 }
 
 void RingBuffer::CacheLastWrittenSample (Eigen::VectorXf& out) const

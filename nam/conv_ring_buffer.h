@@ -22,6 +22,10 @@ public:
     /** Copies the first num_frames columns of input at the write position (rewinding first if needed). */
     void Write (const Eigen::Ref<const Eigen::MatrixXf>& input, int num_frames);
 
+    /** Where the next num_frames frames go (rewinding first if needed), for a producer that writes them there
+        itself instead of through Write: num_frames columns of GetChannels() floats, side by side. */
+    float* WriteSlot (int num_frames);
+
     /** The num_frames frames starting lookback frames before the write position, without copying. */
     Eigen::Block<const Eigen::MatrixXf> Read (int num_frames, long lookback) const
     {

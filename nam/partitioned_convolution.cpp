@@ -15,6 +15,8 @@ namespace
 {
 // The frames a chunk may take when there are no tiers to cut it at their block boundaries.
 constexpr int kHeadOnlyChunk = 64;
+// How much larger each tier's block is than the one before.
+constexpr int kTierGrowth = 16;
 
 // Transform steps of about this many butterflies: a few microseconds each, fine enough to spread the
 // largest tier's transforms over the buffers of its block.
@@ -49,17 +51,19 @@ void multiply_accumulate (float* acc, const float* x, const float* h, int count)
 std::vector<PartitionedConvolution::TierPlan> PartitionedConvolution::plan (int length, int head_length,
                                                                             int largest_partition)
 {
+    // A tier's transforms cost about the same per frame whatever its block, and its partitions a few products
+    // per frame each: few tiers with many partitions cost least. A tier of block B can start no earlier than 2 B
+    // taps in (its work is spread over the block after the one it takes), so each tier but the largest reaches
+    // twice the next block.
     std::vector<TierPlan> plans;
     for (int covered = head_length, block = head_length; covered < length;)
     {
+        const int next = std::min (kTierGrowth * block, largest_partition);
         const int remaining = (length - covered + block - 1) / block;
-        const int partitions = plans.empty()                ? std::min (remaining, 3)
-                               : block == largest_partition ? remaining
-                                                            : std::min (remaining, 2);
+        const int partitions = block == largest_partition ? remaining : std::min (remaining, (2 * next - covered) / block);
         plans.push_back ({ covered, block, partitions });
         covered += partitions * block;
-        if (block < largest_partition)
-            block = std::min (2 * block, largest_partition);
+        block = next;
     }
     return plans;
 }

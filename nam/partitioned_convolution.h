@@ -12,7 +12,7 @@ namespace nam
 /**
     Zero-latency, non-uniformly partitioned FFT convolution of one or more lanes; a lane reads one input,
     convolves it with one response and adds into one output. The first taps (the head) are convolved directly,
-    so the output has no latency; behind the head, tiers of uniform partitions whose block sizes double up to
+    so the output has no latency; behind the head, tiers of uniform partitions whose block sizes grow sixteenfold up to
     a largest size. The first tier's block is done the frame it completes; every later tier's block (its
     forward transforms, products and inverse transforms, the transforms cut into steps) is spread evenly over
     the frames before its results are due, and the later tiers complete their blocks on different frames, so no
@@ -40,9 +40,9 @@ public:
         bool operator== (const TierPlan&) const = default;
     };
 
-    /** Tiers covering taps `head_length` .. `length` - 1: block sizes double from the head length up to
-        `largest_partition`; the first tier takes at most three partitions, the largest size the whole rest,
-        every other size two. */
+    /** Tiers covering taps `head_length` .. `length` - 1: block sizes grow sixteenfold from the head length up
+        to `largest_partition`; every tier but the largest reaches twice the next block (the first thirty-one
+        partitions, the others thirty), the largest size takes the whole rest. */
     static std::vector<TierPlan> plan (int length, int head_length, int largest_partition);
 
     /** Builds the state for `responses` (equal lengths, at least one tap) and `lanes`; starts from silence.

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __AVX__
+#include <immintrin.h>
+#endif
+
 namespace nam
 {
 namespace
@@ -146,7 +150,18 @@ void StagedRealFft::butterflies (float* data, int stage, int begin, int end, flo
     const bool conjugate = turnSign < 0.0f;
     if (span == 1) // the first stage turns by 1: sums and differences of neighbours
     {
-        for (int b = begin; b < end; ++b)
+        int b = begin;
+#ifdef __AVX__
+        // Two butterflies a vector: the pairs and the pairs swapped give x + y (a sum is the same either way
+        // round) and x - y, the very sums of the loop below.
+        for (; b + 2 <= end; b += 2)
+        {
+            const __m256 xy = _mm256_loadu_ps (data + 4 * b);
+            const __m256 yx = _mm256_permute_ps (xy, _MM_SHUFFLE (1, 0, 3, 2));
+            _mm256_storeu_ps (data + 4 * b, _mm256_blend_ps (_mm256_add_ps (xy, yx), _mm256_sub_ps (yx, xy), 0xcc));
+        }
+#endif
+        for (; b < end; ++b)
         {
             const Complex x = z[2 * b], y = z[2 * b + 1];
             z[2 * b] = x + y;

@@ -249,13 +249,25 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     const int n = num_frames;
     _rechannel.process_ (layer_inputs, n);
     const Eigen::MatrixXf* input = &_rechannel.GetOutput();
+    bool inSlot = false; // the layer's input already lies in its history, written there by the layer before
     // The head sum holds exactly the head width of rows, so its first n columns are one contiguous run.
-    for (auto& layer : _layers)
+    for (size_t i = 0; i < _layers.size(); ++i)
     {
         // A wide layer over a long block is many milliseconds of work: a load that is left stops between layers.
         // On the audio thread no question is in force, and this asks nothing.
         stop_point();
-        layer.Process (*input, condition, n, _head_inputs.data());
+        auto& layer = _layers[i];
+        if (! layer.IsPlain())
+        {
+            layer.Process (*input, condition, n, _head_inputs.data());
+            inSlot = false;
+        }
+        else
+        {
+            float* next = i + 1 < _layers.size() ? _layers[i + 1].InputSlot (n) : nullptr;
+            layer.ProcessPlain (*input, inSlot, condition, n, _head_inputs.data(), next);
+            inSlot = next != nullptr;
+        }
         input = &layer.GetOutputNextLayer();
     }
     _layer_outputs.leftCols (n) = input->leftCols (n);

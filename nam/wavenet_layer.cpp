@@ -201,9 +201,11 @@ void Layer::set_weights_ (weights_it& weights)
             (*film)->set_weights_ (weights);
 }
 
-void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum)
+void Layer::ProcessPlain (const ConstMatrixRef& input, bool in_slot, const ConstMatrixRef& condition, int num_frames,
+                          float* head_sum, float* next)
 {
-    _conv.PushInput (input, num_frames);
+    if (! in_slot)
+        _conv.PushInput (input, num_frames);
     const int taps = (int) _conv.get_kernel_size();
     std::array<const float*, kMaxPlainTaps> tapWeights {}, tapInputs {};
     for (int k = 0; k < taps; ++k)
@@ -221,13 +223,14 @@ void Layer::processPlain (const ConstMatrixRef& input, const ConstMatrixRef& con
     pass.condition = condition.data();
     pass.conditionStride = condition.outerStride();
     pass.conditionSize = _input_mixin.get_in_channels();
-    pass.residual = input.data();
-    pass.residualStride = input.outerStride();
+    // The newest tap reads the block itself.
+    pass.residual = in_slot ? tapInputs[(size_t) taps - 1] : input.data();
+    pass.residualStride = in_slot ? _conv.get_in_channels() : input.outerStride();
     pass.layer1x1Weights = _layer1x1->WeightData();
     pass.layer1x1Bias = _layer1x1->BiasData();
     pass.activated = _z.data();
     pass.headSum = head_sum;
-    pass.next = _output_next_layer.data();
+    pass.next = next != nullptr ? next : _output_next_layer.data();
     _plain (pass);
     _conv.AdvanceInput (num_frames);
 }
@@ -236,7 +239,7 @@ void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
 {
     if (_plain)
     {
-        processPlain (input, condition, num_frames, head_sum);
+        ProcessPlain (input, false, condition, num_frames, head_sum, nullptr);
         return;
     }
     processGeneral (input, condition, num_frames);

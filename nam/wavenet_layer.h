@@ -85,6 +85,17 @@ public:
         width, side by side. */
     void Process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum);
 
+    // A chain of plain layers hands each block on without copies: a layer writes the next one's input straight
+    // into that layer's history.
+    /** Where the layer before may write this block's input (then run ProcessInSlot), or null if this layer is
+        not of the plain shape and takes its input through Process. */
+    float* InputSlot (int num_frames) { return _plain ? _conv.InputSlot (num_frames) : nullptr; }
+    /** As Process, for a plain layer, with the input already in InputSlot (num_frames) when `in_slot`, and the
+        next layer's input written to `next` (another layer's InputSlot) or, if null, to GetOutputNextLayer. */
+    void ProcessPlain (const ConstMatrixRef& input, bool in_slot, const ConstMatrixRef& condition, int num_frames,
+                       float* head_sum, float* next);
+    bool IsPlain() const { return _plain != nullptr; }
+
     const Eigen::MatrixXf& GetOutputNextLayer() const { return _output_next_layer; }
     Conv1D& GetConv() { return _conv; }
     const Conv1D& GetConv() const { return _conv; }
@@ -117,7 +128,6 @@ private:
     // The fused pass of the common plain shape, or null for any other.
     PlainLayerKernel _plain = nullptr;
 
-    void processPlain (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames, float* head_sum);
     void processGeneral (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
     /** The head contribution; only its first num_frames columns of the last block are meaningful. */
     const Eigen::MatrixXf& outputHead() const { return _head_from_z ? _z : _output_head; }
