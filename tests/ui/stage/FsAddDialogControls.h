@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/stage/FsAddDialog.h"
+#include "tests/ui/support/ChildById.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace testing_support
@@ -17,9 +17,7 @@ struct FsAddDialogControls
     template <typename Control>
     Control& find (const juce::String& id) const
     {
-        if (auto* control = dynamic_cast<Control*> (dialog.findChildWithID (id)))
-            return *control;
-        throw std::runtime_error ("the add-function dialog has no " + id.toStdString());
+        return childById<Control> (dialog, id, "the add-function dialog");
     }
 
     juce::ListBox& blocks() const { return find<juce::ListBox> ("blocks"); }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ui/widgets/RangeEditor.h"
-
-#include <stdexcept>
+#include "tests/ui/support/ChildById.h"
 
 namespace testing_support
 {
@@ -14,9 +13,7 @@ struct RangeEditorControls
     template <typename Control>
     Control& find (const juce::String& id) const
     {
-        if (auto* control = dynamic_cast<Control*> (editor.findChildWithID (id)))
-            return *control;
-        throw std::runtime_error ("the range editor has no " + id.toStdString());
+        return childById<Control> (editor, id, "the range editor");
     }
 
     juce::Slider& heelSlider() const { return find<juce::Slider> ("heel"); }

@@ -4,6 +4,7 @@
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/amp/AmpKnobs.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,6 @@ TEST (TubeAmpBlock, NamedIndicesFindTheirParameters)
 // settings those knobs name (the British has no middle and no bright, the American no cut).
 TEST (TubeAmpBlock, EachModelReadsItsOwnKnobs)
 {
-    const auto settings = [] (float volume, float treble, float middle, float bass, float master, float cut, bool bright) {
-        rig::TubeAmp::Settings s;
-        s.volume = volume;
-        s.treble = treble;
-        s.middle = middle;
-        s.bass = bass;
-        s.master = master;
-        s.cut = cut;
-        s.bright = bright;
-        return s;
-    };
     struct Case
     {
         const char* name;
@@ -60,12 +50,12 @@ TEST (TubeAmpBlock, EachModelReadsItsOwnKnobs)
         rig::TubeAmp::Settings expected;
     };
     const Case cases[] = {
-        { "British defaults", "amp_brit", {}, settings (5, 6, 5, 5, 7, 3, false) },
-        { "British cut follows its knob", "amp_brit", { { "cut", 10 }, { "treble", 2 }, { "bass", 10 } }, settings (5, 2, 5, 10, 7, 10, false) },
-        { "American defaults: bright on", "amp_twin", {}, settings (5, 6, 5, 4, 7, 0, true) },
-        { "American never cuts, middle follows", "amp_twin", { { "middle", 9 }, { "volume", 0 } }, settings (0, 6, 9, 4, 7, 0, true) },
-        { "American bright off below one half", "amp_twin", { { "bright", 0.5f } }, settings (5, 6, 5, 4, 7, 0, false) },
-        { "American bright on above one half", "amp_twin", { { "bright", 0.51f }, { "volume", 10 } }, settings (10, 6, 5, 4, 7, 0, true) },
+        { "British defaults", "amp_brit", {}, amptest::knobs (5, 6, 5, 5, 7, 3, false) },
+        { "British cut follows its knob", "amp_brit", { { "cut", 10 }, { "treble", 2 }, { "bass", 10 } }, amptest::knobs (5, 2, 5, 10, 7, 10, false) },
+        { "American defaults: bright on", "amp_twin", {}, amptest::knobs (5, 6, 5, 4, 7, 0, true) },
+        { "American never cuts, middle follows", "amp_twin", { { "middle", 9 }, { "volume", 0 } }, amptest::knobs (0, 6, 9, 4, 7, 0, true) },
+        { "American bright off below one half", "amp_twin", { { "bright", 0.5f } }, amptest::knobs (5, 6, 5, 4, 7, 0, false) },
+        { "American bright on above one half", "amp_twin", { { "bright", 0.51f }, { "volume", 10 } }, amptest::knobs (10, 6, 5, 4, 7, 0, true) },
     };
     const auto note = [] (int i) {
         const auto x = 0.3f * std::sin ((float) i * 0.07f);

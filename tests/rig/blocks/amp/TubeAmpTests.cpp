@@ -1,6 +1,7 @@
 #include "rig/blocks/amp/TubeAmpBlock.h"
 #include "rig/blocks/amp/engine/TubeAmp.h"
 #include "tests/rig/blocks/SineThrough.h"
+#include "tests/rig/blocks/amp/AmpKnobs.h"
 #include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+using amptest::knobs;
 using rig::TubeAmp;
 
 namespace
@@ -15,19 +17,6 @@ namespace
 constexpr double hostRate = 48000.0;
 const TubeAmp::Voicing& brit = rig::BritAmpBlock::voicing;
 const TubeAmp::Voicing& twin = rig::TwinAmpBlock::voicing;
-
-TubeAmp::Settings knobs (float volume, float treble, float middle, float bass, float master, float cut, bool bright)
-{
-    TubeAmp::Settings s;
-    s.volume = volume;
-    s.treble = treble;
-    s.middle = middle;
-    s.bass = bass;
-    s.master = master;
-    s.cut = cut;
-    s.bright = bright;
-    return s;
-}
 
 /** An amplifier prepared at 48 kHz for buffers of 256 with these settings, one buffer run so they apply. */
 std::unique_ptr<TubeAmp> makeAmp (const TubeAmp::Voicing& voicing, const TubeAmp::Settings& settings)
