@@ -89,7 +89,11 @@ drop_shm() {
 export TARVOLEN_EXPECT_PIPEWIRE=1
 private_pipewire_leftovers() {
   local pid found=1
-  for pid in $(pgrep -x 'pipewire|wireplumber' || true); do
+  local ours
+  ours=$(readlink /proc/self/ns/mnt)
+  for pid in $(pgrep -x pipewire || true) $(pgrep -x wireplumber || true); do
+    # Only this run's: in a mount namespace of its own, another run's servers are not in it.
+    [ "$(readlink "/proc/$pid/ns/mnt" 2> /dev/null)" = "$ours" ] || continue
     if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -q "^XDG_RUNTIME_DIR=${TMPDIR:-/tmp}/tarvolen-pipewire-"; then
       echo "a private PipeWire's process was left running: $pid ($(ps -o comm= -p "$pid"))" >&2
       found=0

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <future>
 #include <map>
@@ -30,12 +29,11 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=8";
 }
-// PipeWire's ALSA plug-in and its library keep per-process state they never free (the plug-in is loaded for good
-// here, so that they are named in the leak report); so does PipeWire's JACK library, for a client and its ports
-// closed at the end (jackd's library, elsewhere, frees them).
+// PipeWire's JACK library keeps a client and its ports closed at the end (jackd's library, elsewhere, frees them);
+// PipeWire's ALSA route, scripts/lsan.supp.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libpipewire-0.3.so\nleak:libasound_module_pcm_pipewire.so\nleak:pipewire-0.3/jack/libjack.so\n";
+    return "leak:pipewire-0.3/jack/libjack.so\n";
 }
 #endif
 #endif
@@ -43,14 +41,6 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 using testcat::pumpFor;
-
-// ALSA loads PipeWire's plug-in at every opening and unloads it at every close; a library unloaded has no name in
-// a leak report.
-[[maybe_unused]] const void* const pipewirePlugin = [] {
-    const auto keep = [] (const char* path) { return dlopen (path, RTLD_NOW | RTLD_NODELETE); };
-    auto* plugin = keep ("libasound_module_pcm_pipewire.so");
-    return plugin != nullptr ? plugin : keep ("/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pipewire.so");
-}();
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
 
