@@ -375,7 +375,9 @@ protected:
             return device != nullptr && device->isOpen() && device->getActiveInputChannels().toInteger() == 0b11;
         };
         juce::String error;
-        for (int attempt = 0; attempt < 100 && ! openWithBothInputs(); ++attempt)
+        // Bounded by time, as the other waits: on a loaded machine a new server's first cycles can take seconds.
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
+        for (int attempt = 0; ! openWithBothInputs() && juce::Time::getMillisecondCounter() < giveUpAt; ++attempt)
         {
             if (attempt > 0)
             {
