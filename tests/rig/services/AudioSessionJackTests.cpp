@@ -382,13 +382,17 @@ protected:
             if (attempt > 0)
             {
                 juce::Thread::sleep (100);
+                // An opening that found no JACK device yet has JUCE fall back to a type that lists one (ALSA's
+                // "default", PipeWire's route where it is installed): back to the program's JACK type first.
+                if (devices.getCurrentAudioDeviceType() != "JACK")
+                    devices.setCurrentAudioDeviceType ("JACK", true);
                 if (auto* type = devices.getCurrentDeviceTypeObject())
                     type->scanForDevices();
             }
             devices.closeAudioDevice();
             error = devices.initialise (2, 2, nullptr, true);
         }
-        ASSERT_TRUE (openWithBothInputs()) << "no open device with both inputs: " << error;
+        ASSERT_TRUE (openWithBothInputs()) << "no open JACK device with both inputs: " << devices.getCurrentAudioDeviceType() << ": " << error;
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
         session->confirmCurrent();
         const JackProbe probe;
