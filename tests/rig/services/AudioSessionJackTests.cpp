@@ -623,9 +623,14 @@ TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersC
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)
 {
     const JackProbe probe;
+    // The device's active inputs as bits; -1 while there is no device (one lost in the middle fails the test here).
+    const auto activeInputs = [this] {
+        auto* device = devices.getCurrentAudioDevice();
+        return device != nullptr ? device->getActiveInputChannels().toInteger() : -1;
+    };
     ASSERT_TRUE (pumpUntil ([&] {
         return services::AudioSessionProbe { *session }.hasSeenTheCurrentDevice()
-            && devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger() == 0b1;
+            && activeInputs() == 0b1;
     }, 30000)) << "the session keeps the first input only";
     probe.seeTheServerCatchUp();
     EXPECT_EQ (probe.connectionsOf ("Tarvolen:in_1"), juce::StringArray ("system:capture_1"));
@@ -633,7 +638,7 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
     // A patchbay connection to the other port opens nothing.
     ASSERT_TRUE (probe.connect ("system:capture_2", "Tarvolen:in_2"));
     pumpFor (300);
-    EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
+    EXPECT_EQ (activeInputs(), 0b1);
 
     // Input 2, then input 1 again: each is the only one connected, and the choice stays.
     struct Step { int channel; const char* port; const char* capture; };
@@ -644,11 +649,11 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         // Something plugged into the other port meanwhile.
         ASSERT_TRUE (probe.connect ("system:capture_1", ("Tarvolen:in_" + juce::String (2 - step.channel)).toRawUTF8()));
         EXPECT_TRUE (pumpUntil ([&] {
-            return devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger() == 1 << step.channel
+            return activeInputs() == 1 << step.channel
                 && probe.connectionsOf (step.port) == juce::StringArray (step.capture);
         }, 30000)) << "the chosen input never stood alone";
         probe.seeTheServerCatchUp();
-        EXPECT_EQ (devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1 << step.channel);
+        EXPECT_EQ (activeInputs(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
         EXPECT_EQ (settings.getIntValue (services::settingKeys::audioInputChannel, -1), step.channel);
     }
