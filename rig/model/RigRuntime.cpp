@@ -140,12 +140,15 @@ void RigRuntime::continueRegionFades (const RigRuntime& playing) noexcept
             continue;
         }
         path.regionHeard = before.regionHeard;
-        // A region on its way in or out goes on from the gains the fade has reached: ramped from where a new
-        // snapshot starts them, lane A would come back whole for a buffer while lane B still plays.
+        // A region on its way in or out goes on from the gains the fade has reached and with the crossover as it
+        // stands: ramped from where a new snapshot starts them, lane A would come back whole for a buffer while lane
+        // B still plays, and filters started from silence would cut the lows lane A still carries.
         if (path.regionHeard != 1.0f || path.regionTarget != 1.0f)
         {
             path.lastSplit = before.lastSplit;
             path.lastMerge = before.lastMerge;
+            path.xover = before.xover;
+            path.lastHz = before.lastHz;
         }
     }
 }

@@ -454,6 +454,29 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
     }
 }
 
+// A crossover region sums to the signal with its phase turned, so its arrival and its going cannot be told by the
+// level: lane A crossfades between the whole signal and its lows while lane B's highs fade, and the tone moves by no
+// more than its own step and a 12 ms fade between the two sounds adds.
+TEST (RigSlots, ACrossoverRegionThatAppearsOrGoesCrossfadesLaneAToItsLows)
+{
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    RigHarness h (blockSize, rate);
+    h.rig.pathMix (0).splitType.set (3);
+    h.run (blockSize, 0.0f, 0.0f);
+    std::vector<float> in, out;
+    h.playSine (10, blockSize, hz, amplitude, in, out);
+    h.rig.addBlock ({ 0, 1, 2 }, "test_plain");
+    h.playSine (40, blockSize, hz, amplitude, in, out);
+    h.rig.removeBlock ({ 0, 1, 2 });
+    h.playSine (40, blockSize, hz, amplitude, in, out);
+
+    const double allowed = amplitude * 2.0 * M_PI * hz / rate + 1.2 * 2.0 * amplitude / (0.012 * rate);
+    const testsupport::LargestStep largest (out);
+    EXPECT_LE (largest.size, allowed) << "at sample " << largest.at << " of " << out.size();
+    EXPECT_LE (testsupport::longestZeroRun (out), 1u);
+}
+
 //======================================================================================================
 // Scenes, footswitches and pedals
 
