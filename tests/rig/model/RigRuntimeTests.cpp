@@ -463,7 +463,6 @@ TEST (RigSlots, ACrossoverRegionThatAppearsOrGoesCrossfadesLaneAToItsLows)
     constexpr int blockSize = 128;
     RigHarness h (blockSize, rate);
     h.rig.pathMix (0).splitType.set (3);
-    h.run (blockSize, 0.0f, 0.0f);
     std::vector<float> in, out;
     h.playSine (10, blockSize, hz, amplitude, in, out);
     h.rig.addBlock ({ 0, 1, 2 }, "test_plain");
