@@ -139,17 +139,14 @@ void RigRuntime::continueRegionFades (const RigRuntime& playing) noexcept
             path.lastMerge[2] = path.lastMerge[3] = 0.0f;
             continue;
         }
+        // The region goes on from the gains it has reached and with the crossover as it stands: ramped from where a
+        // new snapshot starts them, a lane the mix silences would come back whole for a buffer, and filters started
+        // from silence would cut the lows lane A carries, at every edit of the grid.
         path.regionHeard = before.regionHeard;
-        // A region on its way in or out goes on from the gains the fade has reached and with the crossover as it
-        // stands: ramped from where a new snapshot starts them, lane A would come back whole for a buffer while lane
-        // B still plays, and filters started from silence would cut the lows lane A still carries.
-        if (path.regionHeard != 1.0f || path.regionTarget != 1.0f)
-        {
-            path.lastSplit = before.lastSplit;
-            path.lastMerge = before.lastMerge;
-            path.xover = before.xover;
-            path.lastHz = before.lastHz;
-        }
+        path.lastSplit = before.lastSplit;
+        path.lastMerge = before.lastMerge;
+        path.xover = before.xover;
+        path.lastHz = before.lastHz;
     }
 }
 

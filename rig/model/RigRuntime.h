@@ -126,8 +126,9 @@ struct RigRuntime : RigShape
     /** Whether every block taken out of the grid, and every region whose lane B has emptied, has faded out, so
         that the next snapshot may go without them. Under the rig's lock. */
     bool departuresOver() const noexcept;
-    /** This snapshot replaces `playing` while it plays: its paths' regions go on fading from where `playing` has
-        them, and a region `playing` has not got fades in from nothing. Message thread, under the lock. */
+    /** This snapshot replaces `playing` while it plays: its paths' regions go on from where `playing` has them
+        (their fades, the split and merge gains they reached, their crossovers), and a region `playing` has not got
+        fades in from nothing. Message thread, under the lock. */
     void continueRegionFades (const RigRuntime& playing) noexcept;
 
     /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's

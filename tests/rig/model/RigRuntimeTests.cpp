@@ -275,14 +275,14 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     h.run (64);
     EXPECT_EQ (h.out (0, 0), 1.0f);
 
-    // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
-    h.rig.pathMix (0).muteB.set (false);
+    // A snapshot rebuilt while the rig plays goes on from the gains the one it replaces reached: lane B stays muted
+    // and balance 1 fades lane A out over the first buffer.
     h.rig.pathMix (0).splitType.set (1);
     h.rig.pathMix (0).balance.set (1.0f);
     h.rig.rebuild();
     h.run (64);
-    EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
-    EXPECT_NEAR (h.out (0, 32), 1.5f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (h.out (0, 0), 1.0f);
+    EXPECT_NEAR (h.out (0, 32), 0.5f, 1.0e-5f);
 }
 
 TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
@@ -416,6 +416,10 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
           [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 2 }); }, 1.0f, 1.0f },
         { "only lane B block moved back to lane A", add ({ 0, 1, 2 }, "test_gain"),
           [] (rig::Rig& rig) { rig.exchangeCells ({ 0, 1, 2 }, { 0, 0, 2 }); }, 3.0f, 2.0f },
+        // A region that stays goes on from its gains: the lane its mix silences stays silent.
+        { "neutral block beside a lane B routed the whole signal",
+          [=] (rig::Rig& rig) { routeToB (rig); rig.addBlock ({ 0, 1, 2 }, "test_plain"); },
+          add ({ 0, 0, 6 }, "test_plain"), 1.0f, 1.0f },
     };
     constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
     constexpr int blockSize = 128;
