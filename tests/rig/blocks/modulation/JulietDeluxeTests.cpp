@@ -2,7 +2,7 @@
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/modulation/JulietDeluxeProbe.h"
-#include "tests/rig/blocks/modulation/ModulationProbes.h"
+#include "tests/rig/blocks/modulation/ModulationMeasure.h"
 
 #include <gtest/gtest.h>
 
