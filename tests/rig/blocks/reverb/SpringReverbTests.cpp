@@ -98,7 +98,7 @@ TEST (SpringReverb, ToneChangesReachTheSound)
         float tone, lowEnd;
     };
     // Nearly the same tone with a different low end must still update (a combined key would collide).
-    const Setting settings[] = { { 0, 50 }, { 100, 50 }, { 0.1f, 0 }, { 0, 100 } };
+    const Setting settings[] = { { 0, 50 }, { 100, 50 }, { 0.1f, 0 }, { 0, 100 }, { 0, 0 } };
     constexpr int before = 2048, length = 4800;
     for (int i = 1; i < (int) std::size (settings); ++i)
     {
