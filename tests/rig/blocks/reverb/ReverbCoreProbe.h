@@ -1,11 +1,10 @@
 #pragma once
 
 #include "rig/blocks/reverb/ReverbCore.h"
-#include "tests/rig/blocks/reverb/PitchVoiceProbe.h"
 
 namespace rig
 {
-/** Reads the reverb core's settings, its channels, its intervals, its pre-delay and where its gains are heading. */
+/** Reads the reverb core's settings, its channels, its pre-delay and where its gains are heading. */
 struct ReverbCoreProbe
 {
     const ReverbCore& core;
@@ -18,11 +17,6 @@ struct ReverbCoreProbe
         if (core.pair == nullptr)
             return nullptr;
         return side == Cloudseed::ChannelLR::Left ? &core.pair->left : &core.pair->right;
-    }
-    /** Ratio of interval 1 or 2 (`which` 0 or 1). */
-    double intervalRatio (int which) const
-    {
-        return PitchVoiceProbe { which == 0 ? core.inputVoicesLeft.first : core.inputVoicesLeft.second }.ratio();
     }
     int preDelaySamples() const { return core.preDelay; }
 

@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/ReverbCore.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
 
 #include <gtest/gtest.h>
@@ -261,19 +262,34 @@ TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
         EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), c.pitchedInput);
     }
 
-    // The intervals reach the voices only while the shimmer is on.
+}
+
+// The pitched input sounds at both intervals: a steady 600 Hz tone comes out of the shimmer an octave up and a
+// fifth down too, each standing well above its neighbourhood. (With the shimmer off nothing pitched sounds, so
+// where its voices stand then shows in no output.)
+TEST (ReverbCore, ShimmerIntervalsReachThePitchedInput)
+{
+    constexpr double toneHz = 600.0;
     ReverbCore core;
     core.prepare (rate, 256);
-    auto s = voiced (4);
+    auto s = withMix (voiced (4), 1.0f);
+    s.mode = 0;
     s.shift1 = 12.0f;
     s.shift2 = -7.0f;
-    apply (core, s);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (1), std::pow (2.0, -7.0 / 12.0));
-    s.shimmerOn = false;
-    s.shift1 = 24.0f;
-    apply (core, s);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
+    s.shift2On = true;
+    core.setSettings (s);
+    Stereo x { std::vector<float> ((size_t) rate), std::vector<float> ((size_t) rate) };
+    for (size_t i = 0; i < x.left.size(); ++i)
+        x.left[i] = x.right[i] = 0.3f * (float) std::sin (2.0 * M_PI * toneHz * (double) i / rate);
+    const auto y = run (core, x);
+    const std::vector<float> held (y.left.begin() + (long) (rate / 2), y.left.end());
+    for (const double hz : { 2.0 * toneHz, toneHz * std::pow (2.0, -7.0 / 12.0) })
+    {
+        SCOPED_TRACE (hz);
+        const double level = pitchtest::componentAt (held, hz, rate);
+        EXPECT_GT (level, 10.0 * pitchtest::componentAt (held, 0.9 * hz, rate));
+        EXPECT_GT (level, 10.0 * pitchtest::componentAt (held, 1.1 * hz, rate));
+    }
 }
 
 TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)
