@@ -4,7 +4,7 @@
 
 namespace rig
 {
-/** Reads the reverb core's settings, its channels, its pre-delay and where its gains are heading. */
+/** Reads the reverb core's settings, its channels' parameters, its pre-delay and its shimmer gains. */
 struct ReverbCoreProbe
 {
     const ReverbCore& core;
@@ -20,8 +20,6 @@ struct ReverbCoreProbe
     }
     int preDelaySamples() const { return core.preDelay; }
 
-    float dryTarget() const { return core.dryGain.getTargetValue(); }
-    float wetTarget() const { return core.wetGain.getTargetValue(); }
     float regenerationTarget() const { return core.regenerationGain.getTargetValue(); }
     /** Gain of the pitched input. */
     float pitchedInputGain() const { return core.inputShimmerGain; }

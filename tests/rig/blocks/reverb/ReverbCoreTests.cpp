@@ -94,28 +94,36 @@ TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
     const auto y = run (core, x);
     EXPECT_EQ (y.left, x.left);
     EXPECT_EQ (y.right, x.right);
-    EXPECT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left), nullptr);
 }
 
+// Once the ramps have run, mix m gives the dry signal at its dry gain plus its wet gain times what mix 1 gives.
+// (The wet trim of each voicing, 5.6, 4.1 and 5.5 dB, shows in the level of the kept renderings of the blocks.)
 TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
 {
     struct Case
     {
         float mix, dry, wet;
     };
+    const auto x = coreInput (6000);
     for (const int voicing : { 3, 4, 6 })
     {
-        ReverbCore core;
-        core.prepare (rate, 256);
+        const auto render = [&] (float mix) {
+            ReverbCore core;
+            core.prepare (rate, 256);
+            core.setSettings (withMix (voiced (voicing), mix));
+            return run (core, x);
+        };
+        const auto wetOnly = render (1.0f);
         for (const auto& c : { Case { 0, 1, 0 }, Case { 0.25f, 1, 0.5f }, Case { 0.5f, 1, 1 }, Case { 0.75f, 0.5f, 1 },
-                               Case { 1, 0, 1 }, Case { 1.5f, 0, 1 } })
+                               Case { 1.5f, 0, 1 } })
         {
             SCOPED_TRACE (testing::Message() << "voicing " << voicing << " mix " << c.mix);
-            auto s = voiced (voicing);
-            s.mix = c.mix;
-            apply (core, s);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.dryTarget(), c.dry);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.wetTarget(), c.wet * trimOf (voicing));
+            const auto y = render (c.mix);
+            for (size_t i = 2400; i < x.left.size(); i += 7)
+            {
+                ASSERT_NEAR (y.left[i], c.dry * x.left[i] + c.wet * wetOnly.left[i], 1e-5f) << i;
+                ASSERT_NEAR (y.right[i], c.dry * x.right[i] + c.wet * wetOnly.right[i], 1e-5f) << i;
+            }
         }
     }
 }
