@@ -166,30 +166,25 @@ TEST (ReverbCore, MixRampsSettleOnDryOnlyFullBothAndWetOnly)
     }
 }
 
+// From 19500 Hz up the high cut is off: the core plays as at 25 kHz, and 1 Hz lower it cuts. Below 400 Hz it
+// stays at 400 Hz. (The corner within the range shows in the kept renderings: the sparkle's at 6 kHz.)
 TEST (ReverbCore, HighCutSwitchesOffFrom19500Hz)
 {
-    struct Case
-    {
-        float highCut;
-        bool on;
-        float cutoff;
+    const auto x = coreInput (4800);
+    const auto render = [&x] (float highCut) {
+        ReverbCore core;
+        core.prepare (rate, 256);
+        auto s = withMix (voiced (3), 1.0f);
+        s.highCut = highCut;
+        core.setSettings (s);
+        return run (core, x).left;
     };
-    ReverbCore core;
-    core.prepare (rate, 256);
-    for (const auto& c : { Case { 19000, true, 19000 }, Case { 19500, false, 0 }, Case { 25000, false, 0 },
-                           Case { 19499, true, 19499 }, Case { 300, true, 400 } })
-    {
-        SCOPED_TRACE (c.highCut);
-        auto s = voiced (3);
-        s.highCut = c.highCut;
-        apply (core, s);
-        EXPECT_EQ (both (core, P::HighCutOn), c.on ? 1.0 : 0.0);
-        if (c.on)
-        {
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left)->HighCut().Cutoff(), c.cutoff);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Right)->HighCut().Cutoff(), c.cutoff);
-        }
-    }
+    const auto off = render (25000);
+    EXPECT_EQ (render (19500), off);
+    EXPECT_NE (render (19499), off);
+    const auto lowest = render (400);
+    EXPECT_EQ (render (300), lowest);
+    EXPECT_NE (render (500), lowest);
 }
 
 TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
@@ -229,19 +224,26 @@ TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
     }
 }
 
-// A value moving by less than the tolerance at each call still arrives once the steps add up.
+// A value moving by less than the tolerance at each call still arrives once the steps add up: the core then
+// plays as one given the final value at once.
 TEST (ReverbCore, SlowDecayDriftStillArrives)
 {
-    ReverbCore core;
-    core.prepare (rate, 256);
-    auto s = voiced (3);
-    apply (core, s);
+    ReverbCore drifted, direct;
+    for (auto* core : { &drifted, &direct })
+        core->prepare (rate, 256);
+    auto s = withMix (voiced (3), 1.0f);
+    apply (drifted, s);
     for (int step = 0; step < 100; ++step)
     {
         s.decay += 5e-5f;
-        apply (core, s);
+        apply (drifted, s);
     }
-    EXPECT_NEAR (both (core, P::LineDecaySeconds), s.decay, 1e-4);
+    apply (direct, s);
+    // Long enough for the late lines to come round.
+    const auto x = coreInput (24000);
+    const auto heard = run (drifted, x), expected = run (direct, x);
+    EXPECT_EQ (heard.left, expected.left);
+    EXPECT_EQ (heard.right, expected.right);
 }
 
 TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
