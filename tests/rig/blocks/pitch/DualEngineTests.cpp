@@ -63,8 +63,10 @@ TEST (SpliceSearch, WinnersMatchThePlainLoop)
             if (plain (j) > plain (plainWinner))
                 plainWinner = j;
             if (j < c.last)
+            {
                 ASSERT_EQ (search.best (ring, mask, newest, c.current, c.ratio, j, j + 1, c.length, c.stride),
                            plain (j + 1) > plain (j) ? j + 1 : j);
+            }
         }
         EXPECT_EQ (search.best (ring, mask, newest, c.current, c.ratio, c.first, c.last, c.length, c.stride), plainWinner);
     }

@@ -79,11 +79,6 @@ double both (const ReverbCore& core, int index)
     EXPECT_EQ (probe.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
     return left;
 }
-
-float trimOf (int voicing)
-{
-    return (float) std::pow (10.0, (voicing == 4 ? 4.1 : voicing == 6 ? 5.5 : 5.6) / 20.0);
-}
 } // namespace
 
 TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)

@@ -152,7 +152,9 @@ TEST (SkyFdn, MonoInputReachesTheLinesOnlyThroughTheMidPattern)
         if (i == 0)
             firstLine = firstPass (outL, i) / passed (i);
         if (i == 3)
+        {
             EXPECT_NEAR (firstPass (outL, i) / passed (i), firstLine, 1e-4f);
+        }
     }
 }
 
