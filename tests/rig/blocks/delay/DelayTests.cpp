@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
-#include <initializer_list>
 
 using tailtest::makeBlock;
 using tailtest::runSilence;

@@ -35,8 +35,9 @@ float input (long long n)
     return 0.3f * std::sin ((float) n * 0.031f) + 0.2f * std::sin ((float) n * 0.0071f + 1.0f);
 }
 
-/** Runs `buffers` buffers of the test signal and returns whether the output was the input exactly. */
-bool runBuffers (rig::Ricochet& block, int buffers, long long& n)
+/** Runs `buffers` buffers of the test signal and returns whether the output was the input exactly; the left
+    output goes to `left` when given. */
+bool runBuffers (rig::Ricochet& block, int buffers, long long& n, std::vector<float>* left = nullptr)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     bool unchanged = true;
@@ -50,28 +51,11 @@ bool runBuffers (rig::Ricochet& block, int buffers, long long& n)
         block.process (buffer, blockSize, { rate, 120.0 });
         for (int i = 0; i < blockSize; ++i)
             unchanged = unchanged && buffer.getSample (0, i) == input (n + i) && buffer.getSample (1, i) == -input (n + i + 7);
+        if (left != nullptr)
+            left->insert (left->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         n += blockSize;
     }
     return unchanged;
-}
-
-/** Left output of `input` through `block`, whose glide is read from it below. */
-juce::AudioBuffer<float> outputOf (rig::Ricochet& block, long long& n, int buffers)
-{
-    juce::AudioBuffer<float> out (1, buffers * blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int b = 0; b < buffers; ++b)
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            buffer.setSample (0, i, input (n + i));
-            buffer.setSample (1, i, -input (n + i + 7));
-        }
-        block.process (buffer, blockSize, { rate, 120.0 });
-        out.copyFrom (0, b * blockSize, buffer, 0, 0, blockSize);
-        n += blockSize;
-    }
-    return out;
 }
 
 // The glides are read from a steady 1 kHz tone an octave jump plays: the "Chords" engine shifts the phase of each
@@ -193,8 +177,8 @@ TEST (Ricochet, TheInputPassesExactly)
         EXPECT_TRUE (runBuffers (*block, 200, n)) << "mix 0";
         // The glide went on unheard: with the mix up the input's 237 Hz comes out an octave up at once.
         tailtest::set (*block, "mix", 100);
-        const auto out = outputOf (*block, n, 75);
-        const std::vector<float> raised (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
+        std::vector<float> raised;
+        runBuffers (*block, 75, n, &raised);
         EXPECT_NEAR (pitchtest::dominantHz (raised, rate, 300.0, 600.0), 2.0 * 0.031 * rate / (2.0 * M_PI), 5.0);
     }
     {
