@@ -4,7 +4,9 @@
 
 namespace rig
 {
-/** Reads the reverb core's settings, its channels' parameters, its pre-delay and its shimmer gains. */
+/** Reads the reverb core's settings, its channels' parameters, its pre-delay and its shimmer gains: values the
+    output shows only against a second channel pair voiced with all of them, or, for the pre-delay at 384 kHz, over
+    seconds of a diffuse tail at every rate. */
 struct ReverbCoreProbe
 {
     const ReverbCore& core;

@@ -4,7 +4,7 @@
 
 namespace rig
 {
-/** Reads the settings a reverb block last handed its network, and the line lengths they gave. */
+/** Reads the settings a reverb block last handed its network, and the line lengths they gave (see `SkyReverbProbe`). */
 struct SkyFdnProbe
 {
     using Lines = std::array<double, SkyFdn::numLines>;
