@@ -193,19 +193,14 @@ TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
         double expected;
     };
     const Case cases[] = {
-        { "decay below the range", 3, [] (ReverbSettings& s) { s.decay = 0.05f; }, P::LineDecaySeconds, 0.1 },
         { "decay inside", 4, [] (ReverbSettings& s) { s.decay = 18.0f; }, P::LineDecaySeconds, 18.0 },
-        { "decay above the range", 6, [] (ReverbSettings& s) { s.decay = 100.0f; }, P::LineDecaySeconds, 60.0 },
         { "low end +10 dB on the sparkle: flat", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfOn, 0.0 },
-        { "low end +10 dB on the sparkle: 0 dB", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfDb, 0.0 },
         { "low end 0 on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 0.0f; }, P::LowShelfDb, -2.0 },
         { "low end +2 dB on the ambient", 3, [] (ReverbSettings& s) { s.lowEnd = 2.0f; }, P::LowShelfDb, -2.0 },
-        { "low end never below -20 dB", 3, [] (ReverbSettings& s) { s.lowEnd = -30.0f; }, P::LowShelfDb, -20.0 },
         { "diffusion takes over the feedback", 3, [] (ReverbSettings& s) { s.diffusion = 0.8f; }, P::LateFeedback, 0.79 },
         { "the voicing's own feedback", 4, [] (ReverbSettings& s) { s.diffusion = -1.0f; }, P::LateFeedback, 0.82 },
         { "modulation depth is capped", 3, [] (ReverbSettings& s) { s.mod = 1.0f; }, P::EarlyModDepthMs, 2.4 },
         { "size sets the lines", 3, [] (ReverbSettings& s) { s.size = 0.75f; }, P::LineLengthMs, 325.0 },
-        { "low cut clamped", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, P::LowCutHz, 20.0 },
     };
     for (const auto& c : cases)
     {
@@ -216,6 +211,49 @@ TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
         c.change (s);
         apply (core, s);
         EXPECT_NEAR (both (core, c.index), c.expected, 1e-6);
+    }
+}
+
+// Beyond their ranges the settings play as at their limits, and just inside them otherwise: the decay from 0.1 s to
+// 60 s, the low end's shelf from -20 dB to flat (it never boosts: the sparkle's -2 dB shelf is flat from +2 dB on),
+// the low cut from 20 Hz. Long enough for the late lines to come round.
+TEST (ReverbCore, SettingsBeyondTheirRangesPlayAsTheirLimits)
+{
+    struct Case
+    {
+        const char* name;
+        int voicing;
+        void (*beyond) (ReverbSettings&);
+        void (*limit) (ReverbSettings&);
+        void (*inside) (ReverbSettings&);
+    };
+    const Case cases[] = {
+        { "decay below the range", 3, [] (ReverbSettings& s) { s.decay = 0.05f; }, [] (ReverbSettings& s) { s.decay = 0.1f; },
+          [] (ReverbSettings& s) { s.decay = 0.2f; } },
+        { "decay above the range", 6, [] (ReverbSettings& s) { s.decay = 100.0f; }, [] (ReverbSettings& s) { s.decay = 60.0f; },
+          [] (ReverbSettings& s) { s.decay = 0.5f; } },
+        { "low end +10 dB on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, [] (ReverbSettings& s) { s.lowEnd = 2.0f; },
+          [] (ReverbSettings& s) { s.lowEnd = 1.0f; } },
+        { "low end never below -20 dB", 3, [] (ReverbSettings& s) { s.lowEnd = -30.0f; }, [] (ReverbSettings& s) { s.lowEnd = -16.0f; },
+          [] (ReverbSettings& s) { s.lowEnd = -15.0f; } },
+        { "low cut below 20 Hz", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, [] (ReverbSettings& s) { s.lowCut = 20.0f; },
+          [] (ReverbSettings& s) { s.lowCut = 40.0f; } },
+    };
+    const auto x = coreInput (24000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto render = [&] (void (*change) (ReverbSettings&)) {
+            ReverbCore core;
+            core.prepare (rate, 256);
+            auto s = withMix (voiced (c.voicing), 1.0f);
+            change (s);
+            core.setSettings (s);
+            return run (core, x).left;
+        };
+        const auto atTheLimit = render (c.limit);
+        EXPECT_EQ (render (c.beyond), atTheLimit);
+        EXPECT_NE (render (c.inside), atTheLimit);
     }
 }
 
