@@ -15,9 +15,9 @@
 #include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
-#include "tests/ui/overlays/MidiOverlayProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -736,7 +736,7 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
+    testing_support::childById<juce::TextButton> (ui::MainViewProbe { view }.midiOverlay(), "close", "the MIDI screen").onClick();
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());
