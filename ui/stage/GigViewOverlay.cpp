@@ -112,6 +112,9 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
     rename.addFieldTo (*this);
+    picker.setComponentID ("picker");
+    fsEditor.setComponentID ("fsEditor");
+    fsAdd.setComponentID ("fsAdd");
     for (juce::Component* child : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
     fsEditor.setOnAddFunction ([this] (int fs) { fsAdd.open (fs, -1, {}); });

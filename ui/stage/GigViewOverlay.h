@@ -28,7 +28,8 @@ namespace ui
     as a hardware switch would. Everything it shows is read from the parts on every paint; it keeps only its
     edit toggle, and its pieces keep the rename in progress and the card a pointer holds down. While visible it
     looks 15 times a second for what changed (a card, the beat lamp, a meter) and repaints only those areas; its
-    backdrop is drawn once per size. Message thread.
+    backdrop is drawn once per size. Its dialogs are hidden children with the component IDs "picker", "fsEditor"
+    and "fsAdd". Message thread.
 */
 class GigViewOverlay : public juce::Component,
                        private platform::TickTimer

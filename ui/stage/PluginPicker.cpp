@@ -87,6 +87,11 @@ PluginPicker::PluginPicker (services::ExternalFx& h) : pluginList ({}, nullptr),
     };
     placeButton.setColour (juce::TextButton::buttonColourId, colours::accent);
     placeButton.onClick = [this] { place(); };
+    pluginList.setComponentID ("plugins");
+    searchEditor.setComponentID ("search");
+    closeButton.setComponentID ("close");
+    rescanButton.setComponentID ("rescan");
+    placeButton.setComponentID ("place");
     for (auto* button : { &closeButton, &rescanButton, &placeButton })
         addAndMakeVisible (button);
 }
@@ -151,6 +156,7 @@ void PluginPicker::refresh()
         {
             auto* chip = makerChips.add (new juce::TextButton (maker.isEmpty() ? tr ("Todos") : maker));
             chip->setName (maker);
+            chip->setComponentID ("chip." + juce::String (makerChips.size() - 1));
             chip->setClickingTogglesState (false);
             chip->onClick = [this, maker] {
                 makerFilter = maker;
@@ -218,6 +224,11 @@ void PluginPicker::place()
 int PluginPicker::getNumRows()
 {
     return shown.size();
+}
+
+juce::String PluginPicker::getNameForRow (int row)
+{
+    return row >= 0 && row < shown.size() ? shown.getReference (row).name : juce::String();
 }
 
 void PluginPicker::selectedRowsChanged (int lastRowSelected)

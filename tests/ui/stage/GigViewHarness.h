@@ -3,6 +3,7 @@
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/stage/RenameField.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 
@@ -148,6 +149,10 @@ struct GigViewTest : UserFolderTest
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
     RenameField renamingField() const { return { *view }; }
+    /** The view's dialogs, found by their component IDs. */
+    ui::PluginPicker& picker() const { return childById<ui::PluginPicker> (*view, "picker", "the stage view"); }
+    ui::FsEditorDialog& fsEditor() const { return childById<ui::FsEditorDialog> (*view, "fsEditor", "the stage view"); }
+    ui::FsAddDialog& fsAdd() const { return childById<ui::FsAddDialog> (*view, "fsAdd", "the stage view"); }
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {

@@ -39,8 +39,5 @@ struct GigViewOverlayProbe
     IconButton& nextPresetButton() { return view.nextPresetButton; }
     IconButton& previousPresetButton() { return view.previousPresetButton; }
     IconButton& tunerButton() { return view.tunerButton; }
-    PluginPicker& picker() { return view.picker; }
-    FsEditorDialog& fsEditor() { return view.fsEditor; }
-    FsAddDialog& fsAdd() { return view.fsAdd; }
 };
 } // namespace ui

@@ -192,19 +192,19 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     stage().setEditMode(true);
     const float before = parameter ("fs4");
     clickCard (3);
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 3);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.footswitch(), 3);
     EXPECT_EQ (parameter ("fs4"), before); // the card did not switch its footswitch
 
-    ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
+    ui::FsEditorDialogProbe { fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_TRUE (stage().fsAdd().isVisible());
-    const testing_support::FsAddDialogControls add { stage().fsAdd() };
+    ASSERT_TRUE (fsAdd().isVisible());
+    const testing_support::FsAddDialogControls add { fsAdd() };
     EXPECT_EQ (add.addButton().getButtonText(), ui::tr ("Adicionar ao FS") + " 4");
     EXPECT_EQ (add.chosenBlockRow(), 0);
     add.add();
-    EXPECT_FALSE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
+    EXPECT_FALSE (fsAdd().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.rows().size(), 1u); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
 }
 
@@ -219,43 +219,43 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     EXPECT_EQ (left.uid, -1);
     EXPECT_TRUE (left.param.isEmpty());
     EXPECT_TRUE (stage().isEditMode());
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
-    ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenBlockRow(), 3);
-    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.footswitch(), 5);
+    ASSERT_TRUE (fsAdd().isVisible());
+    EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenBlockRow(), 3);
+    EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
-    EXPECT_EQ (children.getLast(), &stage().fsAdd());
-    EXPECT_GT (children.indexOf (&stage().fsEditor()), children.indexOf (&renamingField().renameEditor()));
+    EXPECT_EQ (children.getLast(), &fsAdd());
+    EXPECT_GT (children.indexOf (&fsEditor()), children.indexOf (&renamingField().renameEditor()));
 
     // A request with no footswitch is taken and forgotten.
-    stage().fsAdd().setVisible (false);
+    fsAdd().setVisible (false);
     p.parts().footswitches.requestAssign (-1, block (3).uid(), "mix");
     ui::GigViewOverlayProbe { *view }.refreshButtons();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 }
 
 TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
 {
     const auto files = savePresets (1);
     view->setVisible (true);
-    stage().fsEditor().open (0);
-    stage().fsAdd().open (0, -1, {});
+    fsEditor().open (0);
+    fsAdd().open (0, -1, {});
     ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
     ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
-    EXPECT_FALSE (stage().fsEditor().isVisible());
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_FALSE (fsEditor().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 
-    stage().fsEditor().open (0);
-    stage().fsAdd().open (0, -1, {});
-    stage().picker().open (1);
-    ASSERT_TRUE (stage().picker().isTimerRunning());
+    fsEditor().open (0);
+    fsAdd().open (0, -1, {});
+    picker().open (1);
+    ASSERT_TRUE (picker().isTimerRunning());
     view->setVisible (false);
-    EXPECT_FALSE (stage().picker().isVisible());
-    EXPECT_FALSE (stage().picker().isTimerRunning());
-    EXPECT_FALSE (stage().fsEditor().isVisible());
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_FALSE (picker().isVisible());
+    EXPECT_FALSE (picker().isTimerRunning());
+    EXPECT_FALSE (fsEditor().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 }
 } // namespace

@@ -3,7 +3,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/FsEditorDialogProbe.h"
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/ui/stage/PickerControls.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/text/Translation.h"
@@ -103,10 +103,10 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     // An empty slot opens the picker; Return places the fixture, which runs.
     scanFixture();
     press (stage().stripBand().areas().slots[2].getCentre(), 80);
-    ASSERT_TRUE (stage().picker().isVisible());
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    ASSERT_TRUE (picker().isVisible());
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     shoot ("plugin-picker");
-    ui::PluginPickerProbe { stage().picker() }.searchEditor().onReturnKey();
+    testing_support::PickerControls { picker() }.searchEditor().onReturnKey();
     ASSERT_TRUE (host.info (2).loaded);
     auto* fixture = host.instanceIn (2);
     shoot ("strip-fixture-active");
@@ -140,21 +140,19 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     }
 
     // "Trocar plugin" opens the picker for the slot.
-    stage().picker().close();
+    picker().close();
     ASSERT_TRUE (openMenu (2));
     key (juce::KeyPress::downKey);
     key (juce::KeyPress::downKey);
     key (juce::KeyPress::returnKey);
-    EXPECT_TRUE (pumpUntil ([this] { return stage().picker().isVisible(); }, 3000));
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.slot(), 2);
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_TRUE (pumpUntil ([this] { return picker().isVisible(); }, 3000));
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
 
     // A plug-in whose library is empty: the alert, and the fixture plays on.
     knowBrokenPlugin();
-    ui::PluginPickerProbe { stage().picker() }.refresh();
-    for (int row = 0; row < ui::PluginPickerProbe { stage().picker() }.shown().size(); ++row)
-        if (ui::PluginPickerProbe { stage().picker() }.shown()[row].name == "Broken")
-            stage().picker().listBoxItemDoubleClicked (row, mouseEvent (stage().picker(), { 400, 300 }));
+    picker().timerCallback(); // a tick of the picker, which reads the host's plug-ins again
+    picker().listBoxItemDoubleClicked (testing_support::PickerControls { picker() }.shownNames().indexOf ("Broken"),
+                                       mouseEvent (picker(), { 400, 300 }));
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE (pumpUntil ([&] {
         alert = dynamic_cast<juce::AlertWindow*> (window ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) != nullptr; }));
@@ -184,11 +182,11 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     p.parts().rig.setFootswitchFunctions (0, { block (2).uid() }, { { block (3).uid(), "mix", 15.0f, 40.0f } });
     stage().setEditMode(true);
     press (stage().cards().bounds (0).getCentre(), 80);
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 2u);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.rows().size(), 2u);
     shoot ("fs-editor");
-    ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return stage().fsAdd().isVisible(); }, 2000));
+    ui::FsEditorDialogProbe { fsEditor() }.addButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return fsAdd().isVisible(); }, 2000));
     shoot ("fs-add");
 
     view->removeFromDesktop();

@@ -1,7 +1,7 @@
 // The stage view's band of plug-ins driven through the view: clicks on slots with the host's VST3 fixture, and
 // no band inside a plug-in host.
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/ui/stage/PickerControls.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ struct GigViewStripBand : testing_support::PluginHostTest
     {
         scanFixture();
         tap (stage().stripBand().areas().slots[2].getCentre(), 80);
-        ASSERT_TRUE (stage().picker().isVisible());
-        ui::PluginPickerProbe { stage().picker() }.searchEditor().onReturnKey();
+        ASSERT_TRUE (picker().isVisible());
+        testing_support::PickerControls { picker() }.searchEditor().onReturnKey();
         ASSERT_TRUE (host.info (2).loaded);
     }
 };
@@ -34,7 +34,7 @@ struct GigViewStripBand : testing_support::PluginHostTest
 TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
 {
     placeFixture();
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     EXPECT_FALSE (host.info (2).bypass);
     EXPECT_TRUE (paintStrip().filledWith (juce::Colour (0x99ff9f1f)));
 
@@ -52,7 +52,7 @@ TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
     view->mouseUp (mouseEvent (*view, body, true));
     tap ({ stage().stripBand().areas().slots[2].getX() - 5, body.y }, 80);
     EXPECT_FALSE (host.info (2).bypass);
-    EXPECT_FALSE (stage().picker().isVisible());
+    EXPECT_FALSE (picker().isVisible());
 }
 
 TEST_F (GigViewStripBand, NoStripNoSlotClicks)
@@ -60,6 +60,6 @@ TEST_F (GigViewStripBand, NoStripNoSlotClicks)
     view = makeView (false, 1320, 870);
     EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
     tap ({ 400, 800 }, 80);
-    EXPECT_FALSE (stage().picker().isVisible());
+    EXPECT_FALSE (picker().isVisible());
 }
 } // namespace
