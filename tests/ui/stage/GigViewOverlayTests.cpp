@@ -1,7 +1,7 @@
 // The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/FsAddDialogControls.h"
-#include "tests/ui/stage/FsEditorDialogProbe.h"
+#include "tests/ui/stage/FsEditorControls.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
 
@@ -193,10 +193,10 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     const float before = parameter ("fs4");
     clickCard (3);
     ASSERT_TRUE (fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.footswitch(), 3);
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.title(), testing_support::drawn (ui::tr ("Footswitch") + " 4"));
     EXPECT_EQ (parameter ("fs4"), before); // the card did not switch its footswitch
 
-    ui::FsEditorDialogProbe { fsEditor() }.addButton().triggerClick();
+    testing_support::FsEditorControls { fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_TRUE (fsAdd().isVisible());
     const testing_support::FsAddDialogControls add { fsAdd() };
@@ -204,7 +204,7 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
     EXPECT_EQ (add.chosenBlockRow(), 0);
     add.add();
     EXPECT_FALSE (fsAdd().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.rows().size(), 1u); // refreshed by the add
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.rowCount(), 1); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
 }
 
@@ -220,7 +220,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     EXPECT_TRUE (left.param.isEmpty());
     EXPECT_TRUE (stage().isEditMode());
     ASSERT_TRUE (fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.footswitch(), 5);
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.title(), testing_support::drawn (ui::tr ("Footswitch") + " 6"));
     ASSERT_TRUE (fsAdd().isVisible());
     EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenBlockRow(), 3);
     EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);

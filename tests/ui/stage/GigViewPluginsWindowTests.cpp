@@ -1,7 +1,7 @@
 // The stage view's band of plug-ins, the picker and the footswitch dialogs in a real window: menus, the plug-in's
 // own window and the failure alert as X shows them, and pictures of each for a reviewer.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/stage/FsEditorDialogProbe.h"
+#include "tests/ui/stage/FsEditorControls.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "tests/ui/stage/PickerControls.h"
 #include "tests/ui/support/ScreenGrab.h"
@@ -183,9 +183,9 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     stage().setEditMode(true);
     press (stage().cards().bounds (0).getCentre(), 80);
     ASSERT_TRUE (fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { fsEditor() }.rows().size(), 2u);
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.rowCount(), 2);
     shoot ("fs-editor");
-    ui::FsEditorDialogProbe { fsEditor() }.addButton().triggerClick();
+    testing_support::FsEditorControls { fsEditor() }.addButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return fsAdd().isVisible(); }, 2000));
     shoot ("fs-add");
 

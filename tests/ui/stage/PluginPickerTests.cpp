@@ -18,15 +18,6 @@ const juce::Rectangle<int> listArea (332, 263, 656, 400);
 // The line under the title, down to the search field.
 const juce::Rectangle<int> slotLineArea (332, 179, 656, 32);
 
-/** Whether a fill's outline has exactly the box `box`: a panel or a well painted there. */
-bool paintedBox (const Picture& picture, juce::Rectangle<float> box)
-{
-    for (const auto& fill : picture.fills)
-        if (fill.outline.getBounds() == box)
-            return true;
-    return false;
-}
-
 struct PluginPicker : testing_support::PluginHostTest
 {
     PluginPicker()
@@ -83,14 +74,14 @@ TEST_F (PluginPicker, GeometryWithFiveChips)
     EXPECT_EQ (probe().makerChips()[1]->getName(), "Valhalla");
     EXPECT_EQ (probe().makerChips()[4]->getName(), "Soundtoys"); // the maker with one plug-in gets no chip
     const auto painted = paintPicker();
-    EXPECT_TRUE (paintedBox (painted, { 310, 135, 700, 600 })) << "the panel";
+    EXPECT_TRUE (painted.filledBox ({ 310, 135, 700, 600 })) << "the panel";
     EXPECT_EQ (probe().closeButton().getBounds(), juce::Rectangle<int> (952, 157, 36, 36));
     EXPECT_EQ (probe().searchEditor().getBounds(), juce::Rectangle<int> (332, 211, 316, 38));
-    EXPECT_TRUE (paintedBox (painted, { 658, 211, 330, 38 })) << "the chips' well";
+    EXPECT_TRUE (painted.filledBox ({ 658, 211, 330, 38 })) << "the chips' well";
     const int chipX[] = { 663, 727, 791, 855, 919 };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (probe().makerChips()[i]->getBounds(), juce::Rectangle<int> (chipX[i], 215, 62, 30));
-    EXPECT_TRUE (paintedBox (painted, listArea.toFloat())) << "the list's well";
+    EXPECT_TRUE (painted.filledBox (listArea.toFloat())) << "the list's well";
     EXPECT_EQ (probe().pluginList().getBounds(), juce::Rectangle<int> (338, 269, 644, 388));
     EXPECT_EQ (probe().rescanButton().getBounds(), juce::Rectangle<int> (660, 679, 150, 36));
     EXPECT_EQ (probe().placeButton().getBounds(), juce::Rectangle<int> (818, 679, 170, 36));
