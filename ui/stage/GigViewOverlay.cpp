@@ -112,6 +112,17 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
     rename.addFieldTo (*this);
+    const char* modeIds[] = { "mode.stomp", "mode.scene", "mode.preset" };
+    for (int k = 0; k < (int) modeButtons.size(); ++k)
+        modeButtons[(size_t) k].setComponentID (modeIds[k]);
+    renameButton.setComponentID ("rename");
+    editorButton.setComponentID ("editor");
+    tapButton.setComponentID ("tap");
+    bankDownButton.setComponentID ("bankDown");
+    bankUpButton.setComponentID ("bankUp");
+    nextPresetButton.setComponentID ("nextPreset");
+    previousPresetButton.setComponentID ("previousPreset");
+    tunerButton.setComponentID ("tuner");
     picker.setComponentID ("picker");
     fsEditor.setComponentID ("fsEditor");
     fsAdd.setComponentID ("fsAdd");

@@ -51,7 +51,7 @@ TEST_F (GigViewCards, UnassignedFootswitchCard)
     for (const bool edit : { false, true })
     {
         SCOPED_TRACE (edit);
-        stage().setEditMode(edit);
+        setEditMode (edit);
         const auto picture = paintView();
         EXPECT_TRUE (picture.filledWith (juce::Colour (0x593a3c45)));
         const auto name = nameGlyphs (picture, card);

@@ -39,6 +39,32 @@ struct GigViewTest : UserFolderTest
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
     RenameField renamingField() const { return { *view }; }
+    /** The header's keys, found by their component IDs. */
+    template <typename Control = juce::Button>
+    Control& key (const juce::String& id) const { return childById<Control> (*view, id, "the stage view"); }
+    juce::Button& modeButton (int mode) const
+    {
+        const char* ids[] = { "mode.stomp", "mode.scene", "mode.preset" };
+        return key (ids[mode]);
+    }
+    juce::Button& renameButton() const { return key ("rename"); }
+    juce::Button& editorButton() const { return key ("editor"); }
+    juce::Button& tapButton() const { return key ("tap"); }
+    juce::Button& bankDownButton() const { return key ("bankDown"); }
+    juce::Button& bankUpButton() const { return key ("bankUp"); }
+    juce::Button& nextPresetButton() const { return key ("nextPreset"); }
+    juce::Button& previousPresetButton() const { return key ("previousPreset"); }
+    juce::Button& tunerButton() const { return key ("tuner"); }
+
+    /** Turns edit mode on or off with the header's toggle, as the player does outside preset mode. */
+    void setEditMode (bool on)
+    {
+        ASSERT_NE (p.parts().footswitches.getFootMode(), tv::Footswitches::preset) << "preset mode's toggle renames the preset";
+        if (renameButton().getToggleState() != on)
+            renameButton().onClick();
+        ASSERT_EQ (renameButton().getToggleState(), on);
+    }
+
     /** The view's dialogs, found by their component IDs. */
     ui::PluginPicker& picker() const { return childById<ui::PluginPicker> (*view, "picker", "the stage view"); }
     ui::FsEditorDialog& fsEditor() const { return childById<ui::FsEditorDialog> (*view, "fsEditor", "the stage view"); }
@@ -55,7 +81,7 @@ struct GigViewTest : UserFolderTest
     void setMode (tv::Footswitches::FootMode mode)
     {
         p.parts().footswitches.setFootMode (mode);
-        ui::GigViewOverlayProbe { *view }.refreshButtons();
+        view->timerCallback();
     }
 
     void click (juce::Point<int> position, bool dragged = false)

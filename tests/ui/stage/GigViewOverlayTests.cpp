@@ -19,11 +19,11 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     EXPECT_EQ (stage().header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
     EXPECT_EQ (stage().header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
     EXPECT_EQ (stage().header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
-    EXPECT_EQ (stage().modeButtons()[2].getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
+    EXPECT_EQ (modeButton (2).getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
     EXPECT_EQ (stage().header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
-    EXPECT_EQ (stage().editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
+    EXPECT_EQ (editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
     EXPECT_EQ (stage().header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
-    EXPECT_EQ (stage().renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
+    EXPECT_EQ (renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
 
     EXPECT_EQ (stage().stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
     EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
@@ -65,10 +65,10 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     click ({ 10, 500 }); // beside the cards
     EXPECT_FALSE (delay.isOn());
 
-    stage().setEditMode(true);
+    setEditMode (true);
     clickCard (0);
     EXPECT_FALSE (delay.isOn()) << "edit mode presses nothing";
-    stage().setEditMode(false);
+    setEditMode (false);
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
@@ -89,7 +89,7 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     EXPECT_EQ (p.parts().rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
-    stage().setEditMode(true);
+    setEditMode (true);
     clickCard (4);
     EXPECT_EQ (stage().renaming().target(), 4);
 }
@@ -101,20 +101,20 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
     ASSERT_TRUE (p.parts().presets.loadPreset (files[3]).isEmpty());
     const int loads = p.parts().presets.getPresetChangeCount();
 
-    stage().bankUpButton().onClick();
+    bankUpButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
 
-    stage().bankUpButton().onClick(); // the last bank: only the bank moves
+    bankUpButton().onClick(); // the last bank: only the bank moves
     EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
 
-    stage().bankDownButton().onClick(); // wraps to the last bank, loads nothing
+    bankDownButton().onClick(); // wraps to the last bank, loads nothing
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
-    stage().bankDownButton().onClick();
+    bankDownButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 
@@ -128,23 +128,23 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     for (const auto& m : modes)
     {
         SCOPED_TRACE (m.mode);
-        stage().modeButtons()[(size_t) m.mode].onClick();
+        modeButton (m.mode).onClick();
         EXPECT_EQ (p.parts().footswitches.getFootMode(), m.mode);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (stage().modeButtons()[(size_t) k].getToggleState(), k == m.mode);
+            EXPECT_EQ (modeButton (k).getToggleState(), k == m.mode);
         const bool presetMode = m.mode == tv::Footswitches::preset;
-        for (auto* button : std::initializer_list<juce::Component*> { &stage().bankUpButton(), &stage().bankDownButton(), &stage().nextPresetButton(), &stage().previousPresetButton() })
+        for (auto* button : std::initializer_list<juce::Component*> { &bankUpButton(), &bankDownButton(), &nextPresetButton(), &previousPresetButton() })
             EXPECT_EQ (button->isVisible(), presetMode);
-        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.off));
+        EXPECT_EQ (renameButton().getButtonText(), ui::tr (m.off));
 
-        stage().renameButton().onClick();
-        EXPECT_TRUE (stage().renameButton().getToggleState());
-        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.on));
+        renameButton().onClick();
+        EXPECT_TRUE (renameButton().getToggleState());
+        EXPECT_EQ (renameButton().getButtonText(), ui::tr (m.on));
         // In preset mode the toggle is the preset rename itself; edit mode is left alone.
         EXPECT_EQ (stage().isEditMode(), ! presetMode);
         EXPECT_EQ (stage().renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
-        stage().renameButton().onClick();
-        EXPECT_FALSE (stage().renameButton().getToggleState());
+        renameButton().onClick();
+        EXPECT_FALSE (renameButton().getToggleState());
         EXPECT_FALSE (stage().isEditMode());
         EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     }
@@ -152,14 +152,16 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
     click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
-    stage().setEditMode(true);
+    modeButton (tv::Footswitches::stomp).onClick();
+    setEditMode (true);
+    modeButton (tv::Footswitches::preset).onClick();
     click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
 
-    stage().tunerButton().onClick();
+    tunerButton().onClick();
     EXPECT_TRUE (p.parts().tuner.isOpen());
     p.parts().footswitches.showStageView (true);
-    stage().editorButton().onClick();
+    editorButton().onClick();
     EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
     EXPECT_FALSE (stage().isEditMode());
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
@@ -169,18 +171,18 @@ TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
 {
     setMode (tv::Footswitches::scene);
     view->setVisible (true);
-    stage().setEditMode(true);
+    setEditMode (true);
     stage().renaming().begin (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return stage().modeButtons()[0].getToggleState(); }, 1000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return modeButton (0).getToggleState(); }, 1000));
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
+    EXPECT_EQ (renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);
     p.parts().footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
-    EXPECT_TRUE (stage().modeButtons()[0].getToggleState());
+    EXPECT_TRUE (modeButton (0).getToggleState());
     EXPECT_TRUE (stage().isEditMode()) << "edit mode survives hiding";
 }
 
@@ -189,7 +191,7 @@ using GigViewDialogs = testing_support::PluginHostTest;
 
 TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
 {
-    stage().setEditMode(true);
+    setEditMode (true);
     const float before = parameter ("fs4");
     clickCard (3);
     ASSERT_TRUE (fsEditor().isVisible());
@@ -210,10 +212,10 @@ TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
-    stage().renameButton().onClick(); // editing is off until the assignment turns it on
-    stage().renameButton().onClick();
+    renameButton().onClick(); // editing is off until the assignment turns it on
+    renameButton().onClick();
     p.parts().footswitches.requestAssign (5, block (3).uid(), "mix");
-    ui::GigViewOverlayProbe { *view }.refreshButtons();
+    view->timerCallback();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
     EXPECT_EQ (left.uid, -1);
@@ -232,7 +234,7 @@ TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
     // A request with no footswitch is taken and forgotten.
     fsAdd().setVisible (false);
     p.parts().footswitches.requestAssign (-1, block (3).uid(), "mix");
-    ui::GigViewOverlayProbe { *view }.refreshButtons();
+    view->timerCallback();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
     EXPECT_FALSE (fsAdd().isVisible());
 }
@@ -244,7 +246,7 @@ TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
     fsEditor().open (0);
     fsAdd().open (0, -1, {});
     ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
-    ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
+    view->timerCallback(); // the next tick
     EXPECT_FALSE (fsEditor().isVisible());
     EXPECT_FALSE (fsAdd().isVisible());
 

@@ -42,7 +42,7 @@ void type (GigViewOverlay& view, const juce::String& text)
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 {
     setMode (tv::Footswitches::preset);
-    stage().renameButton().onClick();
+    renameButton().onClick();
     ASSERT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
     EXPECT_EQ (renamingField().renameEditor().getText(), ui::trAuto ("Novo preset"));
     EXPECT_FALSE (renamingField().originalNameButton().isVisible());
@@ -54,7 +54,7 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
     EXPECT_FALSE (renamingField().renameEditor().isVisible());
 
-    stage().renameButton().onClick();
+    renameButton().onClick();
     type (*view, "   ");
     renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "a blank name changes nothing";
@@ -76,7 +76,7 @@ TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
     const auto longest = juce::String::repeatedString ("Solo ", 25) + "fim";
     ASSERT_EQ (longest.length(), 128);
     p.parts().rig.setName (longest);
-    stage().renameButton().onClick();
+    renameButton().onClick();
     EXPECT_EQ (renamingField().renameEditor().getText(), longest);
     renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), longest);
@@ -172,7 +172,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     p.parts().presets.getPresetList();
 
     setMode (tv::Footswitches::preset);
-    stage().renameButton().onClick();
+    renameButton().onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
     renamingField().saveNameButton().onClick();
 
@@ -251,7 +251,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         const auto before = bytesOf (file);
         const auto rigName = p.parts().rig.getName();
 
-        stage().renameButton().onClick();
+        renameButton().onClick();
         type (*view, "Outro nome");
         {
             const testing_support::FileSizeLimit limit (c.sizeLimit);

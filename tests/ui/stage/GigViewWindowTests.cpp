@@ -56,7 +56,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         view->mouseUp (mouseEvent (*view, at, false, now, now + juce::RelativeTime::milliseconds (80)));
     };
     const auto shoot = [&] (const juce::String& name) {
-        ui::GigViewOverlayProbe { *view }.refreshButtons();
+        view->timerCallback();
         const auto headless = view->createComponentSnapshot (view->getLocalBounds());
         juce::Image shown;
         EXPECT_TRUE (testcat::pumpUntil ([&] {
@@ -72,20 +72,20 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     EXPECT_TRUE (block (2).isOn());
     shoot ("stomp");
 
-    stage().modeButtons()[1].triggerClick();
+    modeButton (1).triggerClick();
     testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
     clickAt (stage().cards().bounds (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.parts().controls.rawScene()), 1);
     shoot ("scene");
 
-    stage().renameButton().onClick();
+    renameButton().onClick();
     clickAt (stage().cards().bounds (2).getCentre());
     ASSERT_EQ (stage().renaming().target(), 2);
     EXPECT_TRUE (renamingField().renameEditor().hasKeyboardFocus (false));
     renamingField().renameEditor().insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
     shoot ("scene-rename");
     renamingField().renameEditor().onEscapeKey();
-    stage().renameButton().onClick();
+    renameButton().onClick();
 
     setMode (tv::Footswitches::preset);
     shoot ("preset");
