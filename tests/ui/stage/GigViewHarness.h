@@ -90,7 +90,22 @@ struct GigViewTest : UserFolderTest
         view->mouseUp (mouseEvent (*view, position, dragged));
     }
 
-    void clickCard (int card) { click (stage().cards().bounds (card).getCentre()); }
+    void clickCard (int card) { click (cardBox (card).getCentre()); }
+
+    /** Card `card` of the current foot mode where the view paints it: the body its gradient runs across
+        corner to corner; empty for a card the mode does not have. */
+    juce::Rectangle<int> cardBox (int card) const
+    {
+        int found = 0;
+        for (const auto& fill : paintView().fills)
+        {
+            const auto box = fill.outline.getBounds();
+            if (fill.type.isGradient() && fill.type.gradient->point1 == box.getTopLeft() && fill.type.gradient->point2 == box.getBottomRight()
+                && std::abs (cornerRadius (fill.outline) - 22.0f) < 0.5f && found++ == card)
+                return box.toNearestInt();
+        }
+        return {};
+    }
 
     Picture paintView() const
     {

@@ -4,9 +4,9 @@
 
 namespace ui
 {
-/** Reads the stage view's pieces: the areas where the player clicks (the header's boxes, the cards, the preset
-    rows, the strip's slots and where the cards go), the rename in progress and the edit mode, which preset mode
-    keeps without showing it. */
+/** Reads the stage view's pieces: the areas where the player clicks (the header's boxes, the preset rows, drawn
+    as bare text, the strip's slots and where the cards go), the rename in progress and the edit mode, which
+    preset mode keeps without showing it. */
 struct GigViewOverlayProbe
 {
     GigViewOverlay& view;
@@ -14,7 +14,6 @@ struct GigViewOverlayProbe
     bool isEditMode() const { return view.editMode; }
 
     const GigViewHeader& header() const { return view.headerBand; }
-    const GigViewCards& cards() const { return view.cardDeck; }
     const GigViewPresetList& presetList() const { return view.presetRows; }
     const GigViewStripBand& stripBand() const { return view.band; }
     GigViewRenaming& renaming() { return view.rename; }

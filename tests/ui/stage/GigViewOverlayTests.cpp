@@ -43,7 +43,7 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     {
         SCOPED_TRACE (c.card + 100 * c.mode);
         setMode (c.mode);
-        EXPECT_EQ (stage().cards().bounds (c.card), c.bounds);
+        EXPECT_EQ (cardBox (c.card), c.bounds);
     }
 
     // Inside a plug-in host there is no strip: the content takes the bottom band and no slot exists there.

@@ -181,7 +181,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     // The editor of FS 1 with two rows, from a card in edit mode, and its add dialog.
     p.parts().rig.setFootswitchFunctions (0, { block (2).uid() }, { { block (3).uid(), "mix", 15.0f, 40.0f } });
     setEditMode (true);
-    press (stage().cards().bounds (0).getCentre(), 80);
+    press (cardBox (0).getCentre(), 80);
     ASSERT_TRUE (fsEditor().isVisible());
     EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.rowCount(), 2);
     shoot ("fs-editor");

@@ -136,7 +136,7 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
         view = makeView (true, c.viewWidth, 870);
         setMode (tv::Footswitches::scene);
         stage().renaming().begin (4);
-        const auto card = stage().cards().bounds (4);
+        const auto card = cardBox (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
         const auto save = renamingField().saveNameButton().getBounds(), original = renamingField().originalNameButton().getBounds();
         const auto editor = renamingField().renameEditor().getBounds();

@@ -68,18 +68,18 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     };
 
     setMode (tv::Footswitches::stomp);
-    clickAt (stage().cards().bounds (0).getCentre()); // the delay comes on and glows
+    clickAt (cardBox (0).getCentre()); // the delay comes on and glows
     EXPECT_TRUE (block (2).isOn());
     shoot ("stomp");
 
     modeButton (1).triggerClick();
     testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
-    clickAt (stage().cards().bounds (1).getCentre());
+    clickAt (cardBox (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.parts().controls.rawScene()), 1);
     shoot ("scene");
 
     renameButton().onClick();
-    clickAt (stage().cards().bounds (2).getCentre());
+    clickAt (cardBox (2).getCentre());
     ASSERT_EQ (stage().renaming().target(), 2);
     EXPECT_TRUE (renamingField().renameEditor().hasKeyboardFocus (false));
     renamingField().renameEditor().insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
@@ -136,7 +136,7 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
     spy.clips.clear();
     block (2).setLiveOn (! block (2).isOn());
     EXPECT_TRUE (testcat::pumpUntil ([&] {
-        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (stage().cards().bounds (0)); });
+        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (cardBox (0)); });
     }, 1000));
 
     window.removeFromDesktop();
