@@ -39,6 +39,24 @@ struct GigViewTest : UserFolderTest
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
     RenameField renamingField() const { return { *view }; }
+    /** What the rename field is open on, read from where it shows: `noRename` while it is hidden, the preset in
+        preset mode, else the card it lies on (-2 over none). */
+    int renameTarget()
+    {
+        const auto& field = renamingField().renameEditor();
+        if (! field.isVisible())
+            return ui::GigViewOverlay::noRename;
+        if (p.parts().footswitches.getFootMode() == tv::Footswitches::preset)
+            return ui::GigViewOverlay::presetRename;
+        for (int card = 0; card < 12; ++card)
+            if (cardBox (card).contains (field.getBounds().getCentre()))
+                return card;
+        return -2;
+    }
+
+    /** Stores the name typed, as the field's save key does. */
+    void saveName() { renamingField().saveNameButton().onClick(); }
+
     /** The header's keys, found by their component IDs. */
     template <typename Control = juce::Button>
     Control& key (const juce::String& id) const { return childById<Control> (*view, id, "the stage view"); }

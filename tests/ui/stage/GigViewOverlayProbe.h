@@ -5,8 +5,8 @@
 namespace ui
 {
 /** Reads the stage view's pieces: the areas where the player clicks (the header's boxes, the preset rows, drawn
-    as bare text, the strip's slots and where the cards go), the rename in progress and the edit mode, which
-    preset mode keeps without showing it. */
+    as bare text, the strip's slots and where the cards go) and the edit mode, which preset mode keeps without
+    showing it; begins renames no key begins. */
 struct GigViewOverlayProbe
 {
     GigViewOverlay& view;
@@ -16,7 +16,9 @@ struct GigViewOverlayProbe
     const GigViewHeader& header() const { return view.headerBand; }
     const GigViewPresetList& presetList() const { return view.presetRows; }
     const GigViewStripBand& stripBand() const { return view.band; }
-    GigViewRenaming& renaming() { return view.rename; }
+    /** Begins a rename on the preset or card `target` without the edit mode a card click needs, and on a
+        footswitch's card, which no key of the view renames. */
+    void beginRename (int target) { view.rename.begin (target); }
     /** Where the cards or the preset list go, between the header and the band. */
     juce::Rectangle<int> contentArea() const { return view.content; }
 };

@@ -72,26 +72,26 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
-    stage().renaming().begin (1);
+    stage().beginRename (1);
     renamingField().renameEditor().setText ("Verso");
     clickCard (3);
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (1), "Verso");
     EXPECT_EQ (p.parts().rig.currentScene(), 0);
     EXPECT_LT (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
-    stage().renaming().begin (2);
+    stage().beginRename (2);
     renamingField().renameEditor().setText ("Refrao");
     clickCard (2);
-    EXPECT_EQ (stage().renaming().target(), 2) << "a click on the card being renamed is ignored";
+    EXPECT_EQ (renameTarget(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
     setEditMode (true);
     clickCard (4);
-    EXPECT_EQ (stage().renaming().target(), 4);
+    EXPECT_EQ (renameTarget(), 4);
 }
 
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
@@ -142,21 +142,21 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
         EXPECT_EQ (renameButton().getButtonText(), ui::tr (m.on));
         // In preset mode the toggle is the preset rename itself; edit mode is left alone.
         EXPECT_EQ (stage().isEditMode(), ! presetMode);
-        EXPECT_EQ (stage().renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
         renameButton().onClick();
         EXPECT_FALSE (renameButton().getToggleState());
         EXPECT_FALSE (stage().isEditMode());
-        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     }
 
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
     click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     modeButton (tv::Footswitches::stomp).onClick();
     setEditMode (true);
     modeButton (tv::Footswitches::preset).onClick();
     click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::presetRename);
 
     tunerButton().onClick();
     EXPECT_TRUE (p.parts().tuner.isOpen());
@@ -164,7 +164,7 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     editorButton().onClick();
     EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
     EXPECT_FALSE (stage().isEditMode());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
 }
 
 TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
@@ -172,11 +172,11 @@ TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
     setMode (tv::Footswitches::scene);
     view->setVisible (true);
     setEditMode (true);
-    stage().renaming().begin (0);
+    stage().beginRename (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return modeButton (0).getToggleState(); }, 1000));
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);

@@ -84,7 +84,7 @@ TEST_F (GigViewPresetList, PresetRowsLoadOnlyPresetsThatExist)
         ASSERT_TRUE (p.parts().presets.loadPreset (files[2]).isEmpty());
         click (stage().presetList().rowArea (r.row).getCentre());
         EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), r.loaded);
-        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     }
 
     // Without a current preset the two upper rows load presets 1 and 0.

@@ -80,7 +80,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
 
     renameButton().onClick();
     clickAt (cardBox (2).getCentre());
-    ASSERT_EQ (stage().renaming().target(), 2);
+    ASSERT_EQ (renameTarget(), 2);
     EXPECT_TRUE (renamingField().renameEditor().hasKeyboardFocus (false));
     renamingField().renameEditor().insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
     shoot ("scene-rename");
