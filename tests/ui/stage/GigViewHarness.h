@@ -13,6 +13,10 @@
 
 namespace testing_support
 {
+/** Where the stage view's header paints its band, wordmark and boxes at the editor's size (1320 x 870). */
+inline const juce::Rectangle<int> headerBandArea (0, 0, 1320, 70), wordmarkArea (20, 17, 140, 36), modeBoxArea (174, 13, 268, 44),
+                                  bankBoxArea (456, 13, 140, 44), tempoBoxArea (938, 13, 126, 44);
+
 /** The stage view's amber as it must come out in its pictures. */
 inline const juce::Colour amber { 0xffff9f1f };
 

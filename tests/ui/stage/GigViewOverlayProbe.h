@@ -4,7 +4,7 @@
 
 namespace ui
 {
-/** Reads the stage view's pieces: the areas where the player clicks (the header's boxes, the preset rows, drawn
+/** Reads the stage view's pieces: the areas where the player clicks (the preset rows, drawn
     as bare text, the strip's slots and where the cards go) and the edit mode, which preset mode keeps without
     showing it; begins renames no key begins. */
 struct GigViewOverlayProbe
@@ -13,7 +13,6 @@ struct GigViewOverlayProbe
 
     bool isEditMode() const { return view.editMode; }
 
-    const GigViewHeader& header() const { return view.headerBand; }
     const GigViewPresetList& presetList() const { return view.presetRows; }
     const GigViewStripBand& stripBand() const { return view.band; }
     /** Begins a rename on the preset or card `target` without the edit mode a card click needs, and on a

@@ -16,14 +16,20 @@ using GigViewLayout = GigViewTest;
 
 TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 {
-    EXPECT_EQ (stage().header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
-    EXPECT_EQ (stage().header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
-    EXPECT_EQ (stage().header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
+    // The header's band, its mode and tempo wells, and its bank well in preset mode, where the view paints them.
+    const auto header = paintView();
+    for (const auto& box : { testing_support::headerBandArea, testing_support::modeBoxArea, testing_support::tempoBoxArea })
+        EXPECT_TRUE (header.filledBox (box.toFloat())) << box.toString();
+    EXPECT_FALSE (header.filledBox (testing_support::bankBoxArea.toFloat())) << "no bank outside preset mode";
+    const auto wordmark = header.glyphsIn (testing_support::headerBandArea);
+    ASSERT_FALSE (wordmark.empty());
+    EXPECT_NEAR (wordmark.front().origin.x, (float) testing_support::wordmarkArea.getX(), 1.5f) << "the wordmark at the band's left";
     EXPECT_EQ (modeButton (2).getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
-    EXPECT_EQ (stage().header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
     EXPECT_EQ (editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
-    EXPECT_EQ (stage().header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
     EXPECT_EQ (renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
+    setMode (tv::Footswitches::preset);
+    EXPECT_TRUE (paintView().filledBox (testing_support::bankBoxArea.toFloat())) << "the bank's well in preset mode";
+    setMode (tv::Footswitches::stomp);
 
     EXPECT_EQ (stage().stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
     EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));

@@ -129,7 +129,7 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
         testcat::pumpFor (50);
     }
     EXPECT_FALSE (spy.clips.empty()) << "the lamp blinks on each beat";
-    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! stage().header().areas().tempoBox.expanded (12).contains (clip); });
+    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! testing_support::tempoBoxArea.expanded (12).contains (clip); });
     EXPECT_LE (beyondTempo, 1) << "of " << spy.clips.size() << " paints";
 
     // With the clock stopped, a footswitch switched from outside the view reaches its card on the next tick.
