@@ -55,7 +55,7 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct GigViewOverlayProbe; // the tests read the pieces' areas where the player clicks and the edit mode preset mode hides, and begin renames no key begins
+    friend struct GigViewOverlayProbe; // the tests read the edit mode preset mode hides and begin renames no key begins
 
     /** Brings the header in line with the parts; changes only what differs. */
     void refreshButtons();

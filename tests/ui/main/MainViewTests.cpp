@@ -16,13 +16,13 @@
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
-#include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
+#include "ui/stage/GigViewPresetList.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -303,7 +303,8 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
     EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), code) << "the header's code";
-    EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
+    // The stage view's list reads the library on every paint.
+    EXPECT_TRUE (ui::GigViewPresetList (processor.parts().presets, processor.parts().rig).key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";

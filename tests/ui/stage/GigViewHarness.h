@@ -43,6 +43,30 @@ struct GigViewTest : UserFolderTest
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
     RenameField renamingField() const { return { *view }; }
+    /** The strip's areas as its band lays them out along the bottom 150 px of a standalone view; none inside a
+        plug-in host. The layout test reads the view's picture there. */
+    ui::strip::Areas stripAreas()
+    {
+        ui::GigViewStripBand band (p.parts().meters, p.parts().externalFx, [] (int) {});
+        if (p.parts().externalFx.isStandalone())
+            band.layout ({ 0, view->getHeight() - 150, view->getWidth(), 150 });
+        return band.areas();
+    }
+
+    /** Where the cards or the preset list go at the editor's size, between the header and the strip. */
+    static juce::Rectangle<int> contentArea (bool standalone)
+    {
+        return standalone ? juce::Rectangle<int> (24, 88, 1272, 616) : juce::Rectangle<int> (24, 96, 1272, 748);
+    }
+
+    /** Preset row `row` as the list lays its rows out in the content area at the editor's size. */
+    juce::Rectangle<int> presetRow (ui::GigViewPresetList::Row row)
+    {
+        ui::GigViewPresetList list (p.parts().presets, p.parts().rig);
+        list.layout (contentArea (p.parts().externalFx.isStandalone()));
+        return list.rowArea (row);
+    }
+
     /** What the rename field is open on, read from where it shows: `noRename` while it is hidden, the preset in
         preset mode, else the card it lies on (-2 over none). */
     int renameTarget()

@@ -12,7 +12,21 @@ namespace
 using testing_support::GigViewTest;
 using ui::GigViewOverlay;
 
-using GigViewLayout = GigViewTest;
+/** The stage view at the editor's size and what it paints of its pieces. */
+struct GigViewLayout : GigViewTest
+{
+    /** The view draws in `area` the glyphs `paintPiece` draws, at the same places: the piece lies where the test
+        laid it out. */
+    void expectPaintsLike (juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& paintPiece)
+    {
+        const auto drawnByView = paintView().glyphsIn (area);
+        const auto drawnByPiece = testing_support::Picture (view->getWidth(), view->getHeight(), paintPiece).glyphsIn (area);
+        ASSERT_FALSE (drawnByPiece.empty());
+        ASSERT_EQ (drawnByView.size(), drawnByPiece.size());
+        for (size_t i = 0; i < drawnByView.size(); ++i)
+            EXPECT_EQ (drawnByView[i].origin, drawnByPiece[i].origin) << i;
+    }
+};
 
 TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 {
@@ -31,10 +45,15 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     EXPECT_TRUE (paintView().filledBox (testing_support::bankBoxArea.toFloat())) << "the bank's well in preset mode";
     setMode (tv::Footswitches::stomp);
 
-    EXPECT_EQ (stage().stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
-    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
-    EXPECT_EQ (stage().stripBand().areas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
-    EXPECT_EQ (stage().stripBand().areas().slotOpen[3].getTopLeft(), stage().stripBand().areas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
+    EXPECT_EQ (stripAreas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
+    // The cards fill the content between the header and the strip, whose first slot the view paints where its band
+    // lays it out.
+    EXPECT_EQ (cardBox (6).getTopLeft(), contentArea (true).getTopLeft());
+    EXPECT_EQ (cardBox (0).getBottom(), contentArea (true).getBottom());
+    EXPECT_TRUE (paintView().textIn (stripAreas().slots[0]).startsWith ("1+" + testing_support::drawn (ui::tr ("Adicionar plugin"))));
+    expectPaintsLike (stripAreas().strip, [&] (juce::Graphics& g) { ui::strip::paint (g, stripAreas(), p.parts().meters, p.parts().externalFx); });
+    EXPECT_EQ (stripAreas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
+    EXPECT_EQ (stripAreas().slotOpen[3].getTopLeft(), stripAreas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
 
     const struct { tv::Footswitches::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
         { tv::Footswitches::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
@@ -52,11 +71,19 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
         EXPECT_EQ (cardBox (c.card), c.bounds);
     }
 
+    // The preset list where its rows lie in the content.
+    setMode (tv::Footswitches::preset);
+    ui::GigViewPresetList list (p.parts().presets, p.parts().rig);
+    list.layout (contentArea (true));
+    expectPaintsLike (contentArea (true), [&] (juce::Graphics& g) { list.paint (g, false); });
+
     // Inside a plug-in host there is no strip: the content takes the bottom band and no slot exists there.
     view = makeView (false, 1320, 870);
-    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 96, 1272, 748));
-    EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
-    for (const auto& slot : stage().stripBand().areas().slots)
+    setMode (tv::Footswitches::stomp);
+    EXPECT_EQ (cardBox (6).getTopLeft(), contentArea (false).getTopLeft());
+    EXPECT_EQ (cardBox (0).getBottom(), contentArea (false).getBottom());
+    EXPECT_TRUE (stripAreas().strip.isEmpty());
+    for (const auto& slot : stripAreas().slots)
         EXPECT_TRUE (slot.isEmpty());
 }
 
@@ -156,12 +183,12 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     }
 
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
-    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    click (presetRow (ui::GigViewPresetList::currentPreset).getCentre());
     EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     modeButton (tv::Footswitches::stomp).onClick();
     setEditMode (true);
     modeButton (tv::Footswitches::preset).onClick();
-    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
+    click (presetRow (ui::GigViewPresetList::currentPreset).getCentre());
     EXPECT_EQ (renameTarget(), GigViewOverlay::presetRename);
 
     tunerButton().onClick();

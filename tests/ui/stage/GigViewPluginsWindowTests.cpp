@@ -50,7 +50,7 @@ struct GigViewPluginsWindow : testing_support::PluginHostTest
     bool openMenu (int slot)
     {
         takeFocus();
-        press (stage().stripBand().areas().slots[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
+        press (stripAreas().slots[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
         return pumpUntil ([this] { return menuWindow() != nullptr; }, 3000);
     }
 
@@ -102,7 +102,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // An empty slot opens the picker; Return places the fixture, which runs.
     scanFixture();
-    press (stage().stripBand().areas().slots[2].getCentre(), 80);
+    press (stripAreas().slots[2].getCentre(), 80);
     ASSERT_TRUE (picker().isVisible());
     EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     shoot ("plugin-picker");
@@ -111,14 +111,14 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
     auto* fixture = host.instanceIn (2);
     shoot ("strip-fixture-active");
 
-    press (stage().stripBand().areas().slots[2].getCentre(), 600);
+    press (stripAreas().slots[2].getCentre(), 600);
     EXPECT_TRUE (host.info (2).bypass);
     shoot ("strip-fixture-bypassed");
-    press (stage().stripBand().areas().slots[2].getCentre(), 0);
+    press (stripAreas().slots[2].getCentre(), 0);
     EXPECT_FALSE (host.info (2).bypass);
 
     // The corner box opens the plug-in's own window.
-    press (stage().stripBand().areas().slotOpen[2].getCentre(), 80);
+    press (stripAreas().slotOpen[2].getCentre(), 80);
     auto* pluginWindow = services::ExternalFxProbe { host }.editorWindow (2);
     ASSERT_NE (pluginWindow, nullptr);
     EXPECT_TRUE (pluginWindow->isVisible());
@@ -126,7 +126,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // A long hold opens the menu at the release; the right button and Control open it at the press.
     takeFocus();
-    press (stage().stripBand().areas().slots[2].getCentre(), 601);
+    press (stripAreas().slots[2].getCentre(), 601);
     EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (host.info (2).bypass);
     closeMenus();
@@ -134,7 +134,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier) })
     {
         takeFocus();
-        press (stage().stripBand().areas().slots[2].getCentre(), -1, mods);
+        press (stripAreas().slots[2].getCentre(), -1, mods);
         EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
         closeMenus();
     }

@@ -24,7 +24,7 @@ struct GigViewStripBand : testing_support::PluginHostTest
     void placeFixture()
     {
         scanFixture();
-        tap (stage().stripBand().areas().slots[2].getCentre(), 80);
+        tap (stripAreas().slots[2].getCentre(), 80);
         ASSERT_TRUE (picker().isVisible());
         testing_support::PickerControls { picker() }.searchEditor().onReturnKey();
         ASSERT_TRUE (host.info (2).loaded);
@@ -40,7 +40,7 @@ TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
 
     int changes = 0;
     host.onChange = [&] { ++changes; };
-    const auto body = stage().stripBand().areas().slots[2].getCentre();
+    const auto body = stripAreas().slots[2].getCentre();
     tap (body, 600);
     EXPECT_TRUE (host.info (2).bypass);
     EXPECT_EQ (changes, 1);
@@ -50,7 +50,7 @@ TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
     // Dragged releases and presses outside any slot do nothing.
     view->mouseDown (mouseEvent (*view, body));
     view->mouseUp (mouseEvent (*view, body, true));
-    tap ({ stage().stripBand().areas().slots[2].getX() - 5, body.y }, 80);
+    tap ({ stripAreas().slots[2].getX() - 5, body.y }, 80);
     EXPECT_FALSE (host.info (2).bypass);
     EXPECT_FALSE (picker().isVisible());
 }
@@ -58,7 +58,7 @@ TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
 TEST_F (GigViewStripBand, NoStripNoSlotClicks)
 {
     view = makeView (false, 1320, 870);
-    EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
+    EXPECT_TRUE (stripAreas().strip.isEmpty());
     tap ({ 400, 800 }, 80);
     EXPECT_FALSE (picker().isVisible());
 }
