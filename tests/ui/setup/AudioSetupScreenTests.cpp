@@ -381,7 +381,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_FALSE (cpu.outputCut());
     EXPECT_FALSE (cpu.inputMute());
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_FALSE (showsCut (s.probe().muteBadge()));
+    EXPECT_FALSE (showsCut (s.probe().badge()));
 
     cpu.inputMute() = true;
     cpu.letRingArmed() = true;
@@ -389,7 +389,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_TRUE (cpu.outputCut());
     EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_TRUE (showsCut (s.probe().muteBadge()));
+    EXPECT_TRUE (showsCut (s.probe().badge()));
 
     // It says the output is muted only while it is.
     EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
@@ -449,7 +449,7 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
             SCOPED_TRACE (step.name);
             step.act (s);
             s.app.session.notify();
-            EXPECT_EQ (showsCut (s.probe().muteBadge()), step.cut);
+            EXPECT_EQ (showsCut (s.probe().badge()), step.cut);
             EXPECT_EQ (setup::muteBadgeText (step.cut), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
             EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.parts().road.isOutputCut()), step.footer);
         }

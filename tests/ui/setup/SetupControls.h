@@ -14,7 +14,6 @@ struct SetupControls
     Control& child (const juce::String& id) const { return childById<Control> (screen, id, "the setup screen"); }
 
     ui::MuteBadge& badge() const { return child<ui::MuteBadge> ("badge"); }
-    ui::MuteBadge& muteBadge() const { return badge(); }
     juce::TextButton& search() const { return child<juce::TextButton> ("search"); }
     juce::ComboBox& deviceBox() const { return child<juce::ComboBox> ("device"); }
     juce::ComboBox& inputBox() const { return child<juce::ComboBox> ("input"); }
