@@ -59,9 +59,6 @@ struct PickerLayout
 PluginPicker::PluginPicker (services::ExternalFx& h) : pluginList ({}, nullptr), host (h)
 {
     setWantsKeyboardFocus (true);
-    showAlert = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
     pluginList.setModel (this);
     pluginList.setRowHeight (44);
     pluginList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -216,8 +213,8 @@ void PluginPicker::place()
     // The host keeps a working plug-in when the new one fails, and marks an empty slot missing.
     const auto error = host.load (slot, chosen, nullptr);
     close();
-    if (! error.isEmpty() && showAlert)
-        showAlert (tr ("Plugin externo"), failureMessage (error));
+    if (! error.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Plugin externo"), failureMessage (error));
 }
 
 //==================================================================================================

@@ -50,8 +50,6 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct PluginPickerProbe; // the tests stand in for the alert window, a desktop window of its own
-
     /** Re-reads the host's plug-ins and the maker chips, keeping the chosen row. */
     void refresh();
     /** Rebuilds the rows from the search and the chip; `toFirstRow` chooses the first row, else the row of the
@@ -66,8 +64,6 @@ private:
     /** The makers of the chips, most plug-ins first: the empty text ("Todos") and up to four names. */
     static juce::StringArray chipMakers (const juce::Array<juce::PluginDescription>& plugins);
 
-    /** Shows a failure to the player: an asynchronous warning alert (a probe stands another in). */
-    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
     int slot = 0;
     juce::Array<juce::PluginDescription> available, shown;
     juce::String makerFilter;

@@ -2,7 +2,8 @@
 // scan, placing a plug-in and failing to.
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "tests/ui/stage/PickerControls.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/XErrors.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -23,7 +24,6 @@ struct PluginPicker : testing_support::PluginHostTest
     PluginPicker()
     {
         picker.setSize (1320, 870);
-        ui::PluginPickerProbe { picker }.showAlertsWith ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); });
     }
 
     /** Knows `count` plug-ins by `maker`, named after it and numbered from `first`. */
@@ -52,11 +52,30 @@ struct PluginPicker : testing_support::PluginHostTest
         return picture.textIn ({ 0, 0, width, height });
     }
 
+    // A failure's alert is a window of its own, on a display without a window manager.
+    const testing_support::IgnoredXErrors ignoredXErrors;
     ui::PluginPicker picker { p.parts().externalFx };
+
+    /** The alert the picker shows, as "title|what it tells a screen reader" (the title, then the message), once it
+        is up, closing it; empty when none comes. */
+    static juce::String takeAlert()
+    {
+        juce::AlertWindow* alert = nullptr;
+        testcat::pumpUntil ([&] {
+            auto* modal = juce::ModalComponentManager::getInstance();
+            alert = modal->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0)) : nullptr;
+            return alert != nullptr;
+        }, 3000);
+        if (alert == nullptr)
+            return {};
+        const auto shown = alert->getName() + "|" + alert->getDescription();
+        alert->exitModalState (0);
+        testcat::pumpFor (50); // the alert goes on the message loop
+        return shown;
+    }
 
     /** What the tests click and read of the picker. */
     testing_support::PickerControls probe() { return { picker }; }
-    juce::StringArray alerts;
 };
 
 TEST_F (PluginPicker, GeometryWithFiveChips)
@@ -215,9 +234,10 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     picker.open (2);
     picker.listBoxItemDoubleClicked (shownNames().indexOf ("Broken"), testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_FALSE (picker.isVisible());
-    ASSERT_EQ (alerts.size(), 1);
-    EXPECT_TRUE (alerts[0].startsWith (ui::tr ("Plugin externo") + "|" + ui::tr ("Nao foi possivel abrir o plugin.") + "\n")) << alerts[0];
-    EXPECT_GT (alerts[0].fromFirstOccurrenceOf ("\n", false, false).length(), 0);
+    const auto alert = takeAlert();
+    EXPECT_TRUE (alert.startsWith (ui::tr ("Plugin externo") + "|")) << alert;
+    EXPECT_TRUE (alert.contains (ui::tr ("Nao foi possivel abrir o plugin.") + "\n")) << alert;
+    EXPECT_GT (alert.fromFirstOccurrenceOf ("\n", false, false).length(), 0) << "the reason under it";
 
     // The fixture stays in its slot, with its state, and plays on.
     EXPECT_EQ (host.instanceIn (2), fixture);
@@ -234,7 +254,7 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     picker.listBoxItemDoubleClicked (shownNames().indexOf ("Broken"), testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_TRUE (host.info (3).missing);
     EXPECT_EQ (host.info (3).name, "Broken");
-    EXPECT_EQ (alerts.size(), 2);
+    EXPECT_TRUE (takeAlert().startsWith (ui::tr ("Plugin externo") + "|")) << "the second failure is told too";
 }
 
 TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
