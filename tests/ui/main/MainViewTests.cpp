@@ -15,14 +15,15 @@
 #include "tests/ui/main/LevelStripProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
-#include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
-#include "tests/ui/stage/GigViewOverlayProbe.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
+#include "ui/stage/GigViewPresetList.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -303,7 +304,8 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
     EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), code) << "the header's code";
-    EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
+    // The stage view's list reads the library on every paint.
+    EXPECT_TRUE (ui::GigViewPresetList (processor.parts().presets, processor.parts().rig).key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
@@ -415,7 +417,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     View view (processor);
     processor.parts().rig.addBlock ({ 1, 0, 5 }, "dly_digital");
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+    EXPECT_EQ (testing_support::presetNameDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
@@ -466,7 +468,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     EXPECT_EQ (ui::HeaderBarProbe { header }.presetCode(), incomingCode) << "the incoming preset's code beside its name";
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
+    EXPECT_EQ (testing_support::presetNameDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
     EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui") << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
@@ -528,10 +530,10 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
     {
         SCOPED_TRACE (c.name);
         const auto before = processor.parts().presets.getCurrentPresetFile();
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
-        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (c.typed);
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.answerSaveDialog (1);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+        ASSERT_NE (testing_support::presetNameDialog(), nullptr);
+        testing_support::presetNameDialog()->getTextEditor ("name")->setText (c.typed);
+        testing_support::answerPresetNameDialog (1);
         if (c.saved.isEmpty())
         {
             EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), before) << "nothing saved";
@@ -650,7 +652,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::newPresetItem, {});
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
     EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
@@ -736,7 +738,7 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
+    testing_support::childById<juce::TextButton> (ui::MainViewProbe { view }.midiOverlay(), "close", "the MIDI screen").onClick();
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
     EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());

@@ -3,7 +3,9 @@
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/stage/RenameField.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/TextPicture.h"
 #include "tests/ui/support/RigFonts.h"
 
 #include <memory>
@@ -11,119 +13,12 @@
 
 namespace testing_support
 {
-/** Paints like PaintRecorder and also keeps every glyph drawn, with where its line starts, its colour and font.
-    The program's faces are custom typefaces on Linux, whose glyph numbers are the characters themselves, so
-    the glyphs read back as the texts drawn (without their blanks, which draw nothing). */
-class TextRecorder : public PaintRecorder
-{
-public:
-    struct Glyph
-    {
-        juce::juce_wchar character;
-        juce::Point<float> origin; // on the baseline
-        juce::Colour colour;
-        juce::Font font;
-    };
-
-    using PaintRecorder::PaintRecorder;
-
-    void setFill (const juce::FillType& fill) override
-    {
-        colour = fill.isColour() ? fill.colour : juce::Colour();
-        PaintRecorder::setFill (fill);
-    }
-
-    void drawGlyph (int glyph, const juce::AffineTransform& transform) override
-    {
-        glyphs.push_back ({ (juce::juce_wchar) glyph, juce::Point<float>().transformedBy (transform), colour, getFont() });
-        PaintRecorder::drawGlyph (glyph, transform);
-    }
-
-    std::vector<Glyph> glyphs;
-
-private:
-    juce::Colour colour;
-};
-
-/** One paint into an image, with its fills and glyphs. */
-struct Picture
-{
-    Picture (int width, int height, const std::function<void (juce::Graphics&)>& paint)
-        : image (juce::Image::ARGB, width, height, true)
-    {
-        TextRecorder recorder (image);
-        {
-            juce::Graphics g (recorder);
-            paint (g);
-        }
-        fills = recorder.fills;
-        glyphs = recorder.glyphs;
-    }
-
-    std::vector<TextRecorder::Glyph> glyphsIn (juce::Rectangle<int> area) const
-    {
-        std::vector<TextRecorder::Glyph> found;
-        for (const auto& glyph : glyphs)
-            if (area.toFloat().contains (glyph.origin))
-                found.push_back (glyph);
-        return found;
-    }
-
-    /** The characters drawn in `area`, in drawing order. */
-    juce::String textIn (juce::Rectangle<int> area) const
-    {
-        juce::String text;
-        for (const auto& glyph : glyphsIn (area))
-            text += juce::String::charToString (glyph.character);
-        return text;
-    }
-
-    /** Whether a fill of exactly this colour was made. */
-    bool filledWith (juce::Colour colour) const
-    {
-        for (const auto& fill : fills)
-            if (fill.type.isColour() && fill.type.colour == colour)
-                return true;
-        return false;
-    }
-
-    /** How many pixels of `area` are within `tolerance` of `colour` in every channel. */
-    int pixelsNear (juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24) const
-    {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-                if (std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                    ++count;
-            }
-        return count;
-    }
-
-    juce::Image image;
-    std::vector<PaintRecorder::Fill> fills;
-    std::vector<TextRecorder::Glyph> glyphs;
-};
+/** Where the stage view's header paints its band, wordmark and boxes at the editor's size (1320 x 870). */
+inline const juce::Rectangle<int> headerBandArea (0, 0, 1320, 70), wordmarkArea (20, 17, 140, 36), modeBoxArea (174, 13, 268, 44),
+                                  bankBoxArea (456, 13, 140, 44), tempoBoxArea (938, 13, 126, 44);
 
 /** The stage view's amber as it must come out in its pictures. */
 inline const juce::Colour amber { 0xffff9f1f };
-
-/** The characters of `glyphs`, in drawing order. */
-inline juce::String textOf (const std::vector<TextRecorder::Glyph>& glyphs)
-{
-    juce::String text;
-    for (const auto& glyph : glyphs)
-        text += juce::String::charToString (glyph.character);
-    return text;
-}
-
-/** A text as it reads back from its glyphs: without blanks. */
-inline juce::String drawn (const juce::String& text)
-{
-    return text.removeCharacters (" ");
-}
 
 /** A mouse event on `component` at `position`, pressed at `pressTime`, after a drag or not. */
 inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int> position, bool dragged = false,
@@ -148,6 +43,78 @@ struct GigViewTest : UserFolderTest
     ui::GigViewOverlayProbe stage() const { return { *view }; }
     /** The rename field and its buttons. */
     RenameField renamingField() const { return { *view }; }
+    /** The strip's areas as its band lays them out along the bottom 150 px of a standalone view; none inside a
+        plug-in host. The layout test reads the view's picture there. */
+    ui::strip::Areas stripAreas()
+    {
+        ui::GigViewStripBand band (p.parts().meters, p.parts().externalFx, [] (int) {});
+        if (p.parts().externalFx.isStandalone())
+            band.layout ({ 0, view->getHeight() - 150, view->getWidth(), 150 });
+        return band.areas();
+    }
+
+    /** Where the cards or the preset list go at the editor's size, between the header and the strip. */
+    static juce::Rectangle<int> contentArea (bool standalone)
+    {
+        return standalone ? juce::Rectangle<int> (24, 88, 1272, 616) : juce::Rectangle<int> (24, 96, 1272, 748);
+    }
+
+    /** Preset row `row` as the list lays its rows out in the content area at the editor's size. */
+    juce::Rectangle<int> presetRow (ui::GigViewPresetList::Row row)
+    {
+        ui::GigViewPresetList list (p.parts().presets, p.parts().rig);
+        list.layout (contentArea (p.parts().externalFx.isStandalone()));
+        return list.rowArea (row);
+    }
+
+    /** What the rename field is open on, read from where it shows: `noRename` while it is hidden, the preset in
+        preset mode, else the card it lies on (-2 over none). */
+    int renameTarget()
+    {
+        const auto& field = renamingField().renameEditor();
+        if (! field.isVisible())
+            return ui::GigViewOverlay::noRename;
+        if (p.parts().footswitches.getFootMode() == tv::Footswitches::preset)
+            return ui::GigViewOverlay::presetRename;
+        for (int card = 0; card < 12; ++card)
+            if (cardBox (card).contains (field.getBounds().getCentre()))
+                return card;
+        return -2;
+    }
+
+    /** Stores the name typed, as the field's save key does. */
+    void saveName() { renamingField().saveNameButton().onClick(); }
+
+    /** The header's keys, found by their component IDs. */
+    template <typename Control = juce::Button>
+    Control& key (const juce::String& id) const { return childById<Control> (*view, id, "the stage view"); }
+    juce::Button& modeButton (int mode) const
+    {
+        const char* ids[] = { "mode.stomp", "mode.scene", "mode.preset" };
+        return key (ids[mode]);
+    }
+    juce::Button& renameButton() const { return key ("rename"); }
+    juce::Button& editorButton() const { return key ("editor"); }
+    juce::Button& tapButton() const { return key ("tap"); }
+    juce::Button& bankDownButton() const { return key ("bankDown"); }
+    juce::Button& bankUpButton() const { return key ("bankUp"); }
+    juce::Button& nextPresetButton() const { return key ("nextPreset"); }
+    juce::Button& previousPresetButton() const { return key ("previousPreset"); }
+    juce::Button& tunerButton() const { return key ("tuner"); }
+
+    /** Turns edit mode on or off with the header's toggle, as the player does outside preset mode. */
+    void setEditMode (bool on)
+    {
+        ASSERT_NE (p.parts().footswitches.getFootMode(), tv::Footswitches::preset) << "preset mode's toggle renames the preset";
+        if (renameButton().getToggleState() != on)
+            renameButton().onClick();
+        ASSERT_EQ (renameButton().getToggleState(), on);
+    }
+
+    /** The view's dialogs, found by their component IDs. */
+    ui::PluginPicker& picker() const { return childById<ui::PluginPicker> (*view, "picker", "the stage view"); }
+    ui::FsEditorDialog& fsEditor() const { return childById<ui::FsEditorDialog> (*view, "fsEditor", "the stage view"); }
+    ui::FsAddDialog& fsAdd() const { return childById<ui::FsAddDialog> (*view, "fsAdd", "the stage view"); }
 
     std::unique_ptr<ui::GigViewOverlay> makeView (bool standalone, int width, int height)
     {
@@ -160,7 +127,7 @@ struct GigViewTest : UserFolderTest
     void setMode (tv::Footswitches::FootMode mode)
     {
         p.parts().footswitches.setFootMode (mode);
-        ui::GigViewOverlayProbe { *view }.refreshButtons();
+        view->timerCallback();
     }
 
     void click (juce::Point<int> position, bool dragged = false)
@@ -169,7 +136,22 @@ struct GigViewTest : UserFolderTest
         view->mouseUp (mouseEvent (*view, position, dragged));
     }
 
-    void clickCard (int card) { click (stage().cards().bounds (card).getCentre()); }
+    void clickCard (int card) { click (cardBox (card).getCentre()); }
+
+    /** Card `card` of the current foot mode where the view paints it: the body its gradient runs across
+        corner to corner; empty for a card the mode does not have. */
+    juce::Rectangle<int> cardBox (int card) const
+    {
+        int found = 0;
+        for (const auto& fill : paintView().fills)
+        {
+            const auto box = fill.outline.getBounds();
+            if (fill.type.isGradient() && fill.type.gradient->point1 == box.getTopLeft() && fill.type.gradient->point2 == box.getBottomRight()
+                && std::abs (cornerRadius (fill.outline) - 22.0f) < 0.5f && found++ == card)
+                return box.toNearestInt();
+        }
+        return {};
+    }
 
     Picture paintView() const
     {
