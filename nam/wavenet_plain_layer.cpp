@@ -1,6 +1,7 @@
 #include "nam/wavenet_plain_layer.h"
 
 #include "nam/activations.h"
+#include "nam/wavenet_plain_layer_wide.h"
 
 #include <Eigen/Dense>
 
@@ -77,7 +78,7 @@ void plainLayer (const PlainLayerPass& p)
 
 // Widths of whole vectors (and 4, a half): at 6 and 12 the fused pass measured slower than the separate
 // products, which run those widths well.
-PlainLayerKernel plainLayerKernel (int channels)
+PlainLayerKernel portablePlainLayerKernel (int channels)
 {
     switch (channels)
     {
@@ -88,5 +89,24 @@ PlainLayerKernel plainLayerKernel (int channels)
         case 32: return plainLayer<32>;
         default: return nullptr;
     }
+}
+
+bool processorHasWideVectors()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#else
+    return false;
+#endif
+}
+
+PlainLayerKernel plainLayerKernel (int channels)
+{
+    static const bool wide = processorHasWideVectors();
+    if (wide)
+        if (const auto kernel = widePlainLayerKernel (channels))
+            return kernel;
+    return portablePlainLayerKernel (channels);
 }
 } // namespace nam::wavenet::detail
