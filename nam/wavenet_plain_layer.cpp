@@ -1,7 +1,6 @@
 #include "nam/wavenet_plain_layer.h"
 
 #include "nam/activations.h"
-#include "nam/wavenet_plain_layer_wide.h"
 
 #include <Eigen/Dense>
 

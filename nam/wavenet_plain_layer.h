@@ -36,4 +36,12 @@ PlainLayerKernel plainLayerKernel (int channels);
 
 /** The pass built for the engine's own vector width, which every processor it runs on has. */
 PlainLayerKernel portablePlainLayerKernel (int channels);
+
+/** The pass for a width that has one in AVX-512 (8 and 16), or null, also when the engine is built for another
+    processor family; its results are the portable pass's. Call only where processorHasWideVectors() holds:
+    the passes are built of those instructions alone. */
+PlainLayerKernel widePlainLayerKernel (int channels);
+
+/** Whether this processor runs AVX-512 (the foundation and its 128/256-bit forms). */
+bool processorHasWideVectors();
 } // namespace nam::wavenet::detail

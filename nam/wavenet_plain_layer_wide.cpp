@@ -1,7 +1,7 @@
 // Built for AVX-512 and chosen only on a processor that has it. Nothing here may be an inline function or template
 // that another file also instantiates (Eigen, the standard library): the linker would keep one copy for every
 // caller, and a caller on an older processor could land on these instructions.
-#include "nam/wavenet_plain_layer_wide.h"
+#include "nam/wavenet_plain_layer.h"
 
 #if defined(__AVX512F__) && defined(__AVX512VL__) && defined(__FMA__)
 #include <immintrin.h>

@@ -4,7 +4,7 @@
 #include "nam/get_dsp.h"
 #include "nam/wavenet.h"
 #include "nam/wavenet_config.h"
-#include "nam/wavenet_plain_layer_wide.h"
+#include "nam/wavenet_plain_layer.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
