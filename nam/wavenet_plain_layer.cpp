@@ -65,11 +65,16 @@ template <int C, int Block>
 template <int C>
 void plainLayer (const PlainLayerPass& p)
 {
-    // As many frames side by side as keep about eight vector accumulators in flight.
-    constexpr int block = C <= 8 ? 8 : 4;
+    // As many frames side by side as keep about eight vector accumulators in flight; at 16 channels, twelve (of
+    // the sixteen registers) take each weight column for six frames instead of four, and the frames short of six
+    // at a block's end go four at a time before the rest singly.
+    constexpr int block = C <= 8 ? 8 : C == 16 ? 6 : 4;
     long t = 0;
     for (; t + block <= p.frames; t += block)
         passFrames<C, block> (p, t);
+    if constexpr (block == 6)
+        for (; t + 4 <= p.frames; t += 4)
+            passFrames<C, 4> (p, t);
     for (; t < p.frames; ++t)
         passFrames<C, 1> (p, t);
 }
