@@ -128,11 +128,14 @@ template <typename L, int C, int Block>
 template <typename L, int C>
 void plainLayer (const PlainLayerPass& p)
 {
-    // Eight frames side by side: eight accumulators, and the weights' column, of the 32 registers.
-    constexpr int block = 8;
+    // Sixteen frames side by side: sixteen accumulators, and the weights' column, of the 32 registers; the
+    // frames short of sixteen at a block's end go eight at a time before the rest singly.
+    constexpr int block = 16;
     long t = 0;
     for (; t + block <= p.frames; t += block)
         passFrames<L, C, block> (p, t);
+    for (; t + 8 <= p.frames; t += 8)
+        passFrames<L, C, 8> (p, t);
     for (; t < p.frames; ++t)
         passFrames<L, C, 1> (p, t);
 }

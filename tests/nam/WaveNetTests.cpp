@@ -174,13 +174,13 @@ TEST (WaveNetLayer, RefusedShapes)
 // The fused layer pass for AVX-512, which the engine picks on a processor that has it, against the pass every
 // processor runs: a capture must sound the same on both. The inputs reach the tanh's clamp (loud frames) and its
 // identity near zero (silent frames over a bias of almost nothing); the block ends on frames
-// taken four at a time and singly.
+// that both passes take in smaller groups and singly.
 TEST (WaveNetLayer, WideVectorPassMatchesThePortablePass)
 {
     using namespace nam::wavenet::detail;
     if (! processorHasWideVectors())
         GTEST_SKIP() << "no AVX-512 on this processor";
-    constexpr int frames = 70, taps = 3, dilation = 2;
+    constexpr int frames = 94, taps = 3, dilation = 2;
     for (int channels : { 8, 16 })
         for (int conditionSize : { 1, 2 })
         {
