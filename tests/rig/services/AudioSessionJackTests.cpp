@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <jack/jack.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -33,6 +35,21 @@ namespace
 using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
+
+/** Gives this process a /dev/shm of its own where the system lets it (as root), before any thread starts: JACK's
+    servers and clients meet there, and libjack keeps there, per user only, the metadata database that every server
+    deletes as it stops, under any client being opened meanwhile (which then crashes), and the socket a client is
+    told its news on, named after the client alone. Test processes side by side, each with servers of its own,
+    would otherwise break each other's clients. Elsewhere the tests share the machine's, as the test command runs
+    them one at a time. */
+const struct OwnSharedMemory
+{
+    OwnSharedMemory()
+    {
+        if (unshare (CLONE_NEWNS) == 0 && mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+            mount ("tarvolen-jack-tests", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777");
+    }
+} ownSharedMemory;
 
 /** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started.
     It is killed with this process, so that a test that crashes or is killed leaves no server behind: SIGKILL, as
