@@ -14,5 +14,8 @@ struct GigViewOverlayProbe
     /** Begins a rename on the preset or card `target` without the edit mode a card click needs, and on a
         footswitch's card, which no key of the view renames. */
     void beginRename (int target) { view.rename.begin (target); }
+
+    /** Where the header's tempo box stands, which its tick repaints at rest (the stage benchmark paints it). */
+    juce::Rectangle<int> tempoBox() const { return view.headerBand.areas().tempoBox; }
 };
 } // namespace ui
