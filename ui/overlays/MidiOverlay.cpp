@@ -7,6 +7,8 @@
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
+#include "ui/widgets/Refreshing.h"
+#include "ui/widgets/SettledButtons.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,6 +19,8 @@ namespace
 {
 
 constexpr int rowHeight = 40;
+// How often the shown screen reads the learning state and the bindings again.
+constexpr int refreshHz = 10;
 
 /** The screen's rows, top to bottom: action and index. */
 std::vector<std::pair<services::MidiAction, int>> rowActions()
@@ -157,7 +161,6 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
     addAndMakeVisible (viewport);
 
     refresh();
-    startTimerHz (10);
 }
 
 MidiOverlay::~MidiOverlay()
@@ -297,8 +300,13 @@ void MidiOverlay::showOver()
 
 void MidiOverlay::visibilityChanged()
 {
+    // Hidden, nothing of it shows: the learning and the bindings are read again as it shows.
+    setTimerRefreshing (*this, isVisible(), refreshHz, [this] { refresh(); });
     if (! isVisible())
+    {
+        settleButtonsIn (*this); // "Fechar" hides the screen it stands in
         covered.forget (*this);
+    }
 }
 
 void MidiOverlay::paint (juce::Graphics& g)
