@@ -7,7 +7,6 @@
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
-#include "ui/widgets/Refreshing.h"
 #include "ui/widgets/SettledButtons.h"
 
 #include <algorithm>
@@ -19,8 +18,6 @@ namespace
 {
 
 constexpr int rowHeight = 40;
-// How often the shown screen reads the learning state and the bindings again.
-constexpr int refreshHz = 10;
 
 /** The screen's rows, top to bottom: action and index. */
 std::vector<std::pair<services::MidiAction, int>> rowActions()
@@ -161,6 +158,7 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
     addAndMakeVisible (viewport);
 
     refresh();
+    startTimerHz (10);
 }
 
 MidiOverlay::~MidiOverlay()
@@ -300,8 +298,6 @@ void MidiOverlay::showOver()
 
 void MidiOverlay::visibilityChanged()
 {
-    // Hidden, nothing of it shows: the learning and the bindings are read again as it shows.
-    setTimerRefreshing (*this, isVisible(), refreshHz, [this] { refresh(); });
     if (! isVisible())
     {
         settleButtonsIn (*this); // "Fechar" hides the screen it stands in

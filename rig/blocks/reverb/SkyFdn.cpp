@@ -225,13 +225,16 @@ void SkyFdn::restFor (int count) noexcept
                 stage.skipZeros (count);
     for (auto& line : lines)
         line.skipZeros (count);
+    // Sample by sample, the sixteen lines side by side, as `runLines` moves them.
     const auto steps = lineSteps();
-    for (size_t i = 0; i < (size_t) numLines; ++i)
-        for (int j = 0; j < count; ++j)
+    auto phase = phases;
+    for (int j = 0; j < count; ++j)
+        for (size_t i = 0; i < (size_t) numLines; ++i)
         {
-            phases[i] += steps[i];
-            phases[i] = phases[i] >= 1.0 ? phases[i] - 1.0 : phases[i];
+            phase[i] += steps[i];
+            phase[i] = phase[i] >= 1.0 ? phase[i] - 1.0 : phase[i];
         }
+    phases = phase;
 }
 
 std::array<double, SkyFdn::numLines> SkyFdn::lineSteps() const noexcept
