@@ -188,7 +188,11 @@ std::vector<services::MidiBinding> MidiOverlay::defaultPedalboardMap()
 
 void MidiOverlay::timerCallback()
 {
-    refresh();
+    // Hidden, the rows show nothing and are read again as the screen shows; the status line follows all along.
+    if (isVisible())
+        refresh();
+    else
+        refreshStatus();
 }
 
 bool MidiOverlay::isLearning (const Row& row) const
@@ -197,6 +201,12 @@ bool MidiOverlay::isLearning (const Row& row) const
 }
 
 void MidiOverlay::refresh()
+{
+    refreshRows();
+    refreshStatus();
+}
+
+void MidiOverlay::refreshRows()
 {
     const auto& bindings = midiControl.getMidiMap().bindings;
     for (auto& row : rows)
@@ -210,7 +220,10 @@ void MidiOverlay::refresh()
         row->show ({ message, note, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint, learning,
                      binding != nullptr, binding != nullptr && canLatch (*binding), binding != nullptr && binding->latch });
     }
+}
 
+void MidiOverlay::refreshStatus()
+{
     // A map that could not be written would be gone at the next start: that outweighs the last message.
     const bool unsaved = midiControl.isMidiMapUnsaved();
     const auto& last = midiControl.lastReceived();
@@ -298,7 +311,9 @@ void MidiOverlay::showOver()
 
 void MidiOverlay::visibilityChanged()
 {
-    if (! isVisible())
+    if (isVisible())
+        refresh();
+    else
     {
         settleButtonsIn (*this); // "Fechar" hides the screen it stands in
         covered.forget (*this);
