@@ -118,6 +118,7 @@ void TarvolenApp::initialise (const juce::String&)
     appProperties.getUserSettings()->setFallbackPropertySet (nullptr);
     // Before the window, so that JUCE's own frame timer starts slow.
     windowFrames = std::make_unique<platform::WindowFrames>();
+    pointerPoll = std::make_unique<platform::PointerPoll>();
     createMainWindow();
     // Every move of the window must reach JUCE: it puts the window back where it last knew it as it next draws.
     xEventBacklog = std::make_unique<platform::XEventBacklog>();
@@ -256,6 +257,7 @@ void TarvolenApp::shutdown()
     session.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
     windowFrames.reset();
+    pointerPoll.reset();
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();
     appProperties.saveIfNeeded();

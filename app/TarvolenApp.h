@@ -5,6 +5,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DisplayLoss.h"
+#include "platform/PointerPoll.h"
 #include "platform/WindowFrames.h"
 #include "platform/XEventBacklog.h"
 #include "rig/services/AudioSession.h"
@@ -65,5 +66,6 @@ private:
     std::unique_ptr<WindowFitter> windowFitter;
     std::unique_ptr<platform::XEventBacklog> xEventBacklog;
     std::unique_ptr<platform::WindowFrames> windowFrames;
+    std::unique_ptr<platform::PointerPoll> pointerPoll;
 };
 } // namespace tv

@@ -2,10 +2,13 @@
 # What the program costs at rest, screen by screen, the way a player meets it: the built application runs on a
 # private dummy JACK server (48 kHz, 128 frames, no signal) under a private Xvfb (software drawing) with a scratch
 # home; xdotool clicks through the screens. Each screen prints the whole process's share of one core and, thread by
-# thread (every task in /proc/<pid>/task), its share of one core (user and system ticks from .../stat) and its wakes
-# a second (voluntary and involuntary context switches from .../status), with the total wakes of the threads other
-# than the audio thread (JACK's process thread, which its server wakes every period). The resident memory closes
-# each screen. The "main view, meters moving" screen feeds a click track into the input (jack_metro).
+# thread (every task in /proc/<pid>/task), its share of one core (user and system ticks from .../stat), its wakes a
+# second (voluntary context switches from .../status: each is a sleep the thread was woken from) and how often it
+# was set aside while it ran (involuntary switches: another task took its core, which a loaded machine does often
+# and which wakes nothing), with the total wakes of the threads other than the audio thread (JACK's process thread,
+# which its server wakes every period, named "Tarvolen audio"; its every cycle ends with it waking the server's
+# thread, which on the same core often takes the core at once and counts as one setting aside a period). The
+# resident memory closes each screen. The "main view, meters moving" screen feeds a click track into the input (jack_metro).
 # Usage: measure-rest.sh [application] [seconds per screen, default 10]
 # With TARVOLEN_MEASURE_SHOTS set to a folder, a screenshot of each screen as measured is kept there.
 set -euo pipefail
@@ -47,21 +50,20 @@ click() {
   xdotool mousemove $((left + $1)) $((top + $2)) click 1
   xdotool mousemove 0 0 # no hover highlight left behind
 }
-# One line a thread of the process: task id, name, CPU ticks (user + system), context switches (voluntary +
-# involuntary). A thread that ends between the listing and the reading is passed over.
+# One line a thread of the process: task id, name, CPU ticks (user + system), voluntary and involuntary context
+# switches. A thread that ends between the listing and the reading is passed over.
 threads() {
   local task name ticks switches
   for task in /proc/$pid/task/*; do
     name=$(cat "$task/comm" 2>/dev/null) || continue
     ticks=$(sed 's/^.*) //' "$task/stat" 2>/dev/null | awk '{print $12 + $13}') || continue
-    switches=$(awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null) || continue
+    switches=$(awk '/^voluntary_ctxt_switches/ {v = $2} /^nonvoluntary_ctxt_switches/ {n = $2} END {print v "\t" n}' "$task/status" 2>/dev/null) || continue
     printf '%s\t%s\t%s\t%s\n' "${task##*/}" "${name// /_}" "$ticks" "$switches"
   done
 }
-# After two seconds for the screen to settle: the process's and each thread's share of one core and wakes a
-# second over the measuring time. The audio thread is the one the server wakes every period (the thread other
-# than the main one whose wakes come closest to the server's 375 periods a second, within a tenth); its wakes are
-# left out of the total of the others.
+# After two seconds for the screen to settle: the process's and each thread's share of one core, wakes and settings
+# aside a second over the measuring time. The audio thread is the one named "Tarvolen audio"; its wakes are left out
+# of the total of the others.
 share() {
   sleep 2
   threads >"$work/before"
@@ -69,19 +71,21 @@ share() {
   sleep "$seconds"
   threads >"$work/after"
   local elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {print e - s}')
-  awk -v hz="$(getconf CLK_TCK)" -v s="$elapsed" -v main="$pid" -v periods=$((rate / period)) -v rss="$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)" '
-    NR == FNR { ticks[$1] = $3; switches[$1] = $4; next }
+  awk -v hz="$(getconf CLK_TCK)" -v s="$elapsed" -v main="$pid" -v rss="$(awk '/^VmRSS/ {print $2}' /proc/$pid/status)" '
+    NR == FNR { ticks[$1] = $3; wokenBefore[$1] = $4; setAsideBefore[$1] = $5; next }
     ($1 in ticks) {
-      cpu[$1] = 100 * ($3 - ticks[$1]) / hz / s; wakes[$1] = ($4 - switches[$1]) / s; name[$1] = $2
+      cpu[$1] = 100 * ($3 - ticks[$1]) / hz / s; wakes[$1] = ($4 - wokenBefore[$1]) / s
+      setAside[$1] = ($5 - setAsideBefore[$1]) / s; name[$1] = $2
       total += cpu[$1]
-      off = wakes[$1] > periods ? wakes[$1] - periods : periods - wakes[$1]
-      if ($1 != main && off < periods / 10 && (audio == "" || off < nearest)) { nearest = off; audio = $1 }
+      if ($2 == "Tarvolen_audio" && (audio == "" || wakes[$1] > wakes[audio])) audio = $1
     }
     END {
       printf "%.1f %% of a core, %d MB; threads other than audio wake %.0f times a second\n", total, rss / 1024, sumOthers()
       for (t in cpu)
-        if (cpu[t] >= 0.05 || wakes[t] >= 1)
-          printf "    %-18s %5.2f %%  %6.0f wakes/s%s\n", name[t], cpu[t], wakes[t], t == audio ? "  (audio)" : (t == main ? "  (message)" : "")
+        if (cpu[t] >= 0.05 || wakes[t] + setAside[t] >= 1)
+          printf "    %-18s %5.2f %%  %6.0f wakes/s  %5.0f set aside/s%s\n", name[t], cpu[t], wakes[t], setAside[t],
+                 t == audio ? "  (audio)" : (t == main ? "  (message)" : "")
+      if (audio == "") print "    (no thread named Tarvolen audio: the device is not playing)"
     }
     function sumOthers(   t, n) { for (t in wakes) if (t != audio) n += wakes[t]; return n }
   ' "$work/before" "$work/after"

@@ -31,6 +31,7 @@ public:
         buffer.assign ((size_t) length, 0.0f);
         mask = length - 1;
         writeIndex = 0;
+        zerosWritten = length;
     }
 
     /** Zeroes the samples and rewinds the write index; keeps the size. */
@@ -38,13 +39,21 @@ public:
     {
         std::fill (buffer.begin(), buffer.end(), 0.0f);
         writeIndex = 0;
+        zerosWritten = size();
     }
 
     void write (float x) noexcept
     {
         buffer[(size_t) writeIndex] = x;
         writeIndex = (writeIndex + 1) & mask;
+        zerosWritten = x == 0.0f ? std::min (zerosWritten + 1, mask + 1) : 0;
     }
+
+    /** Whether every sample the ring holds is zero: the latest writes, a whole ring of them, were zeros. */
+    bool holdsOnlyZeros() const noexcept { return zerosWritten > mask; }
+
+    /** As `write` of `count` zeros, for a ring that `holdsOnlyZeros`: only the write index moves. */
+    void skipZeros (int count) noexcept { writeIndex = (writeIndex + count) & mask; }
 
     /** The four samples around a fractional position and where between the middle two it falls. */
     struct Neighbours
@@ -116,6 +125,10 @@ public:
             writeIndex = (writeIndex + run) & mask;
             i += run;
         }
+        int trailingZeros = 0;
+        while (trailingZeros < count && samples[count - 1 - trailingZeros] == 0.0f)
+            ++trailingZeros;
+        zerosWritten = trailingZeros == count ? std::min (zerosWritten + count, mask + 1) : trailingZeros;
     }
 
     /** The longest run whose reads, `delay` samples back or more, all fall before the run's first write. */
@@ -175,5 +188,6 @@ private:
     std::vector<float> buffer = std::vector<float> (1, 0.0f);
     int mask = 0;
     int writeIndex = 0;
+    int zerosWritten = 1; // the latest writes that were zeros, counted up to the ring's size
 };
 } // namespace rig

@@ -61,8 +61,9 @@ juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
 
 juce::AudioIODevice* AudioSession::runningDevice() const
 {
+    // The views ask many times a second: only what makes the signature empty is looked at, not its texts.
     auto* device = deviceManager.getCurrentAudioDevice();
-    if (lost.load() || signatureOf (device).isEmpty())
+    if (lost.load() || device == nullptr || ! device->isOpen())
         return nullptr;
     return device;
 }

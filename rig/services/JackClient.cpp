@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -96,6 +97,10 @@ bool JackClient::activate()
         return false;
     lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
     active = jack_activate (client) == 0;
+    // The thread that runs the cycles, which the activation started, named: a look at the process's threads
+    // (a profiler, the at-rest measurement) tells it from the message thread, whose name it would otherwise share.
+    if (active)
+        pthread_setname_np (jack_client_thread_id (client), threadName);
     return active;
 }
 

@@ -97,6 +97,8 @@ public:
     int xruns() const { return lateCycles.load(); }
     void resetXruns() { lateCycles.store (0); }
 
+    /** The name the client's thread carries from its activation, where the system shows a process's threads. */
+    static constexpr const char* threadName = "Tarvolen audio";
     /** How long an active client's process callback may stay away before its server counts as gone. */
     static constexpr juce::uint32 silentLimitMs = 3000;
 

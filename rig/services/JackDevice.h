@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "rig/services/JackClient.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -21,7 +22,7 @@ namespace services
 */
 class JackDevice final : public juce::AudioIODevice,
                          private JackClient::Audio,
-                         private juce::Timer
+                         private platform::TickTimer
 {
 public:
     /** The device type's name, as JUCE's JACK type is named. */

@@ -325,7 +325,12 @@ HeaderBar::Look HeaderBar::currentLook() const
         look.waitingName = trAuto (waiting);
     look.sceneName = upper (ui::sceneName (parts.rig, shownScene()));
     look.beatLightAlpha = colours::red.withAlpha (beatLightAlpha()).getAlpha();
-    look.bpm = juce::String (parts.tempo.getCurrentBpm(), 1);
+    if (const double bpm = parts.tempo.getCurrentBpm(); bpm != bpmWritten)
+    {
+        bpmText = juce::String (bpm, 1);
+        bpmWritten = bpm;
+    }
+    look.bpm = bpmText;
     look.cpuLoad = parts.meters.getProcessLoad();
     const int trackWidth = std::max (0, layout.usageBox.getWidth() - 68);
     look.cpuText = usageText (look.cpuLoad);

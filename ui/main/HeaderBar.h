@@ -157,6 +157,10 @@ private:
 
     Layout layout;
     Look drawnLook;
+    /** The tempo as the box last wrote it, and its text: a double's text is built through a stream, which costs
+        more than the rest of a refresh, and the tempo seldom moves. */
+    mutable double bpmWritten = -1.0;
+    mutable juce::String bpmText;
     /** The process's resident memory as a share of the machine's, as the bar shows it (0 before the first reading). */
     float memFraction = 0.0f;
     double memMiB = 0.0;

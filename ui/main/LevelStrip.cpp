@@ -135,26 +135,27 @@ std::vector<LevelStrip::Bar> LevelStrip::bars() const
     return { { "L", levelL, holdL, clipped (holdL) }, { "R", levelR, holdR, clipped (holdR) } };
 }
 
-juce::String LevelStrip::routingText() const
+LevelStrip::Routing LevelStrip::routing() const
 {
     auto* device = session != nullptr ? session->runningDevice() : nullptr;
-    juce::String text;
     if (device == nullptr)
-    {
+        return {};
+    if (kind == input)
+        return { device->getActiveInputChannels().findNextSetBit (0), false };
+    return { session->getSelectedOutputPair(), road.isMonoOutput() };
+}
+
+juce::String LevelStrip::routingText (Routing shown) const
+{
+    juce::String text;
+    if (shown.channel == Routing::noDevice)
         text = tr (kind == input ? "Entrada" : "Saidas 1/2");
-    }
     else if (kind == input)
-    {
-        const int channel = device->getActiveInputChannels().findNextSetBit (0);
-        text = channel >= 0 ? tr ("Entrada") + " " + juce::String (channel + 1) : tr ("Sem entrada");
-    }
+        text = shown.channel >= 0 ? tr ("Entrada") + " " + juce::String (shown.channel + 1) : tr ("Sem entrada");
     else
-    {
-        const int pair = session->getSelectedOutputPair();
-        text = pair >= 0 ? tr ("Saidas") + " " + juce::String (2 * pair + 1) + "/" + juce::String (2 * pair + 2)
-                               + (road.isMonoOutput() ? " M" : "")
-                         : tr ("Sem saida");
-    }
+        text = shown.channel >= 0 ? tr ("Saidas") + " " + juce::String (2 * shown.channel + 1) + "/" + juce::String (2 * shown.channel + 2)
+                                        + (shown.mono ? " M" : "")
+                                  : tr ("Sem saida");
     return upper (text);
 }
 
@@ -212,7 +213,7 @@ LevelStrip::BarLook LevelStrip::lookOf (const Bar& bar, juce::Rectangle<int> slo
 void LevelStrip::refresh()
 {
     const auto shown = bars();
-    if (shown.size() != drawnBars.size() || routingText() != drawnRouting)
+    if (shown.size() != drawnBars.size() || routing() != drawnRouting)
     {
         repaint();
         return;
@@ -261,15 +262,15 @@ void LevelStrip::paint (juce::Graphics& g)
     const auto routingRow = head.removeFromTop (std::min (head.getHeight(), 14));
     if (g.clipRegionIntersects (routingRow))
     {
-        drawnRouting = routingText();
-        g.drawText (drawnRouting, routingRow, juce::Justification::centred, true);
+        drawnRouting = routing();
+        g.drawText (routingText (*drawnRouting), routingRow, juce::Justification::centred, true);
     }
 
     const auto meters = bars();
     if (drawnBars.size() != meters.size())
     {
         drawnBars.assign (meters.size(), {}); // a changed count repaints the whole strip
-        drawnRouting = {};
+        drawnRouting.reset();
     }
     for (size_t i = 0; i < meters.size(); ++i)
     {

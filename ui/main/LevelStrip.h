@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace services
@@ -90,8 +91,19 @@ private:
     void timerCallback() override;
     /** The meters the next paint shows. */
     std::vector<Bar> bars() const;
+    /** What the line under the title shows before it is put in words, cheap to read at every refresh: the input
+        channel or the output pair (-1 for none, `noDevice` without a running device) and the mono sum. */
+    struct Routing
+    {
+        static constexpr int noDevice = -2;
+        int channel = noDevice;
+        bool mono = false;
+        bool operator== (const Routing&) const = default;
+    };
+    Routing routing() const;
     /** The line under the title: the input channel or the output pair, in capitals. */
-    juce::String routingText() const;
+    juce::String routingText() const { return routingText (routing()); }
+    juce::String routingText (Routing shown) const;
     juce::Rectangle<int> barSlot (size_t index, size_t count) const;
     BarLook lookOf (const Bar& bar, juce::Rectangle<int> slot) const;
     void paintBar (juce::Graphics& g, const Bar& bar, juce::Rectangle<int> slot, bool single) const;
@@ -108,7 +120,7 @@ private:
     juce::Rectangle<int> knobArea;
     Backdrop backdrop;
     std::vector<BarLook> drawnBars;
-    juce::String drawnRouting;
+    std::optional<Routing> drawnRouting; // none: the line is drawn at the next refresh
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelStrip)
 };

@@ -7,6 +7,7 @@
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
+#include "ui/widgets/SettledButtons.h"
 
 #include <algorithm>
 #include <utility>
@@ -198,7 +199,11 @@ std::vector<services::MidiBinding> MidiOverlay::defaultPedalboardMap()
 
 void MidiOverlay::timerCallback()
 {
-    refresh();
+    // Hidden, the rows show nothing and are read again as the screen shows; the status line follows all along.
+    if (isVisible())
+        refresh();
+    else
+        refreshStatus();
 }
 
 bool MidiOverlay::isLearning (const Row& row) const
@@ -207,6 +212,12 @@ bool MidiOverlay::isLearning (const Row& row) const
 }
 
 void MidiOverlay::refresh()
+{
+    refreshRows();
+    refreshStatus();
+}
+
+void MidiOverlay::refreshRows()
 {
     const auto& bindings = midiControl.getMidiMap().bindings;
     for (auto& row : rows)
@@ -220,7 +231,10 @@ void MidiOverlay::refresh()
         row->show ({ message, note, learning ? colours::accent : binding != nullptr ? colours::text : colours::faint, learning,
                      binding != nullptr, binding != nullptr && canLatch (*binding), binding != nullptr && binding->latch });
     }
+}
 
+void MidiOverlay::refreshStatus()
+{
     // A map that could not be written would be gone at the next start: that outweighs the last message.
     const bool unsaved = midiControl.isMidiMapUnsaved();
     const auto& last = midiControl.lastReceived();
@@ -308,8 +322,13 @@ void MidiOverlay::showOver()
 
 void MidiOverlay::visibilityChanged()
 {
-    if (! isVisible())
+    if (isVisible())
+        refresh();
+    else
+    {
+        settleButtonsIn (*this); // "Fechar" hides the screen it stands in
         covered.forget (*this);
+    }
 }
 
 void MidiOverlay::paint (juce::Graphics& g)

@@ -109,6 +109,10 @@ private:
     CoveredPicture covered;
 
     void timerCallback() override;
+    /** The rows: each action's binding or learn state. */
+    void refreshRows();
+    /** The status line: the last message, or a map that could not be saved. */
+    void refreshStatus();
 
     bool isLearning (const Row& row) const;
     void learnClicked (const Row& row);

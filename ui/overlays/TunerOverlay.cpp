@@ -4,6 +4,7 @@
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Translation.h"
+#include "ui/widgets/SettledButtons.h"
 
 #include <cmath>
 
@@ -98,6 +99,7 @@ void TunerOverlay::visibilityChanged()
     else
     {
         stopTimer();
+        settleButtonsIn (*this); // "Fechar" hides the screen it stands in
         covered.forget (*this);
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/setup/AudioSetupVerdicts.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
+#include "ui/widgets/SettledButtons.h"
 
 #include <cmath>
 
@@ -355,6 +356,7 @@ void AudioSetupScreen::visibilityChanged()
     else
     {
         stopTimer();
+        settleButtonsIn (*this); // "Play" hides the screen it stands in
     }
 }
 

@@ -188,9 +188,61 @@ void SkyFdn::process (const float* inL, const float* inR, float* outL, float* ou
             earlyDelays[k] = std::max (2.0, kErMs[k] * 0.001 * settings.erSize * sampleRate + 2.0);
         earlyDelaysSize = settings.erSize;
     }
+    const auto silent = [count] (const float* in) { return std::all_of (in, in + count, [] (float x) { return x == 0.0f; }); };
+    if (holdsNothing() && silent (inL) && silent (inR))
+    {
+        restFor (count);
+        std::fill_n (outL, count, 0.0f);
+        std::fill_n (outR, count, 0.0f);
+        return;
+    }
     const int most = longestStretch();
     for (int start = 0; start < count; start += most)
         processStretch (inL + start, inR + start, outL + start, outR + start, std::min (most, count - start));
+}
+
+bool SkyFdn::holdsNothing() const noexcept
+{
+    const auto zero = [] (const auto& values) { return std::all_of (values.begin(), values.end(), [] (float x) { return x == 0.0f; }); };
+    const auto empty = [] (const FracDelay& ring) { return ring.holdsOnlyZeros(); };
+    if (! zero (lowState) || ! zero (highState) || ! std::all_of (lines.begin(), lines.end(), empty))
+        return false;
+    // The diffusers and the early ring hold what they held while they are switched off, and are not written.
+    if (settings.diffusion > 0.0f)
+        for (const auto& channel : diffusers)
+            if (! std::all_of (channel.begin(), channel.end(), empty))
+                return false;
+    return settings.erLevel <= 0.0f || early.holdsOnlyZeros();
+}
+
+void SkyFdn::restFor (int count) noexcept
+{
+    if (settings.erLevel > 0.0f)
+        early.skipZeros (count);
+    if (settings.diffusion > 0.0f)
+        for (auto& channel : diffusers)
+            for (auto& stage : channel)
+                stage.skipZeros (count);
+    for (auto& line : lines)
+        line.skipZeros (count);
+    // Sample by sample, the sixteen lines side by side, as `runLines` moves them.
+    const auto steps = lineSteps();
+    auto phase = phases;
+    for (int j = 0; j < count; ++j)
+        for (size_t i = 0; i < (size_t) numLines; ++i)
+        {
+            phase[i] += steps[i];
+            phase[i] = phase[i] >= 1.0 ? phase[i] - 1.0 : phase[i];
+        }
+    phases = phase;
+}
+
+std::array<double, SkyFdn::numLines> SkyFdn::lineSteps() const noexcept
+{
+    std::array<double, numLines> steps;
+    for (size_t i = 0; i < (size_t) numLines; ++i)
+        steps[i] = (0.6 + 0.08 * (double) i) * settings.modRate;
+    return steps;
 }
 
 void SkyFdn::processStretch (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept
@@ -244,12 +296,11 @@ void SkyFdn::runLines (float* outL, float* outR, int count) noexcept
 {
     // The lines in lanes: the recursions of all sixteen filters run side by side, and only the ring reads go
     // line by line. Nothing in a stretch reads what it writes, so the writes wait for its end.
-    std::array<double, numLines> steps;
+    const auto steps = lineSteps();
     std::array<int, numLines> writes, masks;
     std::array<const float*, numLines> rings;
     for (size_t i = 0; i < (size_t) numLines; ++i)
     {
-        steps[i] = (0.6 + 0.08 * (double) i) * settings.modRate;
         writes[i] = lines[i].getWriteIndex();
         masks[i] = lines[i].size() - 1;
         rings[i] = lines[i].samples();

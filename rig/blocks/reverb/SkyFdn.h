@@ -73,6 +73,13 @@ private:
     void runLines (float* outL, float* outR, int count) noexcept;
     // The longest stretch the current delays allow.
     int longestStretch() const noexcept;
+    // Whether everything the network holds (every ring it writes, every filter) is zero: silence in then gives
+    // silence out, and only its time (the write indices, the modulation) moves.
+    bool holdsNothing() const noexcept;
+    // `count` samples of silence through a network that holds nothing: its time moves on as in `processStretch`.
+    void restFor (int count) noexcept;
+    // How far each line's modulation phase moves a sample.
+    std::array<double, numLines> lineSteps() const noexcept;
     // The line lengths for the settings' size, then the gains.
     void resizeLines();
     // Per-pass gains of each line in the three bands, from the line lengths and the three decay times.

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <jack/jack.h>
@@ -443,6 +445,29 @@ TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
     const JackProbe probe;
     EXPECT_TRUE (probe.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1"));
     EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
+}
+
+// A look at the process's threads (a profiler, the at-rest measurement) tells the audio thread by its name.
+TEST_F (AudioSessionOnJack, TheAudioThreadCarriesTheProgramsAudioName)
+{
+    struct CallingThreadNamed : juce::AudioIODeviceCallback
+    {
+        std::atomic<bool> named { false };
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            std::array<char, 16> name {};
+            prctl (PR_GET_NAME, name.data());
+            if (std::strcmp (name.data(), services::JackClient::threadName) == 0)
+                named.store (true);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    } callback;
+    devices.addAudioCallback (&callback);
+    EXPECT_TRUE (pumpUntil ([&] { return callback.named.load(); }, 30000))
+        << "no call back came on a thread named " << services::JackClient::threadName;
+    devices.removeAudioCallback (&callback);
 }
 
 TEST_F (AudioSessionOnJack, LatencyIsWhatThePortsReportPlusTheBufferAndTheRigsOwn)
