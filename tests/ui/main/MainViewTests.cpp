@@ -12,7 +12,8 @@
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
-#include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/main/LevelStripParts.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
@@ -95,29 +96,29 @@ TEST (MainView, HeaderAndBodyLayout)
     SessionWithProcessor app;
     View view (app.processor, app.host());
     // As in the application, where the host-tempo key never shows.
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    ui::MainViewProbe { view }.header().resized();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
-    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    testing_support::headerOf (view).resized();
+    EXPECT_EQ (testing_support::headerOf (view).getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
+    const auto& layout = ui::HeaderBarProbe { testing_support::headerOf (view) }.layout();
     EXPECT_EQ (layout.logo, juce::Rectangle<int> (16, 18, 126, 30));
     EXPECT_EQ (layout.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
     EXPECT_EQ (layout.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
     EXPECT_EQ (layout.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
     EXPECT_EQ (layout.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
     EXPECT_EQ (layout.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
     EXPECT_EQ (layout.dividerX3, 1142);
     EXPECT_EQ (layout.dividerX2, 924);
     EXPECT_EQ (layout.dividerX1, 0); // the status key uses up the free span
-    EXPECT_EQ (ui::MainViewProbe { view }.inputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
-    EXPECT_EQ (ui::MainViewProbe { view }.outputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
+    EXPECT_EQ (testing_support::inputStripOf (view).getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
+    EXPECT_EQ (testing_support::outputStripOf (view).getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
+    EXPECT_EQ (testing_support::browserOf (view).getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
 
 }
 
@@ -125,10 +126,10 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
 {
     BrevoxProcessor lone;
     View plain (lone);
-    ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    ui::MainViewProbe { plain }.header().resized();
-    EXPECT_FALSE (ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::status).isVisible());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { plain }.header() }.layout().dividerX1, 707);
+    testing_support::headerOf (plain).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    testing_support::headerOf (plain).resized();
+    EXPECT_FALSE (testing_support::headerOf (plain).key (ui::HeaderBar::Key::status).isVisible());
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (plain) }.layout().dividerX1, 707);
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -159,32 +160,32 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
 
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), ui::tr ("Toque para configurar"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail(), ui::tr ("Toque para configurar"));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), "Desk");
-    EXPECT_TRUE (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail().startsWith ("48 kHz"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
+    testing_support::headerOf (view).updateStatus();
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), "Desk");
+    EXPECT_TRUE (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail().startsWith ("48 kHz"));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
     tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xff34c759));
+    testing_support::headerOf (view).updateStatus();
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     services::AudioSessionProbe { app.session }.setLost (true);
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Interface desconectada"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), "Desk");
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    testing_support::headerOf (view).updateStatus();
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Interface desconectada"));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail(), "Desk");
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
     services::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    testing_support::headerOf (view).updateStatus();
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Sem interface de audio"));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -221,12 +222,12 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     View view (processor);
     const int index = processor.parts().presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), tv::PresetLibrary::presetCode (index));
 
     processor.parts().presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--") << "another file where case matters";
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--") << "another file where case matters";
     processor.parts().presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
 
     struct Case
     {
@@ -236,7 +237,7 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
         *processor.parts().parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), c.scene) << c.raw;
+        EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.shownScene(), c.scene) << c.raw;
     }
 }
 
@@ -245,9 +246,9 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
     BrevoxProcessor processor;
     View view (processor);
     tv::MetersProbe { processor.parts().meters }.processLoad() = 1.3f;
-    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { ui::MainViewProbe { view }.header().paint (g); });
+    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { testing_support::headerOf (view).paint (g); });
     // The logo, the dividers' bright middle and the full CPU bar.
-    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
+    const auto& layout = ui::HeaderBarProbe { testing_support::headerOf (view) }.layout();
     int logoPixels = 0;
     for (int x = layout.logo.getX(); x < layout.logo.getRight(); ++x)
         for (int y = layout.logo.getY(); y < layout.logo.getBottom(); ++y)
@@ -275,11 +276,11 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction(), 0.0f);
     pumpFor (300); // at most six ticks of 50 ms
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction() > 0.0f; }, 3000));
-    EXPECT_GT (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryMiB(), 1.0);
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction() > 0.0f; }, 3000));
+    EXPECT_GT (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryMiB(), 1.0);
 }
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
@@ -292,7 +293,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     processor.parts().footswitches.setFootMode (tv::Footswitches::preset);
     const auto before = processor.parts().presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), tv::PresetLibrary::presetCode (before));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
@@ -302,8 +303,8 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), code) << "the header's code";
-    EXPECT_TRUE (ui::GigViewOverlayProbe { ui::MainViewProbe { view }.stageView() }.presetList().key().contains ("Vinda de fora")) << "the stage list";
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), code) << "the header's code";
+    EXPECT_TRUE (ui::GigViewOverlayProbe { testing_support::stageViewOf (view) }.presetList().key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
@@ -362,8 +363,8 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.parts().rig.getName(), "Novo preset");
     EXPECT_TRUE (processor.parts().status.text().isEmpty());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), 0);
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.shownScene(), 0);
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -424,7 +425,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
+    EXPECT_TRUE (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
@@ -443,7 +444,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_TRUE (presets.file ("Ensaio do Rui").replaceWithText (R"({"name": "Ensaio do Rui", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
                                                          + capture.getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
-    auto& header = ui::MainViewProbe { view }.header();
+    auto& header = testing_support::headerOf (view);
     const auto amberInTheNameRow = [&header] {
         const testing_support::Painting painted (1320, 66, [&] (juce::Graphics& g) { header.paint (g); });
         const auto box = ui::HeaderBarProbe { header }.layout().presetBox;
@@ -491,18 +492,18 @@ TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
         + gone.getChildFile ("amp.nam").getFullPathName() + R"("}, {"type": "ir", "col": 2, "file": ")"
         + gone.getChildFile ("cab.wav").getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
-    const auto selectedBefore = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid();
+    const auto selectedBefore = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid();
 
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Sem arquivos")).isEmpty());
     ASSERT_TRUE (pumpUntil ([&] { return processor.parts().rig.getName() == "Sem arquivos"
                                          && ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); },
                             10000));
     pumpFor (100); // a tick of the views
-    ASSERT_NE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), selectedBefore) << "another block is chosen";
-    const auto footer = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText();
+    ASSERT_NE (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), selectedBefore) << "another block is chosen";
+    const auto footer = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText();
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
-    const auto look = ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.rigLook();
+    const auto look = ui::GridViewProbe { testing_support::gridOf (view) }.rigLook();
     EXPECT_TRUE (look.contains ("1+nam/") && look.fromFirstOccurrenceOf ("1+nam/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
     EXPECT_TRUE (look.fromFirstOccurrenceOf ("2+ir/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
 }
@@ -572,24 +573,24 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "nam") << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
-    ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
+    testing_support::gridOf (view).select ({}); // no cell selected: the first free main-lane slot
     ui::MainViewProbe { view }.pick ({ "dly_tape", {}, "Tape", {}, -1 });
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::delay);
+    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "dly_tape");
 
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 2 }));
+    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::namAmplifiers);
+    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().file, plexi.getFullPathName());
 
     // The empty capture picked over a capture that plays changes nothing: the capture stays the marked row.
     const auto feather = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/feather.nam");
@@ -597,15 +598,15 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile() == feather; }, 20000));
     ui::MainViewProbe { view }.pick ({ "nam", {}, ui::tr ("Bloco NAM (vazio)"), {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, feather.getFullPathName());
+    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().file, feather.getFullPathName());
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
             if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
-    ui::MainViewProbe { view }.grid().select ({});
+    testing_support::gridOf (view).select ({});
     ui::MainViewProbe { view }.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "nam") << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -613,7 +614,7 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     testing_support::BrowserFolders folders;
     BrevoxProcessor processor;
     View view (processor);
-    auto& browser = ui::MainViewProbe { view }.browser();
+    auto& browser = testing_support::browserOf (view);
 
     ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
     ui::BrowserProbe { browser }.rebuild();
@@ -632,29 +633,29 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
-    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), -1);
+    EXPECT_TRUE (testing_support::blockPanelOf (view).showsEmptySlotHint());
+    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), -1);
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 {
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::blockPanelOf (view).showsEmptySlotHint(); }, 2000));
+    EXPECT_TRUE (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId.isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
-    EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 }));
+    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
+    EXPECT_FALSE (testing_support::blockPanelOf (view).showsEmptySlotHint());
 }
 } // namespace
 
@@ -666,27 +667,27 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
 
     app.processor.parts().footswitches.showStageView (true);
     app.processor.parts().tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() && ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-    EXPECT_EQ (ui::MainViewProbe { view }.stageView().getBounds(), view.getLocalBounds());
-    EXPECT_LT (indexOf (ui::MainViewProbe { view }.stageView()), indexOf (ui::MainViewProbe { view }.tunerOverlay()));
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::stageViewOf (view).isVisible() && testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+    EXPECT_EQ (testing_support::stageViewOf (view).getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (testing_support::stageViewOf (view)), indexOf (testing_support::tunerOverlayOf (view)));
 
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.midiOverlay().isVisible(); }, 2000));
-    EXPECT_LT (indexOf (ui::MainViewProbe { view }.tunerOverlay()), indexOf (ui::MainViewProbe { view }.midiOverlay()));
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::midiOverlayOf (view).isVisible(); }, 2000));
+    EXPECT_LT (indexOf (testing_support::tunerOverlayOf (view)), indexOf (testing_support::midiOverlayOf (view)));
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
-    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
-    ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.callbacks().learnFootswitch (4);
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    testing_support::midiOverlayOf (view).setVisible (false);
+    ui::GridViewProbe { testing_support::gridOf (view) }.callbacks().learnFootswitch (4);
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 
-    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
+    testing_support::midiOverlayOf (view).setVisible (false);
     ui::MainViewProbe { view }.chooseOption (3);
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
 
     app.processor.parts().tuner.setOpen (false);
     app.processor.parts().footswitches.showStageView (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.stageView().isVisible() && ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::stageViewOf (view).isVisible() && ! testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
 }
 
 namespace
@@ -728,17 +729,17 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
 {
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    const auto seen = seeThrough (view, ui::MainViewProbe { view }.midiOverlay());
+    const auto seen = seeThrough (view, testing_support::midiOverlayOf (view));
 
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).onClick();
-    ASSERT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isOpaque());
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).onClick();
+    ASSERT_TRUE (testing_support::midiOverlayOf (view).isVisible());
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isOpaque());
     EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MidiOverlayProbe { ui::MainViewProbe { view }.midiOverlay() }.closeButton().onClick();
-    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
-    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+    ui::MidiOverlayProbe { testing_support::midiOverlayOf (view) }.closeButton().onClick();
+    EXPECT_FALSE (testing_support::midiOverlayOf (view).isVisible());
+    EXPECT_FALSE (testing_support::midiOverlayOf (view).isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());
 }
 
@@ -764,25 +765,25 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         View view (app.processor, app.host());
         const auto showStageView = [&] (bool open) {
             app.processor.parts().footswitches.showStageView (open);
-            ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() == open; }, 2000));
+            ASSERT_TRUE (pumpUntil ([&] { return testing_support::stageViewOf (view).isVisible() == open; }, 2000));
         };
         // The picture to match: the tuner see-through over what lies beneath it in the end.
         view.setBounds (c.sizeAfter);
         showStageView (c.stageViewAfter);
-        const auto seen = seeThrough (view, ui::MainViewProbe { view }.tunerOverlay());
+        const auto seen = seeThrough (view, testing_support::tunerOverlayOf (view));
         view.setBounds (editorSize);
 
         showStageView (c.stageViewFirst);
         app.processor.parts().tuner.setOpen (true);
-        ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-        EXPECT_TRUE (ui::MainViewProbe { view }.tunerOverlay().isOpaque());
+        ASSERT_TRUE (pumpUntil ([&] { return testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+        EXPECT_TRUE (testing_support::tunerOverlayOf (view).isOpaque());
         showStageView (c.stageViewAfter);
         view.setBounds (c.sizeAfter);
         expectLooksSeeThrough (view, seen);
 
         app.processor.parts().tuner.setOpen (false);
-        ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-        EXPECT_FALSE (ui::MainViewProbe { view }.tunerOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+        ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+        EXPECT_FALSE (testing_support::tunerOverlayOf (view).isOpaque()) << "the picture of a view that moved on is not kept";
     }
 }
 
@@ -819,7 +820,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): the
     // figure is held where it stands, and the box is read on its ticks as ever but finds nothing new to paint.
     int memoryReads = 0;
-    ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.holdMemoryReading (memoryReads);
+    ui::HeaderBarProbe { testing_support::headerOf (view) }.holdMemoryReading (memoryReads);
     ASSERT_TRUE (pumpTicks (3, screen.tickHz));
     const auto quiet = [&] {
         return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
@@ -832,11 +833,11 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::tunerOverlayOf (view).isVisible(); }, 30000));
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid());
+    ASSERT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), shown.uid());
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {
@@ -846,7 +847,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::tunerOverlayOf (view).isVisible(); }, 30000));
 }
 
 // A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's
@@ -873,10 +874,10 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::LevelStripProbe { ui::MainViewProbe { view }.outputStrip() }.meterArea(),
+        { "a meter", testing_support::outputStripOf (view), testing_support::meterRegionOf (testing_support::outputStripOf (view)),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", ui::MainViewProbe { view }.header(), ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
-        { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
+        { "the usage box", testing_support::headerOf (view), ui::HeaderBarProbe { testing_support::headerOf (view) }.layout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the grid", testing_support::gridOf (view), testing_support::gridOf (view).getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,8 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/main/LevelStripParts.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -121,7 +122,7 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { ui::MainViewProbe { app.view() }.header() }.showPresetMenu(); }, "main-view-preset-menu" },
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { testing_support::headerOf (app.view()) }.showPresetMenu(); }, "main-view-preset-menu" },
                                       std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.showOptionsMenu(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
@@ -299,9 +300,9 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
 
-    for (auto* strip : { &ui::MainViewProbe { w.view() }.inputStrip(), &ui::MainViewProbe { w.view() }.outputStrip() })
+    for (auto* strip : { &testing_support::inputStripOf (w.view()), &testing_support::outputStripOf (w.view()) })
     {
-        const char* side = strip == &ui::MainViewProbe { w.view() }.inputStrip() ? "input" : "output";
+        const char* side = strip == &testing_support::inputStripOf (w.view()) ? "input" : "output";
         SCOPED_TRACE (side);
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
         // hover is tried again until both show.
@@ -312,7 +313,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
             ASSERT_TRUE (pumpUntil ([&] { return ! tipShown() && bubblesShowing (w.editor).empty(); }, 3000));
             pumpFor (400);
-            pointTo (ui::LevelStripProbe { *strip }.gainKnob().getScreenBounds().getCentre());
+            pointTo (testing_support::gainKnobOf (*strip).getScreenBounds().getCentre());
             ASSERT_TRUE (pumpUntil ([&] { return tipShown(); }, 3000)) << "no tip";
             together = ! bubblesShowing (w.editor).empty();
         }

@@ -6,6 +6,7 @@
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/panel/CardControls.h"
@@ -149,8 +150,8 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     window.setVisible (true);
     pumpFor (200);
     auto& view = *testing_support::childOfType<ui::MainView> (editor);
-    auto& grid = ui::MainViewProbe { view }.grid();
-    auto& browser = ui::MainViewProbe { view }.browser();
+    auto& grid = testing_support::gridOf (view);
+    auto& browser = testing_support::browserOf (view);
     auto& rigRef = processor.parts().rig;
     Player player (window);
     keepPicture (editor, "road-0-start");
@@ -187,7 +188,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
     juce::Slider* knob = nullptr;
-    for (auto* c : testing_support::cardControls (ui::MainViewProbe { view }.blockPanel()))
+    for (auto* c : testing_support::cardControls (testing_support::blockPanelOf (view)))
         if (auto* k = dynamic_cast<juce::Slider*> (c); k != nullptr && k->isVisible() && testing_support::paramOf (*k) >= 0)
         {
             knob = k;
@@ -204,7 +205,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-3-knob-turned");
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
-    player.click (view, ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds().getCentre());
+    player.click (view, testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() != nullptr; }, 2000));
     auto& dialog = *ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
@@ -223,7 +224,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::HeaderBarProbe { testing_support::headerOf (view) }.layout().presetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -238,7 +239,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 
