@@ -86,7 +86,7 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
     EXPECT_FALSE (testing_support::headerOf (*main).key (ui::HeaderBar::Key::status).isVisible());
-    ui::MainViewProbe { *main }.openAudioSetup();
+    testing_support::headerOf (*main).key (ui::HeaderBar::Key::status).onClick(); // the key hidden, its action still goes nowhere
     EXPECT_TRUE (main->isVisible());
 }
 

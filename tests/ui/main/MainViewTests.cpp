@@ -12,6 +12,7 @@
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/LevelStripParts.h"
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
@@ -21,9 +22,12 @@
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
+#include "ui/text/BlockName.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -154,38 +158,42 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::HeaderBarProbe::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (before);
 
+    testing_support::RigFonts fonts;
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail(), ui::tr ("Toque para configurar"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
+    auto& header = testing_support::headerOf (view);
+    using testing_support::drawn;
+    using testing_support::statusShown;
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Sem interface de audio")))) << statusShown (header).title;
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).detail, drawn (ui::tr ("Toque para configurar")))) << statusShown (header).detail;
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
-    testing_support::headerOf (view).updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), "Desk");
-    EXPECT_TRUE (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail().startsWith ("48 kHz"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
+    header.updateStatus();
+    EXPECT_EQ (statusShown (header).title, "Desk");
+    EXPECT_TRUE (statusShown (header).detail.startsWith ("48kHz"));
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffffd60a)); // the output is still cut
     tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
-    testing_support::headerOf (view).updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xff34c759));
+    header.updateStatus();
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     services::AudioSessionProbe { app.session }.setLost (true);
-    testing_support::headerOf (view).updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Interface desconectada"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusDetail(), "Desk");
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
+    header.updateStatus();
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Interface desconectada")))) << statusShown (header).title;
+    EXPECT_EQ (statusShown (header).detail, "Desk");
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
     services::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
-    testing_support::headerOf (view).updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.statusLedColour(), juce::Colour (0xffff453a));
+    header.updateStatus();
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Sem interface de audio")))) << statusShown (header).title;
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -198,36 +206,58 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     };
     const Case cases[] = { { 0.0f, 0xff22c55e, 8.0f },   { 0.3f, 0xff22c55e, 24.6f }, { 0.6f, 0xffffb020, 49.2f },
                            { 0.85f, 0xffff453a, 69.7f }, { 1.3f, 0xffff453a, 82.0f }, { std::nanf (""), 0xff22c55e, 8.0f } };
+    testing_support::RigFonts fonts;
+    BrevoxProcessor processor;
+    View view (processor);
+    auto& header = testing_support::headerOf (view);
+    // The CPU bar is the usage box's upper row; the memory bar below it has no reading yet.
+    const auto cpuRow = ui::HeaderBarProbe { header }.layout().usageBox.withHeight (20);
+    const auto cpuFills = [&] (const testing_support::Picture& picture, juce::Colour colour) {
+        std::vector<juce::Rectangle<float>> found;
+        for (const auto& fill : picture.fills)
+            if (fill.type.isGradient() && fill.type.gradient->getColour (0) == colour.darker (0.35f)
+                && cpuRow.toFloat().contains (fill.outline.getBounds().getCentre()))
+                found.push_back (fill.outline.getBounds());
+        return found;
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
-            ui::HeaderBarProbe::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
-        });
-        const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
+        tv::MetersProbe { processor.parts().meters }.processLoad() = c.value;
+        const auto fills = cpuFills (testing_support::pictureOfHeader (header), juce::Colour (c.colour));
         ASSERT_EQ (fills.size(), 1u);
-        EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
-        EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
+        EXPECT_NEAR (fills[0].getWidth(), c.fillWidth, 0.01f);
+        EXPECT_NEAR (fills[0].getX(), (float) cpuRow.getX() + 32.0f, 0.01f);
     }
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (1.3f), "130%");
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.0f), "0%");
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.125f), "12%");
+    struct Text
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& t : { Text { 1.3f, "130%" }, Text { 0.0f, "0%" }, Text { 0.125f, "12%" } })
+    {
+        tv::MetersProbe { processor.parts().meters }.processLoad() = t.value;
+        EXPECT_EQ (testing_support::pictureOfHeader (header).textIn (cpuRow), juce::String ("CPU") + t.text);
+    }
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Um")).isEmpty());
     View view (processor);
+    auto& header = testing_support::headerOf (view);
+    using testing_support::presetBoxText;
     const int index = processor.parts().presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_TRUE (presetBoxText (header).startsWith (tv::PresetLibrary::presetCode (index))) << presetBoxText (header);
 
     processor.parts().presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--") << "another file where case matters";
+    EXPECT_TRUE (presetBoxText (header).startsWith ("--")) << "another file where case matters";
     processor.parts().presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
+    EXPECT_TRUE (presetBoxText (header).startsWith ("--"));
 
     struct Case
     {
@@ -237,7 +267,8 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
         *processor.parts().parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.shownScene(), c.scene) << c.raw;
+        EXPECT_TRUE (presetBoxText (header).endsWith (testing_support::drawn (ui::upper (ui::sceneName (processor.parts().rig, c.scene)))))
+            << c.raw << ": " << presetBoxText (header);
     }
 }
 
@@ -285,6 +316,7 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     for (const auto* name : { "C", "B" })
@@ -293,7 +325,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     processor.parts().footswitches.setFootMode (tv::Footswitches::preset);
     const auto before = processor.parts().presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith (tv::PresetLibrary::presetCode (before)));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
@@ -303,7 +335,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), code) << "the header's code";
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith (code)) << "the header's code";
     EXPECT_TRUE (ui::GigViewOverlayProbe { testing_support::stageViewOf (view) }.presetList().key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
@@ -350,6 +382,7 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 
 TEST (MainView, NewPresetLeavesNoFileAndSceneA)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     processor.parts().rig.setName ("Outro");
@@ -363,8 +396,8 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.parts().rig.getName(), "Novo preset");
     EXPECT_TRUE (processor.parts().status.text().isEmpty());
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.shownScene(), 0);
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith ("--"));
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).endsWith (testing_support::drawn (ui::upper (ui::sceneName (processor.parts().rig, 0)))));
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -433,6 +466,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 // message meanwhile leave it shown. Then the header names the new preset as any other.
 TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStatusSays)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     std::vector<std::function<void()>> heldLoads;
@@ -447,7 +481,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     auto& header = testing_support::headerOf (view);
     const auto amberInTheNameRow = [&header] {
         const testing_support::Painting painted (1320, 66, [&] (juce::Graphics& g) { header.paint (g); });
-        const auto box = ui::HeaderBarProbe { header }.layout().presetBox;
+        const auto box = testing_support::headerPresetBox;
         int amber = 0;
         for (int x = box.getX() + 80; x < box.getRight() - 40; ++x)
             for (int y = box.getY(); y < box.getCentreY(); ++y)
@@ -458,24 +492,25 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
-    const auto playingCode = ui::HeaderBarProbe { header }.presetCode();
+    const auto playingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getCurrentPresetIndex());
+    ASSERT_TRUE (testing_support::presetBoxText (header).startsWith (playingCode));
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
     const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
     ASSERT_NE (incomingCode, playingCode);
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
-    EXPECT_EQ (ui::HeaderBarProbe { header }.presetCode(), incomingCode) << "the incoming preset's code beside its name";
+    EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui"))
+        << "the incoming preset's code beside its name: " << testing_support::presetBoxText (header);
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui") << "a status message does not take its place";
+    EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui")) << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
 
     ASSERT_EQ (heldLoads.size(), 1u);
     heldLoads.front()();
     ASSERT_TRUE (pumpUntil ([&] { return ! tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting(); }, 60000));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "");
+    EXPECT_FALSE (testing_support::presetBoxText (header).contains (testing_support::drawn (ui::upper (ui::loadingName())))) << "no loading mark's word";
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
 }

@@ -1,7 +1,7 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/LevelStripParts.h"
-#include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
@@ -122,8 +122,8 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { testing_support::headerOf (app.view()) }.showPresetMenu(); }, "main-view-preset-menu" },
-                                      std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.showOptionsMenu(); }, "main-view-options-menu" } })
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { testing_support::clickPresetBox (testing_support::headerOf (app.view())); }, "main-view-preset-menu" },
+                                      std::pair<std::function<void()>, const char*> { [&] { testing_support::headerOf (app.view()).key (ui::HeaderBar::Key::options).onClick(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
 }

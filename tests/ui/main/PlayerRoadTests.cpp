@@ -5,7 +5,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/grid/GridViewProbe.h"
-#include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
@@ -224,7 +224,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::HeaderBarProbe { testing_support::headerOf (view) }.layout().presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, testing_support::headerPresetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -239,7 +239,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.presetCode(), "--");
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith ("--"));
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 
