@@ -1,6 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/main/MainViewChildren.h"
-#include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
