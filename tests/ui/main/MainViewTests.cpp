@@ -10,6 +10,7 @@
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/HeaderReading.h"
@@ -608,7 +609,8 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray (ui::tr ("Bloco NAM (vazio)")))
+        << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
     testing_support::gridOf (view).select ({}); // no cell selected: the first free main-lane slot
@@ -616,7 +618,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::delay);
-    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray (ui::tr ("Tape Delay")));
 
     EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 2 }));
     EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
@@ -625,15 +627,17 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
     EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("Plexi"));
 
     // The empty capture picked over a capture that plays changes nothing: the capture stays the marked row.
     const auto feather = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/feather.nam");
+    services::appSettings().setValue (services::settingKeys::namFolder, feather.getParentDirectory().getFullPathName());
     ui::MainViewProbe { view }.pick ({ "nam", feather.getFullPathName(), "feather", {}, -1 });
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile() == feather; }, 20000));
     ui::MainViewProbe { view }.pick ({ "nam", {}, ui::tr ("Bloco NAM (vazio)"), {}, -1 });
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
-    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().file, feather.getFullPathName());
+    ui::BrowserProbe { testing_support::browserOf (view) }.showScannedFiles();
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("feather"));
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
@@ -641,7 +645,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
     testing_support::gridOf (view).select ({});
     ui::MainViewProbe { view }.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId, "nam") << "nothing was placed";
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("feather")) << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
@@ -651,23 +655,20 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     View view (processor);
     auto& browser = testing_support::browserOf (view);
 
-    ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
-    ui::BrowserProbe { browser }.rebuild();
+    testing_support::typeIntoSearch (browser, "hall");
     ui::MainViewProbe { view }.selectCell ({ 0, 0, 0 }); // the capture: the category the browser already lists
-    EXPECT_EQ (ui::BrowserProbe { browser }.searchBox().getText(), "hall");
+    EXPECT_EQ (testing_support::searchBoxOf (browser).getText(), "hall");
 
     ui::MainViewProbe { view }.selectCell ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
-    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeId, "rev_hall");
+    EXPECT_TRUE (testing_support::searchBoxOf (browser).getText().isEmpty());
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray (ui::tr ("Hall")));
 
-    const auto rows = ui::BrowserProbe { browser }.rows().size();
+    const auto rows = browser.getNumRows();
     ui::MainViewProbe { view }.selectCell ({ 1, 1, 6 }); // an empty cell
-    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().typeId.isEmpty());
-    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().file.isEmpty());
-    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
+    EXPECT_TRUE (testing_support::markedRowsOf (browser).isEmpty());
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
+    EXPECT_EQ (browser.getNumRows(), rows);
     EXPECT_TRUE (testing_support::blockPanelOf (view).showsEmptySlotHint());
     EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), -1);
 }
@@ -683,7 +684,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::blockPanelOf (view).showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (ui::BrowserProbe { testing_support::browserOf (view) }.currentMarks().typeId.isEmpty());
+    EXPECT_TRUE (testing_support::markedRowsOf (testing_support::browserOf (view)).isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();

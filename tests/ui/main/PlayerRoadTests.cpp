@@ -4,6 +4,7 @@
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/MainViewChildren.h"
@@ -119,18 +120,10 @@ juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 /** The browser row's centre in the browser, from its index in the list. */
 juce::Point<int> rowCentre (ui::Browser& browser, int row)
 {
-    ui::BrowserProbe { browser }.rowList().scrollToEnsureRowIsOnscreen (row);
+    auto& list = testing_support::rowListOf (browser);
+    list.scrollToEnsureRowIsOnscreen (row);
     pumpFor (30);
-    const auto inList = ui::BrowserProbe { browser }.rowList().getRowPosition (row, true).getCentre();
-    return browser.getLocalPoint (&ui::BrowserProbe { browser }.rowList(), inList);
-}
-
-int rowIndex (ui::Browser& browser, const std::function<bool (const ui::Browser::Item&)>& wanted)
-{
-    for (int i = 0; i < ui::BrowserProbe { browser }.rows().size(); ++i)
-        if (wanted (ui::BrowserProbe { browser }.rows().getReference (i)))
-            return i;
-    return -1;
+    return browser.getLocalPoint (&list, list.getRowPosition (row, true).getCentre());
 }
 
 TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
@@ -161,11 +154,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     player.click (grid, centreOf (grid, freeCell));
     ASSERT_EQ (grid.getSelection().cell, freeCell);
-    const auto delayRow = (int) (std::find (ui::BrowserProbe { browser }.categoryOrder().begin(), ui::BrowserProbe { browser }.categoryOrder().end(), rig::Category::delay)
-                                 - ui::BrowserProbe { browser }.categoryOrder().begin());
-    player.click (browser, { 40, 50 + 22 * delayRow + 10 });
+    player.click (browser, testing_support::categoryPlaceOf (browser, ui::tr (rig::categoryName (rig::Category::delay))));
     ASSERT_EQ (browser.shownCategory(), rig::Category::delay);
-    const int tape = rowIndex (browser, [] (const ui::Browser::Item& i) { return i.typeId == "dly_tape"; });
+    const int tape = testing_support::rowIndexOf (browser, ui::tr ("Tape Delay"));
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
@@ -178,7 +169,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     const auto captureFile = captures.getChildFile ("feather.nam");
     ui::BrowserProbe { browser }.showScannedFiles();
-    const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });
+    const int feather = testing_support::rowIndexOf (browser, captureFile.getFileNameWithoutExtension());
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
     auto* capture = rigRef.blockAt ({ 0, 0, 0 });
