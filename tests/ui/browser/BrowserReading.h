@@ -64,7 +64,10 @@ inline juce::StringArray categoryTitlesOf (ui::Browser& browser)
 /** Where a click chooses the category of that title, left of its text in the column; needs the program's faces. */
 inline juce::Point<int> categoryPlaceOf (ui::Browser& browser, const juce::String& title)
 {
-    const int row = categoryTitlesOf (browser).indexOf (drawn (title));
+    const auto titles = categoryTitlesOf (browser);
+    int row = 0;
+    while (row < titles.size() && ! showsText (titles[row], drawn (title)))
+        ++row;
     return { 20, 50 + 22 * row + 10 };
 }
 } // namespace testing_support

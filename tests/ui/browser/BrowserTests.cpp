@@ -314,20 +314,26 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
 {
     const auto before = ui::currentLanguage();
     testing_support::RigFonts fonts;
+    // The column's titles as painted, a title too wide for the column cut short with an ellipsis.
+    const auto expectTitles = [] (ui::Browser& browser, const juce::StringArray& titles) {
+        const auto shown = testing_support::categoryTitlesOf (browser);
+        ASSERT_EQ (shown.size(), titles.size());
+        for (int i = 0; i < titles.size(); ++i)
+            EXPECT_TRUE (testing_support::showsText (shown[i], testing_support::drawn (titles[i]))) << shown[i] << " for " << titles[i];
+    };
     ui::setLanguage (ui::Language::english);
     {
         Sized browser;
-        EXPECT_EQ (testing_support::categoryTitlesOf (browser),
-                   juce::StringArray ({ "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization", "ImpulseResponse",
-                                        "Modulation", "NAMAmplifiers", "Overdrive", "Pitch", "Reverb", "Utilities" }));
+        expectTitles (browser, { "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization", "Impulse Response", "Modulation",
+                                 "NAM Amplifiers", "Overdrive", "Pitch", "Reverb", "Utilities" });
     }
     ui::setLanguage (ui::Language::portuguese);
     {
         Sized browser;
         juce::StringArray inTheirOrder;
         for (int c = 0; c < 12; ++c)
-            inTheirOrder.add (testing_support::drawn (titleOf ((rig::Category) c)));
-        EXPECT_EQ (testing_support::categoryTitlesOf (browser), inTheirOrder);
+            inTheirOrder.add (titleOf ((rig::Category) c));
+        expectTitles (browser, inTheirOrder);
     }
     ui::setLanguage (before);
 }

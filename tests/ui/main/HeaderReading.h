@@ -41,16 +41,6 @@ inline StatusShown statusShown (ui::HeaderBar& header)
             shown.light = fill.type.colour;
     return shown;
 }
-/** Whether `shown` is `text` (both without blanks), or its start cut short with an ellipsis where the line is
-    too narrow for it. */
-inline bool showsText (const juce::String& shown, const juce::String& text)
-{
-    if (shown == text)
-        return true;
-    const auto start = shown.upToLastOccurrenceOf ("...", false, false);
-    return shown.endsWith ("...") && start.length() >= 4 && text.startsWith (start);
-}
-
 /** A click on the middle of the preset box, which opens the preset menu. */
 inline void clickPresetBox (ui::HeaderBar& header)
 {
