@@ -20,6 +20,7 @@
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/overlays/MidiOverlayProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -444,6 +445,7 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
 
 TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Casa")).isEmpty());
@@ -459,7 +461,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
+    EXPECT_TRUE (testing_support::panelShown (testing_support::blockPanelOf (view)).footer.startsWith (testing_support::drawn (ui::tr ("Nao foi possivel salvar:"))));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
@@ -520,6 +522,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 // the one the view selects in it: the footer says the files were not found, and so do the tiles of both blocks.
 TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     const auto gone = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvolen-never-there");
@@ -528,14 +531,15 @@ TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
         + gone.getChildFile ("amp.nam").getFullPathName() + R"("}, {"type": "ir", "col": 2, "file": ")"
         + gone.getChildFile ("cab.wav").getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
-    const auto selectedBefore = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid();
 
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Sem arquivos")).isEmpty());
     ASSERT_TRUE (pumpUntil ([&] { return processor.parts().rig.getName() == "Sem arquivos"
                                          && ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); },
                             10000));
     pumpFor (100); // a tick of the views
-    ASSERT_NE (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), selectedBefore) << "another block is chosen";
+    auto* chosen = processor.parts().rig.blockAt (testing_support::gridOf (view).getSelection().cell);
+    ASSERT_NE (chosen, nullptr);
+    ASSERT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *chosen)) << "a block of the new rig is chosen";
     const auto footer = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText();
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
@@ -605,6 +609,7 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
 
 TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
 {
+    testing_support::RigFonts fonts;
     testing_support::BrowserFolders folders;
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
@@ -621,7 +626,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray (ui::tr ("Tape Delay")));
 
     EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *rigRef.blockAt ({ 0, 0, 2 })));
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
     ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
@@ -650,6 +655,7 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
 {
+    testing_support::RigFonts fonts;
     testing_support::BrowserFolders folders;
     BrevoxProcessor processor;
     View view (processor);
@@ -670,15 +676,16 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (browser.getNumRows(), rows);
     EXPECT_TRUE (testing_support::blockPanelOf (view).showsEmptySlotHint());
-    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), -1);
+    EXPECT_FALSE (testing_support::menuKeyOf (testing_support::blockPanelOf (view)).isVisible()) << "no block page";
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 {
+    testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     View view (processor);
     EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *processor.parts().rig.blockAt ({ 0, 0, 0 })));
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
@@ -690,7 +697,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *processor.parts().rig.blockAt ({ 0, 0, 0 })));
     EXPECT_FALSE (testing_support::blockPanelOf (view).showsEmptySlotHint());
 }
 } // namespace
@@ -846,6 +853,7 @@ struct ShownAndSettled
 // repaints on its ticks, even once a second, makes more.
 TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
 {
+    testing_support::RigFonts fonts;
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     ShownAndSettled screen;
@@ -873,7 +881,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.shownUid(), shown.uid());
+    ASSERT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), shown));
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {

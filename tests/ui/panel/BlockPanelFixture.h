@@ -4,7 +4,9 @@
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/panel/BlockPanelMenusProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/panel/CardControls.h"
+#include "tests/ui/support/RigFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +54,12 @@ struct BlockPanelTest : UserFolderTest
         return preset;
     }
 
+    /** The program's faces, whose glyphs read back as the texts the panel paints. */
+    const RigFonts fonts;
     ui::BlockPanel panel { { p.parts().rig, p.parts().footswitches, p.parts().blockPresets, p.parts().status, p.parts().settings } };
+
+    /** What the panel paints now. */
+    PanelShown painted() { return panelShown (panel); }
 
     /** What the tests click and read of the panel. */
     ui::BlockPanelProbe probe() { return { panel }; }

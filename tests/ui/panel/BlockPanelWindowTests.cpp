@@ -177,7 +177,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 TEST_F (PanelOnScreen, SettingsMenuOpensFromItsButton)
 {
     panel.showBlock (delay().uid());
-    click (centreOf (probe().menuButton()), juce::ModifierKeys::leftButtonModifier);
+    click (centreOf (testing_support::menuKeyOf (panel)), juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-settings-menu.png");
 }
