@@ -8,6 +8,7 @@
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TopWindows.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
@@ -53,13 +54,6 @@ juce::Component* newWindow (const std::set<juce::Component*>& before)
     juce::Component::SafePointer<juce::Component> shown (found);
     pumpFor (100); // its first paint
     return shown.getComponent();
-}
-
-template <typename T>
-T* frontModal()
-{
-    auto* manager = juce::ModalComponentManager::getInstance();
-    return manager->getNumModalComponents() > 0 ? dynamic_cast<T*> (manager->getModalComponent (0)) : nullptr;
 }
 
 juce::TextButton* buttonCalled (juce::Component& parent, const juce::String& text)
@@ -168,7 +162,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000);
+        pumpUntil ([&] { return (found = testing_support::frontModal<juce::AlertWindow>()) != nullptr && found != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -178,7 +172,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     auto* cancel = buttonCalled (*question, ui::tr ("Cancelar"));
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_EQ (file.loadFileAsString(), saved);
 
@@ -189,14 +183,14 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
+    ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = testing_support::frontModal<juce::AlertWindow>()) != nullptr
                                          && twinQuestion != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
     ASSERT_NE (cancelTwin, nullptr);
     cancelTwin->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_FALSE (twin.existsAsFile());
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
