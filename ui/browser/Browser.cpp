@@ -431,7 +431,10 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
 
 void Browser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    if (row >= 0 && row < items.size() && onPick && items.getReference (row).typeId.isNotEmpty())
-        onPick (items.getReference (row));
+    if (row < 0 || row >= items.size() || ! onPick || items.getReference (row).typeId.isEmpty())
+        return;
+    // A copy: placing the block shows its category, which lists the rows again under the callback.
+    const auto picked = items[row];
+    onPick (picked);
 }
 } // namespace ui

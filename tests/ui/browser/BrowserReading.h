@@ -51,6 +51,20 @@ inline juce::StringArray markedRowsOf (ui::Browser& browser)
     return marked;
 }
 
+/** A click on the row of that name, as a player's; false when no row has that name. */
+inline bool clickRow (ui::Browser& browser, const juce::String& name)
+{
+    const int row = rowIndexOf (browser, name);
+    if (row < 0)
+        return false;
+    auto& list = rowListOf (browser);
+    const auto at = list.getRowPosition (row, true).getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    browser.listBoxItemClicked (row, { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, now, at, now, 1, false });
+    return true;
+}
+
 /** The category column's titles from top to bottom, as painted (without blanks); needs the program's faces. */
 inline juce::StringArray categoryTitlesOf (ui::Browser& browser)
 {

@@ -403,6 +403,18 @@ TEST (Browser, ClickedRowGoesToThePickCallback)
         browser.listBoxItemClicked (row, click);
     ASSERT_EQ (picked.size(), 1u);
     EXPECT_EQ (picked[0].name, "Plexi");
+
+    // The owner's answer may list other rows (placing a block shows its category): the row clicked is what it got.
+    ui::Browser* relisted = nullptr;
+    Sized owner ([&] (const ui::Browser::Item& item) {
+        relisted->showCategory (rig::Category::reverb);
+        picked.push_back (item);
+    });
+    relisted = &owner;
+    owner.listBoxItemClicked (1, leftClickOn (testing_support::rowListOf (owner), 20, 30));
+    ASSERT_EQ (picked.size(), 2u);
+    EXPECT_EQ (picked[1].name, "Plexi");
+    EXPECT_EQ (picked[1].typeId, "nam");
 }
 // Folders hold what a player's disk can: a link to the whole disk, a loop, a FIFO where a capture should be,
 // names that are not UTF-8, more files than a list can show. The scans stay inside, end, and say what they left out.

@@ -4,8 +4,8 @@
 
 namespace ui
 {
-/** Reaches the main view's preset actions, its options menu as a list of items, and the steps its grid's and
-    library's callbacks take; reads whether it counts itself covered and the presets it has followed. */
+/** Reaches the main view's preset actions, its options menu as a list of items, and the step its grid's callback
+    takes; reads whether it counts itself covered and the presets it has followed on its ticks. */
 struct MainViewProbe
 {
     MainView& view;
@@ -17,8 +17,6 @@ struct MainViewProbe
     void chooseOption (int result) { view.optionsMenuResult (result); }
     /** Selects the cell as a click on the grid does. */
     void selectCell (rig::Cell cell) { view.onCellSelected (cell); }
-    /** Puts the block picked in the library into the grid, as a double click on its row does. */
-    void pick (const Browser::Item& item) { view.pick (item); }
     /** Whether an opaque overlay covers the view now. */
     bool isCovered() const { return view.isCovered(); }
     /** The count of presets applied that the view has followed (the library's count once it caught up). */

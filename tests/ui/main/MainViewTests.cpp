@@ -618,8 +618,15 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
         << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
+    auto& browser = testing_support::browserOf (view);
+    // A row found by a search over every category, clicked.
+    const auto pickFound = [&browser] (const juce::String& search, const juce::String& name) {
+        testing_support::typeIntoSearch (browser, search);
+        ui::BrowserProbe { browser }.showScannedFiles();
+        EXPECT_TRUE (testing_support::clickRow (browser, name)) << name;
+    };
     testing_support::gridOf (view).select ({}); // no cell selected: the first free main-lane slot
-    ui::MainViewProbe { view }.pick ({ "dly_tape", {}, "Tape", {}, -1 });
+    pickFound ("tape", ui::tr ("Tape Delay"));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
     EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::delay);
@@ -629,17 +636,19 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *rigRef.blockAt ({ 0, 0, 2 })));
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
-    ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
+    pickFound ("plexi", "Plexi");
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
     EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("Plexi"));
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray ("Plexi")) << testing_support::markedRowsOf (browser).joinIntoString ("|");
 
     // The empty capture picked over a capture that plays changes nothing: the capture stays the marked row.
     const auto feather = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/feather.nam");
     services::appSettings().setValue (services::settingKeys::namFolder, feather.getParentDirectory().getFullPathName());
-    ui::MainViewProbe { view }.pick ({ "nam", feather.getFullPathName(), "feather", {}, -1 });
+    pickFound ("feather", "feather");
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile() == feather; }, 20000));
-    ui::MainViewProbe { view }.pick ({ "nam", {}, ui::tr ("Bloco NAM (vazio)"), {}, -1 });
+    browser.showCategory (rig::Category::namAmplifiers); // the search gone, as a click on the category does
+    ui::BrowserProbe { browser }.showScannedFiles();
+    EXPECT_TRUE (testing_support::clickRow (browser, ui::tr ("Bloco NAM (vazio)")));
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
     ui::BrowserProbe { testing_support::browserOf (view) }.showScannedFiles();
     EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("feather"));
@@ -649,8 +658,11 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
             if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
     testing_support::gridOf (view).select ({});
-    ui::MainViewProbe { view }.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("feather")) << "nothing was placed";
+    pickFound ("hall", ui::tr ("Hall"));
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
+    browser.showCategory (rig::Category::namAmplifiers);
+    ui::BrowserProbe { browser }.showScannedFiles();
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray ("feather")) << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
