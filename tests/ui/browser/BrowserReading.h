@@ -2,6 +2,7 @@
 
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/ChildById.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/TextPicture.h"
 #include "ui/browser/Browser.h"
 
@@ -58,10 +59,7 @@ inline bool clickRow (ui::Browser& browser, const juce::String& name)
     if (row < 0)
         return false;
     auto& list = rowListOf (browser);
-    const auto at = list.getRowPosition (row, true).getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    browser.listBoxItemClicked (row, { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, now, at, now, 1, false });
+    browser.listBoxItemClicked (row, mouseEventOn (list, list.getRowPosition (row, true).getCentre().toFloat(), juce::ModifierKeys::leftButtonModifier));
     return true;
 }
 

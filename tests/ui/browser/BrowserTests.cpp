@@ -55,11 +55,7 @@ void showCategory (ui::Browser& browser, rig::Category category)
 /** A left-button event on the component at (x, y). */
 juce::MouseEvent leftClickOn (juce::Component& component, int x, int y)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at ((float) x, (float) y);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, &component, now, at, now, 1, false);
+    return testing_support::mouseEventOn (component, { (float) x, (float) y }, juce::ModifierKeys::leftButtonModifier);
 }
 
 void pressAt (ui::Browser& browser, int x, int y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/TextPicture.h"
 #include "ui/main/HeaderBar.h"
 
@@ -44,9 +45,6 @@ inline StatusShown statusShown (ui::HeaderBar& header)
 /** A click on the middle of the preset box, which opens the preset menu. */
 inline void clickPresetBox (ui::HeaderBar& header)
 {
-    const auto at = headerPresetBox.getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    header.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f,
-                      0.0f, 0.0f, &header, &header, now, at, now, 1, false });
+    header.mouseUp (mouseEventOn (header, headerPresetBox.getCentre().toFloat(), {}));
 }
 } // namespace testing_support

@@ -6,6 +6,7 @@
 #include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/panel/CardControls.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/RigFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,14 +73,4 @@ struct BlockPanelTest : UserFolderTest
         throw std::runtime_error ("the panel has no " + id.toStdString());
     }
 };
-
-/** A mouse event on `component` at `position`, as JUCE would hand it to the component. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now,
-             position, now, clicks, false };
-}
 } // namespace testing_support
