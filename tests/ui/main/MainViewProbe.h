@@ -4,8 +4,8 @@
 
 namespace ui
 {
-/** Reaches the main view's preset actions, its options menu as a list of items, and the step its grid's callback
-    takes; reads whether it counts itself covered and the presets it has followed on its ticks. */
+/** Reaches the main view's preset actions and its options menu as a list of items (a popup menu's items are
+    picked headless); reads whether it counts itself covered and the presets it has followed on its ticks. */
 struct MainViewProbe
 {
     MainView& view;
@@ -15,8 +15,6 @@ struct MainViewProbe
     juce::PopupMenu optionsMenu() const { return view.buildOptionsMenu(); }
     /** Does what the options menu's item `result` does (0: dismissed). */
     void chooseOption (int result) { view.optionsMenuResult (result); }
-    /** Selects the cell as a click on the grid does. */
-    void selectCell (rig::Cell cell) { view.onCellSelected (cell); }
     /** Whether an opaque overlay covers the view now. */
     bool isCovered() const { return view.isCovered(); }
     /** The count of presets applied that the view has followed (the library's count once it caught up). */

@@ -11,6 +11,7 @@
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/browser/BrowserReading.h"
+#include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
 #include "tests/ui/main/HeaderReading.h"
@@ -23,6 +24,7 @@
 #include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/stage/GigViewOverlayProbe.h"
 #include "tests/ui/support/OnScreen.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/UiHarness.h"
@@ -672,18 +674,24 @@ TEST (MainView, SelectingACellAlignsTheBrowser)
     BrevoxProcessor processor;
     View view (processor);
     auto& browser = testing_support::browserOf (view);
+    // A press on the cell's place in the grid.
+    const auto pressOn = [&view] (rig::Cell cell) {
+        auto& grid = testing_support::gridOf (view);
+        grid.mouseDown (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, cell), juce::ModifierKeys::leftButtonModifier));
+        grid.mouseUp (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, cell), {}));
+    };
 
     testing_support::typeIntoSearch (browser, "hall");
-    ui::MainViewProbe { view }.selectCell ({ 0, 0, 0 }); // the capture: the category the browser already lists
+    pressOn ({ 0, 0, 0 }); // the capture: the category the browser already lists
     EXPECT_EQ (testing_support::searchBoxOf (browser).getText(), "hall");
 
-    ui::MainViewProbe { view }.selectCell ({ 1, 0, 1 }); // the hall reverb
+    pressOn ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_TRUE (testing_support::searchBoxOf (browser).getText().isEmpty());
     EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray (ui::tr ("Hall")));
 
     const auto rows = browser.getNumRows();
-    ui::MainViewProbe { view }.selectCell ({ 1, 1, 6 }); // an empty cell
+    pressOn ({ 1, 1, 6 }); // an empty cell
     EXPECT_TRUE (testing_support::markedRowsOf (browser).isEmpty());
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
     EXPECT_EQ (browser.getNumRows(), rows);
