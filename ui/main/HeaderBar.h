@@ -100,7 +100,7 @@ public:
     void repaintWhatChanged();
 
 private:
-    friend struct HeaderBarProbe; // the tests read where the painted boxes stand and hold the memory reading, which follows the process
+    friend struct HeaderBarProbe; // the tests read and hold the memory reading, which follows the test process itself
 
     /** Opens the preset menu over the preset box, as a click on its middle does. */
     void showPresetMenu();

@@ -4,13 +4,12 @@
 
 namespace ui
 {
-/** Reads where the header's painted boxes stand, and holds its memory reading, which follows the test process
-    itself and so may move at any tick. */
+/** Reads and holds the header's memory reading, which follows the test process itself and so may move at any
+    tick. */
 struct HeaderBarProbe
 {
     HeaderBar& header;
 
-    const HeaderBar::Layout& layout() const { return header.layout; }
     /** The memory bar's share of the machine (0 before the first reading) and the process's figure in MiB. */
     float memoryFraction() const { return header.memFraction; }
     double memoryMiB() const { return header.memMiB; }

@@ -2,7 +2,12 @@
 
 #include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/TextPicture.h"
+#include "ui/look/Colours.h"
 #include "ui/main/HeaderBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace testing_support
 {
@@ -13,6 +18,46 @@ inline const juce::Rectangle<int> headerPresetBox { 154, 10, 300, 46 };
 inline Picture pictureOfHeader (ui::HeaderBar& header)
 {
     return Picture (header.getWidth(), header.getHeight(), [&] (juce::Graphics& g) { header.paint (g); });
+}
+
+/** Where the header's painted parts stand, as its paint shows them. */
+struct HeaderPainted
+{
+    /** The wells (the preset and tempo boxes, the usage bars' tracks), in the order painted. */
+    std::vector<juce::Rectangle<float>> wells;
+    /** The dividers' places, left to right. */
+    std::vector<int> dividers;
+    /** The middles of the preset box's two step marks. */
+    std::vector<juce::Point<float>> stepMarks;
+
+    bool hasWell (juce::Rectangle<float> area) const { return std::find (wells.begin(), wells.end(), area) != wells.end(); }
+
+    /** The usage box, from its CPU bar's track: the track starts 32 in and 8 down, and the box is 150 x 40. */
+    juce::Rectangle<int> usageBox() const
+    {
+        for (const auto& well : wells)
+            if (well.getHeight() == 8.0f && well.getWidth() == 82.0f)
+                return juce::Rectangle<float> (well.getX() - 32.0f, well.getY() - 8.0f, 150.0f, 40.0f).toNearestInt();
+        return {};
+    }
+};
+
+inline HeaderPainted headerPainted (ui::HeaderBar& header)
+{
+    const Painting painting (header.getWidth(), header.getHeight(), [&] (juce::Graphics& g) { header.paint (g); });
+    HeaderPainted painted;
+    for (const auto& fill : painting.fills)
+    {
+        const auto b = fill.outline.getBounds();
+        if (fill.type.isGradient() && fill.type.gradient->getColour (0) == ui::colours::insetShadow)
+            painted.wells.push_back (b);
+        else if (fill.type.isGradient() && b.getWidth() == 1.0f && b.getHeight() == 30.0f)
+            painted.dividers.push_back ((int) b.getX());
+        else if (fill.type.isColour() && fill.type.colour == ui::colours::dim && std::abs (b.getHeight() - 14.2f) < 0.5f)
+            painted.stepMarks.push_back (b.getCentre());
+    }
+    std::sort (painted.dividers.begin(), painted.dividers.end());
+    return painted;
 }
 
 /** What the preset box shows, in drawing order and without blanks: the code, the name (or that of the preset

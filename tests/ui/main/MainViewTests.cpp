@@ -107,23 +107,24 @@ TEST (MainView, HeaderAndBodyLayout)
     testing_support::headerOf (view).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
     testing_support::headerOf (view).resized();
     EXPECT_EQ (testing_support::headerOf (view).getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
-    const auto& layout = ui::HeaderBarProbe { testing_support::headerOf (view) }.layout();
-    EXPECT_EQ (layout.logo, juce::Rectangle<int> (16, 18, 126, 30));
-    EXPECT_EQ (layout.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
-    EXPECT_EQ (layout.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
-    EXPECT_EQ (layout.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
+    const auto painted = testing_support::headerPainted (testing_support::headerOf (view));
+    EXPECT_TRUE (painted.hasWell ({ 154.0f, 10.0f, 300.0f, 46.0f })) << "the preset box";
+    // Its step marks in the middle of its two ends, each 32 wide.
+    const auto markAt = [&painted] (juce::Point<float> middle) {
+        return std::any_of (painted.stepMarks.begin(), painted.stepMarks.end(), [middle] (auto p) { return p.getDistanceFrom (middle) < 0.5f; });
+    };
+    EXPECT_TRUE (markAt ({ 154.0f + 16.0f, 33.0f }));
+    EXPECT_TRUE (markAt ({ 422.0f + 16.0f, 33.0f }));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
-    EXPECT_EQ (layout.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (painted.usageBox(), juce::Rectangle<int> (1154, 13, 150, 40));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
-    EXPECT_EQ (layout.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
+    EXPECT_TRUE (painted.hasWell ({ 936.0f, 11.0f, 126.0f, 44.0f })) << "the tempo box";
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
     EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
-    EXPECT_EQ (layout.dividerX3, 1142);
-    EXPECT_EQ (layout.dividerX2, 924);
-    EXPECT_EQ (layout.dividerX1, 0); // the status key uses up the free span
+    EXPECT_EQ (painted.dividers, (std::vector<int> { 924, 1142 })); // the status key uses up the first one's span
     EXPECT_EQ (testing_support::inputStripOf (view).getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
     EXPECT_EQ (testing_support::outputStripOf (view).getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
     EXPECT_EQ (testing_support::browserOf (view).getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
@@ -137,7 +138,7 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
     testing_support::headerOf (plain).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
     testing_support::headerOf (plain).resized();
     EXPECT_FALSE (testing_support::headerOf (plain).key (ui::HeaderBar::Key::status).isVisible());
-    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (plain) }.layout().dividerX1, 707);
+    EXPECT_EQ (testing_support::headerPainted (testing_support::headerOf (plain)).dividers, (std::vector<int> { 707, 924, 1142 }));
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -215,7 +216,7 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     View view (processor);
     auto& header = testing_support::headerOf (view);
     // The CPU bar is the usage box's upper row; the memory bar below it has no reading yet.
-    const auto cpuRow = ui::HeaderBarProbe { header }.layout().usageBox.withHeight (20);
+    const auto cpuRow = testing_support::headerPainted (header).usageBox().withHeight (20);
     const auto cpuFills = [&] (const testing_support::Picture& picture, juce::Colour colour) {
         std::vector<juce::Rectangle<float>> found;
         for (const auto& fill : picture.fills)
@@ -282,17 +283,25 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
     View view (processor);
     tv::MetersProbe { processor.parts().meters }.processLoad() = 1.3f;
     const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { testing_support::headerOf (view).paint (g); });
-    // The logo, the dividers' bright middle and the full CPU bar.
-    const auto& layout = ui::HeaderBarProbe { testing_support::headerOf (view) }.layout();
+    // The logo in its place before the preset box, the dividers' bright middle and the full CPU bar.
+    const auto painted = testing_support::headerPainted (testing_support::headerOf (view));
     int logoPixels = 0;
-    for (int x = layout.logo.getX(); x < layout.logo.getRight(); ++x)
-        for (int y = layout.logo.getY(); y < layout.logo.getBottom(); ++y)
-            logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    juce::Rectangle<int> logo;
+    for (int x = 0; x < 154; ++x)
+        for (int y = 0; y < 66; ++y)
+            if (header.image.getPixelAt (x, y).getBrightness() > 0.5f)
+            {
+                ++logoPixels;
+                logo = logo.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : logo.getUnion ({ x, y, 1, 1 });
+            }
     EXPECT_GT (logoPixels, 100);
-    EXPECT_GT (header.image.getPixelAt (layout.dividerX2, 33).getBrightness(), header.image.getPixelAt (layout.dividerX2, 19).getBrightness());
+    EXPECT_TRUE (juce::Rectangle<int> (16, 18, 126, 30).contains (logo)) << logo.toString();
+    ASSERT_EQ (painted.dividers.size(), 3u); // no status key without a session: the first one shows
+    const int dividerX2 = painted.dividers[1];
+    EXPECT_GT (header.image.getPixelAt (dividerX2, 33).getBrightness(), header.image.getPixelAt (dividerX2, 19).getBrightness());
     const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
     ASSERT_FALSE (cpu.empty());
-    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (layout.usageBox.getRight() - 36), 0.01f);
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (painted.usageBox().getRight() - 36), 0.01f);
 }
 
 TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
@@ -940,7 +949,7 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
         { "a meter", testing_support::outputStripOf (view), testing_support::meterRegionOf (testing_support::outputStripOf (view)),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", testing_support::headerOf (view), ui::HeaderBarProbe { testing_support::headerOf (view) }.layout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the usage box", testing_support::headerOf (view), testing_support::headerPainted (testing_support::headerOf (view)).usageBox(), [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
         { "the grid", testing_support::gridOf (view), testing_support::gridOf (view).getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)
