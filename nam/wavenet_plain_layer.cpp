@@ -65,11 +65,16 @@ template <int C, int Block>
 template <int C>
 void plainLayer (const PlainLayerPass& p)
 {
-    // As many frames side by side as keep about eight vector accumulators in flight.
-    constexpr int block = C <= 8 ? 8 : 4;
+    // As many frames side by side as keep about eight vector accumulators in flight; at 16 channels, twelve (of
+    // the sixteen registers) take each weight column for six frames instead of four, and the frames short of six
+    // at a block's end go four at a time before the rest singly.
+    constexpr int block = C <= 8 ? 8 : C == 16 ? 6 : 4;
     long t = 0;
     for (; t + block <= p.frames; t += block)
         passFrames<C, block> (p, t);
+    if constexpr (block == 6)
+        for (; t + 4 <= p.frames; t += 4)
+            passFrames<C, 4> (p, t);
     for (; t < p.frames; ++t)
         passFrames<C, 1> (p, t);
 }
@@ -77,7 +82,7 @@ void plainLayer (const PlainLayerPass& p)
 
 // Widths of whole vectors (and 4, a half): at 6 and 12 the fused pass measured slower than the separate
 // products, which run those widths well.
-PlainLayerKernel plainLayerKernel (int channels)
+PlainLayerKernel portablePlainLayerKernel (int channels)
 {
     switch (channels)
     {
@@ -88,5 +93,24 @@ PlainLayerKernel plainLayerKernel (int channels)
         case 32: return plainLayer<32>;
         default: return nullptr;
     }
+}
+
+bool processorHasWideVectors()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#else
+    return false;
+#endif
+}
+
+PlainLayerKernel plainLayerKernel (int channels)
+{
+    static const bool wide = processorHasWideVectors();
+    if (wide)
+        if (const auto kernel = widePlainLayerKernel (channels))
+            return kernel;
+    return portablePlainLayerKernel (channels);
 }
 } // namespace nam::wavenet::detail

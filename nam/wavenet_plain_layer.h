@@ -29,7 +29,19 @@ using PlainLayerKernel = void (*) (const PlainLayerPass&);
     A layer of the shape nearly every capture has (no gating, no FiLM, no grouping, a tanh, a layer 1x1 and no
     head 1x1) in one pass per few frames: the dilated convolution, the condition's mix, the activation, its
     share of the head and the layer 1x1 with its residual sum, while the frames are in registers or cache. The sums run in the order
-    the separate products run them, so the results are the same. Null for a width without a kernel.
+    the separate products run them, so the results are the same. Null for a width without a kernel. Where the
+    processor has wider vectors, the pass built for them, which gives the same results.
 */
 PlainLayerKernel plainLayerKernel (int channels);
+
+/** The pass built for the engine's own vector width, which every processor it runs on has. */
+PlainLayerKernel portablePlainLayerKernel (int channels);
+
+/** The pass for a width that has one in AVX-512 (8 and 16), or null, also when the engine is built for another
+    processor family; its results are the portable pass's. Call only where processorHasWideVectors() holds:
+    the passes are built of those instructions alone. */
+PlainLayerKernel widePlainLayerKernel (int channels);
+
+/** Whether this processor runs AVX-512 (the foundation and its 128/256-bit forms). */
+bool processorHasWideVectors();
 } // namespace nam::wavenet::detail

@@ -10,7 +10,6 @@
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/ui/main/MainViewProbe.h"
-#include "tests/ui/setup/AudioSetupScreenProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -119,7 +118,7 @@ void setupScreenTick (benchmark::State& state)
     app.session.rebuildChoices();
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     const OnScreen window (screen);
-    timeTicks (state, app.processor.parts().meters, window, [&screen] { ui::AudioSetupScreenProbe { screen }.refreshFromSession(); });
+    timeTicks (state, app.processor.parts().meters, window, [&app] { app.session.notify(); });
     screen.removeFromDesktop();
 }
 

@@ -87,8 +87,8 @@ void stageViewAtRest (benchmark::State& state)
         stage.paint (stage.window.getLocalBounds());
         for (auto _ : state)
         {
-            ui::GigViewOverlayProbe { stage.view }.repaintWhatChanged();
-            stage.paint (ui::GigViewOverlayProbe { stage.view }.header().areas().tempoBox);
+            stage.view.timerCallback();
+            stage.paint (ui::GigViewOverlayProbe { stage.view }.tempoBox());
         }
     }
 }

@@ -87,21 +87,19 @@ float Block::heldToRange (int index, float value) const noexcept
     return std::isfinite (value) ? spec.clamp (value) : spec.def;
 }
 
-Block::FadeMove Block::moveBypassFade (bool shouldBeOn, float step) noexcept
+FadeMove Block::moveBypassFade (bool shouldBeOn, float step) noexcept
 {
-    const float from = bypassFade;
-    bypassFade = shouldBeOn ? std::min (from + step, 1.0f) : std::max (from - step, 0.0f);
-    return { from, bypassFade };
+    return moveFade (bypassFade, shouldBeOn ? 1.0f : 0.0f, step);
 }
 
-Block::FadeMove Block::movePresence (float heard, int numSamples, float step) noexcept
+FadeMove Block::movePresence (float heard, int numSamples, float step) noexcept
 {
-    const float from = presence;
     if (heard > 0.0f && arrivalWait > 0)
+    {
         arrivalWait = std::max (arrivalWait - numSamples, 0);
-    else
-        presence = heard > from ? std::min (from + step, heard) : std::max (from - step, heard);
-    return { from, presence };
+        return { presence, presence };
+    }
+    return moveFade (presence, heard, step);
 }
 
 void Block::fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, float step) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/dsp/LinearFade.h"
 #include "rig/model/BlockFileState.h"
 #include "rig/model/BlockType.h"
 #include "rig/model/Report.h"
@@ -179,12 +180,6 @@ public:
         arrivalWait = std::max (settleSamples, 0);
     }
 
-    /** Where the on/off crossfade was and where it goes over one buffer. */
-    struct FadeMove
-    {
-        float from;
-        float to;
-    };
     /** Moves the on/off crossfade `step` (a share of the whole fade) towards `on` and keeps where it got to. The
         audio thread's, by the snapshot that runs the block. */
     FadeMove moveBypassFade (bool on, float step) noexcept;

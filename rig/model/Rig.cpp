@@ -154,6 +154,7 @@ void Rig::letGo (Cell cell)
 void Rig::empty()
 {
     departing.clear();
+    runRegions.fill ({ -1, -1 });
     for (auto& path : slots)
         for (auto& lane : path)
             for (auto& slot : lane)
@@ -482,9 +483,19 @@ void Rig::finishPreparations()
 
 void Rig::rebuild()
 {
-    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize, {} };
+    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize, {}, {} };
+    const bool heard = editsAreHeard();
     for (int p = 0; p < numPaths; ++p)
-        getParallelRegion (p, plan.regions[(size_t) p].first, plan.regions[(size_t) p].second);
+    {
+        auto& region = plan.regions[(size_t) p];
+        getParallelRegion (p, region.first, region.second);
+        // The merge stops adding lane B over a fade, not at once: the emptied region plays on until it is silent.
+        if (region.first < 0 && heard && runRegions[(size_t) p].first >= 0)
+        {
+            region = runRegions[(size_t) p];
+            plan.regionLeaving[(size_t) p] = true;
+        }
+    }
     for (const auto& gone : departing)
     {
         // A block leaving a parallel lane keeps the lane running where it stood while it fades.
@@ -511,12 +522,16 @@ void Rig::rebuild()
             plan.exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
         }
     }
+    runRegions = plan.regions;
+    regionsLeaving = std::any_of (plan.regionLeaving.begin(), plan.regionLeaving.end(), [] (bool leaving) { return leaving; });
     auto next = RigRuntime::compile (std::move (plan));
     const int total = next->latency();
 
     std::unique_ptr<RigRuntime> playedOut;
     {
         const ScopedSpinLock swapLock (lock);
+        if (section.editsAreHeard())
+            next->continueRegionFades (*snapshots.playing());
         next = snapshots.put (std::move (next), section.takesIncoming());
         playedOut = snapshots.takePlayedOut();
     }
@@ -616,10 +631,12 @@ void Rig::Refill::finish()
 
 void Rig::freePlayedOut()
 {
-    // Blocks taken out of the grid go with the next snapshot once they have faded out.
-    if (! departing.empty() && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
+    // Blocks taken out of the grid, and regions whose lane B emptied, go with the next snapshot once faded out.
+    if ((! departing.empty() || regionsLeaving)
+        && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
     {
         departing.clear();
+        runRegions.fill ({ -1, -1 });
         rebuild();
     }
     if (! snapshots.playedOutWaiting())

@@ -351,6 +351,11 @@ private:
         std::shared_ptr<Block> block;
     };
     std::vector<Departing> departing;
+    /** Each path's parallel region as the newest snapshot runs it ({-1, -1} for none): one whose lane B empties
+        fades out where it stood, as a block taken out does, and goes with the next snapshot once silent. */
+    std::array<std::pair<int, int>, numPaths> runRegions { std::pair { -1, -1 }, std::pair { -1, -1 } };
+    /** Whether the newest snapshot keeps a region only to fade it out. */
+    bool regionsLeaving = false;
     /** A block's own start (a level rising from silence, filters filling) is over within this time: a block entering
         a grid that plays runs unheard as long before it fades in. */
     static constexpr double arrivalSettleSeconds = 0.03;

@@ -24,6 +24,13 @@ namespace
         const float p = juce::jlimit (-1.0f, 1.0f, finiteOr (position, 0.0f));
         return { std::min (1.0f - p, 1.0f), std::min (1.0f + p, 1.0f) };
     }
+
+    /** A split or merge gain of a region heard `heard` (0 to 1): `gain` where it is whole, `unheard` where the
+        path plays as if it had no region; exactly either at the ends. */
+    float heardGain (float gain, float unheard, float heard) noexcept
+    {
+        return gain * heard + unheard * (1.0f - heard);
+    }
 } // namespace
 
 //======================================================================================================
@@ -38,6 +45,9 @@ std::unique_ptr<RigRuntime> RigRuntime::compile (Plan plan)
         const auto& lanes = plan.grid[p];
         path.mix = &plan.mix[(size_t) p];
         std::tie (path.start, path.end) = plan.regions[(size_t) p];
+        path.regionTarget = plan.regionLeaving[(size_t) p] ? 0.0f : 1.0f;
+        path.regionHeard = path.regionTarget;
+        path.lastMerge[2] = path.lastMerge[3] = path.regionHeard;
 
         int serial = 0, laneA = 0, laneBLatency = 0;
         for (int k = 0; k < numSlots; ++k)
@@ -104,10 +114,40 @@ int RigRuntime::latency() const noexcept
 bool RigRuntime::departuresOver() const noexcept
 {
     for (const auto& path : paths)
+    {
+        if (path.start >= 0 && path.regionHeard != path.regionTarget)
+            return false;
         for (const auto& gone : path.leaving)
             if (! gone.block->isSettledAt (0.0f))
                 return false;
+    }
     return true;
+}
+
+void RigRuntime::continueRegionFades (const RigRuntime& playing) noexcept
+{
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        auto& path = paths[p];
+        const auto& before = playing.paths[p];
+        if (path.start < 0)
+            continue;
+        if (before.start < 0)
+        {
+            // The path played without a region: lane B comes in from nothing.
+            path.regionHeard = 0.0f;
+            path.lastMerge[2] = path.lastMerge[3] = 0.0f;
+            continue;
+        }
+        // The region goes on from the gains it has reached and with the crossover as it stands: ramped from where a
+        // new snapshot starts them, a lane the mix silences would come back whole for a buffer, and filters started
+        // from silence would cut the lows lane A carries, at every edit of the grid.
+        path.regionHeard = before.regionHeard;
+        path.lastSplit = before.lastSplit;
+        path.lastMerge = before.lastMerge;
+        path.xover = before.xover;
+        path.lastHz = before.lastHz;
+    }
 }
 
 void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
@@ -194,7 +234,7 @@ void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numS
     {
         const bool inside = path.start >= 0 && path.start <= k && k < path.end;
         if (inside && k == path.start)
-            splitLanes (path, buffer, numSamples);
+            splitLanes (path, buffer, numSamples, moveFade (path.regionHeard, path.regionTarget, fadeStep (numSamples)));
         for (const auto& gone : path.leaving)
             if (gone.slot == k && (gone.lane == 0 || inside))
                 runPlaced (gone.block, 0.0f, gone.lane == 0 ? buffer : laneB, numSamples, info);
@@ -207,7 +247,7 @@ void RigRuntime::runPath (Path& path, juce::AudioBuffer<float>& buffer, int numS
     }
 }
 
-void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, FadeMove region) noexcept
 {
     const auto& settings = *path.mix;
     const int type = settings.splitType.get (std::memory_order_relaxed);
@@ -224,6 +264,12 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
                 path.xover[i].c = (i % 4) < 2 ? low : high;
         }
 
+        // While the region comes or goes, lane A crossfades between the whole signal and its lows.
+        const bool fading = region.from < 1.0f || region.to < 1.0f;
+        if (fading)
+            for (int ch = 0; ch < 2; ++ch)
+                dry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
         // Two Butterworth sections in series per band: a 4th-order Linkwitz-Riley pair that sums flat.
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -236,6 +282,11 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
                 lows[i] = sections[1].process (sections[0].process (x));
                 highs[i] = sections[3].process (sections[2].process (x));
             }
+            if (fading)
+            {
+                buffer.applyGainRamp (ch, 0, numSamples, region.from, region.to);
+                buffer.addFromWithRamp (ch, 0, dry.getReadPointer (ch), numSamples, 1.0f - region.from, 1.0f - region.to);
+            }
         }
         return;
     }
@@ -246,6 +297,7 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
     else if (type == 2)
         std::tie (gainA, gainB) = settings.toB.get (std::memory_order_relaxed) ? std::pair { 0.0f, 1.0f }
                                                                                  : std::pair { 1.0f, 0.0f };
+    gainA = heardGain (gainA, 1.0f, region.to);
     for (int ch = 0; ch < 2; ++ch)
     {
         laneB.copyFrom (ch, 0, buffer, ch, 0, numSamples);
@@ -269,7 +321,10 @@ void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
         gainB = -gainB;
     const auto [panAL, panAR] = panGains (settings.panA.get (std::memory_order_relaxed));
     const auto [panBL, panBR] = panGains (settings.panB.get (std::memory_order_relaxed));
-    const std::array<float, 4> gains { gainA * panAL, gainA * panAR, gainB * panBL, gainB * panBR };
+    // Where the region is not heard, lane A passes as it comes and lane B adds nothing.
+    const float heard = path.regionHeard;
+    const std::array<float, 4> gains { heardGain (gainA * panAL, 1.0f, heard), heardGain (gainA * panAR, 1.0f, heard),
+                                       heardGain (gainB * panBL, 0.0f, heard), heardGain (gainB * panBR, 0.0f, heard) };
 
     buffer.applyGainRamp (0, 0, numSamples, path.lastMerge[0], gains[0]);
     buffer.applyGainRamp (1, 0, numSamples, path.lastMerge[1], gains[1]);

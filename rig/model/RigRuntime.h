@@ -65,6 +65,10 @@ struct RigRuntime : RigShape
         float lastHz = -1.0f;
         std::array<float, 2> lastSplit { 1.0f, 1.0f };
         std::array<float, 4> lastMerge { 1.0f, 1.0f, 1.0f, 1.0f };
+        /** How much of the parallel region is heard: 0 plays the path as if lane B were empty, 1 the region whole. */
+        float regionHeard = 1.0f;
+        /** Where `regionHeard` goes: 0 for a region kept only to fade out once its lane B has emptied. */
+        float regionTarget = 1.0f;
         int latency = 0;
         /** Blocks taken out of the path's cells that fade out where they stood. */
         std::vector<Departure> leaving;
@@ -93,6 +97,8 @@ struct RigRuntime : RigShape
         int blockSize = 512;
         /** Blocks taken out of the grid that still fade out; one whose lane no longer runs is left out. */
         std::vector<Leaving> leaving;
+        /** Per path: its region (in `regions`) is kept only to fade out, its lane B emptied. */
+        std::array<bool, numPaths> regionLeaving {};
     };
 
     /** The snapshot of `plan`: its paths laid out slot by slot, the lanes of a parallel region delayed so that
@@ -117,9 +123,13 @@ struct RigRuntime : RigShape
     const std::vector<Exp>& pedal (int index) const noexcept { return exps[(size_t) index]; }
     /** Whether the footswitches' functions still wait to be applied once, as the states they find stand. */
     bool functionsPending() const noexcept { return fsPending; }
-    /** Whether every block taken out of the grid has faded out, so that the next snapshot may go without them.
-        Under the rig's lock. */
+    /** Whether every block taken out of the grid, and every region whose lane B has emptied, has faded out, so
+        that the next snapshot may go without them. Under the rig's lock. */
     bool departuresOver() const noexcept;
+    /** This snapshot replaces `playing` while it plays: its paths' regions go on from where `playing` has them
+        (their fades, the split and merge gains they reached, their crossovers), and a region `playing` has not got
+        fades in from nothing. Message thread, under the lock. */
+    void continueRegionFades (const RigRuntime& playing) noexcept;
 
     /** Keeps the paths' split and merge settings as they stand in the snapshot's own copy, so that the rig's
         settings can take a new preset's values while this snapshot still plays. Message thread, under the lock. */
@@ -167,7 +177,9 @@ private:
     static constexpr double slotFadeSeconds = 0.012;
     /** How far a slot fade moves over `numSamples`, as a share of the whole fade. */
     float fadeStep (int numSamples) const noexcept;
-    void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** Splits the path's signal into its lanes; `region` is how far the region is heard over the buffer, and where
+        it is not, lane A keeps the signal as it comes. */
+    void splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples, FadeMove region) noexcept;
     void mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 };
 } // namespace rig

@@ -28,11 +28,13 @@ JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevic
     listedBuffer = (int) jack_get_buffer_size (reader);
 }
 
+// The client's thread may be in the middle of a cycle of this device, which reads the client: the client is given
+// back, which waits for the cycle's end, while the device still holds it.
 JackDevice::~JackDevice()
 {
     close();
     if (client != nullptr)
-        JackClients::instance().giveBack (std::exchange (client, nullptr));
+        JackClients::instance().giveBack (client);
 }
 
 juce::StringArray JackDevice::getOutputChannelNames()

@@ -75,7 +75,7 @@ private:
     jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
 
     const juce::String clientName;
-    JackClient* client = nullptr; // borrowed from JackClients while open, and until the device is let go
+    JackClient* client = nullptr; // borrowed from JackClients from the opening until the device goes; read by its thread
     juce::StringArray sources, destinations; // full names of the input interface's captures, the output's playbacks
     double listedRate = 0.0; // the server's figures when the device was made, for a device never opened
     int listedBuffer = 0;

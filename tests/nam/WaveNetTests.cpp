@@ -4,6 +4,7 @@
 #include "nam/get_dsp.h"
 #include "nam/wavenet.h"
 #include "nam/wavenet_config.h"
+#include "nam/wavenet_plain_layer.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,88 @@ TEST (WaveNetLayer, RefusedShapes)
                    nam::gating_activations::GatingActivation gate (nullptr, nullptr, 0);
                }),
                "GatingActivation: number of input channels must be positive");
+}
+
+// The fused layer pass for AVX-512, which the engine picks on a processor that has it, against the pass every
+// processor runs: a capture must sound the same on both. The inputs reach the tanh's clamp (loud frames) and its
+// identity near zero (silent frames over a bias of almost nothing); the block ends on frames
+// that both passes take in smaller groups and singly.
+TEST (WaveNetLayer, WideVectorPassMatchesThePortablePass)
+{
+    using namespace nam::wavenet::detail;
+    if (! processorHasWideVectors())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    constexpr int frames = 94, taps = 3, dilation = 2;
+    for (int channels : { 8, 16 })
+        for (int conditionSize : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, condition of " << conditionSize);
+            const int c = channels;
+            const auto weights = randomWeights ((long) (taps + 1) * c * c + c * conditionSize, 11, 0.5f);
+            auto history = randomWeights ((long) (frames + (taps - 1) * dilation) * c, 12, 2.0f);
+            auto condition = randomWeights ((long) frames * conditionSize, 13, 1.0f);
+            for (int f = 20; f < 24; ++f) // loud
+                for (int j = 0; j < c; ++j)
+                    history[(size_t) ((f + (taps - 1) * dilation) * c + j)] *= 10.0f;
+            for (int f = 40; f < 48; ++f) // silent in every tap
+            {
+                for (int k = 0; k < taps; ++k)
+                    for (int j = 0; j < c; ++j)
+                        history[(size_t) ((f + k * dilation) * c + j)] = 0.0f;
+                for (int j = 0; j < conditionSize; ++j)
+                    condition[(size_t) (f * conditionSize + j)] = 0.0f;
+            }
+            auto biases = randomWeights (2L * c, 14, 0.1f);
+            biases[0] = 1.0e-4f;
+            const auto headStart = randomWeights ((long) frames * c, 15);
+
+            std::vector<const float*> tapWeights, tapInputs;
+            for (int k = 0; k < taps; ++k)
+            {
+                tapWeights.push_back (weights.data() + k * c * c);
+                tapInputs.push_back (history.data() + k * dilation * c);
+            }
+            PlainLayerPass pass;
+            pass.frames = frames;
+            pass.taps = taps;
+            pass.tapWeights = tapWeights.data();
+            pass.tapInputs = tapInputs.data();
+            pass.convBias = biases.data();
+            pass.mixinWeights = weights.data() + (taps + 1) * c * c;
+            pass.condition = condition.data();
+            pass.conditionStride = conditionSize;
+            pass.conditionSize = conditionSize;
+            pass.residual = tapInputs.back();
+            pass.residualStride = c;
+            pass.layer1x1Weights = weights.data() + taps * c * c;
+            pass.layer1x1Bias = biases.data() + c;
+
+            struct Outputs
+            {
+                std::vector<float> activated, head, next;
+            };
+            const auto run = [&] (PlainLayerKernel kernel) {
+                Outputs out { std::vector<float> ((size_t) (frames * c)), headStart,
+                              std::vector<float> ((size_t) (frames * c)) };
+                pass.activated = out.activated.data();
+                pass.headSum = out.head.data();
+                pass.next = out.next.data();
+                kernel (pass);
+                return out;
+            };
+            const auto wide = run (widePlainLayerKernel (c));
+            const auto portable = run (portablePlainLayerKernel (c));
+            float loudest = 0.0f;
+            for (int i = 20 * c; i < 24 * c; ++i)
+                loudest = std::max (loudest, std::fabs (wide.activated[(size_t) i]));
+            EXPECT_GT (loudest, 0.99999f);
+            EXPECT_EQ (wide.activated[(size_t) (44 * c)], 1.0e-4f);
+            for (const auto& [a, b] : { std::pair { &wide.activated, &portable.activated },
+                                        std::pair { &wide.head, &portable.head },
+                                        std::pair { &wide.next, &portable.next } })
+                for (size_t i = 0; i < a->size(); ++i)
+                    ASSERT_NEAR ((*a)[i], (*b)[i], 1e-6f * (1.0f + std::fabs ((*b)[i]))) << "value " << i;
+        }
 }
 
 TEST (WaveNetLayer, GatedAndBlendedActivations)

@@ -49,7 +49,7 @@ public:
     void save();
 
 private:
-    friend struct PresetActionsProbe; // the tests take the menu's and the dialogs' steps and look for the chooser through it
+    friend struct PresetActionsProbe; // the tests build the menu, take its items' and the chooser's steps and look for the chooser through it
 
     /** The preset menu over the list it will show. */
     juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& shown) const;

@@ -69,6 +69,11 @@ MidiOverlay::Row::Row (services::MidiAction a, int i, Clicks clicks) : action (a
     learnButton.onClick = [this, learn = std::move (clicks.learn)] { learn (*this); };
     clearButton.onClick = [this, clear = std::move (clicks.clear)] { clear (*this); };
     latchToggle.onClick = [this, latch = std::move (clicks.latch)] { latch (*this); };
+    actionLabel.setComponentID ("action");
+    messageLabel.setComponentID ("message");
+    learnButton.setComponentID ("learn");
+    clearButton.setComponentID ("clear");
+    latchToggle.setComponentID ("latch");
     for (auto* child : std::initializer_list<juce::Component*> { &actionLabel, &messageLabel, &learnButton, &clearButton })
         addAndMakeVisible (child);
     addChildComponent (latchToggle);
@@ -154,6 +159,12 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
 
     viewport.setViewedComponent (&rowsContainer, false);
     viewport.setScrollBarsShown (true, false, false, false);
+    closeButton.setComponentID ("close");
+    defaultMapButton.setComponentID ("defaultMap");
+    pcToggle.setComponentID ("programChange");
+    helpLabel.setComponentID ("help");
+    statusLabel.setComponentID ("status");
+    viewport.setComponentID ("rows");
     addAndMakeVisible (viewport);
 
     refresh();

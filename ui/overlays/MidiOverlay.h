@@ -23,13 +23,16 @@ namespace ui
     loads the default pedalboard map, switches preset selection by program change and shows the last
     message received, or that the map could not be saved. It edits the map through MIDI control, which saves it
     after every change and runs the learning itself. Built hidden; its owner shows it and it hides
-    itself with "Fechar". Its 10 Hz refresh runs for its whole life, hidden or not. Message thread.
+    itself with "Fechar". Its 10 Hz refresh runs for its whole life, hidden or not. Its children carry the
+    component IDs "close", "defaultMap", "programChange", "help", "status" and "rows", the viewport whose
+    viewed component holds the rows in their order. Message thread.
 */
 class MidiOverlay : public juce::Component,
                     private platform::TickTimer
 {
 public:
-    /** One action's row: its name, the bound message, learn, clear and the latch toggle. */
+    /** One action's row: its name, the bound message, learn, clear and the latch toggle, with the component IDs
+        "action", "message", "learn", "clear" and "latch". */
     class Row : public juce::Component
     {
     public:
@@ -66,8 +69,6 @@ public:
         void resized() override;
 
     private:
-        friend struct MidiOverlayProbe;
-
         const services::MidiAction action;
         const int index;
         juce::Label actionLabel;
@@ -95,8 +96,6 @@ public:
     static std::vector<services::MidiBinding> defaultPedalboardMap();
 
 private:
-    friend struct MidiOverlayProbe; // the tests reach the rows and the controls through it
-
     tv::MidiControl& midiControl;
     juce::Viewport viewport;
     juce::Component rowsContainer;

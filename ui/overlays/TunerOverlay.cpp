@@ -78,6 +78,10 @@ TunerOverlay::TunerOverlay (rig::Tuner& t, juce::PropertiesFile& s, juce::Change
     referenceLabel.setColour (juce::Label::textColourId, colours::dim);
     referenceLabel.setJustificationType (juce::Justification::centredRight);
 
+    closeButton.setComponentID ("close");
+    muteButton.setComponentID ("mute");
+    referenceSlider.setComponentID ("reference");
+    referenceLabel.setComponentID ("referenceLabel");
     for (auto* control : std::initializer_list<juce::Component*> { &closeButton, &muteButton, &referenceSlider, &referenceLabel })
         addAndMakeVisible (control);
 }

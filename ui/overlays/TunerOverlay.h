@@ -14,7 +14,8 @@ namespace ui
     tuner thirty times a second, repaints only the parts whose reading changed, and shows the nearest note with its octave, a strobe band for the
     last five cents, a needle scale for fifty, flat and sharp arrows and the reading as text; below them the
     A4 reference, the output mute while tuning and "Fechar". It never shows or hides itself: its owner shows
-    it while the tuner's open flag is set, and "Fechar" only clears that flag. Message thread.
+    it while the tuner's open flag is set, and "Fechar" only clears that flag. Its controls carry the component
+    IDs "close", "mute", "reference" and "referenceLabel". Message thread.
 */
 class TunerOverlay : public juce::Component,
                      private platform::TickTimer
@@ -36,7 +37,7 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct TunerOverlayProbe; // the tests set and read the reading shown, the strobe's step and the colours, and reach the controls through it
+    friend struct TunerOverlayProbe; // the tests show readings no sound gives exactly and step the strobe by them
 
     /** The strobe's phase after one tick showing `r`: it drifts 0.65 px per cent (sharp to the right), at most
         as fast as at 50 cents, and stands still under 0.1 cent or without a pitch. In [0, 28). */

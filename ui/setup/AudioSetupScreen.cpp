@@ -117,6 +117,27 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
 
     addChildComponent (countdown);
 
+    muteBadge.setComponentID ("badge");
+    searchButton.setComponentID ("search");
+    deviceBox.setComponentID ("device");
+    inputBox.setComponentID ("input");
+    outputBox.setComponentID ("output");
+    for (int i = 0; i < 3; ++i)
+    {
+        rateButtons[(size_t) i].setComponentID ("rate." + juce::String (i));
+        bufferButtons[(size_t) i].setComponentID ("buffer." + juce::String (i));
+        languageButtons[(size_t) i].setComponentID ("language." + juce::String (i));
+    }
+    letRingButton.setComponentID ("letRing");
+    cutButton.setComponentID ("cut");
+    monoButton.setComponentID ("mono");
+    stereoButton.setComponentID ("stereo");
+    lineRow.setComponentID ("line");
+    directMonitorRow.setComponentID ("directMonitor");
+    testButton.setComponentID ("test");
+    playButton.setComponentID ("play");
+    countdown.setComponentID ("countdown");
+
     session.setOnChange ([this] { refreshFromSession(); });
     refreshTexts();
 }

@@ -29,8 +29,10 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
     measures the running system and keeps a two-item checklist only the player can confirm. Every toggle,
     selection and text is set from the session and the audio road by `refreshFromSession`, without
     notification, so a refresh never runs an action. It covers the editor whole and refreshes at 15 Hz while
-    visible and on every change the session reports, repainting only the parts whose picture changed.
-    Message thread.
+    visible and on every change the session reports, repainting only the parts whose picture changed. Its
+    children carry the component IDs "badge", "search", "device", "input", "output", "rate.<i>", "buffer.<i>",
+    "language.<i>" (from 0, in the order shown), "letRing", "cut", "mono", "stereo", "line", "directMonitor",
+    "test", "play" and "countdown". Message thread.
 */
 class AudioSetupScreen : public juce::Component,
                          private platform::TickTimer
@@ -53,8 +55,6 @@ public:
     void resized() override;
 
 private:
-    friend struct AudioSetupScreenProbe; // the tests refresh the screen and reach the verdicts, the children and areas through it
-
     /** Brings every child up to date with the session, the device and the audio road, without notification. */
     void refreshFromSession();
     /** Refills a box only when its texts differ and selects `index` (none when outside the list); a box

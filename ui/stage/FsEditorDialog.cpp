@@ -103,6 +103,14 @@ FsEditorDialog::FsEditorDialog (tv::Footswitches& f, const rig::Rig& r, const tv
     doneButton.onClick = [this] { close(); };
     closeButton.onClick = [this] { close(); };
 
+    nameEditor.setComponentID ("name");
+    toggleButton.setComponentID ("toggle");
+    holdButton.setComponentID ("hold");
+    addButton.setComponentID ("add");
+    clearButton.setComponentID ("clear");
+    doneButton.setComponentID ("done");
+    closeButton.setComponentID ("close");
+    rowsView.setComponentID ("rows");
     content = new RowsContent (*this);
     rowsView.setViewedComponent (content, true);
     rowsView.setScrollBarsShown (true, false);
@@ -189,6 +197,9 @@ void FsEditorDialog::refresh()
         auto* remove = removeButtons.add (new juce::TextButton (juce::String::fromUTF8 ("\xe2\x9c\x95")));
         colourChoice (*off, false);
         colourChoice (*on, true);
+        off->setComponentID ("off." + juce::String (i));
+        on->setComponentID ("on." + juce::String (i));
+        remove->setComponentID ("remove." + juce::String (i));
         off->onClick = [this, i, off] { editValue (i, false, *off); };
         on->onClick = [this, i, on] { editValue (i, true, *on); };
         remove->onClick = [this, i] { removeRow (i); };

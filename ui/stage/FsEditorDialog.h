@@ -29,7 +29,9 @@ namespace ui
     for the pedal on). Every change goes to the rig at once. It covers the stage view whole, dimming it, and
     hides itself; the stage view closes it when a preset is loaded under it, and every write checks that the
     rig is still the one it was opened on. The function rows scroll, so any number of them stays reachable.
-    Message thread.
+    Its children carry the component IDs "name", "toggle", "hold", "clear", "done", "close" and "rows", the
+    viewport whose viewed component holds each row's "off.<i>", "on.<i>" and "remove.<i>" and, under the rows,
+    "add". Message thread.
 */
 class FsEditorDialog : public juce::Component
 {
@@ -67,8 +69,6 @@ public:
     void resized() override;
 
 private:
-    friend struct FsEditorDialogProbe; // the tests read the rows and the areas, edit values, commit and reach the controls through it
-
     class RowsContent;
 
     /** A row's value for the pedal off or on, as its button shows it. */

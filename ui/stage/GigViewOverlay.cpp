@@ -112,6 +112,20 @@ GigViewOverlay::GigViewOverlay (const GigViewParts& p)
                                                                            &bankUpButton, &nextPresetButton, &previousPresetButton, &tunerButton })
         addAndMakeVisible (child);
     rename.addFieldTo (*this);
+    const char* modeIds[] = { "mode.stomp", "mode.scene", "mode.preset" };
+    for (int k = 0; k < (int) modeButtons.size(); ++k)
+        modeButtons[(size_t) k].setComponentID (modeIds[k]);
+    renameButton.setComponentID ("rename");
+    editorButton.setComponentID ("editor");
+    tapButton.setComponentID ("tap");
+    bankDownButton.setComponentID ("bankDown");
+    bankUpButton.setComponentID ("bankUp");
+    nextPresetButton.setComponentID ("nextPreset");
+    previousPresetButton.setComponentID ("previousPreset");
+    tunerButton.setComponentID ("tuner");
+    picker.setComponentID ("picker");
+    fsEditor.setComponentID ("fsEditor");
+    fsAdd.setComponentID ("fsAdd");
     for (juce::Component* child : std::initializer_list<juce::Component*> { &picker, &fsEditor, &fsAdd })
         addChildComponent (child);
     fsEditor.setOnAddFunction ([this] (int fs) { fsAdd.open (fs, -1, {}); });

@@ -28,7 +28,10 @@ namespace ui
     as a hardware switch would. Everything it shows is read from the parts on every paint; it keeps only its
     edit toggle, and its pieces keep the rename in progress and the card a pointer holds down. While visible it
     looks 15 times a second for what changed (a card, the beat lamp, a meter) and repaints only those areas; its
-    backdrop is drawn once per size. Message thread.
+    backdrop is drawn once per size. Its header's keys carry the component IDs "mode.stomp", "mode.scene",
+    "mode.preset", "rename" (the edit toggle outside preset mode), "editor", "tap", "bankDown", "bankUp",
+    "nextPreset", "previousPreset" and "tuner"; its dialogs are hidden children with the component IDs "picker",
+    "fsEditor" and "fsAdd". Message thread.
 */
 class GigViewOverlay : public juce::Component,
                        private platform::TickTimer
@@ -47,9 +50,12 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** One tick: ends a rename whose target changed, brings the header in line with the parts and repaints the
+        areas whose content changed. */
+    void timerCallback() override;
 
 private:
-    friend struct GigViewOverlayProbe; // the tests follow the parts and reach the header's keys, the pieces and the dialogs through it
+    friend struct GigViewOverlayProbe; // the tests read the edit mode preset mode hides and begin renames no key begins
 
     /** Brings the header in line with the parts; changes only what differs. */
     void refreshButtons();
@@ -85,7 +91,6 @@ private:
         firstCard
     };
 
-    void timerCallback() override;
     /** What decides the layout of everything: a change repaints the whole view. */
     juce::String wholeViewKey() const;
     /** What the edit toggle and the rename add to the cards. */

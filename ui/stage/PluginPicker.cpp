@@ -59,9 +59,6 @@ struct PickerLayout
 PluginPicker::PluginPicker (services::ExternalFx& h) : pluginList ({}, nullptr), host (h)
 {
     setWantsKeyboardFocus (true);
-    showAlert = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
     pluginList.setModel (this);
     pluginList.setRowHeight (44);
     pluginList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -87,6 +84,11 @@ PluginPicker::PluginPicker (services::ExternalFx& h) : pluginList ({}, nullptr),
     };
     placeButton.setColour (juce::TextButton::buttonColourId, colours::accent);
     placeButton.onClick = [this] { place(); };
+    pluginList.setComponentID ("plugins");
+    searchEditor.setComponentID ("search");
+    closeButton.setComponentID ("close");
+    rescanButton.setComponentID ("rescan");
+    placeButton.setComponentID ("place");
     for (auto* button : { &closeButton, &rescanButton, &placeButton })
         addAndMakeVisible (button);
 }
@@ -151,6 +153,7 @@ void PluginPicker::refresh()
         {
             auto* chip = makerChips.add (new juce::TextButton (maker.isEmpty() ? tr ("Todos") : maker));
             chip->setName (maker);
+            chip->setComponentID ("chip." + juce::String (makerChips.size() - 1));
             chip->setClickingTogglesState (false);
             chip->onClick = [this, maker] {
                 makerFilter = maker;
@@ -210,14 +213,19 @@ void PluginPicker::place()
     // The host keeps a working plug-in when the new one fails, and marks an empty slot missing.
     const auto error = host.load (slot, chosen, nullptr);
     close();
-    if (! error.isEmpty() && showAlert)
-        showAlert (tr ("Plugin externo"), failureMessage (error));
+    if (! error.isEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Plugin externo"), failureMessage (error));
 }
 
 //==================================================================================================
 int PluginPicker::getNumRows()
 {
     return shown.size();
+}
+
+juce::String PluginPicker::getNameForRow (int row)
+{
+    return row >= 0 && row < shown.size() ? shown.getReference (row).name : juce::String();
 }
 
 void PluginPicker::selectedRowsChanged (int lastRowSelected)

@@ -18,7 +18,9 @@ namespace ui
     plug-ins the host knows, narrowed by maker chips and a search, with each one's family and format; it
     starts and follows the host's scan and loads the chosen plug-in, reporting a failure in an alert. While
     a scan refreshes the list ten times a second the chosen row stays chosen (by the plug-in's identity);
-    only a new search or chip goes back to the first row. It covers the stage view whole. Message thread.
+    only a new search or chip goes back to the first row. It covers the stage view whole. Its children carry the
+    component IDs "search", "plugins" (the list), "close", "rescan", "place" and "chip.<i>" (the maker chips from
+    0, "Todos" first). Message thread.
 */
 class PluginPicker : public juce::Component,
                      public juce::ListBoxModel,
@@ -39,6 +41,8 @@ public:
     void resized() override;
 
     int getNumRows() override;
+    /** The plug-in's name, which the list's row gives to a screen reader. */
+    juce::String getNameForRow (int row) override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void selectedRowsChanged (int lastRowSelected) override;
@@ -46,8 +50,6 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct PluginPickerProbe; // the tests read the rows, the slot line and the areas, refresh, place and reach the controls through it
-
     /** Re-reads the host's plug-ins and the maker chips, keeping the chosen row. */
     void refresh();
     /** Rebuilds the rows from the search and the chip; `toFirstRow` chooses the first row, else the row of the
@@ -62,8 +64,6 @@ private:
     /** The makers of the chips, most plug-ins first: the empty text ("Todos") and up to four names. */
     static juce::StringArray chipMakers (const juce::Array<juce::PluginDescription>& plugins);
 
-    /** Shows a failure to the player: an asynchronous warning alert (a probe stands another in). */
-    std::function<void (const juce::String& title, const juce::String& message)> showAlert;
     int slot = 0;
     juce::Array<juce::PluginDescription> available, shown;
     juce::String makerFilter;

@@ -100,8 +100,6 @@ protected:
     double sinePhaseStep = 0.0;
 
 private:
-    friend struct TlDelayProbe;
-
     // The repeat path's settings, taken once per block by updateFilters.
     struct RepeatSettings
     {

@@ -27,8 +27,6 @@ public:
     static double slowReleaseMs (float knob) noexcept;
 
 private:
-    friend struct CaliFetProbe;
-
     // The reduction applied now, dB (0 or negative).
     float reductionDb() const noexcept;
 

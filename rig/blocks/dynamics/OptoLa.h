@@ -25,8 +25,6 @@ public:
     static float makeUpDb (float gainSetting) noexcept;
 
 private:
-    friend struct OptoLaProbe;
-
     // The reduction applied now, dB (0 or positive).
     float reductionDb() const noexcept;
     // The slow release now, seconds (0.5 to 5).

@@ -25,8 +25,6 @@ public:
     static float makeUpDb (int setting) noexcept;
 
 private:
-    friend struct SpSqueezeProbe;
-
     double rate = 48000.0;
     float envelope = 0.0f;
     float gain = 1.0f;

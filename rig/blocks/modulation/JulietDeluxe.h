@@ -25,8 +25,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct JulietDeluxeProbe;
-
     /** The rate in hertz before the ramp and the drift: "rate", or the tempo's "sync" division. */
     double baseRate (const ProcessInfo& info) const;
 

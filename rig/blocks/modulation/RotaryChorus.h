@@ -25,8 +25,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct RotaryChorusProbe;
-
     /** One side's crossover and its horn and drum delays. */
     struct Side
     {

@@ -22,8 +22,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct MicroOctaveProbe;
-
     std::array<BandShifter, 2> shifters;
     LinearSmoothedGain dryLevel, subLevel, upLevel;
 };

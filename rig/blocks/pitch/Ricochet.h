@@ -23,8 +23,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
 
 private:
-    friend struct RicochetProbe;
-
     double sampleRate = 48000.0;
     std::array<DualEngine, 2> engines;
     float level = 0.0f;

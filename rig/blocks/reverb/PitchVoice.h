@@ -22,8 +22,6 @@ public:
     float process (float x) noexcept;
 
 private:
-    friend struct PitchVoiceProbe;
-
     float tap (double position) const noexcept;
 
     FracDelay ring;

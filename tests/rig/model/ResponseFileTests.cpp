@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -78,6 +79,15 @@ float expectedSample (int fileChannels, int channel, int frame)
     return fileChannels == 1 || channel == 0 ? value : -0.5f * value;
 }
 
+/** A file that is no response, and why it is refused. */
+struct RefusalCase
+{
+    const char* name;
+    Bytes content;
+    ResponseRefusal expected;
+    const char* fileName = "hostile.wav";
+};
+
 class ResponseFile : public ::testing::Test
 {
 protected:
@@ -86,6 +96,15 @@ protected:
         const auto file = temp.folder.getChildFile (name);
         EXPECT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
         return file;
+    }
+
+    /** Reads `c`'s file as a response, and how many bytes the read asked for. */
+    std::pair<rig::bounded::Response, std::size_t> readCounting (const RefusalCase& c)
+    {
+        const auto file = write (c.fileName, c.content);
+        const testing_support::ScopedAllocationCounter counter;
+        auto response = rig::bounded::readResponse (file, limits);
+        return { std::move (response), counter.bytesAskedFor() };
     }
 
     testcat::TempFolder temp { "response-file" };
@@ -245,14 +264,7 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
     notANumber.writeFloat ((float) nan);
     beyondFloat.writeDouble (1e300);
 
-    struct Case
-    {
-        const char* name;
-        Bytes content;
-        ResponseRefusal expected;
-        const char* fileName = "hostile.wav";
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         { "AIFF of 24,000 bits a sample", bytes::aiffOf24000Bits(), ResponseRefusal::encoding, "hostile.aiff" },
         { "WAV whose 512 labels declare 4 GB each", bytes::wavWithRereadingLabels (512), ResponseRefusal::none },
         { "WAV whose 8,192 labels declare 4 GB each", bytes::wavWithRereadingLabels (8192), ResponseRefusal::none },
@@ -310,14 +322,7 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = write (c.fileName, c.content);
-        std::size_t bytesAskedFor = 0;
-        rig::bounded::Response response;
-        {
-            const testing_support::ScopedAllocationCounter counter;
-            response = rig::bounded::readResponse (file, limits);
-            bytesAskedFor = counter.bytesAskedFor();
-        }
+        const auto [response, bytesAskedFor] = readCounting (c);
         EXPECT_EQ (response.refusal, c.expected);
         EXPECT_LE (bytesAskedFor, bookkeepingBytes);
         if (c.expected == ResponseRefusal::none)
@@ -367,14 +372,7 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         quiet.writeShort ((short) (i % 2 == 0 ? 3 : -3)); // -81 dB
     const auto ogg = writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.5f);
     const auto longOgg = writtenBy (juce::OggVorbisAudioFormat(), 1, 400000, 0.5f, 0.0f); // pages of sound
-    struct Case
-    {
-        const char* name;
-        Bytes content;
-        ResponseRefusal expected;
-        const char* fileName = "hostile.wav";
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         { "a WAV of zeros", wavOf (16, bytes::filled (128, 0)), ResponseRefusal::silent },
         { "an 8-bit WAV of its silence", wavOf (8, bytes::filled (64, 0x80)), ResponseRefusal::silent },
         { "a WAV wholly below -80 dB", wavOf (16, quiet.getMemoryBlock()), ResponseRefusal::silent },
@@ -401,14 +399,7 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = write (c.fileName, c.content);
-        std::size_t bytesAskedFor = 0;
-        rig::bounded::Response response;
-        {
-            const testing_support::ScopedAllocationCounter counter;
-            response = rig::bounded::readResponse (file, limits);
-            bytesAskedFor = counter.bytesAskedFor();
-        }
+        const auto [response, bytesAskedFor] = readCounting (c);
         EXPECT_EQ (response.refusal, c.expected);
         EXPECT_LE (bytesAskedFor, decoderBytes);
         EXPECT_EQ (response.samples.getNumSamples() > 0, c.expected == ResponseRefusal::none);

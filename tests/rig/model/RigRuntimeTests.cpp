@@ -275,14 +275,14 @@ TEST (RigPaths, GainChangesRampAcrossOneBuffer)
     h.run (64);
     EXPECT_EQ (h.out (0, 0), 1.0f);
 
-    // A new snapshot ramps its split from (1, 1): balance 1 fades lane A out over the first buffer.
-    h.rig.pathMix (0).muteB.set (false);
+    // A snapshot rebuilt while the rig plays goes on from the gains the one it replaces reached: lane B stays muted
+    // and balance 1 fades lane A out over the first buffer.
     h.rig.pathMix (0).splitType.set (1);
     h.rig.pathMix (0).balance.set (1.0f);
     h.rig.rebuild();
     h.run (64);
-    EXPECT_FLOAT_EQ (h.out (0, 0), 2.0f);
-    EXPECT_NEAR (h.out (0, 32), 1.5f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (h.out (0, 0), 1.0f);
+    EXPECT_NEAR (h.out (0, 32), 0.5f, 1.0e-5f);
 }
 
 TEST (RigPaths, EmptyLaneOneRunsLaneZeroInSlotOrder)
@@ -373,10 +373,10 @@ TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
 }
 
 // The player edits the grid while a sine plays: a block removed, added, replaced or copied fades out or in as its
-// switch does, and one moved changes nothing. The largest step from one sample to the next stays within the louder
-// tone's own step and what a 12 ms fade between the two sounds adds; the tone never goes exactly silent for more
-// than a sample; a neutral block changes the level by less than 1 dB; and the edit is heard whole once its fade is
-// over.
+// switch does, one moved changes nothing, and a parallel region that appears or goes fades the lanes' merge in or
+// out the same way. The largest step from one sample to the next stays within the louder tone's own step and what a
+// 12 ms fade between the two sounds adds; the tone never goes exactly silent for more than a sample; a neutral edit
+// changes the level by less than 1 dB; and the edit is heard whole once its fade is over.
 TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
 {
     using rig::Cell;
@@ -390,6 +390,8 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
     };
     const auto add = [] (Cell cell, const char* type) { return [=] (rig::Rig& rig) { rig.addBlock (cell, type); }; };
     const auto gainFirst = add ({ 0, 0, 0 }, "test_gain"); // twice the input
+    const auto routeToB = [] (rig::Rig& rig) { rig.pathMix (0).splitType.set (2); rig.pathMix (0).toB.set (true); };
+    const auto muteB = [] (rig::Rig& rig) { rig.pathMix (0).muteB.set (true); };
     const Case cases[] = {
         { "remove", gainFirst, [] (rig::Rig& rig) { rig.removeBlock ({ 0, 0, 0 }); }, 2.0f, 1.0f },
         { "add", [] (rig::Rig&) {}, add ({ 0, 0, 1 }, "test_gain"), 1.0f, 2.0f },
@@ -403,6 +405,21 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
         { "remove from a parallel lane",
           [] (rig::Rig& rig) { rig.addBlock ({ 0, 1, 0 }, "test_gain"); rig.addBlock ({ 0, 1, 1 }, "test_plain"); },
           [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 0 }); }, 3.0f, 2.0f },
+        // A parallel region that appears or goes: the merge starts or stops adding lane B, its dry signal included.
+        { "first block into lane B", [] (rig::Rig&) {}, add ({ 0, 1, 2 }, "test_gain"), 1.0f, 3.0f },
+        { "first neutral block into lane B adds the dry lane", [] (rig::Rig&) {}, add ({ 0, 1, 2 }, "test_plain"), 1.0f, 2.0f },
+        { "first neutral block into a lane B routed the whole signal", routeToB, add ({ 0, 1, 2 }, "test_plain"), 1.0f, 1.0f },
+        { "first neutral block into a muted lane B", muteB, add ({ 0, 1, 2 }, "test_plain"), 1.0f, 1.0f },
+        { "last block out of lane B", add ({ 0, 1, 2 }, "test_gain"), [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 2 }); }, 3.0f, 1.0f },
+        { "last neutral block out of a lane B routed the whole signal",
+          [=] (rig::Rig& rig) { routeToB (rig); rig.addBlock ({ 0, 1, 2 }, "test_plain"); },
+          [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 2 }); }, 1.0f, 1.0f },
+        { "only lane B block moved back to lane A", add ({ 0, 1, 2 }, "test_gain"),
+          [] (rig::Rig& rig) { rig.exchangeCells ({ 0, 1, 2 }, { 0, 0, 2 }); }, 3.0f, 2.0f },
+        // A region that stays goes on from its gains: the lane its mix silences stays silent.
+        { "neutral block beside a lane B routed the whole signal",
+          [=] (rig::Rig& rig) { routeToB (rig); rig.addBlock ({ 0, 1, 2 }, "test_plain"); },
+          add ({ 0, 0, 6 }, "test_plain"), 1.0f, 1.0f },
     };
     constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
     constexpr int blockSize = 128;
@@ -411,6 +428,8 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
         SCOPED_TRACE (c.name);
         RigHarness h (blockSize, rate);
         c.setUp (h.rig);
+        // A snapshot's first buffer ramps the split and merge gains from where a new snapshot starts them: on silence.
+        h.run (blockSize, 0.0f, 0.0f);
         std::vector<float> in, out;
         h.playSine (10, blockSize, hz, amplitude, in, out);
         c.edit (h.rig);
@@ -433,7 +452,32 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
         const auto& playing = testcat::playingSnapshot (h.rig);
         EXPECT_TRUE (playing.path (0).leaving.empty() && playing.path (1).leaving.empty())
             << "a block that has faded out goes with the next snapshot";
+        int start = 0, end = 0;
+        h.rig.getParallelRegion (0, start, end);
+        EXPECT_EQ (playing.path (0).start, start) << "a region that has faded out goes with the next snapshot";
     }
+}
+
+// A crossover region sums to the signal with its phase turned, so its arrival and its going cannot be told by the
+// level: lane A crossfades between the whole signal and its lows while lane B's highs fade, and the tone moves by no
+// more than its own step and a 12 ms fade between the two sounds adds.
+TEST (RigSlots, ACrossoverRegionThatAppearsOrGoesCrossfadesLaneAToItsLows)
+{
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    RigHarness h (blockSize, rate);
+    h.rig.pathMix (0).splitType.set (3);
+    std::vector<float> in, out;
+    h.playSine (10, blockSize, hz, amplitude, in, out);
+    h.rig.addBlock ({ 0, 1, 2 }, "test_plain");
+    h.playSine (40, blockSize, hz, amplitude, in, out);
+    h.rig.removeBlock ({ 0, 1, 2 });
+    h.playSine (40, blockSize, hz, amplitude, in, out);
+
+    const double allowed = amplitude * 2.0 * M_PI * hz / rate + 1.2 * 2.0 * amplitude / (0.012 * rate);
+    const testsupport::LargestStep largest (out);
+    EXPECT_LE (largest.size, allowed) << "at sample " << largest.at << " of " << out.size();
+    EXPECT_LE (testsupport::longestZeroRun (out), 1u);
 }
 
 //======================================================================================================

@@ -1,7 +1,8 @@
 // The session on the program's own JACK devices against a real JACK server of the test's own: the name, latency
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
-// library has finished with it, and a server that starts only after the program.
+// library has finished with it, a device let go in the middle of its client's cycle, and a server that starts only
+// after the program.
 #include "rig/services/JackClients.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <jack/jack.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -32,6 +35,21 @@ namespace
 using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
+
+/** Gives this process a /dev/shm of its own where the system lets it (as root), before any thread starts: JACK's
+    servers and clients meet there, and libjack keeps there, per user only, the metadata database that every server
+    deletes as it stops, under any client being opened meanwhile (which then crashes), and the socket a client is
+    told its news on, named after the client alone. Test processes side by side, each with servers of its own,
+    would otherwise break each other's clients. Elsewhere the tests share the machine's, as the test command runs
+    them one at a time. */
+const struct OwnSharedMemory
+{
+    OwnSharedMemory()
+    {
+        if (unshare (CLONE_NEWNS) == 0 && mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+            mount ("tarvolen-jack-tests", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777");
+    }
+} ownSharedMemory;
 
 /** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started.
     It is killed with this process, so that a test that crashes or is killed leaves no server behind: SIGKILL, as
@@ -509,6 +527,32 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     const JackProbe patchbay;
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";
+}
+
+// A device let go while the client's thread is in the middle of a cycle of it, as when the player chooses another
+// interface or the program closes: the cycle ends through the client the device still holds, and the client stays.
+TEST_F (AudioSessionOnJack, ADeviceLetGoInTheMiddleOfACycleLetsTheCycleEndFirst)
+{
+    auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    services::JackDeviceProbe probe { *device };
+    std::atomic<bool> held { false };
+    std::atomic<juce::uint32> lettingGoAt { 0 };
+    std::thread cycle ([&] {
+        probe.holdACycle (held, [&] {
+            // Time for the device to stop and to wait for the cycle, as it goes.
+            const auto since = lettingGoAt.load();
+            return since != 0 && juce::Time::getMillisecondCounter() - since > 300;
+        }, 128);
+    });
+    while (! held.load())
+        juce::Thread::yield();
+    lettingGoAt.store (juce::Time::getMillisecondCounter());
+    devices.closeAudioDevice();
+    cycle.join();
+
+    const JackProbe patchbay;
+    EXPECT_TRUE (patchbay.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1"));
 }
 
 // Closing a client of a running server can lock the JACK library for ever when another program's client comes or

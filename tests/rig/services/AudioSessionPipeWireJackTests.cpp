@@ -12,17 +12,6 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// PipeWire's JACK library and PipeWire's own library keep per-process state they never free, for a client and its
-// ports closed at the end too (jackd's library frees them).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libpipewire-0.3.so\nleak:pipewire-0.3/jack/libjack.so\n";
-}
-#endif
-#endif
-
 namespace
 {
 using testcat::pumpFor;

@@ -29,12 +29,6 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=8";
 }
-// PipeWire's JACK library keeps a client and its ports closed at the end (jackd's library, elsewhere, frees them);
-// PipeWire's ALSA route, scripts/lsan.supp.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:pipewire-0.3/jack/libjack.so\n";
-}
 #endif
 #endif
 
@@ -182,11 +176,7 @@ struct AlsaRoute
     Listener listener;
     FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), [] {
-                                       juce::PropertiesFile::Options o;
-                                       o.storageFormat = juce::PropertiesFile::storeAsXML;
-                                       return o;
-                                   }() };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
     std::unique_ptr<services::AudioSession> session;
 };
 

@@ -163,11 +163,7 @@ struct SessionHarness
     juce::AudioDeviceManager devices;
     FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), [] {
-                                       juce::PropertiesFile::Options o;
-                                       o.storageFormat = juce::PropertiesFile::storeAsXML;
-                                       return o;
-                                   }() };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
     std::unique_ptr<services::AudioSession> session;
     int notifications = 0;
     int deviceStateSaves = 0;

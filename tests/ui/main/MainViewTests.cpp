@@ -19,10 +19,10 @@
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
-#include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/panel/BlockPanelReading.h"
-#include "tests/ui/stage/GigViewOverlayProbe.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -32,6 +32,7 @@
 #include "ui/main/MainView.h"
 #include "ui/text/BlockName.h"
 #include "ui/text/FootswitchTexts.h"
+#include "ui/stage/GigViewPresetList.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -349,7 +350,8 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
     EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith (code)) << "the header's code";
-    EXPECT_TRUE (ui::GigViewOverlayProbe { testing_support::stageViewOf (view) }.presetList().key().contains ("Vinda de fora")) << "the stage list";
+    // The stage view's list reads the library on every paint.
+    EXPECT_TRUE (ui::GigViewPresetList (processor.parts().presets, processor.parts().rig).key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
     ASSERT_FALSE (menu.empty());
     EXPECT_EQ (menu.back().sub[(size_t) before].text, "Vinda de fora") << "the preset menu";
@@ -463,7 +465,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
     View view (processor);
     processor.parts().rig.addBlock ({ 1, 0, 5 }, "dly_digital");
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
+    EXPECT_EQ (testing_support::presetNameDialog(), nullptr);
     EXPECT_TRUE (presets.file ("Casa").loadFileAsString().contains ("\"col\": 5"));
 
     // A file that cannot be written: its text reaches the block panel's footer.
@@ -516,7 +518,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
         << "the incoming preset's code beside its name: " << testing_support::presetBoxText (header);
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
-    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr) << "it saves the preset on its way";
+    EXPECT_EQ (testing_support::presetNameDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
     EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui")) << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
@@ -580,10 +582,10 @@ TEST (MainView, SaveAsNamesThePresetFileByTheLibrarysRule)
     {
         SCOPED_TRACE (c.name);
         const auto before = processor.parts().presets.getCurrentPresetFile();
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
-        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (c.typed);
-        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.answerSaveDialog (1);
+        ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+        ASSERT_NE (testing_support::presetNameDialog(), nullptr);
+        testing_support::presetNameDialog()->getTextEditor ("name")->setText (c.typed);
+        testing_support::answerPresetNameDialog (1);
         if (c.saved.isEmpty())
         {
             EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), before) << "nothing saved";
@@ -723,7 +725,7 @@ TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
     EXPECT_TRUE (testing_support::markedRowsOf (testing_support::browserOf (view)).isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.newPreset();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::newPresetItem, {});
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
     EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 }));
     EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *processor.parts().rig.blockAt ({ 0, 0, 0 })));
@@ -809,7 +811,7 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
     EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    ui::MidiOverlayProbe { testing_support::midiOverlayOf (view) }.closeButton().onClick();
+    testing_support::childById<juce::TextButton> (testing_support::midiOverlayOf (view), "close", "the MIDI screen").onClick();
     EXPECT_FALSE (testing_support::midiOverlayOf (view).isVisible());
     EXPECT_FALSE (testing_support::midiOverlayOf (view).isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());

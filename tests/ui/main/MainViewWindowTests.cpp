@@ -5,6 +5,7 @@
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
@@ -134,22 +135,22 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
 
     // A new rig has no file: the save key asks for a name, offering the rig's.
     ui::MainViewProbe { view }.presetActions().save();
-    ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
-    auto* field = ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name");
+    ASSERT_NE (testing_support::presetNameDialog(), nullptr);
+    auto* field = testing_support::presetNameDialog()->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getText(), "Novo preset");
     pumpFor (150);
-    keepPicture (*ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), "main-view-save-as-dialog");
+    keepPicture (*testing_support::presetNameDialog(), "main-view-save-as-dialog");
 
     // A blank name does nothing.
     field->setText ("   ");
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() == nullptr; }, 30000));
+    testing_support::answerPresetNameDialog (1);
+    EXPECT_EQ (testing_support::presetNameDialog(), nullptr);
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), juce::File());
 
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name);
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+    testing_support::presetNameDialog()->getTextEditor ("name")->setText (name);
+    testing_support::presetNameDialog()->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }, 30000));
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
     EXPECT_EQ (app.processor.parts().rig.getName(), name);
@@ -157,12 +158,12 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
 
     // The same name again: the question, and "Cancelar" keeps the file as it was.
     app.processor.parts().rig.addBlock ({ 1, 0, 6 }, "dly_digital");
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
-    EXPECT_EQ (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->getText(), name);
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+    EXPECT_EQ (testing_support::presetNameDialog()->getTextEditor ("name")->getText(), name);
+    testing_support::presetNameDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = testing_support::frontModal<juce::AlertWindow>()) != nullptr && found != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000);
+        pumpUntil ([&] { return (found = testing_support::frontModal<juce::AlertWindow>()) != nullptr && found->getTextEditor ("name") == nullptr; }, 30000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -179,12 +180,12 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     // The name in other capitals would set a second preset beside the first: the question, and "Cancelar" makes
     // none.
     const auto twin = tv::PresetLibrary::presetFolder().getChildFile (name.toUpperCase() + ".json");
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.savePresetAs();
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->getTextEditor ("name")->setText (name.toUpperCase());
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog()->exitModalState (1);
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+    testing_support::presetNameDialog()->getTextEditor ("name")->setText (name.toUpperCase());
+    testing_support::presetNameDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = testing_support::frontModal<juce::AlertWindow>()) != nullptr
-                                         && twinQuestion != ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); }, 30000));
+                                         && twinQuestion->getTextEditor ("name") == nullptr; }, 30000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
@@ -213,8 +214,8 @@ TEST (MainViewWindows, SaveAsTakesTheTypedNameAndReturnSaves)
     offered.deleteFile();
 
     ui::MainViewProbe { view }.presetActions().save();
-    ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(), nullptr);
-    juce::Component::SafePointer<juce::AlertWindow> dialog (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog());
+    ASSERT_NE (testing_support::presetNameDialog(), nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (testing_support::presetNameDialog());
     ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
                                          && dialog->getPeer()->isFocused(); }, 3000))
         << "another process on the display kept the focus";
@@ -237,7 +238,7 @@ TEST (MainViewWindows, OpenChooserStartsInThePresetFolder)
     EditorWindow app;
     auto& view = app.view();
     const auto before = desktopWindows();
-    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.openPreset();
+    ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::openItem, {});
     ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.chooser(), nullptr);
     auto* dialog = newWindow (before);
     ASSERT_NE (dialog, nullptr) << "no platform dialog here: JUCE's own one shows";

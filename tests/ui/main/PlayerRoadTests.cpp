@@ -9,7 +9,7 @@
 #include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
-#include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/CardControls.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
@@ -197,8 +197,8 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
     player.click (view, testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog() != nullptr; }, 2000));
-    auto& dialog = *ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.saveDialog(); // a modal dialog: the focus going elsewhere does not close it
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::presetNameDialog() != nullptr; }, 2000));
+    auto& dialog = *testing_support::presetNameDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     press (*field, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));

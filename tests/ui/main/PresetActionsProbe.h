@@ -4,8 +4,9 @@
 
 namespace ui
 {
-/** Takes the steps of the preset menu, the name dialog and the open chooser as their answers would, and reaches
-    the dialog and the chooser, which the tests answer or look for. */
+/** Builds the preset menu and takes its items' steps and the open chooser's answer as they would, and reaches
+    the chooser: the menu is a pop-up window and the chooser the system's, which answer later and which a test
+    without a display cannot open. */
 struct PresetActionsProbe
 {
     PresetActions& actions;
@@ -14,19 +15,10 @@ struct PresetActionsProbe
     juce::PopupMenu presetMenu (const juce::Array<juce::File>& shown) const { return actions.buildPresetMenu (shown); }
     /** Does what the preset menu's item `result` does over the list it showed (0: dismissed). */
     void choosePresetItem (int result, const juce::Array<juce::File>& shown) { actions.presetMenuResult (result, shown); }
-    void newPreset() { actions.newPreset(); }
-    /** Opens the name dialog. */
-    void savePresetAs() { actions.savePresetAs(); }
-    /** Answers the name dialog: 1 saves under the typed name, 0 cancels. */
-    void answerSaveDialog (int result) { actions.saveDialogFinished (result); }
     /** The question's text before a preset file of that legal name is replaced. */
     static juce::String overwriteQuestion (const juce::String& legalName) { return PresetActions::overwriteQuestion (legalName); }
-    /** Launches the open chooser. */
-    void openPreset() { actions.openPreset(); }
     /** Answers the open chooser with `file`. */
     void presetChosen (const juce::File& file) { actions.presetChosen (file); }
-    /** The name dialog while it is up; null otherwise. */
-    juce::AlertWindow* saveDialog() const { return actions.saveDialog.get(); }
     /** The open chooser once launched; null before. */
     juce::FileChooser* chooser() const { return actions.chooser.get(); }
 };

@@ -1,11 +1,12 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/overlays/MidiOverlayProbe.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
 #include "ui/look/Colours.h"
+#include "ui/overlays/MidiOverlay.h"
 #include "ui/text/Language.h"
 #include "ui/text/MidiTexts.h"
 #include "ui/text/Translation.h"
@@ -34,6 +35,56 @@ struct ChangeCounter : juce::ChangeListener
     int count = 0;
 };
 
+/** The screen's controls, found by their component IDs as a player finds them by what they are. */
+struct MidiScreen
+{
+    juce::Component& overlay;
+
+    template <typename Control>
+    Control& child (const char* id) const { return testing_support::childById<Control> (overlay, id, "the MIDI screen"); }
+
+    juce::TextButton& closeButton() const { return child<juce::TextButton> ("close"); }
+    juce::TextButton& defaultMapButton() const { return child<juce::TextButton> ("defaultMap"); }
+    juce::ToggleButton& pcToggle() const { return child<juce::ToggleButton> ("programChange"); }
+    juce::Label& helpLabel() const { return child<juce::Label> ("help"); }
+    juce::Label& statusLabel() const { return child<juce::Label> ("status"); }
+    juce::Viewport& viewport() const { return child<juce::Viewport> ("rows"); }
+    juce::Component& rowsContainer() const { return *viewport().getViewedComponent(); }
+    /** The rows in the order the viewport shows them. */
+    std::vector<ui::MidiOverlay::Row*> rows() const
+    {
+        std::vector<ui::MidiOverlay::Row*> found;
+        for (auto* c : rowsContainer().getChildren())
+            if (auto* r = dynamic_cast<ui::MidiOverlay::Row*> (c))
+                found.push_back (r);
+        return found;
+    }
+};
+
+/** One row's action and the controls a player reads and clicks, found by their component IDs. */
+struct RowParts
+{
+    services::MidiAction action;
+    int index;
+    juce::Label& actionLabel;
+    juce::Label& messageLabel;
+    juce::TextButton& learnButton;
+    juce::TextButton& clearButton;
+    juce::ToggleButton& latchToggle;
+
+    static RowParts of (ui::MidiOverlay::Row& r)
+    {
+        using testing_support::childById;
+        return { r.getAction(),
+                 r.getIndex(),
+                 childById<juce::Label> (r, "action", "a MIDI row"),
+                 childById<juce::Label> (r, "message", "a MIDI row"),
+                 childById<juce::TextButton> (r, "learn", "a MIDI row"),
+                 childById<juce::TextButton> (r, "clear", "a MIDI row"),
+                 childById<juce::ToggleButton> (r, "latch", "a MIDI row") };
+    }
+};
+
 /** The processor on cleared settings, prepared as the audio device prepares it, and its MIDI screen at the
     editor's size, in Portuguese. */
 struct MidiOverlayTest : ::testing::Test
@@ -60,9 +111,9 @@ struct MidiOverlayTest : ::testing::Test
         return screen;
     }
 
-    ui::MidiOverlayProbe probe() const { return { *overlay }; }
+    MidiScreen probe() const { return { *overlay }; }
 
-    ui::MidiOverlayProbe::RowParts row (int number) const { return probe().row ((size_t) number); }
+    RowParts row (int number) const { return RowParts::of (*probe().rows().at ((size_t) number)); }
 
     /** A click as the button's own mouse handling delivers it, on the message loop. */
     static void click (juce::Button& button)
@@ -112,7 +163,6 @@ bool same (const MidiBinding& a, const MidiBinding& b)
 TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
 {
     auto& o = *overlay;
-    EXPECT_EQ (probe().panelArea(), juce::Rectangle<int> (210, 20, 900, 830));
     const struct { const char* name; juce::Component& child; juce::Rectangle<int> bounds; } children[] = {
         { "close", probe().closeButton(), { 980, 42, 100, 30 } },
         { "default map", probe().defaultMapButton(), { 720, 42, 250, 30 } },
@@ -153,6 +203,8 @@ TEST_F (MidiOverlayTest, LaysOutItsPanelHeaderRowsAndStatusAtTheEditorsSize)
     }
 
     const Painting screen (editorWidth, editorHeight, [&] (juce::Graphics& g) { o.paint (g); });
+    ASSERT_FALSE (screen.colourFills (panelFill).empty());
+    EXPECT_EQ (screen.colourFills (panelFill).front().outline.getBounds(), juce::Rectangle<float> (210, 20, 900, 830));
     const struct { const char* name; int x, y; juce::Colour colour; } probes[] = {
         { "backdrop left", 207, 400, juce::Colour (0xe0000000) }, { "panel's left edge", 212, 400, panelFill },
         { "backdrop above", 660, 17, juce::Colour (0xe0000000) },  { "panel's top", 660, 22, panelFill },

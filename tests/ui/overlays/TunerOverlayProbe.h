@@ -4,23 +4,21 @@
 
 namespace ui
 {
-/** Sets and reads the reading the tuner overlay shows, reads its strobe's step and its colours, and reaches the
-    controls a player clicks. */
+/** Shows a reading and a strobe phase on the tuner overlay, and steps the strobe by a reading: the readings the
+    tests paint sit on the colours' edges and beyond the scale, which no sound through the tuner's analysis gives
+    exactly. */
 struct TunerOverlayProbe
 {
     TunerOverlay& overlay;
 
     /** The strobe's phase after one tick showing `r`. */
     static float nextStrobePhase (float phase, const rig::Tuner::Reading& r) { return TunerOverlay::nextStrobePhase (phase, r); }
-    /** The reading's colour. */
-    static juce::Colour stateColour (const rig::Tuner::Reading& r) { return TunerOverlay::stateColour (r); }
 
-    rig::Tuner::Reading& reading() { return overlay.reading; }
-    float& strobePhase() { return overlay.strobePhase; }
-    juce::TextButton& closeButton() { return overlay.closeButton; }
-    juce::TextButton& muteButton() { return overlay.muteButton; }
-    juce::Slider& referenceSlider() { return overlay.referenceSlider; }
-    juce::Label& referenceLabel() { return overlay.referenceLabel; }
-    juce::Rectangle<int> panelArea() const { return overlay.panelArea; }
+    /** Shows `r` with the strobe at `phase`, until the next tick reads the tuner again. */
+    void show (const rig::Tuner::Reading& r, float phase)
+    {
+        overlay.reading = r;
+        overlay.strobePhase = phase;
+    }
 };
 } // namespace ui

@@ -2,9 +2,11 @@
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/overlays/TunerOverlayProbe.h"
+#include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TextPicture.h"
 #include "ui/look/Colours.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
@@ -24,7 +26,7 @@ const juce::Colour panelFill (0xff121317), well (0xff17181d), green (0xff34c759)
 
 // The editor's size and what the tuner's layout gives at it.
 constexpr int editorWidth = 1320, editorHeight = 870;
-const juce::Rectangle<int> noteArea (250, 175, 820, 170);
+const juce::Rectangle<int> noteArea (250, 175, 820, 170), readoutRow (250, 520, 820, 100);
 const juce::Rectangle<float> strobeMeter (340.0f, 359.0f, 640.0f, 40.0f);
 constexpr float coarseAxisY = 493.0f;
 const juce::Rectangle<float> flatArrow (330.0f, 236.0f, 40.0f, 48.0f), sharpArrow (950.0f, 236.0f, 40.0f, 48.0f);
@@ -82,10 +84,47 @@ struct TunerOverlayTest : ::testing::Test
         return Painting (editorWidth, editorHeight, [this] (juce::Graphics& g) { const_cast<ui::TunerOverlay&> (overlay).paint (g); });
     }
 
-    void show (const Reading& r, float strobePhase = 0.0f)
+    void show (const Reading& r, float strobePhase = 0.0f) { probe.show (r, strobePhase); }
+
+    template <typename Control>
+    Control& child (const char* id) { return testing_support::childById<Control> (overlay, id, "the tuner"); }
+    juce::TextButton& closeButton() { return child<juce::TextButton> ("close"); }
+    juce::TextButton& muteButton() { return child<juce::TextButton> ("mute"); }
+    juce::Slider& referenceSlider() { return child<juce::Slider> ("reference"); }
+    juce::Label& referenceLabel() { return child<juce::Label> ("referenceLabel"); }
+
+    /** What the overlay shows of its reading, read from its picture: the note with its octave, and the read-out's
+        frequency and cents (valid only when a read-out is drawn). */
+    struct Shown
     {
-        probe.reading() = r;
-        probe.strobePhase() = strobePhase;
+        juce::String note;
+        bool valid = false;
+        double frequency = 0.0, cents = 0.0;
+    };
+
+    Shown shown() const
+    {
+        const testing_support::Picture picture (editorWidth, editorHeight, [this] (juce::Graphics& g) { const_cast<ui::TunerOverlay&> (overlay).paint (g); });
+        Shown s;
+        s.note = picture.textIn (noteArea);
+        const auto readout = picture.textIn (readoutRow); // "110.00Hz+0.0": the blanks draw nothing
+        s.valid = readout.contains ("Hz");
+        s.frequency = readout.upToFirstOccurrenceOf ("Hz", false, false).getDoubleValue();
+        s.cents = readout.fromFirstOccurrenceOf ("Hz", false, false).getDoubleValue();
+        return s;
+    }
+
+    /** The strobe's phase, from where its first bar is painted; -1 without bars. */
+    float strobePhase() const
+    {
+        float first = -1.0f;
+        for (const auto& f : paint().fills)
+        {
+            const auto b = f.outline.getBounds();
+            if (b.getY() == strobeMeter.getY() && b.getHeight() == strobeMeter.getHeight() && b.getWidth() == 14.0f)
+                first = first < 0.0f ? b.getX() : std::min (first, b.getX());
+        }
+        return first < 0.0f ? -1.0f : first - (strobeMeter.getX() - 28.0f);
     }
 };
 
@@ -119,16 +158,17 @@ bool anyFillAt (const Painting& p, juce::Rectangle<float> box)
 
 TEST_F (TunerOverlayTest, LaysOutThePanelMetersAndControlsAtTheEditorsSize)
 {
-    EXPECT_EQ (probe.panelArea(), juce::Rectangle<int> (210, 115, 900, 640));
-    EXPECT_EQ (probe.referenceLabel().getBounds(), juce::Rectangle<int> (250, 689, 120, 36));
-    EXPECT_EQ (probe.referenceSlider().getBounds(), juce::Rectangle<int> (378, 689, 160, 36));
-    EXPECT_EQ (probe.muteButton().getBounds(), juce::Rectangle<int> (820, 689, 130, 36));
-    EXPECT_EQ (probe.closeButton().getBounds(), juce::Rectangle<int> (960, 689, 110, 36));
+    EXPECT_EQ (referenceLabel().getBounds(), juce::Rectangle<int> (250, 689, 120, 36));
+    EXPECT_EQ (referenceSlider().getBounds(), juce::Rectangle<int> (378, 689, 160, 36));
+    EXPECT_EQ (muteButton().getBounds(), juce::Rectangle<int> (820, 689, 130, 36));
+    EXPECT_EQ (closeButton().getBounds(), juce::Rectangle<int> (960, 689, 110, 36));
     for (auto* control : overlay.getChildren())
         EXPECT_TRUE (control->isVisible());
 
     show ({ true, 440.0f, 69, 0.2f, 0.1f });
     const auto p = paint();
+    ASSERT_FALSE (p.colourFills (panelFill).empty());
+    EXPECT_EQ (p.colourFills (panelFill).front().outline.getBounds(), juce::Rectangle<float> (210, 115, 900, 640)) << "the panel";
     const auto at = [&] (int x, int y) { return p.image.getPixelAt (x, y); };
     const struct { const char* name; int x, y; juce::Colour colour; } probes[] = {
         { "backdrop left of the panel", 207, 400, juce::Colour (0xe0000000) },
@@ -203,7 +243,6 @@ TEST_F (TunerOverlayTest, ReadingsSetTheColoursArrowsMarkersAndStrobe)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (ui::TunerOverlayProbe::stateColour (c.reading), c.state);
         show (c.reading, 10.0f);
         const auto p = paint();
 
@@ -301,32 +340,29 @@ TEST_F (TunerOverlayTest, WithoutAPitchAsksForAStringAndDrawsNoMarks)
 
 TEST_F (TunerOverlayTest, ReadsASineThroughTheProcessorAndFollowsTheReference)
 {
-    std::vector<Reading> readings;
     for (int i = 0; i < 3; ++i)
-    {
         tick();
-        readings.push_back (probe.reading());
-    }
-    ASSERT_TRUE (readings[2].valid);
-    EXPECT_EQ (readings[2].note, 45);
-    EXPECT_NEAR (centsBetween (readings[2].frequency, 110.0), 0.0, 1.0);
-    EXPECT_NEAR (readings[2].cents, 0.0, 1.0);
+    const auto third = shown();
+    ASSERT_TRUE (third.valid);
+    EXPECT_EQ (third.note, "A2");
+    EXPECT_NEAR (centsBetween (third.frequency, 110.0), 0.0, 1.0);
+    EXPECT_NEAR (third.cents, 0.0, 1.0);
 
-    probe.referenceSlider().setValue (442.0, juce::sendNotificationSync);
+    referenceSlider().setValue (442.0, juce::sendNotificationSync);
     EXPECT_EQ (processor.parts().tuner.reference(), 442.0f);
     tick();
-    ASSERT_TRUE (probe.reading().valid);
-    EXPECT_EQ (probe.reading().note, 45);
-    EXPECT_NEAR (probe.reading().cents, -7.85, 0.3);
+    ASSERT_TRUE (shown().valid);
+    EXPECT_EQ (shown().note, "A2");
+    EXPECT_NEAR (shown().cents, -7.85, 0.3);
     const auto p = paint();
     EXPECT_EQ (fillsNear (p, orange, flatArrow).size(), 1u);
     EXPECT_EQ (fillsNear (p, ui::colours::faint, sharpArrow).size(), 1u);
     EXPECT_FALSE (colourBounds (p.image, noteArea.withTrimmedLeft (100).withTrimmedRight (100), ui::colours::text, 2).isEmpty());
 
-    // The strobe drifts left by 0.65 px per cent each tick.
-    const float before = probe.strobePhase();
+    // The strobe drifts left by 0.65 px per cent each tick (the read-out gives the cents to a tenth).
+    const float before = strobePhase();
     tick();
-    EXPECT_NEAR (std::fmod (probe.strobePhase() - before + 28.0f, 28.0f), std::fmod (probe.reading().cents * 0.65f + 28.0f, 28.0f), 0.02f);
+    EXPECT_NEAR (std::fmod (strobePhase() - before + 28.0f, 28.0f), std::fmod ((float) shown().cents * 0.65f + 28.0f, 28.0f), 0.04f);
 }
 
 TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
@@ -334,29 +370,30 @@ TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
     processor.parts().tuner.setReference (442.0f); // a steady deviation keeps the strobe moving
     play (110.0, 24000);
     testcat::pumpFor (200);
-    EXPECT_FALSE (probe.reading().valid) << "hidden: no analysis";
+    EXPECT_FALSE (shown().valid) << "hidden: no analysis";
 
     overlay.setVisible (true);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return probe.reading().valid; }, 2000));
-    EXPECT_EQ (probe.reading().note, 45);
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return shown().valid; }, 2000));
+    EXPECT_EQ (shown().note, "A2");
 
     overlay.setVisible (false);
-    const float phase = probe.strobePhase();
+    const float phase = strobePhase();
+    ASSERT_GE (phase, 0.0f);
     testcat::pumpFor (200);
-    EXPECT_EQ (probe.strobePhase(), phase);
+    EXPECT_EQ (strobePhase(), phase);
 }
 
 TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
 {
     ASSERT_TRUE (processor.parts().tuner.mutesOutput()) << "muted while tuning by default";
-    EXPECT_TRUE (probe.muteButton().getToggleState());
-    EXPECT_EQ (probe.referenceSlider().getValue(), 440.0);
-    EXPECT_EQ (probe.referenceSlider().getTextFromValue (432.0), "432 Hz");
+    EXPECT_TRUE (muteButton().getToggleState());
+    EXPECT_EQ (referenceSlider().getValue(), 440.0);
+    EXPECT_EQ (referenceSlider().getTextFromValue (432.0), "432 Hz");
 
-    probe.referenceSlider().setValue (432.0, juce::sendNotificationSync);
-    probe.muteButton().triggerClick();
+    referenceSlider().setValue (432.0, juce::sendNotificationSync);
+    muteButton().triggerClick();
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 1000));
-    EXPECT_FALSE (probe.muteButton().getToggleState());
+    EXPECT_FALSE (muteButton().getToggleState());
 
     const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
     EXPECT_EQ (onDisk.getDoubleValue (services::settingKeys::tunerReference), 432.0);
@@ -367,13 +404,13 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
     EXPECT_EQ (restarted.parts().tuner.reference(), 432.0f);
     EXPECT_FALSE (restarted.parts().tuner.mutesOutput());
     ui::TunerOverlay reopened (restarted.parts().tuner, restarted.parts().settings, restarted);
-    EXPECT_EQ (ui::TunerOverlayProbe { reopened }.referenceSlider().getValue(), 432.0);
-    EXPECT_FALSE (ui::TunerOverlayProbe { reopened }.muteButton().getToggleState());
+    EXPECT_EQ (testing_support::childById<juce::Slider> (reopened, "reference", "the tuner").getValue(), 432.0);
+    EXPECT_FALSE (testing_support::childById<juce::TextButton> (reopened, "mute", "the tuner").getToggleState());
 
     // The mute follows the tuner's flag on every tick, whoever changed it.
     processor.parts().tuner.setMutesOutput (true);
     overlay.timerCallback();
-    EXPECT_TRUE (probe.muteButton().getToggleState());
+    EXPECT_TRUE (muteButton().getToggleState());
 }
 
 TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
@@ -387,7 +424,7 @@ TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
     processor.parts().tuner.setOpen (true);
     processor.parts().tuner.setMutesOutput (false);
 
-    probe.closeButton().triggerClick();
+    closeButton().triggerClick();
     EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == 1; }, 1000));
     EXPECT_FALSE (processor.parts().tuner.isOpen());
     EXPECT_FALSE (processor.parts().tuner.mutesOutput());
@@ -403,20 +440,22 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     const bool mute = processor.parts().tuner.mutesOutput();
     overlay.setVisible (true);
     testing_support::OnScreen window (overlay, 1240, 870);
-    const auto panel = probe.panelArea();
+    const Painting atWindowSize (overlay.getWidth(), overlay.getHeight(), [this] (juce::Graphics& g) { overlay.paint (g); });
+    ASSERT_FALSE (atWindowSize.colourFills (panelFill).empty());
+    const auto panel = atWindowSize.colourFills (panelFill).front().outline.getBounds().toNearestInt();
     const int centreX = panel.getX() + 450;
     const auto noteBox = juce::Rectangle<int> (panel.getX() + 140, panel.getY() + 60, 620, 170);
 
     // A green "A" and a needle at the centre of the scale.
-    const auto shown = window.grab ([&] (const juce::Image& image) {
-        return probe.reading().valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
+    const auto grabbed = window.grab ([&] (const juce::Image& image) {
+        return shown().valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
     });
-    ASSERT_TRUE (shown.isValid());
-    testing_support::saveTestArtefact (shown, "tuner-overlay-110hz.png");
-    EXPECT_EQ (probe.reading().note, 45);
-    const auto name = colourBounds (shown, noteBox.withTrimmedLeft (100).withTrimmedRight (100), green, 4);
+    ASSERT_TRUE (grabbed.isValid());
+    testing_support::saveTestArtefact (grabbed, "tuner-overlay-110hz.png");
+    EXPECT_EQ (shown().note, "A2");
+    const auto name = colourBounds (grabbed, noteBox.withTrimmedLeft (100).withTrimmedRight (100), green, 4);
     EXPECT_NEAR (name.getCentreX(), centreX, 3);
-    const auto needle = colourBounds (shown, { panel.getX() + 100, panel.getY() + 350, 700, 60 }, green, 4);
+    const auto needle = colourBounds (grabbed, { panel.getX() + 100, panel.getY() + 350, 700, 60 }, green, 4);
     EXPECT_NEAR (needle.getCentreX(), centreX, 3);
     EXPECT_NEAR (needle.getHeight(), 44, 2);
 
@@ -426,7 +465,7 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     EXPECT_TRUE (processor.parts().tuner.isOpen());
     EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
     EXPECT_TRUE (overlay.isVisible());
-    window.click (probe.closeButton().getBounds().getCentre());
+    window.click (closeButton().getBounds().getCentre());
     EXPECT_FALSE (processor.parts().tuner.isOpen());
     EXPECT_EQ (processor.parts().tuner.mutesOutput(), mute);
 }

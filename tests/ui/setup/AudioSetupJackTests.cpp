@@ -2,7 +2,7 @@
 #include "rig/services/AppSettings.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/SetupControls.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/setup/AudioSetupVerdicts.h"
 #include "ui/text/Language.h"
@@ -44,8 +44,8 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
     jack->session.rebuildChoices();
     ui::AudioSetupScreen screen (jack->processor.parts().road, jack->processor.parts().meters, jack->processor, jack->session);
     screen.setSize (1320, 870);
-    ui::AudioSetupScreenProbe p { screen };
-    p.refreshFromSession();
+    const testing_support::SetupControls p { screen };
+    jack->session.notify(); // the screen brings itself up to date
 
     const auto state = ui::audioSetup::deviceState (jack->session);
     EXPECT_EQ (state.title, ui::tr ("Interface identificada"));

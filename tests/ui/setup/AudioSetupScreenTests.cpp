@@ -3,8 +3,9 @@
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
-#include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/SetupControls.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/TextPicture.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/UiHarness.h"
 #include "ui/setup/AudioSetupDrawing.h"
@@ -20,7 +21,6 @@
 namespace
 {
 using testing_support::SessionWithProcessor;
-using ui::AudioSetupScreenProbe;
 namespace setup = ui::audioSetup;
 
 /** Whether `component` paints a fill of `colour`: the attention colour of a cut badge's dot and words, the colour
@@ -51,18 +51,32 @@ struct OpenScreen
             app.open (device, rate, buffer);
         app.session.rebuildChoices();
         screen.setSize (1320, 870);
-        AudioSetupScreenProbe { screen }.refreshFromSession();
+        app.session.notify(); // the screen brings itself up to date
     }
 
     /** The session's delayed steps (the end of a short mute, a reopening) run before it goes: a step still
         waiting when the process ends is never freed. */
     ~OpenScreen() { testcat::pumpFor (250); }
 
-    AudioSetupScreenProbe probe() { return AudioSetupScreenProbe { screen }; }
+    testing_support::SetupControls probe() { return { screen }; }
 
     SessionWithProcessor app;
     ui::AudioSetupScreen screen { app.processor.parts().road, app.processor.parts().meters, app.processor, app.session };
 };
+
+// Where the screen paints its verdicts and the device light at the editor's size.
+const std::array<juce::Rectangle<int>, 3> verdictAreas { juce::Rectangle<int> (685, 335, 579, 52), juce::Rectangle<int> (685, 394, 579, 52),
+                                                         juce::Rectangle<int> (685, 453, 579, 52) };
+const juce::Rectangle<int> deviceLight (98, 110, 10, 10);
+// The guitar's level bar and the line under it with its held value at the right.
+const juce::Rectangle<int> guitarMeterArea (56, 300, 579, 12), guitarHintArea (56, 317, 579, 16);
+
+/** The texts the screen paints in its verdicts' wells, without blanks. */
+std::array<juce::String, 3> verdictTexts (ui::AudioSetupScreen& screen)
+{
+    const testing_support::Picture picture (screen.getWidth(), screen.getHeight(), [&] (juce::Graphics& g) { screen.paint (g); });
+    return { picture.textIn (verdictAreas[0]), picture.textIn (verdictAreas[1]), picture.textIn (verdictAreas[2]) };
+}
 
 int totalOpenAttempts (const testing_support::FakeAudioWorld& world)
 {
@@ -95,14 +109,6 @@ TEST (AudioSetupScreen, LaysItselfOutAtTheEditorsSize)
         { "language es", p.language (2).getBounds(), { 1075, 740, 189, 36 } },
         { "line row", p.lineRow().getBounds(), { 685, 538, 579, 52 } },
         { "direct monitor row", p.directMonitorRow().getBounds(), { 685, 597, 579, 52 } },
-        { "verdict 0", p.verdictAreas()[0], { 685, 335, 579, 52 } },
-        { "verdict 1", p.verdictAreas()[1], { 685, 394, 579, 52 } },
-        { "verdict 2", p.verdictAreas()[2], { 685, 453, 579, 52 } },
-        { "signal-loss hint", p.signalLossHintArea(), { 56, 776, 579, 0 } },
-        { "device text", p.deviceTextArea(), { 98, 94, 748, 42 } },
-        { "device status", p.deviceStatusArea(), { 846, 84, 46, 62 } },
-        { "footer text", p.footerTextArea(), { 40, 804, 924, 44 } },
-        { "output meter", p.outputMeterArea(), { 56, 435, 579, 30 } },
         { "countdown", p.countdown().getBounds(), { 0, 0, 1320, 870 } },
     };
     for (const auto& c : cases)
@@ -110,6 +116,23 @@ TEST (AudioSetupScreen, LaysItselfOutAtTheEditorsSize)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (c.actual, c.expected);
     }
+
+    // What the screen paints itself lies where the layout puts it.
+    const testing_support::Picture picture (1320, 870, [&] (juce::Graphics& g) { s.screen.paint (g); });
+    for (const auto& verdict : verdictAreas)
+        EXPECT_TRUE (picture.filledBox (verdict.toFloat())) << "the verdict's well at " << verdict.toString();
+    EXPECT_TRUE (picture.filledBox (deviceLight.toFloat())) << "the device light, left in the device's text";
+    const auto deviceTitle = picture.glyphsIn ({ 98, 94, 748, 21 });
+    ASSERT_FALSE (deviceTitle.empty());
+    EXPECT_GE (deviceTitle.front().origin.x, 98.0f + 24.0f) << "the title right of the light";
+    EXPECT_EQ (picture.textIn ({ 846, 84, 46, 62 }), testing_support::drawn (ui::tr ("Usar"))) << "the device status";
+    EXPECT_EQ (picture.textIn ({ 40, 804, 924, 44 }), testing_support::drawn (setup::footerText (s.app.session, false).replace ("\n", "")))
+        << "the footer";
+    EXPECT_TRUE (picture.filledBox (guitarMeterArea.toFloat())) << "the guitar's level bar";
+    for (const auto bar : { juce::Rectangle<float> (104.0f, 437.5f, 531.0f, 10.0f), juce::Rectangle<float> (104.0f, 452.5f, 531.0f, 10.0f) })
+        EXPECT_TRUE (picture.filledBox (bar)) << "the output meters' L and R bars right of their captions at " << bar.toString();
+    EXPECT_FALSE (picture.textIn (picture.image.getBounds()).contains (testing_support::drawn (ui::tr ("Delays e reverbs terminam naturalmente, como um pedal com trails."))))
+        << "no room for the signal-loss hint at this height";
 }
 
 TEST (AudioSetupScreen, ListsNameChannelsAndInterfaces)
@@ -195,7 +218,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
         EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
 
         // Gone meanwhile: nothing is opened.
-        s.probe().refreshFromSession();
+        s.app.session.notify();
         const int attempts = totalOpenAttempts (s.app.world);
         s.app.world.outputs.removeString ("Alpha");
         s.app.world.inputs.removeString ("Alpha");
@@ -211,7 +234,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     s.app.world.outputChannels["Big"] = { "Out 1", "Out 2", "Out 3", "Out 4", "Out 5", "Out 6" };
     s.app.plugIn ("Big");
     s.app.open ("Big");
-    s.probe().refreshFromSession();
+    s.app.session.notify();
     auto& inputs = s.probe().inputBox();
     auto& outputs = s.probe().outputBox();
     ASSERT_EQ (inputs.getNumItems(), 4);
@@ -225,7 +248,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     EXPECT_EQ (after.outputChannels, before.outputChannels);
 
     // A channel that is there is taken.
-    s.probe().refreshFromSession();
+    s.app.session.notify();
     outputs.setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (s.app.session.getSelectedOutputPair(), 1);
     inputs.setSelectedItemIndex (1, juce::sendNotificationSync);
@@ -252,10 +275,10 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
     devices.setAudioDeviceSetup (both, true);
     devices.dispatchPendingMessages(); // the notification of the change, which the session evaluates
     ASSERT_TRUE (sessionSees()) << "the session never saw both inputs open";
-    s.probe().refreshFromSession();
+    s.app.session.notify();
     ASSERT_EQ (activeInputs(), 0b11);
     ASSERT_EQ (box.getSelectedItemIndex(), 0);
-    AudioSetupScreenProbe::pickInPopup (box, 0);
+    testing_support::SetupControls::pickInPopup (box, 0);
     testcat::pumpFor (50);
     EXPECT_EQ (activeInputs(), 0b1);
 
@@ -263,9 +286,9 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
     for (const int channel : { 1, 0 })
     {
         SCOPED_TRACE (channel);
-        AudioSetupScreenProbe::pickInPopup (box, channel);
+        testing_support::SetupControls::pickInPopup (box, channel);
         testcat::pumpFor (600);
-        s.probe().refreshFromSession();
+        s.app.session.notify();
         EXPECT_EQ (activeInputs(), 1 << channel);
         EXPECT_EQ (box.getSelectedItemIndex(), channel);
         EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioInputChannel, -1), channel);
@@ -287,7 +310,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     s.app.session.setMono (true);
     s.app.session.setConfirmed ("line", true);
     s.app.processor.parts().road.requestTestSound();
-    s.probe().refreshFromSession();
+    s.app.session.notify();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
 
     EXPECT_EQ (boxChanges, 0);
@@ -314,7 +337,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 
     // Without a device the lists empty out, nothing is selected and the rates and buffers are off.
     s.app.devices.closeAudioDevice();
-    s.probe().refreshFromSession();
+    s.app.session.notify();
     EXPECT_EQ (p.inputBox().getNumItems(), 0);
     EXPECT_TRUE (p.inputBox().getText().isEmpty());
     for (int i = 0; i < 3; ++i)
@@ -358,7 +381,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_FALSE (cpu.outputCut());
     EXPECT_FALSE (cpu.inputMute());
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_FALSE (showsCut (s.probe().muteBadge()));
+    EXPECT_FALSE (showsCut (s.probe().badge()));
 
     cpu.inputMute() = true;
     cpu.letRingArmed() = true;
@@ -366,7 +389,7 @@ TEST (AudioSetupScreen, BadgeTogglesTheCutAndDisarmsTheWatchdog)
     EXPECT_TRUE (cpu.outputCut());
     EXPECT_TRUE (cpu.inputMute()); // cutting leaves the input alone
     EXPECT_FALSE (cpu.letRingArmed());
-    EXPECT_TRUE (showsCut (s.probe().muteBadge()));
+    EXPECT_TRUE (showsCut (s.probe().badge()));
 
     // It says the output is muted only while it is.
     EXPECT_EQ (setup::muteBadgeText (true), ui::tr ("Saida muda"));
@@ -425,8 +448,8 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
         {
             SCOPED_TRACE (step.name);
             step.act (s);
-            s.probe().refreshFromSession();
-            EXPECT_EQ (showsCut (s.probe().muteBadge()), step.cut);
+            s.app.session.notify();
+            EXPECT_EQ (showsCut (s.probe().badge()), step.cut);
             EXPECT_EQ (setup::muteBadgeText (step.cut), ui::tr (step.cut ? "Saida muda" : "Saida ligada"));
             EXPECT_EQ (setup::footerText (s.app.session, s.app.processor.parts().road.isOutputCut()), step.footer);
         }
@@ -459,15 +482,15 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
         auto p = s.probe();
         ASSERT_TRUE (setup::rateCardSubtitle (s.app.session).contains ("ms"));
         c.away (s.app);
-        s.probe().refreshFromSession();
+        s.app.session.notify();
 
         const auto state = setup::deviceState (s.app.session);
         EXPECT_TRUE (state.title.startsWith (ui::tr (c.title)));
         EXPECT_EQ (state.colour, setup::kRed);
-        for (const auto& verdict : s.probe().measure())
+        for (const auto& verdict : verdictTexts (s.screen))
         {
-            EXPECT_EQ (verdict.level, 2);
-            EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
+            EXPECT_TRUE (verdict.startsWith (testing_support::drawn (ui::tr ("PROBLEMA")))) << verdict;
+            EXPECT_TRUE (verdict.endsWith (testing_support::drawn (ui::tr ("Conecte a interface e toque em Procurar de novo.")))) << verdict;
         }
         EXPECT_EQ (setup::rateCardSubtitle (s.app.session), ui::tr ("Muda o audio por 10 s"));
         for (int i = 0; i < 3; ++i)
@@ -565,16 +588,13 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
 
     SessionWithProcessor app;
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
-    const auto v = AudioSetupScreenProbe { screen }.measure();
-    for (const auto& verdict : v)
-    {
-        EXPECT_EQ (verdict.level, 2);
-        EXPECT_EQ (verdict.detail, ui::tr ("Conecte a interface e toque em Procurar de novo."));
-    }
+    screen.setSize (1320, 870);
+    const auto v = verdictTexts (screen);
+    const auto problem = testing_support::drawn (ui::tr ("PROBLEMA")), connect = testing_support::drawn (ui::tr ("Conecte a interface e toque em Procurar de novo."));
     // The missing interface is said once.
-    EXPECT_EQ (v[0].title, ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (v[1].title, ui::tr ("Estabilidade do audio"));
-    EXPECT_EQ (v[2].title, ui::tr ("Latencia"));
+    EXPECT_EQ (v[0], problem + testing_support::drawn (ui::tr ("Sem interface de audio")) + connect);
+    EXPECT_EQ (v[1], problem + testing_support::drawn (ui::tr ("Estabilidade do audio")) + connect);
+    EXPECT_EQ (v[2], problem + testing_support::drawn (ui::tr ("Latencia")) + connect);
 }
 
 TEST (AudioSetupScreen, CountdownShowsSecondsTargetAndWhatFollows)
@@ -668,7 +688,7 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
     OpenScreen s;
     auto& cpu = s.app.processor;
     const auto paint = [&] { return s.screen.createComponentSnapshot (s.screen.getLocalBounds()); };
-    const auto guitarValue = s.probe().guitarHintArea().withTrimmedLeft (s.probe().guitarHintArea().getWidth() - 170);
+    const auto guitarValue = guitarHintArea.withTrimmedLeft (guitarHintArea.getWidth() - 170);
 
     const struct { float held; juce::Colour colour; } guitar[] = {
         { -50.0f, setup::kYellow }, { -24.0f, setup::kGreen }, { -9.0f, setup::kGreen }, { -0.5f, setup::kRed },
@@ -681,7 +701,7 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
     }
 
     // The live badge: green with three good verdicts, yellow with one attention, red with any problem.
-    const juce::Point<int> badgeSpot (s.probe().liveCard().getRight() - 16 - 6, s.probe().liveCard().getY() + 27);
+    const juce::Point<int> badgeSpot (1280 - 16 - 6, 160 + 27); // inside the live card's badge, at its right
     tv::MetersProbe { cpu.parts().meters }.processLoad() = 0.1f;
     const struct { float peak; juce::Colour badge, firstTag; } live[] = {
         { -10.0f, setup::kGreen, setup::kGreen }, { -30.0f, setup::kYellow, setup::kYellow }, { 0.0f, setup::kRed, setup::kRed },
@@ -692,14 +712,13 @@ TEST (AudioSetupScreen, DrawsLevelsVerdictsAndTheDeviceState)
         tv::MetersProbe { cpu.parts().meters }.outputPeakMax10s() = c.peak;
         const auto image = paint();
         EXPECT_EQ (image.getPixelAt (badgeSpot.x, badgeSpot.y), c.badge);
-        const auto tag = s.probe().verdictAreas()[0];
+        const auto tag = verdictAreas[0];
         EXPECT_EQ (image.getPixelAt (tag.getX() + 14, tag.getCentreY()), c.firstTag);
     }
 
     // The device light: green with an interface of its own, red once lost even while another is open.
     const auto light = [&] {
-        const auto area = s.probe().deviceTextArea();
-        return paint().getPixelAt (area.getX() + 5, area.getCentreY());
+        return paint().getPixelAt (deviceLight.getCentreX(), deviceLight.getCentreY());
     };
     EXPECT_EQ (light(), setup::kGreen);
     services::AudioSessionProbe { s.app.session }.setLost (true);
@@ -760,8 +779,7 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
         // The processor's meters fall from there: the level bar and the held value's line follow, nothing else.
         tv::MetersProbe { app.processor.parts().meters }.level()[tv::Meters::rawInputMeter] = -12.0f;
         EXPECT_TRUE (testcat::pumpUntil ([&] { return ! screen.painted.isEmpty(); }, 30000));
-        const AudioSetupScreenProbe probe { screen };
-        const auto guitar = probe.guitarMeterArea().getUnion (probe.guitarHintArea());
+        const auto guitar = guitarMeterArea.getUnion (guitarHintArea);
         EXPECT_TRUE (guitar.contains (screen.painted.getBounds())) << screen.painted.getBounds().toString();
     }
     testcat::pumpFor (250); // the session's delayed steps

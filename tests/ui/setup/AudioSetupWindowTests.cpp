@@ -1,7 +1,7 @@
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/AudioSessionProbe.h"
-#include "tests/ui/setup/AudioSetupScreenProbe.h"
+#include "tests/ui/setup/SetupControls.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/UiHarness.h"
@@ -44,7 +44,7 @@ struct EditorWindow
         window.clearContentComponent();
     }
 
-    ui::AudioSetupScreenProbe probe() { return { *testing_support::childOfType<ui::AudioSetupScreen> (editor) }; }
+    testing_support::SetupControls probe() { return { *testing_support::childOfType<ui::AudioSetupScreen> (editor) }; }
 
     /** The editor's picture once the pixel at `spot` has the colour. A snapshot rather than what X shows:
         xvfb-run's default screen is smaller than the editor and has 8-bit colour. */
@@ -99,8 +99,8 @@ TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
     ASSERT_TRUE (pumpUntil ([&] { return w.app.session.isLost() && w.probe().screen.isVisible(); }, 5000));
     EXPECT_TRUE (tv::AudioRoadProbe { w.app.processor.parts().road }.inputMute());
 
-    const auto light = w.probe().deviceTextArea();
-    const auto shown = w.shownOnceAt ({ light.getX() + 5, light.getCentreY() }, juce::Colour (0xffff453a));
+    const juce::Point<int> light (103, 115); // the device light, at the left of the device's text
+    const auto shown = w.shownOnceAt (light, juce::Colour (0xffff453a));
     ASSERT_TRUE (shown.isValid());
     testing_support::saveTestArtefact (shown, "audio-setup-lost-interface.png");
 }

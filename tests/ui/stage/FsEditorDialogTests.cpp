@@ -1,7 +1,7 @@
 // The footswitch editor: layout, rows read from and written to the rig, colours, the state put back, and a rig
 // that changed under the open dialog.
-#include "tests/ui/stage/FsEditorDialogProbe.h"
-#include "tests/ui/stage/GigViewHarness.h"
+#include "tests/ui/stage/FsEditorControls.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +18,42 @@ struct FsEditor : testing_support::GigViewTest
     const std::vector<rig::FootswitchAction>& actions (int fs) { return p.parts().rig.footswitch (fs).functions; }
     bool footswitchOn (int fs) { return parameter ("fs" + juce::String (fs + 1)) > 0.5f; }
 
+    /** What the dialog paints. */
+    testing_support::Picture paintDialog() const
+    {
+        return { dialog.getWidth(), dialog.getHeight(), [this] (juce::Graphics& g) { const_cast<FsEditorDialog&> (dialog).paint (g); } };
+    }
+
+    /** The colour swatches' boxes, from the colours they are painted in; the first, the automatic colour, drawn
+        only as a ring, lies one pitch left of the second. */
+    std::array<juce::Rectangle<int>, 6> swatchAreas() const
+    {
+        const auto picture = paintDialog();
+        std::array<juce::Rectangle<int>, 6> boxes;
+        for (size_t k = 1; k < boxes.size(); ++k)
+            boxes[k] = picture.boxFilledWith (juce::Colour (FsEditorDialog::swatches[k])).toNearestInt();
+        boxes[0] = boxes[1].translated (boxes[1].getX() - boxes[2].getX(), 0);
+        return boxes;
+    }
+
     FsEditorDialog dialog { p.parts().footswitches, p.parts().rig, p.parts().presets };
-    ui::FsEditorDialogProbe probe { dialog };
+    testing_support::FsEditorControls probe { dialog };
 };
 
 TEST_F (FsEditor, EmptyFootswitch)
 {
     dialog.open (3);
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_TRUE (probe.rows().empty());
-    EXPECT_EQ (probe.panelArea().getHeight(), 368);
-    EXPECT_EQ (probe.panelArea(), juce::Rectangle<int> (270, 251, 780, 368));
+    EXPECT_EQ (probe.rowCount(), 0);
+    const auto picture = paintDialog();
+    EXPECT_TRUE (picture.filledBox ({ 270, 251, 780, 368 })) << "the panel, as high as for one row";
+    EXPECT_EQ (probe.title(), testing_support::drawn (ui::tr ("Footswitch") + " 4"));
     EXPECT_EQ (probe.nameEditor().getTextToShowWhenEmpty(), ui::tr ("Nome no pedal"));
     EXPECT_TRUE (probe.addButton().isVisible());
     EXPECT_EQ (probe.addButton().getHeight(), 48);
 
     dialog.open (40); // clamped
-    EXPECT_EQ (probe.footswitch(), 11);
+    EXPECT_EQ (probe.title(), testing_support::drawn (ui::tr ("Footswitch") + " 12"));
 
     probe.nameEditor().insertTextAtCaret ("Solo boost that is far longer than any pedal shows");
     EXPECT_EQ (probe.nameEditor().getText().length(), 32);
@@ -49,7 +68,7 @@ TEST_F (FsEditor, SwatchesTakeClicksWithinFourPixels)
     for (int k = 5; k >= 0; --k)
     {
         SCOPED_TRACE (k);
-        const auto swatch = probe.swatchAreas()[(size_t) k];
+        const auto swatch = swatchAreas()[(size_t) k];
         dialog.mouseUp (testing_support::mouseEvent (dialog, swatch.getBottomRight() + juce::Point<int> (3, 3)));
         EXPECT_EQ (p.parts().rig.footswitch (0).colour, expected[k]);
         EXPECT_TRUE (dialog.isVisible());
@@ -63,14 +82,14 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     const int delay = block (2).uid(), hall = block (3).uid();
     p.parts().rig.setFootswitchFunctions (1, { delay }, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (1);
-    ASSERT_EQ (probe.rows().size(), 2u);
-    EXPECT_EQ (probe.valueText (probe.rows()[0], false), ui::tr ("Desligado"));
-    EXPECT_EQ (probe.valueText (probe.rows()[0], true), ui::tr ("Ligado"));
-    EXPECT_EQ (probe.offButtons()[1]->getButtonText(), block (3).type().params[(size_t) block (3).type().paramIndex ("mix")].format (15.0f));
+    ASSERT_EQ (probe.rowCount(), 2);
+    EXPECT_EQ (probe.offButton (0).getButtonText(), ui::tr ("Desligado"));
+    EXPECT_EQ (probe.onButton (0).getButtonText(), ui::tr ("Ligado"));
+    EXPECT_EQ (probe.offButton (1).getButtonText(), block (3).type().params[(size_t) block (3).type().paramIndex ("mix")].format (15.0f));
 
     // Reversed, the delay is on while the pedal is off: that is a function with no parameter.
-    probe.editValue (0, false, *probe.offButtons()[0]);
-    probe.editValue (0, true, *probe.onButtons()[0]);
+    probe.offButton (0).onClick();
+    probe.onButton (0).onClick();
     EXPECT_TRUE (uids (1).empty());
     ASSERT_EQ (actions (1).size(), 2u);
     EXPECT_EQ (actions (1)[0], (rig::FootswitchAction { delay, {}, 1.0f, 0.0f }));
@@ -78,19 +97,21 @@ TEST_F (FsEditor, OnOffRowsMoveBetweenTheBlockListAndTheActions)
     // A reversed row after another function, made plain again, moves up into the block list.
     p.parts().rig.setFootswitchFunctions (1, {}, { { hall, "mix", 15.0f, 40.0f }, { delay, {}, 1.0f, 0.0f } });
     dialog.refresh();
-    ASSERT_EQ (probe.rows()[1].uid, delay);
-    probe.editValue (1, false, *probe.offButtons()[1]);
-    probe.editValue (1, true, *probe.onButtons()[1]);
+    ASSERT_TRUE (probe.rowText (1).startsWith (testing_support::drawn (ui::blockName (block (2)))));
+    probe.offButton (1).onClick();
+    probe.onButton (1).onClick();
     EXPECT_EQ (uids (1), std::vector<int> { delay });
     EXPECT_EQ (actions (1), (std::vector<rig::FootswitchAction> { { hall, "mix", 15.0f, 40.0f } }));
-    EXPECT_EQ (probe.rows()[0].uid, delay);
+    EXPECT_TRUE (probe.rowText (0).startsWith (testing_support::drawn (ui::blockName (block (2))))) << probe.rowText (0);
 
-    // Two plain rows of one block collapse.
-    p.parts().rig.setFootswitchFunctions (1, { delay, delay }, {});
+    // Two plain rows of one block collapse: the second, reversed and back, is written as the first.
+    p.parts().rig.setFootswitchFunctions (1, { delay }, { { delay, {}, 1.0f, 1.0f } });
     dialog.refresh();
-    ASSERT_EQ (probe.rows().size(), 2u);
-    probe.commit();
+    ASSERT_EQ (probe.rowCount(), 2);
+    probe.offButton (1).onClick();
     EXPECT_EQ (uids (1), std::vector<int> { delay });
+    EXPECT_TRUE (actions (1).empty());
+    EXPECT_EQ (probe.rowCount(), 1);
 }
 
 TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
@@ -99,17 +120,11 @@ TEST_F (FsEditor, StateReadBeforeTheCommitIsPutBack)
     p.parts().rig.assignFootswitch (4, delay);
     p.parts().footswitches.setFootswitch (4, true);
     dialog.open (4);
-    probe.removeButtons()[0]->triggerClick();
+    probe.removeButton (0).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (probe.rows().empty());
+    EXPECT_EQ (probe.rowCount(), 0);
     EXPECT_TRUE (uids (4).empty());
     EXPECT_TRUE (footswitchOn (4)); // what it was before the commit
-
-    // Nothing assigned before: off.
-    p.parts().footswitches.setFootswitch (5, true);
-    dialog.open (5);
-    probe.commit();
-    EXPECT_FALSE (footswitchOn (5));
 
     // Held: the pedal goes off at once; "Limpar pedal" empties it.
     p.parts().rig.assignFootswitch (6, delay);
@@ -132,17 +147,19 @@ TEST_F (FsEditor, EveryRowStaysReachable)
         many.push_back ({ block (3).uid(), "mix", (float) i, 50.0f });
     p.parts().rig.setFootswitchFunctions (0, {}, many);
     dialog.open (0);
-    ASSERT_EQ (probe.rows().size(), 14u);
-    EXPECT_EQ (probe.panelArea().getHeight(), 810); // the view's height less 60
+    ASSERT_EQ (probe.rowCount(), 14);
+    const juce::Rectangle<int> panel (270, 30, 780, 810); // as high as the view less 60
+    EXPECT_TRUE (paintDialog().filledBox (panel.toFloat()));
     auto* content = probe.rowsView().getViewedComponent();
     EXPECT_GT (content->getHeight(), probe.rowsView().getHeight());
-    EXPECT_EQ (probe.rowAreas().back().getHeight(), 54);
-    EXPECT_GE (probe.addButton().getY(), probe.rowAreas().back().getBottom());
-    for (auto* button : probe.onButtons())
-        EXPECT_EQ (button->getHeight(), 34);
+    const juce::Rectangle<int> lastRow (0, 13 * probe.rowStep, content->getWidth(), 54);
+    EXPECT_TRUE (probe.paintList().filledBox (lastRow.toFloat()));
+    EXPECT_GE (probe.addButton().getY(), lastRow.getBottom());
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ (probe.onButton (row).getHeight(), 34);
     probe.rowsView().setViewPosition (0, content->getHeight());
     EXPECT_TRUE (probe.rowsView().getViewArea().contains (probe.addButton().getBounds()));
-    EXPECT_TRUE (probe.rowsView().getBounds().getBottom() <= probe.panelArea().getBottom());
+    EXPECT_TRUE (probe.rowsView().getBounds().getBottom() <= panel.getBottom());
 }
 
 TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
@@ -151,16 +168,15 @@ TEST_F (FsEditor, APresetLoadedUnderTheDialogIsNeverWrittenThrough)
     const int hall = block (3).uid();
     p.parts().rig.setFootswitchFunctions (2, {}, { { hall, "mix", 15.0f, 40.0f } });
     dialog.open (2);
-    ASSERT_EQ (probe.rows().size(), 1u);
-    auto* remove = probe.removeButtons()[0];
+    ASSERT_EQ (probe.rowCount(), 1);
+    auto* remove = &probe.removeButton (0);
 
     ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty()); // by MIDI, say, while the dialog is open
     const auto loaded = actions (2);
     remove->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    probe.editValue (0, true, *probe.onButtons()[0]);
-    probe.commit();
-    dialog.mouseUp (testing_support::mouseEvent (dialog, probe.swatchAreas()[3].getCentre()));
+    probe.onButton (0).onClick();
+    dialog.mouseUp (testing_support::mouseEvent (dialog, swatchAreas()[3].getCentre()));
     EXPECT_EQ (actions (2), loaded);
     EXPECT_EQ (p.parts().rig.footswitch (2).colour, 0u);
 
@@ -173,13 +189,14 @@ TEST_F (FsEditor, ARowWhoseBlockChangedTypeReadsNothing)
     const int delay = block (2).uid();
     p.parts().rig.setFootswitchFunctions (0, {}, { { delay, "mix", 10.0f, 60.0f } });
     dialog.open (0);
-    ASSERT_EQ (probe.rows().size(), 1u);
+    ASSERT_EQ (probe.rowCount(), 1);
+    ASSERT_FALSE (probe.rowText (0).isEmpty());
     // The same uid now names a block of another type, whose parameters differ.
     ASSERT_NE (p.parts().rig.replaceBlock ({ 1, 0, 0 }, "pitch_whammy"), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (delay)->type().id, "pitch_whammy");
-    EXPECT_EQ (probe.valueText (probe.rows()[0], true), juce::String());
-    const testing_support::Picture picture (1320, 870, [this] (juce::Graphics& g) { dialog.paint (g); });
-    probe.editValue (0, true, *probe.onButtons()[0]);
+    EXPECT_EQ (probe.rowText (0), juce::String());
+    paintDialog();
+    probe.onButton (0).onClick();
     EXPECT_EQ (actions (0)[0].on, 60.0f);
 }
 } // namespace

@@ -37,7 +37,7 @@ TEST_F (GigViewCards, NameSizeFollowsTheCardWidth)
         SCOPED_TRACE (c.cardWidth);
         view = makeView (true, c.width, 870);
         setMode (c.mode);
-        const auto card = stage().cards().bounds (0);
+        const auto card = cardBox (0);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
         const auto glyphs = nameGlyphs (paintView(), card);
         ASSERT_FALSE (glyphs.empty());
@@ -47,15 +47,16 @@ TEST_F (GigViewCards, NameSizeFollowsTheCardWidth)
 
 TEST_F (GigViewCards, UnassignedFootswitchCard)
 {
-    const auto card = stage().cards().bounds (4);
+    const auto card = cardBox (4);
     for (const bool edit : { false, true })
     {
         SCOPED_TRACE (edit);
-        stage().setEditMode(edit);
+        setEditMode (edit);
         const auto picture = paintView();
         EXPECT_TRUE (picture.filledWith (juce::Colour (0x593a3c45)));
         const auto name = nameGlyphs (picture, card);
         EXPECT_EQ (textOf (name), drawn (ui::tr ("vazio")));
+        ASSERT_FALSE (name.empty());
         EXPECT_EQ (name[0].colour, juce::Colour (0xff4d4f58));
         // Number, name and caption; no state line.
         EXPECT_EQ (picture.textIn (card), "FS5" + drawn (ui::tr ("vazio")) + drawn (ui::tr (edit ? "toque para configurar" : "sem bloco")));
@@ -68,7 +69,7 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     p.parts().rig.assignFootswitch (2, delay.uid());
     p.parts().rig.assignFootswitch (2, block (0).uid());
     delay.setLiveOn (false);
-    const auto card = stage().cards().bounds (2);
+    const auto card = cardBox (2);
     // Labelled and off: the outline in the colour at alpha 0x73.
     EXPECT_TRUE (paintView().filledWith (juce::Colour (0x7336d9e0))) << "a delay first gives the delay accent";
     p.parts().rig.setFootswitchColour (2, 0xffa78bfa);
@@ -82,7 +83,9 @@ TEST_F (GigViewCards, CardColourIsTheChosenOneOrTheFirstBlocksCategory)
     picture = paintView();
     EXPECT_TRUE (picture.filledWith (juce::Colour (0xffa78bfa)));
     EXPECT_TRUE (picture.textIn (card).startsWith ("FS3" + drawn (ui::tr ("LIGADO")) + drawn (delay.type().name)));
-    EXPECT_EQ (nameGlyphs (picture, card)[0].colour, juce::Colours::white);
+    const auto name = nameGlyphs (picture, card);
+    ASSERT_FALSE (name.empty());
+    EXPECT_EQ (name[0].colour, juce::Colours::white);
 }
 
 TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
@@ -90,7 +93,7 @@ TEST_F (GigViewCards, ParameterOnlyFootswitchIsOnExactlyWhileItsSwitchIs)
     view = makeView (true, 1920, 870); // cards wide enough for the whole caption
     auto& delay = block (2);
     p.parts().rig.setFootswitchFunctions (1, {}, { { delay.uid(), "mix", 20.0f, 60.0f } });
-    const auto card = stage().cards().bounds (1);
+    const auto card = cardBox (1);
     const auto arrows = juce::String::fromUTF8 ("\xe2\x87\x84");
     for (const bool on : { false, true })
     {
@@ -145,7 +148,7 @@ TEST_F (GigViewCards, SwapArrowsAreDrawnInTheFacesThatLackThem)
 
     // The functions mark of a card: a 22 x 18 box after "FS 2" holding the amber arrows.
     p.parts().rig.setFootswitchFunctions (1, {}, { { block (2).uid(), "mix", 20.0f, 60.0f } });
-    const auto inner = stage().cards().bounds (1).getTopLeft() + juce::Point<int> (18, 16);
+    const auto inner = cardBox (1).getTopLeft() + juce::Point<int> (18, 16);
     const float numberWidth = juce::Font ("TV Mono", 11.0f, juce::Font::bold).getStringWidthFloat ("FS 2");
     const juce::Rectangle<int> mark ((int) ((float) inner.x + numberWidth + 8.0f), inner.y + 6, 22, 18);
     EXPECT_EQ (strokesDownTheMiddle (paintView().image, mark, juce::Colour (0xffffb04a)), 2);
@@ -160,7 +163,7 @@ TEST_F (GigViewCards, SceneCards)
     for (int scene = 0; scene < 6; ++scene)
     {
         SCOPED_TRACE (scene);
-        const auto text = picture.textIn (stage().cards().bounds (scene));
+        const auto text = picture.textIn (cardBox (scene));
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + scene));
         const auto expectedName = scene == 2 ? juce::String ("Solo") : drawn (ui::sceneLabel (scene));
         // The current scene reads "ATIVA"; a named one shows its letter under the name.
@@ -179,7 +182,7 @@ TEST_F (GigViewCards, MomentaryFootswitchIsLetGoWhereverThePointerWent)
         p.parts().footswitches.setFootswitch (0, false);
     };
     momentary();
-    const auto card = stage().cards().bounds (0);
+    const auto card = cardBox (0);
 
     // A touch almost always moves between press and release, often off the card.
     view->mouseDown (mouseEvent (*view, card.getCentre()));

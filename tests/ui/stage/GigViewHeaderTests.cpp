@@ -18,14 +18,14 @@ using GigViewHeader = GigViewTest;
 TEST_F (GigViewHeader, WordmarkAndBankReadOut)
 {
     const auto header = paintView();
-    const auto wordmark = header.glyphsIn (stage().header().areas().wordmark);
+    const auto wordmark = header.glyphsIn (testing_support::wordmarkArea);
     ASSERT_EQ (textOf (wordmark), "TarvolenGIGVIEW");
     EXPECT_EQ (wordmark[0].colour, juce::Colour (0xfff2f2f5));
     EXPECT_EQ (wordmark[4].colour, testing_support::amber);
     EXPECT_GT (wordmark[4].origin.x, wordmark[3].origin.x);
     EXPECT_LE (wordmark[3].origin.y, 38.0f); // the top line ends at y 38
     EXPECT_GT (wordmark[8].origin.y, 38.0f);  // "GIG VIEW" starts there
-    EXPECT_EQ (header.textIn (stage().header().areas().bankBox), "") << "nothing in the bank box outside preset mode";
+    EXPECT_EQ (header.textIn (testing_support::bankBoxArea), "") << "nothing in the bank box outside preset mode";
 
     setMode (tv::Footswitches::preset);
     const struct { int bank; const char* number; } banks[] = { { 0, "01" }, { 9, "10" }, { 99, "100" } };
@@ -38,8 +38,8 @@ TEST_F (GigViewHeader, WordmarkAndBankReadOut)
         SCOPED_TRACE (b.bank);
         p.parts().presets.stepPresetBank (b.bank - p.parts().presets.getPresetBank());
         const auto picture = paintView();
-        EXPECT_EQ (picture.textIn (stage().header().areas().bankBox), drawn (ui::tr ("BANCO")) + b.number);
-        const auto digits = picture.glyphsIn (stage().header().areas().bankBox.withTrimmedTop (22));
+        EXPECT_EQ (picture.textIn (testing_support::bankBoxArea), drawn (ui::tr ("BANCO")) + b.number);
+        const auto digits = picture.glyphsIn (testing_support::bankBoxArea.withTrimmedTop (22));
         ASSERT_FALSE (digits.empty());
         EXPECT_EQ (digits[0].colour, juce::Colour (0xffffb04a));
         EXPECT_EQ (digits[0].font.getTypefaceName(), "TV Mono");
@@ -66,7 +66,7 @@ TEST_F (GigViewHeader, BeatLampFollowsTheLastTap)
         const auto picture = paintView();
         EXPECT_TRUE (picture.filledWith (juce::Colour (0xffff453a).withAlpha (m.coreAlpha)));
         EXPECT_TRUE (picture.filledWith (juce::Colour (0x2eff453a)));
-        EXPECT_EQ (picture.textIn (stage().header().areas().tempoBox), "120.0BPM");
+        EXPECT_EQ (picture.textIn (testing_support::tempoBoxArea), "120.0BPM");
     }
 }
 

@@ -4,43 +4,18 @@
 
 namespace ui
 {
-/** Reaches the stage view's header keys, its pieces and its dialogs, which the tests click and read. */
+/** Reads the edit mode, which preset mode keeps without showing it, and begins renames no key begins. */
 struct GigViewOverlayProbe
 {
     GigViewOverlay& view;
 
-    /** Turns the edit toggle on or off, as the header's toggle does outside preset mode. */
-    void setEditMode (bool on)
-    {
-        view.editMode = on;
-        view.refreshButtons();
-        view.repaint();
-    }
     bool isEditMode() const { return view.editMode; }
-    /** Brings the header in line with the parts, as the view's tick does. */
-    void refreshButtons() { view.refreshButtons(); }
-    /** Repaints what changed since the last tick, as the view's tick does. */
-    void repaintWhatChanged() { view.repaintWhatChanged(); }
 
-    const GigViewHeader& header() const { return view.headerBand; }
-    const GigViewCards& cards() const { return view.cardDeck; }
-    const GigViewPresetList& presetList() const { return view.presetRows; }
-    const GigViewStripBand& stripBand() const { return view.band; }
-    GigViewRenaming& renaming() { return view.rename; }
-    /** Where the cards or the preset list go, between the header and the band. */
-    juce::Rectangle<int> contentArea() const { return view.content; }
+    /** Begins a rename on the preset or card `target` without the edit mode a card click needs, and on a
+        footswitch's card, which no key of the view renames. */
+    void beginRename (int target) { view.rename.begin (target); }
 
-    std::array<juce::TextButton, 3>& modeButtons() { return view.modeButtons; }
-    LabelButton& renameButton() { return view.renameButton; }
-    LabelButton& editorButton() { return view.editorButton; }
-    juce::TextButton& tapButton() { return view.tapButton; }
-    juce::TextButton& bankDownButton() { return view.bankDownButton; }
-    juce::TextButton& bankUpButton() { return view.bankUpButton; }
-    IconButton& nextPresetButton() { return view.nextPresetButton; }
-    IconButton& previousPresetButton() { return view.previousPresetButton; }
-    IconButton& tunerButton() { return view.tunerButton; }
-    PluginPicker& picker() { return view.picker; }
-    FsEditorDialog& fsEditor() { return view.fsEditor; }
-    FsAddDialog& fsAdd() { return view.fsAdd; }
+    /** Where the header's tempo box stands, which its tick repaints at rest (the stage benchmark paints it). */
+    juce::Rectangle<int> tempoBox() const { return view.headerBand.areas().tempoBox; }
 };
 } // namespace ui

@@ -1,7 +1,7 @@
 // The stage view's layout, header actions, clicks on cards, and the footswitch dialogs and picker it opens.
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/stage/FsAddDialogControls.h"
-#include "tests/ui/stage/FsEditorDialogProbe.h"
+#include "tests/ui/stage/FsEditorControls.h"
 #include "tests/ui/stage/PluginHostHarness.h"
 #include "ui/text/Translation.h"
 
@@ -12,23 +12,48 @@ namespace
 using testing_support::GigViewTest;
 using ui::GigViewOverlay;
 
-using GigViewLayout = GigViewTest;
+/** The stage view at the editor's size and what it paints of its pieces. */
+struct GigViewLayout : GigViewTest
+{
+    /** The view draws in `area` the glyphs `paintPiece` draws, at the same places: the piece lies where the test
+        laid it out. */
+    void expectPaintsLike (juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& paintPiece)
+    {
+        const auto drawnByView = paintView().glyphsIn (area);
+        const auto drawnByPiece = testing_support::Picture (view->getWidth(), view->getHeight(), paintPiece).glyphsIn (area);
+        ASSERT_FALSE (drawnByPiece.empty());
+        ASSERT_EQ (drawnByView.size(), drawnByPiece.size());
+        for (size_t i = 0; i < drawnByView.size(); ++i)
+            EXPECT_EQ (drawnByView[i].origin, drawnByPiece[i].origin) << i;
+    }
+};
 
 TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
 {
-    EXPECT_EQ (stage().header().areas().band, juce::Rectangle<int> (0, 0, 1320, 70));
-    EXPECT_EQ (stage().header().areas().wordmark, juce::Rectangle<int> (20, 17, 140, 36));
-    EXPECT_EQ (stage().header().areas().modeBox, juce::Rectangle<int> (174, 13, 268, 44));
-    EXPECT_EQ (stage().modeButtons()[2].getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
-    EXPECT_EQ (stage().header().areas().bankBox, juce::Rectangle<int> (456, 13, 140, 44));
-    EXPECT_EQ (stage().editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
-    EXPECT_EQ (stage().header().areas().tempoBox, juce::Rectangle<int> (938, 13, 126, 44));
-    EXPECT_EQ (stage().renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
+    // The header's band, its mode and tempo wells, and its bank well in preset mode, where the view paints them.
+    const auto header = paintView();
+    for (const auto& box : { testing_support::headerBandArea, testing_support::modeBoxArea, testing_support::tempoBoxArea })
+        EXPECT_TRUE (header.filledBox (box.toFloat())) << box.toString();
+    EXPECT_FALSE (header.filledBox (testing_support::bankBoxArea.toFloat())) << "no bank outside preset mode";
+    const auto wordmark = header.glyphsIn (testing_support::headerBandArea);
+    ASSERT_FALSE (wordmark.empty());
+    EXPECT_NEAR (wordmark.front().origin.x, (float) testing_support::wordmarkArea.getX(), 1.5f) << "the wordmark at the band's left";
+    EXPECT_EQ (modeButton (2).getBounds(), juce::Rectangle<int> (351, 18, 86, 34));
+    EXPECT_EQ (editorButton().getBounds(), juce::Rectangle<int> (1196, 12, 104, 46));
+    EXPECT_EQ (renameButton().getBounds(), juce::Rectangle<int> (760, 12, 150, 46));
+    setMode (tv::Footswitches::preset);
+    EXPECT_TRUE (paintView().filledBox (testing_support::bankBoxArea.toFloat())) << "the bank's well in preset mode";
+    setMode (tv::Footswitches::stomp);
 
-    EXPECT_EQ (stage().stripBand().areas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
-    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 88, 1272, 616));
-    EXPECT_EQ (stage().stripBand().areas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
-    EXPECT_EQ (stage().stripBand().areas().slotOpen[3].getTopLeft(), stage().stripBand().areas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
+    EXPECT_EQ (stripAreas().strip, juce::Rectangle<int> (0, 720, 1320, 150));
+    // The cards fill the content between the header and the strip, whose first slot the view paints where its band
+    // lays it out.
+    EXPECT_EQ (cardBox (6).getTopLeft(), contentArea (true).getTopLeft());
+    EXPECT_EQ (cardBox (0).getBottom(), contentArea (true).getBottom());
+    EXPECT_TRUE (paintView().textIn (stripAreas().slots[0]).startsWith ("1+" + testing_support::drawn (ui::tr ("Adicionar plugin"))));
+    expectPaintsLike (stripAreas().strip, [&] (juce::Graphics& g) { ui::strip::paint (g, stripAreas(), p.parts().meters, p.parts().externalFx); });
+    EXPECT_EQ (stripAreas().slots[0], juce::Rectangle<int> (310, 758, 153, 96));
+    EXPECT_EQ (stripAreas().slotOpen[3].getTopLeft(), stripAreas().slots[3].getBottomRight() - juce::Point<int> (32, 30));
 
     const struct { tv::Footswitches::FootMode mode; int card; juce::Rectangle<int> bounds; } cards[] = {
         { tv::Footswitches::stomp, 0, { 24, 406, 195, 298 } },  // FS 1, lower row
@@ -43,14 +68,22 @@ TEST_F (GigViewLayout, AreasAtTheEditorSizeWithAndWithoutTheStrip)
     {
         SCOPED_TRACE (c.card + 100 * c.mode);
         setMode (c.mode);
-        EXPECT_EQ (stage().cards().bounds (c.card), c.bounds);
+        EXPECT_EQ (cardBox (c.card), c.bounds);
     }
+
+    // The preset list where its rows lie in the content.
+    setMode (tv::Footswitches::preset);
+    ui::GigViewPresetList list (p.parts().presets, p.parts().rig);
+    list.layout (contentArea (true));
+    expectPaintsLike (contentArea (true), [&] (juce::Graphics& g) { list.paint (g, false); });
 
     // Inside a plug-in host there is no strip: the content takes the bottom band and no slot exists there.
     view = makeView (false, 1320, 870);
-    EXPECT_EQ (stage().contentArea(), juce::Rectangle<int> (24, 96, 1272, 748));
-    EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
-    for (const auto& slot : stage().stripBand().areas().slots)
+    setMode (tv::Footswitches::stomp);
+    EXPECT_EQ (cardBox (6).getTopLeft(), contentArea (false).getTopLeft());
+    EXPECT_EQ (cardBox (0).getBottom(), contentArea (false).getBottom());
+    EXPECT_TRUE (stripAreas().strip.isEmpty());
+    for (const auto& slot : stripAreas().slots)
         EXPECT_TRUE (slot.isEmpty());
 }
 
@@ -65,33 +98,33 @@ TEST_F (GigViewLayout, CardsPressOnlyOutsideEditModeAndRenaming)
     click ({ 10, 500 }); // beside the cards
     EXPECT_FALSE (delay.isOn());
 
-    stage().setEditMode(true);
+    setEditMode (true);
     clickCard (0);
     EXPECT_FALSE (delay.isOn()) << "edit mode presses nothing";
-    stage().setEditMode(false);
+    setEditMode (false);
 
     // While a scene is being renamed a card click only commits the rename; a click off the cards does too.
     setMode (tv::Footswitches::scene);
-    stage().renaming().begin (1);
+    stage().beginRename (1);
     renamingField().renameEditor().setText ("Verso");
     clickCard (3);
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (1), "Verso");
     EXPECT_EQ (p.parts().rig.currentScene(), 0);
     EXPECT_LT (p.parts().parameters.getRawParameterValue ("snapshot")->load(), 0.5f);
 
-    stage().renaming().begin (2);
+    stage().beginRename (2);
     renamingField().renameEditor().setText ("Refrao");
     clickCard (2);
-    EXPECT_EQ (stage().renaming().target(), 2) << "a click on the card being renamed is ignored";
+    EXPECT_EQ (renameTarget(), 2) << "a click on the card being renamed is ignored";
     click ({ 10, 80 });
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (p.parts().rig.customSceneName (2), "Refrao");
 
     // In edit mode a scene card starts its rename.
-    stage().setEditMode(true);
+    setEditMode (true);
     clickCard (4);
-    EXPECT_EQ (stage().renaming().target(), 4);
+    EXPECT_EQ (renameTarget(), 4);
 }
 
 TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
@@ -101,20 +134,20 @@ TEST_F (GigViewLayout, BankButtonsGoToTheNeighbouringBankAndWrapWithoutLoading)
     ASSERT_TRUE (p.parts().presets.loadPreset (files[3]).isEmpty());
     const int loads = p.parts().presets.getPresetChangeCount();
 
-    stage().bankUpButton().onClick();
+    bankUpButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
 
-    stage().bankUpButton().onClick(); // the last bank: only the bank moves
+    bankUpButton().onClick(); // the last bank: only the bank moves
     EXPECT_EQ (p.parts().presets.getPresetBank(), 0);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 8);
 
-    stage().bankDownButton().onClick(); // wraps to the last bank, loads nothing
+    bankDownButton().onClick(); // wraps to the last bank, loads nothing
     EXPECT_EQ (p.parts().presets.getPresetBank(), 1);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), loads + 1);
-    stage().bankDownButton().onClick();
+    bankDownButton().onClick();
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 
@@ -128,59 +161,61 @@ TEST_F (GigViewLayout, HeaderFollowsTheFootModeAndTheToggles)
     for (const auto& m : modes)
     {
         SCOPED_TRACE (m.mode);
-        stage().modeButtons()[(size_t) m.mode].onClick();
+        modeButton (m.mode).onClick();
         EXPECT_EQ (p.parts().footswitches.getFootMode(), m.mode);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (stage().modeButtons()[(size_t) k].getToggleState(), k == m.mode);
+            EXPECT_EQ (modeButton (k).getToggleState(), k == m.mode);
         const bool presetMode = m.mode == tv::Footswitches::preset;
-        for (auto* button : std::initializer_list<juce::Component*> { &stage().bankUpButton(), &stage().bankDownButton(), &stage().nextPresetButton(), &stage().previousPresetButton() })
+        for (auto* button : std::initializer_list<juce::Component*> { &bankUpButton(), &bankDownButton(), &nextPresetButton(), &previousPresetButton() })
             EXPECT_EQ (button->isVisible(), presetMode);
-        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.off));
+        EXPECT_EQ (renameButton().getButtonText(), ui::tr (m.off));
 
-        stage().renameButton().onClick();
-        EXPECT_TRUE (stage().renameButton().getToggleState());
-        EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr (m.on));
+        renameButton().onClick();
+        EXPECT_TRUE (renameButton().getToggleState());
+        EXPECT_EQ (renameButton().getButtonText(), ui::tr (m.on));
         // In preset mode the toggle is the preset rename itself; edit mode is left alone.
         EXPECT_EQ (stage().isEditMode(), ! presetMode);
-        EXPECT_EQ (stage().renaming().target(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
-        stage().renameButton().onClick();
-        EXPECT_FALSE (stage().renameButton().getToggleState());
+        EXPECT_EQ (renameTarget(), presetMode ? GigViewOverlay::presetRename : GigViewOverlay::noRename);
+        renameButton().onClick();
+        EXPECT_FALSE (renameButton().getToggleState());
         EXPECT_FALSE (stage().isEditMode());
-        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     }
 
     // A click on the current preset starts its rename only when edit mode was left on in another mode.
-    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
-    stage().setEditMode(true);
-    click (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getCentre());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
+    click (presetRow (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
+    modeButton (tv::Footswitches::stomp).onClick();
+    setEditMode (true);
+    modeButton (tv::Footswitches::preset).onClick();
+    click (presetRow (ui::GigViewPresetList::currentPreset).getCentre());
+    EXPECT_EQ (renameTarget(), GigViewOverlay::presetRename);
 
-    stage().tunerButton().onClick();
+    tunerButton().onClick();
     EXPECT_TRUE (p.parts().tuner.isOpen());
     p.parts().footswitches.showStageView (true);
-    stage().editorButton().onClick();
+    editorButton().onClick();
     EXPECT_FALSE (p.parts().footswitches.isStageViewOpen());
     EXPECT_FALSE (stage().isEditMode());
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
 }
 
 TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
 {
     setMode (tv::Footswitches::scene);
     view->setVisible (true);
-    stage().setEditMode(true);
-    stage().renaming().begin (0);
+    setEditMode (true);
+    stage().beginRename (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return stage().modeButtons()[0].getToggleState(); }, 1000));
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
-    EXPECT_EQ (stage().renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return modeButton (0).getToggleState(); }, 1000));
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 
     view->setVisible (false);
     p.parts().footswitches.setFootMode (tv::Footswitches::preset);
     testcat::pumpFor (200);
-    EXPECT_TRUE (stage().modeButtons()[0].getToggleState());
+    EXPECT_TRUE (modeButton (0).getToggleState());
     EXPECT_TRUE (stage().isEditMode()) << "edit mode survives hiding";
 }
 
@@ -189,73 +224,73 @@ using GigViewDialogs = testing_support::PluginHostTest;
 
 TEST_F (GigViewDialogs, EditModeCardOpensTheEditorAndItsAddDialog)
 {
-    stage().setEditMode(true);
+    setEditMode (true);
     const float before = parameter ("fs4");
     clickCard (3);
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 3);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.title(), testing_support::drawn (ui::tr ("Footswitch") + " 4"));
     EXPECT_EQ (parameter ("fs4"), before); // the card did not switch its footswitch
 
-    ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
+    testing_support::FsEditorControls { fsEditor() }.addButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_TRUE (stage().fsAdd().isVisible());
-    const testing_support::FsAddDialogControls add { stage().fsAdd() };
+    ASSERT_TRUE (fsAdd().isVisible());
+    const testing_support::FsAddDialogControls add { fsAdd() };
     EXPECT_EQ (add.addButton().getButtonText(), ui::tr ("Adicionar ao FS") + " 4");
     EXPECT_EQ (add.chosenBlockRow(), 0);
     add.add();
-    EXPECT_FALSE (stage().fsAdd().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 1u); // refreshed by the add
+    EXPECT_FALSE (fsAdd().isVisible());
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.rowCount(), 1); // refreshed by the add
     EXPECT_EQ (p.parts().rig.footswitch (3).uids, std::vector<int> { block (0).uid() });
 }
 
 TEST_F (GigViewDialogs, PendingAssignmentOpensBothDialogs)
 {
-    stage().renameButton().onClick(); // editing is off until the assignment turns it on
-    stage().renameButton().onClick();
+    renameButton().onClick(); // editing is off until the assignment turns it on
+    renameButton().onClick();
     p.parts().footswitches.requestAssign (5, block (3).uid(), "mix");
-    ui::GigViewOverlayProbe { *view }.refreshButtons();
+    view->timerCallback();
     const auto left = p.parts().footswitches.takePendingAssign();
     EXPECT_EQ (left.row, -1);
     EXPECT_EQ (left.uid, -1);
     EXPECT_TRUE (left.param.isEmpty());
     EXPECT_TRUE (stage().isEditMode());
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.footswitch(), 5);
-    ASSERT_TRUE (stage().fsAdd().isVisible());
-    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenBlockRow(), 3);
-    EXPECT_EQ (testing_support::FsAddDialogControls { stage().fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.title(), testing_support::drawn (ui::tr ("Footswitch") + " 6"));
+    ASSERT_TRUE (fsAdd().isVisible());
+    EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenBlockRow(), 3);
+    EXPECT_EQ (testing_support::FsAddDialogControls { fsAdd() }.chosenParamRow(), block (3).type().paramIndex ("mix") + 1);
     // The add dialog lies above the editor, both above everything else.
     const auto& children = view->getChildren();
-    EXPECT_EQ (children.getLast(), &stage().fsAdd());
-    EXPECT_GT (children.indexOf (&stage().fsEditor()), children.indexOf (&renamingField().renameEditor()));
+    EXPECT_EQ (children.getLast(), &fsAdd());
+    EXPECT_GT (children.indexOf (&fsEditor()), children.indexOf (&renamingField().renameEditor()));
 
     // A request with no footswitch is taken and forgotten.
-    stage().fsAdd().setVisible (false);
+    fsAdd().setVisible (false);
     p.parts().footswitches.requestAssign (-1, block (3).uid(), "mix");
-    ui::GigViewOverlayProbe { *view }.refreshButtons();
+    view->timerCallback();
     EXPECT_EQ (p.parts().footswitches.takePendingAssign().uid, -1);
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 }
 
 TEST_F (GigViewDialogs, DialogsCloseOnAPresetLoadAndWithTheView)
 {
     const auto files = savePresets (1);
     view->setVisible (true);
-    stage().fsEditor().open (0);
-    stage().fsAdd().open (0, -1, {});
+    fsEditor().open (0);
+    fsAdd().open (0, -1, {});
     ASSERT_TRUE (p.parts().presets.loadPreset (files[0]).isEmpty());
-    ui::GigViewOverlayProbe { *view }.refreshButtons(); // the next tick
-    EXPECT_FALSE (stage().fsEditor().isVisible());
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    view->timerCallback(); // the next tick
+    EXPECT_FALSE (fsEditor().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 
-    stage().fsEditor().open (0);
-    stage().fsAdd().open (0, -1, {});
-    stage().picker().open (1);
-    ASSERT_TRUE (stage().picker().isTimerRunning());
+    fsEditor().open (0);
+    fsAdd().open (0, -1, {});
+    picker().open (1);
+    ASSERT_TRUE (picker().isTimerRunning());
     view->setVisible (false);
-    EXPECT_FALSE (stage().picker().isVisible());
-    EXPECT_FALSE (stage().picker().isTimerRunning());
-    EXPECT_FALSE (stage().fsEditor().isVisible());
-    EXPECT_FALSE (stage().fsAdd().isVisible());
+    EXPECT_FALSE (picker().isVisible());
+    EXPECT_FALSE (picker().isTimerRunning());
+    EXPECT_FALSE (fsEditor().isVisible());
+    EXPECT_FALSE (fsAdd().isVisible());
 }
 } // namespace

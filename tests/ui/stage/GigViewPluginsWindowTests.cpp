@@ -1,9 +1,9 @@
 // The stage view's band of plug-ins, the picker and the footswitch dialogs in a real window: menus, the plug-in's
 // own window and the failure alert as X shows them, and pictures of each for a reviewer.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/stage/FsEditorDialogProbe.h"
+#include "tests/ui/stage/FsEditorControls.h"
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/ui/stage/PickerControls.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/text/Translation.h"
@@ -50,7 +50,7 @@ struct GigViewPluginsWindow : testing_support::PluginHostTest
     bool openMenu (int slot)
     {
         takeFocus();
-        press (stage().stripBand().areas().slots[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
+        press (stripAreas().slots[(size_t) slot].getCentre(), -1, juce::ModifierKeys::rightButtonModifier);
         return pumpUntil ([this] { return menuWindow() != nullptr; }, 3000);
     }
 
@@ -102,23 +102,23 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // An empty slot opens the picker; Return places the fixture, which runs.
     scanFixture();
-    press (stage().stripBand().areas().slots[2].getCentre(), 80);
-    ASSERT_TRUE (stage().picker().isVisible());
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    press (stripAreas().slots[2].getCentre(), 80);
+    ASSERT_TRUE (picker().isVisible());
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     shoot ("plugin-picker");
-    ui::PluginPickerProbe { stage().picker() }.searchEditor().onReturnKey();
+    testing_support::PickerControls { picker() }.searchEditor().onReturnKey();
     ASSERT_TRUE (host.info (2).loaded);
     auto* fixture = host.instanceIn (2);
     shoot ("strip-fixture-active");
 
-    press (stage().stripBand().areas().slots[2].getCentre(), 600);
+    press (stripAreas().slots[2].getCentre(), 600);
     EXPECT_TRUE (host.info (2).bypass);
     shoot ("strip-fixture-bypassed");
-    press (stage().stripBand().areas().slots[2].getCentre(), 0);
+    press (stripAreas().slots[2].getCentre(), 0);
     EXPECT_FALSE (host.info (2).bypass);
 
     // The corner box opens the plug-in's own window.
-    press (stage().stripBand().areas().slotOpen[2].getCentre(), 80);
+    press (stripAreas().slotOpen[2].getCentre(), 80);
     auto* pluginWindow = services::ExternalFxProbe { host }.editorWindow (2);
     ASSERT_NE (pluginWindow, nullptr);
     EXPECT_TRUE (pluginWindow->isVisible());
@@ -126,7 +126,7 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // A long hold opens the menu at the release; the right button and Control open it at the press.
     takeFocus();
-    press (stage().stripBand().areas().slots[2].getCentre(), 601);
+    press (stripAreas().slots[2].getCentre(), 601);
     EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
     EXPECT_FALSE (host.info (2).bypass);
     closeMenus();
@@ -134,27 +134,25 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier) })
     {
         takeFocus();
-        press (stage().stripBand().areas().slots[2].getCentre(), -1, mods);
+        press (stripAreas().slots[2].getCentre(), -1, mods);
         EXPECT_TRUE (pumpUntil ([this] { return menuWindow() != nullptr; }, 3000));
         closeMenus();
     }
 
     // "Trocar plugin" opens the picker for the slot.
-    stage().picker().close();
+    picker().close();
     ASSERT_TRUE (openMenu (2));
     key (juce::KeyPress::downKey);
     key (juce::KeyPress::downKey);
     key (juce::KeyPress::returnKey);
-    EXPECT_TRUE (pumpUntil ([this] { return stage().picker().isVisible(); }, 3000));
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.slot(), 2);
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_TRUE (pumpUntil ([this] { return picker().isVisible(); }, 3000));
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
 
     // A plug-in whose library is empty: the alert, and the fixture plays on.
     knowBrokenPlugin();
-    ui::PluginPickerProbe { stage().picker() }.refresh();
-    for (int row = 0; row < ui::PluginPickerProbe { stage().picker() }.shown().size(); ++row)
-        if (ui::PluginPickerProbe { stage().picker() }.shown()[row].name == "Broken")
-            stage().picker().listBoxItemDoubleClicked (row, mouseEvent (stage().picker(), { 400, 300 }));
+    picker().timerCallback(); // a tick of the picker, which reads the host's plug-ins again
+    picker().listBoxItemDoubleClicked (testing_support::PickerControls { picker() }.shownNames().indexOf ("Broken"),
+                                       mouseEvent (picker(), { 400, 300 }));
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE (pumpUntil ([&] {
         alert = dynamic_cast<juce::AlertWindow*> (window ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) != nullptr; }));
@@ -182,13 +180,13 @@ TEST_F (GigViewPluginsWindow, StripPickerMenusAndDialogsOnScreen)
 
     // The editor of FS 1 with two rows, from a card in edit mode, and its add dialog.
     p.parts().rig.setFootswitchFunctions (0, { block (2).uid() }, { { block (3).uid(), "mix", 15.0f, 40.0f } });
-    stage().setEditMode(true);
-    press (stage().cards().bounds (0).getCentre(), 80);
-    ASSERT_TRUE (stage().fsEditor().isVisible());
-    EXPECT_EQ (ui::FsEditorDialogProbe { stage().fsEditor() }.rows().size(), 2u);
+    setEditMode (true);
+    press (cardBox (0).getCentre(), 80);
+    ASSERT_TRUE (fsEditor().isVisible());
+    EXPECT_EQ (testing_support::FsEditorControls { fsEditor() }.rowCount(), 2);
     shoot ("fs-editor");
-    ui::FsEditorDialogProbe { stage().fsEditor() }.addButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return stage().fsAdd().isVisible(); }, 2000));
+    testing_support::FsEditorControls { fsEditor() }.addButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return fsAdd().isVisible(); }, 2000));
     shoot ("fs-add");
 
     view->removeFromDesktop();

@@ -18,9 +18,9 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
     const auto files = savePresets (3);
     setMode (tv::Footswitches::preset);
     const auto rows = [&] (const Picture& picture) {
-        return juce::StringArray { picture.textIn (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset2)), picture.textIn (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset)),
-                                   picture.textIn (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).expanded (0, 20)), picture.textIn (stage().presetList().rowArea (ui::GigViewPresetList::previousPreset)),
-                                   picture.textIn (stage().presetList().rowArea (ui::GigViewPresetList::previousPreset2)) };
+        return juce::StringArray { picture.textIn (presetRow (ui::GigViewPresetList::nextPreset2)), picture.textIn (presetRow (ui::GigViewPresetList::nextPreset)),
+                                   picture.textIn (presetRow (ui::GigViewPresetList::currentPreset).expanded (0, 20)), picture.textIn (presetRow (ui::GigViewPresetList::previousPreset)),
+                                   picture.textIn (presetRow (ui::GigViewPresetList::previousPreset2)) };
     };
     const auto empty = drawn (ui::tr ("vazio"));
     const auto start = juce::String::fromUTF8 ("\xe2\x80\x94") + drawn (ui::upper (ui::tr ("inicio da lista"))) + juce::String::fromUTF8 ("\xe2\x80\x94");
@@ -31,7 +31,7 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
     ASSERT_TRUE (p.parts().presets.loadPreset (files[2]).isEmpty());
     auto picture = paintView();
     EXPECT_EQ (rows (picture), (juce::StringArray { "01E" + empty, "01D" + empty, "01CPreset2", "01BPreset1", "01APreset0" }));
-    const auto beyond = picture.glyphsIn (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset));
+    const auto beyond = picture.glyphsIn (presetRow (ui::GigViewPresetList::nextPreset));
     EXPECT_TRUE (beyond.back().font.isItalic());
     EXPECT_EQ (beyond.back().colour, juce::Colour (0xff55575f));
 
@@ -45,10 +45,10 @@ TEST_F (GigViewPresetList, PresetListAroundTheCurrentPreset)
 TEST_F (GigViewPresetList, CurrentPresetNameShrinksUntilItFits)
 {
     setMode (tv::Footswitches::preset);
-    const float room = (float) stage().presetList().rowArea (ui::GigViewPresetList::currentPreset).getWidth() - 260.0f;
+    const float room = (float) presetRow (ui::GigViewPresetList::currentPreset).getWidth() - 260.0f;
     const auto sizeOf = [&] (const juce::String& name) {
         p.parts().rig.setName (name);
-        for (const auto& glyph : paintView().glyphsIn (stage().presetList().rowArea (ui::GigViewPresetList::currentPreset)))
+        for (const auto& glyph : paintView().glyphsIn (presetRow (ui::GigViewPresetList::currentPreset)))
             if (glyph.font.getTypefaceName() == "TV Title")
                 return glyph.font.getHeight();
         return 0.0f;
@@ -82,17 +82,17 @@ TEST_F (GigViewPresetList, PresetRowsLoadOnlyPresetsThatExist)
     {
         SCOPED_TRACE (r.name);
         ASSERT_TRUE (p.parts().presets.loadPreset (files[2]).isEmpty());
-        click (stage().presetList().rowArea (r.row).getCentre());
+        click (presetRow (r.row).getCentre());
         EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), r.loaded);
-        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     }
 
     // Without a current preset the two upper rows load presets 1 and 0.
     p.parts().presets.restore ({}, juce::File());
-    click (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset2).getCentre());
+    click (presetRow (ui::GigViewPresetList::nextPreset2).getCentre());
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 1);
     p.parts().presets.restore ({}, juce::File());
-    click (stage().presetList().rowArea (ui::GigViewPresetList::nextPreset).getCentre());
+    click (presetRow (ui::GigViewPresetList::nextPreset).getCentre());
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
 }
 } // namespace

@@ -42,8 +42,8 @@ void type (GigViewOverlay& view, const juce::String& text)
 TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
 {
     setMode (tv::Footswitches::preset);
-    stage().renameButton().onClick();
-    ASSERT_EQ (stage().renaming().target(), GigViewOverlay::presetRename);
+    renameButton().onClick();
+    ASSERT_EQ (renameTarget(), GigViewOverlay::presetRename);
     EXPECT_EQ (renamingField().renameEditor().getText(), ui::trAuto ("Novo preset"));
     EXPECT_FALSE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("a", 150));
@@ -51,21 +51,21 @@ TEST_F (GigViewRenaming, NamesAreTrimmedAndLimited)
     type (*view, "  Solo limpo  ");
     renamingField().saveNameButton().onClick();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "an unsaved preset keeps the name in the rig";
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_FALSE (renamingField().renameEditor().isVisible());
 
-    stage().renameButton().onClick();
+    renameButton().onClick();
     type (*view, "   ");
     renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), "Solo limpo") << "a blank name changes nothing";
 
     setMode (tv::Footswitches::scene);
-    stage().renaming().begin (3);
+    stage().beginRename (3);
     EXPECT_TRUE (renamingField().originalNameButton().isVisible());
     type (*view, juce::String::repeatedString ("b", 50));
     EXPECT_EQ (renamingField().renameEditor().getText().length(), 32);
     type (*view, " Ponte ");
-    stage().renaming().commit();
+    saveName();
     EXPECT_EQ (p.parts().rig.customSceneName (3), "Ponte");
 }
 
@@ -76,7 +76,7 @@ TEST_F (GigViewRenaming, ALongestPresetNameKeepsEveryCharacterThroughARename)
     const auto longest = juce::String::repeatedString ("Solo ", 25) + "fim";
     ASSERT_EQ (longest.length(), 128);
     p.parts().rig.setName (longest);
-    stage().renameButton().onClick();
+    renameButton().onClick();
     EXPECT_EQ (renamingField().renameEditor().getText(), longest);
     renamingField().renameEditor().onReturnKey();
     EXPECT_EQ (p.parts().rig.getName(), longest);
@@ -95,35 +95,35 @@ TEST_F (GigViewRenaming, DefaultNamesAreStoredEmpty)
     {
         SCOPED_TRACE (c.name);
         p.parts().rig.setSceneName (c.card, "antes");
-        stage().renaming().begin (c.card);
+        stage().beginRename (c.card);
         type (*view, c.typed);
-        stage().renaming().commit();
+        saveName();
         EXPECT_EQ (p.parts().rig.customSceneName (c.card), c.stored);
     }
 
     // "Nome original" on scene C clears its name whatever the field holds.
     p.parts().rig.setSceneName (2, "Refrao");
-    stage().renaming().begin (2);
+    stage().beginRename (2);
     type (*view, "Outro");
     renamingField().originalNameButton().onClick();
     EXPECT_EQ (p.parts().rig.customSceneName (2), "");
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
 
     // A footswitch's generated label typed back is stored empty too; only switches with blocks can be renamed.
     setMode (tv::Footswitches::stomp);
     p.parts().rig.assignFootswitch (0, block (2).uid());
     p.parts().rig.setFootswitchFunctions (1, {}, { { block (3).uid(), "mix", 10.0f, 50.0f } });
-    stage().renaming().begin (1);
-    EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename) << "parameter functions only";
-    stage().renaming().begin (0);
-    ASSERT_EQ (stage().renaming().target(), 0);
+    stage().beginRename (1);
+    EXPECT_EQ (renameTarget(), GigViewOverlay::noRename) << "parameter functions only";
+    stage().beginRename (0);
+    ASSERT_EQ (renameTarget(), 0);
     type (*view, "Eco");
-    stage().renaming().commit();
+    saveName();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "Eco");
-    stage().renaming().begin (0);
+    stage().beginRename (0);
     EXPECT_EQ (renamingField().renameEditor().getText(), "Eco");
     type (*view, ui::footswitchBlockName (p.parts().footswitches, 0));
-    stage().renaming().commit();
+    saveName();
     EXPECT_EQ (p.parts().rig.footswitch (0).name, "");
 }
 
@@ -135,8 +135,8 @@ TEST_F (GigViewRenaming, NarrowCardsStackTheirButtons)
         SCOPED_TRACE (c.cardWidth);
         view = makeView (true, c.viewWidth, 870);
         setMode (tv::Footswitches::scene);
-        stage().renaming().begin (4);
-        const auto card = stage().cards().bounds (4);
+        stage().beginRename (4);
+        const auto card = cardBox (4);
         ASSERT_EQ (card.getWidth(), c.cardWidth);
         const auto save = renamingField().saveNameButton().getBounds(), original = renamingField().originalNameButton().getBounds();
         const auto editor = renamingField().renameEditor().getBounds();
@@ -172,7 +172,7 @@ TEST_F (GigViewRenaming, PresetRenameChangesOnlyTheNameInItsFile)
     p.parts().presets.getPresetList();
 
     setMode (tv::Footswitches::preset);
-    stage().renameButton().onClick();
+    renameButton().onClick();
     type (*view, juce::String::fromUTF8 ("  Can\xc3\xa7\xc3\xa3o nova  "));
     renamingField().saveNameButton().onClick();
 
@@ -212,14 +212,14 @@ TEST_F (GigViewRenaming, AChangeOfPresetOrFootModeEndsTheRename)
         const auto bytes = [&] { juce::StringArray all; for (const auto& f : files) all.add (f.loadFileAsString()); return all; };
         const auto filesBefore = bytes();
 
-        stage().renaming().begin (c.target);
-        ASSERT_EQ (stage().renaming().target(), c.target);
+        stage().beginRename (c.target);
+        ASSERT_EQ (renameTarget(), c.target);
         type (*view, "Escrito antes");
         c.change (p);
         const auto rigName = p.parts().rig.getName();
-        stage().renaming().commit(); // at once, before the view's next tick
+        saveName(); // at once, before the view's next tick
 
-        EXPECT_EQ (stage().renaming().target(), GigViewOverlay::noRename);
+        EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
         EXPECT_EQ (bytes(), filesBefore);
         EXPECT_EQ (p.parts().rig.getName(), rigName);
         for (int i = 0; i < rig::Rig::numScenes; ++i)
@@ -251,7 +251,7 @@ TEST_F (GigViewRenaming, AFailedPresetWriteKeepsFileAndNameAndSaysSo)
         const auto before = bytesOf (file);
         const auto rigName = p.parts().rig.getName();
 
-        stage().renameButton().onClick();
+        renameButton().onClick();
         type (*view, "Outro nome");
         {
             const testing_support::FileSizeLimit limit (c.sizeLimit);

@@ -1,7 +1,7 @@
 // The stage view's band of plug-ins driven through the view: clicks on slots with the host's VST3 fixture, and
 // no band inside a plug-in host.
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/ui/stage/PickerControls.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@ struct GigViewStripBand : testing_support::PluginHostTest
     void placeFixture()
     {
         scanFixture();
-        tap (stage().stripBand().areas().slots[2].getCentre(), 80);
-        ASSERT_TRUE (stage().picker().isVisible());
-        ui::PluginPickerProbe { stage().picker() }.searchEditor().onReturnKey();
+        tap (stripAreas().slots[2].getCentre(), 80);
+        ASSERT_TRUE (picker().isVisible());
+        testing_support::PickerControls { picker() }.searchEditor().onReturnKey();
         ASSERT_TRUE (host.info (2).loaded);
     }
 };
@@ -34,13 +34,13 @@ struct GigViewStripBand : testing_support::PluginHostTest
 TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
 {
     placeFixture();
-    EXPECT_EQ (ui::PluginPickerProbe { stage().picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
+    EXPECT_EQ (testing_support::PickerControls { picker() }.placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
     EXPECT_FALSE (host.info (2).bypass);
     EXPECT_TRUE (paintStrip().filledWith (juce::Colour (0x99ff9f1f)));
 
     int changes = 0;
     host.onChange = [&] { ++changes; };
-    const auto body = stage().stripBand().areas().slots[2].getCentre();
+    const auto body = stripAreas().slots[2].getCentre();
     tap (body, 600);
     EXPECT_TRUE (host.info (2).bypass);
     EXPECT_EQ (changes, 1);
@@ -50,16 +50,16 @@ TEST_F (GigViewStripBand, FixturePlacedTappedAndBypassed)
     // Dragged releases and presses outside any slot do nothing.
     view->mouseDown (mouseEvent (*view, body));
     view->mouseUp (mouseEvent (*view, body, true));
-    tap ({ stage().stripBand().areas().slots[2].getX() - 5, body.y }, 80);
+    tap ({ stripAreas().slots[2].getX() - 5, body.y }, 80);
     EXPECT_FALSE (host.info (2).bypass);
-    EXPECT_FALSE (stage().picker().isVisible());
+    EXPECT_FALSE (picker().isVisible());
 }
 
 TEST_F (GigViewStripBand, NoStripNoSlotClicks)
 {
     view = makeView (false, 1320, 870);
-    EXPECT_TRUE (stage().stripBand().areas().strip.isEmpty());
+    EXPECT_TRUE (stripAreas().strip.isEmpty());
     tap ({ 400, 800 }, 80);
-    EXPECT_FALSE (stage().picker().isVisible());
+    EXPECT_FALSE (picker().isVisible());
 }
 } // namespace

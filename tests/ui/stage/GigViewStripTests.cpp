@@ -67,8 +67,8 @@ TEST_F (GigViewStrip, BandGeometryAtTheEditorsSize)
     // Four empty slots: dashed outlines, numbered, with the invitation; no load and no latency.
     EXPECT_EQ (boundsOf (picture, juce::Colour (0x29ffffff)).size(), 4u);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ (picture.textIn (stage().stripBand().areas().slots[(size_t) k]), juce::String (k + 1) + "+" + drawn (ui::tr ("Adicionar plugin")));
-    const auto title = picture.textIn (stage().stripBand().areas().title);
+        EXPECT_EQ (picture.textIn (stripAreas().slots[(size_t) k]), juce::String (k + 1) + "+" + drawn (ui::tr ("Adicionar plugin")));
+    const auto title = picture.textIn (stripAreas().title);
     EXPECT_TRUE (title.contains ("CPU0%")) << title;
     EXPECT_TRUE (title.endsWith ("+0,0ms")) << title;
 }
@@ -86,14 +86,14 @@ TEST_F (GigViewStrip, ReadOuts)
     }
     services::ExternalFxProbe { host }.pluginLoad() = 0.353f;
     const auto picture = paintStrip();
-    for (const auto& glyph : picture.glyphsIn (stage().stripBand().areas().title))
+    for (const auto& glyph : picture.glyphsIn (stripAreas().title))
     {
         if (glyph.character == '%')
         {
             EXPECT_EQ (glyph.colour, juce::Colour (0xffffb020));
         }
     }
-    EXPECT_TRUE (picture.textIn (stage().stripBand().areas().title).contains ("CPU35%"));
+    EXPECT_TRUE (picture.textIn (stripAreas().title).contains ("CPU35%"));
     services::ExternalFxProbe { host }.pluginLoad() = 0.0f;
 
     const struct { double samples, rate; const char* portuguese; const char* english; } latencies[] = {
@@ -173,12 +173,12 @@ TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
     EXPECT_EQ (host.latencySamples(), 256);
 
     const auto picture = paintStrip();
-    const auto slot = [&] (int k) { return picture.textIn (stage().stripBand().areas().slots[(size_t) k]); };
+    const auto slot = [&] (int k) { return picture.textIn (stripAreas().slots[(size_t) k]); };
     // Number, format badge, bottom line, name.
     EXPECT_EQ (slot (0), "1Fake" "FakeMaker" "Alpha");
     EXPECT_EQ (slot (1), "2Fake" + drawn (juce::String::fromUTF8 ("Fake Maker \xc2\xb7 BYPASS")) + "Beta");
     EXPECT_EQ (slot (3), "4Fake" + drawn (ui::tr ("nao encontrado")) + "Fakeerror");
-    EXPECT_TRUE (picture.textIn (stage().stripBand().areas().title).contains ("+5,3ms"));
+    EXPECT_TRUE (picture.textIn (stripAreas().title).contains ("+5,3ms"));
     EXPECT_TRUE (picture.filledWith (juce::Colour (0x99ff9f1f))); // the running one's outline
     EXPECT_TRUE (picture.filledWith (juce::Colour (0x99ff453a))); // the missing one's
     EXPECT_EQ (boundsOf (picture, juce::Colour (0x29ffffff)).size(), 1u);
@@ -186,7 +186,7 @@ TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
     const auto glyphs = [&] (int k) {
         int count = 0;
         for (const auto& c : centresOf (picture, juce::Colour (0xff9a9aa3)))
-            count += stage().stripBand().areas().slotOpen[(size_t) k].toFloat().contains (c);
+            count += stripAreas().slotOpen[(size_t) k].toFloat().contains (c);
         return count;
     };
     EXPECT_GT (glyphs (0), 0);
@@ -194,7 +194,7 @@ TEST_F (GigViewStrip, SlotLooksAndLatencyOfThePluginsThatRun)
     EXPECT_EQ (glyphs (3), 0);
 
     host.setBypass (0, true);
-    EXPECT_TRUE (paintStrip().textIn (stage().stripBand().areas().title).contains ("+0,0ms"));
+    EXPECT_TRUE (paintStrip().textIn (stripAreas().title).contains ("+0,0ms"));
 }
 
 TEST_F (GigViewStrip, ReleaseAndPressRules)
@@ -232,7 +232,7 @@ TEST_F (GigViewStrip, ReleaseAndPressRules)
     EXPECT_TRUE (strip::isMenuPress (press (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
     EXPECT_FALSE (strip::isMenuPress (press (juce::ModifierKeys::leftButtonModifier)));
 
-    EXPECT_EQ (strip::slotAt (areas(), stage().stripBand().areas().slots[2].getCentre()), 2);
+    EXPECT_EQ (strip::slotAt (areas(), stripAreas().slots[2].getCentre()), 2);
     EXPECT_EQ (strip::slotAt (areas(), { 300, 800 }), -1);
 }
 

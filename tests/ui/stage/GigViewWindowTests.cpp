@@ -56,7 +56,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
         view->mouseUp (mouseEvent (*view, at, false, now, now + juce::RelativeTime::milliseconds (80)));
     };
     const auto shoot = [&] (const juce::String& name) {
-        ui::GigViewOverlayProbe { *view }.refreshButtons();
+        view->timerCallback();
         const auto headless = view->createComponentSnapshot (view->getLocalBounds());
         juce::Image shown;
         EXPECT_TRUE (testcat::pumpUntil ([&] {
@@ -68,24 +68,24 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     };
 
     setMode (tv::Footswitches::stomp);
-    clickAt (stage().cards().bounds (0).getCentre()); // the delay comes on and glows
+    clickAt (cardBox (0).getCentre()); // the delay comes on and glows
     EXPECT_TRUE (block (2).isOn());
     shoot ("stomp");
 
-    stage().modeButtons()[1].triggerClick();
+    modeButton (1).triggerClick();
     testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
-    clickAt (stage().cards().bounds (1).getCentre());
+    clickAt (cardBox (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.parts().controls.rawScene()), 1);
     shoot ("scene");
 
-    stage().renameButton().onClick();
-    clickAt (stage().cards().bounds (2).getCentre());
-    ASSERT_EQ (stage().renaming().target(), 2);
+    renameButton().onClick();
+    clickAt (cardBox (2).getCentre());
+    ASSERT_EQ (renameTarget(), 2);
     EXPECT_TRUE (renamingField().renameEditor().hasKeyboardFocus (false));
     renamingField().renameEditor().insertTextAtCaret (juce::String::fromUTF8 ("Solo dobrado"));
     shoot ("scene-rename");
     renamingField().renameEditor().onEscapeKey();
-    stage().renameButton().onClick();
+    renameButton().onClick();
 
     setMode (tv::Footswitches::preset);
     shoot ("preset");
@@ -129,14 +129,14 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
         testcat::pumpFor (50);
     }
     EXPECT_FALSE (spy.clips.empty()) << "the lamp blinks on each beat";
-    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! stage().header().areas().tempoBox.expanded (12).contains (clip); });
+    const auto beyondTempo = std::count_if (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return ! testing_support::tempoBoxArea.expanded (12).contains (clip); });
     EXPECT_LE (beyondTempo, 1) << "of " << spy.clips.size() << " paints";
 
     // With the clock stopped, a footswitch switched from outside the view reaches its card on the next tick.
     spy.clips.clear();
     block (2).setLiveOn (! block (2).isOn());
     EXPECT_TRUE (testcat::pumpUntil ([&] {
-        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (stage().cards().bounds (0)); });
+        return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (cardBox (0)); });
     }, 1000));
 
     window.removeFromDesktop();

@@ -73,9 +73,9 @@ struct PluginHostTest : GigViewTest
         scanNow (host);
     }
 
-    ui::strip::Areas areas() const
+    ui::strip::Areas areas()
     {
-        return stage().stripBand().areas();
+        return stripAreas();
     }
 
     Picture paintStrip()

@@ -1,7 +1,9 @@
 // The plug-in picker: geometry, chips and search, the scan it starts and follows, the chosen row through a
 // scan, placing a plug-in and failing to.
 #include "tests/ui/stage/PluginHostHarness.h"
-#include "tests/ui/stage/PluginPickerProbe.h"
+#include "tests/ui/stage/PickerControls.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/support/XErrors.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -12,12 +14,16 @@ namespace
 using testing_support::drawn;
 using testing_support::Picture;
 
+// Where the list's well lies at the editor's size.
+const juce::Rectangle<int> listArea (332, 263, 656, 400);
+// The line under the title, down to the search field.
+const juce::Rectangle<int> slotLineArea (332, 179, 656, 32);
+
 struct PluginPicker : testing_support::PluginHostTest
 {
     PluginPicker()
     {
         picker.setSize (1320, 870);
-        ui::PluginPickerProbe { picker }.showAlertsWith ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); });
     }
 
     /** Knows `count` plug-ins by `maker`, named after it and numbered from `first`. */
@@ -27,19 +33,9 @@ struct PluginPicker : testing_support::PluginHostTest
             know (plugin (maker + " Plug " + juce::String (i), maker, uid));
     }
 
-    juce::StringArray shownNames()
-    {
-        juce::StringArray names;
-        for (const auto& d : probe().shown())
-            names.add (d.name);
-        return names;
-    }
+    juce::StringArray shownNames() { return probe().shownNames(); }
 
-    juce::String chosenName()
-    {
-        const int row = probe().pluginList().getSelectedRow();
-        return row >= 0 && row < probe().shown().size() ? probe().shown()[row].name : juce::String();
-    }
+    juce::String chosenName() { return probe().chosenName(); }
 
     Picture paintPicker()
     {
@@ -56,11 +52,30 @@ struct PluginPicker : testing_support::PluginHostTest
         return picture.textIn ({ 0, 0, width, height });
     }
 
+    // A failure's alert is a window of its own, on a display without a window manager.
+    const testing_support::IgnoredXErrors ignoredXErrors;
     ui::PluginPicker picker { p.parts().externalFx };
 
+    /** The alert the picker shows, as "title|what it tells a screen reader" (the title, then the message), once it
+        is up, closing it; empty when none comes. */
+    static juce::String takeAlert()
+    {
+        juce::AlertWindow* alert = nullptr;
+        testcat::pumpUntil ([&] {
+            auto* modal = juce::ModalComponentManager::getInstance();
+            alert = modal->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0)) : nullptr;
+            return alert != nullptr;
+        }, 3000);
+        if (alert == nullptr)
+            return {};
+        const auto shown = alert->getName() + "|" + alert->getDescription();
+        alert->exitModalState (0);
+        testcat::pumpFor (50); // the alert goes on the message loop
+        return shown;
+    }
+
     /** What the tests click and read of the picker. */
-    ui::PluginPickerProbe probe() { return { picker }; }
-    juce::StringArray alerts;
+    testing_support::PickerControls probe() { return { picker }; }
 };
 
 TEST_F (PluginPicker, GeometryWithFiveChips)
@@ -73,18 +88,19 @@ TEST_F (PluginPicker, GeometryWithFiveChips)
     knowMany ("Lonely", 1, uid);
     picker.open (0);
 
-    ASSERT_EQ (probe().makerChips().size(), 5);
+    ASSERT_EQ (probe().makerChips().size(), 5u);
     EXPECT_EQ (probe().makerChips()[0]->getButtonText(), ui::tr ("Todos"));
     EXPECT_EQ (probe().makerChips()[1]->getName(), "Valhalla");
     EXPECT_EQ (probe().makerChips()[4]->getName(), "Soundtoys"); // the maker with one plug-in gets no chip
-    EXPECT_EQ (probe().panelArea(), juce::Rectangle<int> (310, 135, 700, 600));
+    const auto painted = paintPicker();
+    EXPECT_TRUE (painted.filledBox ({ 310, 135, 700, 600 })) << "the panel";
     EXPECT_EQ (probe().closeButton().getBounds(), juce::Rectangle<int> (952, 157, 36, 36));
     EXPECT_EQ (probe().searchEditor().getBounds(), juce::Rectangle<int> (332, 211, 316, 38));
-    EXPECT_EQ (probe().chipsArea(), juce::Rectangle<int> (658, 211, 330, 38));
+    EXPECT_TRUE (painted.filledBox ({ 658, 211, 330, 38 })) << "the chips' well";
     const int chipX[] = { 663, 727, 791, 855, 919 };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (probe().makerChips()[i]->getBounds(), juce::Rectangle<int> (chipX[i], 215, 62, 30));
-    EXPECT_EQ (probe().listArea(), juce::Rectangle<int> (332, 263, 656, 400));
+    EXPECT_TRUE (painted.filledBox (listArea.toFloat())) << "the list's well";
     EXPECT_EQ (probe().pluginList().getBounds(), juce::Rectangle<int> (338, 269, 644, 388));
     EXPECT_EQ (probe().rescanButton().getBounds(), juce::Rectangle<int> (660, 679, 150, 36));
     EXPECT_EQ (probe().placeButton().getBounds(), juce::Rectangle<int> (818, 679, 170, 36));
@@ -101,10 +117,10 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
 
     picker.open (2);
     EXPECT_EQ (probe().placeButton().getButtonText(), ui::tr ("Colocar no slot") + " 3");
-    EXPECT_EQ (probe().slotLine(), ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+    EXPECT_EQ (paintPicker().textIn (slotLineArea), drawn (ui::tr ("Slot") + " 3" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P"));
     EXPECT_TRUE (probe().makerChips()[0]->getToggleState());
     EXPECT_EQ (probe().pluginList().getSelectedRow(), 0);
-    EXPECT_EQ (probe().shown().size(), 4);
+    EXPECT_EQ (picker.getNumRows(), 4);
 
     probe().searchEditor().setText (" VERB ", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
@@ -119,16 +135,16 @@ TEST_F (PluginPicker, SearchChipsAndSlotLine)
 
     probe().searchEditor().setText ("nothing like it", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells of a change asynchronously
-    EXPECT_TRUE (probe().shown().isEmpty());
+    EXPECT_EQ (picker.getNumRows(), 0);
     EXPECT_FALSE (probe().placeButton().isEnabled());
-    probe().place(); // Return with nothing listed
+    probe().searchEditor().onReturnKey(); // Return with nothing listed
     EXPECT_EQ (host.info (2).loaded, false);
-    EXPECT_TRUE (paintPicker().textIn (probe().listArea()).contains (drawn (ui::tr ("Nada com esse nome."))));
+    EXPECT_TRUE (paintPicker().textIn (listArea).contains (drawn (ui::tr ("Nada com esse nome."))));
 
     // Reopening forgets the search and the chip.
     picker.open (1);
-    EXPECT_EQ (probe().shown().size(), 4);
-    EXPECT_EQ (probe().slotLine(), ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P");
+    EXPECT_EQ (picker.getNumRows(), 4);
+    EXPECT_EQ (paintPicker().textIn (slotLineArea), drawn (ui::tr ("Slot") + " 2" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("depois de") + " P"));
 }
 
 TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
@@ -144,7 +160,7 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     for (const auto* name : { "Alpha", "Charlie", "Echo" })
     {
         know (plugin (name, "Maker", uid++));
-        probe().refresh();
+        picker.timerCallback(); // the scan's tick
         EXPECT_EQ (chosenName(), "Delta");
     }
     EXPECT_EQ (probe().pluginList().getSelectedRow(), 3);
@@ -152,13 +168,13 @@ TEST_F (PluginPicker, ChosenRowStaysChosenWhileAScanAddsRows)
     // A rescan empties the list: while Delta is not listed, nothing is chosen, so Return places nothing.
     services::InstalledPluginsProbe { host.installed() }.knownList().clear();
     know (plugin ("Alpha", "Maker", 100));
-    probe().refresh();
+    picker.timerCallback();
     EXPECT_EQ (probe().pluginList().getNumSelectedRows(), 0);
     EXPECT_FALSE (probe().placeButton().isEnabled());
-    probe().place();
+    probe().searchEditor().onReturnKey();
     EXPECT_FALSE (host.info (0).loaded);
     know (plugin ("Delta", "Maker", 2));
-    probe().refresh();
+    picker.timerCallback();
     EXPECT_EQ (chosenName(), "Delta");
 
     // A search goes back to the first row.
@@ -183,11 +199,11 @@ TEST_F (PluginPicker, FirstOpeningScansOnceAndFollowsTheScan)
     picker.open (0);
     ASSERT_TRUE (host.installed().isScanning());
     EXPECT_TRUE (picker.isTimerRunning());
-    EXPECT_EQ (paintPicker().textIn (probe().listArea()), drawn (ui::tr ("Procurando plugins instalados...") + host.installed().scanProgress()));
+    EXPECT_EQ (paintPicker().textIn (listArea), drawn (ui::tr ("Procurando plugins instalados...") + host.installed().scanProgress()));
     testing_support::scanNow (host);
     picker.timerCallback();
     EXPECT_FALSE (picker.isTimerRunning());
-    EXPECT_EQ (paintPicker().textIn (probe().listArea()), drawn (ui::tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")));
+    EXPECT_EQ (paintPicker().textIn (listArea), drawn (ui::tr ("Nenhum plugin encontrado. Toque em Procurar de novo.")));
 
     picker.close();
     picker.open (0);
@@ -216,13 +232,12 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
     knowBrokenPlugin();
 
     picker.open (2);
-    for (int row = 0; row < probe().shown().size(); ++row)
-        if (probe().shown()[row].name == "Broken")
-            picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
+    picker.listBoxItemDoubleClicked (shownNames().indexOf ("Broken"), testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_FALSE (picker.isVisible());
-    ASSERT_EQ (alerts.size(), 1);
-    EXPECT_TRUE (alerts[0].startsWith (ui::tr ("Plugin externo") + "|" + ui::tr ("Nao foi possivel abrir o plugin.") + "\n")) << alerts[0];
-    EXPECT_GT (alerts[0].fromFirstOccurrenceOf ("\n", false, false).length(), 0);
+    const auto alert = takeAlert();
+    EXPECT_TRUE (alert.startsWith (ui::tr ("Plugin externo") + "|")) << alert;
+    EXPECT_TRUE (alert.contains (ui::tr ("Nao foi possivel abrir o plugin.") + "\n")) << alert;
+    EXPECT_GT (alert.fromFirstOccurrenceOf ("\n", false, false).length(), 0) << "the reason under it";
 
     // The fixture stays in its slot, with its state, and plays on.
     EXPECT_EQ (host.instanceIn (2), fixture);
@@ -236,12 +251,10 @@ TEST_F (PluginPicker, PlacesTheFixtureAndKeepsItWhenAReplacementFails)
 
     // Into an empty slot the same failure leaves the slot missing, named after the plug-in asked for.
     picker.open (3);
-    for (int row = 0; row < probe().shown().size(); ++row)
-        if (probe().shown()[row].name == "Broken")
-            picker.listBoxItemDoubleClicked (row, testing_support::mouseEvent (picker, { 400, 300 }));
+    picker.listBoxItemDoubleClicked (shownNames().indexOf ("Broken"), testing_support::mouseEvent (picker, { 400, 300 }));
     EXPECT_TRUE (host.info (3).missing);
     EXPECT_EQ (host.info (3).name, "Broken");
-    EXPECT_EQ (alerts.size(), 2);
+    EXPECT_TRUE (takeAlert().startsWith (ui::tr ("Plugin externo") + "|")) << "the second failure is told too";
 }
 
 TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
@@ -258,7 +271,7 @@ TEST_F (PluginPicker, ClosesOnEscapeTheCloseButtonAndTheBackdrop)
     openAnd ([this] { picker.mouseUp (testing_support::mouseEvent (picker, { 100, 100 })); });
     picker.open (0);
     EXPECT_FALSE (picker.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    picker.mouseUp (testing_support::mouseEvent (picker, probe().panelArea().getCentre()));
+    picker.mouseUp (testing_support::mouseEvent (picker, juce::Rectangle<int> (310, 135, 700, 600).getCentre())); // on the panel
     EXPECT_TRUE (picker.isVisible());
 }
 

@@ -2,6 +2,8 @@
 
 #include "tests/ui/support/PaintProbe.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -73,6 +75,24 @@ struct Picture
         for (const auto& glyph : glyphsIn (area))
             text += juce::String::charToString (glyph.character);
         return text;
+    }
+
+    /** Whether a fill's outline has exactly the box `box`: a panel, a well or a row painted there. */
+    bool filledBox (juce::Rectangle<float> box) const
+    {
+        for (const auto& fill : fills)
+            if (fill.outline.getBounds() == box)
+                return true;
+        return false;
+    }
+
+    /** The box of the first fill of exactly this colour; empty when there is none. */
+    juce::Rectangle<float> boxFilledWith (juce::Colour colour) const
+    {
+        for (const auto& fill : fills)
+            if (fill.type.isColour() && fill.type.colour == colour)
+                return fill.outline.getBounds();
+        return {};
     }
 
     /** Whether a fill of exactly this colour was made. */

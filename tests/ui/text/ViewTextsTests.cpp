@@ -4,6 +4,7 @@
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
+#include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -142,13 +143,13 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
 
         // The save-as dialog offers the new rig's name as the header shows it.
         ASSERT_EQ (app.processor.parts().rig.getName(), "Novo preset");
-        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.savePresetAs();
-        ASSERT_NE (ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), nullptr);
+        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.choosePresetItem (ui::PresetActions::saveAsItem, {});
+        ASSERT_NE (testing_support::presetNameDialog(), nullptr);
         juce::StringArray saveAs;
-        collectTexts (*ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog(), saveAs);
+        collectTexts (*testing_support::presetNameDialog(), saveAs);
         expectNoPortuguese (saveAs, language, "save-as dialog");
         EXPECT_TRUE (saveAs.contains (english ? "New preset" : "Nuevo preset"));
-        ui::PresetActionsProbe { ui::MainViewProbe { *main }.presetActions() }.saveDialog()->exitModalState (0);
+        testing_support::presetNameDialog()->exitModalState (0);
 
         // Texts the table lacked, which the walk above cannot tell from any other.
         EXPECT_TRUE (pages.contains (english ? "Normal (A and B)" : "Normal (A y B)"));

@@ -45,8 +45,6 @@ public:
     void advance (float x) noexcept;
 
 private:
-    friend struct BandShifterProbe;
-
     /** Runs every band's resonators on `x` and measures its magnitude and phase step. */
     void analyse (float x) noexcept;
     /** Moves the oscillators on by the measured steps and, when `sounding`, returns their weighted sum. */

@@ -31,8 +31,6 @@ public:
               int last, int length, int stride) noexcept;
 
 private:
-    friend struct SpliceSearchProbe;
-
     std::vector<float> current;     // the current reader's stretch
     std::vector<int> offsets;       // how far along the stretch each step reads
     std::vector<float> straight;    // the ring from `first` behind the newest sample backwards, unwrapped

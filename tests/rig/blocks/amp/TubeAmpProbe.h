@@ -4,8 +4,8 @@
 
 namespace rig
 {
-/** Reads the amplifier's bright shelf: its gain at Nyquist, and that it is the identity when off, which the
-    output cannot show apart from the stages around it. */
+/** Reads the amplifier's bright shelf, to see that it is the identity to the bit when off, which the output cannot
+    show apart from the stages around it. */
 struct TubeAmpProbe
 {
     const TubeAmp& amp;

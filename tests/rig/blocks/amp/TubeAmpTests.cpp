@@ -55,6 +55,9 @@ double harmonicDistortionPercent (TubeAmp& amp, double amplitude)
 }
 } // namespace
 
+// The bright switch lifts the treble with a shelf, most with the volume low. Read from a quiet note against the same
+// amplifier with the switch off: the note gains what the shelf at the expected boost gains. Off, the shelf is the
+// identity to the bit, which no output shows apart from the stages around it.
 TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
 {
     struct Case
@@ -75,12 +78,19 @@ TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
     {
         SCOPED_TRACE (c.name);
         const auto amp = makeAmp (twin, knobs (c.volume, 5, 5, 5, 7, 0, c.bright));
-        const auto& shelf = rig::TubeAmpProbe { *amp }.brightShelf();
-        EXPECT_NEAR (biquadGainDb (shelf, hostRate / 2, hostRate), c.expectedDb, 0.01);
-        EXPECT_NEAR (biquadGainDb (shelf, 100.0, hostRate), 0.0, 0.05);
         if (c.bright)
+        {
+            const auto off = makeAmp (twin, knobs (c.volume, 5, 5, 5, 7, 0, false));
+            const auto shelf = rig::cookbook::highShelf (hostRate, twin.brightHz, 0.7, c.expectedDb);
+            for (const double hz : { 100.0, 2000.0, 6000.0, 15000.0 })
+            {
+                SCOPED_TRACE (hz);
+                EXPECT_NEAR (blocktest::sineGainDb (through (*amp), hz, hostRate, 1e-4) - blocktest::sineGainDb (through (*off), hz, hostRate, 1e-4),
+                             biquadGainDb (shelf, hz, hostRate), 0.05);
+            }
             continue;
-        rig::Biquad passThrough { shelf };
+        }
+        rig::Biquad passThrough { rig::TubeAmpProbe { *amp }.brightShelf() };
         juce::Random random (3);
         for (int i = 0; i < 1000; ++i)
         {

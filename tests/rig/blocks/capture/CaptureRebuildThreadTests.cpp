@@ -151,6 +151,35 @@ TEST_F (NamAmpBlockTest, ARigRebuildsItsCaptureForANewRateOnItsLoadThreads)
     resetStall().released = true;
 }
 
+/** An empty capture block the player hears (so the dry guitar), played a buffer at a time with a 220 Hz tone at
+    half level, and what the rig said. */
+struct HeardEmptyCaptureBlock
+{
+    static constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    static constexpr int blockSize = 128;
+
+    testcat::RigHarness harness { blockSize, rate };
+    juce::StringArray statuses;
+    rig::Block* block = nullptr;
+    std::vector<float> in, out;
+
+    HeardEmptyCaptureBlock()
+    {
+        harness.rig.onStatus = [this] (const rig::Report& report) { statuses.add (report.portuguese()); };
+        block = harness.rig.addBlock ({ 0, 0, 0 }, "nam");
+    }
+
+    void play (int buffers) { harness.playSine (buffers, blockSize, hz, amplitude, in, out); }
+
+    /** No step larger than the tone's own and one 12 ms fade's, and no silence beyond a fade's one silent sample. */
+    void expectNoStepOrSilenceBeyondTheFades() const
+    {
+        const testsupport::LargestStep largest (out);
+        EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + 1.2 * amplitude / (0.012 * rate)) << "at sample " << largest.at;
+        EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "silence beyond the fades";
+    }
+};
+
 // A player loads a capture into an empty block they hear, so the dry guitar: it plays on while the capture loads,
 // fades out once it is in, and the capture fades in from that silent sample, so there is no hole beyond the fades and
 // no step larger than a fade makes; the dry guitar never sounds again once it faded out. The capture inverts, so any
@@ -159,26 +188,19 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
 {
     // Its load is held until the test lets it end, after the rig has faded the dry guitar out.
     const auto inverting = writeCapture ("inverting.nam", R"({"gain": -1.0, "stallFromBlock": 1})", "{}", R"(, "sample_rate": 48000)");
-    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
-    constexpr int blockSize = 128;
-    testcat::RigHarness harness (blockSize, rate);
-    juce::StringArray statuses;
-    harness.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
-    auto* block = harness.rig.addBlock ({ 0, 0, 0 }, "nam");
+    HeardEmptyCaptureBlock heard;
+    auto& [harness, statuses, block, in, out] = heard;
     ASSERT_NE (block, nullptr);
 
-    std::vector<float> in, out;
-    const auto play = [&] (int buffers) { harness.playSine (buffers, blockSize, hz, amplitude, in, out); };
-
-    play (10);
+    heard.play (10);
     const auto requestedAt = out.size();
     resetStall().released = false;
     harness.rig.loadBlockFile (block, inverting);
-    play (10);
+    heard.play (10);
     resetStall().released = true; // the load ends only now, and this thread hears of it only when it next asks
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }, waitMs));
+    ASSERT_TRUE (testcat::pumpUntil ([&heard] { return heard.statuses.size() == 1; }, waitMs));
     ASSERT_EQ (statuses[0], "");
-    play (20);
+    heard.play (20);
 
     size_t silentAt = out.size();
     for (size_t i = requestedAt; i < out.size() && silentAt == out.size(); ++i)
@@ -188,9 +210,7 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
     for (size_t i = silentAt; i < out.size(); ++i)
         ASSERT_LE (out[i] * in[i], 1.0e-6f) << "the dry guitar is back at sample " << i - requestedAt << " after the request";
     EXPECT_NEAR (out.back(), -in.back(), 1.0e-4) << "the capture plays whole once its fade is over";
-    const testsupport::LargestStep largest (out);
-    EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + 1.2 * amplitude / (0.012 * rate)) << "at sample " << largest.at;
-    EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "silence beyond the fades";
+    heard.expectNoStepOrSilenceBeyondTheFades();
 }
 
 // The same with a capture whose load takes a while, as a large one does: the dry guitar plays on for as long as the
@@ -198,28 +218,19 @@ TEST_F (NamAmpBlockTest, ACaptureLoadedIntoAHeardEmptyBlockNeverLetsTheDryGuitar
 TEST_F (NamAmpBlockTest, AFirstCaptureThatTakesAWhileToLoadLeavesNoHoleWhileItLoads)
 {
     const auto slow = writeCapture ("slow.nam", R"({"stallFromBlock": 128})", "{}", R"(, "sample_rate": 48000)");
-    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
-    constexpr int blockSize = 128;
-    testcat::RigHarness harness (blockSize, rate);
-    juce::StringArray statuses;
-    harness.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
-    auto* block = harness.rig.addBlock ({ 0, 0, 0 }, "nam");
+    HeardEmptyCaptureBlock heard;
+    auto& [harness, statuses, block, in, out] = heard;
     ASSERT_NE (block, nullptr);
-    std::vector<float> in, out;
-    const auto play = [&] (int buffers) { harness.playSine (buffers, blockSize, hz, amplitude, in, out); };
-
     resetStall().released = false;
-    play (10);
+    heard.play (10);
     harness.rig.loadBlockFile (block, slow);
-    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); })) << "the load never began";
-    play (20); // 53 ms of a load that has not ended
+    ASSERT_TRUE (testcat::pumpUntil ([] { return resetStall().inside.load(); }, waitMs)) << "the load never began";
+    heard.play (20); // 53 ms of a load that has not ended
     resetStall().released = true;
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return statuses.size() == 1; }));
+    ASSERT_TRUE (testcat::pumpUntil ([&heard] { return heard.statuses.size() == 1; }, waitMs));
     ASSERT_EQ (statuses[0], "");
-    play (20);
+    heard.play (20);
 
-    const testsupport::LargestStep largest (out);
-    EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + 1.2 * amplitude / (0.012 * rate)) << "at sample " << largest.at;
-    EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "silence beyond the fades";
+    heard.expectNoStepOrSilenceBeyondTheFades();
     EXPECT_NEAR (out.back(), in.back(), 1.0e-4) << "the identity capture plays whole once its fade is over";
 }

@@ -347,3 +347,62 @@ TEST (TapeDelaySound, WowFlutterAndCrinkleMoveTheHead)
         }
     }
 }
+
+// The fast transport halves the time and moves the head bump from 100 Hz to 200 Hz: against the normal speed the
+// repeat gains what the 200 Hz bump has over the 100 Hz one. Without wow and crinkle the head stands still.
+TEST (TapeDelaySound, FastTransportHalvesTheTimeAndMovesTheHeadBump)
+{
+    auto fast = makeRepeat ("dly_tape", { { "time", 450 }, { "tapespeed", 1 }, { "wow", 0 }, { "crinkle", 0 } });
+    const auto clicked = tailtest::run (*fast, 14000, tailtest::impulse (0.5f, 0.5f, 0));
+    EXPECT_EQ (tailtest::peakIndex (clicked, 0, 200, 14000), 10800 + 2);
+
+    const auto still = tailtest::run (*fast, (int) rate, blocktest::stereoTone (1000.0, 0.01f));
+    double nearest = 1e9, furthest = -1e9;
+    for (const auto& reading : blocktest::delayTrack (still, 1, 1000.0, rate, (int) (0.5 * rate), 48))
+    {
+        nearest = std::min (nearest, reading.samples);
+        furthest = std::max (furthest, reading.samples);
+    }
+    EXPECT_LT (furthest - nearest, 0.01);
+
+    for (const double hz : { 100.0, 200.0, 400.0 })
+    {
+        SCOPED_TRACE (hz);
+        double levelDb[2];
+        for (const int speed : { 0, 1 })
+        {
+            auto block = makeRepeat ("dly_tape", { { "tapespeed", (float) speed }, { "wow", 0 }, { "crinkle", 0 } });
+            levelDb[speed] = blocktest::componentDb (channel (tailtest::run (*block, (int) rate, blocktest::stereoTone (hz, 0.01f)), 1),
+                                                     (int) (0.5 * rate), hz, rate);
+        }
+        EXPECT_NEAR (levelDb[1] - levelDb[0],
+                     responseDb (rig::cookbook::peak (rate, 200.0, 1.0, 2.0), hz) - responseDb (rig::cookbook::peak (rate, 100.0, 1.0, 2.0), hz),
+                     0.02);
+    }
+}
+
+// The bias shapes the tape's low-pass and shelf: a change of the bias alone on a running tape makes the repeat of
+// a quiet tone sound as on a tape set that way from the start.
+TEST (TapeDelaySound, BiasAloneReachesTheFilters)
+{
+    const auto repeatDb = [] (rig::FxBlock& block, double hz) {
+        const auto out = tailtest::run (block, (int) (0.6 * rate), blocktest::stereoTone (hz, 0.01f));
+        return blocktest::componentDb (channel (out, 0), (int) (0.4 * rate), hz, rate);
+    };
+    for (const double hz : { 2000.0, 6000.0 })
+    {
+        SCOPED_TRACE (hz);
+        auto running = makeRepeat ("dly_tape", { { "age", 0 }, { "bias", 25 }, { "wow", 0 }, { "crinkle", 0 } });
+        double previousDb = repeatDb (*running, hz);
+        for (const float bias : { 75.0f, 0.0f })
+        {
+            SCOPED_TRACE (bias);
+            set (*running, "bias", bias);
+            const double changedDb = repeatDb (*running, hz);
+            auto fresh = makeRepeat ("dly_tape", { { "age", 0 }, { "bias", bias }, { "wow", 0 }, { "crinkle", 0 } });
+            EXPECT_NEAR (changedDb, repeatDb (*fresh, hz), 0.01);
+            EXPECT_GT (std::abs (changedDb - previousDb), 0.1);
+            previousDb = changedDb;
+        }
+    }
+}

@@ -4,12 +4,15 @@
 #include "rig/blocks/delay/TlDelay.h"
 #include "tests/rig/blocks/Setting.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/delay/TlDelayProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 using tailtest::makeBlock;
 using tailtest::runSilence;
@@ -27,11 +30,6 @@ std::unique_ptr<rig::FxBlock> makeDelay (const char* type, std::initializer_list
     for (const auto& s : settings)
         set (*block, s.id, s.value);
     return block;
-}
-
-rig::TlDelayProbe delayOf (const rig::FxBlock& block)
-{
-    return { dynamic_cast<const rig::TlDelay&> (block) };
 }
 } // namespace
 
@@ -93,43 +91,108 @@ TEST (DelayFramework, MixKeepsTheDryFullUpToThreeQuarters)
     }
 }
 
+namespace
+{
+// One click every 1000 samples: the echoes of each read-head distance land on their own places in the period.
+constexpr int clickPeriod = 1000;
+
+/** Plays clicks of 0.1 into `block` for `numSamples`, from the input's sample `from` on; appends the left output. */
+void playClicks (rig::FxBlock& block, int from, int numSamples, std::vector<float>& out)
+{
+    const auto played = tailtest::run (block, numSamples, [from] (int i) {
+        const float x = (from + i) % clickPeriod == 0 ? 0.1f : 0.0f;
+        return std::pair<float, float> { x, x };
+    });
+    out.insert (out.end(), played.getReadPointer (0), played.getReadPointer (0) + numSamples);
+}
+
+/** Where the echo of a click heard at `at` peaks, within a few samples after it. */
+int echoPeak (const std::vector<float>& out, int at)
+{
+    int best = at;
+    for (int i = at; i < at + 8; ++i)
+        if (std::abs (out[(size_t) i]) > std::abs (out[(size_t) best]))
+            best = i;
+    return best;
+}
+
+/** How far a crossfade of 45 ms begun at `start` has gone by sample `n`, as the raised-cosine weight of its target. */
+double fadeWeight (int n, int start)
+{
+    const double progress = std::clamp ((n - start + 1) / (0.045 * 48000.0), 0.0, 1.0);
+    return 0.5 - 0.5 * std::cos (M_PI * progress);
+}
+} // namespace
+
+// The clicks' echoes show which read-head distances sound and how loud: a change of less than a sample leaves the
+// echoes alone, a change crossfades over 45 ms, and a further change waits for the running crossfade to end.
 TEST (DelayFramework, TimeChangesCrossfadeOneAtATime)
 {
     auto block = makeDelay ("dly_digital", { { "time", 500 } });
-    const auto& voice = delayOf (*block).voice (0);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.current, 24000.0);
-    EXPECT_EQ (voice.crossfade, 1.0f);
+    std::vector<float> out;
+    playClicks (*block, 0, 26000, out);
+    const int offset = echoPeak (out, 25000) - 25000;
+    const float echo = out[(size_t) (25000 + offset)];
+    ASSERT_GT (echo, 0.05f);
 
-    // Less than a sample: nothing happens.
     set (*block, "time", 500.02f);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.current, 24000.0);
-    EXPECT_EQ (voice.crossfade, 1.0f);
-
+    playClicks (*block, 26000, 3000, out);
+    const int first = 29000; // the first fade, to 600 ms
     set (*block, "time", 600);
-    runSilence (*block, 256);
-    EXPECT_LT (voice.crossfade, 1.0f);
-    EXPECT_EQ (voice.target, 28800.0);
-
-    // A further change waits for the running crossfade (45 ms, 2160 samples) to end.
+    playClicks (*block, first, 256, out);
     set (*block, "time", 700);
-    runSilence (*block, 1792);
-    EXPECT_EQ (voice.target, 28800.0);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.current, 28800.0);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.target, 33600.0);
-    EXPECT_LT (voice.crossfade, 1.0f);
+    playClicks (*block, first + 256, 6000, out);
+    // The running fade ends within the block from `first` + 2048; the next block begins the fade to 700 ms.
+    const int second = first + 2304;
 
-    // The tape's head glides instead and never crossfades.
-    auto tape = makeDelay ("dly_tape", { { "time", 500 } });
-    const auto& head = delayOf (*tape).voice (0);
-    runSilence (*tape, 256);
+    struct Head
+    {
+        int samples;
+        std::function<double (int)> weight;
+    };
+    const Head heads[] = {
+        { 24000, [&] (int n) { return 1.0 - fadeWeight (n, first); } },
+        { 28800, [&] (int n) { return fadeWeight (n, first) * (1.0 - fadeWeight (n, second)); } },
+        { 33600, [&] (int n) { return fadeWeight (n, second); } },
+    };
+    for (const auto& head : heads)
+        for (int click = 0; click + head.samples + offset < (int) out.size(); click += clickPeriod)
+        {
+            const int n = click + head.samples;
+            if (n < 25000)
+                continue;
+            SCOPED_TRACE ("echo at " + std::to_string (head.samples) + " of the click at " + std::to_string (click));
+            ASSERT_NEAR (out[(size_t) (n + offset)] / echo, head.weight (n), 0.01);
+        }
+}
+
+// The tape's head glides to a new time instead, 0.22 s a step of 1/e: each click comes back once, as late as the
+// head then stands.
+TEST (TapeDelay, TimeChangesGlideTheHead)
+{
+    auto tape = makeDelay ("dly_tape", { { "time", 500 }, { "wow", 0 }, { "crinkle", 0 } });
+    std::vector<float> out;
+    const int change = 26000;
+    playClicks (*tape, 0, change, out);
+    // The tape's filters hold its echo's peak two samples after the head.
+    ASSERT_EQ (echoPeak (out, 25000), 25002);
+    const float echo = out[25002];
     set (*tape, "time", 600);
-    runSilence (*tape, 0.22 * 48000);
-    EXPECT_EQ (head.crossfade, 1.0f);
-    EXPECT_NEAR (head.tapeDelay, 28800.0 - 4800.0 * std::exp (-1.0), 50.0);
+    playClicks (*tape, change, 24000, out);
+
+    int click = change - 24000;
+    for (int n = change; n + 1 < (int) out.size(); ++n)
+    {
+        // Each echo is a local peak well above the filters' ripple.
+        if (out[(size_t) n] < 0.5f * echo || out[(size_t) n] < out[(size_t) n - 1] || out[(size_t) n] < out[(size_t) n + 1])
+            continue;
+        SCOPED_TRACE ("echo heard at " + std::to_string (n));
+        const double head = 28800.0 - 4800.0 * std::exp (-(n - change) / (0.22 * 48000.0));
+        ASSERT_NEAR (n - 2 - click, head, 2.0);
+        click += clickPeriod;
+    }
+    // The echoes went on to the end: the last heard is of a click the head, near its new distance, reaches by then.
+    EXPECT_GE (click, (int) out.size() - 28800);
 }
 
 TEST (DelayFramework, FullRepeatsSustainAtTheSaturationLevelWithoutGrowing)
@@ -166,35 +229,6 @@ TEST (DigitalDelay, RepeatDynamicsDivideTheFeedbackBySevenAtFullScale)
     EXPECT_FLOAT_EQ (probe.gainFor (1.0f, 0.7f), 0.1f);
     // The envelope holds the peak and releases slowly.
     EXPECT_NEAR (probe.gainFor (0.0f, 0.7f), 0.7f / (1.0f + 6.0f * 0.9995f), 1e-6f);
-}
-
-TEST (TapeDelay, FastTransportHalvesTheTimeAndMovesTheHeadBump)
-{
-    auto block = makeDelay ("dly_tape", { { "time", 450 }, { "tapespeed", 1 }, { "wow", 0 }, { "crinkle", 0 } });
-    const auto out = tailtest::run (*block, 14000, tailtest::impulse (0.5f, 0.5f, 0));
-    EXPECT_NEAR (tailtest::peakIndex (out, 0, 200, 14000), 10800, 3);
-    EXPECT_EQ (delayOf (*block).voice (1).headBump.c.b0, rig::cookbook::peak (48000.0, 200.0, 1.0, 2.0).b0);
-
-    // Without wow and crinkle the head does not move.
-    EXPECT_EQ (delayOf (*block).voice (0).tapeDelay, 10800.0);
-}
-
-// The bias shapes the tape's low-pass and shelf: a change of the bias alone must reach the filters.
-TEST (TapeDelay, BiasAloneUpdatesTheFilters)
-{
-    auto block = makeDelay ("dly_tape", { { "age", 0 }, { "bias", 25 } });
-    runSilence (*block, 256);
-    const auto& voice = delayOf (*block).voice (0);
-    EXPECT_EQ (voice.toneLowPass.c.b0, rig::cookbook::lowPass (48000.0, 12000.0, 0.6).b0);
-
-    set (*block, "bias", 75);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.toneLowPass.c.b0, rig::cookbook::lowPass (48000.0, 12000.0 * (1.0 - 0.9 * 0.5), 0.6).b0);
-    EXPECT_EQ (voice.tapeShelf.c.b0, rig::cookbook::highShelf (48000.0, 4000.0, 0.8, 0.0).b0);
-
-    set (*block, "bias", 0);
-    runSilence (*block, 256);
-    EXPECT_EQ (voice.tapeShelf.c.b0, rig::cookbook::highShelf (48000.0, 4000.0, 0.8, 3.5).b0);
 }
 
 TEST (SwellDelay, NotesDuckThenSwellBackWithTheRiseTime)

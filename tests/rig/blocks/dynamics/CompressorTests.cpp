@@ -5,9 +5,6 @@
 #include "rig/dsp/Gain.h"
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/dynamics/CaliFetProbe.h"
-#include "tests/rig/blocks/dynamics/OptoLaProbe.h"
-#include "tests/rig/blocks/dynamics/SpSqueezeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,32 +90,36 @@ TEST (Compressors, KnobLaws)
     }
 }
 
-// A steady level, held until the gain has settled, meets each compressor's static curve.
+// A steady level, held until the gain has settled, meets each compressor's static curve: the output stands that
+// far below where a level under the threshold, with every fixed gain the same, puts it. The soft clip of the
+// output stage, gentle at these levels, moves it by up to a tenth of a decibel or so.
 TEST (Compressors, SteadyLevelsSettleOnTheStaticCurve)
 {
-    const auto settled = [] (const char* id, std::vector<std::pair<const char*, float>> settings, float dbfs) {
+    const auto gainDb = [] (const char* id, std::vector<std::pair<const char*, float>> settings, float dbfs, int seconds) {
         auto block = makeBlock (id);
         for (const auto& [param, v] : settings)
             set (*block, param, v);
-        tailtest::run (*block, 48000 * 30, steady (dbfs));
-        return block;
+        const auto out = tailtest::run (*block, 48000 * seconds, steady (dbfs));
+        return juce::Decibels::gainToDecibels (out.getSample (0, out.getNumSamples() - 1)) - dbfs;
+    };
+    const auto reductionDb = [&] (const char* id, std::vector<std::pair<const char*, float>> settings, float dbfs) {
+        return gainDb (id, settings, dbfs, 30) - gainDb (id, settings, -80.0f, 1);
     };
 
     // FET at its defaults (input 0 dB, 4:1): 0 dBFS is 18 dB over its -18 dBFS threshold.
-    auto fet = settled ("comp_fet", {}, 0.0f);
-    EXPECT_NEAR (rig::CaliFetProbe { dynamic_cast<rig::CaliFet&> (*fet) }.reductionDb(), -13.5, 0.02);
+    EXPECT_NEAR (reductionDb ("comp_fet", {}, 0.0f), -13.5, 0.2);
 
-    // Squeeze "Mid" (-27 dBFS, 6:1) at -7 dBFS.
-    auto squeeze = settled ("comp_sp", { { "comp", 1 } }, -7.0f);
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (rig::SpSqueezeProbe { dynamic_cast<rig::SpSqueeze&> (*squeeze) }.currentGain()), -16.67, 0.02);
+    // Squeeze "Mid" (-27 dBFS, 6:1) at -7 dBFS, the compressed path alone; its make-up stage, tanh (0.9 y) / 0.9,
+    // rounds the made-up level off further.
+    const double madeUp = std::pow (10.0, (-7.0 - 16.67 + rig::SpSqueeze::makeUpDb (1)) / 20.0);
+    const double roundedOffDb = 20.0 * std::log10 (std::tanh (0.9 * madeUp) / (0.9 * madeUp));
+    EXPECT_NEAR (reductionDb ("comp_sp", { { "comp", 1 }, { "blend", 100 } }, -7.0f), -16.67 + roundedOffDb, 0.02);
 
     // The opto hears its own output: 10 dB over its threshold settles where K (10 - r) = r. Its slow
     // release overshoots on the attack and lets go over seconds, hence the half minute.
     const float overThreshold = rig::OptoLa::thresholdDbfs (45) + 10.0f;
-    auto compress = settled ("comp_opto", { { "mode", 0 } }, overThreshold);
-    EXPECT_NEAR (rig::OptoLaProbe { dynamic_cast<rig::OptoLa&> (*compress) }.reductionDb(), 20.0 / 3.0, 0.02);
-    auto limit = settled ("comp_opto", { { "mode", 1 } }, overThreshold);
-    EXPECT_NEAR (rig::OptoLaProbe { dynamic_cast<rig::OptoLa&> (*limit) }.reductionDb(), 9.0, 0.02);
+    EXPECT_NEAR (reductionDb ("comp_opto", { { "mode", 0 } }, overThreshold), -20.0 / 3.0, 0.2);
+    EXPECT_NEAR (reductionDb ("comp_opto", { { "mode", 1 } }, overThreshold), -9.0, 0.2);
 }
 
 // With the dry path chosen alone, the input comes out only scaled by the output gain, while the detector
@@ -185,56 +186,58 @@ TEST (Compressors, StereoLinksTheChannels)
 }
 
 // The opto's release lengthens towards 5 s during sustained compression and shortens again in quiet, at the
-// same pace in seconds at any rate.
+// same pace in seconds at any rate. Heard on a quiet level under the threshold after the loud passage: the output
+// stands below where it comes back to by the reduction still held.
 TEST (Compressors, OptoReleaseFollowsItsHistoryAtAnyRate)
 {
-    struct Point
+    // The reduction still held, read every 0.1 s of a quiet level after `loudSeconds` loud (after `rest` seconds
+    // of the quiet level, a second loud passage of `againSeconds`), until it is under 0.5 dB or 30 s pass.
+    struct Recovery
     {
-        double seconds;
-        double releaseSeconds;
+        std::vector<double> heldDb;
+        double seconds = 30.0;
     };
-    std::vector<Point> at48k;
-    for (const double rate : { 48000.0, 44100.0, 96000.0 })
+    const auto recovery = [] (double rate, double loudSeconds, double rest = 0.0, double againSeconds = 0.0) {
+        auto block = makeBlock ("comp_opto", rate);
+        const rig::ProcessInfo info { rate, 120.0 };
+        const auto quiet = steady (-40.0f);
+        const float openDb = juce::Decibels::gainToDecibels (tailtest::run (*makeBlock ("comp_opto", rate), (int) rate, quiet, 256, info)
+                                                                 .getSample (0, (int) rate - 1));
+        tailtest::run (*block, (int) (loudSeconds * rate), steady (-7.9f), 256, info);
+        if (rest > 0.0)
+        {
+            tailtest::run (*block, (int) (rest * rate), quiet, 256, info);
+            tailtest::run (*block, (int) (againSeconds * rate), steady (-7.9f), 256, info);
+        }
+        Recovery r;
+        const int tenth = (int) (0.1 * rate);
+        for (int step = 1; step <= 300; ++step)
+        {
+            const auto out = tailtest::run (*block, tenth, quiet, 256, info);
+            r.heldDb.push_back (openDb - juce::Decibels::gainToDecibels (out.getSample (0, tenth - 1)));
+            if (r.heldDb.back() < 0.5)
+            {
+                r.seconds = 0.1 * step;
+                break;
+            }
+        }
+        return r;
+    };
+
+    // The same pace in seconds at any rate, after a loud second that half lengthens the release.
+    const auto at48k = recovery (48000.0, 1.0);
+    for (const double rate : { 44100.0, 96000.0 })
     {
         SCOPED_TRACE (rate);
-        auto block = makeBlock ("comp_opto", rate);
-        const rig::OptoLaProbe opto { dynamic_cast<rig::OptoLa&> (*block) };
-        const auto loud = steady (-7.9f);
-        const auto quiet = [] (int) { return std::pair<float, float> { 0.0f, 0.0f }; };
-        const rig::ProcessInfo info { rate, 120.0 };
-        std::vector<Point> history;
-        const auto second = [&] (auto input) {
-            tailtest::run (*block, (int) rate, input, 256, info);
-            history.push_back ({ (double) history.size() + 1.0, opto.releaseSeconds() });
-        };
-        for (int s = 0; s < 10; ++s)
-            second (loud);
-        EXPECT_GT (opto.releaseSeconds(), 4.9);
-        for (int s = 0; s < 20; ++s)
-            second (quiet);
-        EXPECT_LT (opto.releaseSeconds(), 0.65);
-
-        if (at48k.empty())
-            at48k = history;
-        else
-            for (size_t k = 0; k < history.size(); ++k)
-                EXPECT_NEAR (history[k].releaseSeconds, at48k[k].releaseSeconds, 0.01) << history[k].seconds;
+        const auto other = recovery (rate, 1.0);
+        ASSERT_EQ (other.heldDb.size(), at48k.heldDb.size());
+        for (size_t k = 0; k < other.heldDb.size(); ++k)
+            EXPECT_NEAR (other.heldDb[k], at48k.heldDb[k], 0.05) << 0.1 * (double) (k + 1) << " s";
     }
 
-    // The recovery after a long loud passage is slower than after a short one.
-    const auto recoverySeconds = [] (double loudSeconds) {
-        auto block = makeBlock ("comp_opto");
-        const rig::OptoLaProbe opto { dynamic_cast<rig::OptoLa&> (*block) };
-        tailtest::run (*block, (int) (loudSeconds * 48000), steady (-7.9f));
-        juce::AudioBuffer<float> buffer (2, 256);
-        for (int blocks = 0; blocks < 48000 * 30 / 256; ++blocks)
-        {
-            buffer.clear();
-            block->process (buffer, 256, {});
-            if (opto.reductionDb() < 0.5f)
-                return blocks * 256 / 48000.0;
-        }
-        return 30.0;
-    };
-    EXPECT_GT (recoverySeconds (10.0), 1.5 * recoverySeconds (0.3));
+    // The recovery after a long loud passage is slower than after a short one; twenty seconds of quiet bring the
+    // short release back.
+    const double afterShort = recovery (48000.0, 0.3).seconds;
+    EXPECT_GT (recovery (48000.0, 10.0).seconds, 1.5 * afterShort);
+    EXPECT_NEAR (recovery (48000.0, 10.0, 20.0, 0.3).seconds, afterShort, 0.15);
 }

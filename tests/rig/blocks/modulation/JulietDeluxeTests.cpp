@@ -1,23 +1,18 @@
 #include "rig/blocks/modulation/JulietDeluxe.h"
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/modulation/JulietDeluxeProbe.h"
-#include "tests/rig/blocks/modulation/ModulationProbes.h"
+#include "tests/rig/blocks/modulation/ModulationMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 using tailtest::set;
 
 namespace
 {
-rig::JulietDeluxeProbe vibeOf (const rig::FxBlock& block)
-{
-    return { dynamic_cast<const rig::JulietDeluxe&> (block) };
-}
-
 std::unique_ptr<rig::FxBlock> makeVibe (double rate = 48000.0)
 {
     auto block = tailtest::makeBlock ("mod_juliet", rate);
@@ -28,6 +23,60 @@ std::unique_ptr<rig::FxBlock> makeVibe (double rate = 48000.0)
 float julietInput (int i)
 {
     return 0.5f * (float) std::sin (i * 0.37) * (float) std::cos (i * 0.011);
+}
+
+constexpr double vibeRate = 48000.0, vibeToneHz = 500.0;
+constexpr int tonePeriod = 96, hop = 48;
+
+// At "depth" 60 and "lag" 30 the delay swings by 0.6 x 0.9 x 6.45 ms around 6.45 ms.
+constexpr double centre = 6.45e-3 * vibeRate, swing = 0.6 * 0.9 * centre;
+
+/** The vibe at "depth" 60 and "lag" 30, the delayed path alone. */
+std::unique_ptr<rig::FxBlock> makeToneVibe (float depth, float wave, float rateHz, float drift)
+{
+    auto block = makeVibe();
+    set (*block, "depth", depth);
+    set (*block, "lag", 30);
+    set (*block, "dcv", 100);
+    set (*block, "wave", wave);
+    set (*block, "rate", rateHz);
+    set (*block, "drift", drift);
+    return block;
+}
+
+/** The 500 Hz tone from its sample `from` on, `length` long, through `block` in buffers of `blockSize` at `bpm`. */
+juce::AudioBuffer<float> toneFrom (rig::FxBlock& block, int from, int length, int blockSize = 256, double bpm = 120.0)
+{
+    const auto tone = blocktest::stereoTone (vibeToneHz, 0.1f);
+    return tailtest::run (block, length, [&] (int i) { return tone (from + i); }, blockSize, { vibeRate, bpm });
+}
+
+juce::AudioBuffer<float> vibeOnATone (float depth, float wave, float rateHz, float drift, int length)
+{
+    auto block = makeToneVibe (depth, wave, rateHz, drift);
+    return toneFrom (*block, 0, length);
+}
+
+/** An impulse of 0.5 read `delay` samples back, between samples as the four-point Catmull-Rom reads it, then
+    saturated and darkened as `modtest::colouredImpulse`: the delayed path's output from the impulse's sample on. */
+std::vector<float> readImpulse (double rate, double delay, double firstHz, double secondHz, int length)
+{
+    rig::Biquad first, second;
+    first.c = rig::cookbook::lowPass (rate, firstHz, 0.6);
+    second.c = rig::cookbook::lowPass (rate, secondHz, 0.6);
+    std::vector<float> out ((size_t) length);
+    for (int n = 0; n < length; ++n)
+    {
+        // Read at n - delay: the impulse is the neighbour 1 - floor(n - delay) of a, b, c, d.
+        const double position = n - delay;
+        const double t = position - std::floor (position);
+        const double weights[] = { t * (-0.5 + t * (1.0 - 0.5 * t)), 1.0 + t * t * (-2.5 + 1.5 * t),
+                                   t * (0.5 + t * (2.0 - 1.5 * t)), t * t * (-0.5 + 0.5 * t) };
+        const int which = 1 - (int) std::floor (position);
+        const float read = which >= 0 && which < 4 ? 0.5f * (float) weights[which] : 0.0f;
+        out[(size_t) n] = second.process (first.process (1.25f * std::tanh (0.8f * read)));
+    }
+    return out;
 }
 } // namespace
 
@@ -52,51 +101,63 @@ TEST (JulietDeluxe, SyncDivisionsFollowTheTempo)
         { "1.4 rounds to 1", 1.4f, 120, 2 },
         { "tempo change: 1/4 at 90", 1, 90, 1.5 },
     };
-    auto block = makeVibe();
-    set (*block, "rate", 1.25f);
+    // Read from the delay's swing on a tone, the tempo given buffer by buffer and changed between the cases.
+    auto block = makeToneVibe (60, 0, 1.25f, 0);
+    int played = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         set (*block, "sync", c.sync);
-        tailtest::run (*block, 64, tailtest::impulse (0, 0), 64, { 48000.0, c.bpm });
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR (vibeOf (*block).modulator (ch).increment * 48000.0, c.expectedHz, 1e-9);
+        const int length = (int) (2.5 * vibeRate);
+        const auto out = toneFrom (*block, played, length, 64, c.bpm);
+        played += length;
+        const auto track = blocktest::delayTrack (out, 0, vibeToneHz, vibeRate, (int) (0.2 * vibeRate), hop);
+        EXPECT_NEAR (blocktest::trackRateHz (track, vibeRate), c.expectedHz, 0.01 * c.expectedHz);
     }
 }
 
 // The ramp moves once per buffer by its share of 1.5 s, turns back from where it stands and stops at its ends;
-// the rate glides with it from "rate" to "rate2".
+// the rate glides with it from "rate" to "rate2". The delay's swing on a tone follows a modulator run so.
 TEST (JulietDeluxe, RampGlidesBetweenTheTwoRates)
 {
-    auto block = makeVibe();
-    set (*block, "rate", 1);
+    auto block = makeToneVibe (60, 0, 1, 0);
     set (*block, "rate2", 7);
-    const auto buffers = [&] (int count) { tailtest::run (*block, 64 * count, tailtest::impulse (0, 0), 64); };
-    const auto level = [&] { return (double) vibeOf (*block).rampLevel(); };
-    const auto rateHz = [&] { return vibeOf (*block).modulator (0).increment * 48000.0; };
-
-    set (*block, "ramp", 1);
-    buffers (1);
-    EXPECT_NEAR (level(), 64.0 / 72000.0, 1e-7);
-    EXPECT_NEAR (rateHz(), 1.0 + 6.0 * level(), 1e-6);
-    buffers (9);
-    EXPECT_NEAR (level(), 640.0 / 72000.0, 1e-6);
-
-    set (*block, "ramp", 0);
-    buffers (3);
-    EXPECT_NEAR (level(), 448.0 / 72000.0, 1e-6);
-    buffers (10);
-    EXPECT_EQ (level(), 0.0);
-    EXPECT_NEAR (rateHz(), 1.0, 1e-9);
-
-    set (*block, "ramp", 1);
-    for (int b = 0; b < 1200; ++b)
+    struct Stretch
     {
-        buffers (1);
-        ASSERT_LE (level(), 1.0);
+        bool ramp;
+        int buffers;
+    };
+    // Up a good way, back a part of it, then up to the top and beyond.
+    const Stretch stretches[] = { { true, 600 }, { false, 300 }, { true, 1000 } };
+    juce::AudioBuffer<float> out (2, 1900 * 64);
+    std::vector<double> expected;
+    rig::Lfo reference;
+    float level = 0.0f;
+    int played = 0;
+    for (const auto& stretch : stretches)
+    {
+        set (*block, "ramp", stretch.ramp ? 1.0f : 0.0f);
+        const auto part = toneFrom (*block, played, 64 * stretch.buffers, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, played, part, ch, 0, part.getNumSamples());
+        played += part.getNumSamples();
+        for (int b = 0; b < stretch.buffers; ++b)
+        {
+            const float step = (float) (64 / (1.5 * vibeRate));
+            level = stretch.ramp ? std::min (1.0f, level + step) : std::max (0.0f, level - step);
+            reference.increment = (1.0 + level * 6.0) / vibeRate;
+            for (int n = 0; n < 64; ++n)
+                expected.push_back (swing * reference.next (rig::Lfo::sine));
+        }
     }
-    EXPECT_EQ (level(), 1.0);
-    EXPECT_NEAR (rateHz(), 7.0, 1e-9);
+    EXPECT_EQ (level, 1.0f);
+    const auto still = vibeOnATone (0, 0, 1, 0, out.getNumSamples());
+    const int from = (int) (0.05 * vibeRate);
+    const auto track = blocktest::trackDifference (
+        blocktest::delayTrack (out, 0, vibeToneHz, vibeRate, from, hop, centre + expected[(size_t) (from + tonePeriod)]),
+        blocktest::delayTrack (still, 0, vibeToneHz, vibeRate, from, hop, centre));
+    for (const auto& r : track)
+        ASSERT_NEAR (r.samples, expected[(size_t) r.at], 1.0) << r.at;
 }
 
 // With no swing the delayed path is one fixed delay of the centre D0, saturated and darkened; "dcv" blends
@@ -149,6 +210,7 @@ TEST (JulietDeluxe, FixedDelayAndTheDryChorusVibratoBlend)
     }
 }
 
+// The delayed path's impulse response at no swing and "lag" 0 (1.5 ms) shows both low-passes' corners.
 TEST (JulietDeluxe, LowPassCornersFollowTheRate)
 {
     struct Case
@@ -162,18 +224,14 @@ TEST (JulietDeluxe, LowPassCornersFollowTheRate)
     {
         SCOPED_TRACE (c.rate);
         auto block = makeVibe (c.rate);
+        set (*block, "depth", 0);
+        set (*block, "lag", 0);
+        set (*block, "dcv", 100);
+        const int length = (int) (0.04 * c.rate);
+        const auto out = tailtest::run (*block, length, tailtest::impulse (0.5f, 0.5f));
+        const auto response = readImpulse (c.rate, 0.0015 * c.rate, c.firstHz, c.secondHz, length);
         for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto& path = vibeOf (*block).path (ch);
-            const auto first = rig::cookbook::lowPass (c.rate, c.firstHz, 0.6);
-            const auto second = rig::cookbook::lowPass (c.rate, c.secondHz, 0.6);
-            EXPECT_EQ (path.firstLowPass.c.b0, first.b0);
-            EXPECT_EQ (path.firstLowPass.c.a1, first.a1);
-            EXPECT_EQ (path.firstLowPass.c.a2, first.a2);
-            EXPECT_EQ (path.secondLowPass.c.b0, second.b0);
-            EXPECT_EQ (path.secondLowPass.c.a1, second.a1);
-            EXPECT_EQ (path.secondLowPass.c.a2, second.a2);
-        }
+            modtest::expectResponseAt (out, ch, 0, response, 1.0f);
     }
 }
 
@@ -214,43 +272,30 @@ TEST (JulietDeluxe, VibratoSwingsTheFrequencyAndTheRightChannelLeads)
     EXPECT_NEAR (leadCycles, 0.25, 0.01);
 }
 
-// In mono only the left path runs: the right modulator and ring wait where they stood.
+// In mono only the left path runs: the right modulator and ring wait where they stood, so back in stereo the
+// right side plays on as if the mono stretch had not been; the left side moved on through it.
 TEST (JulietDeluxe, MonoLeavesTheRightPathAlone)
 {
-    auto block = makeVibe();
     const auto signal = [] (int i) { return std::pair<float, float> { julietInput (i), julietInput (i + 3) }; };
-    tailtest::run (*block, 1000, signal);
-    const double rightPhase = vibeOf (*block).modulator (1).phase;
-    const int rightWrite = vibeOf (*block).path (1).ring.getWriteIndex();
-    const double leftPhase = vibeOf (*block).modulator (0).phase;
+    const auto skipping = [&] (int skipFrom) { return [=] (int i) { return signal (i < skipFrom ? i : i + 1000); }; };
 
-    set (*block, "canais", 0);
-    tailtest::run (*block, 1000, signal);
-    EXPECT_EQ (vibeOf (*block).modulator (1).phase, rightPhase);
-    EXPECT_EQ (vibeOf (*block).path (1).ring.getWriteIndex(), rightWrite);
-    EXPECT_NE (vibeOf (*block).modulator (0).phase, leftPhase);
+    auto paused = makeVibe();
+    tailtest::run (*paused, 1000, signal);
+    set (*paused, "canais", 0);
+    tailtest::run (*paused, 1000, [&] (int i) { return signal (1000 + i); });
+    set (*paused, "canais", 1);
+    const auto after = tailtest::run (*paused, 2000, [&] (int i) { return signal (2000 + i); });
+
+    auto straight = makeVibe();
+    const auto through = tailtest::run (*straight, 3000, skipping (1000));
+    bool leftMoved = false;
+    for (int n = 0; n < 2000; ++n)
+    {
+        ASSERT_EQ (after.getSample (1, n), through.getSample (1, 1000 + n)) << n;
+        leftMoved = leftMoved || after.getSample (0, n) != through.getSample (0, 1000 + n);
+    }
+    EXPECT_TRUE (leftMoved);
 }
-
-namespace
-{
-constexpr double vibeRate = 48000.0, vibeToneHz = 500.0;
-constexpr int tonePeriod = 96, hop = 48;
-
-// At "depth" 60 and "lag" 30 the delay swings by 0.6 x 0.9 x 6.45 ms around 6.45 ms.
-constexpr double centre = 6.45e-3 * vibeRate, swing = 0.6 * 0.9 * centre;
-
-juce::AudioBuffer<float> vibeOnATone (float depth, float wave, float rateHz, float drift, int length)
-{
-    auto block = makeVibe();
-    set (*block, "depth", depth);
-    set (*block, "lag", 30);
-    set (*block, "dcv", 100);
-    set (*block, "wave", wave);
-    set (*block, "rate", rateHz);
-    set (*block, "drift", drift);
-    return tailtest::run (*block, length, blocktest::stereoTone (vibeToneHz, 0.1f));
-}
-} // namespace
 
 // "wave" picks the modulator's shape, and the wet path's delay draws it: centre + swing x the shape, the right
 // channel a quarter cycle ahead. Each choice is checked against a generator of its own shape, so a swapped or

@@ -1,8 +1,6 @@
 #include "rig/blocks/modulation/RotaryChorus.h"
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/modulation/RotaryChorusProbe.h"
-#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,39 +11,50 @@ using tailtest::set;
 
 namespace
 {
-rig::RotaryChorusProbe rotaryOf (const rig::FxBlock& block)
-{
-    return { dynamic_cast<const rig::RotaryChorus&> (block) };
-}
-
 float rotaryInput (int i)
 {
     return 0.4f * (float) std::sin (i * 0.713) * (float) std::cos (i * 0.0137);
 }
-
-double fraction (double x)
-{
-    return x - std::floor (x);
-}
 } // namespace
 
+// Both rotors start from a standstill and turn at the horn's rate of 0.4 + 6.6 (speed / 10)^1.5 Hz, the drum at
+// 0.86 of it. Clicks every 400 samples come back as late as the horn then stands, 2.5 ms plus (1 + sin) times
+// 1.1 ms at full intensity; a steady input reaches the output through the dry part and the drum, whose level
+// dips by 0.25 x (0.5 + 0.5 sin) of the drum's turn.
 TEST (RotaryChorus, SpeedSetsBothRotors)
 {
-    struct Case
+    constexpr double rate = 48000.0, swing = 0.0011 * rate;
+    for (const float speed : { 0.0f, 4.0f, 10.0f })
     {
-        float speed;
-        double hornHz;
-    };
-    const Case cases[] = { { 0, 0.4 }, { 4, 0.4 + 6.6 * std::pow (0.4, 1.5) }, { 10, 7.0 } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.speed);
-        auto block = tailtest::makeBlock ("mod_rotary");
-        set (*block, "speed", c.speed);
-        tailtest::run (*block, 4800, constant (0.0f));
-        // 0.1 s from a standstill; the drum turns at 0.86 of the horn's rate (0.344 and 6.02 Hz at the ends).
-        EXPECT_NEAR (rotaryOf (*block).hornPhase(), fraction (c.hornHz * 0.1), 1e-9);
-        EXPECT_NEAR (rotaryOf (*block).drumPhase(), fraction (0.86 * c.hornHz * 0.1), 1e-9);
+        SCOPED_TRACE (speed);
+        const double hornHz = 0.4 + 6.6 * std::pow (speed / 10.0, 1.5);
+        const auto turn = [&] (double hz, double n) { return std::sin (2.0 * M_PI * hz * n / rate); };
+
+        auto clicked = tailtest::makeBlock ("mod_rotary");
+        set (*clicked, "speed", speed);
+        set (*clicked, "intensity", 10);
+        const auto echoes = tailtest::run (*clicked, 9600, [] (int i) {
+            const float x = i % 400 == 0 ? 1.0f : 0.0f;
+            return std::pair<float, float> { x, x };
+        });
+        for (int at = 0; at + 400 <= echoes.getNumSamples(); at += 400)
+        {
+            double heard = at + 120.0;
+            for (int k = 0; k < 8; ++k)
+                heard = at + 120.0 + (1.0 + turn (hornHz, heard)) * swing;
+            EXPECT_NEAR (tailtest::peakIndex (echoes, 0, at + 60, at + 300), heard, 1.0) << "click at " << at;
+        }
+
+        auto steady = tailtest::makeBlock ("mod_rotary");
+        set (*steady, "speed", speed);
+        set (*steady, "intensity", 10);
+        const auto out = tailtest::run (*steady, 9600, constant (0.5f));
+        const double level = std::pow (10.0, 2.0 / 20.0);
+        for (int n = 2400; n < out.getNumSamples(); n += 7)
+        {
+            const double drumGain = 1.0 - 0.25 * (0.5 + 0.5 * turn (0.86 * hornHz, n + 1));
+            ASSERT_NEAR (out.getSample (0, n) / (0.5 * level), 0.55 + 0.75 * drumGain, 1e-4) << n;
+        }
     }
 }
 
@@ -169,24 +178,29 @@ TEST (RotaryChorus, MonoRoomTakesTheLeftResultOnBothInputs)
     EXPECT_GT (roomEnergy, 1.0);
 }
 
-// The room runs only while it is switched on: off, its modulation stands still; on again, it resumes with
-// the tail it held.
+// The room runs only while it is switched on: off, it stands as it was, modulation and tail; on again, it
+// resumes from there, so a long pause and a short one leave the same tail.
 TEST (RotaryChorus, RoomPausesWhileSwitchedOff)
 {
-    auto block = tailtest::makeBlock ("mod_rotary");
-    set (*block, "room", 1);
     const auto signal = [] (int i) { return std::pair<float, float> { rotaryInput (i), rotaryInput (i + 5) }; };
-    tailtest::run (*block, 24000, signal);
-    const double phase = rig::SkyFdnProbe { rotaryOf (*block).room() }.phases()[3];
-
-    set (*block, "room", 0);
-    tailtest::run (*block, 24000, signal);
-    EXPECT_EQ (rig::SkyFdnProbe { rotaryOf (*block).room() }.phases()[3], phase);
-
-    set (*block, "room", 1);
-    const auto tail = tailtest::run (*block, 4800, constant (0.0f));
+    juce::AudioBuffer<float> tails[2];
+    const int pauses[] = { 24000, 960 };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto block = tailtest::makeBlock ("mod_rotary");
+        set (*block, "room", 1);
+        tailtest::run (*block, 24000, signal);
+        set (*block, "room", 0);
+        // A pause of silence: past the rotors' few milliseconds of memory they hand the room nothing more.
+        tailtest::run (*block, pauses[i], constant (0.0f));
+        set (*block, "room", 1);
+        tails[i] = tailtest::run (*block, 4800, constant (0.0f));
+    }
     // Past the rotors' own 5 ms of memory only the room can sound.
-    EXPECT_GT (tail.getRMSLevel (0, 2400, 2400), 1e-3f);
+    EXPECT_GT (tails[0].getRMSLevel (0, 2400, 2400), 1e-3f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < 4800; ++n)
+            ASSERT_NEAR (tails[0].getSample (ch, n), tails[1].getSample (ch, n), 1e-6f) << "channel " << ch << ", " << n;
 }
 
 // "speed" turns the rotors: on a steady input only the drum sounds, and its level swings at 0.86 of the horn's

@@ -1,7 +1,7 @@
 #include "rig/blocks/modulation/SupremeChorus.h"
 #include "tests/rig/blocks/DelayTrack.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/modulation/ModulationProbes.h"
+#include "tests/rig/blocks/modulation/ModulationMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,12 @@
 #include "rig/blocks/pitch/engine/BandShifter.h"
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/pitch/BandShifterProbe.h"
-#include "tests/rig/blocks/pitch/MicroOctaveProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST (PitchParams, NamedIndicesFindTheirParameters)
@@ -26,33 +25,33 @@ TEST (PitchParams, NamedIndicesFindTheirParameters)
     });
 }
 
-// Whole tones from 50 Hz to the lower of 8 kHz and 0.42 of the rate; none where that is below 50 Hz.
+// Whole tones from 50 Hz to the lower of 8 kHz and 0.42 of the rate, as the plain loop builds them: plucks through
+// the octaves come out as the plain loop's; a rate that leaves no band below its top gives silence.
 TEST (BandShifter, TheBankAtEachRate)
 {
-    struct Case
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 16000.0, 119.0, 100.0 })
     {
-        double rate;
-        int bands;
-        double topHz;
-    };
-    const Case cases[] = { { 44100.0, 44, 7184.0 }, { 48000.0, 44, 7184.0 }, { 96000.0, 44, 7184.0 },
-                           { 16000.0, 43, 6400.0 }, { 119.0, 0, 0.0 }, { 100.0, 0, 0.0 } };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.rate);
+        SCOPED_TRACE (rate);
+        constexpr int length = 4800;
+        const auto input = pitchtest::plucks (rate, length);
         rig::BandShifter shifter;
-        shifter.prepare (c.rate);
-        const rig::BandShifterProbe bands { shifter };
-        ASSERT_EQ (bands.bandCount(), c.bands);
-        if (c.bands == 0)
+        shifter.prepare (rate);
+        shifter.setRatios (0.5f, 2.0f);
+        shifter.setGains (1.0f, 1.0f);
+        pitchtest::PlainBandShifter plain (rate);
+        std::vector<float> out (length), reference (length);
+        for (int i = 0; i < length; ++i)
         {
-            EXPECT_EQ (shifter.process (0.5f), 0.0f);
+            out[(size_t) i] = shifter.process (input[(size_t) i]);
+            reference[(size_t) i] = plain.process (input[(size_t) i], 0.5f, 2.0f, 1.0f, 1.0f);
+        }
+        if (rate < 120.0)
+        {
+            EXPECT_EQ (*std::max_element (out.begin(), out.end()), 0.0f);
+            EXPECT_EQ (*std::min_element (out.begin(), out.end()), 0.0f);
             continue;
         }
-        EXPECT_NEAR (bands.centreHz (0), 50.0, 0.01);
-        EXPECT_NEAR (bands.centreHz (c.bands - 1), c.topHz, 1.0);
-        for (int i = 1; i < c.bands; ++i)
-            EXPECT_NEAR (bands.centreHz (i) / bands.centreHz (i - 1), std::pow (2.0, 1.0 / 6.0), 1e-4);
+        EXPECT_LT (pitchtest::relativeError (out, reference), 3e-5);
     }
 }
 
@@ -66,7 +65,7 @@ TEST (BandShifter, SilenceGivesSilence)
         ASSERT_EQ (shifter.process (0.0f), 0.0f) << i;
 }
 
-// With both octaves at 0 the block is the dry level times the input, exactly, and the oscillators stand still.
+// With both octaves at 0 the block is the dry level times the input, exactly.
 TEST (MicroOctave, WithoutOctavesOnlyTheDryLevelRemains)
 {
     for (const float dry : { 100.0f, 35.0f })
@@ -84,13 +83,48 @@ TEST (MicroOctave, WithoutOctavesOnlyTheDryLevelRemains)
             const float x = 0.5f * input (i).first;
             ASSERT_EQ (out.getSample (0, i), dry / 100.0f * x) << i;
         }
-        const rig::BandShifterProbe bands { rig::MicroOctaveProbe { static_cast<rig::MicroOctave&> (*block) }.shifter (0) };
-        for (int band = 0; band < bands.bandCount(); ++band)
+    }
+}
+
+// An octave without level keeps its oscillators where they stand: raised after a stretch at 0, it sounds as the
+// plain loop whose oscillators only move while heard.
+TEST (MicroOctave, OctavesRaisedLaterStartFromTheirStandingPhases)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600, raisedAt = 4800;
+    auto block = tailtest::makeBlock ("pitch_micro", rate, 256);
+    tailtest::set (*block, "dry", 0);
+    tailtest::set (*block, "sub", 0);
+    tailtest::set (*block, "up", 0);
+    tailtest::set (*block, "canais", 1);
+    const auto input = pitchtest::plucks (rate, length);
+    const auto feed = [&] (int i) { return std::pair { input[(size_t) i], input[(size_t) i] }; };
+    tailtest::run (*block, raisedAt, feed);
+    tailtest::set (*block, "sub", 100);
+    tailtest::set (*block, "up", 100);
+    const auto raised = tailtest::run (*block, length - raisedAt, [&] (int i) { return feed (raisedAt + i); });
+
+    rig::LinearSmoothedGain sub, up;
+    for (auto* level : { &sub, &up })
+        level->reset (rate, 0.03);
+    pitchtest::PlainBandShifter plain (rate);
+    std::vector<float> played, reference;
+    for (int i = 0; i < length; ++i)
+    {
+        if (i == raisedAt)
         {
-            EXPECT_EQ (bands.subPhase (band), 0.0f);
-            EXPECT_EQ (bands.upPhase (band), 0.0f);
+            sub.setTargetValue (1.0f);
+            up.setTargetValue (1.0f);
+        }
+        const float s = 1.45f * sub.getNextValue(), u = 1.35f * up.getNextValue();
+        const float expected = plain.process (input[(size_t) i], 0.5f, 2.0f, s, u);
+        if (i >= raisedAt)
+        {
+            reference.push_back (expected);
+            played.push_back (raised.getSample (0, i - raisedAt));
         }
     }
+    EXPECT_LT (pitchtest::relativeError (played, reference), 3e-5);
 }
 
 // The octave below of a steady 440 Hz sine is 220 Hz, alone with dry and up at 0.

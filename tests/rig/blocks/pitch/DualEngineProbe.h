@@ -4,14 +4,12 @@
 
 namespace rig
 {
-/** Reads where the pitch engine's reader stands, whether it is crossfading between splices and how it searches. */
+/** Reads how the pitch engine's splice search strides: both strides play a sound splice, and which one ran shows
+    in no output short of a second engine built to compare with. */
 struct DualEngineProbe
 {
     const DualEngine& engine;
 
-    /** How far behind the newest sample the reader reads. */
-    double readDistance() const { return engine.readDistance; }
-    bool isFading() const { return engine.fading; }
     /** The stride of the splice search at this rate. */
     int searchStride() const { return engine.searchStride(); }
 };

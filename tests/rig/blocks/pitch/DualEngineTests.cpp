@@ -3,7 +3,6 @@
 #include "tests/rig/blocks/pitch/DualEngineProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
-#include "tests/rig/blocks/pitch/SpliceSearchProbe.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,8 +29,9 @@ double plainScore (const std::vector<float>& ring, int mask, int newest, double 
 }
 } // namespace
 
-// The turned-round loops give every candidate the plain loop's score and pick the same winner.
-TEST (SpliceSearch, ScoresAndWinnerMatchThePlainLoop)
+// The turned-round loops rank the candidates as the plain loop's scores do: the winner of the whole range, and of
+// every pair of neighbours, is the plain loop's.
+TEST (SpliceSearch, WinnersMatchThePlainLoop)
 {
     constexpr int mask = 16383;
     std::vector<float> ring (mask + 1);
@@ -56,20 +56,19 @@ TEST (SpliceSearch, ScoresAndWinnerMatchThePlainLoop)
     {
         SCOPED_TRACE (c.name);
         const int newest = 9000;
-        const int winner = search.best (ring, mask, newest, c.current, c.ratio, c.first, c.last, c.length, c.stride);
+        const auto plain = [&] (int j) { return plainScore (ring, mask, newest, c.current, c.ratio, j, c.length, c.stride); };
         int plainWinner = c.first;
-        double plainBest = -1e30;
         for (int j = c.first; j <= c.last; ++j)
         {
-            const double plain = plainScore (ring, mask, newest, c.current, c.ratio, j, c.length, c.stride);
-            ASSERT_NEAR (rig::SpliceSearchProbe { search }.score (j - c.first), plain, 1e-9 * (1.0 + std::abs (plain))) << j;
-            if (plain > plainBest)
-            {
-                plainBest = plain;
+            if (plain (j) > plain (plainWinner))
                 plainWinner = j;
+            if (j < c.last)
+            {
+                ASSERT_EQ (search.best (ring, mask, newest, c.current, c.ratio, j, j + 1, c.length, c.stride),
+                           plain (j + 1) > plain (j) ? j + 1 : j);
             }
         }
-        EXPECT_EQ (winner, plainWinner);
+        EXPECT_EQ (search.best (ring, mask, newest, c.current, c.ratio, c.first, c.last, c.length, c.stride), plainWinner);
     }
 }
 
@@ -78,7 +77,6 @@ TEST (DualEngine, ClassicAtUnityIsAPlainDelay)
 {
     rig::DualEngine engine;
     engine.prepare (48000.0);
-    EXPECT_EQ (rig::DualEngineProbe { engine }.readDistance(), 2504.0);
     juce::Random random (9);
     std::vector<float> in (20000);
     for (auto& x : in)
@@ -87,9 +85,7 @@ TEST (DualEngine, ClassicAtUnityIsAPlainDelay)
     {
         const float y = engine.processClassic (in[(size_t) i], 1.0);
         ASSERT_EQ (y, i >= 2504 ? in[(size_t) i - 2504] : 0.0f) << i;
-        ASSERT_FALSE (rig::DualEngineProbe { engine }.isFading()) << i;
     }
-    EXPECT_EQ (rig::DualEngineProbe { engine }.readDistance(), 2504.0);
 }
 
 TEST (DualEngine, TheSearchStridesByFourAboveSixtyKilohertz)

@@ -3,14 +3,17 @@
 #include "rig/model/RigRuntime.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/TestRate.h"
-#include "tests/rig/blocks/pitch/DualEngineProbe.h"
-#include "tests/rig/blocks/pitch/RicochetProbe.h"
+#include "tests/rig/blocks/modulation/ModulationMeasure.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/model/BlockProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -32,8 +35,9 @@ float input (long long n)
     return 0.3f * std::sin ((float) n * 0.031f) + 0.2f * std::sin ((float) n * 0.0071f + 1.0f);
 }
 
-/** Runs `buffers` buffers of the test signal and returns whether the output was the input exactly. */
-bool runBuffers (rig::Ricochet& block, int buffers, long long& n, float* peakLevel = nullptr)
+/** Runs `buffers` buffers of the test signal and returns whether the output was the input exactly; the left
+    output goes to `left` when given. */
+bool runBuffers (rig::Ricochet& block, int buffers, long long& n, std::vector<float>* left = nullptr)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     bool unchanged = true;
@@ -47,15 +51,92 @@ bool runBuffers (rig::Ricochet& block, int buffers, long long& n, float* peakLev
         block.process (buffer, blockSize, { rate, 120.0 });
         for (int i = 0; i < blockSize; ++i)
             unchanged = unchanged && buffer.getSample (0, i) == input (n + i) && buffer.getSample (1, i) == -input (n + i + 7);
+        if (left != nullptr)
+            left->insert (left->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         n += blockSize;
-        if (peakLevel != nullptr)
-            *peakLevel = std::max (*peakLevel, rig::RicochetProbe { block }.glideLevel());
     }
     return unchanged;
 }
+
+// The glides are read from a steady 1 kHz tone an octave jump plays: the "Chords" engine shifts the phase of each
+// band by the ratio of the moment, so the tone's pitch shows the glide's level, 2^level kHz.
+constexpr double jumpToneHz = 1000.0;
+
+/** A switch of the block's on flag before the buffer that starts at sample `at`. */
+struct Switch
+{
+    int at;
+    bool on;
+};
+
+/** The left output of the 1 kHz tone through the octave jump `block` over `buffers` buffers, switched on the way;
+    `runSlot` runs a buffer as the rig does, else the block runs it itself. */
+juce::AudioBuffer<float> toneThrough (rig::Ricochet& block, int buffers, std::initializer_list<Switch> switches,
+                                      rig::RigRuntime* runtime = nullptr)
+{
+    juce::AudioBuffer<float> out (2, buffers * blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int b = 0; b < buffers; ++b)
+    {
+        for (const auto& s : switches)
+            if (s.at == b * blockSize)
+                block.setLiveOn (s.on);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto x = 0.3f * (float) std::sin (2.0 * M_PI * jumpToneHz * (b * blockSize + i) / rate);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        if (runtime != nullptr)
+            runtime->runSlot (&block, buffer, blockSize, { rate, 120.0 });
+        else
+            block.process (buffer, blockSize, { rate, 120.0 });
+        out.copyFrom (0, b * blockSize, buffer, 0, 0, blockSize);
+        out.copyFrom (1, b * blockSize, buffer, 1, 0, blockSize);
+    }
+    return out;
+}
+
+/** A glide's expected level, straight between the (sample, level) corners given, flat after the last. */
+double levelAt (const std::vector<std::pair<int, double>>& corners, double n)
+{
+    if (n <= corners.front().first)
+        return corners.front().second;
+    for (size_t i = 1; i < corners.size(); ++i)
+        if (n <= corners[i].first)
+        {
+            const auto& [n0, l0] = corners[i - 1];
+            const auto& [n1, l1] = corners[i];
+            return l0 + (l1 - l0) * (n - n0) / (n1 - n0);
+        }
+    return corners.back().second;
+}
+
+/** Expects the pitch of the tone in `out` to follow the glide through `corners`, reading by reading. */
+void expectGlide (const juce::AudioBuffer<float>& out, const std::vector<std::pair<int, double>>& corners)
+{
+    for (const auto& reading : modtest::zeroCrossingFrequencies (out, 0, 0, rate))
+    {
+        // A reading spans a period: the level may be anywhere the glide went within it.
+        const double n = reading.seconds * rate, reach = rate / reading.hertz;
+        double low = 1e9, high = -1e9;
+        for (double k = n - reach; k <= n + reach; k += 1.0)
+        {
+            low = std::min (low, levelAt (corners, k));
+            high = std::max (high, levelAt (corners, k));
+        }
+        // Below a twelfth of the way the shifted tone fades in over the dry one: two tones, no one pitch.
+        if (low < 1.0 / 12.0)
+            continue;
+        const double level = std::log2 (reading.hertz / jumpToneHz);
+        ASSERT_GE (level, low - 0.02) << "at sample " << n;
+        ASSERT_LE (level, high + 0.02) << "at sample " << n;
+    }
+}
 } // namespace
 
-// The glide's top gives the interval's ratio; the clamp to two octaves never cuts an interval of the table.
+// The glide's top gives the interval's ratio: a 440 Hz tone comes out at 440 Hz times it. The clamp to two
+// octaves never cuts an interval of the table.
 TEST (Ricochet, IntervalsAtTheTopOfTheGlide)
 {
     struct Case
@@ -69,19 +150,12 @@ TEST (Ricochet, IntervalsAtTheTopOfTheGlide)
     {
         SCOPED_TRACE (c.interval);
         auto block = makeJump ({ { "interval", (float) c.interval }, { "time", 0.01f } });
-        long long n = 0;
-        runBuffers (*block, 20, n);
-        EXPECT_EQ (rig::RicochetProbe { *block }.glideLevel(), 1.0f);
-        // "Classic" moves its reader by 1 - ratio per sample; between splices that shows the ratio.
-        const rig::DualEngineProbe engine { rig::RicochetProbe { *block }.dualEngine (0) };
-        const double before = engine.readDistance();
-        juce::AudioBuffer<float> buffer (2, 1);
-        buffer.clear();
-        block->process (buffer, 1, { rate, 120.0 });
-        if (! engine.isFading())
-        {
-            EXPECT_NEAR (engine.readDistance() - before, 1.0 - c.ratio, 1e-9);
-        }
+        const auto tone = pitchtest::sine (440.0, rate, 9600);
+        const auto out = tailtest::run (*block, 9600, [&] (int i) { return std::pair { tone[(size_t) i], tone[(size_t) i] }; },
+                                        blockSize, { rate, 120.0 });
+        const std::vector<float> atTheTop (out.getReadPointer (0) + 4800, out.getReadPointer (0) + 9600);
+        const double expected = 440.0 * c.ratio;
+        EXPECT_NEAR (pitchtest::dominantHz (atTheTop, rate, 0.8 * expected, 1.25 * expected), expected, 0.01 * expected);
     }
 }
 
@@ -100,17 +174,18 @@ TEST (Ricochet, TheInputPassesExactly)
         SCOPED_TRACE (engine);
         auto block = makeJump ({ { "mix", 0 }, { "engine", (float) std::atoi (engine) } });
         long long n = 0;
-        float peak = 0.0f;
-        EXPECT_TRUE (runBuffers (*block, 200, n, &peak)) << "mix 0";
-        EXPECT_EQ (peak, 1.0f);
+        EXPECT_TRUE (runBuffers (*block, 200, n)) << "mix 0";
+        // The glide went on unheard: with the mix up the input's 237 Hz comes out an octave up at once.
+        tailtest::set (*block, "mix", 100);
+        std::vector<float> raised;
+        runBuffers (*block, 75, n, &raised);
+        EXPECT_NEAR (pitchtest::dominantHz (raised, rate, 300.0, 600.0), 2.0 * 0.031 * rate / (2.0 * M_PI), 5.0);
     }
     {
         // Ricochete: a reset takes the present state as seen, so nothing starts until a switch.
         auto block = makeJump ({ { "mode", 1 } });
         long long n = 0;
-        float peak = 0.0f;
-        EXPECT_TRUE (runBuffers (*block, 200, n, &peak));
-        EXPECT_EQ (peak, 0.0f);
+        EXPECT_TRUE (runBuffers (*block, 200, n));
     }
 }
 
@@ -126,25 +201,12 @@ TEST (Ricochet, GlideTimes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.time);
-        auto block = makeJump ({ { "time", c.time }, { "return", c.returnTime } });
+        auto block = makeJump ({ { "time", c.time }, { "return", c.returnTime }, { "engine", 1 } });
         block->setLiveOn (false);
         block->reset();
-        juce::AudioBuffer<float> buffer (2, 1);
-        const auto samplesUntil = [&] (float level, bool rising) {
-            for (int i = 1; i < 200000; ++i)
-            {
-                buffer.clear();
-                block->process (buffer, 1, { rate, 120.0 });
-                if (rising ? rig::RicochetProbe { *block }.glideLevel() >= level : rig::RicochetProbe { *block }.glideLevel() <= level)
-                    return i;
-            }
-            return -1;
-        };
-        // The steps add up in float: a long glide may land a few samples off.
-        block->setLiveOn (true);
-        EXPECT_NEAR (samplesUntil (1.0f, true), c.up, 1 + c.up / 1000);
-        block->setLiveOn (false);
-        EXPECT_NEAR (samplesUntil (0.0f, false), c.down, 1 + c.down / 1000);
+        const int on = 640, off = on + (c.up / blockSize + 10) * blockSize;
+        const auto out = toneThrough (*block, (off + c.down) / blockSize + 20, { { on, true }, { off, false } });
+        expectGlide (out, { { on, 0.0 }, { on + c.up, 1.0 }, { off, 1.0 }, { off + c.down, 0.0 } });
     }
 }
 
@@ -152,58 +214,22 @@ TEST (Ricochet, GlideTimes)
 // adds nothing, one during the fall rises again from where the level stands, and the level always comes home.
 TEST (Ricochet, RicochetGestures)
 {
-    auto block = makeJump ({ { "mode", 1 }, { "time", 0.1f }, { "return", 0.1f } });
-    juce::AudioBuffer<float> buffer (2, 1);
-    int tops = 0;
-    float level = 0.0f;
-    const auto run = [&] (int samples) {
-        for (int i = 0; i < samples; ++i)
-        {
-            buffer.clear();
-            block->process (buffer, 1, { rate, 120.0 });
-            level = rig::RicochetProbe { *block }.glideLevel();
-            tops += level == 1.0f;
-        }
-    };
-    block->setLiveOn (false);
-    run (600); // of a 4800-sample rise
-    block->setLiveOn (true);
-    run (600);
-    run (12000);
-    EXPECT_EQ (tops, 1) << "two switches in one rise make one gesture";
-    EXPECT_EQ (level, 0.0f);
-
-    block->setLiveOn (false);
-    run (4800 + 1600);
-    const float fallingFrom = level;
-    EXPECT_NEAR (fallingFrom, 2.0f / 3.0f, 0.01f);
-    block->setLiveOn (true);
-    run (1);
-    EXPECT_GT (level, fallingFrom) << "rises again from where it stood";
-    run (12000);
-    EXPECT_EQ (tops, 3);
-    EXPECT_EQ (level, 0.0f) << "never sticks";
+    auto block = makeJump ({ { "mode", 1 }, { "time", 0.1f }, { "return", 0.1f }, { "engine", 1 } });
+    // A rise and a fall take 4800 samples each; the third switch comes 1600 samples into the second fall.
+    const auto out = toneThrough (*block, 500, { { 0, false }, { 640, true }, { 13248, false }, { 19648, true } });
+    expectGlide (out, { { 0, 0.0 }, { 4800, 1.0 }, { 9600, 0.0 }, { 13248, 0.0 }, { 18048, 1.0 }, { 19648, 2.0 / 3.0 },
+                        { 21248, 1.0 }, { 26048, 0.0 } });
+    // Home again, the output is the input itself (the float steps may land a few samples late).
+    for (int i = 26048 + blockSize; i < out.getNumSamples(); ++i)
+        ASSERT_EQ (out.getSample (0, i), 0.3f * (float) std::sin (2.0 * M_PI * jumpToneHz * i / rate)) << i;
 }
 
 // Through the rig's slot runner: switched off, the block keeps running and glides back over "return".
 TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
 {
     rig::RigRuntime runtime (rate, blockSize);
-    auto block = makeJump ({ { "time", 0.05f }, { "return", 0.2f } });
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto runFor = [&] (int buffers) {
-        for (int b = 0; b < buffers; ++b)
-        {
-            buffer.clear();
-            runtime.runSlot (block.get(), buffer, blockSize, { rate, 120.0 });
-        }
-    };
-    runFor (50);
-    ASSERT_EQ (rig::RicochetProbe { *block }.glideLevel(), 1.0f);
-    block->setLiveOn (false);
-    runFor (75); // 0.1 s of the 0.2 s return
-    EXPECT_NEAR (rig::RicochetProbe { *block }.glideLevel(), 0.5f, 0.01f);
+    auto block = makeJump ({ { "time", 0.05f }, { "return", 0.2f }, { "engine", 1 } });
+    const auto out = toneThrough (*block, 220, { { 3200, false } }, &runtime);
     EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
-    runFor (80);
-    EXPECT_EQ (rig::RicochetProbe { *block }.glideLevel(), 0.0f);
+    expectGlide (out, { { 0, 0.0 }, { 2400, 1.0 }, { 3200, 1.0 }, { 12800, 0.0 } });
 }

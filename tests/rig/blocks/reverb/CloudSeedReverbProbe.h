@@ -4,7 +4,8 @@
 
 namespace rig
 {
-/** Reads what a diffuse reverb makes of its controls and reaches its core. */
+/** Reads what a diffuse reverb makes of its controls and reaches its core: the controls become some twenty values
+    of the diffuse channels, which the output shows only against a second channel pair voiced with all of them. */
 struct CloudSeedReverbProbe
 {
     const CloudSeedReverb& block;

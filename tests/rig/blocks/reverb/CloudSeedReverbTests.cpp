@@ -109,7 +109,7 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     auto block = makeBlock ("rev_shimmer");
     configure (*block);
     const rig::ReverbCoreProbe core { cloudReverb (*block).core() };
-    EXPECT_DOUBLE_EQ (core.intervalRatio (0), 2.0);
+    EXPECT_EQ (core.settings().shift1, 12.0f);
     EXPECT_FALSE (core.settings().shift2On);
     EXPECT_FLOAT_EQ (core.regenerationTarget(), 0.36f);
     EXPECT_EQ (core.pitchedInputGain(), 0.0f);
@@ -133,12 +133,10 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
         EXPECT_EQ (s.shift1, c.semis1);
         EXPECT_EQ (s.shift2On, c.secondOn);
         EXPECT_EQ (s.shift2, c.semis2);
+        // The core plays them at 2^(semitones / 12), as its own test hears.
         configure (*block);
-        EXPECT_DOUBLE_EQ (core.intervalRatio (0), std::pow (2.0, c.semis1 / 12.0));
-        if (c.secondOn)
-        {
-            EXPECT_DOUBLE_EQ (core.intervalRatio (1), std::pow (2.0, c.semis2 / 12.0));
-        }
+        EXPECT_EQ (core.settings().shift1, c.semis1);
+        EXPECT_EQ (core.settings().shift2, c.semis2);
     }
 
     set (*block, "mode", 0);
@@ -148,38 +146,33 @@ TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
     EXPECT_FLOAT_EQ (core.pitchedInputGain(), 0.8f);
 }
 
-// The knob's law through the core's: wet rises to full over 0..75 % with the dry at full, then the dry falls.
+// The knob's law through the core's: wet rises to full over 0..75 % with the dry at full, then the dry falls. Heard:
+// the output is the input at the dry gain plus the wet gain times what 100 % gives.
 TEST (CloudSeedReverb, MixKnobKeepsDryFullToThreeQuartersThenFadesIt)
 {
     struct Case
     {
         float mix, dry, wet;
     };
-    const float trim = (float) std::pow (10.0, 5.6 / 20.0);
-    auto block = makeBlock ("rev_cloud");
-    for (const auto& c : { Case { 0, 1, 0 }, Case { 30, 1, 0.4f }, Case { 75, 1, 1 }, Case { 87.5f, 0.5f, 1 },
-                           Case { 100, 0, 1 } })
-    {
-        SCOPED_TRACE (c.mix);
-        set (*block, "mix", c.mix);
-        configure (*block);
-        EXPECT_NEAR (rig::ReverbCoreProbe { cloudReverb (*block).core() }.dryTarget(), c.dry, 1e-6);
-        EXPECT_NEAR (rig::ReverbCoreProbe { cloudReverb (*block).core() }.wetTarget(), c.wet * trim, 1e-5);
-    }
-
-    // Heard: at 75 % the output is the input plus all of what 100 % gives.
     constexpr int length = 12000;
-    auto full = makeBlock ("rev_shimmer");
-    auto both = makeBlock ("rev_shimmer");
-    set (*full, "mix", 100);
-    set (*both, "mix", 75);
-    const auto wet = tailtest::run (*full, length, stereoNoise);
-    const auto out = tailtest::run (*both, length, stereoNoise);
-    for (int n = 2400; n < length; n += 13)
+    for (const auto* id : { "rev_cloud", "rev_shimmer" })
     {
-        const auto [l, r] = stereoNoise (n);
-        ASSERT_NEAR (out.getSample (0, n), l + wet.getSample (0, n), 1e-5f) << n;
-        ASSERT_NEAR (out.getSample (1, n), r + wet.getSample (1, n), 1e-5f) << n;
+        auto full = makeBlock (id);
+        set (*full, "mix", 100);
+        const auto wet = tailtest::run (*full, length, stereoNoise);
+        for (const auto& c : { Case { 0, 1, 0 }, Case { 30, 1, 0.4f }, Case { 75, 1, 1 }, Case { 87.5f, 0.5f, 1 } })
+        {
+            SCOPED_TRACE (testing::Message() << id << " mix " << c.mix);
+            auto block = makeBlock (id);
+            set (*block, "mix", c.mix);
+            const auto out = tailtest::run (*block, length, stereoNoise);
+            for (int n = 2400; n < length; n += 13)
+            {
+                const auto [l, r] = stereoNoise (n);
+                ASSERT_NEAR (out.getSample (0, n), c.dry * l + c.wet * wet.getSample (0, n), 1e-5f) << n;
+                ASSERT_NEAR (out.getSample (1, n), c.dry * r + c.wet * wet.getSample (1, n), 1e-5f) << n;
+            }
+        }
     }
 }
 

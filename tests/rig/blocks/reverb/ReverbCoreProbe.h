@@ -1,11 +1,12 @@
 #pragma once
 
 #include "rig/blocks/reverb/ReverbCore.h"
-#include "tests/rig/blocks/reverb/PitchVoiceProbe.h"
 
 namespace rig
 {
-/** Reads the reverb core's settings, its channels, its intervals, its pre-delay and where its gains are heading. */
+/** Reads the reverb core's settings, its channels' parameters, its pre-delay and its shimmer gains: values the
+    output shows only against a second channel pair voiced with all of them, or, for the pre-delay at 384 kHz, over
+    seconds of a diffuse tail at every rate. */
 struct ReverbCoreProbe
 {
     const ReverbCore& core;
@@ -19,15 +20,8 @@ struct ReverbCoreProbe
             return nullptr;
         return side == Cloudseed::ChannelLR::Left ? &core.pair->left : &core.pair->right;
     }
-    /** Ratio of interval 1 or 2 (`which` 0 or 1). */
-    double intervalRatio (int which) const
-    {
-        return PitchVoiceProbe { which == 0 ? core.inputVoicesLeft.first : core.inputVoicesLeft.second }.ratio();
-    }
     int preDelaySamples() const { return core.preDelay; }
 
-    float dryTarget() const { return core.dryGain.getTargetValue(); }
-    float wetTarget() const { return core.wetGain.getTargetValue(); }
     float regenerationTarget() const { return core.regenerationGain.getTargetValue(); }
     /** Gain of the pitched input. */
     float pitchedInputGain() const { return core.inputShimmerGain; }

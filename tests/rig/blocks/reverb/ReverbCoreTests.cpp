@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/ReverbCore.h"
 #include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,6 @@ double both (const ReverbCore& core, int index)
     EXPECT_EQ (probe.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
     return left;
 }
-
-float trimOf (int voicing)
-{
-    return (float) std::pow (10.0, (voicing == 4 ? 4.1 : voicing == 6 ? 5.5 : 5.6) / 20.0);
-}
 } // namespace
 
 TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
@@ -93,28 +89,36 @@ TEST (ReverbCore, UnpreparedCoreLeavesTheAudioUntouched)
     const auto y = run (core, x);
     EXPECT_EQ (y.left, x.left);
     EXPECT_EQ (y.right, x.right);
-    EXPECT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left), nullptr);
 }
 
+// Once the ramps have run, mix m gives the dry signal at its dry gain plus its wet gain times what mix 1 gives.
+// (The wet trim of each voicing, 5.6, 4.1 and 5.5 dB, shows in the level of the kept renderings of the blocks.)
 TEST (ReverbCore, MixSetsDryAndTrimmedWetTargets)
 {
     struct Case
     {
         float mix, dry, wet;
     };
+    const auto x = coreInput (6000);
     for (const int voicing : { 3, 4, 6 })
     {
-        ReverbCore core;
-        core.prepare (rate, 256);
+        const auto render = [&] (float mix) {
+            ReverbCore core;
+            core.prepare (rate, 256);
+            core.setSettings (withMix (voiced (voicing), mix));
+            return run (core, x);
+        };
+        const auto wetOnly = render (1.0f);
         for (const auto& c : { Case { 0, 1, 0 }, Case { 0.25f, 1, 0.5f }, Case { 0.5f, 1, 1 }, Case { 0.75f, 0.5f, 1 },
-                               Case { 1, 0, 1 }, Case { 1.5f, 0, 1 } })
+                               Case { 1.5f, 0, 1 } })
         {
             SCOPED_TRACE (testing::Message() << "voicing " << voicing << " mix " << c.mix);
-            auto s = voiced (voicing);
-            s.mix = c.mix;
-            apply (core, s);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.dryTarget(), c.dry);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.wetTarget(), c.wet * trimOf (voicing));
+            const auto y = render (c.mix);
+            for (size_t i = 2400; i < x.left.size(); i += 7)
+            {
+                ASSERT_NEAR (y.left[i], c.dry * x.left[i] + c.wet * wetOnly.left[i], 1e-5f) << i;
+                ASSERT_NEAR (y.right[i], c.dry * x.right[i] + c.wet * wetOnly.right[i], 1e-5f) << i;
+            }
         }
     }
 }
@@ -157,30 +161,25 @@ TEST (ReverbCore, MixRampsSettleOnDryOnlyFullBothAndWetOnly)
     }
 }
 
+// From 19500 Hz up the high cut is off: the core plays as at 25 kHz, and 1 Hz lower it cuts. Below 400 Hz it
+// stays at 400 Hz. (The corner within the range shows in the kept renderings: the sparkle's at 6 kHz.)
 TEST (ReverbCore, HighCutSwitchesOffFrom19500Hz)
 {
-    struct Case
-    {
-        float highCut;
-        bool on;
-        float cutoff;
+    const auto x = coreInput (4800);
+    const auto render = [&x] (float highCut) {
+        ReverbCore core;
+        core.prepare (rate, 256);
+        auto s = withMix (voiced (3), 1.0f);
+        s.highCut = highCut;
+        core.setSettings (s);
+        return run (core, x).left;
     };
-    ReverbCore core;
-    core.prepare (rate, 256);
-    for (const auto& c : { Case { 19000, true, 19000 }, Case { 19500, false, 0 }, Case { 25000, false, 0 },
-                           Case { 19499, true, 19499 }, Case { 300, true, 400 } })
-    {
-        SCOPED_TRACE (c.highCut);
-        auto s = voiced (3);
-        s.highCut = c.highCut;
-        apply (core, s);
-        EXPECT_EQ (both (core, P::HighCutOn), c.on ? 1.0 : 0.0);
-        if (c.on)
-        {
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Left)->HighCut().Cutoff(), c.cutoff);
-            EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.channel (ChannelLR::Right)->HighCut().Cutoff(), c.cutoff);
-        }
-    }
+    const auto off = render (25000);
+    EXPECT_EQ (render (19500), off);
+    EXPECT_NE (render (19499), off);
+    const auto lowest = render (400);
+    EXPECT_EQ (render (300), lowest);
+    EXPECT_NE (render (500), lowest);
 }
 
 TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
@@ -194,19 +193,14 @@ TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
         double expected;
     };
     const Case cases[] = {
-        { "decay below the range", 3, [] (ReverbSettings& s) { s.decay = 0.05f; }, P::LineDecaySeconds, 0.1 },
         { "decay inside", 4, [] (ReverbSettings& s) { s.decay = 18.0f; }, P::LineDecaySeconds, 18.0 },
-        { "decay above the range", 6, [] (ReverbSettings& s) { s.decay = 100.0f; }, P::LineDecaySeconds, 60.0 },
         { "low end +10 dB on the sparkle: flat", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfOn, 0.0 },
-        { "low end +10 dB on the sparkle: 0 dB", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfDb, 0.0 },
         { "low end 0 on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 0.0f; }, P::LowShelfDb, -2.0 },
         { "low end +2 dB on the ambient", 3, [] (ReverbSettings& s) { s.lowEnd = 2.0f; }, P::LowShelfDb, -2.0 },
-        { "low end never below -20 dB", 3, [] (ReverbSettings& s) { s.lowEnd = -30.0f; }, P::LowShelfDb, -20.0 },
         { "diffusion takes over the feedback", 3, [] (ReverbSettings& s) { s.diffusion = 0.8f; }, P::LateFeedback, 0.79 },
         { "the voicing's own feedback", 4, [] (ReverbSettings& s) { s.diffusion = -1.0f; }, P::LateFeedback, 0.82 },
         { "modulation depth is capped", 3, [] (ReverbSettings& s) { s.mod = 1.0f; }, P::EarlyModDepthMs, 2.4 },
         { "size sets the lines", 3, [] (ReverbSettings& s) { s.size = 0.75f; }, P::LineLengthMs, 325.0 },
-        { "low cut clamped", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, P::LowCutHz, 20.0 },
     };
     for (const auto& c : cases)
     {
@@ -220,19 +214,69 @@ TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
     }
 }
 
-// A value moving by less than the tolerance at each call still arrives once the steps add up.
+// Beyond their ranges the settings play as at their limits, and just inside them otherwise: the decay from 0.1 s to
+// 60 s, the low end's shelf from -20 dB to flat (it never boosts: the sparkle's -2 dB shelf is flat from +2 dB on),
+// the low cut from 20 Hz. Long enough for the late lines to come round.
+TEST (ReverbCore, SettingsBeyondTheirRangesPlayAsTheirLimits)
+{
+    struct Case
+    {
+        const char* name;
+        int voicing;
+        void (*beyond) (ReverbSettings&);
+        void (*limit) (ReverbSettings&);
+        void (*inside) (ReverbSettings&);
+    };
+    const Case cases[] = {
+        { "decay below the range", 3, [] (ReverbSettings& s) { s.decay = 0.05f; }, [] (ReverbSettings& s) { s.decay = 0.1f; },
+          [] (ReverbSettings& s) { s.decay = 0.2f; } },
+        { "decay above the range", 6, [] (ReverbSettings& s) { s.decay = 100.0f; }, [] (ReverbSettings& s) { s.decay = 60.0f; },
+          [] (ReverbSettings& s) { s.decay = 0.5f; } },
+        { "low end +10 dB on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, [] (ReverbSettings& s) { s.lowEnd = 2.0f; },
+          [] (ReverbSettings& s) { s.lowEnd = 1.0f; } },
+        { "low end never below -20 dB", 3, [] (ReverbSettings& s) { s.lowEnd = -30.0f; }, [] (ReverbSettings& s) { s.lowEnd = -16.0f; },
+          [] (ReverbSettings& s) { s.lowEnd = -15.0f; } },
+        { "low cut below 20 Hz", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, [] (ReverbSettings& s) { s.lowCut = 20.0f; },
+          [] (ReverbSettings& s) { s.lowCut = 40.0f; } },
+    };
+    const auto x = coreInput (24000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto render = [&] (void (*change) (ReverbSettings&)) {
+            ReverbCore core;
+            core.prepare (rate, 256);
+            auto s = withMix (voiced (c.voicing), 1.0f);
+            change (s);
+            core.setSettings (s);
+            return run (core, x).left;
+        };
+        const auto atTheLimit = render (c.limit);
+        EXPECT_EQ (render (c.beyond), atTheLimit);
+        EXPECT_NE (render (c.inside), atTheLimit);
+    }
+}
+
+// A value moving by less than the tolerance at each call still arrives once the steps add up: the core then
+// plays as one given the final value at once.
 TEST (ReverbCore, SlowDecayDriftStillArrives)
 {
-    ReverbCore core;
-    core.prepare (rate, 256);
-    auto s = voiced (3);
-    apply (core, s);
+    ReverbCore drifted, direct;
+    for (auto* core : { &drifted, &direct })
+        core->prepare (rate, 256);
+    auto s = withMix (voiced (3), 1.0f);
+    apply (drifted, s);
     for (int step = 0; step < 100; ++step)
     {
         s.decay += 5e-5f;
-        apply (core, s);
+        apply (drifted, s);
     }
-    EXPECT_NEAR (both (core, P::LineDecaySeconds), s.decay, 1e-4);
+    apply (direct, s);
+    // Long enough for the late lines to come round.
+    const auto x = coreInput (24000);
+    const auto heard = run (drifted, x), expected = run (direct, x);
+    EXPECT_EQ (heard.left, expected.left);
+    EXPECT_EQ (heard.right, expected.right);
 }
 
 TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
@@ -261,19 +305,34 @@ TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
         EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), c.pitchedInput);
     }
 
-    // The intervals reach the voices only while the shimmer is on.
+}
+
+// The pitched input sounds at both intervals: a steady 600 Hz tone comes out of the shimmer an octave up and a
+// fifth down too, each standing well above its neighbourhood. (With the shimmer off nothing pitched sounds, so
+// where its voices stand then shows in no output.)
+TEST (ReverbCore, ShimmerIntervalsReachThePitchedInput)
+{
+    constexpr double toneHz = 600.0;
     ReverbCore core;
     core.prepare (rate, 256);
-    auto s = voiced (4);
+    auto s = withMix (voiced (4), 1.0f);
+    s.mode = 0;
     s.shift1 = 12.0f;
     s.shift2 = -7.0f;
-    apply (core, s);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (1), std::pow (2.0, -7.0 / 12.0));
-    s.shimmerOn = false;
-    s.shift1 = 24.0f;
-    apply (core, s);
-    EXPECT_DOUBLE_EQ (rig::ReverbCoreProbe { core }.intervalRatio (0), 2.0);
+    s.shift2On = true;
+    core.setSettings (s);
+    Stereo x { std::vector<float> ((size_t) rate), std::vector<float> ((size_t) rate) };
+    for (size_t i = 0; i < x.left.size(); ++i)
+        x.left[i] = x.right[i] = 0.3f * (float) std::sin (2.0 * M_PI * toneHz * (double) i / rate);
+    const auto y = run (core, x);
+    const std::vector<float> held (y.left.begin() + (long) (rate / 2), y.left.end());
+    for (const double hz : { 2.0 * toneHz, toneHz * std::pow (2.0, -7.0 / 12.0) })
+    {
+        SCOPED_TRACE (hz);
+        const double level = pitchtest::componentAt (held, hz, rate);
+        EXPECT_GT (level, 10.0 * pitchtest::componentAt (held, 0.9 * hz, rate));
+        EXPECT_GT (level, 10.0 * pitchtest::componentAt (held, 1.1 * hz, rate));
+    }
 }
 
 TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)

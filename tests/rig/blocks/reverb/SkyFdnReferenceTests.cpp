@@ -2,7 +2,6 @@
 
 #include "rig/dsp/CycleSine.h"
 #include "rig/dsp/OnePole.h"
-#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +23,21 @@ constexpr int stageCount = SkyFdn::numDiffuserStages;
 class PlainNetwork
 {
 public:
-    // Rings and starting phases as `prepare` makes them, with the settings `fdn` holds now.
-    PlainNetwork (const SkyFdn& fdn) : network { fdn }, settings (network.settings())
+    // Rings and starting phases as `prepare` makes them for `rate` and `maxSize`, lengths and band gains as
+    // `configure` works them out from `takenSettings`, the sizes held to `maxSize`.
+    PlainNetwork (double rate, double maxSize, const rig::SkyFdnSettings& takenSettings) : settings (takenSettings)
     {
-        const double rate = network.sampleRate();
+        settings.size = std::min (maxSize, settings.size);
+        settings.erSize = std::min (maxSize, settings.erSize);
         for (int i = 0; i < lineCount; ++i)
         {
-            lines[(size_t) i].setSize (rig::ringLength (SkyFdn::kBaseMs[(size_t) i] * 0.001 * network.maxSize() + 0.02, rate));
+            lines[(size_t) i].setSize (rig::ringLength (SkyFdn::kBaseMs[(size_t) i] * 0.001 * maxSize + 0.02, rate));
             phases[(size_t) i] = i * 0.618034;
+            lengths[(size_t) i] = SkyFdn::kBaseMs[(size_t) i] * 0.001 * settings.size * rate;
+            const double seconds = lengths[(size_t) i] / rate;
+            gainLow[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayLow);
+            gainMid[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayMid);
+            gainHigh[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayHigh);
         }
         const double stageMs[stageCount] = { 4.7, 3.6, 12.7, 9.3 };
         for (int channel = 0; channel < 2; ++channel)
@@ -40,7 +46,7 @@ public:
                 diffusers[(size_t) channel][(size_t) stage].setSize (rig::ringLength (0.05, rate));
                 stageDelays[(size_t) channel][(size_t) stage] = std::max (2.0, stageMs[stage] * (channel == 1 ? 1.07 : 1.0) * 0.001 * rate);
             }
-        early.setSize (rig::ringLength (0.25 * network.maxSize() + 0.01, rate));
+        early.setSize (rig::ringLength (0.25 * maxSize + 0.01, rate));
         for (int k = 0; k < SkyFdn::numEarlyTaps; ++k)
             earlyDelays[(size_t) k] = std::max (2.0, SkyFdn::kErMs[(size_t) k] * 0.001 * settings.erSize * rate + 2.0);
     }
@@ -70,14 +76,13 @@ public:
             phase += (0.6 + 0.08 * i) * s.modRate;
             if (phase >= 1.0)
                 phase -= 1.0;
-            const double delay = std::max (2.0, network.lengths()[(size_t) i] + s.modDepth * (1.0 + (double) rig::cycleSine ((float) phase)) + 2.0);
+            const double delay = std::max (2.0, lengths[(size_t) i] + s.modDepth * (1.0 + (double) rig::cycleSine ((float) phase)) + 2.0);
             const float y = lines[(size_t) i].read (delay);
             auto& low = lowState[(size_t) i];
             auto& high = highState[(size_t) i];
             low = (low - y) * s.coefLow + y;
             high = (high - y) * s.coefHigh + y;
-            o[(size_t) i] = low * network.gainLow()[(size_t) i] + (high - low) * network.gainMid()[(size_t) i]
-                          + (y - high) * network.gainHigh()[(size_t) i];
+            o[(size_t) i] = low * gainLow[(size_t) i] + (high - low) * gainMid[(size_t) i] + (y - high) * gainHigh[(size_t) i];
         }
         const float signL[lineCount] = { -1, -1, 1, -1, 1, -1, -1, 1, 1, -1, 1, 1, 1, 1, 1, 1 };
         const float signR[lineCount] = { 1, -1, 1, -1, -1, -1, 1, -1, 1, -1, 1, 1, -1, -1, -1, -1 };
@@ -101,8 +106,9 @@ public:
     }
 
 private:
-    const rig::SkyFdnProbe network;
-    const rig::SkyFdnSettings& settings;
+    rig::SkyFdnSettings settings;
+    std::array<double, lineCount> lengths {};
+    std::array<float, lineCount> gainLow {}, gainMid {}, gainHigh {};
     std::array<FracDelay, lineCount> lines;
     std::array<std::array<FracDelay, stageCount>, 2> diffusers;
     std::array<std::array<double, stageCount>, 2> stageDelays {};
@@ -145,7 +151,8 @@ TEST (SkyFdnReference, BuffersOfAnyLengthPlayWhatThePlainNetworkPlays)
     {
         SCOPED_TRACE (v.name);
         SkyFdn fdn;
-        fdn.prepare (v.rate, 2.6);
+        constexpr double maxSize = 2.6;
+        fdn.prepare (v.rate, maxSize);
         rig::SkyFdnSettings settings;
         settings.size = v.size;
         settings.erLevel = (float) v.erLevel;
@@ -159,7 +166,7 @@ TEST (SkyFdnReference, BuffersOfAnyLengthPlayWhatThePlainNetworkPlays)
         settings.coefLow = rig::OnePole::coefficient (250.0, v.rate);
         settings.coefHigh = rig::OnePole::coefficient (v.crossoverHz, v.rate);
         fdn.configure (settings);
-        PlainNetwork plain (fdn);
+        PlainNetwork plain (v.rate, maxSize, settings);
 
         const int length = (int) v.rate;
         std::vector<float> left ((size_t) length), right ((size_t) length);

@@ -1,9 +1,11 @@
 #include "rig/blocks/reverb/SkyFdn.h"
-#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
+#include "rig/dsp/OnePole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 TEST (FracDelay, SizesToPowersOfTwoAndInterpolatesBetweenSamples)
@@ -29,50 +31,92 @@ TEST (FracDelay, SizesToPowersOfTwoAndInterpolatesBetweenSamples)
 
 namespace
 {
+constexpr double fdnRate = 48000.0;
+
 // No early reflections, no diffusion, no modulation; `settings` start from there.
 struct BareNetwork
 {
     rig::SkyFdn fdn;
     rig::SkyFdnSettings settings;
-    rig::SkyFdnProbe probe { fdn };
 
     BareNetwork()
     {
-        fdn.prepare (48000.0, 3.0);
-        settings = probe.settings();
+        fdn.prepare (fdnRate, 3.0);
+        settings.coefLow = rig::OnePole::coefficient (250.0, fdnRate);
+        settings.coefHigh = rig::OnePole::coefficient (1500.0 * std::sqrt (6.0), fdnRate);
         settings.erLevel = 0.0f;
         settings.diffusion = 0.0f;
         settings.modDepth = 0.0;
         fdn.configure (settings);
     }
+
+    /** The network's answer to an impulse of `left` and `right`, `length` samples of each side. */
+    std::pair<std::vector<float>, std::vector<float>> impulseResponse (float left, float right, int length)
+    {
+        std::vector<float> outL, outR;
+        for (int n = 0; n < length; ++n)
+        {
+            float l, r;
+            fdn.process (n == 0 ? left : 0.0f, n == 0 ? right : 0.0f, l, r);
+            outL.push_back (l);
+            outR.push_back (r);
+        }
+        return { outL, outR };
+    }
 };
+
+/** The sum of `out` over line `line`'s first pass (its length and two samples, the cubic's four samples). Lines 0
+    to 7 come back before anything has gone round twice (2855 samples), each alone: the sum is what the line took
+    in, times its gain per pass, 0.35 and its output sign. */
+float firstPass (const std::vector<float>& out, int line, double size = 1.0)
+{
+    const double arrival = rig::SkyFdn::kBaseMs[(size_t) line] * 0.001 * size * fdnRate + 2.0;
+    float sum = 0.0f;
+    for (int n = (int) arrival - 3; n <= (int) arrival + 3; ++n)
+        sum += out[(size_t) n];
+    return sum;
+}
+
+/** Seconds for the part of `out` below 500 Hz to fall 60 dB, from the slope of its energy decay curve between
+    -10 and -40 dB. (Higher up the lines' interpolation takes a little more each pass.) */
+double decaySeconds (const std::vector<float>& out)
+{
+    constexpr double fromDb = -10.0, toDb = -40.0;
+    std::vector<double> low (out.size());
+    const double coefficient = rig::OnePole::coefficient (500.0, fdnRate);
+    for (size_t n = 0; n < out.size(); ++n)
+        low[n] = (n > 0 ? low[n - 1] * coefficient : 0.0) + (1.0 - coefficient) * out[n];
+    std::vector<double> remaining (out.size() + 1, 0.0);
+    for (size_t n = out.size(); n-- > 0;)
+        remaining[n] = remaining[n + 1] + low[n] * low[n];
+    const auto levelDb = [&] (size_t n) { return 10.0 * std::log10 (remaining[n] / remaining[0]); };
+    size_t upper = 0, lower = 0;
+    while (levelDb (upper) > fromDb)
+        ++upper;
+    lower = upper;
+    while (levelDb (lower) > toDb)
+        ++lower;
+    return 60.0 * (double) (lower - upper) / fdnRate / (fromDb - toDb);
+}
+/** What line `line` of the bare network hands on of 0.7 taken in, after its gain per pass at the default 2 s. */
+float passed (int line, double size = 1.0, double decaySeconds = 2.0)
+{
+    const double seconds = rig::SkyFdn::kBaseMs[(size_t) line] * 0.001 * size;
+    return 0.35f * 0.7f * (float) std::pow (10.0, -3.0 * seconds / decaySeconds);
+}
 } // namespace
 
 TEST (SkyFdn, LeftImpulseEntersHalfTheLinesAndLeavesThroughLineZero)
 {
     BareNetwork net;
-    auto& fdn = net.fdn;
-    std::vector<float> outL, outR;
-    for (int n = 0; n < 2000; ++n)
+    const auto [outL, outR] = net.impulseResponse (1.0f, 0.0f, 3000);
+    // A left impulse is mid and side at once: the lines whose two input signs agree take 0.7, the others nothing.
+    const bool entered[] = { 1, 0, 1, 0, 0, 1, 1, 1 };
+    for (int i = 0; i < 8; ++i)
     {
-        float l, r;
-        fdn.process (n == 0 ? 1.0f : 0.0f, 0.0f, l, r);
-        outL.push_back (l);
-        outR.push_back (r);
-        if (n == 0)
-        {
-            const bool entered[] = { 1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0 };
-            for (int i = 0; i < rig::SkyFdn::numLines; ++i)
-            {
-                SCOPED_TRACE (i);
-                const float stored = net.probe.line (i).at (0);
-                EXPECT_FLOAT_EQ (std::abs (stored), entered[i] ? 0.7f : 0.0f);
-                if (entered[i])
-                {
-                    EXPECT_FLOAT_EQ (stored, 0.7f * rig::SkyFdn::kInM[(size_t) i]);
-                }
-            }
-        }
+        SCOPED_TRACE (i);
+        EXPECT_NEAR (std::abs (firstPass (outL, i)), entered[i] ? passed (i) : 0.0f, 1e-5f);
+        EXPECT_NEAR (std::abs (firstPass (outR, i)), entered[i] ? passed (i) : 0.0f, 1e-5f);
     }
 
     // Line 0 is 29.7 ms (1425.6 samples) long and read two samples further back: the cubic's support
@@ -92,26 +136,26 @@ TEST (SkyFdn, LeftImpulseEntersHalfTheLinesAndLeavesThroughLineZero)
     EXPECT_NEAR (std::abs (outL[(size_t) peak]), std::abs (outR[(size_t) peak]), 1e-7);
 }
 
+// A mono impulse is all mid: every line takes 0.7 times its mid sign. (With diffusion the right channel's longer
+// all-passes make the two inputs differ, and the side reaches the lines too: the plain network's comparison
+// plays that.)
 TEST (SkyFdn, MonoInputReachesTheLinesOnlyThroughTheMidPattern)
 {
     BareNetwork net;
-    float l, r;
-    net.fdn.process (1.0f, 1.0f, l, r);
-    for (int i = 0; i < rig::SkyFdn::numLines; ++i)
-        EXPECT_FLOAT_EQ (net.probe.line (i).at (0), 0.7f * rig::SkyFdn::kInM[(size_t) i]) << i;
-
-    // With diffusion the right channel's longer all-passes make the two inputs differ: lines 0 and 3
-    // share kInM but not kInS, so until the feedback returns (1427 samples) they differ by the side signal.
-    BareNetwork diffused;
-    diffused.settings.diffusion = 0.5f;
-    diffused.fdn.configure (diffused.settings);
-    bool sideReached = false;
-    for (int n = 0; n < 1400; ++n)
+    const auto [outL, outR] = net.impulseResponse (1.0f, 1.0f, 3000);
+    float firstLine = 0.0f;
+    for (int i = 0; i < 8; ++i)
     {
-        diffused.fdn.process (n == 0 ? 1.0f : 0.0f, n == 0 ? 1.0f : 0.0f, l, r);
-        sideReached = sideReached || std::abs (diffused.probe.line (0).at (n) - diffused.probe.line (3).at (n)) > 1e-4f;
+        SCOPED_TRACE (i);
+        EXPECT_NEAR (std::abs (firstPass (outL, i)), passed (i), 1e-5f);
+        // Lines 0 and 3 share their mid sign and their left output sign.
+        if (i == 0)
+            firstLine = firstPass (outL, i) / passed (i);
+        if (i == 3)
+        {
+            EXPECT_NEAR (firstPass (outL, i) / passed (i), firstLine, 1e-4f);
+        }
     }
-    EXPECT_TRUE (sideReached);
 }
 
 TEST (SkyFdn, EarlyReflectionsAlternateBetweenTheSides)
@@ -141,30 +185,37 @@ TEST (SkyFdn, EarlyReflectionsAlternateBetweenTheSides)
     EXPECT_EQ (peakOf (outL, 465, 480), 0.0f);
 }
 
+// The gain per pass follows each line's length, so the tail falls 60 dB in the decay time at any size; the size
+// scales the lines, held to the prepared largest (3) as the early reflections' spread is.
 TEST (SkyFdn, DecayTimesSetTheBandGainsPerPass)
 {
-    BareNetwork net;
-    auto& settings = net.settings;
-    const auto& fdn = net.probe;
-    settings.decayMid = settings.decayLow = settings.decayHigh = 1.5f;
-    net.fdn.configure (settings);
-    for (int i = 0; i < rig::SkyFdn::numLines; ++i)
+    for (const double size : { 1.0, 2.0 })
     {
-        const double expected = std::pow (10.0, -3.0 * fdn.lengths()[(size_t) i] / 48000.0 / 1.5);
-        EXPECT_FLOAT_EQ (fdn.gainMid()[(size_t) i], (float) expected);
-        EXPECT_EQ (fdn.gainLow()[(size_t) i], fdn.gainMid()[(size_t) i]);
-        EXPECT_EQ (fdn.gainHigh()[(size_t) i], fdn.gainMid()[(size_t) i]);
+        SCOPED_TRACE (size);
+        BareNetwork net;
+        net.settings.decayMid = net.settings.decayLow = net.settings.decayHigh = 1.5f;
+        net.settings.size = size;
+        net.fdn.configure (net.settings);
+        const auto [outL, outR] = net.impulseResponse (1.0f, 0.0f, (int) (2.0 * fdnRate));
+        EXPECT_NEAR (decaySeconds (outL), 1.5, 0.05);
+        EXPECT_NEAR (std::abs (firstPass (outL, 0, size)), passed (0, size, 1.5), 1e-5f);
     }
 
-    settings.size = 2.0;
-    net.fdn.configure (settings);
-    EXPECT_DOUBLE_EQ (fdn.lengths()[0], 29.7 * 0.001 * 2.0 * 48000.0);
-    EXPECT_LT (fdn.gainMid()[0], (float) std::pow (10.0, -3.0 * 0.0297 / 1.5));
-    settings.size = 5.0;
-    settings.erSize = 5.0;
-    net.fdn.configure (settings);
-    EXPECT_EQ (fdn.settings().size, 3.0);
-    EXPECT_EQ (fdn.settings().erSize, 3.0);
+    // Asked for 5, the lines play at 3: line 0's first pass touches the output at 3 x 1425.6 + 2 samples, less the
+    // cubic's sample before. So do the early reflections: the first, 7.1 ms x 3 and two samples on, is read after
+    // the write, a sample sooner again.
+    const auto firstSound = [] (const std::vector<float>& out) {
+        return (int) (std::find_if (out.begin(), out.end(), [] (float y) { return y != 0.0f; }) - out.begin());
+    };
+    BareNetwork large;
+    large.settings.size = 5.0;
+    large.fdn.configure (large.settings);
+    EXPECT_EQ (firstSound (large.impulseResponse (1.0f, 0.0f, 6000).first), (int) (3.0 * 1425.6 + 2.0) - 1);
+    BareNetwork spread;
+    spread.settings.erSize = 5.0;
+    spread.settings.erLevel = 1.0f;
+    spread.fdn.configure (spread.settings);
+    EXPECT_EQ (firstSound (spread.impulseResponse (1.0f, 1.0f, 2000).first), (int) (3.0 * 7.1e-3 * fdnRate + 2.0) - 2);
 }
 
 TEST (SkyFdn, ShortHighDecayDarkensTheTail)
@@ -193,23 +244,40 @@ TEST (SkyFdn, ShortHighDecayDarkensTheTail)
     EXPECT_LT (brightShare (0.2f), 0.5 * brightShare (2.0f));
 }
 
+// A reset silences the rings and leaves the modulation where it stands: the network answers an impulse as one
+// that ran the same time in silence, not as a fresh one.
 TEST (SkyFdn, ResetSilencesButKeepsTheModulationRunning)
 {
-    BareNetwork net;
-    auto& fdn = net.fdn;
-    net.settings.modDepth = 20.0;
-    net.settings.modRate = 1.0 / 48000.0;
-    fdn.configure (net.settings);
+    const auto modulated = [] (BareNetwork& net) {
+        net.settings.modDepth = 20.0;
+        net.settings.modRate = 1.0 / fdnRate;
+        net.fdn.configure (net.settings);
+    };
+    BareNetwork net, silent, fresh;
+    for (auto* each : { &net, &silent, &fresh })
+        modulated (*each);
     float l, r;
     for (int n = 0; n < 5000; ++n)
-        fdn.process (n < 100 ? 0.5f : 0.0f, 0.0f, l, r);
-    const double phaseBefore = net.probe.phases()[3];
-    fdn.reset();
-    EXPECT_EQ (net.probe.phases()[3], phaseBefore);
+    {
+        net.fdn.process (n < 100 ? 0.5f : 0.0f, 0.0f, l, r);
+        silent.fdn.process (0.0f, 0.0f, l, r);
+    }
+    net.fdn.reset();
     for (int n = 0; n < 5000; ++n)
     {
-        fdn.process (0.0f, 0.0f, l, r);
+        net.fdn.process (0.0f, 0.0f, l, r);
         ASSERT_EQ (l, 0.0f);
         ASSERT_EQ (r, 0.0f);
+        silent.fdn.process (0.0f, 0.0f, l, r);
     }
+    const auto afterReset = net.impulseResponse (1.0f, 0.0f, 12000).first;
+    const auto ranInSilence = silent.impulseResponse (1.0f, 0.0f, 12000).first;
+    const auto fromTheStart = fresh.impulseResponse (1.0f, 0.0f, 12000).first;
+    float fromFresh = 0.0f;
+    for (int n = 0; n < 12000; ++n)
+    {
+        ASSERT_EQ (afterReset[(size_t) n], ranInSilence[(size_t) n]) << n;
+        fromFresh = std::max (fromFresh, std::abs (afterReset[(size_t) n] - fromTheStart[(size_t) n]));
+    }
+    EXPECT_GT (fromFresh, 1e-3f);
 }

@@ -4,7 +4,9 @@
 
 namespace rig
 {
-/** Reaches a room, hall, plate or chamber reverb's core and reads the wet gain it last configured. */
+/** Reaches a room, hall, plate or chamber reverb's core and reads the wet gain it last configured: what each variant
+    makes of the controls is a dozen settings of the network, which its output shows only against a second network
+    set from every one of them. */
 struct SkyReverbProbe
 {
     const SkyReverb& block;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using tailtest::configure;
@@ -138,21 +139,36 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     EXPECT_NEAR (coreSettings (*hall).decayMid, 1.15 * 3.0 * 1.4, 1e-5);
 }
 
-// A scene change between two settings whose weighted sum is the same must still reach the core
-// (tone 6.25 % with mod 0 against tone 0 with mod 62.5 %).
+// A scene change between two settings whose weighted sum is the same must still reach the core (tone 6.25 % with
+// mod 0 against tone 0 with mod 62.5 %): after it, a click sounds as on a reverb set that way from the start.
 TEST (SkyReverb, EverySettingChangeReconfiguresTheCore)
 {
-    auto block = makeBlock ("rev_room");
-    set (*block, "tone", 6.25f);
-    set (*block, "mod", 0);
-    configure (*block);
-    EXPECT_EQ (coreSettings (*block).modDepth, 0.0);
+    const auto clickAfter = [] (float firstTone, float firstMod) {
+        auto block = makeBlock ("rev_room");
+        set (*block, "mix", 100);
+        set (*block, "tone", firstTone);
+        set (*block, "mod", firstMod);
+        tailtest::run (*block, 512, tailtest::impulse (0.0f, 0.0f));
+        set (*block, "tone", 0);
+        set (*block, "mod", 62.5f);
+        return tailtest::run (*block, 6000, tailtest::impulse());
+    };
+    const auto changed = clickAfter (6.25f, 0);
+    const auto fresh = clickAfter (0, 62.5f);
+    for (int n = 0; n < 6000; ++n)
+        ASSERT_EQ (changed.getSample (0, n), fresh.getSample (0, n)) << n;
 
-    set (*block, "tone", 0);
-    set (*block, "mod", 62.5f);
-    configure (*block);
-    EXPECT_NEAR (coreSettings (*block).modDepth, 0.5 * 0.625 * 0.0012 * 48000.0, 1e-9);
-    EXPECT_FLOAT_EQ (coreSettings (*block).coefHigh, (float) std::exp (-2.0 * M_PI * 1500.0 / 48000.0));
+    // The first setting sounds otherwise.
+    auto first = makeBlock ("rev_room");
+    set (*first, "mix", 100);
+    set (*first, "tone", 6.25f);
+    set (*first, "mod", 0);
+    tailtest::run (*first, 512, tailtest::impulse (0.0f, 0.0f));
+    const auto unchanged = tailtest::run (*first, 6000, tailtest::impulse());
+    float apart = 0.0f;
+    for (int n = 0; n < 6000; ++n)
+        apart = std::max (apart, std::abs (unchanged.getSample (0, n) - fresh.getSample (0, n)));
+    EXPECT_GT (apart, 1e-3f);
 }
 
 TEST (SkyReverb, MonoSumsTheCoreAtHalfTheWetLevel)

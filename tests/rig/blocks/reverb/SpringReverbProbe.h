@@ -4,7 +4,8 @@
 
 namespace rig
 {
-/** Reads the designs of the spring tank's output shelf, output high-pass and first loop low-pass. */
+/** Reads the designs of the spring tank's output shelf, output high-pass and first loop low-pass: they sit in and after
+    a dispersive, modulated tank, whose output no steady measurement separates them from. */
 struct SpringReverbProbe
 {
     const SpringReverb& block;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 
 using tailtest::makeBlock;
 using tailtest::set;
@@ -70,7 +71,6 @@ TEST (SpringReverb, ToneSetsTheFiltersFromBothControls)
     const Case cases[] = {
         { "tone 0: dark loop, shelf -6 dB", 0, 50, 2200, -6 },
         { "tone 100: bright loop, shelf +6 dB", 100, 50, 7040, 6 },
-        // Nearly the same tone with a different low end must still update (a combined key would collide).
         { "tone 0.1, low end 0", 0.1f, 0, 2200 * std::pow (3.2, 0.001), -6 + 0.012 },
         { "tone 0, low end 100", 0, 100, 2200, -6 },
     };
@@ -86,6 +86,37 @@ TEST (SpringReverb, ToneSetsTheFiltersFromBothControls)
                                        rig::cookbook::highShelf (48000.0, 2500.0, 0.7, c.shelfDb)));
         EXPECT_TRUE (sameCoefficients (springOf (*block).outputHighPass(),
                                        rig::cookbook::highPass (48000.0, 0.7 * 320.0 * std::pow (0.1875, c.lowEnd / 100.0), 0.6)));
+    }
+}
+
+// A change of either control reaches the sound of a running tank: after it, the tank answers a click as a tank
+// set that way from the start, to the bit.
+TEST (SpringReverb, ToneChangesReachTheSound)
+{
+    struct Setting
+    {
+        float tone, lowEnd;
+    };
+    // Nearly the same tone with a different low end must still update (a combined key would collide).
+    const Setting settings[] = { { 0, 50 }, { 100, 50 }, { 0.1f, 0 }, { 0, 100 }, { 0, 0 } };
+    constexpr int before = 2048, length = 4800;
+    for (int i = 1; i < (int) std::size (settings); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto clickAfter = [] (const Setting& first, const Setting& then) {
+            auto block = makeBlock ("rev_spring");
+            set (*block, "mix", 100);
+            set (*block, "tone", first.tone);
+            set (*block, "lowend", first.lowEnd);
+            tailtest::run (*block, before, tailtest::impulse (0.0f, 0.0f));
+            set (*block, "tone", then.tone);
+            set (*block, "lowend", then.lowEnd);
+            return tailtest::run (*block, length, tailtest::impulse (0.5f, 0.5f));
+        };
+        const auto changed = clickAfter (settings[i - 1], settings[i]);
+        const auto fresh = clickAfter (settings[i], settings[i]);
+        for (int n = 0; n < length; ++n)
+            ASSERT_EQ (changed.getSample (0, n), fresh.getSample (0, n)) << n;
     }
 }
 

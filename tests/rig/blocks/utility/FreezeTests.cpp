@@ -86,6 +86,9 @@ TEST (Freeze, NamedIndicesFindTheirParameters)
                                     { "util_freeze", freeze::dry, "dry" }, { "util_freeze", freeze::channels, "canais" } });
 }
 
+// 8192-point frames four hops deep, 16384 above 60 kHz. Heard from a press at the start of a hop: the first frame
+// sounds a hop later; a note within the last frame's span before the press is held, one ended before both
+// frames began is not.
 TEST (Freeze, FrameSizesByRate)
 {
     struct Case
@@ -96,10 +99,26 @@ TEST (Freeze, FrameSizesByRate)
     for (const auto& c : { Case { 44100.0, 8192, 2048 }, Case { 48000.0, 8192, 2048 }, Case { 60000.0, 8192, 2048 },
                            Case { 60001.0, 16384, 4096 }, Case { 96000.0, 16384, 4096 } })
     {
-        rig::SpectralFreeze engine;
-        engine.prepare (c.rate);
-        EXPECT_EQ (rig::SpectralFreezeProbe { engine }.fftSize(), c.fftSize) << c.rate;
-        EXPECT_EQ (rig::SpectralFreezeProbe { engine }.hop(), c.hop) << c.rate;
+        SCOPED_TRACE (c.rate);
+        const long long press = 8LL * c.hop;
+        const auto held = [&] (long long from, long long to) {
+            rig::SpectralFreeze engine;
+            engine.prepare (c.rate);
+            std::vector<float> out;
+            for (long long t = 0; t < press + 2LL * c.hop; ++t)
+            {
+                if (t == press)
+                    engine.capture();
+                const float x = t >= from && t < to ? 0.3f * (float) std::sin (2.0 * M_PI * 440.0 * (double) t / c.rate) : 0.0f;
+                out.push_back (engine.step (x));
+            }
+            return out;
+        };
+        const auto late = held (press - c.fftSize + 64, press - c.fftSize / 2);
+        EXPECT_TRUE (std::all_of (late.begin(), late.begin() + press + c.hop + 1, [] (float v) { return v == 0.0f; }));
+        EXPECT_NE (late[(size_t) (press + c.hop + 1)], 0.0f);
+        const auto early = held (0, press - c.fftSize - c.hop - 64);
+        EXPECT_TRUE (std::all_of (early.begin(), early.end(), [] (float v) { return v == 0.0f; }));
     }
 }
 
@@ -340,7 +359,7 @@ TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
             SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
             rig::SpectralFreeze engine;
             engine.prepare (rate, staggered);
-            const int size = rig::SpectralFreezeProbe { engine }.fftSize(), hop = rig::SpectralFreezeProbe { engine }.hop(), bins = size / 2 + 1;
+            const int size = rate > 60000.0 ? 16384 : 8192, hop = size / 4, bins = size / 2 + 1;
             const int order = size == 8192 ? 13 : 14;
             juce::dsp::FFT fft (order);
             std::vector<float> window ((size_t) size), frame ((size_t) (2 * size));
@@ -400,7 +419,7 @@ TEST (Freeze, APressAnalysedInStepsMatchesWholeTransforms)
             SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
             rig::SpectralFreeze engine;
             engine.prepare (rate, staggered);
-            const int size = rig::SpectralFreezeProbe { engine }.fftSize(), hop = rig::SpectralFreezeProbe { engine }.hop(), bins = size / 2 + 1;
+            const int size = rate > 60000.0 ? 16384 : 8192, hop = size / 4, bins = size / 2 + 1;
             const long long press = 3LL * size + 777;
             const auto input = noiseInput();
             long long t = 0;

@@ -4,13 +4,12 @@
 
 namespace rig
 {
-/** Reads the freeze engine's frame sizes, the state of its analysis and the spectrum it holds. */
+/** Reads the state of the freeze engine's analysis and the spectrum it holds, to compare with whole transforms to
+    float rounding: through the output that would take a second phase vocoder with the same peak locking. */
 struct SpectralFreezeProbe
 {
     const SpectralFreeze& engine;
 
-    int fftSize() const { return engine.fftSize; }
-    int hop() const { return engine.hop; }
     bool isAnalysing() const { return engine.analysing; }
     const std::vector<float>& magnitudes() const { return engine.magnitudes; }
     /** The running phases: those of the newest frame built, or of the analysis until a frame is built. */
