@@ -5,7 +5,7 @@
 namespace ui
 {
 /** Reaches the main view's preset actions and its options menu as a list of items (a popup menu's items are
-    picked headless); reads whether it counts itself covered and the presets it has followed on its ticks. */
+    picked headless); runs its tick; reads whether it counts itself covered and the presets it has followed on its ticks. */
 struct MainViewProbe
 {
     MainView& view;
@@ -15,6 +15,8 @@ struct MainViewProbe
     juce::PopupMenu optionsMenu() const { return view.buildOptionsMenu(); }
     /** Does what the options menu's item `result` does (0: dismissed). */
     void chooseOption (int result) { view.optionsMenuResult (result); }
+    /** One tick of the view, as its timer runs it (the benchmarks time it). */
+    void refresh() { view.refresh(); }
     /** Whether an opaque overlay covers the view now. */
     bool isCovered() const { return view.isCovered(); }
     /** The count of presets applied that the view has followed (the library's count once it caught up). */
