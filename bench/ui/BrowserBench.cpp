@@ -3,7 +3,7 @@
 // folder is scanned for both capture categories and every category is filtered).
 
 #include "bench/app/ScratchHome.h"
-#include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
 #include "rig/services/AppSettings.h"
 #include "ui/browser/Browser.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -59,39 +59,45 @@ Library& library()
     return shared;
 }
 
+/** The rows listed again, as the search box has the browser do when its text changes. */
+void rebuild (ui::Browser& browser)
+{
+    testing_support::searchBoxOf (browser).onTextChange();
+}
+
 void rebuildCold (benchmark::State& state)
 {
     auto& lib = library();
-    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
+    testing_support::searchBoxOf (lib.browser).setText ({}, false);
     for (auto _ : state)
     {
         state.PauseTiming();
         lib.forgetKinds();
         state.ResumeTiming();
-        ui::BrowserProbe { lib.browser }.rebuild();
+        rebuild (lib.browser);
     }
-    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
+    state.counters["rows"] = (double) lib.browser.getNumRows();
 }
 
 void rebuildWarm (benchmark::State& state)
 {
     auto& lib = library();
-    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
-    ui::BrowserProbe { lib.browser }.rebuild();
+    testing_support::searchBoxOf (lib.browser).setText ({}, false);
+    rebuild (lib.browser);
     for (auto _ : state)
-        ui::BrowserProbe { lib.browser }.rebuild();
-    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
+        rebuild (lib.browser);
+    state.counters["rows"] = (double) lib.browser.getNumRows();
 }
 
 void rebuildSearching (benchmark::State& state)
 {
     auto& lib = library();
-    ui::BrowserProbe { lib.browser }.searchBox().setText ("capture 12", false);
-    ui::BrowserProbe { lib.browser }.rebuild();
+    testing_support::searchBoxOf (lib.browser).setText ("capture 12", false);
+    rebuild (lib.browser);
     for (auto _ : state)
-        ui::BrowserProbe { lib.browser }.rebuild();
-    state.counters["rows"] = (double) ui::BrowserProbe { lib.browser }.rows().size();
-    ui::BrowserProbe { lib.browser }.searchBox().setText ({}, false);
+        rebuild (lib.browser);
+    state.counters["rows"] = (double) lib.browser.getNumRows();
+    testing_support::searchBoxOf (lib.browser).setText ({}, false);
 }
 
 BENCHMARK (rebuildCold)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -4,7 +4,7 @@
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
-#include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "ui/main/LevelStrip.h"
 #include "ui/main/MainView.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -75,13 +75,13 @@ void headerPaint (benchmark::State& state)
 void inputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, ui::MainViewProbe { *v.view }.inputStrip(), ui::MainViewProbe { *v.view }.inputStrip().getLocalBounds(), 30.0);
+    paintEvery (state, testing_support::inputStripOf (*v.view), testing_support::inputStripOf (*v.view).getLocalBounds(), 30.0);
 }
 
 void outputStripPaint (benchmark::State& state)
 {
     auto& v = views();
-    paintEvery (state, ui::MainViewProbe { *v.view }.outputStrip(), ui::MainViewProbe { *v.view }.outputStrip().getLocalBounds(), 30.0);
+    paintEvery (state, testing_support::outputStripOf (*v.view), testing_support::outputStripOf (*v.view).getLocalBounds(), 30.0);
 }
 
 BENCHMARK (headerPaint)->Unit (benchmark::kMicrosecond);

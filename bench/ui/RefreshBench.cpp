@@ -9,6 +9,7 @@
 #include "app/BrevoxProcessor.h"
 #include "bench/app/ScratchHome.h"
 #include "tests/app/meters/MetersProbe.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -101,8 +102,8 @@ void mainViewTick (benchmark::State& state)
     const OnScreen window (view);
     timeTicks (state, app.processor.parts().meters, window, [&view] {
         ui::MainViewProbe { view }.refresh();
-        ui::MainViewProbe { view }.inputStrip().refresh();
-        ui::MainViewProbe { view }.outputStrip().refresh();
+        testing_support::inputStripOf (view).refresh();
+        testing_support::outputStripOf (view).refresh();
     });
     view.removeFromDesktop();
 }

@@ -1,5 +1,5 @@
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/main/MainViewProbe.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
@@ -64,7 +64,7 @@ TEST (RigEditor, StartsOnTheSetupScreenAndShowsTheMainViewOnceConfirmed)
     // The main view's audio button brings the setup screen back at once.
     int notifications = 0;
     app.session.setOnChange ([&] { ++notifications; });
-    auto* audio = &ui::MainViewProbe { *main }.header().key (ui::HeaderBar::Key::status);
+    auto* audio = &testing_support::headerOf (*main).key (ui::HeaderBar::Key::status);
     EXPECT_TRUE (audio->isVisible());
     audio->onClick();
     EXPECT_TRUE (app.session.isSetupRequested());
@@ -84,8 +84,8 @@ TEST (RigEditor, WithoutASessionThereIsNoSetupScreen)
     auto* main = mainViewOf (editor);
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->isVisible());
-    EXPECT_FALSE (ui::MainViewProbe { *main }.header().key (ui::HeaderBar::Key::status).isVisible());
-    ui::MainViewProbe { *main }.openAudioSetup();
+    EXPECT_FALSE (testing_support::headerOf (*main).key (ui::HeaderBar::Key::status).isVisible());
+    testing_support::headerOf (*main).key (ui::HeaderBar::Key::status).onClick(); // the key hidden, its action still goes nowhere
     EXPECT_TRUE (main->isVisible());
 }
 
@@ -156,7 +156,7 @@ TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
         ASSERT_TRUE (pumpUntil ([&] { return mainViewOf (editor) != nullptr && mainViewOf (editor)->isShowing(); }, 30000));
         pumpFor (100);
         auto* main = mainViewOf (editor);
-        auto& header = ui::MainViewProbe { *main }.header();
+        auto& header = testing_support::headerOf (*main);
         using Key = ui::HeaderBar::Key;
         juce::Button* buttons[] = { &header.key (Key::tuner), &header.key (Key::midi), &header.key (Key::stageView), &header.key (Key::options) };
         for (size_t i = 0; i < std::size (icons); ++i)
@@ -221,8 +221,8 @@ TEST (RigEditor, QuickLanguageChangesRebuildTheMainViewInTheLastLanguage)
     auto* rebuilt = mainViewOf (editor);
     ASSERT_NE (rebuilt, nullptr);
     EXPECT_EQ (ui::currentLanguage(), ui::Language::spanish);
-    EXPECT_EQ (ui::MainViewProbe { *rebuilt }.header().key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
-    EXPECT_EQ (ui::MainViewProbe { *rebuilt }.header().key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
+    EXPECT_EQ (testing_support::headerOf (*rebuilt).key (ui::HeaderBar::Key::status).getTooltip(), ui::tr ("Configuracoes do Audio: interface, canais, taxa, buffer e P.A."));
+    EXPECT_EQ (testing_support::headerOf (*rebuilt).key (ui::HeaderBar::Key::save).getButtonText(), "Guardar");
     EXPECT_EQ (rebuilt->getBounds(), editor.getLocalBounds());
     // The setup screen stays in front of the new view, which is kept out of sight behind it.
     EXPECT_EQ (editor.getIndexOfChildComponent (setupScreenOf (editor)), 1);

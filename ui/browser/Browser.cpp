@@ -66,14 +66,17 @@ Browser::Browser (juce::PropertiesFile& settingsFile, PickCallback pickCallback)
     search.setFont (juce::Font (11.5f, juce::Font::plain));
     search.setIndents (9, 7);
     search.setTextToShowWhenEmpty (tr ("Buscar em tudo..."), colours::faint);
+    search.setComponentID ("search.library");
     search.onTextChange = [this] { rebuild(); };
     addAndMakeVisible (search);
 
+    list.setComponentID ("list.library");
     list.setModel (this);
     list.setRowHeight (26);
     list.setColour (juce::ListBox::backgroundColourId, colours::panel);
     addAndMakeVisible (list);
 
+    message.setComponentID ("note.library");
     message.setColour (juce::Label::textColourId, colours::faint);
     message.setFont (juce::Font (11.0f, juce::Font::plain));
     message.setJustificationType (juce::Justification::topLeft);
@@ -379,6 +382,11 @@ int Browser::getNumRows()
     return items.size();
 }
 
+juce::String Browser::getNameForRow (int row)
+{
+    return row >= 0 && row < items.size() ? items.getReference (row).name : juce::String();
+}
+
 bool Browser::isMarked (const Item& item) const
 {
     if (item.file.isNotEmpty())
@@ -423,7 +431,10 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
 
 void Browser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    if (row >= 0 && row < items.size() && onPick && items.getReference (row).typeId.isNotEmpty())
-        onPick (items.getReference (row));
+    if (row < 0 || row >= items.size() || ! onPick || items.getReference (row).typeId.isEmpty())
+        return;
+    // A copy: placing the block shows its category, which lists the rows again under the callback.
+    const auto picked = items[row];
+    onPick (picked);
 }
 } // namespace ui

@@ -56,10 +56,12 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    /** The row's name, which a screen reader says. */
+    juce::String getNameForRow (int row) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
 private:
-    friend struct BrowserProbe; // the tests rebuild, wait for the scans, answer the folder chooser and read the rows through it
+    friend struct BrowserProbe; // the tests wait for the scans, answer the folder chooser and read the whole folder text and the marks of model rows through it
 
     /** Recomputes the rows from the category and the search text, then lays out and repaints; the folders the
         rows come from are scanned again. */

@@ -514,7 +514,7 @@ juce::String HeaderBar::usageText (float value)
     return std::isfinite (value) ? juce::String ((int) std::nearbyint (100.0 * (double) value)) + "%" : juce::String ("0%");
 }
 
-juce::String HeaderBar::deviceDetail (double sampleRate, int bufferSize, double latencyMs)
+juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs)
 {
     const double kHz = sampleRate / 1000.0;
     auto rate = std::abs (kHz - std::round (kHz)) >= 0.01 ? juce::String (kHz, 1) : juce::String (juce::roundToInt (kHz));

@@ -16,6 +16,9 @@ class AudioSession;
 
 namespace ui
 {
+/** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
+juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
+
 /**
     The main view's header: the logo, the preset box (a step back, the preset menu, a step on), the save key,
     the tuner, MIDI, stage view and options keys, the audio status, the tempo with TAP (and the host-tempo key
@@ -40,7 +43,6 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     private:
-        friend struct HeaderBarProbe; // the tests read what the status key shows through it
 
         juce::String title;
         juce::String detail;
@@ -98,7 +100,7 @@ public:
     void repaintWhatChanged();
 
 private:
-    friend struct HeaderBarProbe; // the tests read the layout, the status and what the boxes show, and hold the memory reading
+    friend struct HeaderBarProbe; // the tests read and hold the memory reading, which follows the test process itself
 
     /** Opens the preset menu over the preset box, as a click on its middle does. */
     void showPresetMenu();
@@ -107,8 +109,6 @@ private:
                                const juce::String& valueText);
     /** A usage bar's text: the value in whole percent, "130%" for 1.3. */
     static juce::String usageText (float value);
-    /** The status detail of an open interface: "48 kHz · 128 · ~9 ms" (a decimal comma except in English). */
-    static juce::String deviceDetail (double sampleRate, int bufferSize, double latencyMs);
 
     /** What the changing parts show, reduced to what changes their pixels. */
     struct Look

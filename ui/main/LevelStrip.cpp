@@ -93,6 +93,7 @@ LevelStrip::LevelStrip (const tv::Meters& m, const tv::AudioRoad& r, juce::Audio
                         services::AudioSession* s)
     : meters (m), road (r), kind (k), session (s)
 {
+    gainKnob.setComponentID ("knob.gain");
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     gainKnob.setDoubleClickReturnValue (true, 0.0);

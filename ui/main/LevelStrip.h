@@ -69,8 +69,6 @@ public:
     void refresh();
 
 private:
-    friend struct LevelStripProbe; // the tests turn the knob and read the meters, the routing line and the areas through it
-
     /** The knob's value as its caption shows it: "+2.5 dB", "0.0 dB", "-3.0 dB". */
     static juce::String gainText (double valueDb);
     /** What one meter's paint shows, reduced to what changes its pixels: lit segments, the hold mark's place

@@ -36,6 +36,12 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
 {
     for (auto* child : std::initializer_list<juce::Component*> { &browser, &grid, &blockPanel, &inputStrip, &outputStrip, &header })
         addAndMakeVisible (child);
+    browser.setComponentID ("view.browser");
+    grid.setComponentID ("view.grid");
+    blockPanel.setComponentID ("view.panel");
+    inputStrip.setComponentID ("strip.input");
+    outputStrip.setComponentID ("strip.output");
+    header.setComponentID ("view.header");
 
     grid.setCallbacks ({ [this] (rig::Cell cell) { onCellSelected (cell); },
                          [this] (int path) { blockPanel.showMerge (path); },
@@ -56,6 +62,9 @@ MainView::MainView (BrevoxProcessor& p, tv::EditorHost h)
     addChildComponent (gigView);
     addChildComponent (tunerOverlay);
     addChildComponent (midiOverlay);
+    gigView.setComponentID ("overlay.stage");
+    tunerOverlay.setComponentID ("overlay.tuner");
+    midiOverlay.setComponentID ("overlay.midi");
 
     parts.changes.addChangeListener (this);
     lastPresetCounter = parts.presets.getPresetChangeCount();

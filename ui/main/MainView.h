@@ -58,7 +58,7 @@ public:
     void setOpenAudioSetup (std::function<void()> open);
 
 private:
-    friend struct MainViewProbe; // the tests drive and read the children and the options menu through it
+    friend struct MainViewProbe; // the tests reach the preset actions, the options menu and the tick, and read the cover and the presets followed, through it
 
     void openAudioSetup();
 

@@ -54,6 +54,9 @@ BlockPanel::BlockPanel (const PanelParts& parts)
       status (parts.status),
       shown (parts.rig)
 {
+    onButton.setComponentID ("key.on");
+    fileButton.setComponentID ("key.file");
+    menuButton.setComponentID ("key.menu");
     onButton.setClickingTogglesState (true);
     onButton.onClick = [this] { onButtonClicked(); };
     fileButton.setButtonText (tr ("Carregar arquivo..."));

@@ -4,13 +4,16 @@
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
 #include "ui/browser/Browser.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,13 +23,12 @@
 namespace
 {
 using testing_support::BrowserFolders;
+using testing_support::emptyListNoteOf;
+using testing_support::searchBoxOf;
 
 juce::StringArray namesOf (ui::Browser& browser)
 {
-    juce::StringArray names;
-    for (const auto& item : ui::BrowserProbe { browser }.rows())
-        names.add (item.name);
-    return names;
+    return testing_support::rowNamesOf (browser);
 }
 
 juce::StringArray names (std::initializer_list<juce::String> texts)
@@ -37,18 +39,10 @@ juce::StringArray names (std::initializer_list<juce::String> texts)
     return list;
 }
 
-const ui::Browser::Item* rowNamed (ui::Browser& browser, const juce::String& name)
+/** Typed into the search box, with the files of the folder scans it asked for. */
+void searchFor (ui::Browser& browser, const juce::String& text)
 {
-    for (const auto& item : ui::BrowserProbe { browser }.rows())
-        if (item.name == name)
-            return &item;
-    return nullptr;
-}
-
-/** Rebuilt, with the files of the folder scans it asked for. */
-void rebuilt (ui::Browser& browser)
-{
-    ui::BrowserProbe { browser }.rebuild();
+    testing_support::typeIntoSearch (browser, text);
     ui::BrowserProbe { browser }.showScannedFiles();
 }
 
@@ -61,11 +55,7 @@ void showCategory (ui::Browser& browser, rig::Category category)
 /** A left-button event on the component at (x, y). */
 juce::MouseEvent leftClickOn (juce::Component& component, int x, int y)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at ((float) x, (float) y);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, &component, now, at, now, 1, false);
+    return testing_support::mouseEventOn (component, { (float) x, (float) y }, juce::ModifierKeys::leftButtonModifier);
 }
 
 void pressAt (ui::Browser& browser, int x, int y)
@@ -73,14 +63,50 @@ void pressAt (ui::Browser& browser, int x, int y)
     browser.mouseDown (leftClickOn (browser, x, y));
 }
 
+/** A browser of the editor's size that hands a clicked row to `onPick`, unless the test reads the row: then
+    what a click hands on is kept for the test. */
 struct Sized : ui::Browser
 {
-    explicit Sized (PickCallback onPick = {}) : ui::Browser (services::appSettings(), std::move (onPick))
+    explicit Sized (PickCallback onPick = {})
+        : ui::Browser (services::appSettings(), [this] (const Item& item) {
+              if (reading)
+                  read = item;
+              else if (pass)
+                  pass (item);
+          }),
+          pass (std::move (onPick))
     {
         setSize (292, 354);
         ui::BrowserProbe { *this }.showScannedFiles();
     }
+
+    /** What a click on the row hands on; none for a row only to read. */
+    std::optional<Item> itemAt (int row)
+    {
+        reading = true;
+        read.reset();
+        listBoxItemClicked (row, leftClickOn (testing_support::rowListOf (*this), 20, 30));
+        reading = false;
+        return read;
+    }
+
+    PickCallback pass;
+    bool reading = false;
+    std::optional<Item> read;
 };
+
+/** What a click on the row of that name hands on; none without such a row or for a row only to read. */
+std::optional<ui::Browser::Item> rowNamed (Sized& browser, const juce::String& name)
+{
+    const int row = testing_support::rowIndexOf (browser, name);
+    return row >= 0 ? browser.itemAt (row) : std::nullopt;
+}
+
+/** The title of a category as the column shows it. */
+juce::String titleOf (rig::Category category)
+{
+    return ui::tr (rig::categoryName (category));
+}
 
 TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrder)
 {
@@ -94,27 +120,30 @@ TEST (Browser, NewBrowserListsTheEmptyCaptureBlockThenTheAmpCapturesInNaturalOrd
     Sized browser;
     EXPECT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Amp 2", "Amp 10", "Deluxe" }));
-    EXPECT_EQ (ui::BrowserProbe { browser }.rows()[0].typeId, "nam");
-    EXPECT_TRUE (ui::BrowserProbe { browser }.rows()[0].file.isEmpty());
-    EXPECT_EQ (rowNamed (browser, "Deluxe")->detail, "Combos");
-    EXPECT_EQ (rowNamed (browser, "Amp 2")->detail, "");
-    EXPECT_EQ (rowNamed (browser, "Amp 2")->file, folders.captures.getChildFile ("Amp 2.nam").getFullPathName());
-    EXPECT_FALSE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
+    EXPECT_EQ (browser.itemAt (0)->typeId, "nam");
+    EXPECT_TRUE (browser.itemAt (0)->file.isEmpty());
+    EXPECT_EQ (rowNamed (browser, "Deluxe").value().detail, "Combos");
+    EXPECT_EQ (rowNamed (browser, "Amp 2").value().detail, "");
+    EXPECT_EQ (rowNamed (browser, "Amp 2").value().file, folders.captures.getChildFile ("Amp 2.nam").getFullPathName());
+    EXPECT_FALSE (emptyListNoteOf (browser).isVisible());
 
     // The pedal sits among the drive types, sorted with them, as a capture.
     showCategory (browser, rig::Category::overdrive);
-    const auto* fuzz = rowNamed (browser, "Fuzz");
-    ASSERT_NE (fuzz, nullptr);
+    const auto fuzz = rowNamed (browser, "Fuzz");
+    ASSERT_TRUE (fuzz.has_value());
     EXPECT_EQ (fuzz->typeId, "nam");
     EXPECT_EQ (fuzz->detail, ui::tr ("captura NAM"));
-    EXPECT_GT (ui::BrowserProbe { browser }.rows().size(), 1);
-    for (int i = 1; i < ui::BrowserProbe { browser }.rows().size(); ++i)
-        EXPECT_LE (ui::BrowserProbe { browser }.rows()[i - 1].name.compareNatural (ui::BrowserProbe { browser }.rows()[i].name, false), 0) << ui::BrowserProbe { browser }.rows()[i].name;
-    for (const auto& item : ui::BrowserProbe { browser }.rows())
+    const auto rows = namesOf (browser);
+    EXPECT_GT (rows.size(), 1);
+    for (int i = 1; i < rows.size(); ++i)
+        EXPECT_LE (rows[i - 1].compareNatural (rows[i], false), 0) << rows[i];
+    for (int i = 0; i < rows.size(); ++i)
     {
-        if (item.file.isEmpty())
+        const auto item = browser.itemAt (i);
+        ASSERT_TRUE (item.has_value()) << rows[i];
+        if (item->file.isEmpty())
         {
-            EXPECT_EQ (rig::BlockRegistry::find (item.typeId)->category, rig::Category::overdrive);
+            EXPECT_EQ (rig::BlockRegistry::find (item->typeId)->category, rig::Category::overdrive);
         }
     }
 }
@@ -146,9 +175,9 @@ TEST (Browser, StoredCaptureKindsOverrideWhatTheFileSays)
         services::appSettings().setValue (services::settingKeys::namKinds, stored);
 
         Sized browser;
-        const bool listedAsAmp = rowNamed (browser, "Plexi") != nullptr;
+        const bool listedAsAmp = rowNamed (browser, "Plexi").has_value();
         showCategory (browser, rig::Category::overdrive);
-        const bool listedAsPedal = rowNamed (browser, "Plexi") != nullptr;
+        const bool listedAsPedal = rowNamed (browser, "Plexi").has_value();
         EXPECT_EQ (listedAsPedal, c.underOverdrive);
         EXPECT_NE (listedAsAmp, listedAsPedal);
         EXPECT_EQ (keptAs.existsAsFile(), c.unreadable);
@@ -163,41 +192,49 @@ TEST (Browser, SearchListsEveryCategoryOrSaysNothingWasFound)
     folders.capture ("Fuzz Face.nam", "pedal");
     folders.capture ("Clean Twin.nam", "amp");
     folders.irs.getChildFile ("Fuzzy Room.wav").replaceWithText ("");
+    testing_support::RigFonts fonts;
     Sized browser;
+    // While a search lists every category, no category is chosen in the column and the folder strip is gone.
+    const auto chosenInColumn = [&browser] {
+        const testing_support::Painting painting (292, 354, [&] (juce::Graphics& g) { browser.paint (g); });
+        for (const auto& fill : painting.fills)
+            if (fill.type.isColour() && fill.outline.getBounds().getX() == 4.0f && fill.outline.getBounds().getWidth() == 118.0f)
+                return true;
+        return false;
+    };
+    const auto stripShown = [&browser] {
+        const testing_support::Picture picture (292, 354, [&] (juce::Graphics& g) { browser.paint (g); });
+        return picture.textIn ({ 127, 328, 165, 26 }).contains (testing_support::drawn (ui::tr ("Atualizar")));
+    };
 
-    ui::BrowserProbe { browser }.searchBox().setText ("   ", false);
-    rebuilt (browser);
-    EXPECT_FALSE (ui::BrowserProbe { browser }.isSearching());
+    searchFor (browser, "   ");
+    EXPECT_TRUE (chosenInColumn());
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)"), "Clean Twin" }));
-    EXPECT_FALSE (ui::BrowserProbe { browser }.folderStripArea().isEmpty());
+    EXPECT_TRUE (stripShown());
 
-    ui::BrowserProbe { browser }.searchBox().setText ("fUzZ", false);
-    rebuilt (browser);
-    EXPECT_TRUE (ui::BrowserProbe { browser }.isSearching());
-    EXPECT_TRUE (ui::BrowserProbe { browser }.folderStripArea().isEmpty());
-    EXPECT_EQ (rowNamed (browser, "Fuzz Face")->detail, ui::tr (rig::categoryName (rig::Category::overdrive)));
-    EXPECT_EQ (rowNamed (browser, "Fuzzy Room")->detail, ui::tr (rig::categoryName (rig::Category::impulseResponse)));
-    EXPECT_EQ (rowNamed (browser, "Clean Twin"), nullptr);
-    EXPECT_FALSE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
+    searchFor (browser, "fUzZ");
+    EXPECT_FALSE (chosenInColumn());
+    EXPECT_FALSE (stripShown());
+    EXPECT_EQ (rowNamed (browser, "Fuzz Face").value().detail, titleOf (rig::Category::overdrive));
+    EXPECT_EQ (rowNamed (browser, "Fuzzy Room").value().detail, titleOf (rig::Category::impulseResponse));
+    EXPECT_FALSE (rowNamed (browser, "Clean Twin").has_value());
+    EXPECT_FALSE (emptyListNoteOf (browser).isVisible());
 
-    ui::BrowserProbe { browser }.searchBox().setText ("Bloco", false);
-    rebuilt (browser);
-    EXPECT_EQ (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")), nullptr);
+    searchFor (browser, "Bloco");
+    EXPECT_FALSE (rowNamed (browser, ui::tr ("Bloco NAM (vazio)")).has_value());
 
-    ui::BrowserProbe { browser }.searchBox().setText ("no such thing at all", false);
-    rebuilt (browser);
-    EXPECT_TRUE (ui::BrowserProbe { browser }.rows().isEmpty());
-    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
-    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getText(), ui::tr ("Nada encontrado."));
+    searchFor (browser, "no such thing at all");
+    EXPECT_EQ (browser.getNumRows(), 0);
+    EXPECT_TRUE (emptyListNoteOf (browser).isVisible());
+    EXPECT_EQ (emptyListNoteOf (browser).getText(), ui::tr ("Nada encontrado."));
 
     // A category click empties the search and lists that category.
-    const auto reverbRow = (int) (std::find (ui::BrowserProbe { browser }.categoryOrder().begin(), ui::BrowserProbe { browser }.categoryOrder().end(), rig::Category::reverb)
-                                  - ui::BrowserProbe { browser }.categoryOrder().begin());
-    pressAt (browser, 20, 50 + 22 * reverbRow + 10);
+    const auto reverb = testing_support::categoryPlaceOf (browser, titleOf (rig::Category::reverb));
+    pressAt (browser, reverb.x, reverb.y);
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
-    EXPECT_FALSE (ui::BrowserProbe { browser }.isSearching());
-    EXPECT_FALSE (ui::BrowserProbe { browser }.rows().isEmpty());
+    EXPECT_TRUE (searchBoxOf (browser).getText().isEmpty());
+    EXPECT_TRUE (chosenInColumn());
+    EXPECT_GT (browser.getNumRows(), 0);
 }
 
 TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
@@ -208,11 +245,12 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
     ASSERT_TRUE (underHome.createDirectory());
     services::appSettings().setValue (services::settingKeys::namFolder, underHome.getFullPathName());
 
+    testing_support::RigFonts fonts;
     Sized browser;
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco NAM (vazio)") }));
-    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
+    EXPECT_TRUE (emptyListNoteOf (browser).isVisible());
     const juce::String hint = "Nenhum arquivo nesta pasta. Use \"Pasta\".";
-    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getText(), ui::tr (hint));
+    EXPECT_EQ (emptyListNoteOf (browser).getText(), ui::tr (hint));
     // It names the folder button by the text the button shows, in every language.
     const auto language = ui::currentLanguage();
     for (const auto shown : { ui::Language::portuguese, ui::Language::english, ui::Language::spanish })
@@ -221,10 +259,15 @@ TEST (Browser, EmptyFolderShowsItsMessageAndItsPathUnderHome)
         EXPECT_TRUE (ui::tr (hint).contains ("\"" + ui::tr ("Pasta") + "\"")) << ui::tr (hint);
     }
     ui::setLanguage (language);
-    EXPECT_EQ (ui::BrowserProbe { browser }.emptyListNote().getY(), 79);
-    EXPECT_EQ (ui::BrowserProbe { browser }.folderStripArea(), juce::Rectangle<int> (127, 354 - 26, 292 - 128, 26));
-    EXPECT_EQ (ui::BrowserProbe { browser }.refreshButtonArea(), juce::Rectangle<int> (292 - 9 - 56, 354 - 26, 56, 26));
-    EXPECT_EQ (ui::BrowserProbe { browser }.folderButtonArea(), juce::Rectangle<int> (292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26));
+    EXPECT_EQ (emptyListNoteOf (browser).getY(), 79);
+    // The folder strip: its line along the top, "Atualizar" at its right end and "Pasta" before it.
+    const testing_support::Picture picture (292, 354, [&] (juce::Graphics& g) { browser.paint (g); });
+    bool line = false;
+    for (const auto& fill : picture.fills)
+        line = line || fill.outline.getBounds() == juce::Rectangle<float> (127.0f, 354.0f - 26.0f, 292.0f - 128.0f, 1.0f);
+    EXPECT_TRUE (line);
+    EXPECT_EQ (picture.textIn ({ 292 - 9 - 56, 354 - 26, 56, 26 }), testing_support::drawn (ui::tr ("Atualizar")));
+    EXPECT_EQ (picture.textIn ({ 292 - 9 - 56 - 4 - 40, 354 - 26, 40, 26 }), testing_support::drawn (ui::tr ("Pasta")));
     EXPECT_EQ (ui::BrowserProbe { browser }.folderLabel(), "~/Music/Empty captures " + juce::String ((juce::int64) getpid()));
 
     // A folder that is gone falls back to the user folder's "Capturas" without touching the setting.
@@ -266,21 +309,27 @@ TEST (Browser, ChosenFolderOrTheFolderOfAChosenFileBecomesTheCategorysFolder)
 TEST (Browser, CategoryColumnFollowsTheLanguage)
 {
     const auto before = ui::currentLanguage();
+    testing_support::RigFonts fonts;
+    // The column's titles as painted, a title too wide for the column cut short with an ellipsis.
+    const auto expectTitles = [] (ui::Browser& browser, const juce::StringArray& titles) {
+        const auto shown = testing_support::categoryTitlesOf (browser);
+        ASSERT_EQ (shown.size(), titles.size());
+        for (int i = 0; i < titles.size(); ++i)
+            EXPECT_TRUE (testing_support::showsText (shown[i], testing_support::drawn (titles[i]))) << shown[i] << " for " << titles[i];
+    };
     ui::setLanguage (ui::Language::english);
     {
         Sized browser;
-        juce::StringArray titles;
-        for (auto c : ui::BrowserProbe { browser }.categoryOrder())
-            titles.add (ui::tr (rig::categoryName (c)));
-        EXPECT_EQ (titles, juce::StringArray ({ "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization",
-                                                "Impulse Response", "Modulation", "NAM Amplifiers", "Overdrive", "Pitch",
-                                                "Reverb", "Utilities" }));
+        expectTitles (browser, { "Amplifiers", "Cabinets", "Compressor", "Delay", "Equalization", "Impulse Response", "Modulation",
+                                 "NAM Amplifiers", "Overdrive", "Pitch", "Reverb", "Utilities" });
     }
     ui::setLanguage (ui::Language::portuguese);
     {
         Sized browser;
-        for (size_t i = 0; i < ui::BrowserProbe { browser }.categoryOrder().size(); ++i)
-            EXPECT_EQ ((int) ui::BrowserProbe { browser }.categoryOrder()[i], (int) i);
+        juce::StringArray inTheirOrder;
+        for (int c = 0; c < 12; ++c)
+            inTheirOrder.add (titleOf ((rig::Category) c));
+        expectTitles (browser, inTheirOrder);
     }
     ui::setLanguage (before);
 }
@@ -291,11 +340,11 @@ TEST (Browser, MarkedRowIsHighlighted)
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     Sized browser;
     const auto highlight = juce::Colour (0xff24262d);
-    const auto paintRow = [&] (const juce::String& name) {
-        const auto row = (int) (rowNamed (browser, name) - ui::BrowserProbe { browser }.rows().begin());
-        return testing_support::Painting (156, 26, [&] (juce::Graphics& g) { browser.paintListBoxItem (row, g, 156, 26, true); });
+    const auto highlightedRow = [&] (int row) {
+        const testing_support::Painting painting (156, 26, [&] (juce::Graphics& g) { browser.paintListBoxItem (row, g, 156, 26, true); });
+        return painting.image.getPixelAt (4, 13) == highlight;
     };
-    const auto highlighted = [&] (const juce::String& name) { return paintRow (name).image.getPixelAt (4, 13) == highlight; };
+    const auto highlighted = [&] (const juce::String& name) { return highlightedRow (testing_support::rowIndexOf (browser, name)); };
 
     struct Case
     {
@@ -319,7 +368,16 @@ TEST (Browser, MarkedRowIsHighlighted)
         EXPECT_EQ (highlighted ("Plexi"), c.fileRow);
     }
 
-    // A model row matches only its own model.
+    // A type's one row is lit whatever model the block is set to.
+    showCategory (browser, rig::Category::delay);
+    const int tape = testing_support::rowIndexOf (browser, ui::tr ("Tape Delay"));
+    ASSERT_GE (tape, 0);
+    browser.setMarks ({ "dly_tape", {}, 2 });
+    EXPECT_TRUE (highlightedRow (tape));
+    browser.setMarks ({ "dly_digital", {}, -1 });
+    EXPECT_FALSE (highlightedRow (tape));
+
+    // A model row matches only its own model (no catalogue type lists its models yet, so the rows are made here).
     browser.setMarks ({ "amp_x", {}, 2 });
     EXPECT_TRUE (ui::BrowserProbe { browser }.isMarked ({ "amp_x", {}, "Lead", {}, 2 }));
     EXPECT_FALSE (ui::BrowserProbe { browser }.isMarked ({ "amp_x", {}, "Clean", {}, 0 }));
@@ -330,15 +388,29 @@ TEST (Browser, ClickedRowGoesToThePickCallback)
 {
     BrowserFolders folders;
     folders.capture ("Plexi.nam", "amp");
-    Sized withoutCallback;
-    withoutCallback.listBoxItemClicked (1, leftClickOn (ui::BrowserProbe { withoutCallback }.rowList(), 20, 30)); // nothing to call
+    ui::Browser withoutCallback (services::appSettings());
+    withoutCallback.setSize (292, 354);
+    ui::BrowserProbe { withoutCallback }.showScannedFiles();
+    withoutCallback.listBoxItemClicked (1, leftClickOn (testing_support::rowListOf (withoutCallback), 20, 30)); // nothing to call
     std::vector<ui::Browser::Item> picked;
     Sized browser ([&] (const ui::Browser::Item& item) { picked.push_back (item); });
-    const auto click = leftClickOn (ui::BrowserProbe { browser }.rowList(), 20, 30);
+    const auto click = leftClickOn (testing_support::rowListOf (browser), 20, 30);
     for (const int row : { 1, -1, 2 })
         browser.listBoxItemClicked (row, click);
     ASSERT_EQ (picked.size(), 1u);
     EXPECT_EQ (picked[0].name, "Plexi");
+
+    // The owner's answer may list other rows (placing a block shows its category): the row clicked is what it got.
+    ui::Browser* relisted = nullptr;
+    Sized owner ([&] (const ui::Browser::Item& item) {
+        relisted->showCategory (rig::Category::reverb);
+        picked.push_back (item);
+    });
+    relisted = &owner;
+    owner.listBoxItemClicked (1, leftClickOn (testing_support::rowListOf (owner), 20, 30));
+    ASSERT_EQ (picked.size(), 2u);
+    EXPECT_EQ (picked[1].name, "Plexi");
+    EXPECT_EQ (picked[1].typeId, "nam");
 }
 // Folders hold what a player's disk can: a link to the whole disk, a loop, a FIFO where a capture should be,
 // names that are not UTF-8, more files than a list can show. The scans stay inside, end, and say what they left out.
@@ -376,7 +448,7 @@ TEST (Browser, ACutListKeepsTheFirstByNameAndTheLoadedFileAndSaysSo)
     EXPECT_EQ (rows[rows.size() - 1], ui::tr ("Lista cortada: os primeiros arquivos por nome e o carregado."));
 
     // The note is only to read.
-    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (ui::BrowserProbe { browser }.rowList(), 20, 30));
+    browser.listBoxItemClicked (rows.size() - 1, leftClickOn (testing_support::rowListOf (browser), 20, 30));
     EXPECT_TRUE (picked.empty());
 }
 
@@ -394,13 +466,16 @@ TEST (Browser, FilesWhoseNamesAreNotUtf8AreCountedNotHidden)
     const auto note = ui::tr ("Arquivos com nome fora do padrao UTF-8 ignorados:") + " 1";
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "Room", note }));
 
-    // With no other file, the empty folder's message stands below the note, not over it.
+    // With no other file, the empty folder's message stands below the note, not over it. "Atualizar" reads the
+    // folder again.
     folders.irs.getChildFile ("Room.wav").deleteFile();
-    ui::BrowserProbe { browser }.rebuild();
+    pressAt (browser, 292 - 9 - 28, 354 - 13);
     ui::BrowserProbe { browser }.showScannedFiles();
     EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), note }));
-    EXPECT_TRUE (ui::BrowserProbe { browser }.emptyListNote().isVisible());
-    EXPECT_GE (ui::BrowserProbe { browser }.emptyListNote().getY(), ui::BrowserProbe { browser }.rowList().getY() + 2 * ui::BrowserProbe { browser }.rowList().getRowHeight());
+    const auto& message = emptyListNoteOf (browser);
+    const auto& list = testing_support::rowListOf (browser);
+    EXPECT_TRUE (message.isVisible());
+    EXPECT_GE (message.getY(), list.getY() + 2 * list.getRowHeight());
 }
 } // namespace
 
@@ -433,9 +508,9 @@ TEST (Browser, OnScreenAClickOnRefreshLeavesTheKeyboardFocusWhereItWas)
     beside.elsewhere.grabKeyboardFocus();
     ASSERT_TRUE (testcat::pumpUntil ([&] { return beside.elsewhere.hasKeyboardFocus (false); }, 60000));
 
-    window.click (ui::BrowserProbe { beside.browser }.refreshButtonArea().getCentre());
+    window.click ({ 292 - 9 - 28, 354 - 13 }); // "Atualizar", at the folder strip's right end
     EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after \"Atualizar\"";
-    window.click ({ 40, ui::BrowserProbe { beside.browser }.refreshButtonArea().getY() - 200 });
+    window.click ({ 40, 354 - 26 - 200 });
     EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after a category";
 }
 } // namespace

@@ -22,6 +22,19 @@ inline int catalogueIndex (const juce::String& typeId)
     return -1;
 }
 
+/** Centre of the cell's tile in `grid`, laid out as it paints now. */
+inline juce::Point<float> tileCentreIn (ui::GridView& grid, rig::Cell cell)
+{
+    ui::GridViewProbe { grid }.layout();
+    const auto& geometry = ui::GridViewProbe { grid }.geometry();
+    const float x = geometry.slotsLeft + ((float) cell.slot + 0.5f) * geometry.slotWidth;
+    if (cell.lane == 0)
+        return { x, geometry.mainTop[cell.path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f };
+    if (ui::GridViewProbe { grid }.laneOpen (cell.path))
+        return { x, geometry.parallelTop[cell.path] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f };
+    return { x, geometry.parallelTop[cell.path] + geometry.parallelHeight[cell.path] / 2.0f };
+}
+
 /** The processor's starter rig in a grid of the application's size, with what its callbacks were told. The
     processor is prepared as a host prepares it before its first buffer, so the starter rig's snapshot plays and
     each rebuild replaces it, with no handover still waiting for an audio thread. */
@@ -55,17 +68,7 @@ struct GridHarness
     }
 
     /** Centre of the cell's tile, with the grid laid out as it paints now. */
-    juce::Point<float> tileCentre (rig::Cell cell)
-    {
-        ui::GridViewProbe { grid }.layout();
-        const auto& geometry = ui::GridViewProbe { grid }.geometry();
-        const float x = geometry.slotsLeft + ((float) cell.slot + 0.5f) * geometry.slotWidth;
-        if (cell.lane == 0)
-            return { x, geometry.mainTop[cell.path] + 10.0f * geometry.scale + geometry.tileSize / 2.0f };
-        if (ui::GridViewProbe { grid }.laneOpen (cell.path))
-            return { x, geometry.parallelTop[cell.path] + 4.0f * geometry.scale + geometry.parallelTileSize / 2.0f };
-        return { x, geometry.parallelTop[cell.path] + geometry.parallelHeight[cell.path] / 2.0f };
-    }
+    juce::Point<float> tileCentre (rig::Cell cell) { return tileCentreIn (grid, cell); }
 
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)

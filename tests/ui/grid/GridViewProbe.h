@@ -19,8 +19,6 @@ struct GridViewProbe
     void layout() { grid.layout(); }
     /** Whether the path's parallel lane is drawn open. */
     bool laneOpen (int path) const { return grid.laneOpen (path); }
-    /** The slot under a point; invalid when none. */
-    rig::Cell cellAt (juce::Point<float> position) const { return grid.cellAt (position); }
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
     /** The tooltip of the block under a point. */
@@ -36,8 +34,6 @@ struct GridViewProbe
     void selectMerge (int path) { grid.selectMerge (path); }
     void selectSplit (int path) { grid.selectSplit (path); }
     void selectNode (int node) { grid.selectNode (node); }
-    /** Marks the slot under the pointer (invalid: none). */
-    void hover (rig::Cell cell) { grid.hover (cell); }
     /** Carries the source's block at the position, as a pointer's drag does. */
     void showDrag (rig::Cell source, juce::Point<float> position) { grid.showDrag (source, position); }
 };

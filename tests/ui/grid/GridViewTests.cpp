@@ -1,4 +1,5 @@
 #include "tests/ui/grid/GridHarness.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/model/BlockProbe.h"
@@ -123,11 +124,10 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
 
 TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
 {
-    GridHarness h; // both lanes closed at 1138 x 450: main lanes at 58.6 and 265.4, strips at 176.6 and 383.4
-    ui::GridViewProbe { h.grid }.layout();
-    auto& g = h.grid;
-    const float slotEdge = ui::GridViewProbe { g }.geometry().slotsLeft + ui::GridViewProbe { g }.geometry().slotWidth;
-    const float stripBottom = ui::GridViewProbe { g }.geometry().parallelTop[0] + ui::GridViewProbe { g }.geometry().parallelHeight[0];
+    // Both lanes closed at 1138 x 450: slots from 108, 113.75 wide; main lanes from 58.6 and 265.4, closed strips
+    // from 176.6 and 383.4, 34 high. A press selects the slot under it, and tells; anywhere else it selects nothing.
+    constexpr float slotsLeft = 108.0f, slotWidth = 113.75f, mainTop0 = 34.0f + 0.3f * 82.0f;
+    constexpr float stripBottom = mainTop0 + 118.0f + 34.0f;
     struct Case
     {
         const char* name;
@@ -135,20 +135,25 @@ TEST (GridView, CellAtTakesLeftAndTopEdgesAndTheClosedStrips)
         Cell expected;
     };
     const Case cases[] = {
-        { "top-left corner of slot 0", { ui::GridViewProbe { g }.geometry().slotsLeft, ui::GridViewProbe { g }.geometry().mainTop[0] }, { 0, 0, 0 } },
-        { "left of the slots", { ui::GridViewProbe { g }.geometry().slotsLeft - 0.1f, 100.0f }, {} },
-        { "right edge belongs to the next slot", { slotEdge, 100.0f }, { 0, 0, 1 } },
+        { "top-left corner of slot 0", { slotsLeft, mainTop0 + 0.01f }, { 0, 0, 0 } },
+        { "above slot 0", { slotsLeft, mainTop0 - 0.01f }, {} },
+        { "left of the slots", { slotsLeft - 0.1f, 100.0f }, {} },
+        { "right edge belongs to the next slot", { slotsLeft + slotWidth, 100.0f }, { 0, 0, 1 } },
         { "closed strip of path 0", { 400.0f, stripBottom - 0.1f }, { 0, 1, 2 } },
         { "gap between the paths", { 400.0f, stripBottom }, {} },
-        { "path 1, slot 7", { ui::GridViewProbe { g }.geometry().slotsLeft + 8.0f * ui::GridViewProbe { g }.geometry().slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
-        { "past slot 7", { ui::GridViewProbe { g }.geometry().slotsLeft + 8.0f * ui::GridViewProbe { g }.geometry().slotWidth, 300.0f }, {} },
+        { "path 1, slot 7", { slotsLeft + 8.0f * slotWidth - 0.1f, 300.0f }, { 1, 0, 7 } },
+        { "past slot 7", { slotsLeft + 8.0f * slotWidth, 300.0f }, {} },
         { "closed strip of path 1", { 150.0f, 400.0f }, { 1, 1, 0 } },
         { "title row", { 300.0f, 20.0f }, {} },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.cellAt (c.at), c.expected);
+        GridHarness h;
+        h.grid.select ({});
+        h.grid.mouseDown (testing_support::mouseEventOn (h.grid, c.at, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_EQ (h.grid.getSelection().cell, c.expected);
+        EXPECT_EQ (h.selections, c.expected.isValid() ? std::vector<Cell> { c.expected } : std::vector<Cell> {});
     }
 }
 
@@ -272,10 +277,10 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
     const float closed = brightest (image, pillTop).getBrightness();
     EXPECT_GT (closed, 0.08f);
     EXPECT_LT (closed, 0.25f);
-    ui::GridViewProbe { h.grid }.hover ({ 0, 1, 3 });
+    h.grid.mouseMove (testing_support::mouseEventOn (h.grid, h.tileCentre ({ 0, 1, 3 }), {}));
     image = h.paint();
     EXPECT_GT (brightest (image, pillTop).getBrightness(), closed + 0.15f);
-    ui::GridViewProbe { h.grid }.hover ({});
+    h.grid.mouseExit (testing_support::mouseEventOn (h.grid, {}, {}));
 
     h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
     const float yc = h.tileCentre ({ 1, 0, 0 }).y;

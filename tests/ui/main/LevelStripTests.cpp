@@ -1,9 +1,12 @@
 #include "tests/app/meters/MetersProbe.h"
-#include "tests/ui/main/LevelStripProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/LevelStripParts.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TextPicture.h"
 #include "tests/ui/support/UiHarness.h"
+#include "ui/look/Colours.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
 
@@ -11,14 +14,53 @@
 
 namespace
 {
+using testing_support::drawn;
+using testing_support::meterRegionOf;
 using testing_support::Painting;
+using testing_support::Picture;
 
 const juce::Colour segmentColours[] = { juce::Colour (0xff22c55e), juce::Colour (0xffd9f02a), juce::Colour (0xffffb020),
                                         juce::Colour (0xffff453a) };
 
+const juce::Colour clipRed { 0xffff453a };
+
 Painting paintStrip (ui::LevelStrip& strip)
 {
     return Painting (strip.getWidth(), strip.getHeight(), [&] (juce::Graphics& g) { strip.paint (g); });
+}
+
+Picture pictureOf (ui::LevelStrip& strip)
+{
+    return Picture (strip.getWidth(), strip.getHeight(), [&] (juce::Graphics& g) { strip.paint (g); });
+}
+
+/** The line under the title, as painted (without blanks). */
+juce::String routingLine (ui::LevelStrip& strip)
+{
+    return pictureOf (strip).textIn ({ 0, 28, strip.getWidth(), 14 });
+}
+
+/** One meter as painted: its label, its peak readout and whether the readout is red. */
+struct ShownBar
+{
+    juce::String label, readout;
+    bool red = false;
+};
+
+/** The meters painted side by side in the meter region, `count` of them. */
+std::vector<ShownBar> shownBars (ui::LevelStrip& strip, int count)
+{
+    const auto picture = pictureOf (strip);
+    const auto region = meterRegionOf (strip);
+    std::vector<ShownBar> bars;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto slot = region.withWidth (region.getWidth() / count).translated (i * (region.getWidth() / count), 0);
+        const auto readout = picture.glyphsIn (slot.withTop (slot.getBottom() - 20));
+        bars.push_back ({ picture.textIn (slot.withHeight (14)), testing_support::textOf (readout),
+                          ! readout.empty() && readout.front().colour == clipRed });
+    }
+    return bars;
 }
 
 /** The LED segments painted: 10 x 2 fills in a segment colour, lit or dim. */
@@ -68,19 +110,26 @@ TEST (LevelStrip, SilenceShowsDimSegmentsNoHoldAndMinusInfinity)
 {
     BrevoxProcessor processor;
     setMeters (processor, -100.0f, -100.0f, -100.0f, -100.0f);
+    testing_support::RigFonts fonts;
     ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input);
     strip.setSize (78, 450);
-    EXPECT_EQ (ui::LevelStripProbe { strip }.meterArea(), juce::Rectangle<int> (8, 52, 62, 314));
-    EXPECT_EQ (ui::LevelStripProbe { strip }.knobArea(), juce::Rectangle<int> (8, 366, 62, 72));
-    EXPECT_EQ (ui::LevelStripProbe { strip }.gainKnob().getBounds(), juce::Rectangle<int> (20, 370, 38, 38));
+    EXPECT_EQ (testing_support::gainKnobOf (strip).getBounds(), juce::Rectangle<int> (20, 370, 38, 38));
 
     const auto painting = paintStrip (strip);
     const auto segments = segmentsOf (painting);
     EXPECT_EQ (segments.lit, 0);
     EXPECT_EQ (segments.dim, 282 / 3); // the column is 314 - 20 - 8 - 4 high
+    // The column stands in the meter slot of 8, 52, 62, 314, above its readout.
+    juce::Rectangle<float> column;
+    for (const auto& colour : segmentColours)
+        for (const auto& fill : painting.colourFills (colour.withAlpha ((juce::uint8) 0x14)))
+            column = column.isEmpty() ? fill.outline.getBounds() : column.getUnion (fill.outline.getBounds());
+    EXPECT_EQ (column, juce::Rectangle<float> (34.0f, 55.0f, 10.0f, 281.0f));
     EXPECT_TRUE (painting.colourFills (juce::Colour (0xd9ffffff)).empty());
-    EXPECT_TRUE (painting.colourFills (juce::Colour (0xffff453a)).empty());
-    EXPECT_EQ (ui::LevelStripProbe { strip }.bars().front().peak, -100.0f);
+    EXPECT_TRUE (painting.colourFills (clipRed).empty());
+    const auto bars = shownBars (strip, 1);
+    EXPECT_EQ (bars.front().readout, "-inf");
+    EXPECT_FALSE (bars.front().red);
 }
 
 TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
@@ -101,6 +150,7 @@ TEST (LevelStrip, ColumnOfFortyPixelsHasThirteenSegments)
 TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
 {
     BrevoxProcessor processor;
+    testing_support::RigFonts fonts;
     ui::LevelStrip strip (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
     strip.setSize (104, 450);
     struct Case
@@ -108,13 +158,13 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
         const char* name;
         bool clipLight, mono;
         float left, right;
-        std::vector<std::pair<juce::String, bool>> bars; // label, red readout
+        std::vector<ShownBar> bars; // label, readout, red readout
     };
     const Case cases[] = {
-        { "clip lit, left -0.03 dB, right -2 dB", true, false, -0.03f, -2.0f, { { "L", true }, { "R", false } } },
-        { "clip lit, left -0.3 dB", true, false, -0.3f, -2.0f, { { "L", false }, { "R", false } } },
-        { "clip off", false, false, 0.0f, 0.0f, { { "L", false }, { "R", false } } },
-        { "mono: one bar with the larger hold", true, true, -9.0f, -0.3f, { { "M", true } } },
+        { "clip lit, left -0.03 dB, right -2 dB", true, false, -0.03f, -2.0f, { { "L", "-0.0", true }, { "R", "-2.0", false } } },
+        { "clip lit, left -0.3 dB", true, false, -0.3f, -2.0f, { { "L", "-0.3", false }, { "R", "-2.0", false } } },
+        { "clip off", false, false, 0.0f, 0.0f, { { "L", "0.0", false }, { "R", "0.0", false } } },
+        { "mono: one bar with the larger hold", true, true, -9.0f, -0.3f, { { "M", "-0.3", true } } },
     };
     for (const auto& c : cases)
     {
@@ -122,16 +172,13 @@ TEST (LevelStrip, OnlyTheSideThatReachedFullScaleReadsClipped)
         setMeters (processor, -100.0f, -100.0f, c.left, c.right);
         tv::MetersProbe { processor.parts().meters }.outputClip() = c.clipLight;
         processor.parts().road.setMonoOutput (c.mono);
-        const auto bars = ui::LevelStripProbe { strip }.bars();
-        ASSERT_EQ (bars.size(), c.bars.size());
+        const auto bars = shownBars (strip, (int) c.bars.size());
         for (size_t i = 0; i < bars.size(); ++i)
         {
-            EXPECT_EQ (bars[i].label, c.bars[i].first);
-            EXPECT_EQ (bars[i].clip, c.bars[i].second);
-        }
-        if (c.mono)
-        {
-            EXPECT_EQ (bars[0].peak, std::max (c.left, c.right));
+            SCOPED_TRACE (i);
+            EXPECT_EQ (bars[i].label, c.bars[i].label);
+            EXPECT_EQ (bars[i].readout, c.bars[i].readout);
+            EXPECT_EQ (bars[i].red, c.bars[i].red);
         }
     }
     processor.parts().road.setMonoOutput (false);
@@ -160,12 +207,15 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
 {
     const auto before = ui::currentLanguage();
     ui::setLanguage (ui::Language::portuguese);
+    testing_support::RigFonts fonts;
     {
         BrevoxProcessor lone;
         ui::LevelStrip loneInput (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::input);
         ui::LevelStrip loneOutput (lone.parts().meters, lone.parts().road, lone.parts().parameters, ui::LevelStrip::output);
-        EXPECT_EQ (ui::LevelStripProbe { loneInput }.routingText(), "ENTRADA");
-        EXPECT_EQ (ui::LevelStripProbe { loneOutput }.routingText(), ui::upper (ui::tr ("Saidas 1/2")));
+        loneInput.setSize (104, 450);
+        loneOutput.setSize (104, 450);
+        EXPECT_EQ (routingLine (loneInput), "ENTRADA");
+        EXPECT_EQ (routingLine (loneOutput), drawn (ui::upper (ui::tr ("Saidas 1/2"))));
     }
 
     testing_support::SessionWithProcessor app;
@@ -180,22 +230,24 @@ TEST (LevelStrip, RoutingLineNamesTheChannelsInUse)
     auto& p = app.processor;
     ui::LevelStrip input (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::input, &app.session),
         output (p.parts().meters, p.parts().road, p.parts().parameters, ui::LevelStrip::output, &app.session);
-    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), "ENTRADA 2");
-    const auto outputs = ui::upper (ui::tr ("Saidas"));
-    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), outputs + " 3/4");
+    input.setSize (104, 450);
+    output.setSize (104, 450);
+    EXPECT_EQ (routingLine (input), "ENTRADA2");
+    const auto outputs = drawn (ui::upper (ui::tr ("Saidas")));
+    EXPECT_EQ (routingLine (output), outputs + "3/4");
     app.processor.parts().road.setMonoOutput (true);
-    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), outputs + " 3/4 M");
+    EXPECT_EQ (routingLine (output), outputs + "3/4M");
     app.processor.parts().road.setMonoOutput (false);
 
     // (JUCE keeps a device with neither inputs nor outputs as it was, so each side goes on its own.)
     setup.inputChannels.clear();
     app.devices.setAudioDeviceSetup (setup, true);
-    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), ui::upper (ui::tr ("Sem entrada")));
+    EXPECT_EQ (routingLine (input), drawn (ui::upper (ui::tr ("Sem entrada"))));
     setup.inputChannels.setBit (0);
     setup.outputChannels.clear();
     app.devices.setAudioDeviceSetup (setup, true);
-    EXPECT_EQ (ui::LevelStripProbe { input }.routingText(), "ENTRADA 1");
-    EXPECT_EQ (ui::LevelStripProbe { output }.routingText(), ui::upper (ui::tr ("Sem saida")));
+    EXPECT_EQ (routingLine (input), "ENTRADA1");
+    EXPECT_EQ (routingLine (output), drawn (ui::upper (ui::tr ("Sem saida"))));
     ui::setLanguage (before);
 }
 
@@ -204,19 +256,25 @@ TEST (LevelStrip, KnobFollowsItsGainParameter)
     struct Case
     {
         double db;
-        const char* text;
+        const char* text; // the caption under the knob, without blanks
     };
-    for (const auto& c : { Case { 0.0, "0.0 dB" }, Case { 2.5, "+2.5 dB" }, Case { -3.0, "-3.0 dB" } })
-        EXPECT_EQ (ui::LevelStripProbe::gainText (c.db), c.text);
-
+    testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     ui::LevelStrip input (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::input),
         output (processor.parts().meters, processor.parts().road, processor.parts().parameters, ui::LevelStrip::output);
-    ui::LevelStripProbe { input }.gainKnob().setValue (6.0, juce::sendNotificationSync);
+    input.setSize (78, 450);
+    for (const auto& c : { Case { 0.0, "0.0dB" }, Case { 2.5, "+2.5dB" }, Case { -3.0, "-3.0dB" } })
+    {
+        SCOPED_TRACE (c.text);
+        testing_support::gainKnobOf (input).setValue (c.db, juce::sendNotificationSync);
+        EXPECT_EQ (pictureOf (input).textIn ({ 0, 424, input.getWidth(), 14 }), c.text);
+    }
+
+    testing_support::gainKnobOf (input).setValue (6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("in_gain")->load(), 6.0f);
-    ui::LevelStripProbe { output }.gainKnob().setValue (-12.0, juce::sendNotificationSync);
+    testing_support::gainKnobOf (output).setValue (-12.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.parts().parameters.getRawParameterValue ("out_gain")->load(), -12.0f);
-    EXPECT_EQ (ui::LevelStripProbe { input }.gainKnob().getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (testing_support::gainKnobOf (input).getDoubleClickReturnValue(), 0.0);
 }
 } // namespace
 
@@ -244,6 +302,6 @@ TEST (LevelStrip, OnScreenRepaintsOnlyTheMeterWhoseReadingChanged)
 
     probe.level()[tv::Meters::outputLeftMeter] = -12.0f;
     EXPECT_TRUE (testcat::pumpUntil ([&] { return ! strip.painted.isEmpty(); }, 30000));
-    const auto leftSlot = ui::LevelStripProbe { strip }.meterArea().withWidth (ui::LevelStripProbe { strip }.meterArea().getWidth() / 2);
+    const auto leftSlot = meterRegionOf (strip).withWidth (meterRegionOf (strip).getWidth() / 2);
     EXPECT_TRUE (leftSlot.contains (strip.painted.getBounds())) << strip.painted.getBounds().toString();
 }

@@ -10,19 +10,28 @@
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
+#include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/grid/GridViewProbe.h"
 #include "tests/ui/main/HeaderBarProbe.h"
-#include "tests/ui/main/LevelStripProbe.h"
+#include "tests/ui/main/HeaderReading.h"
+#include "tests/ui/main/LevelStripParts.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/PaintProbe.h"
+#include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
+#include "ui/text/BlockName.h"
+#include "ui/text/FootswitchTexts.h"
 #include "ui/stage/GigViewPresetList.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
@@ -96,29 +105,30 @@ TEST (MainView, HeaderAndBodyLayout)
     SessionWithProcessor app;
     View view (app.processor, app.host());
     // As in the application, where the host-tempo key never shows.
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    ui::MainViewProbe { view }.header().resized();
-    EXPECT_EQ (ui::MainViewProbe { view }.header().getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
-    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
-    EXPECT_EQ (layout.logo, juce::Rectangle<int> (16, 18, 126, 30));
-    EXPECT_EQ (layout.presetBox, juce::Rectangle<int> (154, 10, 300, 46));
-    EXPECT_EQ (layout.prevZone, juce::Rectangle<int> (154, 10, 32, 46));
-    EXPECT_EQ (layout.nextZone, juce::Rectangle<int> (422, 10, 32, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
-    EXPECT_EQ (layout.usageBox, juce::Rectangle<int> (1154, 13, 150, 40));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
-    EXPECT_EQ (layout.tempoBox, juce::Rectangle<int> (936, 11, 126, 44));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
-    EXPECT_EQ (ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
-    EXPECT_EQ (layout.dividerX3, 1142);
-    EXPECT_EQ (layout.dividerX2, 924);
-    EXPECT_EQ (layout.dividerX1, 0); // the status key uses up the free span
-    EXPECT_EQ (ui::MainViewProbe { view }.inputStrip().getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
-    EXPECT_EQ (ui::MainViewProbe { view }.outputStrip().getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    testing_support::headerOf (view).resized();
+    EXPECT_EQ (testing_support::headerOf (view).getBounds(), juce::Rectangle<int> (0, 0, 1320, 66));
+    const auto painted = testing_support::headerPainted (testing_support::headerOf (view));
+    EXPECT_TRUE (painted.hasWell ({ 154.0f, 10.0f, 300.0f, 46.0f })) << "the preset box";
+    // Its step marks in the middle of its two ends, each 32 wide.
+    const auto markAt = [&painted] (juce::Point<float> middle) {
+        return std::any_of (painted.stepMarks.begin(), painted.stepMarks.end(), [middle] (auto p) { return p.getDistanceFrom (middle) < 0.5f; });
+    };
+    EXPECT_TRUE (markAt ({ 154.0f + 16.0f, 33.0f }));
+    EXPECT_TRUE (markAt ({ 422.0f + 16.0f, 33.0f }));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds(), juce::Rectangle<int> (466, 10, 78, 46));
+    EXPECT_EQ (painted.usageBox(), juce::Rectangle<int> (1154, 13, 150, 40));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tap).getBounds(), juce::Rectangle<int> (1070, 10, 60, 46));
+    EXPECT_TRUE (painted.hasWell ({ 936.0f, 11.0f, 126.0f, 44.0f })) << "the tempo box";
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::options).getBounds(), juce::Rectangle<int> (868, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::stageView).getBounds(), juce::Rectangle<int> (818, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).getBounds(), juce::Rectangle<int> (768, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::tuner).getBounds(), juce::Rectangle<int> (718, 10, 44, 46));
+    EXPECT_EQ (testing_support::headerOf (view).key (ui::HeaderBar::Key::status).getBounds(), juce::Rectangle<int> (544, 11, 164, 44));
+    EXPECT_EQ (painted.dividers, (std::vector<int> { 924, 1142 })); // the status key uses up the first one's span
+    EXPECT_EQ (testing_support::inputStripOf (view).getBounds(), juce::Rectangle<int> (0, 66, 78, 450));
+    EXPECT_EQ (testing_support::outputStripOf (view).getBounds(), juce::Rectangle<int> (1216, 66, 104, 450));
+    EXPECT_EQ (testing_support::browserOf (view).getBounds(), juce::Rectangle<int> (0, 516, 292, 354));
 
 }
 
@@ -126,10 +136,10 @@ TEST (MainView, WithoutTheStatusKeyTheFirstDividerShows)
 {
     BrevoxProcessor lone;
     View plain (lone);
-    ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::hostTempo).setVisible (false);
-    ui::MainViewProbe { plain }.header().resized();
-    EXPECT_FALSE (ui::MainViewProbe { plain }.header().key (ui::HeaderBar::Key::status).isVisible());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { plain }.header() }.layout().dividerX1, 707);
+    testing_support::headerOf (plain).key (ui::HeaderBar::Key::hostTempo).setVisible (false);
+    testing_support::headerOf (plain).resized();
+    EXPECT_FALSE (testing_support::headerOf (plain).key (ui::HeaderBar::Key::status).isVisible());
+    EXPECT_EQ (testing_support::headerPainted (testing_support::headerOf (plain)).dividers, (std::vector<int> { 707, 924, 1142 }));
 }
 
 TEST (MainView, StatusShowsTheInterfaceAndItsState)
@@ -154,38 +164,42 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::HeaderBarProbe::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (ui::deviceDetail (c.rate, 64, c.latency), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (before);
 
+    testing_support::RigFonts fonts;
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), ui::tr ("Toque para configurar"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    auto& header = testing_support::headerOf (view);
+    using testing_support::drawn;
+    using testing_support::statusShown;
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Sem interface de audio")))) << statusShown (header).title;
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).detail, drawn (ui::tr ("Toque para configurar")))) << statusShown (header).detail;
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
 
     app.open ("Desk", 48000.0, 128);
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), "Desk");
-    EXPECT_TRUE (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail().startsWith ("48 kHz"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffffd60a)); // the output is still cut
+    header.updateStatus();
+    EXPECT_EQ (statusShown (header).title, "Desk");
+    EXPECT_TRUE (statusShown (header).detail.startsWith ("48kHz"));
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffffd60a)); // the output is still cut
     tv::AudioRoadProbe { app.processor.parts().road }.outputCut() = false;
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xff34c759));
+    header.updateStatus();
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xff34c759));
 
     app.session.confirmCurrent();
     services::AudioSessionProbe { app.session }.setLost (true);
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Interface desconectada"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusDetail(), "Desk");
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    header.updateStatus();
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Interface desconectada")))) << statusShown (header).title;
+    EXPECT_EQ (statusShown (header).detail, "Desk");
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
     services::AudioSessionProbe { app.session }.setLost (false);
 
     // A device the manager still holds after its server stopped runs nothing: no rate, no latency, no green.
     app.devices.getCurrentAudioDevice()->close();
-    ui::MainViewProbe { view }.header().updateStatus();
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusTitle(), ui::tr ("Sem interface de audio"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.statusLedColour(), juce::Colour (0xffff453a));
+    header.updateStatus();
+    EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Sem interface de audio")))) << statusShown (header).title;
+    EXPECT_EQ (statusShown (header).light, juce::Colour (0xffff453a));
 }
 
 TEST (MainView, UsageBarsColourAndFillByValue)
@@ -198,36 +212,58 @@ TEST (MainView, UsageBarsColourAndFillByValue)
     };
     const Case cases[] = { { 0.0f, 0xff22c55e, 8.0f },   { 0.3f, 0xff22c55e, 24.6f }, { 0.6f, 0xffffb020, 49.2f },
                            { 0.85f, 0xffff453a, 69.7f }, { 1.3f, 0xffff453a, 82.0f }, { std::nanf (""), 0xff22c55e, 8.0f } };
+    testing_support::RigFonts fonts;
+    BrevoxProcessor processor;
+    View view (processor);
+    auto& header = testing_support::headerOf (view);
+    // The CPU bar is the usage box's upper row; the memory bar below it has no reading yet.
+    const auto cpuRow = testing_support::headerPainted (header).usageBox().withHeight (20);
+    const auto cpuFills = [&] (const testing_support::Picture& picture, juce::Colour colour) {
+        std::vector<juce::Rectangle<float>> found;
+        for (const auto& fill : picture.fills)
+            if (fill.type.isGradient() && fill.type.gradient->getColour (0) == colour.darker (0.35f)
+                && cpuRow.toFloat().contains (fill.outline.getBounds().getCentre()))
+                found.push_back (fill.outline.getBounds());
+        return found;
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        const testing_support::Painting painting (150, 20, [&] (juce::Graphics& g) {
-            ui::HeaderBarProbe::paintUsageBar (g, { 0, 0, 150, 20 }, "CPU", c.value, "x");
-        });
-        const auto fills = painting.gradientFillsFrom (juce::Colour (c.colour).darker (0.35f));
+        tv::MetersProbe { processor.parts().meters }.processLoad() = c.value;
+        const auto fills = cpuFills (testing_support::pictureOfHeader (header), juce::Colour (c.colour));
         ASSERT_EQ (fills.size(), 1u);
-        EXPECT_NEAR (fills[0].outline.getBounds().getWidth(), c.fillWidth, 0.01f);
-        EXPECT_NEAR (fills[0].outline.getBounds().getX(), 32.0f, 0.01f);
+        EXPECT_NEAR (fills[0].getWidth(), c.fillWidth, 0.01f);
+        EXPECT_NEAR (fills[0].getX(), (float) cpuRow.getX() + 32.0f, 0.01f);
     }
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (1.3f), "130%");
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.0f), "0%");
-    EXPECT_EQ (ui::HeaderBarProbe::usageText (0.125f), "12%");
+    struct Text
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& t : { Text { 1.3f, "130%" }, Text { 0.0f, "0%" }, Text { 0.125f, "12%" } })
+    {
+        tv::MetersProbe { processor.parts().meters }.processLoad() = t.value;
+        EXPECT_EQ (testing_support::pictureOfHeader (header).textIn (cpuRow), juce::String ("CPU") + t.text);
+    }
 }
 
 TEST (MainView, PresetBoxShowsCodeAndScene)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Um")).isEmpty());
     View view (processor);
+    auto& header = testing_support::headerOf (view);
+    using testing_support::presetBoxText;
     const int index = processor.parts().presets.getPresetList().indexOf (presets.file ("Um"));
     ASSERT_GE (index, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (index));
+    EXPECT_TRUE (presetBoxText (header).startsWith (tv::PresetLibrary::presetCode (index))) << presetBoxText (header);
 
     processor.parts().presets.restore ({}, juce::File (presets.file ("Um").getFullPathName().toUpperCase()));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--") << "another file where case matters";
+    EXPECT_TRUE (presetBoxText (header).startsWith ("--")) << "another file where case matters";
     processor.parts().presets.restore ({}, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Elsewhere.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
+    EXPECT_TRUE (presetBoxText (header).startsWith ("--"));
 
     struct Case
     {
@@ -237,7 +273,8 @@ TEST (MainView, PresetBoxShowsCodeAndScene)
     for (const auto& c : { Case { 5.4f, 5 }, Case { -1.0f, 0 }, Case { 2.6f, 3 }, Case { 40.0f, 5 } })
     {
         *processor.parts().parameters.getRawParameterValue ("snapshot") = c.raw;
-        EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), c.scene) << c.raw;
+        EXPECT_TRUE (presetBoxText (header).endsWith (testing_support::drawn (ui::upper (ui::sceneName (processor.parts().rig, c.scene)))))
+            << c.raw << ": " << presetBoxText (header);
     }
 }
 
@@ -246,18 +283,26 @@ TEST (MainView, HeaderPaintsItsBoxesAndDividers)
     BrevoxProcessor processor;
     View view (processor);
     tv::MetersProbe { processor.parts().meters }.processLoad() = 1.3f;
-    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { ui::MainViewProbe { view }.header().paint (g); });
-    // The logo, the dividers' bright middle and the full CPU bar.
-    const auto& layout = ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout();
+    const testing_support::Painting header (1320, 66, [&] (juce::Graphics& g) { testing_support::headerOf (view).paint (g); });
+    // The logo in its place before the preset box, the dividers' bright middle and the full CPU bar.
+    const auto painted = testing_support::headerPainted (testing_support::headerOf (view));
     int logoPixels = 0;
-    for (int x = layout.logo.getX(); x < layout.logo.getRight(); ++x)
-        for (int y = layout.logo.getY(); y < layout.logo.getBottom(); ++y)
-            logoPixels += header.image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    juce::Rectangle<int> logo;
+    for (int x = 0; x < 154; ++x)
+        for (int y = 0; y < 66; ++y)
+            if (header.image.getPixelAt (x, y).getBrightness() > 0.5f)
+            {
+                ++logoPixels;
+                logo = logo.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : logo.getUnion ({ x, y, 1, 1 });
+            }
     EXPECT_GT (logoPixels, 100);
-    EXPECT_GT (header.image.getPixelAt (layout.dividerX2, 33).getBrightness(), header.image.getPixelAt (layout.dividerX2, 19).getBrightness());
+    EXPECT_TRUE (juce::Rectangle<int> (16, 18, 126, 30).contains (logo)) << logo.toString();
+    ASSERT_EQ (painted.dividers.size(), 3u); // no status key without a session: the first one shows
+    const int dividerX2 = painted.dividers[1];
+    EXPECT_GT (header.image.getPixelAt (dividerX2, 33).getBrightness(), header.image.getPixelAt (dividerX2, 19).getBrightness());
     const auto cpu = header.gradientFillsFrom (juce::Colour (0xffff453a).darker (0.35f));
     ASSERT_FALSE (cpu.empty());
-    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (layout.usageBox.getRight() - 36), 0.01f);
+    EXPECT_NEAR (cpu.front().outline.getBounds().getRight(), (float) (painted.usageBox().getRight() - 36), 0.01f);
 }
 
 TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
@@ -276,15 +321,16 @@ TEST (MainView, MemoryIsFirstReadOnTheTenthTick)
 
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction(), 0.0f);
     pumpFor (300); // at most six ticks of 50 ms
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction(), 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryFraction() > 0.0f; }, 3000));
-    EXPECT_GT (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.memoryMiB(), 1.0);
+    EXPECT_EQ (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryFraction() > 0.0f; }, 3000));
+    EXPECT_GT (ui::HeaderBarProbe { testing_support::headerOf (view) }.memoryMiB(), 1.0);
 }
 
 TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadingLimit)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     for (const auto* name : { "C", "B" })
@@ -293,7 +339,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     processor.parts().footswitches.setFootMode (tv::Footswitches::preset);
     const auto before = processor.parts().presets.getCurrentPresetIndex();
     ASSERT_GE (before, 0);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), tv::PresetLibrary::presetCode (before));
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith (tv::PresetLibrary::presetCode (before)));
 
     // Copied in from another machine, sorting before the current preset: every code after it moves on by one.
     const auto copied = presets.file ("A");
@@ -303,7 +349,7 @@ TEST (MainView, APresetFileAddedToTheFolderShowsTheSameInEveryListWithinTheReadi
     pumpFor (100); // a tick of the views
 
     const auto code = tv::PresetLibrary::presetCode (before + 1);
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), code) << "the header's code";
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith (code)) << "the header's code";
     // The stage view's list reads the library on every paint.
     EXPECT_TRUE (ui::GigViewPresetList (processor.parts().presets, processor.parts().rig).key().contains ("Vinda de fora")) << "the stage list";
     const auto menu = itemsOf (ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.presetMenu (processor.parts().presets.getPresetList()));
@@ -351,6 +397,7 @@ TEST (MainView, PresetMenuTicksTheCurrentPresetAndKeepsTheListItShowed)
 
 TEST (MainView, NewPresetLeavesNoFileAndSceneA)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     processor.parts().rig.setName ("Outro");
@@ -364,8 +411,8 @@ TEST (MainView, NewPresetLeavesNoFileAndSceneA)
     EXPECT_EQ (processor.parts().presets.getPresetChangeCount(), before + 1);
     EXPECT_EQ (processor.parts().rig.getName(), "Novo preset");
     EXPECT_TRUE (processor.parts().status.text().isEmpty());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.shownScene(), 0);
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith ("--"));
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).endsWith (testing_support::drawn (ui::upper (ui::sceneName (processor.parts().rig, 0)))));
 }
 
 TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
@@ -411,6 +458,7 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
 
 TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     ASSERT_TRUE (processor.parts().presets.savePreset (presets.file ("Casa")).isEmpty());
@@ -426,7 +474,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
         ui::MainViewProbe { view }.presetActions().save();
     }
     EXPECT_TRUE (processor.parts().status.text().startsWith ("Nao foi possivel salvar: "));
-    EXPECT_TRUE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText().startsWith (ui::tr ("Nao foi possivel salvar:") + " "));
+    EXPECT_TRUE (testing_support::panelShown (testing_support::blockPanelOf (view)).footer.startsWith (testing_support::drawn (ui::tr ("Nao foi possivel salvar:"))));
 }
 
 // A preset asked for whose capture is still loading: the header shows its name with the loading mark (amber, in
@@ -434,6 +482,7 @@ TEST (MainView, SaveWritesTheCurrentFileInPlaceAndShowsAFailure)
 // message meanwhile leave it shown. Then the header names the new preset as any other.
 TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStatusSays)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     std::vector<std::function<void()>> heldLoads;
@@ -445,10 +494,10 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_TRUE (presets.file ("Ensaio do Rui").replaceWithText (R"({"name": "Ensaio do Rui", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
                                                          + capture.getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
-    auto& header = ui::MainViewProbe { view }.header();
+    auto& header = testing_support::headerOf (view);
     const auto amberInTheNameRow = [&header] {
         const testing_support::Painting painted (1320, 66, [&] (juce::Graphics& g) { header.paint (g); });
-        const auto box = ui::HeaderBarProbe { header }.layout().presetBox;
+        const auto box = testing_support::headerPresetBox;
         int amber = 0;
         for (int x = box.getX() + 80; x < box.getRight() - 40; ++x)
             for (int y = box.getY(); y < box.getCentreY(); ++y)
@@ -459,24 +508,25 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     ASSERT_EQ (amberInTheNameRow(), 0) << "no preset waits yet";
     const auto playing = processor.parts().rig.getName();
 
-    const auto playingCode = ui::HeaderBarProbe { header }.presetCode();
+    const auto playingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getCurrentPresetIndex());
+    ASSERT_TRUE (testing_support::presetBoxText (header).startsWith (playingCode));
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
     const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
     ASSERT_NE (incomingCode, playingCode);
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui");
-    EXPECT_EQ (ui::HeaderBarProbe { header }.presetCode(), incomingCode) << "the incoming preset's code beside its name";
+    EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui"))
+        << "the incoming preset's code beside its name: " << testing_support::presetBoxText (header);
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
     ui::MainViewProbe { view }.presetActions().save();
     EXPECT_EQ (testing_support::presetNameDialog(), nullptr) << "it saves the preset on its way";
     processor.parts().status.show (tv::StatusText::of ("Preset salvo:", "outro.json"));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "Ensaio do Rui") << "a status message does not take its place";
+    EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui")) << "a status message does not take its place";
     EXPECT_EQ (processor.parts().rig.getName(), playing) << "the old preset plays on";
 
     ASSERT_EQ (heldLoads.size(), 1u);
     heldLoads.front()();
     ASSERT_TRUE (pumpUntil ([&] { return ! tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting(); }, 60000));
-    EXPECT_EQ (ui::HeaderBarProbe { header }.waitingName(), "");
+    EXPECT_FALSE (testing_support::presetBoxText (header).contains (testing_support::drawn (ui::upper (ui::loadingName())))) << "no loading mark's word";
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");
 }
@@ -485,6 +535,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 // the one the view selects in it: the footer says the files were not found, and so do the tiles of both blocks.
 TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
 {
+    testing_support::RigFonts fonts;
     PresetFiles presets;
     BrevoxProcessor processor;
     const auto gone = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvolen-never-there");
@@ -493,18 +544,19 @@ TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
         + gone.getChildFile ("amp.nam").getFullPathName() + R"("}, {"type": "ir", "col": 2, "file": ")"
         + gone.getChildFile ("cab.wav").getFullPathName() + R"("}]}, {"blocks": []}]})"));
     View view (processor);
-    const auto selectedBefore = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid();
 
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Sem arquivos")).isEmpty());
     ASSERT_TRUE (pumpUntil ([&] { return processor.parts().rig.getName() == "Sem arquivos"
                                          && ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); },
                             10000));
     pumpFor (100); // a tick of the views
-    ASSERT_NE (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), selectedBefore) << "another block is chosen";
-    const auto footer = ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.footerText();
+    auto* chosen = processor.parts().rig.blockAt (testing_support::gridOf (view).getSelection().cell);
+    ASSERT_NE (chosen, nullptr);
+    ASSERT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *chosen)) << "a block of the new rig is chosen";
+    const auto footer = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText();
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
-    const auto look = ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.rigLook();
+    const auto look = ui::GridViewProbe { testing_support::gridOf (view) }.rigLook();
     EXPECT_TRUE (look.contains ("1+nam/") && look.fromFirstOccurrenceOf ("1+nam/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
     EXPECT_TRUE (look.fromFirstOccurrenceOf ("2+ir/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
 }
@@ -570,93 +622,114 @@ TEST (MainView, OpenLoadsOnlyAnExistingFile)
 
 TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
 {
+    testing_support::RigFonts fonts;
     testing_support::BrowserFolders folders;
     const auto plexi = folders.capture ("Plexi.nam", "amp");
     BrevoxProcessor processor; // the starter rig: path 0 slots 0 and 1, path 1 slots 0 and 1
     View view (processor);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "the starter capture is selected";
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray (ui::tr ("Bloco NAM (vazio)")))
+        << "the starter capture is selected";
 
     const auto& rigRef = processor.parts().rig;
-    ui::MainViewProbe { view }.grid().select ({}); // no cell selected: the first free main-lane slot
-    ui::MainViewProbe { view }.pick ({ "dly_tape", {}, "Tape", {}, -1 });
+    auto& browser = testing_support::browserOf (view);
+    // A row found by a search over every category, clicked.
+    const auto pickFound = [&browser] (const juce::String& search, const juce::String& name) {
+        testing_support::typeIntoSearch (browser, search);
+        ui::BrowserProbe { browser }.showScannedFiles();
+        EXPECT_TRUE (testing_support::clickRow (browser, name)) << name;
+    };
+    testing_support::gridOf (view).select ({}); // no cell selected: the first free main-lane slot
+    pickFound ("tape", ui::tr ("Tape Delay"));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "dly_tape");
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::delay);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "dly_tape");
+    EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::delay);
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray (ui::tr ("Tape Delay")));
 
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 2 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), rigRef.blockAt ({ 0, 0, 2 })->uid());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 2 }));
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *rigRef.blockAt ({ 0, 0, 2 })));
 
     // Into the selected cell: a capture onto the tape delay replaces it there.
-    ui::MainViewProbe { view }.pick ({ "nam", plexi.getFullPathName(), "Plexi", {}, -1 });
+    pickFound ("plexi", "Plexi");
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->type().id, "nam");
-    EXPECT_EQ (ui::MainViewProbe { view }.browser().shownCategory(), rig::Category::namAmplifiers);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, plexi.getFullPathName());
+    EXPECT_EQ (testing_support::browserOf (view).shownCategory(), rig::Category::namAmplifiers);
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray ("Plexi")) << testing_support::markedRowsOf (browser).joinIntoString ("|");
 
     // The empty capture picked over a capture that plays changes nothing: the capture stays the marked row.
     const auto feather = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/feather.nam");
-    ui::MainViewProbe { view }.pick ({ "nam", feather.getFullPathName(), "feather", {}, -1 });
+    services::appSettings().setValue (services::settingKeys::namFolder, feather.getParentDirectory().getFullPathName());
+    pickFound ("feather", "feather");
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile() == feather; }, 20000));
-    ui::MainViewProbe { view }.pick ({ "nam", {}, ui::tr ("Bloco NAM (vazio)"), {}, -1 });
+    browser.showCategory (rig::Category::namAmplifiers); // the search gone, as a click on the category does
+    ui::BrowserProbe { browser }.showScannedFiles();
+    EXPECT_TRUE (testing_support::clickRow (browser, ui::tr ("Bloco NAM (vazio)")));
     EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().file, feather.getFullPathName());
+    ui::BrowserProbe { testing_support::browserOf (view) }.showScannedFiles();
+    EXPECT_EQ (testing_support::markedRowsOf (testing_support::browserOf (view)), juce::StringArray ("feather"));
 
     for (int path = 0; path < 2; ++path)
         for (int slot = 0; slot < 8; ++slot)
             if (rigRef.blockAt ({ path, 0, slot }) == nullptr)
                 processor.parts().rig.addBlock ({ path, 0, slot }, "dly_digital");
-    ui::MainViewProbe { view }.grid().select ({});
-    ui::MainViewProbe { view }.pick ({ "rev_hall", {}, "Hall", {}, -1 });
-    EXPECT_EQ (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId, "nam") << "nothing was placed";
+    testing_support::gridOf (view).select ({});
+    pickFound ("hall", ui::tr ("Hall"));
+    EXPECT_EQ (rigRef.blockAt ({ 0, 0, 2 })->getLoadedFile(), feather);
+    browser.showCategory (rig::Category::namAmplifiers);
+    ui::BrowserProbe { browser }.showScannedFiles();
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray ("feather")) << "nothing was placed";
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)
 {
+    testing_support::RigFonts fonts;
     testing_support::BrowserFolders folders;
     BrevoxProcessor processor;
     View view (processor);
-    auto& browser = ui::MainViewProbe { view }.browser();
+    auto& browser = testing_support::browserOf (view);
+    // A press on the cell's place in the grid.
+    const auto pressOn = [&view] (rig::Cell cell) {
+        auto& grid = testing_support::gridOf (view);
+        grid.mouseDown (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, cell), juce::ModifierKeys::leftButtonModifier));
+        grid.mouseUp (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, cell), {}));
+    };
 
-    ui::BrowserProbe { browser }.searchBox().setText ("hall", false);
-    ui::BrowserProbe { browser }.rebuild();
-    ui::MainViewProbe { view }.selectCell ({ 0, 0, 0 }); // the capture: the category the browser already lists
-    EXPECT_EQ (ui::BrowserProbe { browser }.searchBox().getText(), "hall");
+    testing_support::typeIntoSearch (browser, "hall");
+    pressOn ({ 0, 0, 0 }); // the capture: the category the browser already lists
+    EXPECT_EQ (testing_support::searchBoxOf (browser).getText(), "hall");
 
-    ui::MainViewProbe { view }.selectCell ({ 1, 0, 1 }); // the hall reverb
+    pressOn ({ 1, 0, 1 }); // the hall reverb
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_TRUE (ui::BrowserProbe { browser }.searchBox().getText().isEmpty());
-    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeId, "rev_hall");
+    EXPECT_TRUE (testing_support::searchBoxOf (browser).getText().isEmpty());
+    EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray (ui::tr ("Hall")));
 
-    const auto rows = ui::BrowserProbe { browser }.rows().size();
-    ui::MainViewProbe { view }.selectCell ({ 1, 1, 6 }); // an empty cell
-    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().typeId.isEmpty());
-    EXPECT_TRUE (ui::BrowserProbe { browser }.currentMarks().file.isEmpty());
-    EXPECT_EQ (ui::BrowserProbe { browser }.currentMarks().typeValue, -1);
+    const auto rows = browser.getNumRows();
+    pressOn ({ 1, 1, 6 }); // an empty cell
+    EXPECT_TRUE (testing_support::markedRowsOf (browser).isEmpty());
     EXPECT_EQ (browser.shownCategory(), rig::Category::reverb);
-    EXPECT_EQ (ui::BrowserProbe { browser }.rows().size(), rows);
-    EXPECT_TRUE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), -1);
+    EXPECT_EQ (browser.getNumRows(), rows);
+    EXPECT_TRUE (testing_support::blockPanelOf (view).showsEmptySlotHint());
+    EXPECT_FALSE (testing_support::menuKeyOf (testing_support::blockPanelOf (view)).isVisible()) << "no block page";
 }
 
 TEST (MainView, FollowsTheSelectedBlockThroughChangesAndPresets)
 {
+    testing_support::RigFonts fonts;
     BrevoxProcessor processor;
     View view (processor);
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 })) << "the starter's capture";
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *processor.parts().rig.blockAt ({ 0, 0, 0 })));
 
     // The selected block goes: the next change message turns the panel into the empty-position hint.
     processor.parts().rig.removeBlock ({ 0, 0, 0 });
     processor.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint(); }, 2000));
-    EXPECT_TRUE (ui::BrowserProbe { ui::MainViewProbe { view }.browser() }.currentMarks().typeId.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::blockPanelOf (view).showsEmptySlotHint(); }, 2000));
+    EXPECT_TRUE (testing_support::markedRowsOf (testing_support::browserOf (view)).isEmpty());
 
     // A preset arrives: the selection starts again from the default block.
     ui::PresetActionsProbe { ui::MainViewProbe { view }.presetActions() }.choosePresetItem (ui::PresetActions::newPresetItem, {});
     ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.presetChangesFollowed() == processor.parts().presets.getPresetChangeCount(); }, 2000));
-    EXPECT_EQ (ui::MainViewProbe { view }.grid().getSelection().cell, (rig::Cell { 0, 0, 0 }));
-    EXPECT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), processor.parts().rig.blockAt ({ 0, 0, 0 })->uid());
-    EXPECT_FALSE (ui::MainViewProbe { view }.blockPanel().showsEmptySlotHint());
+    EXPECT_EQ (testing_support::gridOf (view).getSelection().cell, (rig::Cell { 0, 0, 0 }));
+    EXPECT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *processor.parts().rig.blockAt ({ 0, 0, 0 })));
+    EXPECT_FALSE (testing_support::blockPanelOf (view).showsEmptySlotHint());
 }
 } // namespace
 
@@ -668,27 +741,27 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
 
     app.processor.parts().footswitches.showStageView (true);
     app.processor.parts().tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() && ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-    EXPECT_EQ (ui::MainViewProbe { view }.stageView().getBounds(), view.getLocalBounds());
-    EXPECT_LT (indexOf (ui::MainViewProbe { view }.stageView()), indexOf (ui::MainViewProbe { view }.tunerOverlay()));
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::stageViewOf (view).isVisible() && testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+    EXPECT_EQ (testing_support::stageViewOf (view).getBounds(), view.getLocalBounds());
+    EXPECT_LT (indexOf (testing_support::stageViewOf (view)), indexOf (testing_support::tunerOverlayOf (view)));
 
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.midiOverlay().isVisible(); }, 2000));
-    EXPECT_LT (indexOf (ui::MainViewProbe { view }.tunerOverlay()), indexOf (ui::MainViewProbe { view }.midiOverlay()));
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::midiOverlayOf (view).isVisible(); }, 2000));
+    EXPECT_LT (indexOf (testing_support::tunerOverlayOf (view)), indexOf (testing_support::midiOverlayOf (view)));
 
     // The grid's learn request opens the MIDI screen on the footswitch it names.
-    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
-    ui::GridViewProbe { ui::MainViewProbe { view }.grid() }.callbacks().learnFootswitch (4);
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    testing_support::midiOverlayOf (view).setVisible (false);
+    ui::GridViewProbe { testing_support::gridOf (view) }.callbacks().learnFootswitch (4);
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 
-    ui::MainViewProbe { view }.midiOverlay().setVisible (false);
+    testing_support::midiOverlayOf (view).setVisible (false);
     ui::MainViewProbe { view }.chooseOption (3);
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
 
     app.processor.parts().tuner.setOpen (false);
     app.processor.parts().footswitches.showStageView (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.stageView().isVisible() && ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::stageViewOf (view).isVisible() && ! testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
 }
 
 namespace
@@ -730,17 +803,17 @@ TEST (MainView, TheMidiScreenIsOpaqueWhileUpAndLooksAsItDidSeeThrough)
 {
     SessionWithProcessor app;
     View view (app.processor, app.host());
-    const auto seen = seeThrough (view, ui::MainViewProbe { view }.midiOverlay());
+    const auto seen = seeThrough (view, testing_support::midiOverlayOf (view));
 
-    ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::midi).onClick();
-    ASSERT_TRUE (ui::MainViewProbe { view }.midiOverlay().isVisible());
-    EXPECT_TRUE (ui::MainViewProbe { view }.midiOverlay().isOpaque());
+    testing_support::headerOf (view).key (ui::HeaderBar::Key::midi).onClick();
+    ASSERT_TRUE (testing_support::midiOverlayOf (view).isVisible());
+    EXPECT_TRUE (testing_support::midiOverlayOf (view).isOpaque());
     EXPECT_TRUE (ui::MainViewProbe { view }.isCovered());
     expectLooksSeeThrough (view, seen);
 
-    testing_support::childById<juce::TextButton> (ui::MainViewProbe { view }.midiOverlay(), "close", "the MIDI screen").onClick();
-    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isVisible());
-    EXPECT_FALSE (ui::MainViewProbe { view }.midiOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+    testing_support::childById<juce::TextButton> (testing_support::midiOverlayOf (view), "close", "the MIDI screen").onClick();
+    EXPECT_FALSE (testing_support::midiOverlayOf (view).isVisible());
+    EXPECT_FALSE (testing_support::midiOverlayOf (view).isOpaque()) << "the picture of a view that moved on is not kept";
     EXPECT_FALSE (ui::MainViewProbe { view }.isCovered());
 }
 
@@ -766,25 +839,25 @@ TEST (MainView, TheTunerIsOpaqueWhileUpAndLooksAsItDidSeeThroughWhateverChangesB
         View view (app.processor, app.host());
         const auto showStageView = [&] (bool open) {
             app.processor.parts().footswitches.showStageView (open);
-            ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.stageView().isVisible() == open; }, 2000));
+            ASSERT_TRUE (pumpUntil ([&] { return testing_support::stageViewOf (view).isVisible() == open; }, 2000));
         };
         // The picture to match: the tuner see-through over what lies beneath it in the end.
         view.setBounds (c.sizeAfter);
         showStageView (c.stageViewAfter);
-        const auto seen = seeThrough (view, ui::MainViewProbe { view }.tunerOverlay());
+        const auto seen = seeThrough (view, testing_support::tunerOverlayOf (view));
         view.setBounds (editorSize);
 
         showStageView (c.stageViewFirst);
         app.processor.parts().tuner.setOpen (true);
-        ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-        EXPECT_TRUE (ui::MainViewProbe { view }.tunerOverlay().isOpaque());
+        ASSERT_TRUE (pumpUntil ([&] { return testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+        EXPECT_TRUE (testing_support::tunerOverlayOf (view).isOpaque());
         showStageView (c.stageViewAfter);
         view.setBounds (c.sizeAfter);
         expectLooksSeeThrough (view, seen);
 
         app.processor.parts().tuner.setOpen (false);
-        ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 2000));
-        EXPECT_FALSE (ui::MainViewProbe { view }.tunerOverlay().isOpaque()) << "the picture of a view that moved on is not kept";
+        ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::tunerOverlayOf (view).isVisible(); }, 2000));
+        EXPECT_FALSE (testing_support::tunerOverlayOf (view).isOpaque()) << "the picture of a view that moved on is not kept";
     }
 }
 
@@ -811,6 +884,7 @@ struct ShownAndSettled
 // repaints on its ticks, even once a second, makes more.
 TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
 {
+    testing_support::RigFonts fonts;
     if (! testing_support::OnScreen::available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     ShownAndSettled screen;
@@ -821,7 +895,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     // The usage box follows the process's memory, which may grow at rest (the most under the sanitizers): the
     // figure is held where it stands, and the box is read on its ticks as ever but finds nothing new to paint.
     int memoryReads = 0;
-    ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.holdMemoryReading (memoryReads);
+    ui::HeaderBarProbe { testing_support::headerOf (view) }.holdMemoryReading (memoryReads);
     ASSERT_TRUE (pumpTicks (3, screen.tickHz));
     const auto quiet = [&] {
         return window.paints.empty() || (window.paints.size() == 1 && window.paints[0] == window.getLocalBounds());
@@ -834,11 +908,11 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "at rest: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return testing_support::tunerOverlayOf (view).isVisible(); }, 30000));
     ASSERT_TRUE (pumpTicks (6, screen.tickHz));
     window.paints.clear();
     auto& shown = *app.processor.parts().rig.blockAt ({ 0, 0, 0 });
-    ASSERT_EQ (ui::BlockPanelProbe { ui::MainViewProbe { view }.blockPanel() }.shownUid(), shown.uid());
+    ASSERT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), shown));
     tv::MetersProbe { app.processor.parts().meters }.level().fill (-12.0f); // falls from there on every reading
     for (int i = 0; i < 6; ++i)
     {
@@ -848,7 +922,7 @@ TEST (MainView, OnScreenRepaintsNothingAtRestAndNothingBeneathTheTuner)
     EXPECT_TRUE (quiet()) << "under the tuner: " << window.paintsText();
 
     app.processor.parts().tuner.setOpen (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! ui::MainViewProbe { view }.tunerOverlay().isVisible(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! testing_support::tunerOverlayOf (view).isVisible(); }, 30000));
 }
 
 // A paint that reaches only part of a meter, a header box or the grid (a window uncovered in part, a neighbour's
@@ -875,10 +949,10 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
     };
     const Case cases[] = {
         // The hold line stands for three seconds: nothing else moves the meter meanwhile.
-        { "a meter", ui::MainViewProbe { view }.outputStrip(), ui::LevelStripProbe { ui::MainViewProbe { view }.outputStrip() }.meterArea(),
+        { "a meter", testing_support::outputStripOf (view), testing_support::meterRegionOf (testing_support::outputStripOf (view)),
           [&] (int attempt) { meters.hold().fill (-12.0f - 2.0f * (float) attempt); } },
-        { "the usage box", ui::MainViewProbe { view }.header(), ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().usageBox, [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
-        { "the grid", ui::MainViewProbe { view }.grid(), ui::MainViewProbe { view }.grid().getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
+        { "the usage box", testing_support::headerOf (view), testing_support::headerPainted (testing_support::headerOf (view)).usageBox(), [&] (int attempt) { meters.processLoad() = 0.5f + 0.02f * (float) attempt; } },
+        { "the grid", testing_support::gridOf (view), testing_support::gridOf (view).getLocalBounds(), [&] (int) { block.setLiveOn (! block.isOn()); } },
     };
     for (const auto& c : cases)
     {

@@ -1,13 +1,15 @@
 // The main view's menus and dialogs as real windows on an X display (run under xvfb-run), each kept as a picture.
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/ui/main/LevelStripProbe.h"
-#include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/LevelStripParts.h"
+#include "tests/ui/main/HeaderReading.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RealKeys.h"
 #include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TopWindows.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
@@ -53,13 +55,6 @@ juce::Component* newWindow (const std::set<juce::Component*>& before)
     juce::Component::SafePointer<juce::Component> shown (found);
     pumpFor (100); // its first paint
     return shown.getComponent();
-}
-
-template <typename T>
-T* frontModal()
-{
-    auto* manager = juce::ModalComponentManager::getInstance();
-    return manager->getNumModalComponents() > 0 ? dynamic_cast<T*> (manager->getModalComponent (0)) : nullptr;
 }
 
 juce::TextButton* buttonCalled (juce::Component& parent, const juce::String& text)
@@ -122,8 +117,8 @@ TEST (MainViewWindows, PresetAndOptionsMenus)
     EditorWindow app;
     keepPicture (app.editor, "main-view-in-editor");
     // The menus' contents are checked headless; here only their pictures are taken, which needs the focus.
-    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { ui::HeaderBarProbe { ui::MainViewProbe { app.view() }.header() }.showPresetMenu(); }, "main-view-preset-menu" },
-                                      std::pair<std::function<void()>, const char*> { [&] { ui::MainViewProbe { app.view() }.showOptionsMenu(); }, "main-view-options-menu" } })
+    for (const auto& [open, name] : { std::pair<std::function<void()>, const char*> { [&] { testing_support::clickPresetBox (testing_support::headerOf (app.view())); }, "main-view-preset-menu" },
+                                      std::pair<std::function<void()>, const char*> { [&] { testing_support::headerOf (app.view()).key (ui::HeaderBar::Key::options).onClick(); }, "main-view-options-menu" } })
         if (! pictureOfMenu (open, name))
             GTEST_SKIP() << "another process on the display kept the focus: no picture of " << name;
 }
@@ -168,7 +163,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     testing_support::presetNameDialog()->exitModalState (1);
     auto* question = [&] {
         juce::AlertWindow* found = nullptr;
-        pumpUntil ([&] { return (found = frontModal<juce::AlertWindow>()) != nullptr && found->getTextEditor ("name") == nullptr; }, 30000);
+        pumpUntil ([&] { return (found = testing_support::frontModal<juce::AlertWindow>()) != nullptr && found->getTextEditor ("name") == nullptr; }, 30000);
         return found;
     }();
     ASSERT_NE (question, nullptr);
@@ -178,7 +173,7 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     auto* cancel = buttonCalled (*question, ui::tr ("Cancelar"));
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_EQ (file.loadFileAsString(), saved);
 
@@ -189,14 +184,14 @@ TEST (MainViewWindows, SaveAsAsksForANameAndBeforeReplacing)
     testing_support::presetNameDialog()->getTextEditor ("name")->setText (name.toUpperCase());
     testing_support::presetNameDialog()->exitModalState (1);
     juce::AlertWindow* twinQuestion = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = frontModal<juce::AlertWindow>()) != nullptr
+    ASSERT_TRUE (pumpUntil ([&] { return (twinQuestion = testing_support::frontModal<juce::AlertWindow>()) != nullptr
                                          && twinQuestion->getTextEditor ("name") == nullptr; }, 30000));
     EXPECT_EQ (twinQuestion->getName(), ui::tr ("Salvar preset como"));
     keepPicture (*twinQuestion, "main-view-case-twin-question");
     auto* cancelTwin = buttonCalled (*twinQuestion, ui::tr ("Cancelar"));
     ASSERT_NE (cancelTwin, nullptr);
     cancelTwin->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return frontModal<juce::AlertWindow>() == nullptr; }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 30000));
     pumpFor (100);
     EXPECT_FALSE (twin.existsAsFile());
     EXPECT_EQ (app.processor.parts().presets.getCurrentPresetFile(), file);
@@ -300,9 +295,9 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
 
-    for (auto* strip : { &ui::MainViewProbe { w.view() }.inputStrip(), &ui::MainViewProbe { w.view() }.outputStrip() })
+    for (auto* strip : { &testing_support::inputStripOf (w.view()), &testing_support::outputStripOf (w.view()) })
     {
-        const char* side = strip == &ui::MainViewProbe { w.view() }.inputStrip() ? "input" : "output";
+        const char* side = strip == &testing_support::inputStripOf (w.view()) ? "input" : "output";
         SCOPED_TRACE (side);
         // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
         // hover is tried again until both show.
@@ -313,7 +308,7 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
             ASSERT_TRUE (pumpUntil ([&] { return ! tipShown() && bubblesShowing (w.editor).empty(); }, 3000));
             pumpFor (400);
-            pointTo (ui::LevelStripProbe { *strip }.gainKnob().getScreenBounds().getCentre());
+            pointTo (testing_support::gainKnobOf (*strip).getScreenBounds().getCentre());
             ASSERT_TRUE (pumpUntil ([&] { return tipShown(); }, 3000)) << "no tip";
             together = ! bubblesShowing (w.editor).empty();
         }

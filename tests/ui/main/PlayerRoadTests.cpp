@@ -4,8 +4,10 @@
 #include "rig/services/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
+#include "tests/ui/browser/BrowserReading.h"
 #include "tests/ui/grid/GridViewProbe.h"
-#include "tests/ui/main/HeaderBarProbe.h"
+#include "tests/ui/main/HeaderReading.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
 #include "tests/ui/panel/CardControls.h"
@@ -118,18 +120,10 @@ juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 /** The browser row's centre in the browser, from its index in the list. */
 juce::Point<int> rowCentre (ui::Browser& browser, int row)
 {
-    ui::BrowserProbe { browser }.rowList().scrollToEnsureRowIsOnscreen (row);
+    auto& list = testing_support::rowListOf (browser);
+    list.scrollToEnsureRowIsOnscreen (row);
     pumpFor (30);
-    const auto inList = ui::BrowserProbe { browser }.rowList().getRowPosition (row, true).getCentre();
-    return browser.getLocalPoint (&ui::BrowserProbe { browser }.rowList(), inList);
-}
-
-int rowIndex (ui::Browser& browser, const std::function<bool (const ui::Browser::Item&)>& wanted)
-{
-    for (int i = 0; i < ui::BrowserProbe { browser }.rows().size(); ++i)
-        if (wanted (ui::BrowserProbe { browser }.rows().getReference (i)))
-            return i;
-    return -1;
+    return browser.getLocalPoint (&list, list.getRowPosition (row, true).getCentre());
 }
 
 TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
@@ -149,8 +143,8 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     window.setVisible (true);
     pumpFor (200);
     auto& view = *testing_support::childOfType<ui::MainView> (editor);
-    auto& grid = ui::MainViewProbe { view }.grid();
-    auto& browser = ui::MainViewProbe { view }.browser();
+    auto& grid = testing_support::gridOf (view);
+    auto& browser = testing_support::browserOf (view);
     auto& rigRef = processor.parts().rig;
     Player player (window);
     keepPicture (editor, "road-0-start");
@@ -160,11 +154,9 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
     player.click (grid, centreOf (grid, freeCell));
     ASSERT_EQ (grid.getSelection().cell, freeCell);
-    const auto delayRow = (int) (std::find (ui::BrowserProbe { browser }.categoryOrder().begin(), ui::BrowserProbe { browser }.categoryOrder().end(), rig::Category::delay)
-                                 - ui::BrowserProbe { browser }.categoryOrder().begin());
-    player.click (browser, { 40, 50 + 22 * delayRow + 10 });
+    player.click (browser, testing_support::categoryPlaceOf (browser, ui::tr (rig::categoryName (rig::Category::delay))));
     ASSERT_EQ (browser.shownCategory(), rig::Category::delay);
-    const int tape = rowIndex (browser, [] (const ui::Browser::Item& i) { return i.typeId == "dly_tape"; });
+    const int tape = testing_support::rowIndexOf (browser, ui::tr ("Tape Delay"));
     ASSERT_GE (tape, 0);
     player.click (browser, rowCentre (browser, tape));
     ASSERT_NE (rigRef.blockAt ({ 0, 0, 2 }), nullptr);
@@ -177,7 +169,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_EQ (browser.shownCategory(), rig::Category::namAmplifiers);
     const auto captureFile = captures.getChildFile ("feather.nam");
     ui::BrowserProbe { browser }.showScannedFiles();
-    const int feather = rowIndex (browser, [&] (const ui::Browser::Item& i) { return i.file == captureFile.getFullPathName(); });
+    const int feather = testing_support::rowIndexOf (browser, captureFile.getFileNameWithoutExtension());
     ASSERT_GE (feather, 0);
     player.click (browser, rowCentre (browser, feather));
     auto* capture = rigRef.blockAt ({ 0, 0, 0 });
@@ -187,7 +179,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     // 3. A knob of the tape delay, turned upwards.
     player.click (grid, centreOf (grid, freeCell));
     juce::Slider* knob = nullptr;
-    for (auto* c : testing_support::cardControls (ui::MainViewProbe { view }.blockPanel()))
+    for (auto* c : testing_support::cardControls (testing_support::blockPanelOf (view)))
         if (auto* k = dynamic_cast<juce::Slider*> (c); k != nullptr && k->isVisible() && testing_support::paramOf (*k) >= 0)
         {
             knob = k;
@@ -204,7 +196,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     keepPicture (editor, "road-3-knob-turned");
 
     // 4. Saved as "Teste" through the name dialog: the save key, Ctrl+A, the name, Return.
-    player.click (view, ui::MainViewProbe { view }.header().key (ui::HeaderBar::Key::save).getBounds().getCentre());
+    player.click (view, testing_support::headerOf (view).key (ui::HeaderBar::Key::save).getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::presetNameDialog() != nullptr; }, 2000));
     auto& dialog = *testing_support::presetNameDialog(); // a modal dialog: the focus going elsewhere does not close it
     auto* field = dialog.getTextEditor ("name");
@@ -223,7 +215,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     const auto openPresetMenu = [&] {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpFor (50);
-        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.layout().presetBox.getCentre()); }));
+        return juce::Component::SafePointer<juce::Component> (openMenuWindow ([&] { player.click (view, testing_support::headerPresetBox.getCentre()); }));
     };
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
@@ -238,7 +230,7 @@ TEST (PlayerRoad, PickLoadTurnSaveStartOverAndReopen)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (pumpUntil ([&] { return rigRef.blockAt ({ 0, 0, 2 }) == nullptr; }, 3000));
     EXPECT_EQ (processor.parts().presets.getCurrentPresetFile(), juce::File());
-    EXPECT_EQ (ui::HeaderBarProbe { ui::MainViewProbe { view }.header() }.presetCode(), "--");
+    EXPECT_TRUE (testing_support::presetBoxText (testing_support::headerOf (view)).startsWith ("--"));
     pumpFor (120);
     keepPicture (editor, "road-5-new-preset");
 

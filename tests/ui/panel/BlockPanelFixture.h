@@ -4,7 +4,10 @@
 #include "tests/app/UserFolderFixture.h"
 #include "tests/ui/panel/BlockPanelMenusProbe.h"
 #include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/panel/CardControls.h"
+#include "tests/ui/support/MouseEvents.h"
+#include "tests/ui/support/RigFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +55,12 @@ struct BlockPanelTest : UserFolderTest
         return preset;
     }
 
+    /** The program's faces, whose glyphs read back as the texts the panel paints. */
+    const RigFonts fonts;
     ui::BlockPanel panel { { p.parts().rig, p.parts().footswitches, p.parts().blockPresets, p.parts().status, p.parts().settings } };
+
+    /** What the panel paints now. */
+    PanelShown painted() { return panelShown (panel); }
 
     /** What the tests click and read of the panel. */
     ui::BlockPanelProbe probe() { return { panel }; }
@@ -65,14 +73,4 @@ struct BlockPanelTest : UserFolderTest
         throw std::runtime_error ("the panel has no " + id.toStdString());
     }
 };
-
-/** A mouse event on `component` at `position`, as JUCE would hand it to the component. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now,
-             position, now, clicks, false };
-}
 } // namespace testing_support

@@ -6,8 +6,8 @@
 
 namespace ui
 {
-/** Builds the block panel's menus and answers them as a player's pick would, reaches the editors they open, and
-    stands a recorder in for the file manager. */
+/** Builds the block panel's menus and answers them as a player's pick would (a popup menu's items are picked
+    headless), opens the heel and toe editor, and stands a recorder in for the file manager. */
 struct BlockPanelMenusProbe
 {
     BlockPanelMenus& menus;
@@ -23,17 +23,6 @@ struct BlockPanelMenusProbe
     void handleExpressionMenuResult (int result, const BlockPanelMenus::ParamMenuTarget& target) { menus.handleExpressionMenuResult (result, target); }
     /** Opens the heel and toe editor of the shown block's parameter on pedal 0 or 1. */
     void editExpressionRange (int pedal, int param) { menus.editExpressionRange (pedal, param); }
-    /** Closes the save dialog unsaved and the range editor. */
-    void closeEditors()
-    {
-        menus.saveDialogWindow.reset();
-        if (menus.rangeEditorBox != nullptr)
-            menus.rangeEditorBox->dismiss();
-    }
-    /** The open save dialog, or null. */
-    juce::AlertWindow* saveDialog() const { return menus.saveDialogWindow.get(); }
-    /** The open range editor's call-out box, or null. */
-    juce::CallOutBox* rangeEditor() const { return menus.rangeEditorBox.getComponent(); }
     /** Has "Mostrar pasta de ajustes" call `reveal` instead of opening the file manager. */
     void revealFoldersWith (std::function<void (const juce::File&)> reveal) { menus.showFolder = std::move (reveal); }
 };

@@ -170,15 +170,15 @@ TEST_F (BlockMenu, ResultsActOnTheBlock)
     menusProbe().handleBlockMenuResult (200 + tape, target);
     ASSERT_NE (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (p.parts().rig.findBlock (uid)->type().id, "dly_tape");
-    EXPECT_EQ (probe().shownUid(), uid);
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Tape Delay"));
-    EXPECT_NE (probe().shownBlock(), nullptr);
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Tape Delay")));
+    EXPECT_TRUE (testing_support::showsBlockPage (panel, *p.parts().rig.findBlock (uid)));
+    EXPECT_TRUE (showsCards());
 
     // "Remover bloco" clears the panel at once.
     open (*p.parts().rig.findBlock (uid));
     menusProbe().handleBlockMenuResult (6, target);
     EXPECT_EQ (p.parts().rig.findBlock (uid), nullptr);
-    EXPECT_EQ (probe().shownUid(), -1);
+    EXPECT_FALSE (testing_support::menuKeyOf (panel).isVisible()) << "no block page";
     EXPECT_FALSE (showsCards());
 }
 
@@ -228,8 +228,8 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     ASSERT_NE (find (items, range (1)), nullptr);
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
-    probe().updateChips();
-    EXPECT_TRUE (probe().chipTexts().contains ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix")));
+    const auto chip = testing_support::drawn ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix"));
+    EXPECT_TRUE (pumpUntil ([&] { return painted().chips.contains (chip); }, 1000)) << "at the next tick: " << painted().chips;
 
     // A ticked item removes from its own pedal only; the remove item from both.
     menusProbe().handleExpressionMenuResult (2, target);

@@ -35,13 +35,14 @@ TEST_F (Pages, InputPageEditsTheGate)
     panel.showBlock (delay().uid());
     const auto* runtime = &testcat::playingSnapshot (p.parts().rig);
     panel.buildInputCards();
-    EXPECT_TRUE (probe().showsRigPage());
-    EXPECT_EQ (probe().pages().regionPath(), -1);
-    EXPECT_EQ (probe().headerTexts().heading, "INPUT");
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Entrada da guitarra"));
-    EXPECT_EQ (probe().headerTexts().description, "Noise Gate");
+    // A page of the rig's own, not an empty one: no hint over its cards.
+    const auto emptyHint = testing_support::drawn (ui::tr ("Selecione um bloco na cadeia de sinal para editar. Arraste para mover, duplo clique liga/desliga, toque e segure (ou botao direito) para mais opcoes."));
+    EXPECT_FALSE (painted().body.contains (emptyHint.substring (0, 20)));
+    EXPECT_EQ (painted().heading, testing_support::drawn ("INPUT"));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Entrada da guitarra")));
+    EXPECT_EQ (painted().description, testing_support::drawn ("Noise Gate"));
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
-    EXPECT_FALSE (probe().onButton().isVisible());
+    EXPECT_FALSE (testing_support::onKeyOf (panel).isVisible());
     EXPECT_FALSE (regionSelector ("regionStart").isVisible());
     for (const auto* c : testing_support::cardControls (panel))
         EXPECT_EQ (testing_support::paramOf (*c), -1);
@@ -62,9 +63,9 @@ TEST_F (Pages, InputPageEditsTheGate)
 TEST_F (Pages, OutputPageEditsTheOutputStage)
 {
     panel.buildOutputCards();
-    EXPECT_EQ (probe().headerTexts().heading, "OUTPUT");
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Saidas L e R"));
-    EXPECT_TRUE (probe().headerTexts().description.isEmpty());
+    EXPECT_EQ (painted().heading, testing_support::drawn ("OUTPUT"));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Saidas L e R")));
+    EXPECT_TRUE (painted().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",
                                       "Inverter fase L", "Inverter fase R", "Ouvir em mono" }));
     auto& routeL = listAt (0);
@@ -98,8 +99,8 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
 {
     p.parts().rig.addBlock ({ 0, 1, 2 }, "util_volume"); // a parallel region at slots 2..3 of path 0
     panel.showSplit (0);
-    EXPECT_EQ (probe().headerTexts().heading, ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1");
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("O que vai para cada linha"));
+    EXPECT_EQ (painted().heading, testing_support::drawn (ui::tr ("DIVISOR") + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 1"));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("O que vai para cada linha")));
     EXPECT_EQ (titles(), upperKeys ({ "Divisor" }));
     EXPECT_TRUE (regionSelector ("regionStart").isVisible());
     EXPECT_EQ (regionSelector ("regionStart").getSelectedId(), 3);
@@ -144,8 +145,8 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
 TEST_F (Pages, MergePageWritesTheMixLive)
 {
     panel.showMerge (1); // path 1 has no parallel region: the selectors show nothing
-    EXPECT_EQ (probe().headerTexts().heading, "MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Juncao: volume e posicao de cada linha"));
+    EXPECT_EQ (painted().heading, testing_support::drawn ("MIXER" + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2"));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Juncao: volume e posicao de cada linha")));
     EXPECT_EQ (titles(), upperKeys ({ "Nivel A (principal)", "Pan A", "Nivel B (paralelo)", "Pan B", "Inverter fase B", "Mudo A", "Mudo B" }));
     EXPECT_EQ (regionSelector ("regionStart").getSelectedId(), 0);
     EXPECT_EQ (regionSelector ("regionEnd").getSelectedId(), 0);

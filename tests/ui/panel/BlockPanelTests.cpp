@@ -65,12 +65,12 @@ TEST_F (BlockPage, ShowsOneCardPerParameterAndWritesNothingWhileBuilding)
     }
     EXPECT_EQ (listAt (1).getSelectedId(), 3);
 
-    EXPECT_EQ (probe().headerTexts().heading, ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2");
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr ("Digital Delay"));
-    EXPECT_EQ (probe().accentColour(), ui::categoryAccent ((int) rig::Category::delay));
-    EXPECT_FALSE (probe().fileButton().isVisible());
-    EXPECT_TRUE (probe().onButton().isVisible());
-    EXPECT_TRUE (probe().menuButton().isVisible());
+    EXPECT_EQ (painted().heading, testing_support::drawn (ui::upper (ui::tr ("Delay")) + juce::String::fromUTF8 (" \xc2\xb7 ") + ui::tr ("CAMINHO") + " 2"));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Digital Delay")));
+    EXPECT_EQ (painted().accent, ui::categoryAccent ((int) rig::Category::delay));
+    EXPECT_FALSE (testing_support::fileKeyOf (panel).isVisible());
+    EXPECT_TRUE (testing_support::onKeyOf (panel).isVisible());
+    EXPECT_TRUE (testing_support::menuKeyOf (panel).isVisible());
 }
 
 TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
@@ -80,14 +80,14 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
     block.setLiveValue (calib, 0.5f);
     panel.showBlock (block.uid());
     EXPECT_FALSE (switchAt (calib).isOn());
-    EXPECT_TRUE (probe().fileButton().isVisible());
-    EXPECT_EQ (probe().fileButton().getButtonText(), ui::tr ("Carregar arquivo..."));
+    EXPECT_TRUE (testing_support::fileKeyOf (panel).isVisible());
+    EXPECT_EQ (testing_support::fileKeyOf (panel).getButtonText(), ui::tr ("Carregar arquivo..."));
 
     // A load finishing after the page was built renames the button at the next tick, without reselecting.
     block.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().fileButton().getButtonText() == ui::tr ("Trocar captura"); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Trocar captura"); }, 1000));
     block.setLoadedFile ({});
-    EXPECT_TRUE (pumpUntil ([&] { return probe().fileButton().getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
 }
 
 TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
@@ -95,20 +95,20 @@ TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
     const auto hint = ui::tr ("Segure um knob para ligar ao pedal de expressao");
     p.parts().status.show (tv::StatusText::of ("Preset carregado:", "Clean"));
     panel.showBlock (capture().uid());
-    EXPECT_EQ (probe().footerText(), ui::tr ("Preset carregado:") + " Clean") << "the start's news stays";
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::tr ("Preset carregado:") + " Clean"))) << painted().footer << "the start's news stays";
 
     const auto error = rig::Report::of (rig::loadTexts::captureNotJson).after (rig::loadTexts::captureNotLoaded);
     p.parts().status.show (error);
-    EXPECT_EQ (probe().footerText(), ui::reportText (error));
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::reportText (error)))) << painted().footer;
     panel.showSplit (0);
-    EXPECT_EQ (probe().footerText(), ui::reportText (error)) << "a page in between is no other block";
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::reportText (error)))) << painted().footer << "a page in between is no other block";
     panel.showBlock (capture().uid());
-    EXPECT_EQ (probe().footerText(), ui::reportText (error));
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::reportText (error)))) << painted().footer;
 
     panel.showBlock (delay().uid());
-    EXPECT_EQ (probe().footerText(), hint);
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (hint))) << painted().footer;
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean"));
-    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean") << "news after the choice shows";
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::tr ("Preset salvo:") + " Clean"))) << painted().footer << "news after the choice shows";
 }
 
 TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs)
@@ -134,7 +134,7 @@ TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (probe().footerText(), juce::String::fromUTF8 (c.expected));
+        EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (juce::String::fromUTF8 (c.expected)))) << painted().footer;
     }
     ui::setLanguage (ui::Language::portuguese);
 }
@@ -144,10 +144,10 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
     auto& block = delay();
     p.parts().rig.setScene (1);
     panel.showBlock (block.uid());
-    probe().onButton().triggerClick();
+    testing_support::onKeyOf (panel).triggerClick();
     pumpUntil ([&] { return ! block.isOn(); }, 1000);
     EXPECT_FALSE (block.isOn());
-    EXPECT_EQ (probe().onButton().getButtonText(), "BYPASS");
+    EXPECT_EQ (testing_support::onKeyOf (panel).getButtonText(), "BYPASS");
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_EQ (block.isOnInScene (s), s != 1) << "scene " << s;
 }
@@ -163,11 +163,11 @@ TEST_F (BlockPage, SubheadingIsTheSameWhenShownAndAfterRefreshTicks)
     {
         SCOPED_TRACE (c.name);
         panel.showBlock (c.uid);
-        EXPECT_EQ (probe().headerTexts().subheading, c.expected);
+        EXPECT_EQ (painted().subheading, testing_support::drawn (c.expected));
         for (int tick = 0; tick < 5; ++tick)
         {
             pumpFor (70); // the panel refreshes at 15 Hz
-            EXPECT_EQ (probe().headerTexts().subheading, c.expected) << "after tick " << tick;
+            EXPECT_EQ (painted().subheading, testing_support::drawn (c.expected)) << "after tick " << tick;
         }
     }
 }
@@ -176,19 +176,21 @@ TEST_F (BlockPage, TimerFollowsTheRig)
 {
     auto& nam = capture();
     panel.showBlock (nam.uid());
-    EXPECT_EQ (probe().headerTexts().subheading, ui::tr (nam.type().name));
+    EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr (nam.type().name)));
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
-    EXPECT_TRUE (pumpUntil ([&] { return probe().headerTexts().subheading == "Plexi Crunch"; }, 1000));
-    EXPECT_TRUE (pumpUntil ([&] { return probe().onButton().getButtonText() == "BYPASS"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return painted().subheading == "PlexiCrunch"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::onKeyOf (panel).getButtonText() == "BYPASS"; }, 1000));
     EXPECT_DOUBLE_EQ (knobAt (0).getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
     const int uid = nam.uid();
     p.parts().rig.removeBlock ({ 0, 0, 0 });
-    EXPECT_EQ (probe().shownUid(), uid);
-    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
+    ASSERT_EQ (p.parts().rig.findBlock (uid), nullptr);
+    EXPECT_EQ (painted().subheading, "PlexiCrunch") << "until the tick";
+    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 1000));
+    EXPECT_TRUE (painted().subheading.isEmpty());
     EXPECT_FALSE (showsCards());
 }
 
@@ -200,7 +202,7 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     p.parts().rig.assignExpression (1, block.uid(), "gone", 0.0f, 1.0f);
     panel.showBlock (block.uid());
     const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
-    EXPECT_EQ (probe().chipTexts(), juce::StringArray (juce::String ("FS 1"), "EXP 1" + arrow + ui::tr ("Mix"), "EXP 2" + arrow + "gone"));
+    EXPECT_EQ (painted().chips, testing_support::drawn ("FS 1" "EXP 1" + arrow + ui::tr ("Mix") + "EXP 2" + arrow + "gone"));
 
     // The header draws one chip well per chip, centred in the header.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -211,16 +213,16 @@ TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
     EXPECT_EQ (wells, 3);
 
     panel.buildInputCards();
-    EXPECT_TRUE (probe().chipTexts().isEmpty());
-    EXPECT_EQ (probe().shownUid(), -1);
+    EXPECT_TRUE (painted().chips.isEmpty());
+    EXPECT_FALSE (testing_support::menuKeyOf (panel).isVisible()) << "no block page";
 }
 
 TEST_F (BlockPage, EmptyPagesShowTheirHintAndTheFooterTheStatus)
 {
-    EXPECT_EQ (probe().footerText(), ui::tr ("Segure um knob para ligar ao pedal de expressao"));
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::tr ("Segure um knob para ligar ao pedal de expressao")))) << painted().footer;
     p.parts().status.show (tv::StatusText::of ("Preset salvo:", "Clean").followedBy (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
-    EXPECT_EQ (probe().footerText(), ui::tr ("Preset salvo:") + " Clean" + juce::String::fromUTF8 (" \xc2\xb7 ")
-                                       + ui::reportText (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam")));
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::tr ("Preset salvo:") + " Clean" + juce::String::fromUTF8 (" \xc2\xb7 ")
+                                       + ui::reportText (tv::StatusText::of (rig::loadTexts::fileNotFound, "/x.nam"))))) << painted().footer;
 
     panel.showEmptySlotHint();
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
@@ -265,7 +267,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
         menusProbe().handleExpressionMenuResult (result, paramMenu);
     for (int result : { 2, 3, 4, 6, 200 })
         menusProbe().handleBlockMenuResult (result, blockMenu);
-    probe().onButton().triggerClick();
+    testing_support::onKeyOf (panel).triggerClick();
     probe().menus().showExpressionMenu (lastParam);
     menusProbe().editExpressionRange (0, lastParam);
 
@@ -278,7 +280,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
-    EXPECT_TRUE (pumpUntil ([&] { return probe().shownUid() < 0; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 1000));
     EXPECT_FALSE (showsCards());
 }
 
@@ -295,7 +297,7 @@ TEST_F (PresetChange, FailedSaveShowsInTheFooter)
     ASSERT_EQ (failure.lines().size(), 1u);
     EXPECT_EQ (failure.lines()[0].keys, juce::StringArray ("Nao foi possivel salvar:"));
     EXPECT_EQ (p.parts().status.text(), failure.portuguese());
-    EXPECT_EQ (probe().footerText(), ui::tr ("Nao foi possivel salvar:") + " " + failure.lines()[0].detail);
+    EXPECT_TRUE (testing_support::showsText (painted().footer, testing_support::drawn (ui::tr ("Nao foi possivel salvar:") + " " + failure.lines()[0].detail))) << painted().footer;
 
     // "Definir ajustes atuais como padrao" reports success only when it worked.
     ui::BlockPanelMenus::BlockMenuTarget target;

@@ -2,6 +2,7 @@
 #include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
+#include "tests/ui/support/TopWindows.h"
 #include "tests/ui/support/XErrors.h"
 #include "tests/ui/widgets/RangeEditorControls.h"
 #include "ui/look/RigLookAndFeel.h"
@@ -39,7 +40,11 @@ struct PanelOnScreen : testing_support::BlockPanelTest
         if (ignoredXErrors == nullptr)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
-        menusProbe().closeEditors();
+        // The save dialog closes unsaved, the range editor goes.
+        if (auto* dialog = testing_support::frontModal<juce::AlertWindow>())
+            dialog->exitModalState (0);
+        if (auto* box = testing_support::onDesktop<juce::CallOutBox>())
+            box->dismiss();
         pumpFor (50);
         panel.removeFromDesktop();
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
@@ -177,7 +182,7 @@ TEST_F (PanelOnScreen, RightClickAndCtrlClickOpenTheParameterMenu)
 TEST_F (PanelOnScreen, SettingsMenuOpensFromItsButton)
 {
     panel.showBlock (delay().uid());
-    click (centreOf (probe().menuButton()), juce::ModifierKeys::leftButtonModifier);
+    click (centreOf (testing_support::menuKeyOf (panel)), juce::ModifierKeys::leftButtonModifier);
     ASSERT_TRUE (pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
     keepPicture (*menuWindow(), "block-panel-settings-menu.png");
 }
@@ -190,13 +195,13 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     panel.showBlock (uid);
     menusProbe().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
     menusProbe().editExpressionRange (0, mix);
-    ASSERT_NE (menusProbe().rangeEditor(), nullptr);
-    auto* editor = dynamic_cast<ui::RangeEditor*> (menusProbe().rangeEditor()->getChildComponent (0));
+    ASSERT_NE (testing_support::onDesktop<juce::CallOutBox>(), nullptr);
+    auto* editor = dynamic_cast<ui::RangeEditor*> (testing_support::onDesktop<juce::CallOutBox>()->getChildComponent (0));
     ASSERT_NE (editor, nullptr);
     const testing_support::RangeEditorControls range { *editor };
     EXPECT_DOUBLE_EQ (range.heelSlider().getValue(), 0.0);
     EXPECT_DOUBLE_EQ (range.toeSlider().getValue(), 100.0);
-    keepPicture (*menusProbe().rangeEditor(), "block-panel-range-editor.png");
+    keepPicture (*testing_support::onDesktop<juce::CallOutBox>(), "block-panel-range-editor.png");
 
     // The toe may go below the heel: the pedal then works the other way round.
     range.heelSlider().setValue (80.0, juce::sendNotificationSync);
@@ -207,7 +212,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().rangeEditor() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::onDesktop<juce::CallOutBox>() == nullptr; }, 2000));
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
 
@@ -222,17 +227,17 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
 
     // Left as it is, the name is the default one.
     menusProbe().handleBlockMenuResult (1, target);
-    ASSERT_NE (menusProbe().saveDialog(), nullptr);
-    auto* dialog = menusProbe().saveDialog();
+    ASSERT_NE (testing_support::frontModal<juce::AlertWindow>(), nullptr);
+    auto* dialog = testing_support::frontModal<juce::AlertWindow>();
     keepPicture (*dialog, "block-panel-save-dialog.png");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), ui::tr ("Meu ajuste"));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile (ui::tr ("Meu ajuste") + ".json").existsAsFile());
 
     menusProbe().handleBlockMenuResult (1, target);
-    dialog = menusProbe().saveDialog();
+    dialog = testing_support::frontModal<juce::AlertWindow>();
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::grabWindow (*dialog).isValid(); }, 5000));
     dialog->getTextEditor ("name")->grabKeyboardFocus();
     pumpFor (100);
@@ -242,15 +247,15 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     pumpFor (100);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Clean Amb");
     dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 3000));
     EXPECT_TRUE (folder.getChildFile ("Clean Amb.json").existsAsFile());
     EXPECT_EQ (p.parts().status.text(), "Ajustes do bloco salvos: Clean Amb");
 
     // A preset arriving while the dialog is open closes it unsaved.
     menusProbe().handleBlockMenuResult (1, target);
-    ASSERT_NE (menusProbe().saveDialog(), nullptr);
+    ASSERT_NE (testing_support::frontModal<juce::AlertWindow>(), nullptr);
     tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid(), "util_volume"));
-    EXPECT_TRUE (pumpUntil ([&] { return menusProbe().saveDialog() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());
 }

@@ -138,4 +138,15 @@ inline juce::String drawn (const juce::String& text)
 {
     return text.removeCharacters (" ");
 }
+
+/** Whether `shown` is `text` (both without blanks), or its start cut short with an ellipsis where the line is
+    too narrow for it. */
+inline bool showsText (const juce::String& shown, const juce::String& text)
+{
+    if (shown == text)
+        return true;
+    const auto start = shown.upToLastOccurrenceOf ("...", false, false);
+    return shown.endsWith ("...") && start.length() >= 4 && text.startsWith (start);
+}
+
 } // namespace testing_support

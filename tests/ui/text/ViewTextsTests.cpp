@@ -1,6 +1,7 @@
 // Every text the views and JUCE's own dialogs show, walked in English and in Spanish and checked against the
 // translation table: no Portuguese the table translates may be left in them.
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
@@ -110,13 +111,13 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         const auto english = language == ui::Language::english;
         // The block panel on a capture block and on the split page.
         juce::StringArray pages;
-        for (const auto& show : { std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showBlock ((int) capture->uid()); }),
-                                  std::function<void()> ([&] { ui::MainViewProbe { *main }.blockPanel().showSplit (0); }) })
+        for (const auto& show : { std::function<void()> ([&] { testing_support::blockPanelOf (*main).showBlock ((int) capture->uid()); }),
+                                  std::function<void()> ([&] { testing_support::blockPanelOf (*main).showSplit (0); }) })
         {
             show();
-            const auto& header = ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.headerTexts();
+            const auto& header = ui::BlockPanelProbe { testing_support::blockPanelOf (*main) }.headerTexts();
             juce::StringArray panel { header.heading, header.subheading, header.description };
-            collectTexts (ui::MainViewProbe { *main }.blockPanel(), panel);
+            collectTexts (testing_support::blockPanelOf (*main), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
         }
@@ -127,9 +128,9 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         for (const auto& message : { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), juce::MidiMessage::controllerEvent (3, 7, 64) })
         {
             midi.handleMidi (message, 0.0);
-            ui::MainViewProbe { *main }.midiOverlay().refresh();
-            juce::StringArray screen { ui::BlockPanelProbe { ui::MainViewProbe { *main }.blockPanel() }.footerText() };
-            collectTexts (ui::MainViewProbe { *main }.midiOverlay(), screen);
+            testing_support::midiOverlayOf (*main).refresh();
+            juce::StringArray screen { ui::BlockPanelProbe { testing_support::blockPanelOf (*main) }.footerText() };
+            collectTexts (testing_support::midiOverlayOf (*main), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
         }
@@ -189,7 +190,7 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
             map.bindings = { { services::expressionAction, 1, services::controlChangeKind, 0, 11, true } };
         });
         RigEditor editor (app.processor, app.host());
-        auto& overlay = ui::MainViewProbe { *childOfType<ui::MainView> (editor) }.midiOverlay();
+        auto& overlay = testing_support::midiOverlayOf (*childOfType<ui::MainView> (editor));
         overlay.refresh();
         juce::StringArray texts;
         collectTexts (overlay, texts);
