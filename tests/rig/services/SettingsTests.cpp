@@ -24,6 +24,7 @@ protected:
         config = base.getChildFile (".config");
         music = base.getChildFile ("Music");
         ASSERT_TRUE (music.createDirectory());
+        services::takeSetAsideNote(); // the process keeps one note for its start: an earlier test's is not this one's
     }
     void TearDown() override { base.deleteRecursively(); }
 
