@@ -679,7 +679,7 @@ void Rig::Refill::finish()
 void Rig::freePlayedOut()
 {
     // Blocks taken out of the grid, and regions whose lane B emptied, go with the next snapshot once faded out.
-    const bool regionLeaves = std::any_of (regionsLeaving.begin(), regionsLeaving.end(), [] (bool leaving) { return leaving; });
+    const bool regionLeaves = std::any_of (regionsLeaving.begin(), regionsLeaving.end(), [] (bool l) { return l; });
     if ((! departing.empty() || regionLeaves)
         && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
     {
