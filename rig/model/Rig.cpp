@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace rig
@@ -147,13 +148,46 @@ void Rig::enter (Block& block)
 
 void Rig::letGo (Cell cell)
 {
-    if (auto& block = slotAt (cell); block != nullptr && editsAreHeard())
+    auto& block = slotAt (cell);
+    if (block == nullptr)
+        return;
+    // A block that waits has never played in its cell; it already fades out of the cell it left.
+    if (isWaiting (block.get()))
+        waiting.erase (std::find (waiting.begin(), waiting.end(), block));
+    else if (editsAreHeard())
         departing.push_back ({ cell, block });
+}
+
+void Rig::holdBackMove (Cell from, Cell to)
+{
+    const auto& block = slotAt (from);
+    const bool regionPlays = runRegions[(size_t) to.path].first >= 0 && ! regionsLeaving[(size_t) to.path];
+    if (block == nullptr || to.lane != 1 || regionPlays || isWaiting (block.get()) || ! editsAreHeard())
+        return;
+    departing.push_back ({ from, block });
+    waiting.push_back (block);
+}
+
+bool Rig::isWaiting (const Block* block) const
+{
+    return std::any_of (waiting.begin(), waiting.end(), [block] (const auto& w) { return w.get() == block; });
+}
+
+void Rig::placeWaiting()
+{
+    for (const auto& block : std::exchange (waiting, {}))
+    {
+        // No snapshot runs the block now, so its state may go back to silence.
+        block->reset();
+        block->applyScene (currentScene());
+        enter (*block);
+    }
 }
 
 void Rig::empty()
 {
     departing.clear();
+    waiting.clear();
     runRegions.fill ({ -1, -1 });
     for (auto& path : slots)
         for (auto& lane : path)
@@ -203,6 +237,8 @@ void Rig::exchangeCells (Cell a, Cell b)
 {
     if (! a.isValid() || ! b.isValid() || a == b)
         return;
+    holdBackMove (a, b);
+    holdBackMove (b, a);
     std::swap (slotAt (a), slotAt (b));
     rebuild();
 }
@@ -288,27 +324,30 @@ void Rig::setSplitAndMerge (int path, int splitSlot, int mergeSlot)
 
 void Rig::getParallelRegion (int path, int& start, int& end) const
 {
+    std::tie (start, end) = regionIn (slots, path);
+}
+
+std::pair<int, int> Rig::regionIn (const RigRuntime::Plan::Grid& grid, int path) const
+{
     int first = -1, last = -1;
     for (int s = 0; s < numSlots; ++s)
     {
-        if (slots[path][1][s] == nullptr)
+        if (grid[path][1][s] == nullptr)
             continue;
         if (first < 0)
             first = s;
         last = s;
     }
     if (first < 0)
-    {
-        start = end = -1;
-        return;
-    }
+        return { -1, -1 };
 
     // Fixed boundaries may only widen the region around lane 1's blocks.
-    start = (split[(size_t) path] >= 0 && split[(size_t) path] < first) ? split[(size_t) path] : first;
-    end = (merge[(size_t) path] >= 0 && merge[(size_t) path] > last + 1) ? merge[(size_t) path] : last + 1;
+    int start = (split[(size_t) path] >= 0 && split[(size_t) path] < first) ? split[(size_t) path] : first;
+    int end = (merge[(size_t) path] >= 0 && merge[(size_t) path] > last + 1) ? merge[(size_t) path] : last + 1;
 
     start = juce::jlimit (0, numSlots - 1, start);
     end = end <= start ? start + 1 : std::min (end, numSlots);
+    return { start, end };
 }
 
 juce::String Rig::customSceneName (int sceneIndex) const
@@ -457,6 +496,7 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
     departing.clear();
+    waiting.clear();
     for (auto* block : allBlocks())
     {
         block->prepare (sampleRate, blockSize);
@@ -483,12 +523,19 @@ void Rig::finishPreparations()
 
 void Rig::rebuild()
 {
-    RigRuntime::Plan plan { slots, mix, {}, {}, {}, sampleRate, blockSize, {}, {} };
+    // The snapshot plays the grid without the blocks that wait to take their cells.
+    RigRuntime::Plan::Grid placed;
+    for (int p = 0; p < numPaths; ++p)
+        for (int l = 0; l < numLanes; ++l)
+            for (int s = 0; s < numSlots; ++s)
+                if (! isWaiting (slots[p][l][s].get()))
+                    placed[p][l][s] = slots[p][l][s];
+    RigRuntime::Plan plan { placed, mix, {}, {}, {}, sampleRate, blockSize, {}, {} };
     const bool heard = editsAreHeard();
     for (int p = 0; p < numPaths; ++p)
     {
         auto& region = plan.regions[(size_t) p];
-        getParallelRegion (p, region.first, region.second);
+        region = regionIn (placed, p);
         // The merge stops adding lane B over a fade, not at once: the emptied region plays on until it is silent.
         if (region.first < 0 && heard && runRegions[(size_t) p].first >= 0)
         {
@@ -523,7 +570,7 @@ void Rig::rebuild()
         }
     }
     runRegions = plan.regions;
-    regionsLeaving = std::any_of (plan.regionLeaving.begin(), plan.regionLeaving.end(), [] (bool leaving) { return leaving; });
+    regionsLeaving = plan.regionLeaving;
     auto next = RigRuntime::compile (std::move (plan));
     const int total = next->latency();
 
@@ -632,12 +679,18 @@ void Rig::Refill::finish()
 void Rig::freePlayedOut()
 {
     // Blocks taken out of the grid, and regions whose lane B emptied, go with the next snapshot once faded out.
-    if ((! departing.empty() || regionsLeaving)
+    const bool regionLeaves = std::any_of (regionsLeaving.begin(), regionsLeaving.end(), [] (bool l) { return l; });
+    if ((! departing.empty() || regionLeaves)
         && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
     {
         departing.clear();
         runRegions.fill ({ -1, -1 });
         rebuild();
+        if (! waiting.empty())
+        {
+            placeWaiting();
+            rebuild();
+        }
     }
     if (! snapshots.playedOutWaiting())
         return;

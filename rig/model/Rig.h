@@ -55,11 +55,12 @@ struct ExpressionAssign
     structural edit ends in `rebuild`, which compiles a `RigRuntime` and puts it in under the rig's lock: it plays
     from the next buffer, or during a preset change (`PresetChange`) waits for the audio thread to hand over to it
     (`SnapshotHandover`). What is heard never steps with an edit: a block that enters a grid that plays fades in, and
-    one taken out fades out in its old cell, which it keeps in the snapshots until `freePlayedOut` finds it silent. The audio thread only ever runs a snapshot (`runSection`), so it never sees the grid
-    itself. The current scene is the one thing both threads store: the message thread when a preset opens in its
-    scene (`setScene`), the audio thread when the player's scene control (`Controls::scene`, which footswitches,
-    MIDI and the host move) differs from it, applying the scene to the blocks as it stores it. Blocks read it for
-    their edits, the message thread through `currentScene`.
+    one taken out fades out in its old cell, which it keeps in the snapshots until `freePlayedOut` finds it silent; one
+    moved into the lane B of a path that plays without a region does both, in turn. The audio thread only ever runs a
+    snapshot (`runSection`), so it never sees the grid itself. The current scene is the one thing both threads
+    store: the message thread when a preset opens in its scene (`setScene`), the audio thread when the player's scene
+    control (`Controls::scene`, which footswitches, MIDI and the host move) differs from it, applying the scene to
+    the blocks as it stores it. Blocks read it for their edits, the message thread through `currentScene`.
 */
 class Rig : public RigShape
 {
@@ -354,8 +355,12 @@ private:
     /** Each path's parallel region as the newest snapshot runs it ({-1, -1} for none): one whose lane B empties
         fades out where it stood, as a block taken out does, and goes with the next snapshot once silent. */
     std::array<std::pair<int, int>, numPaths> runRegions { std::pair { -1, -1 }, std::pair { -1, -1 } };
-    /** Whether the newest snapshot keeps a region only to fade it out. */
-    bool regionsLeaving = false;
+    /** Per path: the newest snapshot keeps its region only to fade it out. */
+    std::array<bool, numPaths> regionsLeaving {};
+    /** Blocks moved into the lane B of a path whose region does not play: the grid holds them in their new cell, the
+        snapshots leave them out until they have faded out of the old one (`departing`). A block cannot be heard in
+        both places while the region fades in around it. */
+    std::vector<std::shared_ptr<Block>> waiting;
     /** A block's own start (a level rising from silence, filters filling) is over within this time: a block entering
         a grid that plays runs unheard as long before it fades in. */
     static constexpr double arrivalSettleSeconds = 0.03;
@@ -365,5 +370,14 @@ private:
     void enter (Block& block);
     /** The cell's block is about to go: heard edits fade it out where it stood. */
     void letGo (Cell cell);
+    /** The block at `from` is about to be moved to `to`: where that brings a region into a path that plays without
+        one (or with one fading out), heard edits fade it out where it stands first, and it waits for its new cell. */
+    void holdBackMove (Cell from, Cell to);
+    /** The slots [start, end) of the path's parallel region in `grid`; both -1 when its lane 1 is empty. */
+    std::pair<int, int> regionIn (const std::shared_ptr<Block> (&grid)[numPaths][numLanes][numSlots], int path) const;
+    /** Whether the block waits to take its cell. */
+    bool isWaiting (const Block* block) const;
+    /** The blocks that waited take their cells, entering as new blocks do, from silence: they have faded out. */
+    void placeWaiting();
 };
 } // namespace rig

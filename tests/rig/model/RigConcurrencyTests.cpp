@@ -80,3 +80,52 @@ TEST (RigConcurrency, RebuildingWhileTheAudioThreadRunsIsSafe)
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
 }
+
+TEST (RigConcurrency, ABlockMovedBetweenItsLanesWhileTheAudioThreadRunsEndsWhereItWasPut)
+{
+    // A move into an empty lane B waits for the block to fade out of lane A, and then resets it and places it, on
+    // the message thread while the audio thread plays: the ThreadSanitizer build shows nothing of it is unguarded.
+    testcat::RigHarness h (128);
+    h.rig.addBlock ({ 0, 0, 2 }, "test_gain");
+    std::atomic<bool> stop { false };
+    std::atomic<int> buffers { 0 };
+    std::atomic<float> last { 0.0f };
+    std::thread audio ([&] {
+        rig::Rig::Controls controls;
+        juce::AudioBuffer<float> buffer (2, 128);
+        rig::ProcessInfo info;
+        while (! stop.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 128);
+            h.rig.runSection (buffer, 128, controls, info);
+            last.store (buffer.getSample (0, 127));
+            buffers.fetch_add (1);
+        }
+    });
+
+    // Each move waits until the snapshot that plays holds the block in its new cell, and then for its wait and its
+    // fade in as a block that enters (42 ms) and more.
+    auto* block = h.rig.blockAt ({ 0, 0, 2 });
+    for (int move = 0; move < 21; ++move)
+    {
+        const rig::Cell laneA { 0, 0, 2 }, laneB { 0, 1, 2 };
+        const bool intoB = move % 2 == 0;
+        h.rig.exchangeCells (intoB ? laneA : laneB, intoB ? laneB : laneA);
+        const auto placed = [&] (const rig::RigRuntime& playing) {
+            return (intoB ? playing.path (0).b : playing.path (0).a)[2] == block;
+        };
+        while (! h.rig.querySnapshot (placed))
+        {
+            h.rig.freePlayedOut(); // as the processor's timer does
+            std::this_thread::yield();
+        }
+        const int heardWhole = buffers.load() + 40;
+        while (buffers.load() < heardWhole)
+            std::this_thread::yield();
+    }
+    // In lane B: the dry lane A and the doubled lane B add up.
+    EXPECT_FLOAT_EQ (last.load(), 1.5f);
+    stop = true;
+    audio.join();
+}

@@ -416,6 +416,12 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
           [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 2 }); }, 1.0f, 1.0f },
         { "only lane B block moved back to lane A", add ({ 0, 1, 2 }, "test_gain"),
           [] (rig::Rig& rig) { rig.exchangeCells ({ 0, 1, 2 }, { 0, 0, 2 }); }, 3.0f, 2.0f },
+        // The block fades out where it stood before the region that takes it fades in.
+        { "lane A block moved into an empty lane B", add ({ 0, 0, 2 }, "test_gain"),
+          [] (rig::Rig& rig) { rig.exchangeCells ({ 0, 0, 2 }, { 0, 1, 2 }); }, 2.0f, 3.0f },
+        { "lane A block moved into a lane B whose region fades out",
+          [] (rig::Rig& rig) { rig.addBlock ({ 0, 0, 2 }, "test_gain"); rig.addBlock ({ 0, 1, 5 }, "test_gain"); },
+          [] (rig::Rig& rig) { rig.removeBlock ({ 0, 1, 5 }); rig.exchangeCells ({ 0, 0, 2 }, { 0, 1, 2 }); }, 6.0f, 3.0f },
         // A region that stays goes on from its gains: the lane its mix silences stays silent.
         { "neutral block beside a lane B routed the whole signal",
           [=] (rig::Rig& rig) { routeToB (rig); rig.addBlock ({ 0, 1, 2 }, "test_plain"); },
@@ -433,7 +439,11 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
         std::vector<float> in, out;
         h.playSine (10, blockSize, hz, amplitude, in, out);
         c.edit (h.rig);
-        h.playSine (40, blockSize, hz, amplitude, in, out);
+        for (int buffer = 0; buffer < 40; ++buffer)
+        {
+            h.playSine (1, blockSize, hz, amplitude, in, out);
+            h.rig.freePlayedOut(); // as the processor's timer does between buffers
+        }
 
         const double loudest = amplitude * std::max (c.gainBefore, c.gainAfter);
         const double allowed = loudest * 2.0 * M_PI * hz / rate + 1.2 * loudest / (0.012 * rate);
