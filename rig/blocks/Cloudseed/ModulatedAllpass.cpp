@@ -1,6 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/Cloudseed/RingPrefetch.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
@@ -151,12 +152,11 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
 }
 
 void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
-                                           float* out, int count) noexcept
+                                           float* out, int count, const ModulatedAllpass* ahead, int aheadUsed) noexcept
 {
     for (int s = 0; s < used; ++s)
     {
-        if (s + 1 < used)
-            stages[s + 1].Prefetch (count);
+        PrefetchBefore (stages, s, used, ahead, aheadUsed, count);
         stages[s].ProcessPlaced (placed[s], s == 0 ? in : out, out, count);
     }
 }
@@ -171,6 +171,18 @@ void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadD
     else
         RunPlaced<false> (placed, updates, in, out, i, count);
     dirty = true;
+}
+
+void ModulatedAllpass::PrefetchBefore (const ModulatedAllpass* stages, int s, int used, const ModulatedAllpass* ahead,
+                                       int aheadUsed, int count) noexcept
+{
+    if (ahead != nullptr)
+    {
+        if (s < aheadUsed)
+            ahead[s].Prefetch (count);
+    }
+    else if (s + 1 < used)
+        stages[s + 1].Prefetch (count);
 }
 
 float ModulatedAllpass::Swing() noexcept
@@ -203,32 +215,8 @@ int ModulatedAllpass::Reach() const noexcept
 
 void ModulatedAllpass::Prefetch (int count) const noexcept
 {
-    constexpr int lineFloats = 16; // a 64-byte cache line
-    const float* const ring = buffer.data();
     // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
-    const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
-    // The reach is at most a few lines beyond the ring: adding its length back costs less than a division.
-    int write = writeIndex, read = writeIndex - back;
-    while (read < 0)
-        read += size;
-    const int span = count + 2 * lineFloats;
-    // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.
-    if (write <= size - span && read <= size - span)
-    {
-        for (int k = 0; k < span; k += lineFloats)
-        {
-            __builtin_prefetch (ring + write + k, 1);
-            __builtin_prefetch (ring + read + k, 0);
-        }
-        return;
-    }
-    for (int k = 0; k < span; k += lineFloats)
-    {
-        __builtin_prefetch (ring + write, 1);
-        __builtin_prefetch (ring + read, 0);
-        write = write + lineFloats < size ? write + lineFloats : write + lineFloats - size;
-        read = read + lineFloats < size ? read + lineFloats : read + lineFloats - size;
-    }
+    PrefetchRing (buffer.data(), size, writeIndex, (modulationEnabled ? delayA : delay) + 1 + 16, count);
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept
