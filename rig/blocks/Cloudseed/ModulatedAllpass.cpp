@@ -15,9 +15,11 @@ using rig::dsp::lanes;
 using rig::dsp::load;
 using rig::dsp::store;
 
-ModulatedAllpass::ModulatedAllpass (int bufferSize)
+ModulatedAllpass::ModulatedAllpass (int bufferSize, int swing)
     : buffer ((size_t) std::max (bufferSize, shortestBuffer), 0.0f),
       size ((int) buffer.size()),
+      swingRoom (std::max (swing, 0)),
+      modulus (size),
       writeIndex (size - 1)
 {
 }
@@ -44,7 +46,7 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
 {
     // Locals, so that the stores into the ring do not make the compiler reload them.
     float* const ring = buffer.data();
-    const int length = size;
+    const int length = modulus;
     const float g = feedback, weightA = gainA, weightB = gainB;
     int write = writeIndex;
     int readA = write - back;
@@ -89,6 +91,7 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
 
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
+    Fit();
     if (interpolationEnabled)
         ProcessModulated<true> (in, out, count);
     else
@@ -106,7 +109,7 @@ template <bool interpolated>
     float* const ring = buffer.data();
     const float g = feedback;
     int write = writeIndex;
-    int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+    int k = placed.RunStraight (updates, write, modulus, i, count, lanes, modulus, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
         Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
     });
     writeIndex = write;
@@ -194,7 +197,8 @@ float ModulatedAllpass::Swing() noexcept
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
 {
-    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
+    Fit();
+    Run<false> (in, out, 0, count, std::clamp (delay, 0, modulus - 1));
     // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
     samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
     dirty = true;
@@ -216,7 +220,44 @@ int ModulatedAllpass::Reach() const noexcept
 void ModulatedAllpass::Prefetch (int count) const noexcept
 {
     // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
-    PrefetchRing (buffer.data(), size, writeIndex, (modulationEnabled ? delayA : delay) + 1 + 16, count);
+    PrefetchRing (buffer.data(), modulus, writeIndex, (modulationEnabled ? delayA : delay) + 1 + 16, count);
+}
+
+int ModulatedAllpass::Needed() const noexcept
+{
+    if (delay <= 0)
+        return size;
+    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
+    // interpolation's sample behind; a step of eight more keeps the straight stretches long.
+    const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
+    const long long furthest = std::max ((long long) delay + swing, (long long) delayA);
+    return (int) std::min ((long long) size, furthest + 2 + lanes);
+}
+
+void ModulatedAllpass::Fit() noexcept
+{
+    const int needed = Needed();
+    if (needed == modulus)
+        return;
+    if (dirty)
+    {
+        // Oldest first, the newest at the end: the sample written `age` samples ago sits at modulus - age.
+        float* const ring = buffer.data();
+        std::rotate (ring, ring + writeIndex, ring + modulus);
+        if (needed < modulus)
+        {
+            std::copy (ring + modulus - needed, ring + modulus, ring);
+            writeIndex = 0;
+        }
+        else
+        {
+            std::fill (ring + modulus, ring + needed, 0.0f);
+            writeIndex = modulus;
+        }
+    }
+    else
+        writeIndex = 0;
+    modulus = needed;
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept
