@@ -1,6 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/Cloudseed/RingFit.h"
 #include "rig/blocks/Cloudseed/RingPrefetch.h"
 #include "rig/dsp/FloatLanes.h"
 
@@ -239,24 +240,8 @@ void ModulatedAllpass::Fit() noexcept
     const int needed = Needed();
     if (needed == modulus)
         return;
-    if (dirty)
-    {
-        // Oldest first, the newest at the end: the sample written `age` samples ago sits at modulus - age.
-        float* const ring = buffer.data();
-        std::rotate (ring, ring + writeIndex, ring + modulus);
-        if (needed < modulus)
-        {
-            std::copy (ring + modulus - needed, ring + modulus, ring);
-            writeIndex = 0;
-        }
-        else
-        {
-            std::fill (ring + modulus, ring + needed, 0.0f);
-            writeIndex = modulus;
-        }
-    }
-    else
-        writeIndex = 0;
+    // A silent ring can start anywhere.
+    writeIndex = dirty ? RefitRing (buffer.data(), modulus, needed, writeIndex) : 0;
     modulus = needed;
 }
 

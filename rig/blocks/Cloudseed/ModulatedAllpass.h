@@ -39,9 +39,8 @@ public:
     int Reach() const noexcept;
     /**
         Makes the stretch of the ring that goes round as long as `delay` and the larger of `amount` and the
-        swing room need (the whole ring with no delay, which reads the oldest sample). A sounding ring keeps its
-        newest samples: all that the reads reach when it shortens; when it grows, those older than it held
-        read as silence. Processing calls it first.
+        swing room need (the whole ring with no delay, which reads the oldest sample), laid out again as
+        `RefitRing` says. Processing calls it first.
     */
     void Fit() noexcept;
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
