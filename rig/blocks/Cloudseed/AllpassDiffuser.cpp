@@ -67,21 +67,20 @@ void AllpassDiffuser::SetInterpolation (bool enabled) noexcept
         stage.interpolationEnabled = enabled;
 }
 
-void AllpassDiffuser::Process (const float* in, float* out, int count, const AllpassDiffuser* ahead) noexcept
+void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
 {
-    const int used = Used();
-    const ModulatedAllpass* const aheadStages = ahead != nullptr ? ahead->stageList.data() : nullptr;
-    const int aheadUsed = ahead != nullptr ? ahead->Used() : 0;
+    const int used = std::clamp (stages, 1, maxStages);
     if (count % ModulatedAllpass::updateInterval == 0 && InStep (used))
     {
-        ProcessInStep (in, out, count, used, aheadStages, aheadUsed);
+        ProcessInStep (in, out, count, used);
         return;
     }
     const float* source = in;
     for (int s = 0; s < used; ++s)
     {
         auto& stage = stageList[(size_t) s];
-        ModulatedAllpass::PrefetchBefore (stageList.data(), s, used, aheadStages, aheadUsed, count);
+        if (s + 1 < used)
+            stageList[(size_t) s + 1].Prefetch (count);
         if (stage.modulationEnabled)
             stage.ProcessWithMod (source, out, count);
         else
@@ -98,8 +97,7 @@ bool AllpassDiffuser::InStep (int used) const noexcept
     return true;
 }
 
-void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int used, const ModulatedAllpass* ahead,
-                                     int aheadUsed) noexcept
+void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int used) noexcept
 {
     using rig::dsp::Floats;
     using rig::dsp::lanes;
@@ -130,21 +128,20 @@ void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int
             for (int l = 0; l < group; ++l)
                 stageList[(size_t) (first + l)].phase = phases[l];
         }
-        ModulatedAllpass::ProcessPlacedChain (stageList.data(), placed.data(), used, in + start, out + start, n, ahead,
-                                              aheadUsed);
+        ModulatedAllpass::ProcessPlacedChain (stageList.data(), placed.data(), used, in + start, out + start, n);
     }
 }
 
 void AllpassDiffuser::Skip (int count) noexcept
 {
-    const int used = Used();
+    const int used = std::clamp (stages, 1, maxStages);
     for (int s = 0; s < used; ++s)
         stageList[(size_t) s].Skip (count);
 }
 
 int AllpassDiffuser::Reach() const noexcept
 {
-    const int used = Used();
+    const int used = std::clamp (stages, 1, maxStages);
     int reach = 0;
     for (int s = 0; s < used; ++s)
         reach += stageList[(size_t) s].Reach();

@@ -2,7 +2,6 @@
 
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +40,8 @@ public:
     /** Interpolated reading in every stage. */
     void SetInterpolation (bool enabled) noexcept;
 
-    /**
-        Runs `in` through the used stages into `out` (the two may be the same array). Given `ahead`, the
-        diffuser that runs next, its rings are fetched while these stages run, far enough ahead that memory
-        slower than the caches has time to answer.
-    */
-    void Process (const float* in, float* out, int count, const AllpassDiffuser* ahead = nullptr) noexcept;
+    /** Runs `in` through the used stages into `out` (the two may be the same array). */
+    void Process (const float* in, float* out, int count) noexcept;
     /** Moves the used stages' modulation on by `count` samples as processing silence would (see
         `ModulatedAllpass::Skip`). */
     void Skip (int count) noexcept;
@@ -68,9 +63,7 @@ private:
     // Whether the used stages all modulate and start an update together, so their reads can be placed at once.
     bool InStep (int used) const noexcept;
     // `Process` for stages in step, on a whole number of updates.
-    void ProcessInStep (const float* in, float* out, int count, int used, const ModulatedAllpass* ahead,
-                        int aheadUsed) noexcept;
-    int Used() const noexcept { return std::clamp (stages, 1, maxStages); }
+    void ProcessInStep (const float* in, float* out, int count, int used) noexcept;
 
     // Twelve values each for the delays, the depths and the rates, then twelve starting phases.
     static constexpr int seedCount = 4 * maxStages;

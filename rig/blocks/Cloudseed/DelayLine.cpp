@@ -28,10 +28,8 @@ void DelayLine::SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept
     diffuser.SetSeed (seed, crossSeed);
 }
 
-void DelayLine::Feed (const float* input, float* late, int count, const DelayLine* next) noexcept
+void DelayLine::Feed (const float* input, float* late, int count) noexcept
 {
-    if (next != nullptr)
-        next->Prefetch (count);
     constexpr int mask = feedbackSize - 1;
     float* const line = work.data();
 
@@ -57,7 +55,7 @@ void DelayLine::Feed (const float* input, float* late, int count, const DelayLin
             late[i] += line[i];
 
     if (diffuserEnabled)
-        diffuser.Process (line, line, count, next != nullptr && next->diffuserEnabled ? &next->diffuser : nullptr);
+        diffuser.Process (line, line, count);
 }
 
 void DelayLine::Return (float* late, int count) noexcept

@@ -34,12 +34,9 @@ public:
     /**
         The first half of a call of `count` samples (at most `maxBlock`): feedback and `input` through the delay
         and the diffuser into `Signal`, adding the delayed signal to `late` unless `postOutput` is set. The owner
-        then runs the shelves of every line at once (`Biquad::ProcessCascades`) and calls `Return`. Given `next`,
-        the line fed after this one, its rings are fetched while this line runs.
+        then runs the shelves of every line at once (`Biquad::ProcessCascades`) and calls `Return`.
     */
-    void Feed (const float* input, float* late, int count, const DelayLine* next = nullptr) noexcept;
-    /** Asks the cache for the delay's rings of the next `count` samples (see `ModulatedDelay::Prefetch`). */
-    void Prefetch (int count) const noexcept { delay.Prefetch (count); }
+    void Feed (const float* input, float* late, int count) noexcept;
     /** The second half: the low-pass, the feedback ring, and the finished signal into `late` if `postOutput`. */
     void Return (float* late, int count) noexcept;
     /** Moves the modulation on by `count` samples as processing silence would; the rings stay as they are. */

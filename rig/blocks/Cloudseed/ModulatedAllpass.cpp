@@ -2,7 +2,6 @@
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
 #include "rig/blocks/Cloudseed/RingFit.h"
-#include "rig/blocks/Cloudseed/RingPrefetch.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
@@ -156,11 +155,12 @@ void ModulatedAllpass::ProcessModulated (const float* in, float* out, int count)
 }
 
 void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
-                                           float* out, int count, const ModulatedAllpass* ahead, int aheadUsed) noexcept
+                                           float* out, int count) noexcept
 {
     for (int s = 0; s < used; ++s)
     {
-        PrefetchBefore (stages, s, used, ahead, aheadUsed, count);
+        if (s + 1 < used)
+            stages[s + 1].Prefetch (count);
         stages[s].ProcessPlaced (placed[s], s == 0 ? in : out, out, count);
     }
 }
@@ -175,18 +175,6 @@ void ModulatedAllpass::ProcessPlacedChain (ModulatedAllpass* stages, const ReadD
     else
         RunPlaced<false> (placed, updates, in, out, i, count);
     dirty = true;
-}
-
-void ModulatedAllpass::PrefetchBefore (const ModulatedAllpass* stages, int s, int used, const ModulatedAllpass* ahead,
-                                       int aheadUsed, int count) noexcept
-{
-    if (ahead != nullptr)
-    {
-        if (s < aheadUsed)
-            ahead[s].Prefetch (count);
-    }
-    else if (s + 1 < used)
-        stages[s + 1].Prefetch (count);
 }
 
 float ModulatedAllpass::Swing() noexcept
@@ -220,8 +208,32 @@ int ModulatedAllpass::Reach() const noexcept
 
 void ModulatedAllpass::Prefetch (int count) const noexcept
 {
+    constexpr int lineFloats = 16; // a 64-byte cache line
+    const float* const ring = buffer.data();
     // Over one call the modulation moves the reads by a few samples at most: a margin of a line covers it.
-    PrefetchRing (buffer.data(), modulus, writeIndex, (modulationEnabled ? delayA : delay) + 1 + 16, count);
+    const int back = (modulationEnabled ? delayA : delay) + 1 + lineFloats;
+    // The reach is at most a few lines beyond the ring: adding its length back costs less than a division.
+    int write = writeIndex, read = writeIndex - back;
+    while (read < 0)
+        read += modulus;
+    const int span = count + 2 * lineFloats;
+    // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.
+    if (write <= modulus - span && read <= modulus - span)
+    {
+        for (int k = 0; k < span; k += lineFloats)
+        {
+            __builtin_prefetch (ring + write + k, 1);
+            __builtin_prefetch (ring + read + k, 0);
+        }
+        return;
+    }
+    for (int k = 0; k < span; k += lineFloats)
+    {
+        __builtin_prefetch (ring + write, 1);
+        __builtin_prefetch (ring + read, 0);
+        write = write + lineFloats < modulus ? write + lineFloats : write + lineFloats - modulus;
+        read = read + lineFloats < modulus ? read + lineFloats : read + lineFloats - modulus;
+    }
 }
 
 int ModulatedAllpass::Needed() const noexcept

@@ -62,19 +62,11 @@ public:
         `used` stages in series, `in` to `out` (the two may be the same array), each on the modulated path with
         read delays its owner placed (`placed[s]` for stage s, at its `PhaseStep`, `Swing`, `delay`, 1 and
         `Longest`, with its `phase` moved on): `count` samples, a whole number of updates, the first starting
-        one (see `StartsUpdate`), and at most `ReadDelays::most` updates. Rings are fetched as `PrefetchBefore`
-        says.
+        one (see `StartsUpdate`), and at most `ReadDelays::most` updates. Each stage's rings are fetched while
+        the one before it runs.
     */
     static void ProcessPlacedChain (ModulatedAllpass* stages, const ReadDelays* placed, int used, const float* in,
-                                    float* out, int count, const ModulatedAllpass* ahead = nullptr,
-                                    int aheadUsed = 0) noexcept;
-
-    /**
-        Before stage `s` of `used` in series runs: fetches the rings of `ahead[s]` (of `aheadUsed`) when given,
-        the stages of a chain that runs next, far enough ahead for a wait on memory; without, stage s + 1's.
-    */
-    static void PrefetchBefore (const ModulatedAllpass* stages, int s, int used, const ModulatedAllpass* ahead,
-                                int aheadUsed, int count) noexcept;
+                                    float* out, int count) noexcept;
 
     const std::vector<float>& Samples() const noexcept { return buffer; }
 

@@ -2,7 +2,6 @@
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
 #include "rig/blocks/Cloudseed/RingFit.h"
-#include "rig/blocks/Cloudseed/RingPrefetch.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
@@ -158,12 +157,6 @@ void ModulatedDelay::Pass (const float* samples, int count) noexcept
 void ModulatedDelay::Skip (int count) noexcept
 {
     ReadDelays::Skip (phase, rate * (float) updateInterval, samplesSinceUpdate, count);
-}
-
-void ModulatedDelay::Prefetch (int count) const noexcept
-{
-    // Over one call the modulation moves the read by a few samples at most: a margin of a line covers it.
-    PrefetchRing (buffer.data(), modulus, writeIndex, readDelay + 1 + 16, count);
 }
 
 int ModulatedDelay::Reach() const noexcept

@@ -31,9 +31,6 @@ public:
         it holds after the silence is what it held before, a tail below hearing, read from where it was left.
     */
     void Skip (int count) noexcept;
-    /** Asks the cache for what the next `count` samples will read and write, so that work done before hides
-        the wait. */
-    void Prefetch (int count) const noexcept;
     /** How far back this delay reads at most, in samples. */
     int Reach() const noexcept;
     /** As `ModulatedAllpass::Fit`, counting the read placed last while its update runs. */

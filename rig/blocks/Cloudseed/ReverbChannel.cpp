@@ -314,13 +314,11 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
             continue;
         }
 
-        // Each part fetches the rings of the line that runs after it, while memory has time to answer.
-        lines[0].Prefetch (n);
         preDelay.Process (x, n);
         if (tapsOn)
             taps.Process (x, n);
         if (earlyDiffusionOn)
-            earlyDiffuser.Process (x, x, n, lines[0].diffuserEnabled ? &lines[0].diffuser : nullptr);
+            earlyDiffuser.Process (x, x, n);
 
         std::fill (late.begin(), late.begin() + n, 0.0f);
         std::array<Biquad*, maxLines> lowShelves {}, highShelves {};
@@ -328,7 +326,7 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
         for (int k = 0; k < lineCount; ++k)
         {
             auto& line = lines[(size_t) k];
-            line.Feed (x, late.data(), n, k + 1 < lineCount ? &lines[(size_t) k + 1] : nullptr);
+            line.Feed (x, late.data(), n);
             lowShelves[(size_t) k] = line.lowShelfEnabled ? &line.lowShelf : nullptr;
             highShelves[(size_t) k] = line.highShelfEnabled ? &line.highShelf : nullptr;
             signals[(size_t) k] = line.Signal();
