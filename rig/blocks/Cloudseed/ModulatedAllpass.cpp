@@ -236,20 +236,17 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     }
 }
 
-int ModulatedAllpass::Needed() const noexcept
+void ModulatedAllpass::Refit() noexcept
 {
-    if (delay <= 0)
-        return size;
+    fittedDelay = delay;
+    fittedAmount = amount;
     // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
-    // interpolation's sample behind; a step of eight more keeps the straight stretches long.
+    // interpolation's sample behind; a step of eight more keeps the straight stretches long. Whole steps of
+    // eight: writes that start on a step then never cross the ring's end. No delay reads the oldest sample.
     const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
+    heldByRead = delayA > (long long) delay + swing;
     const long long furthest = std::max ((long long) delay + swing, (long long) delayA);
-    return (int) std::min ((long long) size, furthest + 2 + lanes);
-}
-
-void ModulatedAllpass::Fit() noexcept
-{
-    const int needed = Needed();
+    const int needed = delay <= 0 ? size : (int) std::min ((long long) size, (furthest + 2 + 2 * lanes) / lanes * lanes);
     if (needed == modulus)
         return;
     // A silent ring can start anywhere.

@@ -42,7 +42,12 @@ public:
         swing room need (the whole ring with no delay, which reads the oldest sample), laid out again as
         `RefitRing` says. Processing calls it first.
     */
-    void Fit() noexcept;
+    void Fit() noexcept
+    {
+        // Reads placed since at the same delay and swing reach no further: only a change needs a look.
+        if (delay != fittedDelay || amount != fittedAmount || heldByRead)
+            Refit();
+    }
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
         last cleared is left as it is. */
     void ClearBuffers() noexcept;
@@ -92,13 +97,17 @@ private:
     template <bool interpolated>
     void Run (const float* in, float* out, int from, int to, int back) noexcept;
 
-    // The length the ring goes round at for the present delay and swing (see `Fit`).
-    int Needed() const noexcept;
+    // `Fit` after a change.
+    void Refit() noexcept;
 
     std::vector<float> buffer;
     int size;
     int swingRoom;
     int modulus;
+    // What the last `Refit` saw, and whether a read placed before still reached further than they do.
+    int fittedDelay = -1;
+    float fittedAmount = -1.0f;
+    bool heldByRead = false;
     int writeIndex;
     int delayA = 0;
     float gainA = 1.0f, gainB = 0.0f;

@@ -170,10 +170,10 @@ int ModulatedDelay::Needed() const noexcept
         return size;
     // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
     // interpolation's sample behind; eight samples written at once must stay clear of it, and a step of
-    // eight more keeps the straight stretches long.
+    // eight more keeps the straight stretches long. Whole steps of eight, as for `ModulatedAllpass`.
     const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
     const long long furthest = std::max ((long long) delay + swing, (long long) readDelay);
-    return (int) std::min ((long long) size, furthest + 2 + 3 * lanes);
+    return (int) std::min ((long long) size, (furthest + 2 + 4 * lanes) / lanes * lanes);
 }
 
 void ModulatedDelay::Fit() noexcept
