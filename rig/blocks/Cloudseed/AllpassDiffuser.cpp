@@ -9,11 +9,11 @@
 
 namespace Cloudseed
 {
-AllpassDiffuser::AllpassDiffuser (int rate, int stageBufferSize) : sampleRate (rate)
+AllpassDiffuser::AllpassDiffuser (int rate, int stageBufferSize, int swingRoom) : sampleRate (rate)
 {
     stageList.reserve ((size_t) maxStages);
     for (int i = 0; i < maxStages; ++i)
-        stageList.emplace_back (stageBufferSize);
+        stageList.emplace_back (stageBufferSize, swingRoom);
     SetSeed (seed, crossSeed);
 }
 
@@ -111,11 +111,12 @@ void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int
         {
             const int group = std::min (lanes, used - first);
             Floats phases {}, steps {}, depths {}, centres {};
-            // Every stage's ring has the one length the diffuser was built with.
+            // Every stage's ring has the one length the diffuser was built with; fitted, none reads that far.
             float longest = 0.0f;
             for (int l = 0; l < group; ++l)
             {
                 auto& stage = stageList[(size_t) (first + l)];
+                stage.Fit();
                 phases[l] = stage.phase;
                 steps[l] = stage.PhaseStep();
                 depths[l] = stage.Swing();

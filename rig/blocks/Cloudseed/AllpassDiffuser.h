@@ -19,8 +19,10 @@ class AllpassDiffuser
 public:
     static constexpr int maxStages = 12;
 
-    /** `stageBufferSize` is each stage's ring, at least 19200 samples. */
-    explicit AllpassDiffuser (int sampleRate = 48000, int stageBufferSize = ModulatedAllpass::minBufferSize);
+    /** `stageBufferSize` is each stage's ring, at least 19200 samples; `swingRoom` the stages' (see
+        `ModulatedAllpass`). */
+    explicit AllpassDiffuser (int sampleRate = 48000, int stageBufferSize = ModulatedAllpass::minBufferSize,
+                              int swingRoom = 0);
 
     /**
         Draws the stages' seed values and starting phases from `seed` blended with its complement by

@@ -4,9 +4,9 @@
 
 namespace Cloudseed
 {
-DelayLine::DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples)
-    : delay (delayRingSize),
-      diffuser (sampleRate, allpassBufferSize),
+DelayLine::DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples, int swingRoom)
+    : delay (delayRingSize, swingRoom),
+      diffuser (sampleRate, allpassBufferSize, swingRoom),
       lowPass ((float) sampleRate)
 {
     feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);

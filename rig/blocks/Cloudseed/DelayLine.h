@@ -23,9 +23,10 @@ public:
 
     /**
         A silent line whose feedback ring holds `heldSamples` zeros (see `ClearBuffers`), its delay ring
-        `delayRingSize` samples long and each of its all-pass rings `allpassBufferSize`.
+        `delayRingSize` samples long and each of its all-pass rings `allpassBufferSize`; `swingRoom` is the
+        delay's and the stages' (see `ModulatedDelay` and `ModulatedAllpass`).
     */
-    DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples);
+    DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples, int swingRoom = 0);
 
     /** Reseeds the line's diffuser (see `AllpassDiffuser::SetSeed`). */
     void SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept;

@@ -1,6 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedAllpass.h"
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/Cloudseed/RingFit.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
@@ -14,9 +15,11 @@ using rig::dsp::lanes;
 using rig::dsp::load;
 using rig::dsp::store;
 
-ModulatedAllpass::ModulatedAllpass (int bufferSize)
+ModulatedAllpass::ModulatedAllpass (int bufferSize, int swing)
     : buffer ((size_t) std::max (bufferSize, shortestBuffer), 0.0f),
       size ((int) buffer.size()),
+      swingRoom (std::max (swing, 0)),
+      modulus (size),
       writeIndex (size - 1)
 {
 }
@@ -43,7 +46,7 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
 {
     // Locals, so that the stores into the ring do not make the compiler reload them.
     float* const ring = buffer.data();
-    const int length = size;
+    const int length = modulus;
     const float g = feedback, weightA = gainA, weightB = gainB;
     int write = writeIndex;
     int readA = write - back;
@@ -88,6 +91,7 @@ void ModulatedAllpass::Run (const float* in, float* out, int from, int to, int b
 
 void ModulatedAllpass::ProcessWithMod (const float* in, float* out, int count) noexcept
 {
+    Fit();
     if (interpolationEnabled)
         ProcessModulated<true> (in, out, count);
     else
@@ -105,7 +109,7 @@ template <bool interpolated>
     float* const ring = buffer.data();
     const float g = feedback;
     int write = writeIndex;
-    int k = placed.RunStraight (updates, write, size, i, count, lanes, size, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
+    int k = placed.RunStraight (updates, write, modulus, i, count, lanes, modulus, [ring, in, out, g, &placed] (int update, int at, int read, int from) {
         Eight<interpolated> (ring, at, read, read - 1, in + from, out + from, g, placed.GainA (update), placed.GainB (update));
     });
     writeIndex = write;
@@ -182,7 +186,8 @@ float ModulatedAllpass::Swing() noexcept
 
 void ModulatedAllpass::ProcessFixed (const float* in, float* out, int count) noexcept
 {
-    Run<false> (in, out, 0, count, std::clamp (delay, 0, size - 1));
+    Fit();
+    Run<false> (in, out, 0, count, std::clamp (delay, 0, modulus - 1));
     // Only whether eight samples have passed matters; held there, the count cannot overflow over a long run.
     samplesSinceUpdate = std::min (samplesSinceUpdate + count, updateInterval);
     dirty = true;
@@ -210,10 +215,10 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     // The reach is at most a few lines beyond the ring: adding its length back costs less than a division.
     int write = writeIndex, read = writeIndex - back;
     while (read < 0)
-        read += size;
+        read += modulus;
     const int span = count + 2 * lineFloats;
     // Mostly both stretches lie straight in the ring; the stretch that wraps steps round its end.
-    if (write <= size - span && read <= size - span)
+    if (write <= modulus - span && read <= modulus - span)
     {
         for (int k = 0; k < span; k += lineFloats)
         {
@@ -226,9 +231,27 @@ void ModulatedAllpass::Prefetch (int count) const noexcept
     {
         __builtin_prefetch (ring + write, 1);
         __builtin_prefetch (ring + read, 0);
-        write = write + lineFloats < size ? write + lineFloats : write + lineFloats - size;
-        read = read + lineFloats < size ? read + lineFloats : read + lineFloats - size;
+        write = write + lineFloats < modulus ? write + lineFloats : write + lineFloats - modulus;
+        read = read + lineFloats < modulus ? read + lineFloats : read + lineFloats - modulus;
     }
+}
+
+void ModulatedAllpass::Refit() noexcept
+{
+    fittedDelay = delay;
+    fittedAmount = amount;
+    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
+    // interpolation's sample behind; a step of eight more keeps the straight stretches long. Whole steps of
+    // eight: writes that start on a step then never cross the ring's end. No delay reads the oldest sample.
+    const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
+    heldByRead = delayA > (long long) delay + swing;
+    const long long furthest = std::max ((long long) delay + swing, (long long) delayA);
+    const int needed = delay <= 0 ? size : (int) std::min ((long long) size, (furthest + 2 + 2 * lanes) / lanes * lanes);
+    if (needed == modulus)
+        return;
+    // A silent ring can start anywhere.
+    writeIndex = dirty ? RefitRing (buffer.data(), modulus, needed, writeIndex) : 0;
+    modulus = needed;
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept

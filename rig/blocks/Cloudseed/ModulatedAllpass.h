@@ -11,6 +11,9 @@ class ReadDelays;
     sample, recomputed every eight samples and read with linear interpolation (or at the nearest whole sample
     with interpolation off). The ring holds 19200 samples unless its owner, knowing the delays it will ask
     for, gives another length.
+
+    Only as much of the ring goes round as the delay and swing reach (see `Fit`): the samples written then
+    land in lines the reads brought into the cache a moment before, not in ones long evicted.
 */
 class ModulatedAllpass
 {
@@ -19,7 +22,9 @@ public:
     static constexpr int updateInterval = 8;
     static constexpr int shortestBuffer = 8;
 
-    explicit ModulatedAllpass (int bufferSize = minBufferSize);
+    /** `swingRoom` is the swing in samples the owner may set at most: the ring goes round at the delay plus
+        that, so a change of swing alone never changes how far it goes round. */
+    explicit ModulatedAllpass (int bufferSize = minBufferSize, int swingRoom = 0);
 
     /** The modulated path, `in` to `out` (the two may be the same array). */
     void ProcessWithMod (const float* in, float* out, int count) noexcept;
@@ -32,6 +37,17 @@ public:
     void Skip (int count) noexcept;
     /** How far back this stage reads at most, in samples. */
     int Reach() const noexcept;
+    /**
+        Makes the stretch of the ring that goes round as long as `delay` and the larger of `amount` and the
+        swing room need (the whole ring with no delay, which reads the oldest sample), laid out again as
+        `RefitRing` says. Processing calls it first.
+    */
+    void Fit() noexcept
+    {
+        // Reads placed since at the same delay and swing reach no further: only a change needs a look.
+        if (delay != fittedDelay || amount != fittedAmount || heldByRead)
+            Refit();
+    }
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
         last cleared is left as it is. */
     void ClearBuffers() noexcept;
@@ -81,8 +97,17 @@ private:
     template <bool interpolated>
     void Run (const float* in, float* out, int from, int to, int back) noexcept;
 
+    // `Fit` after a change.
+    void Refit() noexcept;
+
     std::vector<float> buffer;
     int size;
+    int swingRoom;
+    int modulus;
+    // What the last `Refit` saw, and whether a read placed before still reached further than they do.
+    int fittedDelay = -1;
+    float fittedAmount = -1.0f;
+    bool heldByRead = false;
     int writeIndex;
     int delayA = 0;
     float gainA = 1.0f, gainB = 0.0f;

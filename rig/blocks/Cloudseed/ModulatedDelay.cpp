@@ -1,6 +1,7 @@
 #include "rig/blocks/Cloudseed/ModulatedDelay.h"
 
 #include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/Cloudseed/RingFit.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>
@@ -13,9 +14,11 @@ using rig::dsp::lanes;
 using rig::dsp::load;
 using rig::dsp::store;
 
-ModulatedDelay::ModulatedDelay (int ringSize)
+ModulatedDelay::ModulatedDelay (int ringSize, int swing)
     : buffer ((size_t) std::max (ringSize, shortestRing), 0.0f),
-      size ((int) buffer.size())
+      size ((int) buffer.size()),
+      swingRoom (std::max (swing, 0)),
+      modulus (size)
 {
 }
 
@@ -33,16 +36,17 @@ namespace
 [[gnu::always_inline]] inline void ModulatedDelay::Run (float* samples, int from, int to) noexcept
 {
     float* const ring = buffer.data();
-    const auto step = [this] (int& index, int by) {
+    const int length = modulus;
+    const auto step = [length] (int& index, int by) {
         index += by;
-        if (index >= size)
-            index -= size;
+        if (index >= length)
+            index -= length;
     };
     int i = from;
     // Eight samples written before any of them is read give what writing and reading each in turn gives,
     // unless a read reaches round the ring to a place one of the eight overwrites.
-    if (readDelay < size - 2 * lanes)
-        for (; to - i >= lanes && writeIndex <= size - lanes && readA <= size - lanes && readB <= size - lanes; i += lanes)
+    if (readDelay < length - 2 * lanes)
+        for (; to - i >= lanes && writeIndex <= length - lanes && readA <= length - lanes && readB <= length - lanes; i += lanes)
         {
             Eight (ring, writeIndex, readA, readB, samples + i, gainA, gainB);
             step (writeIndex, lanes);
@@ -64,16 +68,22 @@ void ModulatedDelay::ReadFrom (const ReadDelays& placed, int update) noexcept
     readDelay = placed.Whole (update);
     gainA = placed.GainA (update);
     gainB = placed.GainB (update);
+    PlaceReads();
+}
+
+void ModulatedDelay::PlaceReads() noexcept
+{
     readA = writeIndex - readDelay;
     if (readA < 0)
-        readA += size;
+        readA += modulus;
     readB = readA - 1;
     if (readB < 0)
-        readB += size;
+        readB += modulus;
 }
 
 void ModulatedDelay::Process (float* samples, int count) noexcept
 {
+    Fit();
     // No delay and no swing, placed so since the last update, read each sample as it is written at gains of one
     // and zero: the samples pass as they are, and only the ring and the modulation need to move on.
     if (delay <= 0 && amount == 0.0f && readDelay == 0 && gainB == 0.0f)
@@ -101,7 +111,7 @@ void ModulatedDelay::Process (float* samples, int count) noexcept
         static_assert (updateInterval == lanes);
         float* const ring = buffer.data();
         int write = writeIndex;
-        int k = placed.RunStraight (updates, write, size, i, count, 0, size - 2 * lanes, [ring, samples, &placed] (int update, int at, int read, int from) {
+        int k = placed.RunStraight (updates, write, modulus, i, count, 0, modulus - 2 * lanes, [ring, samples, &placed] (int update, int at, int read, int from) {
             Eight (ring, at, read, read - 1, samples + from, placed.GainA (update), placed.GainB (update));
         });
         writeIndex = write;
@@ -130,17 +140,17 @@ void ModulatedDelay::Pass (const float* samples, int count) noexcept
     gainA = 1.0f;
     gainB = 0.0f;
     // Only the last ring's worth of samples stays in the ring; the write moves on past every one.
-    const int kept = std::min (count, size);
-    writeIndex = (writeIndex + (count - kept)) % size;
+    const int kept = std::min (count, modulus);
+    writeIndex = (writeIndex + (count - kept)) % modulus;
     for (int i = count - kept; i < count;)
     {
-        const int run = std::min (count - i, size - writeIndex);
+        const int run = std::min (count - i, modulus - writeIndex);
         std::copy (samples + i, samples + i + run, buffer.data() + writeIndex);
-        writeIndex = writeIndex + run == size ? 0 : writeIndex + run;
+        writeIndex = writeIndex + run == modulus ? 0 : writeIndex + run;
         i += run;
     }
     readA = writeIndex;
-    readB = writeIndex == 0 ? size - 1 : writeIndex - 1;
+    readB = writeIndex == 0 ? modulus - 1 : writeIndex - 1;
     dirty = true;
 }
 
@@ -152,6 +162,29 @@ void ModulatedDelay::Skip (int count) noexcept
 int ModulatedDelay::Reach() const noexcept
 {
     return std::min (delay + (int) std::ceil (amount) + 1, size);
+}
+
+int ModulatedDelay::Needed() const noexcept
+{
+    if (delay <= 0)
+        return size;
+    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
+    // interpolation's sample behind; eight samples written at once must stay clear of it, and a step of
+    // eight more keeps the straight stretches long. Whole steps of eight, as for `ModulatedAllpass`.
+    const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
+    const long long furthest = std::max ((long long) delay + swing, (long long) readDelay);
+    return (int) std::min ((long long) size, (furthest + 2 + 4 * lanes) / lanes * lanes);
+}
+
+void ModulatedDelay::Fit() noexcept
+{
+    const int needed = Needed();
+    if (needed == modulus)
+        return;
+    // A silent ring can start anywhere.
+    writeIndex = dirty ? RefitRing (buffer.data(), modulus, needed, writeIndex) : 0;
+    modulus = needed;
+    PlaceReads();
 }
 
 void ModulatedDelay::ClearBuffers() noexcept

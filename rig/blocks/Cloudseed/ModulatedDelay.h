@@ -10,6 +10,8 @@ class ReadDelays;
     A delay line whose length swings around `delay` by `amount` samples on a sine of `rate` cycles per
     sample, read with linear interpolation. The read positions are recomputed every eight samples, so a new
     delay is heard at most eight samples later. The channel's pre-delay and every late line use one.
+
+    As in `ModulatedAllpass`, only as much of the ring goes round as the delay and swing reach (see `Fit`).
 */
 class ModulatedDelay
 {
@@ -18,8 +20,9 @@ public:
     static constexpr int updateInterval = 8;
     static constexpr int shortestRing = 16;
 
-    /** A ring of `ringSize` samples: the longest delay plus swing an owner asks for, plus two. */
-    explicit ModulatedDelay (int ringSize = bufferSize);
+    /** A ring of `ringSize` samples: the longest delay plus swing an owner asks for, plus two. `swingRoom` is
+        the swing the owner may set at most, so that a change of swing alone never changes how far it goes round. */
+    explicit ModulatedDelay (int ringSize = bufferSize, int swingRoom = 0);
 
     /** Delays `count` samples in place. */
     void Process (float* samples, int count) noexcept;
@@ -30,6 +33,8 @@ public:
     void Skip (int count) noexcept;
     /** How far back this delay reads at most, in samples. */
     int Reach() const noexcept;
+    /** As `ModulatedAllpass::Fit`, counting the read placed last while its update runs. */
+    void Fit() noexcept;
     /** Zeroes the stored samples; keeps the positions and the modulation phase. A ring not run since it was
         last cleared is left as it is. */
     void ClearBuffers() noexcept;
@@ -47,9 +52,16 @@ private:
     void Run (float* samples, int from, int to) noexcept;
     // Reads from here on at placed update `update`'s delay and gains.
     void ReadFrom (const ReadDelays& placed, int update) noexcept;
+    // The read positions `readDelay` behind the write.
+    void PlaceReads() noexcept;
+
+    // The length the ring goes round at for the present delay and swing (see `Fit`).
+    int Needed() const noexcept;
 
     std::vector<float> buffer;
     int size;
+    int swingRoom;
+    int modulus;
     int writeIndex = 0;
     int readDelay = 0, readA = 0, readB = 0;
     float gainA = 1.0f, gainB = 0.0f;

@@ -33,6 +33,12 @@ int ReverbChannel::AllpassReach (int rate) noexcept
     return (int) std::ceil (rate * 0.103) + 2;
 }
 
+int ReverbChannel::LongestSwing (int rate) noexcept
+{
+    // Depths of up to 2.5 ms, which the stages draw up to 1.15 times and the lines up to once.
+    return (int) std::ceil (rate * 1.15 * 0.0025);
+}
+
 int ReverbChannel::AllpassBufferSize (int rate) noexcept
 {
     return std::max (ModulatedAllpass::minBufferSize, AllpassReach (rate));
@@ -41,7 +47,7 @@ int ReverbChannel::AllpassBufferSize (int rate) noexcept
 RingSizes RingSizes::Full (int sampleRate) noexcept
 {
     return { ModulatedDelay::bufferSize, ModulatedDelay::bufferSize, ReverbChannel::AllpassBufferSize (sampleRate),
-             MultitapDelay::bufferSize };
+             MultitapDelay::bufferSize, ReverbChannel::LongestSwing (sampleRate) };
 }
 
 ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLength)
@@ -57,11 +63,11 @@ ReverbChannel::ReverbChannel (int rate, ChannelLR channelSide, int longestCallLe
       highCut ((float) rate, 20000.0f),
       preDelay (rings.preDelay),
       taps (rings.taps),
-      earlyDiffuser (rate, rings.allpass)
+      earlyDiffuser (rate, rings.allpass, rings.swing)
 {
     lines.reserve ((size_t) maxLines);
     for (int i = 0; i < maxLines; ++i)
-        lines.emplace_back (rate, rings.line, rings.allpass, longestCall);
+        lines.emplace_back (rate, rings.line, rings.allpass, longestCall, rings.swing);
 
     // Every part starts silent, so applying the parameters from zero leaves nothing to clear.
     for (int index = 0; index < Parameter::Count; ++index)

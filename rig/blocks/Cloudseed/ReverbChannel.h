@@ -84,6 +84,8 @@ struct RingSizes
     int line;
     int allpass;
     int taps;
+    /** The swing a line or an all-pass stage may be set at most, in samples (see `ModulatedDelay`). */
+    int swing;
 
     static RingSizes Full (int sampleRate) noexcept;
 };
@@ -136,6 +138,8 @@ public:
 
     /** The ring an all-pass stage needs for the longest stage delay and swing the stereo core sets. */
     static int AllpassReach (int sampleRate) noexcept;
+    /** The longest swing of a line or an all-pass stage the stereo core sets, in samples. */
+    static int LongestSwing (int sampleRate) noexcept;
     /** Each all-pass stage's ring at this rate with full rings: `AllpassReach`, never below 19200. */
     static int AllpassBufferSize (int sampleRate) noexcept;
 

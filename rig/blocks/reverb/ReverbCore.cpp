@@ -65,7 +65,7 @@ Cloudseed::RingSizes ReverbCore::ringSizes() const noexcept
         longestLineMs = std::max (longestLineMs, lineLengthMs (1.0, voicingRow (voicing)));
     const int line = (int) std::ceil ((1.5 * longestLineMs + maxModDepthMs) * 0.001 * rate) + 8;
     return { Cloudseed::ModulatedDelay::shortestRing, line, Cloudseed::ReverbChannel::AllpassReach ((int) rate),
-             (int) rate + 2 };
+             (int) rate + 2, Cloudseed::ReverbChannel::LongestSwing ((int) rate) };
 }
 
 void ReverbCore::prepare (double sampleRate, int maxBlock)

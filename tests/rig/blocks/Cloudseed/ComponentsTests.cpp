@@ -233,6 +233,71 @@ TEST (CloudseedModulatedAllpass, RingsHoldTheLongestStageAtEveryRate)
     EXPECT_EQ (ReverbChannel::AllpassBufferSize (48000), ModulatedAllpass::minBufferSize);
 }
 
+// The rings go round only as far as the delay reaches: a delay shortened while a ring sounds keeps reading
+// the samples written that long ago, in calls long and short, on every path through the ring.
+TEST (CloudseedModulated, ADelayShortenedWhileSoundingReadsWhatWasWritten)
+{
+    enum Path
+    {
+        allpassFixed,
+        allpassModulated,
+        delayLine
+    };
+    struct Case
+    {
+        int call;
+        Path path;
+    };
+    for (const Case c : { Case { 64, allpassFixed }, Case { 5, allpassFixed }, Case { 64, allpassModulated },
+                          Case { 3, allpassModulated }, Case { 64, delayLine }, Case { 7, delayLine } })
+    {
+        SCOPED_TRACE (testing::Message() << "call " << c.call << " path " << c.path);
+        ModulatedAllpass stage (1000);
+        stage.feedback = 0.6f;
+        ModulatedDelay line (1000);
+        // Modulated with no swing, the reads sit on whole samples, as the fixed path's do.
+        stage.rate = line.rate = 0.001f;
+        std::vector<float> stored;
+        int heard = 0;
+        for (int n = 0, delay = 700; n < 4000; n += c.call)
+        {
+            if (n >= 2000)
+                delay = 150;
+            stage.delay = line.delay = delay;
+            const int count = std::min (c.call, 4000 - n);
+            std::vector<float> x ((size_t) count), y ((size_t) count);
+            for (int i = 0; i < count; ++i)
+                x[(size_t) i] = (float) std::sin (0.05 * (n + i)) + ((n + i) % 97 == 0 ? 1.0f : 0.0f);
+            if (c.path == allpassFixed)
+                stage.ProcessFixed (x.data(), y.data(), count);
+            else if (c.path == allpassModulated)
+                stage.ProcessWithMod (x.data(), y.data(), count);
+            else
+            {
+                y = x;
+                line.Process (y.data(), count);
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                // A modulated path takes a new delay at its next update, every eight samples; the fixed at once.
+                const int m = n + i;
+                if (c.path == allpassFixed || m % ModulatedAllpass::updateInterval == 0)
+                    heard = delay;
+                if (c.path == delayLine)
+                {
+                    stored.push_back (x[(size_t) i]);
+                    ASSERT_EQ (y[(size_t) i], m >= heard ? stored[(size_t) (m - heard)] : 0.0f) << m;
+                    continue;
+                }
+                const float r = m >= heard ? stored[(size_t) (m - heard)] : 0.0f;
+                const float v = 0.6f * r + x[(size_t) i];
+                stored.push_back (v);
+                ASSERT_NEAR (y[(size_t) i], r - 0.6f * v, 1e-5f) << m;
+            }
+        }
+    }
+}
+
 // Calls of 64 samples take whole updates eight samples at once; calls of a few samples take every sample
 // singly. Small rings wrap every few calls, and swings down to a few samples bring the reads near the writes.
 TEST (CloudseedModulated, EightSamplesAtOnceMatchTheSamplesTakenSingly)
