@@ -80,6 +80,8 @@ public:
     void select (rig::Cell cell);
     /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
     void cancelDrag();
+    /** Why the block under the pointer cannot play its file, in the player's language; empty when it can or when
+        no block is there. The tile shows a mark for it. */
     juce::String getTooltip() override;
 
 private:
@@ -119,9 +121,6 @@ private:
 
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
-    /** Why the block under a point cannot play its file, in the player's language; empty when it can or when
-        no block is there. The tile shows a mark for it, and its tooltip says it. */
-    juce::String tooltipAt (juce::Point<float> position) const;
 
     rig::Rig& rig;
     Callbacks callbacks;

@@ -21,8 +21,6 @@ struct GridViewProbe
     bool laneOpen (int path) const { return grid.laneOpen (path); }
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
-    /** The tooltip of the block under a point. */
-    juce::String tooltipAt (juce::Point<float> position) const { return grid.tooltipAt (position); }
     /** What the paint shows of the rig, as text (a tile marked for its file ends in "/!"). */
     juce::String rigLook() const { return grid.rigLook(); }
 
@@ -31,9 +29,6 @@ struct GridViewProbe
     /** Does what the block menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void blockMenuResult (int result, const MenuTarget& target) { grid.blockMenuResult (result, target); }
 
-    void selectMerge (int path) { grid.selectMerge (path); }
-    void selectSplit (int path) { grid.selectSplit (path); }
-    void selectNode (int node) { grid.selectNode (node); }
     /** Carries the source's block at the position, as a pointer's drag does. */
     void showDrag (rig::Cell source, juce::Point<float> position) { grid.showDrag (source, position); }
 };
