@@ -13,7 +13,6 @@ struct GridViewProbe
     const GridView::Geometry& geometry() const { return grid.geometry; }
     const GridView::Callbacks& callbacks() const { return grid.callbacks; }
     LongPress& longPress() const { return grid.longPress; }
-    bool isDragging() const { return grid.dragging; }
 
     /** Computes the geometry from the size and the lanes open now. */
     void layout() { grid.layout(); }
@@ -21,8 +20,6 @@ struct GridViewProbe
     bool laneOpen (int path) const { return grid.laneOpen (path); }
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
-    /** What the paint shows of the rig, as text (a tile marked for its file ends in "/!"). */
-    juce::String rigLook() const { return grid.rigLook(); }
 
     /** Does what the add menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void addMenuResult (int result, const MenuTarget& target) { grid.addMenuResult (result, target); }
