@@ -180,16 +180,6 @@ void GridView::choose (rig::Cell cell)
         callbacks.cellSelected (cell);
 }
 
-void GridView::showDrag (rig::Cell source, juce::Point<float> position)
-{
-    dragSource = source;
-    dragBlock = rig.referenceAt (source);
-    dragging = true;
-    dragPosition = position;
-    layout();
-    repaint();
-}
-
 void GridView::forgetDrag()
 {
     dragging = false;

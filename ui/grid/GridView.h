@@ -115,10 +115,6 @@ private:
     /** Marks the slot under the pointer (invalid: none) and repaints when that changed. */
     void hover (rig::Cell cell);
 
-    /** Carries the source's block (none for an invalid source) at the position, as a pointer's drag does: every
-        lane opens as a drop target. */
-    void showDrag (rig::Cell source, juce::Point<float> position);
-
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
 

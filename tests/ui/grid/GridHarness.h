@@ -3,6 +3,7 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/ui/grid/GridViewProbe.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/RigFonts.h"
 #include "ui/grid/GridView.h"
 
@@ -69,6 +70,14 @@ struct GridHarness
 
     /** Centre of the cell's tile, with the grid laid out as it paints now. */
     juce::Point<float> tileCentre (rig::Cell cell) { return tileCentreIn (grid, cell); }
+
+    /** Presses the cell's tile and carries it to `to` without letting go, as a pointer's drag does. */
+    void carry (rig::Cell cell, juce::Point<float> to)
+    {
+        const auto from = tileCentre (cell);
+        grid.mouseDown (mouseEventOn (grid, from, juce::ModifierKeys::leftButtonModifier));
+        grid.mouseDrag (dragEventOn (grid, from, to));
+    }
 
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)

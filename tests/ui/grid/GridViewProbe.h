@@ -4,8 +4,8 @@
 
 namespace ui
 {
-/** Reads the grid's layout and drag, reaches its callbacks, takes its menus' and selections' steps, carries a drag
-    and fires its held-touch gesture (JUCE's Linux windowing delivers no touches). */
+/** Reads the grid's layout, reaches its callbacks, takes its popup menus' steps (a popup menu cannot be driven
+    headless) and fires its held-touch gesture (JUCE's Linux windowing delivers no touches). */
 struct GridViewProbe
 {
     GridView& grid;
@@ -25,8 +25,5 @@ struct GridViewProbe
     void addMenuResult (int result, const MenuTarget& target) { grid.addMenuResult (result, target); }
     /** Does what the block menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void blockMenuResult (int result, const MenuTarget& target) { grid.blockMenuResult (result, target); }
-
-    /** Carries the source's block at the position, as a pointer's drag does. */
-    void showDrag (rig::Cell source, juce::Point<float> position) { grid.showDrag (source, position); }
 };
 } // namespace ui

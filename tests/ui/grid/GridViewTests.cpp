@@ -85,7 +85,7 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
     GridHarness open;
     ui::GridViewProbe { open.grid }.layout();
     const auto rest = std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize };
-    ui::GridViewProbe { open.grid }.showDrag ({}, {});
+    open.carry ({ 1, 0, 0 }, open.tileCentre ({ 1, 0, 0 }).translated (0.0f, 20.0f));
     ui::GridViewProbe { open.grid }.layout();
     EXPECT_EQ ((std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize }), rest);
     for (int path = 0; path < rig::Rig::numPaths; ++path)
@@ -118,7 +118,7 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
         SCOPED_TRACE (c.name);
         GridHarness h;
         if (c.dragging)
-            ui::GridViewProbe { h.grid }.showDrag ({}, {});
+            h.carry ({ 1, 0, 0 }, h.tileCentre ({ 1, 0, 0 }).translated (0.0f, 20.0f));
         h.grid.select (c.selected);
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "rev_hall");
@@ -319,8 +319,7 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
 {
     GridHarness h;
     const Cell delay { 1, 0, 0 };
-    h.grid.select (delay);
-    ui::GridViewProbe { h.grid }.showDrag (delay, { 700.0f, 330.0f });
+    h.carry (delay, { 700.0f, 330.0f });
     const auto image = h.paint();
 
     EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (0));
