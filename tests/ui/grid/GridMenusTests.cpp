@@ -257,7 +257,7 @@ TEST (GridMenus, BlockMenuResults)
     ui::GridViewProbe { h.grid }.blockMenuResult (item::otherLane, targetOf (h, delayCell));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), delay);
     EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
+    EXPECT_TRUE (h.laneShownOpen (1));
 
     // Learn keeps the footswitch the block is on, else takes the first one without blocks.
     h.rig().assignFootswitch (4, uid);

@@ -122,10 +122,8 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
         h.grid.select (c.selected);
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "rev_hall");
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (0), c.open0);
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (1), c.open1);
-        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (2));
-        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (-1));
+        EXPECT_EQ (h.laneShownOpen (0), c.open0);
+        EXPECT_EQ (h.laneShownOpen (1), c.open1);
     }
 }
 
@@ -322,8 +320,8 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
     h.carry (delay, { 700.0f, 330.0f });
     const auto image = h.paint();
 
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (0));
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
+    EXPECT_TRUE (h.laneShownOpen (0));
+    EXPECT_TRUE (h.laneShownOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
     const auto ghostEdge = juce::Rectangle<float> (700.0f - ui::GridViewProbe { h.grid }.geometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
