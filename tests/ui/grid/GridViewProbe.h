@@ -11,15 +11,12 @@ struct GridViewProbe
     GridView& grid;
 
     const GridView::Geometry& geometry() const { return grid.geometry; }
-    const GridView::Callbacks& callbacks() const { return grid.callbacks; }
     LongPress& longPress() const { return grid.longPress; }
 
     /** Computes the geometry from the size and the lanes open now. */
     void layout() { grid.layout(); }
     /** Whether the path's parallel lane is drawn open. */
     bool laneOpen (int path) const { return grid.laneOpen (path); }
-    /** The screen square a menu opened on the cell points at. */
-    juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
 
     /** Does what the add menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void addMenuResult (int result, const MenuTarget& target) { grid.addMenuResult (result, target); }

@@ -758,9 +758,13 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::midiOverlayOf (view).isVisible(); }, 2000));
     EXPECT_LT (indexOf (testing_support::tunerOverlayOf (view)), indexOf (testing_support::midiOverlayOf (view)));
 
-    // The grid's learn request opens the MIDI screen on the footswitch it names.
+    // The block menu's learn item opens the MIDI screen on the block's footswitch.
     testing_support::midiOverlayOf (view).setVisible (false);
-    ui::GridViewProbe { testing_support::gridOf (view) }.callbacks().learnFootswitch (4);
+    const rig::Cell delayCell { 1, 0, 0 };
+    const auto delay = app.processor.parts().rig.referenceAt (delayCell).lock();
+    ASSERT_NE (delay, nullptr);
+    app.processor.parts().rig.assignFootswitch (4, delay->uid());
+    ui::GridViewProbe { testing_support::gridOf (view) }.blockMenuResult (ui::blockMenuItem::learnMidi, { delayCell, delay });
     EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 
