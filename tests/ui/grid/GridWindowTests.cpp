@@ -199,16 +199,17 @@ TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
     w.rig().addBlock ({ 0, 1, 2 }, "amp_brit");
     w.rig().addBlock ({ 0, 1, 3 }, "cab_brit");
     w.grid.select ({ 0, 1, 2 });
-    ui::GridViewProbe { w.grid }.layout();
     const float yc0 = w.tileCentre ({ 0, 0, 0 }).y, yc1 = w.tileCentre ({ 1, 0, 0 }).y;
     const float width = (float) w.grid.getWidth();
     w.shoot ("parallel-lane");
 
-    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 4.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth + 11.0f, yc0 });
+    // A slot edge lies halfway between the tiles on either side of it.
+    const auto edge = [&w] (int slot) { return (w.tileCentre ({ 0, 0, slot - 1 }).x + w.tileCentre ({ 0, 0, slot }).x) / 2.0f; };
+    w.click ({ edge (4) + 11.0f, yc0 });
     EXPECT_EQ (w.merges, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().merge, 0);
     EXPECT_FALSE (w.grid.getSelection().cell.isValid());
-    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 2.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth - 11.0f, yc0 });
+    w.click ({ edge (2) - 11.0f, yc0 });
     EXPECT_EQ (w.splits, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().split, 0);
     EXPECT_EQ (w.grid.getSelection().merge, -1);
