@@ -180,16 +180,6 @@ void GridView::choose (rig::Cell cell)
         callbacks.cellSelected (cell);
 }
 
-void GridView::showDrag (rig::Cell source, juce::Point<float> position)
-{
-    dragSource = source;
-    dragBlock = rig.referenceAt (source);
-    dragging = true;
-    dragPosition = position;
-    layout();
-    repaint();
-}
-
 void GridView::forgetDrag()
 {
     dragging = false;
@@ -293,6 +283,7 @@ void GridView::mouseDrag (const juce::MouseEvent& event)
 
 void GridView::mouseUp (const juce::MouseEvent& event)
 {
+    hover (cellAt (event.position));
     if (longPress.hasFired())
     {
         forgetDrag();
@@ -565,17 +556,13 @@ juce::Rectangle<int> GridView::menuArea (rig::Cell cell) const
     return localAreaToGlobal (square).toNearestInt();
 }
 
-juce::String GridView::tooltipAt (juce::Point<float> position) const
+juce::String GridView::getTooltip()
 {
-    const auto* block = rig.blockAt (cellAt (position));
+    // Asked for while the pointer rests where it last moved, or was let go, over the grid.
+    const auto* block = rig.blockAt (hovered);
     if (block == nullptr)
         return {};
     return reportText (block->fileProblem());
-}
-
-juce::String GridView::getTooltip()
-{
-    return tooltipAt (getMouseXYRelative().toFloat());
 }
 
 //======================================================================================================

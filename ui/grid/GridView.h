@@ -80,6 +80,8 @@ public:
     void select (rig::Cell cell);
     /** Ends a drag without dropping it; the main view calls this when a preset replaces the grid's blocks. */
     void cancelDrag();
+    /** Why the block under the pointer cannot play its file, in the player's language; empty when it can or when
+        no block is there. The tile shows a mark for it. */
     juce::String getTooltip() override;
 
 private:
@@ -113,15 +115,8 @@ private:
     /** Marks the slot under the pointer (invalid: none) and repaints when that changed. */
     void hover (rig::Cell cell);
 
-    /** Carries the source's block (none for an invalid source) at the position, as a pointer's drag does: every
-        lane opens as a drop target. */
-    void showDrag (rig::Cell source, juce::Point<float> position);
-
     /** The screen square a menu opened on the cell points at. */
     juce::Rectangle<int> menuArea (rig::Cell cell) const;
-    /** Why the block under a point cannot play its file, in the player's language; empty when it can or when
-        no block is there. The tile shows a mark for it, and its tooltip says it. */
-    juce::String tooltipAt (juce::Point<float> position) const;
 
     rig::Rig& rig;
     Callbacks callbacks;

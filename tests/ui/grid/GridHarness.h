@@ -3,8 +3,11 @@
 #include "app/BrevoxProcessor.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/ui/grid/GridViewProbe.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TextPicture.h"
 #include "ui/grid/GridView.h"
+#include "ui/text/Translation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,6 +72,26 @@ struct GridHarness
 
     /** Centre of the cell's tile, with the grid laid out as it paints now. */
     juce::Point<float> tileCentre (rig::Cell cell) { return tileCentreIn (grid, cell); }
+
+    /** Whether the path's parallel lane is drawn open: the dashed pill that offers a closed one, and its text,
+        is not painted for it. */
+    bool laneShownOpen (int path)
+    {
+        const Picture picture (grid.getWidth(), grid.getHeight(), [this] (juce::Graphics& g) { grid.paintEntireComponent (g, true); });
+        const auto shown = textOf (picture.glyphs);
+        const auto offerOfPath0 = drawn ("+ " + ui::tr ("caminho paralelo (2 amps, wet/dry)"));
+        if (path == 0)
+            return ! shown.contains (offerOfPath0);
+        return ! shown.replace (offerOfPath0, {}).contains (drawn ("+ " + ui::tr ("caminho paralelo")));
+    }
+
+    /** Presses the cell's tile and carries it to `to` without letting go, as a pointer's drag does. */
+    void carry (rig::Cell cell, juce::Point<float> to)
+    {
+        const auto from = tileCentre (cell);
+        grid.mouseDown (mouseEventOn (grid, from, juce::ModifierKeys::leftButtonModifier));
+        grid.mouseDrag (dragEventOn (grid, from, to));
+    }
 
     /** The side of the cell's tile. */
     float tileSide (rig::Cell cell)

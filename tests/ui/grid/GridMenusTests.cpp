@@ -4,6 +4,7 @@
 #include "tests/rig/model/RigProbe.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/grid/GridHarness.h"
+#include "tests/ui/support/MouseEvents.h"
 #include "ui/grid/GridMenus.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
@@ -75,7 +76,12 @@ TEST (GridMenus, AddMenuResultAddsSelectsAndTells)
 {
     GridHarness h;
     const Cell cell { 0, 1, 4 };
-    ui::GridViewProbe { h.grid }.selectNode (ui::GridView::outputNode);
+    // The OUTPUT box stands at the right end of the lower row.
+    const juce::Point<float> output { (float) GridHarness::width - 64.0f, h.tileCentre ({ 1, 0, 0 }).y };
+    h.grid.mouseDown (testing_support::mouseEventOn (h.grid, output, juce::ModifierKeys::leftButtonModifier));
+    h.grid.mouseUp (testing_support::mouseEventOn (h.grid, output, {}));
+    ASSERT_EQ (h.grid.getSelection().node, ui::GridView::outputNode);
+    EXPECT_EQ (h.outputs, 1);
     ui::GridViewProbe { h.grid }.addMenuResult (0, { cell, {} });
     ui::GridViewProbe { h.grid }.addMenuResult (-1, { cell, {} });
     EXPECT_EQ (h.at (cell), nullptr);
@@ -251,7 +257,7 @@ TEST (GridMenus, BlockMenuResults)
     ui::GridViewProbe { h.grid }.blockMenuResult (item::otherLane, targetOf (h, delayCell));
     EXPECT_EQ (h.at ({ 1, 1, 0 }), delay);
     EXPECT_EQ (h.grid.getSelection().cell, (Cell { 1, 1, 0 }));
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
+    EXPECT_TRUE (h.laneShownOpen (1));
 
     // Learn keeps the footswitch the block is on, else takes the first one without blocks.
     h.rig().assignFootswitch (4, uid);

@@ -4,37 +4,23 @@
 
 namespace ui
 {
-/** Reads the grid's layout and drag, reaches its callbacks, takes its menus' and selections' steps, carries a drag
-    and fires its held-touch gesture (JUCE's Linux windowing delivers no touches). */
+/** Reads the grid's layout, reaches its callbacks, takes its popup menus' steps (a popup menu cannot be driven
+    headless) and fires its held-touch gesture (JUCE's Linux windowing delivers no touches). */
 struct GridViewProbe
 {
     GridView& grid;
 
     const GridView::Geometry& geometry() const { return grid.geometry; }
-    const GridView::Callbacks& callbacks() const { return grid.callbacks; }
     LongPress& longPress() const { return grid.longPress; }
-    bool isDragging() const { return grid.dragging; }
 
     /** Computes the geometry from the size and the lanes open now. */
     void layout() { grid.layout(); }
     /** Whether the path's parallel lane is drawn open. */
     bool laneOpen (int path) const { return grid.laneOpen (path); }
-    /** The screen square a menu opened on the cell points at. */
-    juce::Rectangle<int> menuArea (rig::Cell cell) const { return grid.menuArea (cell); }
-    /** The tooltip of the block under a point. */
-    juce::String tooltipAt (juce::Point<float> position) const { return grid.tooltipAt (position); }
-    /** What the paint shows of the rig, as text (a tile marked for its file ends in "/!"). */
-    juce::String rigLook() const { return grid.rigLook(); }
 
     /** Does what the add menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void addMenuResult (int result, const MenuTarget& target) { grid.addMenuResult (result, target); }
     /** Does what the block menu's item `result` does to what it was opened on (0 or less: dismissed). */
     void blockMenuResult (int result, const MenuTarget& target) { grid.blockMenuResult (result, target); }
-
-    void selectMerge (int path) { grid.selectMerge (path); }
-    void selectSplit (int path) { grid.selectSplit (path); }
-    void selectNode (int node) { grid.selectNode (node); }
-    /** Carries the source's block at the position, as a pointer's drag does. */
-    void showDrag (rig::Cell source, juce::Point<float> position) { grid.showDrag (source, position); }
 };
 } // namespace ui

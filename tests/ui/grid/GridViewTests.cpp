@@ -28,6 +28,13 @@ juce::Rectangle<int> around (juce::Point<float> p, int reach)
     return juce::Rectangle<int> (2 * reach + 1, 2 * reach + 1).withCentre (p.toInt());
 }
 
+/** The grid's tooltip with the pointer moved to a point. */
+juce::String tipAt (GridHarness& h, juce::Point<float> position)
+{
+    h.grid.mouseMove (testing_support::mouseEventOn (h.grid, position, {}));
+    return h.grid.getTooltip();
+}
+
 /** The rectangle under a main-lane tile where its label or the "adicionar" text goes. */
 juce::Rectangle<int> labelArea (GridHarness& h, Cell cell)
 {
@@ -78,7 +85,7 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
     GridHarness open;
     ui::GridViewProbe { open.grid }.layout();
     const auto rest = std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize };
-    ui::GridViewProbe { open.grid }.showDrag ({}, {});
+    open.carry ({ 1, 0, 0 }, open.tileCentre ({ 1, 0, 0 }).translated (0.0f, 20.0f));
     ui::GridViewProbe { open.grid }.layout();
     EXPECT_EQ ((std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize }), rest);
     for (int path = 0; path < rig::Rig::numPaths; ++path)
@@ -111,14 +118,12 @@ TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
         SCOPED_TRACE (c.name);
         GridHarness h;
         if (c.dragging)
-            ui::GridViewProbe { h.grid }.showDrag ({}, {});
+            h.carry ({ 1, 0, 0 }, h.tileCentre ({ 1, 0, 0 }).translated (0.0f, 20.0f));
         h.grid.select (c.selected);
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "rev_hall");
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (0), c.open0);
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.laneOpen (1), c.open1);
-        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (2));
-        EXPECT_FALSE (ui::GridViewProbe { h.grid }.laneOpen (-1));
+        EXPECT_EQ (h.laneShownOpen (0), c.open0);
+        EXPECT_EQ (h.laneShownOpen (1), c.open1);
     }
 }
 
@@ -283,18 +288,28 @@ TEST (GridViewPaint, MarkersAndTheClosedLanePill)
     h.grid.mouseExit (testing_support::mouseEventOn (h.grid, {}, {}));
 
     h.rig().addBlock ({ 1, 1, 2 }, "dly_digital"); // region of path 1: slots 2 to 3
-    const float yc = h.tileCentre ({ 1, 0, 0 }).y;
-    const auto split = around ({ ui::GridViewProbe { h.grid }.geometry().slotsLeft + 2.0f * ui::GridViewProbe { h.grid }.geometry().slotWidth, yc }, 1);
-    const auto merge = around ({ ui::GridViewProbe { h.grid }.geometry().slotsLeft + 3.0f * ui::GridViewProbe { h.grid }.geometry().slotWidth, yc }, 1);
+    // The markers stand on the row's centre line, on the slot edges where the region starts and ends.
+    const auto edge = [&h] (int slot) { return (h.tileCentre ({ 1, 0, slot - 1 }) + h.tileCentre ({ 1, 0, slot })) / 2.0f; };
+    const auto split = around (edge (2), 1);
+    const auto merge = around (edge (3), 1);
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
     EXPECT_TRUE (near (brightest (image, merge), juce::Colour (0xff5a5d68), 6));
-    ui::GridViewProbe { h.grid }.selectSplit (1);
+    const auto press = [&h] (juce::Point<float> at) {
+        h.grid.mouseDown (testing_support::mouseEventOn (h.grid, at, juce::ModifierKeys::leftButtonModifier));
+        h.grid.mouseUp (testing_support::mouseEventOn (h.grid, at, {}));
+    };
+    press (edge (2));
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, split), accent, 6));
-    ui::GridViewProbe { h.grid }.selectMerge (1);
+    EXPECT_EQ (h.splits, std::vector<int> { 1 });
+    EXPECT_EQ (h.grid.getSelection().split, 1);
+    press (edge (3));
     image = h.paint();
     EXPECT_TRUE (near (brightest (image, merge), accent, 6));
+    EXPECT_EQ (h.merges, std::vector<int> { 1 });
+    EXPECT_EQ (h.grid.getSelection().merge, 1);
+    EXPECT_TRUE (h.selections.empty()) << "a marker's press selects no slot";
     EXPECT_TRUE (near (brightest (image, split), juce::Colour (0xff5a5d68), 6));
 }
 
@@ -302,12 +317,11 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
 {
     GridHarness h;
     const Cell delay { 1, 0, 0 };
-    h.grid.select (delay);
-    ui::GridViewProbe { h.grid }.showDrag (delay, { 700.0f, 330.0f });
+    h.carry (delay, { 700.0f, 330.0f });
     const auto image = h.paint();
 
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (0));
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.laneOpen (1));
+    EXPECT_TRUE (h.laneShownOpen (0));
+    EXPECT_TRUE (h.laneShownOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
     const auto ghostEdge = juce::Rectangle<float> (700.0f - ui::GridViewProbe { h.grid }.geometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
@@ -380,7 +394,7 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
     const auto markProbe = around ({ centre.x + side / 2.0f - 0.25f * d, centre.y + side / 2.0f - 0.5f * d }, 1);
     const juce::Colour red { 0xffff453a };
     EXPECT_FALSE (near (brightest (h.paint(), markProbe), red, 30)) << "a capture that plays has no mark";
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (centre).isEmpty());
+    EXPECT_TRUE (tipAt (h, centre).isEmpty());
 
     auto stuck = std::make_shared<UnplayableCapture> (rig::Report::of (rig::loadTexts::captureNotPrepared, "no room for the model"));
     stuck->setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
@@ -399,10 +413,10 @@ TEST (GridView, ACaptureThatCannotPlayItsFileIsMarkedOnItsTileAndItsTooltipSaysW
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);
-        EXPECT_EQ (ui::GridViewProbe { h.grid }.tooltipAt (centre), juce::String::fromUTF8 (c.expected));
+        EXPECT_EQ (tipAt (h, centre), juce::String::fromUTF8 (c.expected));
     }
     ui::setLanguage (ui::Language::portuguese);
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";
-    EXPECT_TRUE (ui::GridViewProbe { h.grid }.tooltipAt (h.tileCentre ({ 0, 0, 5 })).isEmpty()) << "nor has an empty slot";
+    EXPECT_TRUE (tipAt (h, h.tileCentre ({ 1, 0, 0 })).isEmpty()) << "a delay has nothing to say";
+    EXPECT_TRUE (tipAt (h, h.tileCentre ({ 0, 0, 5 })).isEmpty()) << "nor has an empty slot";
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/support/RigFonts.h"
 #include "tests/ui/support/ScreenGrab.h"
+#include "tests/ui/support/TextPicture.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/grid/GridMenus.h"
 #include "ui/text/Language.h"
@@ -198,16 +199,17 @@ TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
     w.rig().addBlock ({ 0, 1, 2 }, "amp_brit");
     w.rig().addBlock ({ 0, 1, 3 }, "cab_brit");
     w.grid.select ({ 0, 1, 2 });
-    ui::GridViewProbe { w.grid }.layout();
     const float yc0 = w.tileCentre ({ 0, 0, 0 }).y, yc1 = w.tileCentre ({ 1, 0, 0 }).y;
     const float width = (float) w.grid.getWidth();
     w.shoot ("parallel-lane");
 
-    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 4.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth + 11.0f, yc0 });
+    // A slot edge lies halfway between the tiles on either side of it.
+    const auto edge = [&w] (int slot) { return (w.tileCentre ({ 0, 0, slot - 1 }).x + w.tileCentre ({ 0, 0, slot }).x) / 2.0f; };
+    w.click ({ edge (4) + 11.0f, yc0 });
     EXPECT_EQ (w.merges, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().merge, 0);
     EXPECT_FALSE (w.grid.getSelection().cell.isValid());
-    w.click ({ ui::GridViewProbe { w.grid }.geometry().slotsLeft + 2.0f * ui::GridViewProbe { w.grid }.geometry().slotWidth - 11.0f, yc0 });
+    w.click ({ edge (2) - 11.0f, yc0 });
     EXPECT_EQ (w.splits, std::vector<int> { 0 });
     EXPECT_EQ (w.grid.getSelection().split, 0);
     EXPECT_EQ (w.grid.getSelection().merge, -1);
@@ -222,6 +224,19 @@ TEST (GridWindow, BoxesAndRegionMarkersSelectTheirCards)
     EXPECT_EQ (w.outputs, 1);
 }
 
+/** Whether the grid paints a carried block at the point: a tile's body centred on it, lifted as a chosen tile is. */
+bool carriesAt (GridWindow& w, juce::Point<float> at)
+{
+    const float side = w.tileSide ({ 0, 0, 0 });
+    const testing_support::Picture picture (w.grid.getWidth(), w.grid.getHeight(), [&w] (juce::Graphics& g) { w.grid.paintEntireComponent (g, true); });
+    const auto body = juce::Rectangle<float> (side, side).withCentre (at).translated (0.0f, -0.05f * side);
+    for (const auto& fill : picture.fills)
+        if (fill.type.isGradient() && fill.outline.getBounds().getCentre().getDistanceFrom (body.getCentre()) < 0.5f
+            && std::abs (fill.outline.getBounds().getWidth() - side) < 0.5f)
+            return true;
+    return false;
+}
+
 TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
 {
     if (! hasDisplay())
@@ -233,7 +248,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
 
     w.press (from);
     w.drag (from.translated (6.0f, 0.0f));
-    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
+    EXPECT_FALSE (carriesAt (w, from.translated (6.0f, 0.0f)));
     w.release (from.translated (6.0f, 0.0f));
     EXPECT_EQ (w.at (delayCell), delay);
 
@@ -241,7 +256,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     const auto captureBefore = w.tileCentre ({ 0, 0, 0 });
     w.press (from);
     w.drag (from.translated (0.0f, -7.0f));
-    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
+    ASSERT_TRUE (carriesAt (w, from.translated (0.0f, -7.0f)));
     EXPECT_EQ (w.tileCentre (delayCell), from);
     EXPECT_EQ (w.tileCentre ({ 0, 0, 0 }), captureBefore);
     const Cell target { 0, 1, 3 };
@@ -249,7 +264,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     w.drag (to);
     w.shoot ("drag");
     w.release (to);
-    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
+    EXPECT_FALSE (carriesAt (w, to));
     EXPECT_EQ (w.at (target), delay);
     EXPECT_EQ (w.at (delayCell), nullptr);
     EXPECT_EQ (w.grid.getSelection().cell, target);
@@ -259,7 +274,7 @@ TEST (GridWindow, SevenPixelsStartADragAndADropMovesOrSwaps)
     const auto reverb = w.at ({ 1, 0, 1 });
     w.press (w.tileCentre (target));
     w.drag (w.tileCentre (target).translated (10.0f, 10.0f));
-    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
+    ASSERT_TRUE (carriesAt (w, w.tileCentre (target).translated (10.0f, 10.0f)));
     w.drag (w.tileCentre ({ 1, 0, 1 }));
     w.release (w.tileCentre ({ 1, 0, 1 }));
     EXPECT_EQ (w.at ({ 1, 0, 1 }), delay);
@@ -280,7 +295,7 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     const auto from = w.tileCentre ({ 1, 0, 0 });
     w.press (from);
     w.drag (from.translated (20.0f, 0.0f));
-    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
+    ASSERT_TRUE (carriesAt (w, from.translated (20.0f, 0.0f)));
     ASSERT_TRUE (w.processor.parts().presets.loadPreset (file).isEmpty()); // a footswitch or MIDI loads the same preset again
     const auto loaded = juce::JSON::toString (rig::writePreset (w.rig()));
     w.drag (w.tileCentre ({ 1, 0, 5 }));
@@ -292,7 +307,7 @@ TEST (GridWindow, ADragAcrossAPresetLoadMovesNothing)
     w.press (from);
     w.drag (from.translated (20.0f, 0.0f));
     w.grid.cancelDrag();
-    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
+    EXPECT_FALSE (carriesAt (w, from.translated (20.0f, 0.0f)));
     w.release (w.tileCentre ({ 1, 0, 5 }));
     EXPECT_EQ (w.at ({ 1, 0, 5 }), nullptr);
 }
@@ -326,10 +341,10 @@ TEST (GridWindow, LongPressOpensTheSlotsMenuAndItsReleaseDropsNothing)
     const auto from = w.tileCentre ({ 1, 0, 0 });
     w.press (from);
     w.drag (from.translated (8.0f, 0.0f)); // a finger wobbles: within the hold's slop, past the drag's
-    ASSERT_TRUE (ui::GridViewProbe { w.grid }.isDragging());
+    ASSERT_TRUE (carriesAt (w, from.translated (8.0f, 0.0f)));
     // JUCE's Linux windowing delivers no touches: the hold's timer fires as it would for a finger held still.
     ui::GridViewProbe { w.grid }.longPress().timerCallback();
-    EXPECT_FALSE (ui::GridViewProbe { w.grid }.isDragging());
+    EXPECT_FALSE (carriesAt (w, from.translated (8.0f, 0.0f)));
     ASSERT_TRUE (pumpUntil ([] { return GridWindow::menus().size() == 1; }));
     EXPECT_EQ (GridWindow::itemsOf (*GridWindow::menus()[0])[0], ui::tr (delay->type().name));
     w.release (w.tileCentre ({ 1, 0, 5 }));

@@ -27,6 +27,7 @@
 #include "tests/ui/support/MouseEvents.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/RigFonts.h"
+#include "tests/ui/support/TextPicture.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
 #include "ui/main/MainView.h"
@@ -556,9 +557,17 @@ TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
     const auto footer = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText();
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
-    const auto look = ui::GridViewProbe { testing_support::gridOf (view) }.rigLook();
-    EXPECT_TRUE (look.contains ("1+nam/") && look.fromFirstOccurrenceOf ("1+nam/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
-    EXPECT_TRUE (look.fromFirstOccurrenceOf ("2+ir/", false, false).upToFirstOccurrenceOf ("|", false, false).endsWith ("/!")) << look;
+    // The marks painted on the tiles: one "!" in the column of each of the two blocks, none on the gain.
+    auto& grid = testing_support::gridOf (view);
+    const testing_support::Picture picture (grid.getWidth(), grid.getHeight(), [&grid] (juce::Graphics& g) { grid.paintEntireComponent (g, true); });
+    std::vector<int> marked;
+    for (const auto& glyph : picture.glyphs)
+        if (glyph.character == '!')
+            for (int slot = 0; slot < 3; ++slot)
+                if (std::abs (glyph.origin.x - testing_support::tileCentreIn (grid, { 0, 0, slot }).x)
+                    < (testing_support::tileCentreIn (grid, { 0, 0, 1 }).x - testing_support::tileCentreIn (grid, { 0, 0, 0 }).x) / 2.0f)
+                    marked.push_back (slot);
+    EXPECT_EQ (marked, (std::vector<int> { 1, 2 }));
 }
 
 // Every name typed into "Salvar como..." becomes a file by the preset library's one rule: no hidden file, nothing
@@ -749,9 +758,13 @@ TEST (MainView, OverlaysFollowTheirFlagsStackedTunerOverStageViewAndMidiOverBoth
     ASSERT_TRUE (pumpUntil ([&] { return testing_support::midiOverlayOf (view).isVisible(); }, 2000));
     EXPECT_LT (indexOf (testing_support::tunerOverlayOf (view)), indexOf (testing_support::midiOverlayOf (view)));
 
-    // The grid's learn request opens the MIDI screen on the footswitch it names.
+    // The block menu's learn item opens the MIDI screen on the block's footswitch.
     testing_support::midiOverlayOf (view).setVisible (false);
-    ui::GridViewProbe { testing_support::gridOf (view) }.callbacks().learnFootswitch (4);
+    const rig::Cell delayCell { 1, 0, 0 };
+    const auto delay = app.processor.parts().rig.referenceAt (delayCell).lock();
+    ASSERT_NE (delay, nullptr);
+    app.processor.parts().rig.assignFootswitch (4, delay->uid());
+    ui::GridViewProbe { testing_support::gridOf (view) }.blockMenuResult (ui::blockMenuItem::learnMidi, { delayCell, delay });
     EXPECT_TRUE (testing_support::midiOverlayOf (view).isVisible());
     EXPECT_TRUE (app.processor.parts().midiControl.isMidiLearning (services::footswitchAction, 4));
 

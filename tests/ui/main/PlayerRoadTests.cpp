@@ -5,7 +5,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/browser/BrowserReading.h"
-#include "tests/ui/grid/GridViewProbe.h"
+#include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/main/HeaderReading.h"
 #include "tests/ui/main/MainViewChildren.h"
 #include "tests/ui/main/MainViewProbe.h"
@@ -114,7 +114,7 @@ bool press (juce::Component& c, const juce::KeyPress& key, int times = 1)
 
 juce::Point<int> centreOf (ui::GridView& grid, rig::Cell cell)
 {
-    return grid.getLocalPoint (nullptr, ui::GridViewProbe { grid }.menuArea (cell).getCentre());
+    return testing_support::tileCentreIn (grid, cell).roundToInt();
 }
 
 /** The browser row's centre in the browser, from its index in the list. */
