@@ -42,6 +42,14 @@ public:
         zerosWritten = size();
     }
 
+    /** Takes `other`'s samples and write position. For a ring of `other`'s size, which it then fills without allocating. */
+    void copyFrom (const FracDelay& other) noexcept
+    {
+        std::copy (other.buffer.begin(), other.buffer.end(), buffer.begin());
+        writeIndex = other.writeIndex;
+        zerosWritten = other.zerosWritten;
+    }
+
     void write (float x) noexcept
     {
         buffer[(size_t) writeIndex] = x;

@@ -147,6 +147,8 @@ void RigRuntime::continueRegionFades (const RigRuntime& playing) noexcept
         path.lastMerge = before.lastMerge;
         path.xover = before.xover;
         path.lastHz = before.lastHz;
+        path.delayA.continueFrom (before.delayA);
+        path.delayB.continueFrom (before.delayB);
     }
 }
 
@@ -155,6 +157,15 @@ void RigRuntime::LaneDelay::setup (int delaySamples, int blockSize)
     delay = std::max (delaySamples, 0);
     for (auto& ring : rings)
         ring.setSize (delay > 0 ? blockSize + delay + 1 : 1);
+}
+
+void RigRuntime::LaneDelay::continueFrom (const LaneDelay& playing) noexcept
+{
+    if (delay != playing.delay)
+        return;
+    for (size_t ch = 0; ch < rings.size(); ++ch)
+        if (rings[ch].size() == playing.rings[ch].size())
+            rings[ch].copyFrom (playing.rings[ch]);
 }
 
 void RigRuntime::LaneDelay::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

@@ -32,6 +32,9 @@ struct RigRuntime : RigShape
         void setup (int delaySamples, int blockSize);
         /** Delays the first `numSamples` samples of both channels in place. */
         void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+        /** Goes on with what `playing` holds when it delays as much: a lane delay started empty would gap its lane
+            for as long as it delays. Copies into its own rings, so it allocates nothing. */
+        void continueFrom (const LaneDelay& playing) noexcept;
     };
 
     /** A block taken out of the grid, still fading out in its old cell (lane 0 or 1, slot). */

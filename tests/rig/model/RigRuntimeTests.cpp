@@ -468,6 +468,31 @@ TEST (RigSlots, StructuralEditsWhileASinePlaysFadeAsTheSwitchDoes)
     }
 }
 
+// A region whose lane B is late (a block with latency) delays lane A to meet it. An edit elsewhere rebuilds the
+// snapshot while the tone plays: lane A's delay goes on with what it holds, so the tone neither gaps nor steps.
+TEST (RigSlots, AnEditBesideALateLaneKeepsTheLanesDelayFull)
+{
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    constexpr int blockSize = 128;
+    RigHarness h (blockSize, rate);
+    h.rig.addBlock ({ 0, 1, 2 }, "test_lat64");
+    std::vector<float> in, out;
+    h.playSine (10, blockSize, hz, amplitude, in, out);
+    out.clear(); // the lanes' own delay, heard once as the tone begins
+    h.playSine (2, blockSize, hz, amplitude, in, out);
+    h.rig.addBlock ({ 0, 0, 6 }, "test_plain");
+    for (int buffer = 0; buffer < 40; ++buffer)
+    {
+        h.playSine (1, blockSize, hz, amplitude, in, out);
+        h.rig.freePlayedOut();
+    }
+
+    const double allowed = 2.0 * amplitude * 2.0 * M_PI * hz / rate + 1.2 * 2.0 * amplitude / (0.012 * rate);
+    const testsupport::LargestStep largest (out);
+    EXPECT_LE (largest.size, allowed) << "at sample " << largest.at << " of " << out.size();
+    EXPECT_LE (testsupport::longestZeroRun (out), 1u);
+}
+
 // A crossover region sums to the signal with its phase turned, so its arrival and its going cannot be told by the
 // level: lane A crossfades between the whole signal and its lows while lane B's highs fade, and the tone moves by no
 // more than its own step and a 12 ms fade between the two sounds adds.
