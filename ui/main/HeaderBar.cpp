@@ -148,7 +148,11 @@ void HeaderBar::StatusButton::paintButton (juce::Graphics& g, bool highlighted, 
     inner.removeFromLeft (std::min (inner.getWidth(), 10));
     const auto top = inner.removeFromTop (inner.getHeight() / 2);
     g.setColour (colours::text);
-    g.setFont (juce::Font (12.5f, juce::Font::bold));
+    // A long title ("Sem interface de áudio") takes a smaller size before it would be cut short.
+    juce::Font titleFont (12.5f, juce::Font::bold);
+    while (titleFont.getStringWidthFloat (title) > (float) top.getWidth() && titleFont.getHeight() > 10.5f)
+        titleFont.setHeight (titleFont.getHeight() - 0.5f);
+    g.setFont (titleFont);
     g.drawText (title, top, juce::Justification::bottomLeft, true);
     g.setColour (colours::dim);
     g.setFont (monoFont (10.0f, false));
