@@ -1,5 +1,7 @@
 #include "tests/ui/grid/GridHarness.h"
 #include "tests/ui/support/MouseEvents.h"
+#include "tests/ui/support/PaintProbe.h"
+#include "ui/look/Colours.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/model/BlockProbe.h"
@@ -10,6 +12,9 @@
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -43,6 +48,39 @@ juce::Rectangle<int> labelArea (GridHarness& h, Cell cell)
     return juce::Rectangle<float> (centre.x - 40.0f, top, 80.0f, 18.0f).toNearestInt();
 }
 
+/** Tiles top to bottom, then left to right. */
+std::vector<juce::Rectangle<float>> sortedTiles (std::vector<juce::Rectangle<float>> tiles)
+{
+    std::sort (tiles.begin(), tiles.end(), [] (auto a, auto b) { return std::make_pair (a.getY(), a.getX()) < std::make_pair (b.getY(), b.getX()); });
+    return tiles;
+}
+
+void expectSameTiles (const std::vector<juce::Rectangle<float>>& painted, const std::vector<juce::Rectangle<float>>& expected)
+{
+    ASSERT_EQ (painted.size(), expected.size());
+    for (size_t i = 0; i < painted.size(); ++i)
+        EXPECT_LT (painted[i].getPosition().getDistanceFrom (expected[i].getPosition()) + std::abs (painted[i].getWidth() - expected[i].getWidth())
+                       + std::abs (painted[i].getHeight() - expected[i].getHeight()),
+                   0.01f)
+            << painted[i].toString() << " vs " << expected[i].toString();
+}
+
+/** The bodies of the block tiles as painted, top to bottom and left to right. */
+std::vector<juce::Rectangle<float>> paintedTiles (GridHarness& h)
+{
+    const testing_support::Painting painting (h.grid.getWidth(), h.grid.getHeight(), [&h] (juce::Graphics& g) { h.grid.paintEntireComponent (g, true); });
+    std::vector<juce::Rectangle<float>> tiles;
+    for (const auto& fill : painting.gradientFillsFrom (ui::colours::tileTop))
+        tiles.push_back (fill.outline.getBounds());
+    return sortedTiles (tiles);
+}
+
+/** Lets go of a carried tile at `at`. */
+void dropAt (GridHarness& h, juce::Point<float> at)
+{
+    h.grid.mouseUp (testing_support::mouseEventOn (h.grid, at, {}));
+}
+
 TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
 {
     struct Case
@@ -50,7 +88,7 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
         const char* name;
         int width, height;
         Cell laneOneBlock; // none when invalid
-        float scale, mainTop0, slotWidth, parallelHeight1;
+        float scale, mainTop0, slotWidth, parallelHeight0;
     };
     const Case cases[] = {
         // Both lanes closed: rows 236, fixed 110.
@@ -60,7 +98,7 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
         { "narrow keeps 40 px slots", 500, 450, {}, 1.0f, 34.0f + 0.3f * 82.0f, 40.0f, 34.0f },
         { "548 wide still 40", 548, 450, {}, 1.0f, 34.0f + 0.3f * 82.0f, 40.0f, 34.0f },
         // Path 1 open: rows 326, fixed 76, spare 26.
-        { "one lane open", 1138, 450, { 1, 1, 4 }, 1.0f, 34.0f + 0.3f * 26.0f, 113.75f, 90.0f },
+        { "one lane open", 1138, 450, { 1, 1, 4 }, 1.0f, 34.0f + 0.3f * 26.0f, 113.75f, 34.0f },
     };
     for (const auto& c : cases)
     {
@@ -69,32 +107,63 @@ TEST (GridView, LayoutFollowsTheSizeAndTheOpenLanes)
         if (c.laneOneBlock.isValid())
             h.rig().addBlock (c.laneOneBlock, "dly_digital");
         h.grid.setSize (c.width, c.height);
-        ui::GridViewProbe { h.grid }.layout();
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().slotsLeft, 108.0f);
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().scale, c.scale);
-        EXPECT_NEAR (ui::GridViewProbe { h.grid }.geometry().mainTop[0], c.mainTop0, 1e-3);
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().slotWidth, c.slotWidth);
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelHeight[1], c.parallelHeight1);
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelTop[0], ui::GridViewProbe { h.grid }.geometry().mainTop[0] + 118.0f * c.scale);
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().tileSize, std::min (76.0f * c.scale, 0.74f * c.slotWidth));
-        EXPECT_FLOAT_EQ (ui::GridViewProbe { h.grid }.geometry().parallelTileSize, std::min (0.62f * c.slotWidth, 58.0f * c.scale));
+
+        const float spare = (c.mainTop0 - 34.0f) / 0.3f;
+        const float mainTop[] = { c.mainTop0, c.mainTop0 + 118.0f * c.scale + c.parallelHeight0 + 22.0f * c.scale + 0.4f * spare };
+        const float tileSize = std::min (76.0f * c.scale, 0.74f * c.slotWidth);
+        const float parallelTileSize = std::min (0.62f * c.slotWidth, 58.0f * c.scale);
+        std::vector<juce::Rectangle<float>> expected;
+        for (int p = 0; p < rig::Rig::numPaths; ++p)
+            for (int l = 0; l < rig::Rig::numLanes; ++l)
+                for (int s = 0; s < rig::Rig::numSlots; ++s)
+                    if (h.rig().blockAt ({ p, l, s }) != nullptr)
+                    {
+                        const float x = 108.0f + ((float) s + 0.5f) * c.slotWidth;
+                        expected.push_back (l == 0 ? juce::Rectangle<float> (tileSize, tileSize).withCentre ({ x, mainTop[p] + 10.0f * c.scale + tileSize / 2.0f })
+                                                   : juce::Rectangle<float> (parallelTileSize, parallelTileSize)
+                                                         .withCentre ({ x, mainTop[p] + 118.0f * c.scale + 4.0f * c.scale + parallelTileSize / 2.0f }));
+                    }
+        expectSameTiles (paintedTiles (h), sortedTiles (expected));
+
+        if (c.laneOneBlock.isValid())
+        {
+            // The open lane of the last row takes presses down to its full height and no further.
+            const float laneBottom = mainTop[1] + 118.0f * c.scale + 90.0f * c.scale;
+            const auto x = 108.0f + 5.5f * c.slotWidth;
+            h.carry ({ 1, 0, 0 }, { x, laneBottom + 0.5f });
+            dropAt (h, { x, laneBottom + 0.5f });
+            EXPECT_EQ (h.rig().blockAt ({ 1, 1, 5 }), nullptr);
+            h.carry ({ 1, 0, 0 }, { x, laneBottom - 0.5f });
+            dropAt (h, { x, laneBottom - 0.5f });
+            EXPECT_NE (h.rig().blockAt ({ 1, 1, 5 }), nullptr);
+        }
     }
 
     // A drag at the application size: the rows stay where they were and the lanes open into the room under them,
-    // each deep enough for its tiles.
-    GridHarness open;
-    ui::GridViewProbe { open.grid }.layout();
-    const auto rest = std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize };
-    open.carry ({ 1, 0, 0 }, open.tileCentre ({ 1, 0, 0 }).translated (0.0f, 20.0f));
-    ui::GridViewProbe { open.grid }.layout();
-    EXPECT_EQ ((std::vector<float> { ui::GridViewProbe { open.grid }.geometry().scale, ui::GridViewProbe { open.grid }.geometry().mainTop[0], ui::GridViewProbe { open.grid }.geometry().mainTop[1], ui::GridViewProbe { open.grid }.geometry().tileSize }), rest);
+    // each deep enough for its tiles and within the grid.
     for (int path = 0; path < rig::Rig::numPaths; ++path)
     {
         SCOPED_TRACE (path);
-        EXPECT_GE (ui::GridViewProbe { open.grid }.geometry().parallelHeight[path], 4.0f * ui::GridViewProbe { open.grid }.geometry().scale + ui::GridViewProbe { open.grid }.geometry().parallelTileSize);
-        EXPECT_LE (ui::GridViewProbe { open.grid }.geometry().parallelHeight[path], 90.0f * ui::GridViewProbe { open.grid }.geometry().scale);
+        GridHarness open;
+        auto rest = paintedTiles (open);
+        const auto source = open.tileCentre ({ 1, 0, 0 });
+        open.carry ({ 1, 0, 0 }, source.translated (0.0f, 20.0f));
+        rest.erase (std::find_if (rest.begin(), rest.end(), [source] (auto t) { return t.contains (source); }));
+        expectSameTiles (paintedTiles (open), rest);
+
+        // Rest at the application size: rows at 58.6 and 265.4, lanes closed, tiles of 58 in the open lanes.
+        const float laneTop = path == 0 ? 58.6f + 118.0f : 265.4f + 118.0f;
+        const float roomBelow = path == 0 ? 265.4f - 22.0f : (float) GridHarness::height;
+        const float deepest = std::min (laneTop + 90.0f, roomBelow);
+        ASSERT_GE (deepest, laneTop + 4.0f + 58.0f);
+        const float x = 108.0f + 6.5f * 113.75f;
+        open.grid.mouseDrag (testing_support::dragEventOn (open.grid, source, { x, deepest + 0.5f }));
+        dropAt (open, { x, deepest + 0.5f });
+        EXPECT_EQ (open.rig().blockAt ({ path, 1, 6 }), nullptr);
+        open.carry ({ 1, 0, 0 }, { x, deepest - 0.5f });
+        dropAt (open, { x, deepest - 0.5f });
+        EXPECT_NE (open.rig().blockAt ({ path, 1, 6 }), nullptr);
     }
-    EXPECT_LE (ui::GridViewProbe { open.grid }.geometry().parallelTop[1] + ui::GridViewProbe { open.grid }.geometry().parallelHeight[1], (float) GridHarness::height);
 }
 
 TEST (GridView, ALaneOpensWhileDraggingWhileSelectedOrWhileItHoldsABlock)
@@ -324,7 +393,7 @@ TEST (GridViewPaint, DragShowsBothLanesTheGhostAndTheSourceAsAHighlightedEmptySl
     EXPECT_TRUE (h.laneShownOpen (1));
     EXPECT_TRUE (near (brightest (image, around (h.tileCentre (delay).translated (0.0f, -0.08f * h.tileSide (delay)), 1)), accent, 12));
     // The ghost's outline at 85 % over the background.
-    const auto ghostEdge = juce::Rectangle<float> (700.0f - ui::GridViewProbe { h.grid }.geometry().tileSize / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
+    const auto ghostEdge = juce::Rectangle<float> (700.0f - h.tileSide (delay) / 2.0f, 325.0f, 2.0f, 4.0f).toNearestInt();
     const auto expected = background.interpolatedWith (delayCyan, 0.85f);
     EXPECT_TRUE (near (brightest (image, ghostEdge), expected, 30)) << brightest (image, ghostEdge).toDisplayString (true);
 }
