@@ -88,25 +88,26 @@ TEST_F (Cards, CaptureKindIsRememberedPerFile)
     EXPECT_FALSE (kinds().getDynamicObject()->hasProperty (path));
 }
 
-TEST_F (Cards, ElevenKnobsLayOutInFiveColumns)
+TEST_F (Cards, ThirteenCardsLayOutInFiveColumns)
 {
-    panel.buildInputCards(); // any page: the cards below replace its own
-    probe().cards().clear();
-    for (int i = 0; i < 11; ++i)
-        probe().cards().addKnobCard ("Nivel", { 0.0, 1.0, 0.0, 1.0 }, 0.5, [] (double) { return juce::String(); }, [] (double) {});
-    panel.resized();
+    // A ten-band equaliser: a card per band, its volume and the rest of its settings, thirteen in all.
+    p.parts().rig.addBlock ({ 1, 0, 3 }, "eq_10");
+    panel.showBlock (blockAt (1, 0, 3).uid());
+    const auto controls = testing_support::cardControls (panel);
 
-    // The panel paints one card per slot, each knob inside its card.
+    // The panel paints one card per slot, each control inside its card.
     const testing_support::Painting painting (900, 400, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
     std::vector<juce::Rectangle<int>> painted;
     for (const auto& fill : painting.gradientFillsFrom (juce::Colour (0xff191a20)))
         painted.push_back (fill.outline.getBounds().toNearestInt());
-    ASSERT_EQ (painted.size(), 11u);
+    ASSERT_EQ (controls.size(), 13u);
+    ASSERT_EQ (painted.size(), controls.size());
     EXPECT_EQ (painted[0], juce::Rectangle<int> (16, 70, 165, 90));
     EXPECT_EQ (painted[4], juce::Rectangle<int> (16 + 4 * 175, 70, 165, 90));
     EXPECT_EQ (painted[10], juce::Rectangle<int> (16, 270, 165, 90));
-    for (int k = 0; k < 11; ++k)
-        EXPECT_TRUE (painted[(size_t) k].contains (knobAt (k).getBounds())) << k;
+    EXPECT_EQ (painted[12], juce::Rectangle<int> (16 + 2 * 175, 270, 165, 90));
+    for (size_t k = 0; k < controls.size(); ++k)
+        EXPECT_TRUE (painted[k].contains (controls[k]->getBounds())) << k;
 }
 
 TEST_F (Cards, SwitchPaintsItsThumbAndLamp)
