@@ -193,7 +193,10 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     const int uid = block.uid();
     const int mix = block.type().paramIndex ("mix");
     panel.showBlock (uid);
-    menusProbe().handleExpressionMenuResult (1, { probe().shownReference(), uid, "mix", mix });
+    juce::PopupMenu menu;
+    ui::BlockPanelMenus::ParamMenuTarget target;
+    ASSERT_TRUE (menusProbe().makeExpressionMenu (mix, menu, target));
+    menusProbe().handleExpressionMenuResult (1, target);
     menusProbe().editExpressionRange (0, mix);
     ASSERT_NE (testing_support::onDesktop<juce::CallOutBox>(), nullptr);
     auto* editor = dynamic_cast<ui::RangeEditor*> (testing_support::onDesktop<juce::CallOutBox>()->getChildComponent (0));
