@@ -75,7 +75,7 @@ public:
     static constexpr int headerHeightMax = 58;
 
 private:
-    friend struct BlockPanelProbe; // the tests reach the menus and the whole header and footer texts through it
+    friend struct BlockPanelProbe; // the tests take the menus' steps through it
 
     /** Reads the shown block's footswitch and pedals again, repainting the header when they changed. */
     void updateChips();

@@ -20,7 +20,6 @@
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
-#include "tests/ui/panel/BlockPanelProbe.h"
 #include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"
@@ -554,7 +553,7 @@ TEST (MainView, APresetsMissingFilesAreToldWhicheverBlockWasSelected)
     auto* chosen = processor.parts().rig.blockAt (testing_support::gridOf (view).getSelection().cell);
     ASSERT_NE (chosen, nullptr);
     ASSERT_TRUE (testing_support::showsBlockPage (testing_support::blockPanelOf (view), *chosen)) << "a block of the new rig is chosen";
-    const auto footer = ui::BlockPanelProbe { testing_support::blockPanelOf (view) }.footerText();
+    const auto footer = testing_support::panelSentences (testing_support::blockPanelOf (view))[3];
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("amp.nam").getFullPathName())) << footer;
     EXPECT_TRUE (footer.contains (ui::tr ("Arquivo nao encontrado:") + " " + gone.getChildFile ("cab.wav").getFullPathName())) << footer;
     // The marks painted on the tiles: one "!" in the column of each of the two blocks, none on the gain.

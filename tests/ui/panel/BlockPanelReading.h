@@ -24,34 +24,64 @@ struct PanelShown
     juce::String footer, body;
 };
 
-inline PanelShown panelShown (ui::BlockPanel& panel)
+/** The glyphs the panel paints itself (its children aside), each in the part of `PanelShown` it belongs to. */
+struct PanelGlyphs
 {
-    const Picture picture (panel.getWidth(), panel.getHeight(), [&] (juce::Graphics& g) { panel.paint (g); });
+    std::vector<TextRecorder::Glyph> heading, subheading, description, chips, footer, body;
+};
+
+inline PanelGlyphs panelGlyphs (const Picture& picture, float footerTop)
+{
     const float headerBottom = (float) ui::BlockPanel::headerHeightMax;
-    const float footerTop = (float) panel.getHeight() - 26.0f;
-    PanelShown shown;
+    PanelGlyphs parts;
     for (const auto& glyph : picture.glyphs)
     {
-        const auto c = juce::String::charToString (glyph.character);
         const auto y = glyph.origin.y;
-        if (y >= footerTop)
-            shown.footer += c;
-        else if (y >= headerBottom)
-            shown.body += c;
-        else if (glyph.colour == ui::colours::dim)
-            shown.heading += c;
-        else if (glyph.colour == ui::colours::faint)
-            shown.description += c;
-        else if (glyph.font.getHeight() >= 15.0f)
-            shown.subheading += c;
-        else
-            shown.chips += c;
+        auto& part = y >= footerTop                          ? parts.footer
+                     : y >= headerBottom                     ? parts.body
+                     : glyph.colour == ui::colours::dim      ? parts.heading
+                     : glyph.colour == ui::colours::faint    ? parts.description
+                     : glyph.font.getHeight() >= 15.0f       ? parts.subheading
+                                                             : parts.chips;
+        part.push_back (glyph);
     }
+    return parts;
+}
+
+inline Picture panelPicture (ui::BlockPanel& panel)
+{
+    return Picture (panel.getWidth(), panel.getHeight(), [&] (juce::Graphics& g) { panel.paint (g); });
+}
+
+inline PanelShown panelShown (ui::BlockPanel& panel)
+{
+    const auto picture = panelPicture (panel);
+    const auto parts = panelGlyphs (picture, (float) panel.getHeight() - 26.0f);
+    PanelShown shown;
+    shown.heading = textOf (parts.heading);
+    shown.subheading = textOf (parts.subheading);
+    shown.description = textOf (parts.description);
+    shown.chips = textOf (parts.chips);
+    shown.footer = textOf (parts.footer);
+    shown.body = textOf (parts.body);
+    const float headerBottom = (float) ui::BlockPanel::headerHeightMax;
     for (const auto& fill : picture.fills)
         if (const auto b = fill.outline.getBounds();
             fill.type.isColour() && b.getX() == 16.0f && b.getWidth() == 4.0f && b.getBottom() <= headerBottom)
             shown.accent = fill.type.colour;
     return shown;
+}
+
+/** The header's texts and the footer's, with their blanks, as the panel paints them when made wide enough that
+    nothing is cut; the panel gets its width back. */
+inline juce::StringArray panelSentences (ui::BlockPanel& panel)
+{
+    const auto width = panel.getWidth();
+    panel.setSize (6000, panel.getHeight());
+    const auto parts = panelGlyphs (panelPicture (panel), (float) panel.getHeight() - 26.0f);
+    panel.setSize (width, panel.getHeight());
+    return { textWithBlanksOf (parts.heading), textWithBlanksOf (parts.subheading), textWithBlanksOf (parts.description),
+             textWithBlanksOf (parts.footer) };
 }
 
 /** Whether the panel shows the block's page: the block's keys, and its name in the header. */

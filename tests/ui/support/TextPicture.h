@@ -133,6 +133,26 @@ inline juce::String textOf (const std::vector<TextRecorder::Glyph>& glyphs)
     return text;
 }
 
+/** The characters of `glyphs` with the blanks between them: as many as fill the gap a glyph leaves after its
+    own width on its line, and one where the next glyph starts another line. */
+inline juce::String textWithBlanksOf (const std::vector<TextRecorder::Glyph>& glyphs)
+{
+    juce::String text;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        if (i > 0)
+        {
+            const auto& before = glyphs[i - 1];
+            const auto end = before.origin.x + before.font.getStringWidthFloat (juce::String::charToString (before.character));
+            const auto gap = (glyphs[i].origin.x - end) / before.font.getStringWidthFloat (" ");
+            text += glyphs[i].origin.y != before.origin.y ? juce::String (" ")
+                                                          : juce::String::repeatedString (" ", juce::jmax (0, juce::roundToInt (gap)));
+        }
+        text += juce::String::charToString (glyphs[i].character);
+    }
+    return text;
+}
+
 /** A text as it reads back from its glyphs: without blanks. */
 inline juce::String drawn (const juce::String& text)
 {

@@ -5,7 +5,7 @@
 #include "tests/ui/main/MainViewProbe.h"
 #include "tests/ui/main/PresetActionsProbe.h"
 #include "tests/ui/main/PresetNameDialog.h"
-#include "tests/ui/panel/BlockPanelProbe.h"
+#include "tests/ui/panel/BlockPanelReading.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/UiHarness.h"
 #include "tests/ui/support/XErrors.h"
@@ -115,8 +115,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
                                   std::function<void()> ([&] { testing_support::blockPanelOf (*main).showSplit (0); }) })
         {
             show();
-            const auto& header = ui::BlockPanelProbe { testing_support::blockPanelOf (*main) }.headerTexts();
-            juce::StringArray panel { header.heading, header.subheading, header.description };
+            auto panel = testing_support::panelSentences (testing_support::blockPanelOf (*main));
             collectTexts (testing_support::blockPanelOf (*main), panel);
             expectNoPortuguese (panel, language, "block panel");
             pages.addArray (panel);
@@ -129,7 +128,7 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         {
             midi.handleMidi (message, 0.0);
             testing_support::midiOverlayOf (*main).refresh();
-            juce::StringArray screen { ui::BlockPanelProbe { testing_support::blockPanelOf (*main) }.footerText() };
+            juce::StringArray screen { testing_support::panelSentences (testing_support::blockPanelOf (*main))[3] };
             collectTexts (testing_support::midiOverlayOf (*main), screen);
             expectNoPortuguese (screen, language, "MIDI screen");
             pages.addArray (screen);
