@@ -48,22 +48,61 @@ namespace
     }
 } // namespace
 
-forcedinline Lanes Oversampler::Cascade::run (Lanes x) noexcept
+template <size_t sections, bool directHasExtra, typename Read, typename Write>
+forcedinline void Oversampler::Cascade::runHeld (int count, Read read, Write write) noexcept
 {
-    const size_t shared = directHasExtra ? coefficients.size() - 1 : coefficients.size();
-    auto* c = coefficients.data();
-    auto* s = states.data();
-    for (size_t n = 0; n < shared; ++n)
+    // The coefficients and states held in registers for the whole run: kept in memory, every sample's
+    // section would wait for the state its predecessor stored a moment before.
+    Lanes c[sections], s[sections];
+    for (size_t n = 0; n < sections; ++n)
     {
-        const Lanes y = c[n] * x + s[n];
-        s[n] = x - c[n] * y;
-        x = y;
+        c[n] = coefficients[n];
+        s[n] = states[n];
     }
-    if (! directHasExtra)
-        return x;
-    const Lanes y = c[shared] * x + s[shared];
-    s[shared] = x - c[shared] * y;
-    return Lanes { y[0], y[1], x[2], x[3] };
+    constexpr size_t shared = directHasExtra ? sections - 1 : sections;
+    for (int i = 0; i < count; ++i)
+    {
+        Lanes x = read (i);
+#pragma GCC unroll 16
+        for (size_t n = 0; n < shared; ++n)
+        {
+            const Lanes y = c[n] * x + s[n];
+            s[n] = x - c[n] * y;
+            x = y;
+        }
+        if constexpr (directHasExtra)
+        {
+            const Lanes y = c[shared] * x + s[shared];
+            s[shared] = x - c[shared] * y;
+            x = Lanes { y[0], y[1], x[2], x[3] };
+        }
+        write (i, x);
+    }
+    for (size_t n = 0; n < sections; ++n)
+        states[n] = s[n];
+}
+
+template <size_t sections, typename Read, typename Write>
+forcedinline bool Oversampler::Cascade::runIfSections (int count, Read read, Write write) noexcept
+{
+    if (coefficients.size() != sections)
+        return false;
+    if (directHasExtra)
+        runHeld<sections, true> (count, read, write);
+    else
+        runHeld<sections, false> (count, read, write);
+    return true;
+}
+
+template <typename Read, typename Write>
+forcedinline void Oversampler::Cascade::run (int count, Read read, Write write) noexcept
+{
+    // The designs at maximum quality have two to six sections a branch.
+    [[maybe_unused]] const bool ran = runIfSections<1> (count, read, write) || runIfSections<2> (count, read, write)
+                                      || runIfSections<3> (count, read, write) || runIfSections<4> (count, read, write)
+                                      || runIfSections<5> (count, read, write) || runIfSections<6> (count, read, write)
+                                      || runIfSections<7> (count, read, write) || runIfSections<8> (count, read, write);
+    jassert (ran);
 }
 
 void Oversampler::Cascade::clear() noexcept
@@ -132,8 +171,7 @@ void Oversampler::reset() noexcept
 template <typename Read, typename Write>
 void Oversampler::runUp (Cascade& cascade, int numIn, Read read, Write write) noexcept
 {
-    for (int i = 0; i < numIn; ++i)
-        write (i, cascade.run (read (i)));
+    cascade.run (numIn, read, write);
     cascade.snapToZero();
 }
 
@@ -141,13 +179,11 @@ template <typename Read, typename Write>
 void Oversampler::runDown (Stage& stage, int numOut, Read read, Write write) noexcept
 {
     float delayLeft = stage.downDelay[0], delayRight = stage.downDelay[1];
-    for (int i = 0; i < numOut; ++i)
-    {
-        const Lanes y = stage.down.run (read (i));
+    stage.down.run (numOut, read, [&delayLeft, &delayRight, write] (int i, Lanes y) {
         write (i, (delayLeft + y[0]) * 0.5f, (delayRight + y[1]) * 0.5f);
         delayLeft = y[2];
         delayRight = y[3];
-    }
+    });
     stage.downDelay[0] = delayLeft;
     stage.downDelay[1] = delayRight;
     stage.down.snapToZero();

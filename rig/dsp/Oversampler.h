@@ -52,7 +52,13 @@ private:
         /** Sections the delayed branch has: one fewer than the direct branch's when their count is odd. */
         bool directHasExtra = false;
 
-        Lanes run (Lanes x) noexcept;
+        /** Runs `count` vectors from `read (i)` through the cascade into `write (i, y)`. */
+        template <typename Read, typename Write>
+        void run (int count, Read read, Write write) noexcept;
+        template <size_t sections, typename Read, typename Write>
+        bool runIfSections (int count, Read read, Write write) noexcept;
+        template <size_t sections, bool directHasExtra, typename Read, typename Write>
+        void runHeld (int count, Read read, Write write) noexcept;
         void clear() noexcept;
         /** What JUCE's stages do after every block, so slow decays never reach denormal range. */
         void snapToZero() noexcept;
