@@ -48,7 +48,7 @@ namespace
     }
 } // namespace
 
-template <size_t sections, bool directHasExtra, typename Read, typename Write>
+template <size_t sections, bool lastOnDirectOnly, typename Read, typename Write>
 forcedinline void Oversampler::Cascade::runHeld (int count, Read read, Write write) noexcept
 {
     // The coefficients and states held in registers for the whole run: kept in memory, every sample's
@@ -59,7 +59,7 @@ forcedinline void Oversampler::Cascade::runHeld (int count, Read read, Write wri
         c[n] = coefficients[n];
         s[n] = states[n];
     }
-    constexpr size_t shared = directHasExtra ? sections - 1 : sections;
+    constexpr size_t shared = lastOnDirectOnly ? sections - 1 : sections;
     for (int i = 0; i < count; ++i)
     {
         Lanes x = read (i);
@@ -70,7 +70,7 @@ forcedinline void Oversampler::Cascade::runHeld (int count, Read read, Write wri
             s[n] = x - c[n] * y;
             x = y;
         }
-        if constexpr (directHasExtra)
+        if constexpr (lastOnDirectOnly)
         {
             const Lanes y = c[shared] * x + s[shared];
             s[shared] = x - c[shared] * y;
@@ -97,11 +97,10 @@ forcedinline bool Oversampler::Cascade::runIfSections (int count, Read read, Wri
 template <typename Read, typename Write>
 forcedinline void Oversampler::Cascade::run (int count, Read read, Write write) noexcept
 {
-    // The designs at maximum quality have two to six sections a branch.
+    static_assert (mostSections == 6, "one try for each count of sections up to the most");
     [[maybe_unused]] const bool ran = runIfSections<1> (count, read, write) || runIfSections<2> (count, read, write)
                                       || runIfSections<3> (count, read, write) || runIfSections<4> (count, read, write)
-                                      || runIfSections<5> (count, read, write) || runIfSections<6> (count, read, write)
-                                      || runIfSections<7> (count, read, write) || runIfSections<8> (count, read, write);
+                                      || runIfSections<5> (count, read, write) || runIfSections<6> (count, read, write);
     jassert (ran);
 }
 
@@ -130,6 +129,8 @@ void Oversampler::prepare (int channels, int factorLog2, bool integerLatency, in
         const float firstStageScale = n == 0 ? 0.5f : 1.0f;
         load (stage.up.coefficients, stage.up.directHasExtra, designHalfBand (0.10f * firstStageScale, -90.0f + 10.0f * (float) n));
         load (stage.down.coefficients, stage.down.directHasExtra, designHalfBand (0.12f * firstStageScale, -75.0f + 10.0f * (float) n));
+        // The designs at these settings have two to four sections a branch.
+        jassert (stage.up.coefficients.size() <= Cascade::mostSections && stage.down.coefficients.size() <= Cascade::mostSections);
         stage.up.states.assign (stage.up.coefficients.size(), Lanes {});
         stage.down.states.assign (stage.down.coefficients.size(), Lanes {});
         if (n + 1 < stages.size())

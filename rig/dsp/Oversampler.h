@@ -52,12 +52,14 @@ private:
         /** Sections the delayed branch has: one fewer than the direct branch's when their count is odd. */
         bool directHasExtra = false;
 
-        /** Runs `count` vectors from `read (i)` through the cascade into `write (i, y)`. */
+        static constexpr size_t mostSections = 6;
+
+        /** Runs `count` vectors from `read (i)` through the cascade into `write (i, y)`; up to `mostSections`. */
         template <typename Read, typename Write>
         void run (int count, Read read, Write write) noexcept;
         template <size_t sections, typename Read, typename Write>
         bool runIfSections (int count, Read read, Write write) noexcept;
-        template <size_t sections, bool directHasExtra, typename Read, typename Write>
+        template <size_t sections, bool lastOnDirectOnly, typename Read, typename Write>
         void runHeld (int count, Read read, Write write) noexcept;
         void clear() noexcept;
         /** What JUCE's stages do after every block, so slow decays never reach denormal range. */
