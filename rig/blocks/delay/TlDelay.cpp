@@ -1,5 +1,7 @@
 #include "rig/blocks/delay/TlDelay.h"
 
+#include "rig/dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -205,7 +207,7 @@ float TlDelay::saturate (DelayVoice& voice, float y) const
         const float p = voice.shaperState;
         voice.shaperState = u;
         if (std::abs (u - p) < 1e-4f)
-            return std::tanh ((u + p) * 0.5f);
+            return fastmath::tanh ((u + p) * 0.5f);
         return (logCosh (u) - logCosh (p)) / (u - p);
     };
 
@@ -220,7 +222,7 @@ float TlDelay::saturate (DelayVoice& voice, float y) const
 
     const float a = repeat.grit;
     if (a <= 0.0f)
-        return 1.6f * std::tanh (0.625f * y);
+        return 1.6f * fastmath::tanh (0.625f * y);
     const float k = 1.0f + 9.0f * a * std::sqrt (a);
     return antiAliasedTanh (k * y) / std::sqrt (k);
 }
