@@ -327,7 +327,7 @@ void Rig::getParallelRegion (int path, int& start, int& end) const
     std::tie (start, end) = regionIn (slots, path);
 }
 
-std::pair<int, int> Rig::regionIn (const RigRuntime::Plan::Grid& grid, int path) const
+std::pair<int, int> Rig::regionIn (const Grid& grid, int path) const
 {
     int first = -1, last = -1;
     for (int s = 0; s < numSlots; ++s)
@@ -524,7 +524,7 @@ void Rig::finishPreparations()
 void Rig::rebuild()
 {
     // The snapshot plays the grid without the blocks that wait to take their cells.
-    RigRuntime::Plan::Grid placed;
+    Grid placed;
     for (int p = 0; p < numPaths; ++p)
         for (int l = 0; l < numLanes; ++l)
             for (int s = 0; s < numSlots; ++s)

@@ -301,7 +301,7 @@ private:
     std::array<std::vector<ExpressionAssign>, numPedals> expression;
     juce::String name { "Novo preset" };
 
-    std::shared_ptr<Block> slots[numPaths][numLanes][numSlots];
+    Grid slots;
     std::array<int, numPaths> split { -1, -1 };
     std::array<int, numPaths> merge { -1, -1 };
     std::array<PathMix, numPaths> mix;
@@ -374,7 +374,7 @@ private:
         one (or with one fading out), heard edits fade it out where it stands first, and it waits for its new cell. */
     void holdBackMove (Cell from, Cell to);
     /** The slots [start, end) of the path's parallel region in `grid`; both -1 when its lane 1 is empty. */
-    std::pair<int, int> regionIn (const std::shared_ptr<Block> (&grid)[numPaths][numLanes][numSlots], int path) const;
+    std::pair<int, int> regionIn (const Grid& grid, int path) const;
     /** Whether the block waits to take its cell. */
     bool isWaiting (const Block* block) const;
     /** The blocks that waited take their cells, entering as new blocks do, from silence: they have faded out. */

@@ -24,13 +24,6 @@ namespace
         const float p = juce::jlimit (-1.0f, 1.0f, finiteOr (position, 0.0f));
         return { std::min (1.0f - p, 1.0f), std::min (1.0f + p, 1.0f) };
     }
-
-    /** A split or merge gain of a region heard `heard` (0 to 1): `gain` where it is whole, `unheard` where the
-        path plays as if it had no region; exactly either at the ends. */
-    float heardGain (float gain, float unheard, float heard) noexcept
-    {
-        return gain * heard + unheard * (1.0f - heard);
-    }
 } // namespace
 
 //======================================================================================================
@@ -308,7 +301,7 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
     else if (type == 2)
         std::tie (gainA, gainB) = settings.toB.get (std::memory_order_relaxed) ? std::pair { 0.0f, 1.0f }
                                                                                  : std::pair { 1.0f, 0.0f };
-    gainA = heardGain (gainA, 1.0f, region.to);
+    gainA = std::lerp (1.0f, gainA, region.to);
     for (int ch = 0; ch < 2; ++ch)
     {
         laneB.copyFrom (ch, 0, buffer, ch, 0, numSamples);
@@ -334,8 +327,9 @@ void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
     const auto [panBL, panBR] = panGains (settings.panB.get (std::memory_order_relaxed));
     // Where the region is not heard, lane A passes as it comes and lane B adds nothing.
     const float heard = path.regionHeard;
-    const std::array<float, 4> gains { heardGain (gainA * panAL, 1.0f, heard), heardGain (gainA * panAR, 1.0f, heard),
-                                       heardGain (gainB * panBL, 0.0f, heard), heardGain (gainB * panBR, 0.0f, heard) };
+    // std::lerp is exactly either end at 0 and 1, so a whole region keeps its own gains.
+    const std::array<float, 4> gains { std::lerp (1.0f, gainA * panAL, heard), std::lerp (1.0f, gainA * panAR, heard),
+                                       std::lerp (0.0f, gainB * panBL, heard), std::lerp (0.0f, gainB * panBR, heard) };
 
     buffer.applyGainRamp (0, 0, numSamples, path.lastMerge[0], gains[0]);
     buffer.applyGainRamp (1, 0, numSamples, path.lastMerge[1], gains[1]);

@@ -90,7 +90,6 @@ struct RigRuntime : RigShape
         for none) and settings, and the footswitch rows and pedal assignments already tied to their blocks. */
     struct Plan
     {
-        using Grid = std::shared_ptr<Block>[numPaths][numLanes][numSlots];
         const Grid& grid;
         std::array<PathMix, numPaths>& mix;
         std::array<std::pair<int, int>, numPaths> regions;

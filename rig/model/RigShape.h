@@ -2,6 +2,8 @@
 
 #include "rig/model/Block.h"
 
+#include <memory>
+
 namespace rig
 {
 /** The rig's fixed dimensions, shared by the editable rig and the snapshot the audio thread runs. */
@@ -13,5 +15,8 @@ struct RigShape
     static constexpr int numScenes = Block::numScenes;
     static constexpr int numFootswitches = 12;
     static constexpr int numPedals = 2;
+
+    /** The grid's cells, each a block or none. */
+    using Grid = std::shared_ptr<Block>[numPaths][numLanes][numSlots];
 };
 } // namespace rig

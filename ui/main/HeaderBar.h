@@ -43,7 +43,6 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     private:
-
         juce::String title;
         juce::String detail;
         juce::Colour ledColour { colours::green };

@@ -240,18 +240,13 @@ void ModulatedAllpass::Refit() noexcept
 {
     fittedDelay = delay;
     fittedAmount = amount;
-    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
-    // interpolation's sample behind; a step of eight more keeps the straight stretches long. Whole steps of
-    // eight: writes that start on a step then never cross the ring's end. No delay reads the oldest sample.
-    const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
-    heldByRead = delayA > (long long) delay + swing;
-    const long long furthest = std::max ((long long) delay + swing, (long long) delayA);
-    const int needed = delay <= 0 ? size : (int) std::min ((long long) size, (furthest + 2 + 2 * lanes) / lanes * lanes);
-    if (needed == modulus)
-        return;
-    // A silent ring can start anywhere.
-    writeIndex = dirty ? RefitRing (buffer.data(), modulus, needed, writeIndex) : 0;
-    modulus = needed;
+    // The furthest read is the delay and the swing, or the delay placed last while its update runs; a step of
+    // eight more keeps the straight stretches long.
+    const long long furthestSet = (long long) delay + SwingReach (amount, swingRoom);
+    heldByRead = delayA > furthestSet;
+    const int needed = FittedLength (size, delay, std::max (furthestSet, (long long) delayA), 2 * lanes);
+    if (needed != modulus)
+        writeIndex = FitRing (buffer.data(), modulus, needed, writeIndex, dirty);
 }
 
 void ModulatedAllpass::ClearBuffers() noexcept

@@ -164,26 +164,16 @@ int ModulatedDelay::Reach() const noexcept
     return std::min (delay + (int) std::ceil (amount) + 1, size);
 }
 
-int ModulatedDelay::Needed() const noexcept
-{
-    if (delay <= 0)
-        return size;
-    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
-    // interpolation's sample behind; eight samples written at once must stay clear of it, and a step of
-    // eight more keeps the straight stretches long. Whole steps of eight, as for `ModulatedAllpass`.
-    const long long swing = std::max ((long long) std::ceil (amount), (long long) swingRoom);
-    const long long furthest = std::max ((long long) delay + swing, (long long) readDelay);
-    return (int) std::min ((long long) size, (furthest + 2 + 4 * lanes) / lanes * lanes);
-}
-
 void ModulatedDelay::Fit() noexcept
 {
-    const int needed = Needed();
+    // The furthest read is the delay and the swing, or the delay placed last while its update runs, and the
+    // interpolation's sample behind; eight samples written at once must stay clear of it, and a step of
+    // eight more keeps the straight stretches long.
+    const long long furthest = std::max ((long long) delay + SwingReach (amount, swingRoom), (long long) readDelay);
+    const int needed = FittedLength (size, delay, furthest, 4 * lanes);
     if (needed == modulus)
         return;
-    // A silent ring can start anywhere.
-    writeIndex = dirty ? RefitRing (buffer.data(), modulus, needed, writeIndex) : 0;
-    modulus = needed;
+    writeIndex = FitRing (buffer.data(), modulus, needed, writeIndex, dirty);
     PlaceReads();
 }
 

@@ -55,9 +55,6 @@ private:
     // The read positions `readDelay` behind the write.
     void PlaceReads() noexcept;
 
-    // The length the ring goes round at for the present delay and swing (see `Fit`).
-    int Needed() const noexcept;
-
     std::vector<float> buffer;
     int size;
     int swingRoom;
