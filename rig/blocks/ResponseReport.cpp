@@ -16,6 +16,10 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
         case bounded::ResponseRefusal::encoding: return Report::of (loadTexts::impulseEncoding);
         case bounded::ResponseRefusal::unknownLength: return Report::of (loadTexts::impulseUnknownLength);
         case bounded::ResponseRefusal::silent: return Report::of (loadTexts::impulseSilent);
+        case bounded::ResponseRefusal::chained: return Report::of (loadTexts::impulseChainedOgg);
+        case bounded::ResponseRefusal::opus: return Report::of (loadTexts::impulseOpus);
+        case bounded::ResponseRefusal::decoderFailed: return Report::of (loadTexts::impulseDecoderFailed, file.getFileName());
+        case bounded::ResponseRefusal::notAFile: return Report::of (loadTexts::notARegularFile, file.getFullPathName());
         case bounded::ResponseRefusal::unreadable:
         case bounded::ResponseRefusal::stopped: break;
     }

@@ -81,6 +81,23 @@ bool startsAsAPage (juce::InputStream& in, juce::int64 position)
 /** Pages walked between two questions whether to stop: a few hundred kilobytes of a file. */
 constexpr int pagesPerQuestion = 64;
 
+/** Whether every byte from `position` to the end is zero, as a download's padding is. */
+bool onlyZerosFrom (juce::InputStream& in, juce::int64 position)
+{
+    if (! in.setPosition (position))
+        return false;
+    std::array<char, 4096> piece {};
+    for (;;)
+    {
+        const int got = in.read (piece.data(), (int) piece.size());
+        if (got <= 0)
+            return in.isExhausted();
+        for (int i = 0; i < got; ++i)
+            if (piece[(size_t) i] != 0)
+                return false;
+    }
+}
+
 CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
 {
     CompressedHeader header;
@@ -94,8 +111,14 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
     constexpr int identificationBytes = 16;
     std::array<juce::uint8, identificationBytes> identification {};
     if (! first.readFrom (in) || (first.flags & OggPage::firstPage) == 0 || first.bodyBytes < identificationBytes
-        || in.read (identification.data(), identificationBytes) != identificationBytes
-        || std::memcmp (identification.data(), "\x01vorbis", 7) != 0)
+        || in.read (identification.data(), identificationBytes) != identificationBytes)
+        return header;
+    if (std::memcmp (identification.data(), "OpusHead", 8) == 0)
+    {
+        header.verdict = Verdict::opus;
+        return header;
+    }
+    if (std::memcmp (identification.data(), "\x01vorbis", 7) != 0)
         return header;
     header.channels = identification[11];
     header.sampleRate = (double) ((juce::uint32) identification[12] | ((juce::uint32) identification[13] << 8)
@@ -111,6 +134,8 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
             header.verdict = Verdict::stopped;
             return header;
         }
+        if (pages == CompressedHeader::maxOggPages)
+            return header;
         if (pages > 0 && ((page.flags & OggPage::firstPage) != 0 || page.serial != first.serial))
         {
             header.verdict = Verdict::chained;
@@ -129,7 +154,7 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
         {
             // A file cut inside its last page's header ends as one cut inside its body does; anything else there
             // may hide the start of another stream, which a decoder would find.
-            if (fileBytes - next < OggPage::fixedBytes + 255 && startsAsAPage (in, next))
+            if ((fileBytes - next < OggPage::fixedBytes + 255 && startsAsAPage (in, next)) || onlyZerosFrom (in, next))
                 break;
             return header;
         }
@@ -138,24 +163,44 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
     header.verdict = Verdict::readable;
     return header;
 }
+
+/** The bytes an ID3v2 tag at the stream's position takes (its header, its body and its footer), or 0 for none. */
+juce::int64 id3TagBytes (juce::InputStream& in)
+{
+    constexpr int tagHeaderBytes = 10;
+    constexpr juce::uint8 footerFlag = 0x10;
+    std::array<juce::uint8, tagHeaderBytes> tag {};
+    if (in.read (tag.data(), tagHeaderBytes) != tagHeaderBytes || std::memcmp (tag.data(), "ID3", 3) != 0)
+        return 0;
+    // The body's size: four bytes of seven bits each, the eighth always clear.
+    juce::int64 body = 0;
+    for (int i = 6; i < 10; ++i)
+    {
+        if ((tag[(size_t) i] & 0x80) != 0)
+            return 0;
+        body = (body << 7) | tag[(size_t) i];
+    }
+    return tagHeaderBytes + body + ((tag[5] & footerFlag) != 0 ? tagHeaderBytes : 0);
+}
 } // namespace
 
 CompressedHeader CompressedHeader::read (juce::InputStream& in, bool (*shouldStop)())
 {
     in.setPosition (0);
+    const auto start = id3TagBytes (in);
+    in.setPosition (start);
     std::array<juce::uint8, flacHeadBytes> head {};
     const int got = in.read (head.data(), flacHeadBytes);
-    if (got >= 4 && std::memcmp (head.data(), "OggS", 4) == 0)
+    if (start == 0 && got >= 4 && std::memcmp (head.data(), "OggS", 4) == 0)
         return walkOgg (in, shouldStop);
     if (got >= 4 && std::memcmp (head.data(), "fLaC", 4) == 0)
     {
-        if (got < flacHeadBytes)
-        {
-            CompressedHeader header;
-            header.verdict = Verdict::unreadable;
-            return header;
-        }
-        return readFlac (head);
+        CompressedHeader header;
+        header.verdict = Verdict::unreadable;
+        if (got == flacHeadBytes)
+            header = readFlac (head);
+        header.streamStart = start;
+        return header;
     }
     return {};
 }

@@ -30,6 +30,20 @@ RegularFileStream::RegularFileStream (const juce::File& file, bool (*shouldStop)
     state = Opened::ok;
 }
 
+RegularFileStream::RegularFileStream (int descriptor, juce::int64 expectedLength) : fd (descriptor)
+{
+    struct stat status {};
+    if (fd < 0 || ::fstat (fd, &status) != 0)
+        return;
+    if (! S_ISREG (status.st_mode))
+    {
+        state = Opened::notAFile;
+        return;
+    }
+    length = std::max<juce::int64> (0, expectedLength);
+    state = Opened::ok;
+}
+
 RegularFileStream::~RegularFileStream()
 {
     if (fd >= 0)
@@ -53,7 +67,11 @@ int RegularFileStream::read (void* destination, int bytes)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break; // an error, or a file cut shorter since the open
+        {
+            // An error, or a file cut shorter since the open: nothing more will come, however often it is asked.
+            wasCut = true;
+            break;
+        }
         filled += (size_t) got;
     }
     position += (juce::int64) filled;

@@ -2,6 +2,7 @@
 
 #include "rig/bounded/AudioChunks.h"
 #include "rig/bounded/CompressedHeader.h"
+#include "rig/bounded/DecoderWall.h"
 #include "rig/bounded/RegularFileStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace rig::bounded
 {
@@ -145,64 +147,54 @@ Response readChunked (juce::InputStream& in, const SampleLayout& layout, const R
 }
 
 /**
-    Reads a FLAC or Ogg Vorbis file through JUCE's reader of its format, in pieces, once `CompressedHeader` has found
-    it a single stream of a known length within the limits: the reader's opening then reads its headers alone.
-    The reader must find what the header says, or it reads another file than the one checked.
+    Decodes a FLAC or Ogg Vorbis file behind the decoder wall, once `CompressedHeader` has found it a single stream
+    of a known length within the limits: the decoding process must find what the header says, or it reads another
+    file than the one checked.
 */
-Response readCompressed (std::unique_ptr<RegularFileStream> in, const ResponseLimits& limits, bool (*shouldStop)())
+Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bool (*shouldStop)())
 {
-    if (in->getTotalLength() > maxCompressedBytes (limits))
+    if (in.getTotalLength() > maxCompressedBytes (limits))
         return refused (ResponseRefusal::tooLong);
-    const auto header = CompressedHeader::read (*in, shouldStop);
-    if (in->stopped())
+    const auto header = CompressedHeader::read (in, shouldStop);
+    if (in.stopped())
         return refused (ResponseRefusal::stopped);
     switch (header.verdict)
     {
         case CompressedHeader::Verdict::readable: break;
         case CompressedHeader::Verdict::unknownLength: return refused (ResponseRefusal::unknownLength);
         case CompressedHeader::Verdict::stopped: return refused (ResponseRefusal::stopped);
+        case CompressedHeader::Verdict::chained: return refused (ResponseRefusal::chained);
+        case CompressedHeader::Verdict::opus: return refused (ResponseRefusal::opus);
         case CompressedHeader::Verdict::notCompressed:
-        case CompressedHeader::Verdict::unreadable:
-        case CompressedHeader::Verdict::chained: return refused (ResponseRefusal::unreadable);
+        case CompressedHeader::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
     }
     if (const auto why = checkAgainst (limits, header.channels, header.sampleRate, header.frames); why != ResponseRefusal::none)
         return refused (why);
 
-    in->setPosition (0);
-    auto* stream = in.get();
-    std::unique_ptr<juce::AudioFormat> format;
-    if (header.format == CompressedHeader::Format::flac)
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::OggVorbisAudioFormat>();
-    // The stream is the reader's once it opens, and still this reader's if it does not.
-    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream, false));
-    if (reader != nullptr)
-        in.release();
-    if (stream->stopped())
-        return refused (ResponseRefusal::stopped);
-    if (reader == nullptr || (int) reader->numChannels != header.channels || reader->sampleRate != header.sampleRate
-        || reader->lengthInSamples != header.frames)
-        return refused (ResponseRefusal::unreadable);
+    childDecode::Request request;
+    request.flac = header.format == CompressedHeader::Format::flac;
+    request.streamStart = header.streamStart;
+    request.fileBytes = in.getTotalLength();
+    request.channels = header.channels;
+    request.sampleRate = (juce::int64) header.sampleRate;
+    request.frames = header.frames;
+    request.parent = (juce::int64) ::getpid();
 
-    const int frames = (int) header.frames;
     Response response;
-    response.samples.setSize (2, frames);
+    response.samples.setSize (2, (int) header.frames);
     response.sampleRate = header.sampleRate;
     response.channels = header.channels;
-    for (int start = 0; start < frames; start += framesPerPiece)
+    switch (DecoderWall::decode (in.descriptor(), request, response.samples, shouldStop))
     {
-        if (askedToStop (shouldStop))
-            return refused (ResponseRefusal::stopped);
-        // A mono file is read into both channels.
-        if (! reader->read (&response.samples, start, std::min (framesPerPiece, frames - start), start, true, true))
-            return refused (ResponseRefusal::unreadable);
+        case DecoderWall::Outcome::decoded: break;
+        case DecoderWall::Outcome::unreadable: return refused (ResponseRefusal::unreadable);
+        case DecoderWall::Outcome::cutShort: return refused (ResponseRefusal::cutShort);
+        case DecoderWall::Outcome::failed: return refused (ResponseRefusal::decoderFailed);
+        case DecoderWall::Outcome::stopped: return refused (ResponseRefusal::stopped);
     }
-    if (stream->stopped())
-        return refused (ResponseRefusal::stopped);
     // A decoded sample that is no number would make the whole response, and everything it plays, none.
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < response.samples.getNumSamples(); ++i)
             if (! std::isfinite (response.samples.getSample (ch, i)))
                 return refused (ResponseRefusal::unreadable);
     return response;
@@ -221,25 +213,27 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
         return refused (ResponseRefusal::unreadable);
     if (askedToStop (shouldStop))
         return refused (ResponseRefusal::stopped);
-    auto in = std::make_unique<RegularFileStream> (file, shouldStop);
-    if (in->opened() != RegularFileStream::Opened::ok)
+    RegularFileStream in (file, shouldStop);
+    if (in.opened() == RegularFileStream::Opened::notAFile)
+        return refused (ResponseRefusal::notAFile);
+    if (in.opened() != RegularFileStream::Opened::ok)
         return refused (ResponseRefusal::unreadable);
 
     // Whatever the name says, a WAV or AIFF container is walked here: its chunks decide what is read.
     Response response;
-    const AudioChunks chunks (*in);
-    if (in->stopped())
+    const AudioChunks chunks (in);
+    if (in.stopped())
         return refused (ResponseRefusal::stopped);
     switch (chunks.verdict())
     {
-        case AudioChunks::Verdict::readable: response = readChunked (*in, chunks.layout(), limits, shouldStop); break;
+        case AudioChunks::Verdict::readable: response = readChunked (in, chunks.layout(), limits, shouldStop); break;
         case AudioChunks::Verdict::cutShort: return refused (ResponseRefusal::cutShort);
         case AudioChunks::Verdict::unsupportedEncoding: return refused (ResponseRefusal::encoding);
         case AudioChunks::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
         case AudioChunks::Verdict::notChunked:
             if (chunkedName)
                 return refused (ResponseRefusal::unreadable);
-            response = readCompressed (std::move (in), limits, shouldStop);
+            response = readCompressed (in, limits, shouldStop);
             break;
     }
     if (response.refusal == ResponseRefusal::none && silent (response.samples))

@@ -26,13 +26,17 @@ constexpr float silentBelow = 1.0e-4f;
 enum class ResponseRefusal
 {
     none,
-    unreadable, // no audio file, no regular file, or a failed read
+    unreadable, // no audio file, or a failed read
+    notAFile,   // a FIFO, a device, a socket or a folder where a file is named
     encoding,   // a WAV or AIFF file whose samples are in an encoding no response is in
     cutShort,   // the file ends before what its header declares
     channels,   // neither mono nor stereo
     rate,
     tooLong,
     unknownLength, // a compressed file that does not say how long it is
+    chained,       // an Ogg file of more than one stream
+    opus,          // an Ogg file of Opus, which no response is read in
+    decoderFailed, // the decoding process crashed, or ran out of its memory or time
     silent,        // no sample at or above `silentBelow`, or none at all
     stopped        // the load was told to stop
 };
@@ -51,11 +55,11 @@ struct Response
 /**
     Reads an impulse response from a file of an audio format the program takes by its extension. WAV (RIFF and
     RF64) and AIFF/AIFF-C files are walked by `AudioChunks` and their samples decoded here, nothing of their
-    metadata read; FLAC and Ogg Vorbis files are checked by `CompressedHeader` first, and then decoded by JUCE's
-    readers, which then read one stream of a known length. Either way the channels, the rate and the length are
+    metadata read; FLAC and Ogg Vorbis files are checked by `CompressedHeader` first, and then decoded behind
+    `DecoderWall`, in a process of their own, as one stream of a known length. Either way the channels, the rate and the length are
     checked against `limits` before the samples' memory is asked for, and the samples are read in pieces, asking
-    `shouldStop` (when given) between them; the file is read through a `RegularFileStream`, which asks it too
-    inside the decoders' own loops. A file that is no regular file is refused unread, and so is a silent response.
+    `shouldStop` (when given) between them, or while the decoding process works; the file is read through a
+    `RegularFileStream`, which asks it too inside the header walks' loops. A file that is no regular file is refused unread, and so is a silent response.
     May throw what an allocation throws. Any thread.
 */
 Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)() = nullptr);

@@ -48,11 +48,20 @@ inline constexpr const char* impulseEncoding = "O IR usa uma codificacao de audi
 inline constexpr const char* impulseSilent = "O IR e silencioso ou vazio (nada acima de -80 dB).";
 /** A FLAC file whose header does not give its length, which only a decode of the whole file would find. */
 inline constexpr const char* impulseUnknownLength = "O IR nao informa sua duracao no cabecalho.";
+/** An Ogg file of several streams one after the other (or beside each other): which of them would play? */
+inline constexpr const char* impulseChainedOgg = "IR em Ogg encadeado (varias faixas) nao e aceito.";
+/** Ogg is taken, but only with Vorbis inside. */
+inline constexpr const char* impulseOpus = "IR em Opus nao e aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).";
+/** Followed by the file's name: the decoder of a FLAC or Ogg file crashed on it or ran past its memory or time. */
+inline constexpr const char* impulseDecoderFailed = "O decodificador falhou com este IR (arquivo danificado?): ";
+/** Followed by the path: a FIFO, a device or a folder stands where a block's file is named. */
+inline constexpr const char* notARegularFile = "Nao e um arquivo comum: ";
 
 inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureCalibration,
                                   impulseUnreadable, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
-                                  impulseEncoding,   impulseSilent,     impulseUnknownLength };
+                                  impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOpus,
+                                  impulseDecoderFailed, notARegularFile };
 } // namespace rig::loadTexts

@@ -1096,6 +1096,15 @@ const TranslationRow kLaterTexts[] = {
       "The IR is silent or empty (nothing above -80 dB).", "El IR es silencioso o vacío (nada por encima de -80 dB)." },
     { "O IR nao informa sua duracao no cabecalho.", "O IR não informa sua duração no cabeçalho.",
       "The IR does not state its length in its header.", "El IR no indica su duración en la cabecera." },
+    { "IR em Ogg encadeado (varias faixas) nao e aceito.", "IR em Ogg encadeado (várias faixas) não é aceito.",
+      "Chained Ogg IRs (several streams) are not accepted.", "No se aceptan IR en Ogg encadenado (varias pistas)." },
+    { "IR em Opus nao e aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).",
+      "IR em Opus não é aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).",
+      "Opus IRs are not accepted (use Ogg Vorbis, FLAC, .wav or .aiff).",
+      "No se aceptan IR en Opus (usa Ogg Vorbis, FLAC, .wav o .aiff)." },
+    { "O decodificador falhou com este IR (arquivo danificado?):", "O decodificador falhou com este IR (arquivo danificado?):",
+      "The decoder failed on this IR (damaged file?):", "El decodificador falló con este IR (¿archivo dañado?):" },
+    { "Nao e um arquivo comum:", "Não é um arquivo comum:", "Not a regular file:", "No es un archivo normal:" },
     // The setup screen's second verdict with no interface, named after what it measures as the third is.
     { "Estabilidade do audio", "Estabilidade do áudio", "Audio stability", "Estabilidad del audio" },
     // JUCE's texts of its audio and MIDI settings dialog that it writes without its translation table.

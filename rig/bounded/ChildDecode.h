@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rig::bounded::childDecode
+{
+/** What the program asks the decoding process to decode, all of it found by the program's own header walk first:
+    the decoder must find the same, or it reads another file than the one checked. */
+struct Request
+{
+    bool flac = true; // else Ogg Vorbis
+    juce::int64 streamStart = 0;
+    /** The file's length when the program opened it: a file that is shorter now was cut while it loads. */
+    juce::int64 fileBytes = 0;
+    int channels = 0;
+    juce::int64 sampleRate = 0;
+    juce::int64 frames = 0;
+    /** The program's process: the decoder ends with it. */
+    juce::int64 parent = 0;
+
+    /** The request as the decoding process's arguments, after its name. */
+    std::vector<std::string> arguments() const;
+    /** Reads arguments that `arguments` wrote; nothing for any other. */
+    static std::optional<Request> parse (int count, const char* const* arguments);
+};
+
+/** How the decoding process ends: its exit status. Any other status, or a signal, is a decoder that failed. */
+enum Exit
+{
+    decoded = 0,
+    unreadable = 10, // the decoder finds no stream, or another than the request's
+    cutShort = 11,   // the file ended before what its header declares
+    orphaned = 12    // the program was gone before the decoding began
+};
+
+/** The memory, processor time and files a decoding process may use: a decoder that runs away is stopped by the
+    kernel at these, whatever it does. The program itself waits no longer than `wallSeconds` for a decode. */
+struct Limits
+{
+    static constexpr juce::int64 addressBytes = 256ll << 20;
+    static constexpr int cpuSeconds = 2;
+    static constexpr double wallSeconds = 1.5;
+};
+
+/** Puts the decoding process under `Limits` and ties its life to the program's; first thing in its `main`. False
+    when the program is already gone. */
+bool limitThisProcess (juce::int64 parent);
+
+/**
+    Decodes the file open on `input` as the request says and writes its samples to `output`: pieces of
+    `framesPerPiece` frames (fewer in the last), each piece a channel after the other, each channel's samples as
+    native 32-bit floats. Returns the exit status. The decoders are JUCE's readers over the system's libFLAC and
+    libvorbis, which nothing of the program's own checks reaches inside: this runs in a process of its own.
+*/
+int decode (const Request& request, int input, int output);
+
+constexpr int framesPerPiece = 4096;
+} // namespace rig::bounded::childDecode

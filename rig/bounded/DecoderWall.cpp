@@ -1,0 +1,230 @@
+#include "rig/bounded/DecoderWall.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rig::bounded
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using Outcome = DecoderWall::Outcome;
+
+/** How often a wait asks whether to stop: a load the player left frees its thread within this. */
+constexpr int questionMilliseconds = 10;
+
+/** A decoding process and the pipe its samples come through; killed and reaped when it goes out of scope. */
+class Child
+{
+public:
+    Child (pid_t processId, int samplesPipe) : pid (processId), pipe (samplesPipe) {}
+    ~Child()
+    {
+        if (! reaped)
+        {
+            ::kill (pid, SIGKILL);
+            int status = 0;
+            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+        }
+        ::close (pipe);
+    }
+    Child (const Child&) = delete;
+    Child& operator= (const Child&) = delete;
+
+    /** Fills `bytes` bytes from the pipe, or says why not. */
+    Outcome receive (char* into, size_t bytes, Clock::time_point deadline, bool (*shouldStop)())
+    {
+        while (bytes > 0)
+        {
+            if (const auto why = wait (deadline, shouldStop); why != Outcome::decoded)
+                return why;
+            const auto got = ::read (pipe, into, bytes);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got <= 0)
+            {
+                // The process ended its samples early: a decoder that failed, or one that said nothing of it.
+                const auto ended = finish (deadline, shouldStop);
+                return ended == Outcome::decoded ? Outcome::unreadable : ended;
+            }
+            into += got;
+            bytes -= (size_t) got;
+        }
+        return Outcome::decoded;
+    }
+
+    /** Waits for the process to end, and says how it ended. */
+    Outcome finish (Clock::time_point deadline, bool (*shouldStop)())
+    {
+        while (! reaped)
+        {
+            int exit = 0;
+            const auto ended = ::waitpid (pid, &exit, WNOHANG);
+            if (ended == pid)
+            {
+                reaped = true;
+                status = ! WIFEXITED (exit) ? Outcome::failed
+                         : WEXITSTATUS (exit) == childDecode::decoded    ? Outcome::decoded
+                         : WEXITSTATUS (exit) == childDecode::unreadable ? Outcome::unreadable
+                         : WEXITSTATUS (exit) == childDecode::cutShort   ? Outcome::cutShort
+                                                                         : Outcome::failed;
+                break;
+            }
+            if (ended < 0 && errno != EINTR)
+                return Outcome::failed;
+            if (const auto why = wait (deadline, shouldStop); why != Outcome::decoded)
+                return why;
+            // The pipe has ended, yet the process has not: wait a little for its exit.
+            if (pipeEnded)
+                ::usleep (1000);
+            else
+                surplus = surplus || drain();
+        }
+        // Bytes beyond the samples asked for come from a process that no longer does what it was asked.
+        return surplus && status == Outcome::decoded ? Outcome::unreadable : status;
+    }
+
+private:
+    /** Waits until the pipe has something or has ended, asking the stop question between waits. */
+    Outcome wait (Clock::time_point deadline, bool (*shouldStop)())
+    {
+        for (;;)
+        {
+            if (shouldStop != nullptr && shouldStop())
+                return Outcome::stopped;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+            if (left <= 0)
+                return Outcome::failed;
+            if (pipeEnded)
+                return Outcome::decoded;
+            pollfd ready { pipe, POLLIN, 0 };
+            const int got = ::poll (&ready, 1, (int) std::min<long long> (left, questionMilliseconds));
+            if (got > 0)
+            {
+                pipeEnded = (ready.revents & POLLIN) == 0;
+                return Outcome::decoded;
+            }
+            if (got < 0 && errno != EINTR)
+                return Outcome::failed;
+        }
+    }
+
+    /** Reads and drops what the pipe holds; whether it held anything. */
+    bool drain()
+    {
+        std::array<char, 4096> scrap;
+        const auto got = ::read (pipe, scrap.data(), scrap.size());
+        pipeEnded = got == 0;
+        return got > 0;
+    }
+
+    pid_t pid;
+    int pipe;
+    bool reaped = false, pipeEnded = false, surplus = false;
+    Outcome status = Outcome::failed;
+};
+
+juce::File findProgram()
+{
+    constexpr const char* name = "tarvolen-decode";
+    std::array<char, 4096> self {};
+    const auto length = ::readlink ("/proc/self/exe", self.data(), self.size() - 1);
+    if (length > 0)
+    {
+        const auto beside = juce::File (juce::String::fromUTF8 (self.data(), (int) length)).getSiblingFile (name);
+        if (beside.existsAsFile())
+            return beside;
+    }
+#if defined(TARVOLEN_DECODER_BUILD_PATH)
+    return juce::File (TARVOLEN_DECODER_BUILD_PATH);
+#else
+    return {};
+#endif
+}
+
+/** Starts the decoding process on the file open on `descriptor`, its samples coming through the pipe `samples`;
+    -1 when it does not start. Nothing but the file and the pipe's end goes to it: no other descriptor, no
+    environment, no signal the program blocks or ignores. */
+pid_t spawn (int descriptor, int samples, const childDecode::Request& request)
+{
+    const auto programPath = DecoderWall::program().getFullPathName().toStdString();
+    auto arguments = request.arguments();
+    std::vector<char*> argv { const_cast<char*> (programPath.c_str()) };
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+    char* noEnvironment[] = { nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawnattr_init (&attributes);
+    posix_spawn_file_actions_adddup2 (&actions, descriptor, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, samples, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    // posix_spawn, not fork: the program has threads, and the child runs nothing of the program's before its exec.
+    if (::posix_spawn (&pid, programPath.c_str(), &actions, &attributes, argv.data(), noEnvironment) != 0)
+        pid = -1;
+    posix_spawnattr_destroy (&attributes);
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
+} // namespace
+
+const juce::File& DecoderWall::program()
+{
+    static const juce::File found = findProgram();
+    return found;
+}
+
+DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Request& request,
+                                          juce::AudioBuffer<float>& samples, bool (*shouldStop)())
+{
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration> (
+                                              std::chrono::duration<double> (childDecode::Limits::wallSeconds));
+    int pipe[2];
+    if (::pipe2 (pipe, O_CLOEXEC) != 0)
+        return Outcome::failed;
+    // A megabyte in the pipe: the process decodes ahead while this thread copies.
+    ::fcntl (pipe[1], F_SETPIPE_SZ, 1 << 20);
+    const auto pid = spawn (descriptor, pipe[1], request);
+    ::close (pipe[1]);
+    if (pid < 0)
+    {
+        ::close (pipe[0]);
+        return Outcome::failed;
+    }
+    Child child (pid, pipe[0]);
+
+    std::vector<float> piece ((size_t) childDecode::framesPerPiece);
+    for (juce::int64 start = 0; start < request.frames; start += childDecode::framesPerPiece)
+    {
+        const int count = (int) std::min<juce::int64> (childDecode::framesPerPiece, request.frames - start);
+        for (int ch = 0; ch < request.channels; ++ch)
+        {
+            if (const auto got = child.receive (reinterpret_cast<char*> (piece.data()), (size_t) count * sizeof (float), deadline, shouldStop);
+                got != Outcome::decoded)
+                return got;
+            samples.copyFrom (ch, (int) start, piece.data(), count);
+        }
+    }
+    if (request.channels == 1)
+        samples.copyFrom (1, 0, samples, 0, 0, (int) request.frames);
+    return child.finish (deadline, shouldStop);
+}
+} // namespace rig::bounded

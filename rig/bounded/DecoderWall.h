@@ -1,0 +1,37 @@
+#pragma once
+
+#include "rig/bounded/ChildDecode.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace rig::bounded
+{
+/**
+    Decodes a FLAC or Ogg Vorbis file in a process of its own, the decoding process installed beside the program
+    (`tarvolen-decode`), limited in memory, processor time and wall-clock time (`childDecode::Limits`): a crash, a
+    runaway allocation or an endless loop in the system's decoders costs that process and this one file, never the
+    program or the thread that waits. The process is killed when the stop question says stop, when the time is
+    up, or with the program; it gets the file's open descriptor and nothing else of the program's.
+*/
+class DecoderWall
+{
+public:
+    enum class Outcome
+    {
+        decoded,
+        unreadable, // the decoder found no such stream as the header walk did
+        cutShort,
+        failed, // the decoding process crashed, ran out of its limits or could not start
+        stopped
+    };
+
+    /** Decodes the file open on `descriptor` as `request` says into `samples`, sized already to two channels of
+        `request.frames` (a mono file's samples go into both). The calling thread waits for it, asking
+        `shouldStop` (when given) every few milliseconds. Any thread. */
+    static Outcome decode (int descriptor, const childDecode::Request& request, juce::AudioBuffer<float>& samples,
+                           bool (*shouldStop)() = nullptr);
+
+    /** The decoding process's program: beside the running one, else the one of the tree the program was built in. */
+    static const juce::File& program();
+};
+} // namespace rig::bounded
