@@ -37,11 +37,13 @@ enum Exit
     orphaned = 12    // the program was gone before the decoding began
 };
 
-/** The memory, processor time and files a decoding process may use: a decoder that runs away is stopped by the
-    kernel at these, whatever it does. The program itself waits no longer than `wallSeconds` for a decode. */
+/** The memory and processor time a decoding process may use: a decoder that runs away is stopped by the kernel
+    at these, whatever it does. A real response's decode takes a few megabytes beyond the libraries' own mappings
+    and well under a second; a setup that asks for gigabytes fails within a second. The program itself waits no
+    longer than `wallSeconds` for a decode, so a refusal comes within two seconds, even on a busy machine. */
 struct Limits
 {
-    static constexpr juce::int64 addressBytes = 256ll << 20;
+    static constexpr juce::int64 addressBytes = 128ll << 20;
     static constexpr int cpuSeconds = 2;
     static constexpr double wallSeconds = 1.5;
 };

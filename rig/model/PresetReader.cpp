@@ -255,7 +255,11 @@ private:
             }
             else
             {
-                warn (loadTexts::fileNotFound, file);
+                // A FIFO or a device where the file was is there, yet no file: the player is told which.
+                const std::filesystem::path fsPath (file.toStdString());
+                std::error_code error;
+                const bool somethingElse = fsPath.is_absolute() && std::filesystem::exists (fsPath, error);
+                warn (somethingElse ? loadTexts::notARegularFile : loadTexts::fileNotFound, file);
                 // Kept for the next save: the file may come back (a drive plugged in again), and only the
                 // player removes a file from a preset.
                 if (std::filesystem::path (file.toStdString()).is_absolute())

@@ -742,7 +742,7 @@ TEST_F (HostileFiles, WavCapturesAreReadByTheBoundedReaderOfResponses)
     const Case cases[] = {
         { "a WAV of silence", writeWav ("silent.wav", silence, 24), "Nao foi possivel carregar a captura: O IR e silencioso ou vazio (nada acima de -80 dB)." },
         { "a sparse WAV declaring 512 MB of samples", sparse, "Nao foi possivel carregar a captura: IR longo demais (maximo 10 s)." },
-        { "a FIFO named as a WAV", fifo, "Nao foi possivel carregar a captura: Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "a FIFO named as a WAV", fifo, "Nao foi possivel carregar a captura: Nao e um arquivo comum: " + fifo.getFullPathName() },
     };
     for (const auto& c : cases)
     {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 /**
     FLAC and Ogg Vorbis files as JUCE's writers write them, and the ones once found to cost their decoders' openings
@@ -105,5 +106,168 @@ inline Bytes chainedOgg (int links)
         out << copy;
     }
     return out.getMemoryBlock();
+}
+
+/** Bits packed as Vorbis packs them: each value's lowest bit first, into each byte from its lowest bit up. */
+class VorbisBits
+{
+public:
+    VorbisBits& put (std::uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; ++i, ++count)
+        {
+            if (count % 8 == 0)
+                bytes.push_back (0);
+            if (((value >> i) & 1u) != 0)
+                bytes.back() |= (std::uint8_t) (1u << (count % 8));
+        }
+        return *this;
+    }
+    VorbisBits& text (const char* characters)
+    {
+        for (; *characters != 0; ++characters)
+            put ((std::uint8_t) *characters, 8);
+        return *this;
+    }
+    std::vector<std::uint8_t> bytes;
+
+private:
+    int count = 0;
+};
+
+/** Ogg pages of the packets given, one page for each list, all of one stream; `granules` the pages' positions. */
+inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>& pages, const std::vector<std::int64_t>& granules)
+{
+    juce::MemoryOutputStream out;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+    {
+        std::vector<std::uint8_t> lacing, body;
+        for (const auto& packet : pages[p])
+        {
+            for (std::size_t left = packet.size();; left -= 255)
+            {
+                lacing.push_back ((std::uint8_t) std::min<std::size_t> (left, 255));
+                if (left < 255)
+                    break;
+            }
+            body.insert (body.end(), packet.begin(), packet.end());
+        }
+        std::vector<std::uint8_t> page { 'O', 'g', 'g', 'S', 0 };
+        page.push_back ((std::uint8_t) ((p == 0 ? 0x02 : 0) | (p + 1 == pages.size() ? 0x04 : 0)));
+        for (int b = 0; b < 8; ++b)
+            page.push_back ((std::uint8_t) ((std::uint64_t) granules[p] >> (8 * b)));
+        for (const std::uint8_t field : { 0x5E, 0xED, 0x00, 0x00 }) // the stream's serial number
+            page.push_back (field);
+        for (int b = 0; b < 4; ++b)
+            page.push_back ((std::uint8_t) (p >> (8 * b)));
+        page.insert (page.end(), 4, 0);
+        page.push_back ((std::uint8_t) lacing.size());
+        page.insert (page.end(), lacing.begin(), lacing.end());
+        page.insert (page.end(), body.begin(), body.end());
+        const auto crc = oggChecksum (page.data(), page.size());
+        for (int b = 0; b < 4; ++b)
+            page[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+        out.write (page.data(), page.size());
+    }
+    return out.getMemoryBlock();
+}
+
+/**
+    A mono Ogg Vorbis file at 48 kHz whose setup holds `books` ordered codebooks of 2^`entryBits` - 1 entries
+    each, every entry of the same length: a few bytes a book, whatever its size. With `wholeSetup` the setup goes
+    on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables at the first
+    read; without, it ends after the books, which a decoder has then unpacked before it refuses the setup. A page
+    of two empty audio packets follows, so that the file declares 128 frames.
+*/
+inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup)
+{
+    VorbisBits identification;
+    identification.put (1, 8).text ("vorbis").put (0, 32).put (1, 8).put (48000, 32).put (0, 32).put (0, 32).put (0, 32)
+        .put (8, 4).put (11, 4).put (1, 1); // blocks of 256 and 2048 samples, then the framing bit
+    VorbisBits comment;
+    comment.put (3, 8).text ("vorbis").put (0, 32).put (0, 32).put (1, 1);
+    VorbisBits setup;
+    setup.put (5, 8).text ("vorbis").put ((std::uint32_t) books - 1, 8);
+    const std::uint32_t entries = (1u << entryBits) - 1;
+    for (int b = 0; b < books; ++b)
+        setup.put (0x564342, 24).put (1, 16).put (entries, 24) // sync, dimensions, entries
+            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits) // ordered: every entry this long
+            .put (0, 4);                                                                  // no lookup
+    if (wholeSetup)
+    {
+        setup.put (0, 6).put (0, 16);                                          // one time slot, unused
+        setup.put (0, 6).put (1, 16).put (0, 5).put (0, 2).put (0, 4);         // a floor of type 1, no partitions
+        setup.put (0, 6).put (0, 16).put (0, 24).put (0, 24).put (0, 24).put (0, 6).put (0, 8).put (0, 3).put (0, 1); // a residue
+        setup.put (0, 6).put (0, 16).put (0, 1).put (0, 1).put (0, 2).put (0, 8).put (0, 8).put (0, 8); // a mapping
+        setup.put (0, 6).put (0, 1).put (0, 16).put (0, 16).put (0, 8);        // a mode of short blocks
+        setup.put (1, 1);
+    }
+    // Two packets of short blocks: the first gives no samples, the second 128, which the page's position says.
+    return oggPages ({ { identification.bytes }, { comment.bytes, setup.bytes }, { { 0 }, { 0 } } }, { 0, 0, 128 });
+}
+
+/** A FLAC file as JUCE writes it, of `frames` frames of noise in two channels at 48 kHz, with a picture block of
+    `pictureBytes` zero bytes (at most 2^24 - 1) after its stream information. */
+inline Bytes flacWithPicture (int frames, std::uint32_t pictureBytes)
+{
+    juce::AudioBuffer<float> noise (2, frames);
+    juce::Random random (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            noise.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+    Bytes written;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (written, false), 48000.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, frames);
+    }
+    if (pictureBytes == 0)
+        return written;
+    auto* bytes = static_cast<std::uint8_t*> (written.getData());
+    constexpr std::size_t afterStreamInfo = 4 + 4 + 34;
+    const bool streamInfoLast = (bytes[4] & 0x80) != 0;
+    bytes[4] &= 0x7F;
+    juce::MemoryOutputStream out;
+    out.write (bytes, afterStreamInfo);
+    constexpr std::uint8_t pictureType = 6;
+    out.writeByte ((char) (pictureType | (streamInfoLast ? 0x80 : 0)));
+    for (int shift = 16; shift >= 0; shift -= 8)
+        out.writeByte ((char) (pictureBytes >> shift));
+    out.writeRepeatedByte (0, pictureBytes);
+    out.write (bytes + afterStreamInfo, written.getSize() - afterStreamInfo);
+    return out.getMemoryBlock();
+}
+
+/** A FLAC file as `flacWithPicture` writes it, with no picture, whose stream information then says its length is
+    unknown (0): its frames decode. */
+inline Bytes flacOfUnknownLength (int frames)
+{
+    auto file = flacWithPicture (frames, 0);
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    // The low 36 bits of the eight bytes after the block and frame sizes: the count of frames.
+    constexpr int lengthAt = 4 + 4 + 10 + 3;
+    bytes[lengthAt] &= 0xF0;
+    for (int i = lengthAt + 1; i < lengthAt + 5; ++i)
+        bytes[i] = 0;
+    return file;
+}
+
+/** An ID3v2.4 tag of `bodyBytes` bytes, as a download puts before the audio. */
+inline Bytes id3Tag (std::uint32_t bodyBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ID3\x04\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        out.writeByte ((char) ((bodyBytes >> shift) & 0x7F));
+    out.writeRepeatedByte (0, bodyBytes);
+    return out.getMemoryBlock();
+}
+
+/** The first page of an Ogg Opus stream: its identification header alone. */
+inline Bytes oggOpusStart()
+{
+    VorbisBits head;
+    head.text ("OpusHead").put (1, 8).put (2, 8).put (312, 16).put (48000, 32).put (0, 16).put (0, 8);
+    return oggPages ({ { head.bytes }, { { 0 } } }, { 0, 960 });
 }
 } // namespace testing_support::compressedBytes

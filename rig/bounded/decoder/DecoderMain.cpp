@@ -11,7 +11,7 @@
 // space: its own limit on resident memory stands in, and a failed allocation returns null as it would here.
 extern "C" const char* __asan_default_options()
 {
-    return "hard_rss_limit_mb=256:allocator_may_return_null=1:detect_leaks=0";
+    return "hard_rss_limit_mb=128:allocator_may_return_null=1:detect_leaks=0";
 }
 #endif
 #endif

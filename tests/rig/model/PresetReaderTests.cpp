@@ -350,15 +350,19 @@ TEST (PresetReader, FileEntriesLoadOnlyAbsoluteRegularFiles)
     const auto fifo = temp.folder.getChildFile ("pipe.nam");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    const juce::String rejected[] = { temp.folder.getFullPathName(), temp.folder.getChildFile ("missing.nam").getFullPathName(),
-                                      "Lead.nam", "./Lead.nam", "~/Lead.nam", fifo.getFullPathName(), "/dev/null" };
-    for (const auto& path : rejected)
+    const juce::String notFound = "Arquivo nao encontrado: ", notAFile = "Nao e um arquivo comum: ";
+    const std::pair<juce::String, juce::String> rejected[] = {
+        { temp.folder.getFullPathName(), notAFile }, { temp.folder.getChildFile ("missing.nam").getFullPathName(), notFound },
+        { "Lead.nam", notFound }, { "./Lead.nam", notFound }, { "~/Lead.nam", notFound }, { fifo.getFullPathName(), notAFile },
+        { "/dev/null", notAFile }
+    };
+    for (const auto& [path, warning] : rejected)
     {
         SCOPED_TRACE (path);
         rig::Rig rig;
         const auto escaped = juce::JSON::toString (path);
         EXPECT_EQ (rig::readPreset (rig, withBlocks ("{\"type\": \"test_file\", \"file\": " + escaped + "}")).portuguese(),
-                   "Arquivo nao encontrado: " + path);
+                   warning + path);
         ASSERT_NE (at (rig, 0, 0, 0), nullptr);
         EXPECT_FALSE (at (rig, 0, 0, 0)->isFileLoadPending()) << "nothing is loaded";
         EXPECT_EQ (at (rig, 0, 0, 0)->getLoadedFile(), juce::File());

@@ -1,7 +1,9 @@
 #include "rig/bounded/ResponseFile.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "rig/bounded/RegularFileStream.h"
 #include "tests/support/CompressedResponseBytes.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/ResponseFileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -9,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -383,9 +388,16 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         { "a FLAC of 2^32 frames", flacDeclaring (48000, 1ull << 32), ResponseRefusal::tooLong, "hostile.flac" },
         { "an Ogg of silence", writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.0f), ResponseRefusal::silent, "hostile.ogg" },
         { "an Ogg of two chained streams", bytes::joined ({ ogg, writtenBy (juce::OggVorbisAudioFormat(), 1, 2000, 0.5f) }),
+          ResponseRefusal::chained, "hostile.ogg" },
+        { "an Ogg of 1,000 chained streams", chainedOgg (1000), ResponseRefusal::chained, "hostile.ogg" },
+        { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::chained, "hostile.ogg" },
+        { "an Ogg of Opus", oggOpusStart(), ResponseRefusal::opus, "hostile.ogg" },
+        { "an Ogg of 70,000 empty pages", oggPages (std::vector<std::vector<std::vector<std::uint8_t>>> (70000), std::vector<std::int64_t> (70000, 0)),
           ResponseRefusal::unreadable, "hostile.ogg" },
-        { "an Ogg of 1,000 chained streams", chainedOgg (1000), ResponseRefusal::unreadable, "hostile.ogg" },
-        { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::unreadable, "hostile.ogg" },
+        // What downloads carry around a file that plays.
+        { "an Ogg with 200 zero bytes after its last page", bytes::joined ({ ogg, bytes::filled (200, 0) }), ResponseRefusal::none, "hostile.ogg" },
+        { "a FLAC behind an ID3v2 tag", bytes::joined ({ id3Tag (3000), writtenBy (juce::FlacAudioFormat(), 2, 2000, 0.5f) }),
+          ResponseRefusal::none, "hostile.flac" },
         { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::unreadable, "hostile.ogg" },
         // Too short for a page of sound, yet a decoder finds the second stream's first page behind the bytes.
         { "an Ogg whose short tail hides another stream's first page",
@@ -410,8 +422,159 @@ TEST_F (ResponseFile, NoRegularFileIsOpened)
 {
     const auto fifo = temp.folder.getChildFile ("fifo.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (rig::bounded::readResponse (fifo, limits).refusal, ResponseRefusal::unreadable);
-    EXPECT_EQ (rig::bounded::readResponse (temp.folder, limits).refusal, ResponseRefusal::unreadable);
+    EXPECT_EQ (rig::bounded::readResponse (fifo, limits).refusal, ResponseRefusal::notAFile);
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("folder.wav"), limits).refusal, ResponseRefusal::unreadable);
+    ASSERT_TRUE (temp.folder.getChildFile ("folder.wav").createDirectory());
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("folder.wav"), limits).refusal, ResponseRefusal::notAFile);
     EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("missing.wav"), limits).refusal, ResponseRefusal::unreadable);
+}
+
+using ReadClock = std::chrono::steady_clock;
+
+/** When the stop questions below begin to say stop, and what a cut truncates: one read at a time in this process. */
+std::atomic<ReadClock::rep> stopFrom { 0 };
+std::atomic<ReadClock::rep> firstAsked { 0 };
+juce::File fileToCut;
+
+ReadClock::rep ticksNow()
+{
+    return ReadClock::now().time_since_epoch().count();
+}
+
+/** A field of this process's status, in kB ("VmRSS", "VmHWM"). */
+long statusKilobytes (const juce::String& field)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith (field + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return -1;
+}
+
+/** How far this process's resident memory rises above where it stood at the start, whatever allocates it (the
+    decoders' own allocations never pass through the counting allocator). */
+class ResidentGrowth
+{
+public:
+    ResidentGrowth()
+    {
+        // Sets the peak back to what is resident now.
+        juce::File ("/proc/self/clear_refs").replaceWithText ("5");
+        before = statusKilobytes ("VmRSS");
+    }
+    long kilobytes() const { return statusKilobytes ("VmHWM") - before; }
+
+private:
+    long before = 0;
+};
+
+/** Says stop from 2 ms after it is first asked on, as a player who steps away at once. */
+bool stopAfterTwoMilliseconds()
+{
+    ReadClock::rep expected = 0;
+    firstAsked.compare_exchange_strong (expected, ticksNow());
+    if (ticksNow() - firstAsked.load() < std::chrono::duration_cast<ReadClock::duration> (std::chrono::milliseconds (2)).count())
+        return false;
+    expected = 0;
+    stopFrom.compare_exchange_strong (expected, ticksNow());
+    return true;
+}
+
+/** Never says stop; 2 ms after it is first asked it cuts `fileToCut` to half its length, once. */
+bool cutAfterTwoMilliseconds()
+{
+    ReadClock::rep expected = 0;
+    firstAsked.compare_exchange_strong (expected, ticksNow());
+    if (ticksNow() - firstAsked.load() >= std::chrono::duration_cast<ReadClock::duration> (std::chrono::milliseconds (2)).count()
+        && stopFrom.exchange (ticksNow()) == 0)
+        EXPECT_EQ (::truncate (fileToCut.getFullPathName().toRawUTF8(), (off_t) fileToCut.getSize() / 2), 0);
+    return false;
+}
+
+// The files that once crashed the program, took gigabytes and seconds of a load thread, or held it for ever: each
+// now costs a refusal within 2 s, and this process no more than the response it declares.
+TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
+{
+    struct Hostile
+    {
+        const char* name;
+        Bytes content;
+        const char* fileName;
+        bool (*shouldStop)();
+        ResponseRefusal expected;
+    };
+    const Hostile cases[] = {
+        // The decoder's tables of it take 8 bytes an entry on the stack of the thread that reads: 8 MB.
+        { "a 190-byte Ogg of one ordered codebook of 2^20-1 entries", oggOfOrderedCodebooks (1, 20, true), "hostile.ogg", nullptr,
+          ResponseRefusal::decoderFailed },
+        // 8 MB of lengths a book, all of them taken before the setup is found cut.
+        { "a 4 KB Ogg of 256 codebooks of 2^23-1 entries", oggOfOrderedCodebooks (256, 23, false), "hostile.ogg", nullptr,
+          ResponseRefusal::decoderFailed },
+        { "a FLAC left during its 16 MB picture", flacWithPicture (4800, 0xFFFFFF), "hostile.flac", &stopAfterTwoMilliseconds,
+          ResponseRefusal::stopped },
+        { "a FLAC cut while it decodes", flacWithPicture (480000, 0), "hostile.flac", &cutAfterTwoMilliseconds,
+          ResponseRefusal::cutShort },
+    };
+    EXPECT_LE (cases[0].content.getSize(), 190u);
+    EXPECT_LE (cases[1].content.getSize(), 4096u);
+    constexpr long programKilobytes = 64 << 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (c.fileName, c.content);
+        fileToCut = file;
+        stopFrom = 0;
+        firstAsked = 0;
+        const testing_support::Deadline deadline (c.name, 30.0);
+        const ResidentGrowth resident;
+        const auto started = ReadClock::now();
+        const auto response = rig::bounded::readResponse (file, limits, c.shouldStop);
+        const auto ended = ReadClock::now();
+        EXPECT_EQ (response.refusal, c.expected);
+        EXPECT_LT (ended - started, std::chrono::seconds (2));
+        EXPECT_LE (resident.kilobytes(), programKilobytes);
+        if (c.expected == ResponseRefusal::stopped)
+            EXPECT_LT (ended.time_since_epoch().count() - stopFrom.load(),
+                       std::chrono::duration_cast<ReadClock::duration> (std::chrono::seconds (1)).count());
+    }
+}
+
+// A decoder that asks its stream for more until the stream says it has ended must hear it has ended, once the
+// stream stops or finds its file cut: JUCE's FLAC reader asks libFLAC to go on after a read of nothing.
+TEST_F (ResponseFile, TheStreamEndsForEveryReaderWhenStoppedOrCut)
+{
+    const auto file = write ("picture.flac", flacWithPicture (4800, 0xFFFFFF));
+    {
+        const testing_support::Deadline deadline ("a FLAC reader over a stopped stream", 30.0);
+        auto* stream = new rig::bounded::RegularFileStream (file, &alwaysStop);
+        const std::unique_ptr<juce::AudioFormatReader> reader (juce::FlacAudioFormat().createReaderFor (stream, true));
+        EXPECT_EQ (reader, nullptr);
+    }
+    {
+        const testing_support::Deadline deadline ("a FLAC reader over a cut stream", 30.0);
+        auto* stream = new rig::bounded::RegularFileStream (file);
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 1 << 20), 0);
+        EXPECT_FALSE (stream->isExhausted());
+        // The picture ends the file: the reader opens on what came before, and finds no frame.
+        const std::unique_ptr<juce::AudioFormatReader> reader (juce::FlacAudioFormat().createReaderFor (stream, true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_TRUE (stream->isExhausted());
+        juce::AudioBuffer<float> samples (2, 4800);
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+    }
+}
+
+// A FLAC whose header does not give its length is refused from the header alone, however well its frames decode:
+// finding the length would take a decode of the whole file.
+TEST_F (ResponseFile, RefusesAnUnknownLengthFromItsHeaderAlone)
+{
+    const auto [response, bytesAskedFor] = [&] {
+        const RefusalCase c { "ten seconds of stereo FLAC of unknown length", flacOfUnknownLength (480000), ResponseRefusal::unknownLength, "unknown.flac" };
+        const auto started = ReadClock::now();
+        auto read = readCounting (c);
+        EXPECT_LT (ReadClock::now() - started, std::chrono::milliseconds (10));
+        return read;
+    }();
+    EXPECT_EQ (response.refusal, ResponseRefusal::unknownLength);
+    EXPECT_LE (bytesAskedFor, std::size_t (1) << 20);
 }
 } // namespace

@@ -389,6 +389,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
     }
     const auto fifo = folder.getChildFile ("fifo.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto fifoError = ("Nao e um arquivo comum: " + fifo.getFullPathName()).toStdString();
     const std::vector<Taps> threeChannels { { { 0, 0.5f } }, { { 0, 0.5f } }, { { 0, 0.5f } } };
     const std::vector<Taps> tenSecondsAndOne { { { 0, 0.5f }, { 80000, 0.1f } } };
 
@@ -403,7 +404,7 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
         { "header cut short", cutShort, "IR incompleto (arquivo cortado): cut.wav" },
-        { "a FIFO, which no writer will ever feed", fifo, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "a FIFO, which no writer will ever feed", fifo, fifoError.c_str() },
         { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
         { "one sample over 10 s", writeWav ("long.wav", tenSecondsAndOne, 8000), "IR longo demais (maximo 10 s)." },
     };

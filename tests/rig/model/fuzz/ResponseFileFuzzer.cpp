@@ -33,9 +33,12 @@ std::vector<bytes::Bytes> seeds()
 #if defined(TARVOLEN_FUZZ_FORMAT)
     if (std::string (TARVOLEN_FUZZ_FORMAT) == ".flac")
         return { compressed::writtenBy (juce::FlacAudioFormat(), 2, 2000), compressed::writtenBy (juce::FlacAudioFormat(), 1, 2000),
-                 compressed::flacDeclaring (48000, 0), compressed::flacWithoutFrames() };
+                 compressed::flacDeclaring (48000, 0), compressed::flacWithoutFrames(),
+                 bytes::joined ({ compressed::id3Tag (100), compressed::writtenBy (juce::FlacAudioFormat(), 1, 2000) }) };
+    // With the setups that crash a decoder or take gigabytes of it: the wall must hold them, however changed.
     return { compressed::writtenBy (juce::OggVorbisAudioFormat(), 2, 2000), compressed::writtenBy (juce::OggVorbisAudioFormat(), 1, 2000),
-             compressed::chainedOgg (3) };
+             compressed::chainedOgg (3), compressed::oggOfOrderedCodebooks (1, 20, true), compressed::oggOfOrderedCodebooks (256, 23, false),
+             compressed::oggOpusStart() };
 #endif
     const auto wav = [] (const bytes::Bytes& format, const bytes::Bytes& samples) {
         return bytes::riff (bytes::joined ({ bytes::chunk ("fmt ", format), bytes::chunk ("LIST", bytes::Bytes ("adtllabl\4\0\0\0\1\0\0\0", 16)),
