@@ -567,14 +567,13 @@ TEST_F (ResponseFile, TheStreamEndsForEveryReaderWhenStoppedOrCut)
 // finding the length would take a decode of the whole file.
 TEST_F (ResponseFile, RefusesAnUnknownLengthFromItsHeaderAlone)
 {
-    const auto [response, bytesAskedFor] = [&] {
-        const RefusalCase c { "ten seconds of stereo FLAC of unknown length", flacOfUnknownLength (480000), ResponseRefusal::unknownLength, "unknown.flac" };
-        const auto started = ReadClock::now();
-        auto read = readCounting (c);
-        EXPECT_LT (ReadClock::now() - started, std::chrono::milliseconds (10));
-        return read;
-    }();
+    const auto file = write ("unknown.flac", flacOfUnknownLength (480000)); // ten seconds of stereo: 1.9 MB
+    const testing_support::ScopedAllocationCounter counter;
+    const auto started = ReadClock::now();
+    const auto response = rig::bounded::readResponse (file, limits);
+    const auto took = ReadClock::now() - started;
     EXPECT_EQ (response.refusal, ResponseRefusal::unknownLength);
-    EXPECT_LE (bytesAskedFor, std::size_t (1) << 20);
+    EXPECT_LT (took, std::chrono::milliseconds (10));
+    EXPECT_LE (counter.bytesAskedFor(), std::size_t (1) << 20);
 }
 } // namespace
