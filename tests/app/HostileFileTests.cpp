@@ -518,7 +518,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
         { "a WAV of zeros", "zeros.wav", wav16 (bytes::filled (9600, 0)), silent },
         { "a WAV wholly below -80 dB", "quiet.wav", wav16 (quiet.getMemoryBlock()), silent },
         // Was every link parsed in the reader's opening: 13 s and 330 MB kept for 11,300 links.
-        { "an Ogg of 3,000 chained links", "chained.ogg", compressed::chainedOgg (3000), unreadable },
+        { "an Ogg of 3,000 chained links", "chained.ogg", compressed::chainedOgg (3000), "IR em Ogg encadeado (varias faixas) nao e aceito." },
     };
     auto* block = testing_support::blockOfType (p, "ir");
     ASSERT_NE (block, nullptr);
