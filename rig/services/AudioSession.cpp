@@ -2,6 +2,7 @@
 
 #include "rig/services/DelayedCall.h"
 #include "rig/services/JackDevice.h"
+#include "rig/services/JackDeviceType.h"
 #include "rig/services/MillisecondCounter.h"
 #include "rig/services/SettingKeys.h"
 
@@ -36,8 +37,31 @@ AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad&
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
     evaluate();
+    askSavedBufferSize();
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     startTimerHz (timerHz);
+}
+
+void AudioSession::askSavedBufferSize()
+{
+    // The holder's saved state leaves out a size the device reports as its default, as a JACK server's own is:
+    // the server keeps whatever size other programs left it at. The size the player confirmed is asked for.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const int saved = settings.getIntValue (keys::audioBuffer, 0);
+    if (device == nullptr || saved <= 0 || device->getCurrentBufferSizeSamples() == saved
+        || signatureOf (device) != readConfirmedSignature() || ! device->getAvailableBufferSizes().contains (saved))
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = saved;
+    reopen (setup, false);
+    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    tellIfBufferRefused (saved);
+}
+
+void AudioSession::tellIfBufferRefused (int asked)
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentBufferSizeSamples() != asked)
+        tell (Notice::bufferRefused);
 }
 
 AudioSession::~AudioSession()
@@ -228,6 +252,21 @@ juce::AudioIODeviceType* AudioSession::deviceType() const
     return types.getFirst();
 }
 
+juce::AudioIODeviceType* AudioSession::confirmedType() const
+{
+    const auto name = readConfirmedSignature().upToFirstOccurrenceOf ("|", false, false);
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type->getTypeName() == name)
+            return type;
+    return deviceType();
+}
+
+bool AudioSession::isServerAway() const
+{
+    auto* jack = dynamic_cast<JackDeviceType*> (confirmedType());
+    return lost.load() && jack != nullptr && ! jack->reachedServer();
+}
+
 bool AudioSession::confirmedStillPlugged() const
 {
     const auto name = getConfirmedName();
@@ -264,20 +303,32 @@ void AudioSession::tryReconnect()
     if (! reconnectDue (millisecondsNow()))
         return;
 
+    // The confirmed interface is looked for where it was confirmed: a JACK setup whose server was not there at the
+    // start has the holder fall back to another type, whose list never holds it.
     const auto out = settings.getValue (keys::audioOut);
-    auto* type = deviceType();
+    auto* current = deviceType();
+    auto* type = confirmedType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    scanAndLetDeadDeviceGo (*type);
-    if (! type->getDeviceNames (false).contains (out))
+    if (type == current)
+        scanAndLetDeadDeviceGo (*type);
+    else
+        type->scanForDevices();
+    // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
+    // a device opened on the output alone would be another interface, never found again under its name.
+    const auto in = settings.getValue (keys::audioIn);
+    if (! type->getDeviceNames (false).contains (out) || (in.isNotEmpty() && ! type->getDeviceNames (true).contains (in)))
         return;
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getName() == out)
+    if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
+                                                              && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
         return;
 
+    busy.store (true);
+    if (type != current)
+        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
     auto setup = deviceManager.getAudioDeviceSetup();
-    const auto in = settings.getValue (keys::audioIn);
     setup.outputDeviceName = out;
-    setup.inputDeviceName = type->getDeviceNames (true).contains (in) ? in : juce::String();
+    setup.inputDeviceName = in;
     setup.sampleRate = settings.getDoubleValue (keys::audioRate, 48000.0);
     setup.bufferSize = settings.getIntValue (keys::audioBuffer, 128);
     setup.inputChannels = exactBits (settings.getIntValue (keys::audioInputChannel, 0), 1);
@@ -285,7 +336,6 @@ void AudioSession::tryReconnect()
     setup.outputChannels = exactBits (2 * settings.getIntValue (keys::audioOutputPair, 0), 2);
     setup.useDefaultOutputChannels = false;
 
-    busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
     evaluate();
@@ -472,15 +522,20 @@ void AudioSession::chooseInterface (int index, const std::function<int (const ju
 {
     if (! juce::isPositiveAndBelow (index, (int) choices.size()))
         return;
-    juce::String guitarName;
-    if (auto* before = runningDevice())
-        guitarName = before->getInputChannelNames()[before->getActiveInputChannels().findNextSetBit (0)];
+    // The input the player chose stays the guitar's through every change and back: an interface without it takes
+    // another for the time being, and the next interface that has it gets it again.
+    if (auto* before = runningDevice(); before != nullptr && guitarInputName.isEmpty())
+        guitarInputName = before->getInputChannelNames()[before->getActiveInputChannels().findNextSetBit (0)];
+    const auto guitarName = guitarInputName;
 
     const auto chosen = choices[(size_t) index];
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    const int confirmedSize = settings.getIntValue (keys::audioBuffer, 0);
+    if (confirmedSize > 0)
+        setup.bufferSize = confirmedSize;
     apply (setup, true);
 
     auto* device = deviceManager.getCurrentAudioDevice();
@@ -498,6 +553,9 @@ void AudioSession::chooseInterface (int index, const std::function<int (const ju
     apply (setup, true);
     if (guitarName.isNotEmpty() && kept < 0)
         tell (Notice::inputNotOnInterface);
+    else if (auto* opened = deviceManager.getCurrentAudioDevice();
+             opened != nullptr && opened->getAvailableBufferSizes().contains (confirmedSize))
+        tellIfBufferRefused (confirmedSize);
 }
 
 void AudioSession::chooseInput (int channel)
@@ -506,6 +564,7 @@ void AudioSession::chooseInput (int channel)
     if (device == nullptr || ! juce::isPositiveAndBelow (channel, device->getInputChannelNames().size())
         || device->getActiveInputChannels() == exactBits (channel, 1))
         return;
+    guitarInputName = device->getInputChannelNames()[channel];
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
     setup.inputChannels = exactBits (channel, 1);
@@ -558,8 +617,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
                 setup.bufferSize = bufferSize;
         }
         apply (setup, false);
-        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentBufferSizeSamples() != bufferSize)
-            tell (Notice::bufferRefused);
+        tellIfBufferRefused (bufferSize);
     });
 }
 

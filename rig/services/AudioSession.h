@@ -73,6 +73,9 @@ public:
     void tryReconnect();
     /** The confirmed interface is gone. */
     bool isLost() const { return lost.load(); }
+    /** Lost with its sound server: the confirmed interface is a JACK one and no JACK server answered the last look
+        for it (a server stopped or restarting, not a cable). */
+    bool isServerAway() const;
     /** The confirmed interface came back after a loss and the player has not pressed Play since. */
     bool isBackAwaitingPlay() const { return backAwaitingPlay; }
     /** The editor shows the setup screen while this holds: from the start, and after a loss or the player's
@@ -96,12 +99,13 @@ public:
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
-    /** Opens the choice `index` as the player's (under a 150 ms mute) with its first two outputs and one input:
-        the guitar input of the name it had where the new interface has one, else `guitarInputOf` of its inputs'
-        names (and tells the screen so when there was one). Connections others made to ports that stay are kept. */
+    /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
+        two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
+        playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
+        tells the screen so when there was one). Connections others made to ports that stay are kept. */
     void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
-    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) and confirms it; nothing
-        when it already is the only one or the device has no such input. */
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute), confirms it and remembers it
+        by name as the guitar's; nothing when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
     /** What the setup screen tells the player of the session's last step, beside its verdicts. */
     enum class Notice
@@ -194,6 +198,7 @@ private:
 
     std::vector<Choice> choices;               // rebuilt by rebuildChoices
     Notice notice = Notice::none;              // see getNotice
+    juce::String guitarInputName;              // the input the player chose last, by name; empty until known
     bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
     bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
@@ -222,6 +227,12 @@ private:
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
     void keepOneInput();
     juce::AudioIODeviceType* deviceType() const;
+    /** The type the confirmed interface was confirmed on, else the current one (else the first). */
+    juce::AudioIODeviceType* confirmedType() const;
+    /** Asks the device that opened as the confirmed interface for the buffer size the player confirmed, and tells
+        the screen when it keeps another. */
+    void askSavedBufferSize();
+    void tellIfBufferRefused (int asked);
     juce::String readConfirmedSignature() const;
     /** Whether a reconnection or a look for an interface may run at `at`; marks it as run when so. */
     bool reconnectDue (std::uint32_t at);

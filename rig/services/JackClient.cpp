@@ -118,26 +118,40 @@ void JackClient::ensurePorts (int inputs, int outputs)
             break;
 }
 
-void JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted)
+int JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted)
 {
     if (client == nullptr || serverGone())
-        return;
+        return (int) wanted.size();
     const auto contains = [] (const auto& list, const auto& connection) {
         return std::find (list.begin(), list.end(), connection) != list.end();
     };
-    std::vector<std::pair<juce::String, juce::String>> own;
     for (const auto& made : ownConnections)
-    {
-        if (contains (wanted, made))
-            own.push_back (made);
-        else
+        if (! contains (wanted, made))
             jack_disconnect (client, made.first.toRawUTF8(), made.second.toRawUTF8());
-    }
-    // A wanted connection someone else made already stays theirs: the program will not take it away.
+
+    // Asked of the server, not of the list: ports that went and came back under the same names (an interface
+    // unplugged and plugged in again) are unlinked, though the program made those connections before.
+    std::vector<std::pair<juce::String, juce::String>> own;
+    int missing = 0;
     for (const auto& connection : wanted)
-        if (! contains (own, connection) && jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
+    {
+        auto* source = jack_port_by_name (client, connection.first.toRawUTF8());
+        const bool linked = source != nullptr && jack_port_connected_to (source, connection.second.toRawUTF8()) != 0;
+        // A wanted connection someone else made already stays theirs: the program will not take it away.
+        if (linked && ! contains (ownConnections, connection))
+            continue;
+        if (linked || jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
             own.push_back (connection);
+        else
+            ++missing;
+    }
     ownConnections = std::move (own);
+    return missing;
+}
+
+bool JackClient::hasPort (const juce::String& portName) const
+{
+    return client != nullptr && ! serverGone() && jack_port_by_name (client, portName.toRawUTF8()) != nullptr;
 }
 
 void JackClient::setAudio (Audio* device)

@@ -82,8 +82,12 @@ public:
     /** The most ports of each direction it registers. */
     static constexpr int maxPorts = 64;
     /** Makes the program's own connections `wanted` (source, destination): those it made that are no longer
-        wanted are taken away, the missing ones made; connections others made, wanted ones too, stay theirs. */
-    void connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted);
+        wanted are taken away, the missing ones made (again, where ports of the same names came back unlinked);
+        connections others made, wanted ones too, stay theirs. Returns how many wanted ones are still missing: a
+        port that just appeared may refuse a connection for a moment (PipeWire's). */
+    int connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted);
+    /** Whether the server lists a port of the full name `portName`. */
+    bool hasPort (const juce::String& portName) const;
     /** The device the client's thread calls, or nullptr for silence; the call returns once the thread no longer
         calls the one before. */
     void setAudio (Audio* device);

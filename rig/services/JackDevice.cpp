@@ -10,8 +10,12 @@ namespace services
 {
 namespace
 {
-/** How often a playing device looks for a change of the server's rate or buffer size. */
+/** How often an open device looks at its interface's ports and, playing, for a change of the server's rate or
+    buffer size. */
 constexpr int followHz = 5;
+/** How long connections refused at the opening are tried again: ports of an interface that just appeared on
+    PipeWire may not take a connection for a moment. */
+constexpr juce::uint32 connectRetryMs = 5000;
 } // namespace
 
 JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevice, const juce::String& outputDevice)
@@ -72,7 +76,7 @@ int JackDevice::getXRunCount() const noexcept
 
 bool JackDevice::isOpen()
 {
-    return deviceOpen && client != nullptr && client->isLive();
+    return deviceOpen && client != nullptr && client->isLive() && ! interfaceGone.load();
 }
 
 juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double,
@@ -83,6 +87,9 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
         client = JackClients::instance().lend (clientName);
     if (jack() == nullptr || ! client->isLive())
         return lastError = "No JACK server running";
+    if (! interfacePortsListed())
+        return lastError = "The interface's ports are gone";
+    interfaceGone.store (false);
 
     client->ensurePorts (sources.size(), destinations.size());
     if (client->inputPortCount() < sources.size() || client->outputPortCount() < destinations.size())
@@ -106,22 +113,38 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
     if (! client->activate())
         return lastError = "The JACK server refused to start the client";
 
+    client->resetXruns();
+    deviceOpen = true;
+    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (juce::Time::getMillisecondCounter() + connectRetryMs, 1);
+    startTimerHz (followHz);
+    return {};
+}
+
+bool JackDevice::connectActiveChannels()
+{
     // The program's own connections follow the active channels, each to the device's port of its number.
     std::vector<std::pair<juce::String, juce::String>> wanted;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
         wanted.emplace_back (sources[i], juce::String (jack_port_name (client->inputPort (i))));
     for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
         wanted.emplace_back (juce::String (jack_port_name (client->outputPort (i))), destinations[i]);
-    client->connectOwn (wanted);
-    client->resetXruns();
-    deviceOpen = true;
-    return {};
+    return client->connectOwn (wanted) == 0;
+}
+
+bool JackDevice::interfacePortsListed() const
+{
+    const auto listed = [this] (const juce::StringArray& ports) {
+        return std::all_of (ports.begin(), ports.end(), [this] (const juce::String& port) { return client->hasPort (port); });
+    };
+    return listed (sources) && listed (destinations);
 }
 
 void JackDevice::close()
 {
     stop();
+    stopTimer();
     deviceOpen = false;
+    connectUntilMs = 0;
 }
 
 void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
@@ -140,17 +163,31 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
     }
     if (old != nullptr)
         old->audioDeviceStopped();
-    if (newCallback != nullptr)
-        startTimerHz (followHz);
-    else
-        stopTimer();
+}
+
+void JackDevice::timerCallback()
+{
+    if (! deviceOpen || client == nullptr || ! client->isLive() || interfaceGone.load())
+        return;
+    // The session sees the device closed and looks for the interface again, as for any loss.
+    if (! interfacePortsListed())
+    {
+        interfaceGone.store (true);
+        return;
+    }
+    if (connectUntilMs != 0)
+    {
+        if (connectActiveChannels() || (juce::int32) (juce::Time::getMillisecondCounter() - connectUntilMs) >= 0)
+            connectUntilMs = 0;
+    }
+    followServerFigures();
 }
 
 // A rate change is met as a return: the rig, prepared again through the callback's start, plays at the new rate,
 // and nothing of the old one's reaches the output meanwhile.
-void JackDevice::timerCallback()
+void JackDevice::followServerFigures()
 {
-    if (callback == nullptr || client == nullptr || ! client->isLive())
+    if (callback == nullptr)
         return;
     if (client->sampleRate() == startedRate.load() && client->bufferSize() == startedBuffer.load())
         return;

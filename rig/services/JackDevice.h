@@ -47,7 +47,9 @@ public:
                        int bufferSize) override;
     /** Stops the callback; the client stays active with its connections until the device is let go. */
     void close() override;
-    /** Opened, and its server heard from (JackClient.h: a gone server's device is closed). Any thread. */
+    /** Opened, its server heard from (JackClient.h: a gone server's device is closed) and its interface's ports
+        still there (an interface unplugged, or a client gone, closes it as a card gone under ALSA does). Any
+        thread. */
     bool isOpen() override;
 
     void start (juce::AudioIODeviceCallback* newCallback) override;
@@ -71,8 +73,13 @@ private:
     int largestLatency (jack_latency_callback_mode_t mode) const;
     /** The client's thread. */
     void process (jack_nframes_t frames) noexcept override;
-    /** While playing: a server that changed its rate or buffer size gets the callback started again at them. */
+    /** While open: notes the interface's ports gone, makes the program's connections that a port refused at the
+        opening, and, while playing, starts the callback again at the rate and buffer size the server changed to. */
     void timerCallback() override;
+    /** Makes the program's connections for the active channels; true when all are made. */
+    bool connectActiveChannels();
+    bool interfacePortsListed() const;
+    void followServerFigures();
     jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
 
     const juce::String clientName;
@@ -83,6 +90,8 @@ private:
     std::vector<float*> inputBuffers, outputBuffers; // sized at opening: the client's thread only fills them
     juce::BigInteger activeInputs, activeOutputs; // written under callbackLock, read by the client's thread under it
     bool deviceOpen = false;
+    std::atomic<bool> interfaceGone { false };  // a port of the interface is no longer listed by the server
+    juce::uint32 connectUntilMs = 0;            // millisecond counter until which refused connections are retried; 0: none
     juce::String lastError;
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;

@@ -37,6 +37,7 @@ void JackDeviceType::scanForDevices()
     // Nothing is listed without a server, or while the library still shuts a dead server's client down: the
     // next scan looks again.
     auto* client = JackClients::instance().reader (clientName);
+    reached = client != nullptr;
     if (client == nullptr)
         return;
     const auto ports = jackPorts::interfacePorts (client, jack_get_client_name (client));

@@ -48,6 +48,8 @@ public:
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+    /** Whether the last scan reached a server (one with no interface listed included). */
+    bool reachedServer() const { return reached; }
 
     /** Adds the program's JACK type to `manager`, whose device must not be open. */
     static void addTo (juce::AudioDeviceManager& manager, const juce::String& clientName);
@@ -55,6 +57,7 @@ public:
 private:
     const juce::String clientName;
     juce::StringArray inputNames, outputNames;
+    bool reached = false;
 
     JUCE_DECLARE_NON_COPYABLE (JackDeviceType)
 };

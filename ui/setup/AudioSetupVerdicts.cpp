@@ -96,14 +96,17 @@ DeviceState deviceState (const services::AudioSession& session)
 {
     if (session.isLost())
         return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
-                 tr ("Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
+                 tr (session.isServerAway()
+                         ? "O servidor de audio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play."
+                         : "Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play."),
                  kRed };
     auto* device = session.runningDevice();
     if (device == nullptr)
         return { tr ("Nenhuma interface encontrada"), tr ("Conecte a interface e toque em Procurar de novo."), kRed };
 
-    auto counts = juce::String (device->getInputChannelNames().size()) + " " + tr ("entradas") + separator
-                + juce::String (device->getOutputChannelNames().size()) + " " + tr ("saidas");
+    const auto count = [] (int n, const char* one, const char* many) { return juce::String (n) + " " + tr (n == 1 ? one : many); };
+    auto counts = count (device->getInputChannelNames().size(), "entrada", "entradas") + separator
+                + count (device->getOutputChannelNames().size(), "saida", "saidas");
     const int current = session.getCurrentChoice();
     if (current >= 0 && ! session.getChoices()[(size_t) current].sameDevice)
         return { tr ("Interface identificada"),

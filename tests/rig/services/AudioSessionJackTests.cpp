@@ -10,6 +10,7 @@
 #include "tests/rig/services/FakeDeviceType.h"
 #include "tests/rig/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/SavedJackStart.h"
 #include "tests/rig/services/SessionHarness.h"
 #include "tests/support/PatientJackClient.h"
 
@@ -645,7 +646,8 @@ TEST_F (AudioSessionOnJack, NoClientLeavesAndEveryPortStaysTheProgramsThroughASt
 }
 
 // Two cards of two clients each, as PipeWire shows a card's sink and source, paired by their ports' aliases: one
-// with both of the system's capture names, one with neither. A recorder hears the program meanwhile.
+// with both of the system's capture names, one with neither, which takes another input only until an interface
+// with the chosen one is back. A recorder hears the program meanwhile.
 TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersConnections)
 {
     const OtherJackProgram cardSink ("tarvolen-card", {}, { "playback_1", "playback_2" }, "tarvolen-card");
@@ -669,7 +671,8 @@ TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersC
     struct Step { const char* interface; const char* guitar; const char* source; bool told; };
     for (const auto& step : { Step { "tarvolen-card", "capture_2", "tarvolen-card-7:capture_2", false },
                               Step { "system", "capture_2", "system:capture_2", false },
-                              Step { "tarvolen-other", "capture_L", "tarvolen-other-9:capture_L", true } })
+                              Step { "tarvolen-other", "capture_L", "tarvolen-other-9:capture_L", true },
+                              Step { "system", "capture_2", "system:capture_2", false } })
     {
         SCOPED_TRACE (step.interface);
         const int choice = choiceOf (step.interface);
@@ -803,5 +806,39 @@ TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
     EXPECT_EQ (session.getConfirmedName(), "system");
     EXPECT_FALSE (session.isLost());
     devices.closeAudioDevice();
+}
+
+/** A player who played through JACK before opens the program, then starts the server (a script, a patchbay): the
+    program falls back to the desktop's own route meanwhile, says the server is away, and joins the server that
+    comes, on its own or at "Procurar de novo". */
+TEST (AudioSessionWaitingOnJack, JoinsAServerStartedAfterTheProgramWithASavedSetup)
+{
+    for (const bool searching : { false, true })
+    {
+        SCOPED_TRACE (searching ? "pressing Procurar de novo" : "waiting");
+        const juce::String serverName = "tarvolen-jack-saved-" + juce::String ((int) getpid()) + "-" + juce::String ((int) searching);
+        const ServerChoice choice { serverName };
+        PrivateJackServer server { serverName };
+        testing_support::SavedJackStart start ("system", "capture_1,capture_2", "playback_1,playback_2");
+        ASSERT_TRUE (pumpUntil ([&] { return start.session->isLost(); }, 5000));
+        EXPECT_TRUE (start.session->isServerAway()) << "a server away is told as such, not as a cable";
+        pumpFor (5000);
+
+        if (! server.launch())
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
+                FAIL() << "could not start a JACK server of the test's own";
+            GTEST_SKIP() << "jackd is not installed";
+        }
+        EXPECT_TRUE (start.joinedWithin (10000, searching)) << "not joined within 10 s";
+        EXPECT_FALSE (start.session->isServerAway());
+        EXPECT_FALSE (start.road.inputMute);
+        EXPECT_TRUE (start.road.outputCut) << "the output waits for Play";
+        if (auto* device = start.session->runningDevice())
+        {
+            EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b1);
+            EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256) << "the confirmed size asked of the server";
+        }
+    }
 }
 } // namespace

@@ -1,10 +1,13 @@
 // The session on the program's JACK devices through PipeWire's JACK library (the test runs under pw-jack, on a
 // private PipeWire of its own: tests/support/private-pipewire-run.sh), with a fake USB card: restarts of the server
 // while playing and before Play, a change of the graph's rate, the buffer buttons moving the graph's quantum, and
-// the card's sink and source offered as one interface without the sink's monitor.
+// the card's sink and source offered as one interface without the sink's monitor, the card unplugged and plugged
+// back in, and a server started after the program with a saved setup.
 #include "rig/services/AudioSession.h"
+#include "rig/services/JackClients.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/rig/services/SavedJackStart.h"
 #include "tests/rig/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +29,54 @@ bool askTheServer (const char* request)
 {
     const char* command = std::getenv (request);
     return command != nullptr && std::system (command) == 0;
+}
+
+/** The fake card's cable, as a knocked USB cable works it: unplugged, the card's sink and source nodes go; plugged
+    back in, they come back under the same names (the source, a loopback fed by "fake_interface_feed", from a
+    process of the test's own), and their JACK ports with them, unlinked. */
+class FakeInterfaceCable
+{
+public:
+    ~FakeInterfaceCable() { loopback.kill(); }
+
+    bool unplug()
+    {
+        const bool destroyed = std::system ("pw-cli destroy alsa_input.usb-Fake_Interface-00.analog-stereo > /dev/null"
+                                            " && pw-cli destroy alsa_output.usb-Fake_Interface-00.analog-stereo > /dev/null") == 0;
+        loopback.kill();
+        return destroyed;
+    }
+
+    bool plugIn()
+    {
+        return std::system ("pw-cli create-node adapter '{ factory.name = support.null-audio-sink"
+                            " node.name = \"alsa_output.usb-Fake_Interface-00.analog-stereo\""
+                            " node.description = \"Fake Interface Analog Stereo\" media.class = Audio/Sink"
+                            " audio.position = [ FL FR ] object.linger = true }' > /dev/null") == 0
+            && loopback.start (juce::StringArray { "pw-loopback", "-m", "[ FL FR ]",
+                                                   "--capture-props=node.name=fake_interface_feed media.class=Audio/Sink",
+                                                   "--playback-props=node.name=alsa_input.usb-Fake_Interface-00.analog-stereo"
+                                                   " node.description=\"Fake Interface Analog Stereo\" media.class=Audio/Source"
+                                                   " node.always-process=true" }, 0);
+    }
+
+private:
+    juce::ChildProcess loopback;
+};
+
+/** The ports the program's port `portName` is connected to, as the server lists them. */
+juce::StringArray connectionsOf (const juce::String& portName)
+{
+    juce::StringArray names;
+    auto* client = services::JackClients::instance().reader ("Tarvolen");
+    if (auto* port = client != nullptr ? jack_port_by_name (client, portName.toRawUTF8()) : nullptr)
+        if (const char** ports = jack_port_get_all_connections (client, port))
+        {
+            for (auto** other = ports; *other != nullptr; ++other)
+                names.add (*other);
+            jack_free (ports);
+        }
+    return names;
 }
 
 bool setGraph (const char* key, int value)
@@ -166,6 +217,41 @@ TEST_F (SessionOnPipeWire, ComesBackWithinTenSecondsOfEachRestartWhilePlaying)
     }
 }
 
+TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
+{
+    testing_support::confirmOnSetupScreen (*session, road); // Play
+    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    FakeInterfaceCable cable;
+    for (int replug = 1; replug <= 3; ++replug)
+    {
+        SCOPED_TRACE (replug);
+        pumpFor (2000);
+        ASSERT_TRUE (cable.unplug());
+        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 3000)) << "the card's going never seen";
+        EXPECT_EQ (session->runningDevice(), nullptr) << "its figures still shown";
+        EXPECT_FALSE (session->isServerAway()) << "the server runs: the cable is what the player mends";
+        EXPECT_TRUE (road.inputMute);
+        EXPECT_FALSE (pumpUntil ([&] { return ! session->isLost(); }, 3000)) << "back while unplugged";
+
+        const auto since = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (cable.plugIn());
+        const bool back = pumpUntil ([&] {
+            return session->runningDevice() != nullptr && ! session->isLost()
+                && connectionsOf ("Tarvolen:out_1").contains (card + ":playback_FL")
+                && connectionsOf ("Tarvolen:out_2").contains (card + ":playback_FR")
+                && connectionsOf ("Tarvolen:in_1").joinIntoString (",").endsWith (":capture_FL");
+        }, 10000);
+        std::cerr << "plugged in " << replug << ": back after " << juce::Time::getMillisecondCounter() - since << " ms\n";
+        ASSERT_TRUE (back) << "not back and connected within 10 s: out_1 -> " << connectionsOf ("Tarvolen:out_1").joinIntoString (", ")
+                           << "; in_1 <- " << connectionsOf ("Tarvolen:in_1").joinIntoString (", ");
+        EXPECT_EQ (services::AudioSession::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+        EXPECT_FALSE (road.inputMute);
+        EXPECT_TRUE (road.outputCut) << "the output waits for Play";
+        EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));
+        testing_support::confirmOnSetupScreen (*session, road);
+    }
+}
+
 TEST_F (SessionOnPipeWire, ComesBackWithinTenSecondsOfARestartBeforePlay)
 {
     ASSERT_TRUE (session->isSetupRequested());
@@ -209,5 +295,24 @@ TEST_F (SessionOnPipeWire, TheBufferButtonsMoveTheGraphsQuantum)
         EXPECT_EQ (session->getNotice(), services::AudioSession::Notice::none);
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), size));
     }
+}
+
+/** A player who played through PipeWire's JACK before opens the program while the server is down (a desktop still
+    starting it), and the server comes 5 s later. */
+TEST (SessionWaitingOnPipeWire, JoinsAServerStartedAfterTheProgramWithASavedSetup)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("PRIVATE_PIPEWIRE", {}).isEmpty())
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh --pw-jack)";
+    ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_STOP"));
+    testing_support::SavedJackStart start (card, "capture_FL,capture_FR", "playback_FL,playback_FR");
+    ASSERT_TRUE (pumpUntil ([&] { return start.session->isLost(); }, 5000));
+    EXPECT_TRUE (start.session->isServerAway());
+    pumpFor (5000);
+
+    const auto since = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_START"));
+    EXPECT_TRUE (start.joinedWithin (10000 - (int) (juce::Time::getMillisecondCounter() - since)))
+        << "not joined within 10 s of the server's start";
+    EXPECT_TRUE (start.road.outputCut) << "the output waits for Play";
 }
 } // namespace

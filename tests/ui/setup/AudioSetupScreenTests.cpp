@@ -456,6 +456,32 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
     }
 }
 
+TEST (AudioSetupScreen, TheInterfacesCountsReadInTheSingularForOne)
+{
+    struct Case
+    {
+        ui::Language language;
+        juce::StringArray inputs, outputs;
+        const char* counts;
+    };
+    const Case cases[] = {
+        { ui::Language::portuguese, { "In" }, { "Out" }, "1 entrada \xc2\xb7 1 sa\xc3\xad" "da" },
+        { ui::Language::english, { "In" }, { "Out" }, "1 input \xc2\xb7 1 output" },
+        { ui::Language::spanish, { "In" }, { "Out" }, "1 entrada \xc2\xb7 1 salida" },
+        { ui::Language::english, { "In 1", "In 2" }, { "Out 1", "Out 2", "Out 3" }, "2 inputs \xc2\xb7 3 outputs" },
+    };
+    for (const auto& c : cases)
+    {
+        OpenScreen s ({});
+        s.app.world.inputChannels["Spare"] = c.inputs;
+        s.app.world.outputChannels["Spare"] = c.outputs;
+        s.app.open ("Spare");
+        ui::setLanguage (c.language);
+        EXPECT_EQ (setup::deviceState (s.app.session).detail, juce::String::fromUTF8 (c.counts));
+    }
+    ui::setLanguage (ui::Language::portuguese);
+}
+
 TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
 {
     struct Case
