@@ -413,10 +413,6 @@ const TranslationRow kTable[] = {
     { "Quadrada", "Quadrada", "Square", "Cuadrada" },
     { "REINICIANDO O AUDIO", "REINICIANDO O ÁUDIO", "RESTARTING AUDIO", "REINICIANDO EL AUDIO" },
     { "Rapido", "Rápido", "Fast", "Rápido" },
-    { "O servidor de audio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
-      "O servidor de áudio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
-      "The audio server stopped: the app goes back to the same interface and the same settings once it is back. Then tap Play.",
-      "El servidor de audio se detuvo: la app vuelve a usar la misma interfaz y los mismos ajustes cuando vuelva. Después toca Play." },
     { "Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play.",
       "Reconecte o cabo: o app volta a usar a mesma interface e os mesmos ajustes. Depois toque em Play.",
       "Reconnect the cable: the app goes back to the same interface and the same settings. Then tap Play.",
@@ -536,7 +532,6 @@ const TranslationRow kTable[] = {
       "calculado, aún sin sonido en la salida" },
     { "de 3 OK", "de 3 OK", "of 3 OK", "de 3 OK" },
     { "e toque em Atualizar.", "e toque em Atualizar.", "and tap Refresh.", "y toca Actualizar." },
-    { "entrada", "entrada", "input", "entrada" },
     { "entradas", "entradas", "inputs", "entradas" },
     { "falhas no ultimo minuto", "falhas no último minuto", "dropouts in the last minute", "cortes en el último minuto" },
     { "falhas: a interface nao informa",
@@ -553,7 +548,6 @@ const TranslationRow kTable[] = {
     { "mono", "mono", "mono", "mono" },
     { "nao recomendado", "não recomendado", "not recommended", "no recomendado" },
     { "o app nao consegue ver", "o app não consegue ver", "the app cannot see", "la app no puede ver" },
-    { "saida", "saída", "output", "salida" },
     { "saidas", "saídas", "outputs", "salidas" },
     { "sem entrada de instrumento: use uma interface de audio",
       "sem entrada de instrumento: use uma interface de áudio",
@@ -1138,6 +1132,13 @@ const TranslationRow kLaterTexts[] = {
     { "Nao foi possivel criar", "Não foi possível criar", "Could not create", "No se pudo crear" },
     { "Nao foi possivel ler", "Não foi possível ler", "Could not read", "No se pudo leer" },
     { "Nao foi possivel copiar", "Não foi possível copiar", "Could not copy", "No se pudo copiar" },
+    // The setup screen's counts of one, and its word for a sound server that went away (not a cable).
+    { "entrada", "entrada", "input", "entrada" },
+    { "saida", "saída", "output", "salida" },
+    { "O servidor de audio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
+      "O servidor de áudio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
+      "The audio server stopped: the app goes back to the same interface and the same settings once it is back. Then tap Play.",
+      "El servidor de audio se detuvo: la app vuelve a usar la misma interfaz y los mismos ajustes cuando vuelva. Después toca Play." },
 };
 } // namespace
 

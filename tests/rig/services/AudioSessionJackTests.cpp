@@ -841,4 +841,25 @@ TEST (AudioSessionWaitingOnJack, JoinsAServerStartedAfterTheProgramWithASavedSet
         }
     }
 }
+
+/** The server runs at the size another program left it at (here the server's own 128): a start asks it for the
+    size the player confirmed, which the holder's saved state leaves out. */
+TEST (AudioSessionStartingOnJack, AsksTheServerForTheConfirmedBufferSize)
+{
+    const juce::String serverName = "tarvolen-jack-size-" + juce::String ((int) getpid());
+    const ServerChoice choice { serverName };
+    PrivateJackServer server { serverName };
+    if (! server.start())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
+            FAIL() << "could not start a JACK server of the test's own";
+        GTEST_SKIP() << "jackd is not installed";
+    }
+    testing_support::SavedJackStart start ("system", "capture_1,capture_2", "playback_1,playback_2");
+    auto* device = start.session->runningDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "system");
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256);
+    EXPECT_EQ (start.session->getNotice(), services::AudioSession::Notice::none);
+}
 } // namespace

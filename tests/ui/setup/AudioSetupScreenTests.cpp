@@ -472,7 +472,7 @@ TEST (AudioSetupScreen, TheInterfacesCountsReadInTheSingularForOne)
     };
     for (const auto& c : cases)
     {
-        OpenScreen s ({});
+        OpenScreen s (juce::String {});
         s.app.world.inputChannels["Spare"] = c.inputs;
         s.app.world.outputChannels["Spare"] = c.outputs;
         s.app.open ("Spare");
