@@ -7,6 +7,7 @@
 #include "tests/rig/services/FakeDeviceType.h"
 #include "tests/rig/services/SessionHarness.h"
 
+#include <iostream>
 #include <memory>
 
 namespace testing_support

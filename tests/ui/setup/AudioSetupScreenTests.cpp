@@ -203,6 +203,30 @@ TEST (AudioSetupScreen, ChangingTheInterfacePicksTheGuitarInputAndTheFirstOutput
     }
 }
 
+// The input chosen in the box stays the guitar's through an interface without it and back, as on an ALSA route's
+// devices; only the interface without it is told.
+TEST (AudioSetupScreen, TheChosenInputComesBackWithItsInterface)
+{
+    OpenScreen s;
+    s.app.world.inputChannels["Spare"] = { "Mic 1", "Mic 2" };
+    auto p = s.probe();
+    p.inputBox().setSelectedItemIndex (0, juce::sendNotificationSync); // "In 1" on "Desk"
+    // Without it, a two-input interface gives the guitar its second input.
+    struct Step { int choice; const char* device; int inputChannel; bool told; };
+    for (const auto& step : { Step { 1, "Spare", 1, true }, Step { 0, "Desk", 0, false }, Step { 1, "Spare", 1, true },
+                              Step { 0, "Desk", 0, false } })
+    {
+        SCOPED_TRACE (step.device);
+        s.app.session.notify();
+        p.deviceBox().setSelectedItemIndex (step.choice, juce::sendNotificationSync);
+        auto* device = s.app.devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), step.device);
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 1 << step.inputChannel);
+        EXPECT_EQ (s.app.session.getNotice() == services::AudioSession::Notice::inputNotOnInterface, step.told);
+    }
+}
+
 TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
 {
     // The interface list grew while the box still shows the old one: the entry at the chosen index is now
