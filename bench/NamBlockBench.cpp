@@ -108,9 +108,9 @@ void resamplerAlone (benchmark::State& state)
 {
     const double hostRate = (double) state.range (0);
     const int blockSize = (int) state.range (1);
-    rig::NamBlock::Resampler resampler (48000.0);
+    rig::CaptureEngineHolder::Resampler resampler (48000.0);
     resampler.Reset (hostRate, blockSize);
-    const rig::NamBlock::Resampler::InnerProcess passThrough = [] (float** in, float** out, int count) {
+    const rig::CaptureEngineHolder::Resampler::InnerProcess passThrough = [] (float** in, float** out, int count) {
         std::copy (in[0], in[0] + count, out[0]);
     };
     auto input = guitarLike (blockSize, hostRate);

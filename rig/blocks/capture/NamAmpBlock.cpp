@@ -139,11 +139,11 @@ void NamAmpBlock::prepare (double sampleRate, int maxBlockSize)
 
     // A rebuild under way is for the format this prepare replaces: it stops and lets go of the lock.
     holder.announceFormatChange();
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    holder.prepare (sampleRate, maxBlockSize);
+    auto loading = holder.loading();
+    loading.prepare (sampleRate, maxBlockSize);
     // A reason left by an earlier preparation means that it dropped the engine, and the file must be read again.
     const bool captureDropped = ! preparationError().isEmpty() && getLoadedFile() != juce::File();
-    rebuildDue.store (holder.hasStaleEngine() || captureDropped);
+    rebuildDue.store (loading.hasStaleEngine() || captureDropped);
 }
 
 bool NamAmpBlock::preparationLeft() const
@@ -153,21 +153,21 @@ bool NamAmpBlock::preparationLeft() const
 
 Report NamAmpBlock::finishPreparation()
 {
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
+    auto loading = holder.loading();
     if (! rebuildDue.load())
         return {};
     const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     Report error;
-    if (holder.hasStaleEngine())
+    if (loading.hasStaleEngine())
     {
-        if (const auto failure = holder.rebuildStale())
+        if (const auto failure = loading.rebuildStale())
             error = Report::of (loadTexts::captureNotPrepared, *failure);
-        else if (holder.hasStaleEngine())
+        else if (loading.hasStaleEngine())
             return {}; // stopped: a newer prepare, or nobody, wants this rebuild
     }
     else if (const auto file = getLoadedFile(); file != juce::File())
     {
-        if (error = loadCapture (file); ! error.isEmpty())
+        if (error = loadCapture (loading, file); ! error.isEmpty())
             returnFreedMemory();
     }
     // A capture that cannot play at this rate or size stays the block's capture: audio passes through meanwhile,
@@ -181,6 +181,8 @@ Report NamAmpBlock::fileProblem() const
 {
     if (holder.isSilenced())
         return Report::of (loadTexts::captureNotFinite);
+    if (holder.isUncalibrated())
+        return Report::of (loadTexts::captureCalibration);
     if (auto error = preparationError(); ! error.isEmpty())
         return error;
     return Block::fileProblem();
@@ -205,8 +207,7 @@ void NamAmpBlock::reset()
 
 void NamAmpBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
 {
-    holder.settings = { value (captureParam::in), value (captureParam::level), value (captureParam::calibrate) > 0.5f, value (captureParam::interfaceDbu),
-                        value (captureParam::normalise) > 0.5f };
+    holder.setSettings (settings());
 
     float* scratch = mono.getWritePointer (0);
     if (numSamples <= 0)
@@ -230,6 +231,12 @@ void NamAmpBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     }
 }
 
+CaptureEngineHolder::Settings NamAmpBlock::settings() const
+{
+    return { value (captureParam::in), value (captureParam::level), value (captureParam::calibrate) > 0.5f,
+             value (captureParam::interfaceDbu), value (captureParam::normalise) > 0.5f };
+}
+
 int NamAmpBlock::latencySamples() const
 {
     holder.reportWarnings();
@@ -240,12 +247,12 @@ Report NamAmpBlock::loadFile (const juce::File& file)
 {
     // Path, label and kind are stored inside the loader lock, together with the engine they describe,
     // so overlapping loads cannot leave one file's name on another file's sound.
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
+    auto loading = holder.loading();
     Report error, news;
     // Whatever a file makes the engine throw, a failed allocation included, becomes this load's message.
     try
     {
-        error = loadCapture (file, &news);
+        error = loadCapture (loading, file, &news);
     }
     catch (...)
     {
@@ -262,7 +269,7 @@ Report NamAmpBlock::loadFile (const juce::File& file)
     return news;
 }
 
-Report NamAmpBlock::loadCapture (const juce::File& file, Report* news)
+Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const juce::File& file, Report* news)
 {
     std::unique_ptr<nam::DSP> model;
     if (const auto failure = readCapture (file, model))
@@ -272,36 +279,37 @@ Report NamAmpBlock::loadCapture (const juce::File& file, Report* news)
     if (model->GetInputChannelCount() != 1 || model->GetOutputChannelCount() != 1)
         return Report::of (loadTexts::captureNotMono);
 
-    NamBlock::ModelInfo info;
+    CaptureEngineHolder::ModelInfo info;
     info.name = file.getFileNameWithoutExtension();
     // Nearly every capture in circulation gives no rate: played unconverted at the host rate, its level and its
     // harmonics would change with the host rate.
     const double statedRate = model->GetExpectedSampleRate();
     info.expectedSampleRate = statedRate > 0.0 ? statedRate : unstatedCaptureRate;
     // A calibration no real capture has would move the output by hundreds of decibels: the capture plays at its
-    // own level instead, and the player is told.
+    // own level instead, and the player is told. So it does when its values together, under the block's settings,
+    // would move it further than any real capture needs.
     const bool calibrated = realCalibration (*model);
-    if (! calibrated && news != nullptr)
-        *news = Report::of (loadTexts::captureCalibration);
     info.hasInputLevel = calibrated && model->HasInputLevel();
     info.inputLevel = info.hasInputLevel ? model->GetInputLevel() : 0.0;
     info.hasLoudness = calibrated && model->HasLoudness();
     info.loudness = info.hasLoudness ? model->GetLoudness() : 0.0;
+    if ((! calibrated || ! CaptureEngineHolder::calibrationWithinBound (settings(), info)) && news != nullptr)
+        *news = Report::of (loadTexts::captureCalibration);
 
-    std::unique_ptr<NamBlock::Engine> engine;
+    std::unique_ptr<CaptureEngineHolder::Engine> engine;
     // Sizing the model for the host builds its history and partitions again, as long as building it took.
     const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     if (const auto failure = engineFailure ([&] {
             // A capture that can run smaller always plays at its full size here; choosing a size builds it.
             if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
                 slimmable->SetSlimmableSize (1.0);
-            engine = holder.buildEngine (std::move (model), info, holder.hostRate(), holder.maxBlock());
+            engine = loading.buildEngine (std::move (model), info);
         }))
         return Report::of (loadTexts::captureNotPrepared, *failure);
     // This capture replaces the one set aside for a rebuild: its own engine is built for the format that plays.
-    holder.dropStaleEngine();
-    holder.exchangeEngine (std::move (engine));
-    holder.unsilence();
+    loading.dropStaleEngine();
+    loading.exchangeEngine (std::move (engine));
+    loading.unsilence();
     return {};
 }
 
@@ -316,11 +324,11 @@ void NamAmpBlock::clearFile()
 {
     // A rebuild under way is for the capture being cleared.
     holder.announceFormatChange();
-    const std::lock_guard<std::mutex> lock (holder.loaderLock);
-    holder.dropStaleEngine();
+    auto loading = holder.loading();
+    loading.dropStaleEngine();
     rebuildDue.store (false);
-    holder.exchangeEngine (nullptr);
-    holder.unsilence();
+    loading.exchangeEngine (nullptr);
+    loading.unsilence();
     setPreparationError ({});
 }
 } // namespace rig

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rig/blocks/capture/NamKind.h"
-#include "rig/blocks/capture/engine/NamBlock.h"
+#include "rig/blocks/capture/engine/CaptureEngineHolder.h"
 #include "rig/model/Block.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -51,10 +51,12 @@ private:
     Report preparationError() const;
     /** Loads the capture, or says why not; `news` (when given) gets what the player is told of a capture that
         loaded all the same. */
-    Report loadCapture (const juce::File& file, Report* news = nullptr);
+    Report loadCapture (CaptureEngineHolder::Loading& loading, const juce::File& file, Report* news = nullptr);
     void setPreparationError (const Report& report);
+    /** The block's controls as the engine holder takes them. */
+    CaptureEngineHolder::Settings settings() const;
 
-    NamBlock holder;
+    CaptureEngineHolder holder;
     juce::AudioBuffer<float> mono;
     /** Guarded by the block's file lock, like the loaded file it explains. */
     Report preparationFailure;

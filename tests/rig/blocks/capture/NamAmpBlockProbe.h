@@ -2,8 +2,6 @@
 
 #include "rig/blocks/capture/NamAmpBlock.h"
 
-#include <mutex>
-
 namespace rig
 {
 /** Reads why a capture block's capture stopped playing when it was last prepared, and sees whether the block
@@ -17,8 +15,7 @@ struct NamAmpBlockProbe
 
     bool waitsForRebuild() const
     {
-        const std::lock_guard<std::mutex> lock (block.holder.loaderLock);
-        return block.holder.hasStaleEngine();
+        return block.holder.loading().hasStaleEngine();
     }
 };
 } // namespace rig

@@ -2,6 +2,7 @@
 
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
+#include "tests/rig/blocks/capture/CaptureEngineHolderProbe.h"
 #include "tests/rig/blocks/capture/FakeCapture.h"
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
 #include "tests/rig/model/BlockProbe.h"
@@ -35,20 +36,20 @@ using capture_test::NamAmpBlockTest;
 using capture_test::phasorAt;
 using capture_test::SlimmableFakeCapture;
 
-rig::NamBlock::ModelInfo infoWithRate (double rate)
+rig::CaptureEngineHolder::ModelInfo infoWithRate (double rate)
 {
-    rig::NamBlock::ModelInfo info;
+    rig::CaptureEngineHolder::ModelInfo info;
     info.name = "fake";
     info.expectedSampleRate = rate;
     return info;
 }
 
 // Installs a fresh identity model in the holder, as a load would.
-FakeCapture* install (rig::NamBlock& holder, rig::NamBlock::ModelInfo info, double hostRate, int maxBlock)
+FakeCapture* install (rig::CaptureEngineHolder& holder, rig::CaptureEngineHolder::ModelInfo info, double hostRate, int maxBlock)
 {
     auto model = std::make_unique<FakeCapture> (1, 1, info.expectedSampleRate);
     auto* raw = model.get();
-    holder.exchangeEngine (holder.buildEngine (std::move (model), info, hostRate, maxBlock));
+    holder.loading().exchangeEngine (rig::CaptureEngineHolder::buildEngine (std::move (model), info, hostRate, maxBlock));
     return raw;
 }
 
@@ -58,7 +59,7 @@ std::vector<float> constant (int length, float value)
 }
 
 // Where a unit impulse comes out of `process`, fed 50 ms of signal in blocks of at most `maxBlock`: the delay
-// a player hears, found from the sound itself.
+// a holder hears, found from the sound itself.
 int impulseArrival (const std::function<void (float*, int)>& process, double rate, int maxBlock)
 {
     auto signal = constant ((int) std::ceil (rate * 0.05), 0.0f);
@@ -86,7 +87,7 @@ int impulseArrival (rig::NamAmpBlock& block, double rate, int maxBlock)
 } // namespace
 
 //==============================================================================
-TEST (NamBlock, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
+TEST (CaptureEngineHolder, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
 {
     struct Case
     {
@@ -107,10 +108,10 @@ TEST (NamBlock, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        rig::NamBlock holder;
+        rig::CaptureEngineHolder holder;
         auto model = std::make_unique<FakeCapture> (1, 1, c.modelRate);
         const auto* raw = model.get();
-        const auto engine = holder.buildEngine (std::move (model), infoWithRate (c.modelRate), c.hostRate, 256);
+        const auto engine = rig::CaptureEngineHolder::buildEngine (std::move (model), infoWithRate (c.modelRate), c.hostRate, 256);
         EXPECT_EQ (engine->resampler != nullptr, c.resampled);
         EXPECT_EQ (raw->resetRate, c.expectedResetRate);
         EXPECT_EQ (raw->GetMaxBufferSize(), c.expectedMaxBuffer);
@@ -121,25 +122,25 @@ TEST (NamBlock, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
     }
 }
 
-TEST (NamBlock, ModelThatRunsAtAnyRateIsNotResampled)
+TEST (CaptureEngineHolder, ModelThatRunsAtAnyRateIsNotResampled)
 {
     struct AnyRate : FakeCapture
     {
         using FakeCapture::FakeCapture;
         bool SupportsArbitrarySampleRate() override { return true; }
     };
-    rig::NamBlock holder;
-    const auto engine = holder.buildEngine (std::make_unique<AnyRate> (1, 1, 44100.0), infoWithRate (44100.0), 48000.0, 128);
+    rig::CaptureEngineHolder holder;
+    const auto engine = rig::CaptureEngineHolder::buildEngine (std::make_unique<AnyRate> (1, 1, 44100.0), infoWithRate (44100.0), 48000.0, 128);
     EXPECT_EQ (engine->resampler, nullptr);
     EXPECT_EQ (engine->latency, 0);
 }
 
-TEST (NamBlock, CalibratesAndNormalisesTheGains)
+TEST (CaptureEngineHolder, CalibratesAndNormalisesTheGains)
 {
     struct Case
     {
         const char* name;
-        rig::NamBlock::Settings settings;
+        rig::CaptureEngineHolder::Settings settings;
         std::optional<double> inputLevel, loudness;
         double expectedDb;
     };
@@ -155,14 +156,14 @@ TEST (NamBlock, CalibratesAndNormalisesTheGains)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        rig::NamBlock holder; // not prepared: ramps jump straight to their targets
+        rig::CaptureEngineHolder holder; // not prepared: ramps jump straight to their targets
         auto info = infoWithRate (48000.0);
         info.hasInputLevel = c.inputLevel.has_value();
         info.inputLevel = c.inputLevel.value_or (0.0);
         info.hasLoudness = c.loudness.has_value();
         info.loudness = c.loudness.value_or (0.0);
         install (holder, info, 48000.0, 512);
-        holder.settings = c.settings;
+        holder.setSettings (c.settings);
 
         auto samples = constant (64, 0.5f);
         holder.process (samples.data(), 64);
@@ -170,13 +171,13 @@ TEST (NamBlock, CalibratesAndNormalisesTheGains)
     }
 }
 
-TEST (NamBlock, LevelAtOrBelowMinus120DbIsExactSilence)
+TEST (CaptureEngineHolder, LevelAtOrBelowMinus120DbIsExactSilence)
 {
     for (const float db : { -120.0f, -130.0f })
     {
-        rig::NamBlock holder;
+        rig::CaptureEngineHolder holder;
         install (holder, infoWithRate (48000.0), 48000.0, 512);
-        holder.settings.outputDb = db;
+        holder.setSettings ({ 0.0f, db });
         auto samples = constant (32, 0.5f);
         holder.process (samples.data(), 32);
         EXPECT_EQ (samples[0], 0.0f);
@@ -184,15 +185,15 @@ TEST (NamBlock, LevelAtOrBelowMinus120DbIsExactSilence)
     }
 }
 
-TEST (NamBlock, GainChangeRampsOver30MsByAConstantFactor)
+TEST (CaptureEngineHolder, GainChangeRampsOver30MsByAConstantFactor)
 {
-    rig::NamBlock holder;
-    holder.prepare (48000.0, 2048);
+    rig::CaptureEngineHolder holder;
+    holder.loading().prepare (48000.0, 2048);
     install (holder, infoWithRate (48000.0), 48000.0, 2048);
     auto settle = constant (16, 1.0f);
     holder.process (settle.data(), 16);
 
-    holder.settings.inputDb = -12.0f;
+    holder.setSettings ({ -12.0f });
     auto samples = constant (2000, 1.0f);
     holder.process (samples.data(), 2000);
 
@@ -206,15 +207,15 @@ TEST (NamBlock, GainChangeRampsOver30MsByAConstantFactor)
     EXPECT_NEAR (std::pow (factor, 1440.0), target, 1e-3);
 }
 
-TEST (NamBlock, RampToAndFromSilenceStaysFinite)
+TEST (CaptureEngineHolder, RampToAndFromSilenceStaysFinite)
 {
     // A pure multiplicative ramp would take log(0) here and leave NaN in the gain for good.
-    rig::NamBlock holder;
-    holder.prepare (48000.0, 512);
+    rig::CaptureEngineHolder holder;
+    holder.loading().prepare (48000.0, 512);
     install (holder, infoWithRate (48000.0), 48000.0, 512);
     std::vector<float> out;
     const auto run = [&] (float outputDb, int length) {
-        holder.settings.outputDb = outputDb;
+        holder.setSettings ({ 0.0f, outputDb });
         auto samples = constant (length, 1.0f);
         holder.process (samples.data(), length);
         out.insert (out.end(), samples.begin(), samples.end());
@@ -232,10 +233,10 @@ TEST (NamBlock, RampToAndFromSilenceStaysFinite)
     EXPECT_NEAR (out.back(), dbGain (6.0), 1e-5);
 }
 
-TEST (NamBlock, CutsLongBuffersIntoChunksOfTheMaximumBlock)
+TEST (CaptureEngineHolder, CutsLongBuffersIntoChunksOfTheMaximumBlock)
 {
-    rig::NamBlock holder;
-    holder.prepare (48000.0, 256);
+    rig::CaptureEngineHolder holder;
+    holder.loading().prepare (48000.0, 256);
     auto* model = install (holder, infoWithRate (48000.0), 48000.0, 256);
     std::vector<int> blockSizes;
     model->blockSizes = &blockSizes;
@@ -246,17 +247,17 @@ TEST (NamBlock, CutsLongBuffersIntoChunksOfTheMaximumBlock)
     EXPECT_EQ (samples[999], 0.25f);
 }
 
-TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOverIsFree)
+TEST (CaptureEngineHolder, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOverIsFree)
 {
-    rig::NamBlock holder;
-    holder.settings.inputDb = -6.0f;
+    rig::CaptureEngineHolder holder;
+    holder.setSettings ({ -6.0f });
     auto samples = constant (64, 0.5f);
     holder.process (samples.data(), 64);
     EXPECT_EQ (samples[10], 0.5f) << "no engine";
 
     install (holder, infoWithRate (48000.0), 48000.0, 512);
     {
-        const juce::SpinLock::ScopedLockType loaderSwapping (holder.engineLock);
+        const rig::CaptureEngineHolderProbe::HandOverBusy loaderSwapping { holder };
         holder.process (samples.data(), 64);
     }
     EXPECT_EQ (samples[10], 0.5f) << "hand-over busy: what played goes on";
@@ -268,7 +269,7 @@ TEST (NamBlock, PassesAudioUntouchedWithoutEngineAndTakesAnEngineOnceTheHandOver
 // Captures handed over one after the other, faster than the fade: the sound that plays fades out over 10 ms from
 // the first hand-over, the captures between are never heard above the newest, and the newest plays whole within two
 // more fades.
-TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
+TEST (CaptureEngineHolder, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
 {
     const auto withLoudness = [] (double loudness) {
         auto info = infoWithRate (48000.0);
@@ -276,8 +277,8 @@ TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
         info.loudness = loudness;
         return info;
     };
-    rig::NamBlock holder;
-    holder.prepare (48000.0, 64);
+    rig::CaptureEngineHolder holder;
+    holder.loading().prepare (48000.0, 64);
     install (holder, withLoudness (-18.0), 48000.0, 64);
     auto samples = constant (64, 0.5f);
     holder.process (samples.data(), 64);
@@ -302,17 +303,17 @@ TEST (NamBlock, AnEngineHandedOverDuringAFadeTakesOverAfterIt)
     EXPECT_NEAR (out.back(), newest, 1e-6) << "the newest capture";
 }
 
-TEST (NamBlock, ResampledProcessingAllocatesNothing)
+TEST (CaptureEngineHolder, ResampledProcessingAllocatesNothing)
 {
-    rig::NamBlock holder;
-    holder.prepare (48000.0, 256);
+    rig::CaptureEngineHolder holder;
+    holder.loading().prepare (48000.0, 256);
     install (holder, infoWithRate (44100.0), 48000.0, 256);
     auto samples = constant (1000, 0.1f);
 
     const testing_support::ScopedAllocationCounter counter;
     for (int block = 0; block < 20; ++block)
     {
-        holder.settings.inputDb = (float) (block % 3);
+        holder.setSettings ({ (float) (block % 3) });
         holder.process (samples.data(), 1000 - block);
     }
     EXPECT_EQ (counter.count(), 0u);
@@ -374,7 +375,7 @@ TEST_F (NamAmpBlockTest, FailedLoadsReportTheirCauseAndKeepThePreviousCapture)
         juce::String expected;
     };
     const Case cases[] = {
-        // The player reads what is wrong with the file, never the JSON library's codes.
+        // The holder reads what is wrong with the file, never the JSON library's codes.
         { "file larger than any capture", huge, "Nao foi possivel carregar a captura: Arquivo de captura grande demais (maximo 64 MB): huge.nam" },
         { "missing file", folder.getChildFile ("absent.nam"), "Nao foi possivel carregar a captura: Nao foi possivel ler o arquivo." },
         { "not a model", writeCapture ("broken.nam", "{", "{}"), "Nao foi possivel carregar a captura: O arquivo nao e um JSON valido." },
@@ -444,7 +445,7 @@ TEST_F (NamAmpBlockTest, ACaptureThatCannotBePreparedAgainStaysTheBlocksAndComes
     EXPECT_EQ (block.getSavedFile(), capture);
     EXPECT_EQ (block.iconVariant(), kind);
 
-    // Failing again keeps it; a size the capture can take brings it back without the player loading it.
+    // Failing again keeps it; a size the capture can take brings it back without the holder loading it.
     block.prepare (44100.0, 4096);
     block.finishPreparation();
     EXPECT_EQ (block.getLoadedFile(), capture);
@@ -734,7 +735,7 @@ double rmsDb (const std::vector<float>& samples, size_t from)
 
 // A capture's file gives its loudness and levels: within what real captures have, the block normalises by them; a
 // value no real capture has would move the output by hundreds of decibels, so the capture plays at its own level and
-// the player is told.
+// the holder is told.
 TEST_F (RealCaptureTest, ACalibrationNoRealCaptureHasIsToldAndPlaysUncalibrated)
 {
     const auto capture = sharedCapture().loadFileAsString();
@@ -782,5 +783,63 @@ TEST_F (RealCaptureTest, ACalibrationNoRealCaptureHasIsToldAndPlaysUncalibrated)
         const double level = levelOf (withMetadata ("calibrated.nam", c.metadata), told);
         EXPECT_EQ (told, c.message);
         EXPECT_NEAR (level - plain, c.gainDb, 0.05);
+    }
+}
+
+// Two calibration values that each pass alone can add up to more than any real capture needs: the sum is held as a
+// whole, so no file's values under any of the block's settings move a unity capture's output past the bound; beyond
+// it the capture plays at its own level and says so, beside its name and when it loads.
+TEST_F (NamAmpBlockTest, CalibrationAndNormalisationTogetherStayWithinTheirBound)
+{
+    constexpr double boundDb = 24.0;
+    const juce::String calibrationTold = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
+    const auto unityCapture = [this] (double loudness, double inputLevel) {
+        return writeFile ("unity.nam", R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": 1, "bias": false},)"
+                                           R"( "weights": [1], "metadata": {"loudness": )" + juce::String (loudness)
+                                           + R"(, "input_level_dbu": )" + juce::String (inputLevel) + "}}");
+    };
+    const auto gainDb = [this] (rig::NamAmpBlock& block) { return 20.0 * std::log10 (play (block, 0.01f, 0.01f, 4000) / 0.01); };
+
+    {
+        SCOPED_TRACE ("loudness -40 and input level -10 dBu under the defaults: +44 dB together");
+        rig::NamAmpBlock block (namType());
+        block.prepare (48000.0, 512);
+        EXPECT_EQ (block.loadFile (unityCapture (-40.0, -10.0)).portuguese(), calibrationTold);
+        EXPECT_NEAR (gainDb (block), 0.0, 1e-3) << "plays uncalibrated";
+        EXPECT_EQ (block.fileProblem().portuguese(), calibrationTold);
+    }
+
+    struct Settings
+    {
+        float interfaceDbu;
+        bool calibrate, normalise;
+    };
+    const Settings settings[] = { { -10, true, true }, { 12, true, true }, { 30, true, true },
+                                  { 30, true, false }, { -10, true, false }, { 12, false, true } };
+    for (const double loudness : { -40.0, -30.0, -18.0, -6.0, 6.0 })
+    {
+        for (const double inputLevel : { -10.0, 0.0, 12.0, 20.0, 30.0 })
+        {
+            rig::NamAmpBlock block (namType());
+            block.prepare (48000.0, 512);
+            const auto file = unityCapture (loudness, inputLevel);
+            const bool withinAtDefaults = std::abs ((12.0 - inputLevel) + (-18.0 - loudness)) <= boundDb;
+            EXPECT_EQ (block.loadFile (file).portuguese(), withinAtDefaults ? "" : calibrationTold);
+            for (const auto& s : settings)
+            {
+                SCOPED_TRACE ("loudness " + juce::String (loudness) + ", input level " + juce::String (inputLevel)
+                              + " dBu, interface " + juce::String (s.interfaceDbu) + " dBu, calibrate "
+                              + juce::String ((int) s.calibrate) + ", normalise " + juce::String ((int) s.normalise));
+                block.setLiveValue (rig::captureParam::interfaceDbu, s.interfaceDbu);
+                block.setLiveValue (rig::captureParam::calibrate, s.calibrate ? 1.0f : 0.0f);
+                block.setLiveValue (rig::captureParam::normalise, s.normalise ? 1.0f : 0.0f);
+                const double asked = (s.calibrate ? s.interfaceDbu - inputLevel : 0.0) + (s.normalise ? -18.0 - loudness : 0.0);
+                const bool within = std::abs (asked) <= boundDb;
+                const double gain = gainDb (block);
+                EXPECT_LE (std::abs (gain), boundDb + 1e-3);
+                EXPECT_NEAR (gain, within ? asked : 0.0, 1e-3);
+                EXPECT_EQ (block.fileProblem().portuguese(), within ? "" : calibrationTold);
+            }
+        }
     }
 }

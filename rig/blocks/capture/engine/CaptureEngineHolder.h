@@ -20,24 +20,25 @@ class DSP;
 namespace rig
 {
 /**
-    Holds the capture block's running model: builds an engine for the host rate (resampling when the model
-    was made at another rate), runs it on a mono buffer with the capture's gain staging, and hands engines
-    over between the loading threads and the audio thread.
+    The capture block's engine holder: holds the capture's running engine (its model, built for the host
+    rate, resampled when the model was made at another rate) with the block's settings, runs it on a mono buffer
+    with the capture's gain staging, and hands engines over between the loading threads and the audio thread.
 
     An engine reaches the audio thread through a hand-over that the audio thread only tries to lock at the start
     of a buffer; the engine it plays is its own, so a busy lock never costs it a buffer of dry sound.
     A new engine (or none, for the dry input) takes over with a handover fade (HandoverGain.h): the sound that
     plays fades out, the new one takes its place at the silent sample and fades in. One engine runs at a time, so a
     capture at the limit of the machine never runs twice over; the new engine's history fills while it fades in.
-    An engine arriving before any audio since `prepare` has nothing to fade from and starts at once. The audio
-    thread frees nothing: the engine it replaced waits in the hand-over until the next hand-over or `prepare`
+    An engine arriving before any audio since preparing has nothing to fade from and starts at once. The audio
+    thread frees nothing: the engine it replaced waits in the hand-over until the next hand-over or preparation
     frees it.
 
-    `prepare` never builds: an engine made for another rate or block size is kept aside, silent, until
-    `rebuildStale` builds it again on a loading thread, as a loading capture arrives; it is never played at a rate
-    it was not made for. Loads, prepares, rebuilds and clears are serialised by `loaderLock`.
+    Preparing never builds: an engine made for another rate or block size is kept aside, silent, until
+    `Loading::rebuildStale` builds it again on a loading thread, as a loading capture arrives; it is never played at
+    a rate it was not made for. Loads, preparations, rebuilds and clears change the holder only through a
+    `Loading`, which holds the loader lock while it lives, so they never overlap.
 */
-class NamBlock
+class CaptureEngineHolder
 {
 public:
     using Resampler = ::dsp::ResamplingContainer<float, 1, 12>;
@@ -65,6 +66,18 @@ public:
         bool normalise = true;
     };
 
+    /** The most calibration and normalisation together may move a capture's output, either way, in dB: what real
+        captures need at the default interface level (inputs made at 0 to +20 dBu against +12 dBu, -8 to +12 dB;
+        loudness -25 to -10 dB brought to -18 dB, -8 to +7 dB; together -16 to +19 dB), with room for an interface
+        set away from +12 dBu, and no more than the largest move one accepted value makes alone (a loudness of
+        +6 dB normalises by -24 dB). A capture that would need more plays uncalibrated. */
+    static constexpr double calibrationBoundDb = 24.0;
+
+    /** What calibration and normalisation add to the capture's output under `settings`, in dB. */
+    static double calibrationDb (const Settings& settings, const ModelInfo& info);
+    /** Whether that sum stays within `calibrationBoundDb`, so the capture plays calibrated. */
+    static bool calibrationWithinBound (const Settings& settings, const ModelInfo& info);
+
     /** One model prepared for one host rate and largest block. Members go in reverse order: the
         buffers first, then the resampler, then the model it calls. */
     struct Engine
@@ -86,57 +99,83 @@ public:
         bool isMadeFor (double rate, int block) const noexcept { return rate == hostRate && block == maxBlock; }
     };
 
-    NamBlock();
-    ~NamBlock();
+    /**
+        A turn at changing what the holder plays: while it lives it holds the loader lock, so the loads,
+        preparations, rebuilds and clears of the owning block run one at a time, and what the block keeps beside
+        its capture (its file, why the capture stopped) changes together with it. Never on the audio thread.
+    */
+    class Loading
+    {
+    public:
+        /** Stores the host format and sets 30 ms gain ramps; nothing plays meanwhile. An engine handed over and
+            not yet taken plays from the next call without a fade. An engine made for another format is set aside
+            for `rebuildStale`, and the block is silent until it is handed over again. Builds nothing. */
+        void prepare (double hostRate, int maxBlock) { holder.prepareFor (hostRate, maxBlock); }
+        /** Hands `engine` (null for none: the input passes) to the audio thread, which takes it over with the
+            handover fade; an engine handed over earlier and not yet taken, and one the audio thread has finished
+            with, are freed here. */
+        void exchangeEngine (std::unique_ptr<Engine> engine) { holder.handOver (std::move (engine)); }
+        /** Whether an engine set aside by `prepare` waits for `rebuildStale`. */
+        bool hasStaleEngine() const noexcept { return holder.stale != nullptr; }
+        /** Drops the engine set aside by `prepare`, whose capture another replaces or a clear removes. */
+        void dropStaleEngine() { holder.stale.reset(); }
+        /** Builds the engine set aside by `prepare` for the host format and hands it over; nothing without one. When
+            the format changes again meanwhile, or the stop question in force on this thread says so, it stops and
+            keeps the engine aside. The engine's message when building failed: the capture is then dropped and the
+            input passes. */
+        std::optional<juce::String> rebuildStale() { return holder.rebuildStaleEngine(); }
+        /** `CaptureEngineHolder::buildEngine` for the host format the holder was last prepared for. */
+        std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info) const;
+        /** Lets a new model be heard; called once it is handed over. */
+        void unsilence() { holder.silenced.store (false, std::memory_order_relaxed); }
+
+    private:
+        friend class CaptureEngineHolder;
+        explicit Loading (CaptureEngineHolder& owner) : holder (owner), turn (owner.loaderLock) {}
+
+        CaptureEngineHolder& holder;
+        std::unique_lock<std::mutex> turn;
+    };
+
+    CaptureEngineHolder();
+    ~CaptureEngineHolder();
+
+    /** Waits for the turn of another thread's load, preparation or clear, then takes its own. Never on the audio
+        thread. */
+    Loading loading() { return Loading (*this); }
 
     /** A ready engine for this rate and block size. Throws std::exception when the resampler cannot be set up. */
-    std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info, double hostRate, int maxBlock) const;
+    static std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info, double hostRate,
+                                                int maxBlock);
     /** Builds the engine again around its own model for this rate and block size; throws as buildEngine does and
         then leaves the engine holding its model, to be built again later. */
     static void rebuildEngine (Engine& engine, double hostRate, int maxBlock);
     /** The resampler's delay in host samples: where an impulse comes out of a pass-through container. */
     static int measureResamplerLatency (double innerRate, double hostRate, int maxBlock);
 
+    /** The block's controls for the calls that follow. Audio thread. */
+    void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
     /** Audio thread: the active engine with gains applied, in place; unchanged without an engine, silent while the
         engine waits for its rebuild. Takes over an engine handed over since the last call, with the handover fade.
         Once the model has sent a sample that is not a finite number, silence until another engine takes over or
-        `unsilence`. Allocates and frees nothing. */
+        a load unsilences it. Allocates and frees nothing. */
     void process (float* samples, int count);
 
     /** Whether the active model sent a sample that is not a finite number, so the block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
+    /** Whether the capture that plays would need more calibration than `calibrationBoundDb` under the settings
+        last given, so it plays uncalibrated. Any thread. */
+    bool isUncalibrated() const { return uncalibrated.load (std::memory_order_relaxed); }
     /** Whether an engine handed over waits to be taken, or the handover fade to it is under way. Audio thread. */
     bool soundChanging() const noexcept
     {
         return switching || handover.value() < 1.0f || hasWaiting.load (std::memory_order_acquire);
     }
-    /** Lets a new model be heard; called once it is handed over. */
-    void unsilence() { silenced.store (false, std::memory_order_relaxed); }
 
     /** Tells a rebuild under way that the host format is about to change, so that it stops at its next stage and
-        lets go of `loaderLock`. Any thread, without the lock. */
+        ends its turn. Any thread, outside a turn. */
     void announceFormatChange() noexcept { formatChanges.fetch_add (1); }
-
-    // Everything below runs with `loaderLock` held, never on the audio thread.
-
-    /** Stores the host format and sets 30 ms gain ramps; nothing plays meanwhile. An engine handed over and not yet
-        taken plays from the next call without a fade. An engine made for another format is set aside for
-        `rebuildStale`, and the block is silent until it is handed over again. Builds nothing. */
-    void prepare (double hostRate, int maxBlock);
-    /** Hands `engine` (null for none: the input passes) to the audio thread, which takes it over with the handover
-        fade; an engine handed over earlier and not yet taken, and one the audio thread has finished with, are freed
-        here. */
-    void exchangeEngine (std::unique_ptr<Engine> engine);
-
-    /** Whether an engine set aside by `prepare` waits for `rebuildStale`. */
-    bool hasStaleEngine() const noexcept { return stale != nullptr; }
-    /** Drops the engine set aside by `prepare`, whose capture another replaces or a clear removes. */
-    void dropStaleEngine() { stale.reset(); }
-    /** Builds the engine set aside by `prepare` for the host format and hands it over; nothing without one. When the
-        format changes again meanwhile, or the stop question in force on this thread says so, it stops and keeps the
-        engine aside. The engine's message when building failed: the capture is then dropped and the input passes. */
-    std::optional<juce::String> rebuildStale();
 
     /** Both gain ramps jump to their targets. Not while processing. */
     void snapGains();
@@ -148,13 +187,10 @@ public:
     int maxBlock() const { return maxBlockSize; }
     int latency() const { return latencySamples.load (std::memory_order_acquire); }
 
-    Settings settings;
-    /** Held by every load, prepare and clear of the owning block; never by the audio thread. */
-    std::mutex loaderLock;
-    /** Guards the hand-over; the audio thread only tries it. */
-    juce::SpinLock engineLock;
-
 private:
+    // The tests hold the hand-over's lock as a loading thread would, to see the audio thread go on without it.
+    friend struct CaptureEngineHolderProbe;
+
     /** A multiplicative gain ramp that can also fade to and from silence, which a pure factor cannot reach. */
     class GainRamp
     {
@@ -170,6 +206,11 @@ private:
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> smoother { 1.0f };
         bool silent = false;
     };
+
+    // Within a turn: what `Loading`'s operations of the same meaning do.
+    void prepareFor (double hostRate, int maxBlock);
+    void handOver (std::unique_ptr<Engine> engine);
+    std::optional<juce::String> rebuildStaleEngine();
 
     /** Runs the engine that plays (or leaves the input, or silence) over `count` samples with its gains. */
     void render (float* samples, int count);
@@ -201,7 +242,7 @@ private:
     std::array<std::unique_ptr<Engine>, 2> retired;
     std::atomic<bool> hasWaiting { false };
 
-    // Under `loaderLock`: an engine made for another format, waiting for its rebuild.
+    // Within a turn (`loaderLock`): an engine made for another format, waiting for its rebuild.
     std::unique_ptr<Engine> stale;
     std::atomic<int> formatChanges { 0 };
 
@@ -212,5 +253,13 @@ private:
     std::atomic<bool> silenced { false };
     GainRamp inputGain, outputGain;
     mutable ::dsp::ShortfallLog shortfallLog;
+    // The settings last given would take the playing capture's calibration past its bound.
+    std::atomic<bool> uncalibrated { false };
+    // The audio thread's own: written by the block before every process call.
+    Settings settings;
+    /** Held by a `Loading` while it lives; never by the audio thread. */
+    std::mutex loaderLock;
+    /** Guards the hand-over; the audio thread only tries it. */
+    juce::SpinLock engineLock;
 };
 } // namespace rig

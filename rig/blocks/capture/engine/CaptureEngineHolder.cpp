@@ -1,4 +1,4 @@
-#include "rig/blocks/capture/engine/NamBlock.h"
+#include "rig/blocks/capture/engine/CaptureEngineHolder.h"
 
 #include "rig/blocks/capture/engine/EngineFailure.h"
 
@@ -28,12 +28,12 @@ constexpr int modelBlockMargin = 32;
 
 
 //==============================================================================
-void NamBlock::GainRamp::setLength (int samples)
+void CaptureEngineHolder::GainRamp::setLength (int samples)
 {
     smoother.reset (samples);
 }
 
-void NamBlock::GainRamp::setTarget (float gain)
+void CaptureEngineHolder::GainRamp::setTarget (float gain)
 {
     // A factor per sample can never reach or leave 0 (log 0), so silence is approached through a floor
     // and becomes exact once the ramp is over.
@@ -41,12 +41,12 @@ void NamBlock::GainRamp::setTarget (float gain)
     smoother.setTargetValue (silent ? floorGain : std::max (gain, floorGain));
 }
 
-void NamBlock::GainRamp::snap()
+void CaptureEngineHolder::GainRamp::snap()
 {
     smoother.setCurrentAndTargetValue (smoother.getTargetValue());
 }
 
-void NamBlock::GainRamp::apply (float* samples, int count)
+void CaptureEngineHolder::GainRamp::apply (float* samples, int count)
 {
     if (smoother.isSmoothing())
     {
@@ -64,9 +64,9 @@ void NamBlock::GainRamp::apply (float* samples, int count)
 }
 
 //==============================================================================
-NamBlock::Engine::~Engine() = default;
+CaptureEngineHolder::Engine::~Engine() = default;
 
-void NamBlock::Engine::run (float* samples, int count)
+void CaptureEngineHolder::Engine::run (float* samples, int count)
 {
     float* out = output.data();
     if (resampler != nullptr)
@@ -76,11 +76,11 @@ void NamBlock::Engine::run (float* samples, int count)
     std::copy (out, out + count, samples);
 }
 
-NamBlock::NamBlock() = default;
-NamBlock::~NamBlock() = default;
+CaptureEngineHolder::CaptureEngineHolder() = default;
+CaptureEngineHolder::~CaptureEngineHolder() = default;
 
-std::unique_ptr<NamBlock::Engine> NamBlock::buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info,
-                                                         double hostRate, int maxBlock) const
+std::unique_ptr<CaptureEngineHolder::Engine> CaptureEngineHolder::buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info,
+                                                                   double hostRate, int maxBlock)
 {
     auto engine = std::make_unique<Engine>();
     engine->info = info;
@@ -89,7 +89,13 @@ std::unique_ptr<NamBlock::Engine> NamBlock::buildEngine (std::unique_ptr<nam::DS
     return engine;
 }
 
-void NamBlock::rebuildEngine (Engine& engine, double hostRate, int maxBlock)
+std::unique_ptr<CaptureEngineHolder::Engine> CaptureEngineHolder::Loading::buildEngine (std::unique_ptr<nam::DSP> model,
+                                                                            const ModelInfo& info) const
+{
+    return CaptureEngineHolder::buildEngine (std::move (model), info, holder.hostSampleRate, holder.maxBlockSize);
+}
+
+void CaptureEngineHolder::rebuildEngine (Engine& engine, double hostRate, int maxBlock)
 {
     maxBlock = std::max (maxBlock, 1);
     // Whatever the engine was built for before is gone until this build is complete.
@@ -126,7 +132,7 @@ void NamBlock::rebuildEngine (Engine& engine, double hostRate, int maxBlock)
     engine.maxBlock = maxBlock;
 }
 
-int NamBlock::measureResamplerLatency (double innerRate, double hostRate, int maxBlock)
+int CaptureEngineHolder::measureResamplerLatency (double innerRate, double hostRate, int maxBlock)
 {
     maxBlock = std::max (maxBlock, 1);
     Resampler probe (innerRate);
@@ -161,7 +167,7 @@ int NamBlock::measureResamplerLatency (double innerRate, double hostRate, int ma
     return peakAt;
 }
 
-void NamBlock::process (float* samples, int count)
+void CaptureEngineHolder::process (float* samples, int count)
 {
     if (count <= 0)
         return;
@@ -187,7 +193,7 @@ void NamBlock::process (float* samples, int count)
     returnPlayedOut();
 }
 
-void NamBlock::render (float* samples, int count)
+void CaptureEngineHolder::render (float* samples, int count)
 {
     if (silentUntilHandOver)
     {
@@ -223,22 +229,39 @@ void NamBlock::render (float* samples, int count)
         shortfallLog.add (active->resampler->TakeShortfalls());
 }
 
-void NamBlock::aimGains (bool snap)
+double CaptureEngineHolder::calibrationDb (const Settings& given, const ModelInfo& info)
+{
+    return (given.calibrate && info.hasInputLevel ? (double) given.interfaceDbu - info.inputLevel : 0.0)
+           + (given.normalise && info.hasLoudness ? normalisedLoudness - info.loudness : 0.0);
+}
+
+bool CaptureEngineHolder::calibrationWithinBound (const Settings& given, const ModelInfo& info)
+{
+    return std::abs (calibrationDb (given, info)) <= calibrationBoundDb;
+}
+
+void CaptureEngineHolder::aimGains (bool snap)
 {
     if (active == nullptr)
+    {
+        uncalibrated.store (false, std::memory_order_relaxed);
         return;
+    }
     const auto& info = active->info;
+    // Two values that each pass alone can add up to more than any real capture needs: then neither applies.
+    const bool calibrated = calibrationWithinBound (settings, info);
+    uncalibrated.store (! calibrated, std::memory_order_relaxed);
     const float inputDb = settings.inputDb
-                          + (settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
+                          + (calibrated && settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
     const float outputDb = settings.outputDb
-                           + (settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
+                           + (calibrated && settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
     inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
     outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
     if (snap)
         snapGains();
 }
 
-void NamBlock::takeHandOver() noexcept
+void CaptureEngineHolder::takeHandOver() noexcept
 {
     {
         // Pointer moves only. A slot for finished engines must be free, so that the engine this handover replaces
@@ -259,7 +282,7 @@ void NamBlock::takeHandOver() noexcept
     }
 }
 
-void NamBlock::switchEngines() noexcept
+void CaptureEngineHolder::switchEngines() noexcept
 {
     playedOut = std::exchange (active, std::move (incoming));
     switching = false;
@@ -269,7 +292,7 @@ void NamBlock::switchEngines() noexcept
     aimGains (true);
 }
 
-void NamBlock::returnPlayedOut() noexcept
+void CaptureEngineHolder::returnPlayedOut() noexcept
 {
     if (playedOut == nullptr)
         return;
@@ -280,7 +303,7 @@ void NamBlock::returnPlayedOut() noexcept
         *slot = std::move (playedOut);
 }
 
-std::unique_ptr<NamBlock::Engine>* NamBlock::freeRetiredSlot() noexcept
+std::unique_ptr<CaptureEngineHolder::Engine>* CaptureEngineHolder::freeRetiredSlot() noexcept
 {
     for (auto& slot : retired)
         if (slot == nullptr)
@@ -288,7 +311,7 @@ std::unique_ptr<NamBlock::Engine>* NamBlock::freeRetiredSlot() noexcept
     return nullptr;
 }
 
-void NamBlock::prepare (double hostRate, int maxBlock)
+void CaptureEngineHolder::prepareFor (double hostRate, int maxBlock)
 {
     hostSampleRate = hostRate;
     maxBlockSize = std::max (1, maxBlock);
@@ -326,7 +349,7 @@ void NamBlock::prepare (double hostRate, int maxBlock)
     latencySamples.store (active != nullptr ? active->latency : 0, std::memory_order_release);
 }
 
-void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
+void CaptureEngineHolder::handOver (std::unique_ptr<Engine> engine)
 {
     latencySamples.store (engine != nullptr ? engine->latency : 0, std::memory_order_release);
     std::unique_ptr<Engine> displaced;
@@ -339,7 +362,7 @@ void NamBlock::exchangeEngine (std::unique_ptr<Engine> engine)
     }
 }
 
-std::optional<juce::String> NamBlock::rebuildStale()
+std::optional<juce::String> CaptureEngineHolder::rebuildStaleEngine()
 {
     if (stale == nullptr)
         return std::nullopt;
@@ -361,20 +384,20 @@ std::optional<juce::String> NamBlock::rebuildStale()
     if (failure)
     {
         stale.reset();
-        exchangeEngine (nullptr);
+        handOver (nullptr);
         return failure;
     }
-    exchangeEngine (std::move (stale));
+    handOver (std::move (stale));
     return std::nullopt;
 }
 
-void NamBlock::snapGains()
+void CaptureEngineHolder::snapGains()
 {
     inputGain.snap();
     outputGain.snap();
 }
 
-void NamBlock::reportWarnings() const
+void CaptureEngineHolder::reportWarnings() const
 {
     shortfallLog.report (std::cerr, juce::Time::getMillisecondCounter());
 }
