@@ -77,6 +77,9 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     rig.onStatus = [this] (const rig::Report& report) { status.show (report); };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
     presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
+    // Beside the settings, where the next start looks for the file a load that never ended was reading.
+    if (const auto settingsFile = settings.getFile(); settingsFile != juce::File())
+        rig.setLoadMarks (std::make_shared<rig::LoadMarks> (settingsFile.getParentDirectory()));
 
     readSettings();
 

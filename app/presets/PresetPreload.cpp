@@ -21,6 +21,7 @@ PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, 
       startedMs (juce::Time::getMillisecondCounterHiRes())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
+    stagedRig.setLoadMarks (playing.getLoadMarks());
     stagedRig.onStatus = [this] (const rig::Report& report) { loadEnded (report); };
     rig::readPreset (stagedRig, preset);
     if (! isReady())

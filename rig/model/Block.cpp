@@ -150,6 +150,8 @@ Report Block::fileProblem() const
 {
     if (! files.isMissing())
         return {};
+    if (auto why = files.whyNotLoaded(); ! why.isEmpty())
+        return why;
     return Report::of (loadTexts::fileNotFound, files.requested().getFullPathName());
 }
 

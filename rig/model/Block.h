@@ -82,8 +82,12 @@ public:
     void setLoadedFile (const juce::File& file) { files.setLoaded (file); }
     /** The file most recently asked for through the rig, loaded or not yet. */
     juce::File getRequestedFile() const { return files.requested(); }
-    /** Notes the player's newest file; `loading`: a background load of it is on its way. */
-    void setRequestedFile (const juce::File& file, bool loading = true) { files.request (file, loading); }
+    /** Notes the player's newest file; `loading`: a background load of it is on its way, else `notLoaded` says why
+        it is not loaded (none: it was not found). */
+    void setRequestedFile (const juce::File& file, bool loading = true, const Report& notLoaded = {})
+    {
+        files.request (file, loading, notLoaded);
+    }
     /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
     void settleFileRequest (int request) { files.settle (request); }
     /** Whether the newest requested file is still loading. */

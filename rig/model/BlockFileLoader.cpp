@@ -24,7 +24,7 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
         finished (report);
     };
 
-    auto work = [held, file, request, playingAtRequest, completion]() mutable {
+    auto work = [held, file, request, playingAtRequest, completion, marks = host.marks]() mutable {
         // Once this load alone holds the block, the preset or the cell it was for has been left: the parse gives
         // up at its next stage and lets its memory go, instead of finishing a file nobody will hear.
         const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
@@ -32,7 +32,11 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
         const bool current = held->loadIfNewest (request, [&] {
             if (FileLoadPool::shouldStop())
                 return;
-            report = held->loadFile (file);
+            {
+                // A decoder that kills the program here leaves the mark for the next start to find.
+                const LoadMarks::Scoped marked (marks.get(), file);
+                report = held->loadFile (file);
+            }
             held->settleFileRequest (request);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
@@ -61,8 +65,10 @@ void startBlockPreparation (std::shared_ptr<Block> held, const BlockFileLoadHost
         if (! token.expired())
             finished (report);
     };
-    auto work = [held, completion]() mutable {
+    auto work = [held, completion, marks = host.marks]() mutable {
         const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
+        // Finishing may read the block's file again, which may have been replaced since it loaded.
+        const LoadMarks::Scoped marked (marks.get(), held->getLoadedFile());
         const auto report = held->finishPreparation();
         if (! FileLoadPool::shouldStop())
             juce::MessageManager::callAsync ([completion, report] { completion (report); });

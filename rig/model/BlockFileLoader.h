@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/LoadMarks.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ struct BlockFileLoadHost
     std::function<void (const Report&)> finished;
     /** At once, when no thread could start. */
     std::function<void (const Report&)> refused;
+    /** Where each load is marked while it reads its file; none: unmarked. */
+    std::shared_ptr<LoadMarks> marks;
 };
 
 /**

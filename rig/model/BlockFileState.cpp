@@ -20,10 +20,11 @@ juce::File BlockFileState::requested() const
     return requestedFile;
 }
 
-void BlockFileState::request (const juce::File& file, bool loading)
+void BlockFileState::request (const juce::File& file, bool loading, const Report& notLoaded)
 {
     const juce::SpinLock::ScopedLockType held (lock);
     requestedFile = file;
+    notLoadedReason = loading ? Report() : notLoaded;
     pending = loading;
     loadRequested = loading;
     // A block that already plays a file keeps playing it until the new one is in.
@@ -44,6 +45,12 @@ bool BlockFileState::isMissing() const
 {
     const juce::SpinLock::ScopedLockType held (lock);
     return requestedFile != juce::File() && ! pending && ! loadRequested && loadedFile == juce::File();
+}
+
+Report BlockFileState::whyNotLoaded() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return notLoadedReason;
 }
 
 bool BlockFileState::isPending() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/Report.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -22,15 +24,17 @@ public:
 
     /** The file most recently asked for, loaded or not yet. */
     juce::File requested() const;
-    /** Notes the player's newest file; `loading`: a background load of it is on its way, else the file was not
-        found and is only kept for the preset. */
-    void request (const juce::File& file, bool loading);
+    /** Notes the player's newest file; `loading`: a background load of it is on its way, else the file is only kept
+        for the preset, not loaded for the reason `notLoaded` gives (none: it was not found). */
+    void request (const juce::File& file, bool loading, const Report& notLoaded = {});
     /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
     void settle (int request);
     /** Whether the newest requested file is still loading. */
     bool isPending() const;
     /** Whether the block names a file that was not found: asked for without a load, none playing. */
     bool isMissing() const;
+    /** Why the file asked for without a load was not loaded; empty when it was not found. */
+    Report whyNotLoaded() const;
     /** Whether the block waits for the first file it was asked to play, with nothing playing meanwhile. Any
         thread. */
     bool isAwaiting() const noexcept { return awaiting.load (std::memory_order_relaxed); }
@@ -62,6 +66,7 @@ private:
     bool pending = false;
     /** Whether the newest request was loaded, well or not, rather than noted as not found. */
     bool loadRequested = false;
+    Report notLoadedReason;
     std::atomic<bool> awaiting { false };
     std::atomic<int> newestRequest { 0 };
     /** Held by a background load around the block's `loadFile`, so that loads of one block never overlap. */

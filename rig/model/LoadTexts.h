@@ -15,6 +15,8 @@ inline constexpr const char* threadNotStarted = "Nao foi possivel iniciar o carr
 /** Added on a line of its own when a load fails after an older request of the same block got in first. */
 inline constexpr const char* nowPlaying = "Arquivo em uso: ";
 inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
+/** A file an earlier run died loading, left unloaded by the presets of this run; %1 is its path. */
+inline constexpr const char* setAsideAfterCrash = "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; nao foi carregado de novo";
 /** A preset waiting for its files names the ones still loading while the preset before it plays on. */
 inline constexpr const char* stillLoading = "Arquivo ainda carregando: ";
 inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a captura: ";
@@ -57,7 +59,7 @@ inline constexpr const char* impulseDecoderFailed = "O decodificador falhou com 
 /** Followed by the path: a FIFO, a device or a folder stands where a block's file is named. */
 inline constexpr const char* notARegularFile = "Nao e um arquivo comum: ";
 
-inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     stillLoading,
+inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     setAsideAfterCrash, stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureCalibration,

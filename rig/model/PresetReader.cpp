@@ -199,6 +199,12 @@ public:
 private:
     void warn (const juce::String& key, const juce::String& detail) { warnings = warnings.followedBy (Report::of (key, detail)); }
 
+    bool isSetAside (const juce::File& file) const
+    {
+        const auto& marks = rig.getLoadMarks();
+        return marks != nullptr && marks->isSetAside (file);
+    }
+
     /** The block the same preset read into `preloaded` at this cell, taken out of it, or null. */
     std::shared_ptr<Block> takePreloaded (Cell cell, const juce::String& typeId)
     {
@@ -247,7 +253,14 @@ private:
 
         if (const auto file = readString (entry, "file"); file.isNotEmpty())
         {
-            if (isLoadableFile (file))
+            if (isLoadableFile (file) && isSetAside (juce::File (file)))
+            {
+                // An earlier run died loading it: the preset keeps it, and the player may load it by hand.
+                const auto why = Report::filled (loadTexts::setAsideAfterCrash, { Report::asItIs (file) });
+                warnings = warnings.followedBy (why);
+                block->setRequestedFile (juce::File (file), false, why);
+            }
+            else if (isLoadableFile (file))
             {
                 // The preload asked for this file already: loaded or still on its way, it is not read twice.
                 if (! (adopted && block->getRequestedFile() == juce::File (file)))

@@ -518,7 +518,7 @@ void Rig::finishPreparations()
                                                       if (! told.isEmpty() && onStatus)
                                                           onStatus (told);
                                                   },
-                                                   nullptr });
+                                                   nullptr, loadMarks });
 }
 
 void Rig::rebuild()
@@ -719,6 +719,6 @@ void Rig::loadBlockFile (Block* block, const juce::File& file)
                                                      rebuild();
                                                      report (told);
                                                  },
-                                                  report });
+                                                  report, loadMarks });
 }
 } // namespace rig

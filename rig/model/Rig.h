@@ -3,6 +3,7 @@
 #include "rig/model/Block.h"
 #include "rig/model/FootswitchTable.h"
 #include "rig/model/LiveSetting.h"
+#include "rig/model/LoadMarks.h"
 #include "rig/model/PathMix.h"
 #include "rig/model/PresetUids.h"
 #include "rig/model/RigIoSettings.h"
@@ -285,6 +286,10 @@ public:
     bool closeLoads (int boundMs);
     /** How this rig starts its loads, for a staged rig to start them the same way. */
     const ThreadStarter& threadStarter() const { return startThread; }
+    /** Marks every load of a block file on disk while it runs (LoadMarks.h), and has presets leave the files an
+        earlier run died loading; none by default. A staged rig takes its playing rig's. */
+    void setLoadMarks (std::shared_ptr<LoadMarks> marks) { loadMarks = std::move (marks); }
+    const std::shared_ptr<LoadMarks>& getLoadMarks() const { return loadMarks; }
 
     //==================================================================================================
     /** Called with each block `addBlock` or `replaceBlock` creates, before it takes its place. */
@@ -326,6 +331,7 @@ private:
     ThreadStarter startThread;
     /** Liveness token: background work keeps a weak reference and does nothing once the rig is gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    std::shared_ptr<LoadMarks> loadMarks;
 
     FootswitchTable footswitchTable;
     RigSection section;

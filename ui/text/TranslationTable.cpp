@@ -1090,6 +1090,11 @@ const TranslationRow kLaterTexts[] = {
       "Calibração da captura fora da faixa real: tocando sem calibração.",
       "The capture's calibration is outside any real range: playing uncalibrated.",
       "Calibración de la captura fuera de todo rango real: sonando sin calibrar." },
+    // A file an earlier run died loading, which the presets of this run leave unloaded: %1 stands for its path.
+    { "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; nao foi carregado de novo",
+      "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; não foi carregado de novo",
+      "%1 was being loaded when Tarvolen closed unexpectedly; it was not loaded again",
+      "%1 se estaba cargando cuando Tarvolen se cerró inesperadamente; no se volvió a cargar" },
     { "O IR usa uma codificacao de audio nao suportada.", "O IR usa uma codificação de áudio não suportada.",
       "The IR's audio encoding is not supported.", "El IR usa una codificación de audio no soportada." },
     { "O IR e silencioso ou vazio (nada acima de -80 dB).", "O IR é silencioso ou vazio (nada acima de -80 dB).",

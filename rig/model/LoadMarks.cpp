@@ -1,0 +1,127 @@
+#include "rig/model/LoadMarks.h"
+
+#include "rig/bounded/BoundedText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace rig
+{
+namespace
+{
+/** Far more than the loads of one program at once: a longer mark is not one of ours. */
+constexpr juce::int64 maxMarkBytes = 1024 * 1024;
+constexpr int maxMarkedFiles = 256;
+
+/** Whether process `pid` still runs: a program that is alive keeps its loads, whoever's it is. */
+bool isRunning (int pid)
+{
+    return pid > 0 && (::kill ((pid_t) pid, 0) == 0 || errno == EPERM);
+}
+
+/** The process that left a mark, from its name; 0 when the name is not a mark's. */
+int processOf (const juce::File& mark)
+{
+    const auto name = mark.getFileName();
+    if (! name.startsWith (LoadMarks::namePrefix) || ! name.endsWith (LoadMarks::nameSuffix))
+        return 0;
+    const auto pid = name.fromFirstOccurrenceOf (LoadMarks::namePrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
+    return pid.containsOnly ("0123456789") && pid.length() < 10 ? pid.getIntValue() : 0;
+}
+} // namespace
+
+LoadMarks::LoadMarks (const juce::File& folder)
+{
+    static std::atomic<int> made { 0 };
+    takeMarksLeftBehind (folder);
+    markFile = folder.getChildFile (namePrefix + juce::String ((int) ::getpid()) + "-" + juce::String (++made) + nameSuffix);
+}
+
+LoadMarks::~LoadMarks()
+{
+    markFile.deleteFile();
+}
+
+void LoadMarks::takeMarksLeftBehind (const juce::File& folder)
+{
+    for (const auto& mark : folder.findChildFiles (juce::File::findFiles, false, juce::String (namePrefix) + "*" + nameSuffix))
+    {
+        const int pid = processOf (mark);
+        if (pid == 0 || isRunning (pid))
+            continue;
+        // A mark cut short or written by hand is no list: it sets nothing aside.
+        if (const auto text = bounded::readText (mark, maxMarkBytes); text && bounded::jsonWithinLimits (text.text))
+        {
+            const auto parsed = juce::JSON::parse (text.text);
+            if (const auto* paths = parsed.getArray())
+                for (const auto& path : *paths)
+                    if (path.isString() && juce::File::isAbsolutePath (path.toString()) && setAside.size() < (size_t) maxMarkedFiles
+                        && std::find (setAside.begin(), setAside.end(), juce::File (path.toString())) == setAside.end())
+                        setAside.push_back (juce::File (path.toString()));
+        }
+        mark.deleteFile();
+    }
+}
+
+bool LoadMarks::isSetAside (const juce::File& file) const
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return std::find (setAside.begin(), setAside.end(), file) != setAside.end();
+}
+
+void LoadMarks::begin (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    underWay.push_back (file);
+    write();
+}
+
+void LoadMarks::end (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    if (const auto at = std::find (underWay.begin(), underWay.end(), file); at != underWay.end())
+        underWay.erase (at);
+    setAside.erase (std::remove (setAside.begin(), setAside.end(), file), setAside.end());
+    write();
+}
+
+void LoadMarks::write() const
+{
+    if (underWay.empty())
+    {
+        markFile.deleteFile();
+        return;
+    }
+    juce::Array<juce::var> paths;
+    for (const auto& file : underWay)
+        paths.add (file.getFullPathName());
+    // Through a temporary file renamed over the mark: a start that finds it reads a whole list, never half of one.
+    markFile.getParentDirectory().createDirectory();
+    const juce::TemporaryFile temporary (markFile, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.writeText (juce::JSON::toString (paths, true), false, false, nullptr))
+            return;
+        // On disk before the load begins, even if the machine and not only the program goes down in it.
+        out.flush();
+    }
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+LoadMarks::Scoped::Scoped (LoadMarks* owner, const juce::File& loading)
+    : marks (loading != juce::File() ? owner : nullptr), file (loading)
+{
+    if (marks != nullptr)
+        marks->begin (file);
+}
+
+LoadMarks::Scoped::~Scoped()
+{
+    if (marks != nullptr)
+        marks->end (file);
+}
+} // namespace rig
