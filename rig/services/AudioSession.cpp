@@ -111,7 +111,8 @@ void AudioSession::evaluate()
         return;
 
     auto current = signatureOf (deviceManager.getCurrentAudioDevice());
-    auto confirmed = readConfirmedSignature();
+    // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
+    auto confirmed = chosenSignature.isNotEmpty() ? chosenSignature : readConfirmedSignature();
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
@@ -144,6 +145,7 @@ void AudioSession::evaluate()
         {
             lost.store (true);
             backAwaitingPlay = false;
+            chosenSignature.clear(); // a choice that went before Play is let go: the confirmed one is looked for
             // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
             // output is cut at once, as the setup screen then says.
             if (! preCut.load())
@@ -191,6 +193,7 @@ void AudioSession::confirmCurrent()
         const juce::ScopedLock lock (signatureLock);
         confirmedSignature = current;
     }
+    chosenSignature.clear();
 
     const auto setup = deviceManager.getAudioDeviceSetup();
     const int firstInput = device->getActiveInputChannels().findNextSetBit (0);
@@ -210,6 +213,8 @@ void AudioSession::acceptCurrentSetup()
     {
         confirmCurrent();
         lost = false;
+        if (saveDeviceState)
+            saveDeviceState();
     }
     backAwaitingPlay = false;
     notice = Notice::none;
@@ -319,9 +324,17 @@ void AudioSession::tryReconnect()
     const auto in = settings.getValue (keys::audioIn);
     if (! type->getDeviceNames (false).contains (out) || (in.isNotEmpty() && ! type->getDeviceNames (true).contains (in)))
         return;
+    // Whether the interface is back is the signature's to say, as evaluate says it, never the name's: a device of
+    // the confirmed name made while its server was still coming up may lack the capture and play without it. The
+    // manager would reopen such a device in place, with the channels it found when it was made, so it goes and a
+    // new one is made.
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
-        return;
+    {
+        if (signatureOf (device) == readConfirmedSignature())
+            return;
+        deviceManager.closeAudioDevice();
+    }
 
     busy.store (true);
     if (type != current)
@@ -505,14 +518,21 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     notice = Notice::none;
     reopen (setup, withMute);
 
+    const bool awaitsPlay = setupRequested;
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        confirmCurrent();
+        // On the setup screen a choice is the player's only once Play confirms it: quit before, and the next start
+        // opens the interface confirmed last. Once played (a rate or buffer change that reopens after Play) it is
+        // confirmed at once.
+        if (awaitsPlay)
+            chosenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+        else
+            confirmCurrent();
         lost.store (false);
         backAwaitingPlay = false;
     }
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
-    if (saveDeviceState)
+    if (saveDeviceState && ! awaitsPlay)
         saveDeviceState();
     rebuildChoices();
     notify();

@@ -57,8 +57,9 @@ public:
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed
         interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
     juce::AudioIODevice* runningDevice() const;
-    /** The player's Play on the setup screen: the device playing now becomes the confirmed one (not while a
-        rate or buffer change counts down) and the setup screen is no longer asked for. No notification. */
+    /** The player's Play on the setup screen: the device playing now becomes the confirmed one and the holder's
+        device state is saved (not while a rate or buffer change counts down), and the setup screen is no longer
+        asked for. No notification. */
     void acceptCurrentSetup();
     /** Asks the editor for the setup screen and tells the views. */
     void requestSetup();
@@ -97,15 +98,17 @@ public:
     int getSelectedOutputPair() const;
     /** The confirmed device's name (between the signature's first and second "|"); empty when none. */
     juce::String getConfirmedName() const;
-    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
+    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
+        is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
+        settings left as they were); otherwise it is confirmed at once. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
     /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
         two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
         playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
         tells the screen so when there was one). Connections others made to ports that stay are kept. */
     void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
-    /** Makes `channel` the device's only active input (under a 150 ms temporary mute), confirms it and remembers it
-        by name as the guitar's; nothing when it already is the only one or the device has no such input. */
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
+        it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
     /** What the setup screen tells the player of the session's last step, beside its verdicts. */
     enum class Notice
@@ -207,6 +210,7 @@ private:
 
     juce::CriticalSection signatureLock;       // guards confirmedSignature (read on the device's thread)
     juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
+    juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
 
     double pendingRate = 0.0;                  // rate asked for by the running countdown
     int pendingBuffer = 0;                     // buffer size asked for by the running countdown

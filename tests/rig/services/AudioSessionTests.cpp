@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using testcat::pumpFor;
@@ -61,10 +63,10 @@ TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
     // Choosing the input already shown while both are open makes it the only one.
     h.session->chooseInput (0);
     EXPECT_EQ (activeInputs(), 0b1);
-    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 0);
 
     h.session->chooseInput (1);
     EXPECT_EQ (activeInputs(), 0b10);
+    h.confirmOnSetupScreen();
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
     const int saves = h.deviceStateSaves;
     h.session->chooseInput (1);
@@ -161,6 +163,77 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_TRUE (h.road.outputCut) << "only the setup screen's confirmation ends the cut";
         EXPECT_TRUE (h.session->isSetupRequested());
     }
+}
+
+TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTheNextAttempt)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    const auto confirmed = h.signatureOf ("Desk");
+    ASSERT_EQ (services::AudioSession::signatureOf (h.devices.getCurrentAudioDevice()), confirmed);
+    services::AudioSessionProbe probe { *h.session };
+
+    h.serverStops ("Desk");
+    h.session->timerCallback();
+    ASSERT_TRUE (h.session->isLost());
+
+    // The server is listed again while its capture does not answer yet: the device made now has no inputs, and
+    // plays without them. That is not the confirmed interface.
+    h.world.inputChannels["Desk"] = {};
+    h.serverStarts ("Desk");
+    probe.forgetLastReconnect();
+    h.session->timerCallback();
+    ASSERT_EQ (h.currentName(), "Desk");
+    ASSERT_TRUE (h.devices.getCurrentAudioDevice()->isPlaying());
+    EXPECT_TRUE (h.session->isLost());
+    EXPECT_EQ (h.session->runningDevice(), nullptr);
+
+    // The whole interface answers: the next attempt's tick takes it back.
+    h.world.inputChannels.erase ("Desk");
+    probe.forgetLastReconnect();
+    h.session->timerCallback();
+    EXPECT_FALSE (h.session->isLost());
+    ASSERT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_EQ (services::AudioSession::signatureOf (h.session->runningDevice()), confirmed);
+    EXPECT_TRUE (h.session->runningDevice()->isPlaying());
+    EXPECT_EQ (h.session->runningDevice()->getActiveInputChannels().toInteger(), 0b1);
+    EXPECT_FALSE (h.road.inputMute);
+}
+
+TEST (AudioSession, AnInterfaceChosenOnTheSetupScreenIsConfirmedAndSavedOnlyByPlay)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    h.session->requestSetup();
+    const int savesBefore = h.deviceStateSaves;
+
+    const auto& choices = h.session->getChoices();
+    const auto spare = std::find_if (choices.begin(), choices.end(), [] (const auto& c) { return c.outputName == "Spare"; });
+    ASSERT_NE (spare, choices.end());
+    h.session->chooseInterface ((int) (spare - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    h.session->chooseInput (1);
+    pumpFor (300);
+    h.session->timerCallback();
+
+    // Played, and held as the interface to keep (no loss), but what a quit now would leave is the last confirmed.
+    EXPECT_EQ (h.currentName(), "Spare");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_FALSE (h.session->isLost());
+    EXPECT_FALSE (h.road.inputMute);
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
+    EXPECT_EQ (h.settings.getValue (keys::audioOut), "Desk");
+    EXPECT_EQ (h.deviceStateSaves, savesBefore);
+
+    h.confirmOnSetupScreen();
+    EXPECT_EQ (h.session->getConfirmedName(), "Spare");
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
+    EXPECT_EQ (h.deviceStateSaves, savesBefore + 1);
 }
 
 TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
@@ -364,6 +437,7 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     h.openSaved ("Desk");
     h.startSession();
     h.confirmOnSetupScreen();
+    const int savesAfterPlay = h.deviceStateSaves;
 
     const auto first = juce::Time::getMillisecondCounter();
     h.session->apply (h.setupFor ("Spare"), true);
@@ -378,7 +452,7 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     EXPECT_TRUE (h.road.temporaryMute);
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
-    EXPECT_EQ (h.deviceStateSaves, 2);
+    EXPECT_EQ (h.deviceStateSaves, savesAfterPlay + 2) << "after Play, each setup is confirmed and saved at once";
 }
 
 TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)
