@@ -1,3 +1,4 @@
+#include "rig/services/FirstStartDevice.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/rig/services/SessionHarness.h"
 
@@ -234,6 +235,55 @@ TEST (AudioSession, AnInterfaceChosenOnTheSetupScreenIsConfirmedAndSavedOnlyByPl
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
     EXPECT_EQ (h.deviceStateSaves, savesBefore + 1);
+}
+
+TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool confirmedAway;
+    };
+    for (const auto& c : { Case { "the confirmed interface there", false }, Case { "the confirmed interface away", true } })
+    {
+        SCOPED_TRACE (c.name);
+        // Another type, whose default JUCE would fall back to.
+        FakeAudioWorld other;
+        other.typeName = "Other";
+        other.outputs = other.inputs = { "Elsewhere" };
+        SessionHarness h;
+        h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
+        h.openSaved ("Desk");
+        h.startSession();
+        h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+        h.confirmOnSetupScreen();
+        h.session.reset();
+        h.devices.closeAudioDevice();
+
+        // The holder saved at quit a choice the player never played.
+        juce::XmlElement saved ("DEVICESETUP");
+        saved.setAttribute ("deviceType", "Other");
+        saved.setAttribute ("audioOutputDeviceName", "Elsewhere");
+        saved.setAttribute ("audioInputDeviceName", "Elsewhere");
+        if (c.confirmedAway)
+            h.serverStops ("Desk");
+        const auto setup = services::startSetup (&saved, h.settings);
+        h.devices.initialise (2, 2, setup.get(), setup == nullptr, {}, nullptr);
+
+        EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), h.world.typeName);
+        if (c.confirmedAway)
+        {
+            EXPECT_EQ (h.devices.getCurrentAudioDevice(), nullptr) << "another interface opened in its place";
+            continue;
+        }
+        auto* device = h.devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), "Desk");
+        EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
+        EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
+        EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
+    }
 }
 
 TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
