@@ -381,7 +381,9 @@ void AudioSession::lookForInterface()
 
     // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
     // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
-    // after the program, whose start chose the first type when none listed any) is taken in its place.
+    // after the program, whose start chose the first type when none listed any) is taken in its place. A JACK
+    // server the program was on is waited for: while it restarts, another type's interface is one the player
+    // never chose, and taking it would keep the program off the server once it is back.
     auto* current = deviceType();
     if (current == nullptr)
         return;
@@ -392,7 +394,7 @@ void AudioSession::lookForInterface()
     if (std::find (order.begin(), order.end(), current) == order.end())
         order.push_back (current);
     for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (std::find (order.begin(), order.end(), type) == order.end())
+        if (std::find (order.begin(), order.end(), type) == order.end() && current->getTypeName() != JackDevice::typeName)
             order.push_back (type);
     juce::AudioIODeviceType* found = nullptr;
     for (auto* type : order)

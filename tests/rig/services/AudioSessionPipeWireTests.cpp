@@ -218,6 +218,7 @@ struct AfterRestart
     double busiestThread = 0.0; // share of one core
     juce::String busiestThreadName;
     double memoryGrowthMb = 0.0;
+    juce::String atTheEnd; // the device and the session when the watch ended
 };
 
 juce::String threadName (int id)
@@ -273,6 +274,13 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
         windowStart = now;
     }
     EXPECT_EQ (restart.get(), 0) << "the private PipeWire did not restart";
+    auto* device = route.devices.getCurrentAudioDevice();
+    result.atTheEnd = (device == nullptr ? juce::String ("no device")
+                                         : "\"" + device->getName() + "\" with inputs \""
+                                               + device->getInputChannelNames().joinIntoString (",") + "\", "
+                                               + (device->isPlaying() ? "playing" : "not playing"))
+                    + (route.session->isLost() ? ", lost" : "")
+                    + ", started " + juce::String (route.listener.starts.load() - startsBefore) + " times";
     return result;
 }
 
@@ -321,7 +329,7 @@ TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBack
                       << " s; busiest thread \"" << after.busiestThreadName << "\" at "
                       << juce::roundToInt (after.busiestThread * 100.0) << " % of a core; resident memory up to +"
                       << after.memoryGrowthMb << " MB" << std::endl;
-            ASSERT_GE (after.backAfterSeconds, 0.0) << "the device never came back whole";
+            ASSERT_GE (after.backAfterSeconds, 0.0) << "the device never came back whole: " << after.atTheEnd;
             EXPECT_LE (after.backAfterSeconds, 10.0);
             EXPECT_LE (after.busiestThread, 0.5) << "thread \"" << after.busiestThreadName << "\"";
             EXPECT_LE (after.memoryGrowthMb, 50.0);

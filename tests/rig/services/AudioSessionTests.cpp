@@ -328,6 +328,37 @@ TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlay
     }
 }
 
+TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnotherTypesInterface)
+{
+    FakeAudioWorld other;
+    other.typeName = "Other";
+    other.outputs = other.inputs = { "Elsewhere" };
+    FakeAudioWorld jack;
+    jack.typeName = "JACK";
+    jack.outputs = jack.inputs = { "Desk" }; // the server's one interface
+    SessionHarness h (jack);
+    h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
+    h.openSaved ("Desk");
+    h.startSession();
+    ASSERT_NE (h.session->runningDevice(), nullptr);
+    services::AudioSessionProbe probe { *h.session };
+    const auto look = [&] {
+        probe.forgetLastReconnect();
+        h.session->timerCallback();
+    };
+
+    h.serverStops ("Desk");
+    for (int tick = 0; tick < 3; ++tick)
+        look();
+    EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (h.session->runningDevice(), nullptr) << h.currentName();
+
+    h.serverStarts ("Desk");
+    look();
+    EXPECT_EQ (h.currentName(), "Desk");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+}
+
 TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
 {
     SessionHarness h;
