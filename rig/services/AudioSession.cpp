@@ -237,8 +237,10 @@ void AudioSession::setSetupRequested (bool requested)
 
 void AudioSession::searchAgain()
 {
-    if (auto* type = deviceType())
-        type->scanForDevices();
+    // The current type, and a JACK server offered beside it.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type == deviceType() || type->getTypeName() == JackDevice::typeName)
+            type->scanForDevices();
     rebuildChoices();
     lastReconnectMs = 0;
     evaluate();
@@ -442,25 +444,38 @@ void AudioSession::rebuildChoices()
     if (type == nullptr)
         return;
 
-    const auto outs = type->getDeviceNames (false);
-    const auto ins = type->getDeviceNames (true);
-    if (! type->hasSeparateInputsAndOutputs())
+    // A JACK server that can be reached is offered beside another current type (ALSA's route, chosen once), first:
+    // the way back to it is a choice like any other.
+    if (type->getTypeName() != JackDevice::typeName)
+        for (auto* jack : deviceManager.getAvailableDeviceTypes())
+            if (jack->getTypeName() == JackDevice::typeName)
+                addChoicesOf (*jack, JackDevice::typeName);
+    addChoicesOf (*type, {});
+}
+
+void AudioSession::addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType)
+{
+    const auto outs = type.getDeviceNames (false);
+    const auto ins = type.getDeviceNames (true);
+    const auto first = choices.size();
+    if (! type.hasSeparateInputsAndOutputs())
     {
         for (const auto& name : outs)
-            choices.push_back ({ name, name, true });
+            choices.push_back ({ name, name, true, otherType });
         return;
     }
 
-    const int def = std::max (type->getDefaultDeviceIndex (true), 0);
+    const int def = std::max (type.getDefaultDeviceIndex (true), 0);
     const auto defaultInput = juce::isPositiveAndBelow (def, ins.size()) ? ins[def] : juce::String();
     for (const auto& name : outs)
     {
         if (ins.contains (name))
-            choices.push_back ({ name, name, true });
+            choices.push_back ({ name, name, true, otherType });
         else
-            choices.push_back ({ name, defaultInput, false });
+            choices.push_back ({ name, defaultInput, false, otherType });
     }
-    std::stable_partition (choices.begin(), choices.end(), [] (const Choice& c) { return c.sameDevice; });
+    std::stable_partition (choices.begin() + (std::ptrdiff_t) first, choices.end(),
+                           [] (const Choice& c) { return c.sameDevice; });
 }
 
 int AudioSession::getCurrentChoice() const
@@ -469,7 +484,8 @@ int AudioSession::getCurrentChoice() const
     for (size_t i = 0; i < choices.size(); ++i)
     {
         const auto& c = choices[i];
-        if (c.outputName == setup.outputDeviceName && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
+        if (c.otherType.isEmpty() && c.outputName == setup.outputDeviceName
+            && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
             return (int) i;
     }
     return -1;
@@ -551,6 +567,13 @@ void AudioSession::chooseInterface (int index, const std::function<int (const ju
     const auto guitarName = guitarInputName;
 
     const auto chosen = choices[(size_t) index];
+    if (chosen.otherType.isNotEmpty())
+    {
+        // JUCE opens the type's default interface as it switches; the choice follows at once.
+        busy.store (true);
+        deviceManager.setCurrentAudioDeviceType (chosen.otherType, false);
+        busy.store (false);
+    }
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;

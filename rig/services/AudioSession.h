@@ -42,6 +42,8 @@ public:
         juce::String outputName;  // an output device name
         juce::String inputName;   // the input device offered with it, possibly empty
         bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
+        juce::String otherType;   // the device type it belongs to when that is not the current one (a JACK server
+                                  // beside ALSA); empty for the current type's
     };
 
     /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
@@ -63,7 +65,7 @@ public:
     void acceptCurrentSetup();
     /** Asks the editor for the setup screen and tells the views. */
     void requestSetup();
-    /** The player's search: the device type looks for interfaces again, the choices are rebuilt and a lost
+    /** The player's search: the device type (and a JACK server beside it) looks for interfaces again, the choices are rebuilt and a lost
         interface may reconnect at once; then the views are told. */
     void searchAgain();
     /** Tells the views of a change (`onChange`). */
@@ -88,7 +90,8 @@ public:
     /** Called after every change the views must show, at once and on the message thread; one callback, the
         setup screen's, replaced by the next. */
     void setOnChange (std::function<void()> callback) { onChange = std::move (callback); }
-    /** Rebuilds the choices from the current (else first) device type: paired choices first. */
+    /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
+        interfaces come before them when the current type is another. */
     void rebuildChoices();
     /** The selectable interfaces as last rebuilt. */
     const std::vector<Choice>& getChoices() const { return choices; }
@@ -230,6 +233,8 @@ private:
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
     void keepOneInput();
+    /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
+    void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
     juce::AudioIODeviceType* deviceType() const;
     /** The type the confirmed interface was confirmed on, else the current one (else the first). */
     juce::AudioIODeviceType* confirmedType() const;

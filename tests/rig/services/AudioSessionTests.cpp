@@ -359,6 +359,38 @@ TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnothe
     EXPECT_NE (h.session->runningDevice(), nullptr);
 }
 
+TEST (AudioSession, AJackServerIsOfferedBesideAnotherTypeAndChosenLikeAnyInterface)
+{
+    FakeAudioWorld jack;
+    jack.typeName = "JACK";
+    jack.outputs = jack.inputs = { "system" };
+    SessionHarness h;
+    h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (jack));
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    h.session->requestSetup();
+    h.session->searchAgain();
+
+    const auto& choices = h.session->getChoices();
+    ASSERT_EQ (choices.size(), 3u);
+    EXPECT_EQ (choices[0].outputName, "system");
+    EXPECT_EQ (choices[0].otherType, "JACK");
+    EXPECT_EQ (choices[1].outputName, "Desk");
+    EXPECT_EQ (h.session->getCurrentChoice(), 1);
+
+    h.session->chooseInterface (0, [] (const juce::StringArray&) { return 0; });
+    EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (h.currentName(), "system");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_FALSE (h.session->isLost());
+    EXPECT_EQ (h.session->getChoices().size(), 1u) << "on JACK, its own interfaces";
+    EXPECT_EQ (h.session->getCurrentChoice(), 0);
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk") << "until Play";
+    h.confirmOnSetupScreen();
+    EXPECT_TRUE (h.settings.getValue (keys::audioConfirmed).startsWith ("JACK|system|"));
+}
+
 TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
 {
     SessionHarness h;
