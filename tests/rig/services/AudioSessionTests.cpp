@@ -14,6 +14,15 @@ using testing_support::FakeAudioWorld;
 using testing_support::SessionHarness;
 namespace keys = services::settingKeys;
 
+/** The world of a second device type beside the harness's, listing one interface. */
+FakeAudioWorld worldOfOne (const char* typeName, const char* interface)
+{
+    FakeAudioWorld world;
+    world.typeName = typeName;
+    world.outputs = world.inputs = { interface };
+    return world;
+}
+
 TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
 {
     SessionHarness h;
@@ -248,9 +257,7 @@ TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
     {
         SCOPED_TRACE (c.name);
         // Another type, whose default JUCE would fall back to.
-        FakeAudioWorld other;
-        other.typeName = "Other";
-        other.outputs = other.inputs = { "Elsewhere" };
+        auto other = worldOfOne ("Other", "Elsewhere");
         SessionHarness h;
         h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
         h.openSaved ("Desk");
@@ -330,13 +337,8 @@ TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlay
 
 TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnotherTypesInterface)
 {
-    FakeAudioWorld other;
-    other.typeName = "Other";
-    other.outputs = other.inputs = { "Elsewhere" };
-    FakeAudioWorld jack;
-    jack.typeName = "JACK";
-    jack.outputs = jack.inputs = { "Desk" }; // the server's one interface
-    SessionHarness h (jack);
+    auto other = worldOfOne ("Other", "Elsewhere");
+    SessionHarness h (worldOfOne ("JACK", "Desk")); // the server's one interface
     h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
     h.openSaved ("Desk");
     h.startSession();
@@ -361,9 +363,7 @@ TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnothe
 
 TEST (AudioSession, AJackServerIsOfferedBesideAnotherTypeAndChosenLikeAnyInterface)
 {
-    FakeAudioWorld jack;
-    jack.typeName = "JACK";
-    jack.outputs = jack.inputs = { "system" };
+    auto jack = worldOfOne ("JACK", "system");
     SessionHarness h;
     h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (jack));
     h.openSaved ("Desk");
