@@ -1,7 +1,9 @@
-// The application's entry: JUCE's standalone wrapper provides main() and asks for the application object
-// and the processor here; the views come in through the editor factory the application is handed.
+// The application's entry: main() reaches the JACK server that runs before anything else, then JUCE's standalone
+// wrapper asks for the application object and the processor here; the views come in through the editor factory
+// the application is handed.
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
+#include "platform/JackLibraryChoice.h"
 #include "rig/services/AppSettings.h"
 #include "ui/RigEditor.h"
 
@@ -16,4 +18,11 @@ juce::JUCEApplicationBase* juce_CreateApplication()
     return new tv::TarvolenApp ([] (BrevoxProcessor& processor, const tv::EditorHost& host) -> juce::AudioProcessorEditor* {
         return new RigEditor (processor, host);
     });
+}
+
+int main (int argc, char* argv[])
+{
+    platform::reachRunningJack (argv);
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

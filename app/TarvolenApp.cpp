@@ -124,15 +124,17 @@ void TarvolenApp::initialise (const juce::String&)
     xEventBacklog = std::make_unique<platform::XEventBacklog>();
 
     auto* h = holder();
-    // The program's own JACK and ALSA devices (JackDeviceType.h, AlsaDeviceType.h), then the holder's saved setup with
-    // the processor's channels (which also reads the holder's input mute back, so it comes before the line below); a
-    // first start takes a JACK server that can be reached.
+    // The program's own JACK and ALSA devices (JackDeviceType.h, AlsaDeviceType.h), then the interface confirmed last
+    // with the processor's channels; a first start takes a JACK server that can be reached. A setup that does not
+    // open opens nothing in its place (JUCE would fall back to another type's default, ALSA's beside a saved JACK
+    // setup): the session looks for it, and "Usar" lists its type's interfaces.
     h->deviceManager.closeAudioDevice();
     services::JackDeviceType::addTo (h->deviceManager, getApplicationName());
     services::AlsaDeviceType::replaceJucesType (h->deviceManager);
     h->channelConfiguration.clear();
-    const auto savedSetup = h->settings->getXmlValue ("audioSetup");
-    h->reloadAudioDeviceState (true, services::firstStartDevice (h->deviceManager, savedSetup.get()), nullptr);
+    const auto setup = services::startSetup (h->settings->getXmlValue ("audioSetup").get(), services::appSettings());
+    h->deviceManager.initialise (h->getNumInputChannels(), h->getNumOutputChannels(), setup.get(), setup == nullptr,
+                                 services::firstStartDevice (h->deviceManager, setup.get()), nullptr);
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
 

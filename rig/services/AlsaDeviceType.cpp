@@ -22,6 +22,12 @@ juce::AudioIODevice* AlsaDeviceType::createDevice (const juce::String& outputDev
     std::unique_ptr<juce::AudioIODevice> device (juces->createDevice (outputDeviceName, inputDeviceName));
     if (device == nullptr)
         return nullptr;
+    // One interface for both sides that answers for only one was made while its sound server was coming up (its
+    // capture or playback not yet there): made so, it would play for good without the guitar. It is not made, and
+    // is looked for again.
+    if (inputDeviceName == outputDeviceName
+        && (device->getInputChannelNames().isEmpty() || device->getOutputChannelNames().isEmpty()))
+        return nullptr;
     return new AlsaDevice (std::move (device), typeName);
 }
 

@@ -111,7 +111,8 @@ void AudioSession::evaluate()
         return;
 
     auto current = signatureOf (deviceManager.getCurrentAudioDevice());
-    auto confirmed = readConfirmedSignature();
+    // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
+    auto confirmed = chosenSignature.isNotEmpty() ? chosenSignature : readConfirmedSignature();
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
@@ -144,6 +145,7 @@ void AudioSession::evaluate()
         {
             lost.store (true);
             backAwaitingPlay = false;
+            chosenSignature.clear(); // a choice that went before Play is let go: the confirmed one is looked for
             // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
             // output is cut at once, as the setup screen then says.
             if (! preCut.load())
@@ -191,6 +193,7 @@ void AudioSession::confirmCurrent()
         const juce::ScopedLock lock (signatureLock);
         confirmedSignature = current;
     }
+    chosenSignature.clear();
 
     const auto setup = deviceManager.getAudioDeviceSetup();
     const int firstInput = device->getActiveInputChannels().findNextSetBit (0);
@@ -210,6 +213,8 @@ void AudioSession::acceptCurrentSetup()
     {
         confirmCurrent();
         lost = false;
+        if (saveDeviceState)
+            saveDeviceState();
     }
     backAwaitingPlay = false;
     notice = Notice::none;
@@ -232,8 +237,10 @@ void AudioSession::setSetupRequested (bool requested)
 
 void AudioSession::searchAgain()
 {
-    if (auto* type = deviceType())
-        type->scanForDevices();
+    // The current type, and a JACK server offered beside it.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (type == deviceType() || type->getTypeName() == JackDevice::typeName)
+            type->scanForDevices();
     rebuildChoices();
     lastReconnectMs = 0;
     evaluate();
@@ -319,9 +326,17 @@ void AudioSession::tryReconnect()
     const auto in = settings.getValue (keys::audioIn);
     if (! type->getDeviceNames (false).contains (out) || (in.isNotEmpty() && ! type->getDeviceNames (true).contains (in)))
         return;
+    // Whether the interface is back is the signature's to say, as evaluate says it, never the name's: a device of
+    // the confirmed name made while its server was still coming up may lack the capture and play without it. The
+    // manager would reopen such a device in place, with the channels it found when it was made, so it goes and a
+    // new one is made.
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
-        return;
+    {
+        if (signatureOf (device) == readConfirmedSignature())
+            return;
+        deviceManager.closeAudioDevice();
+    }
 
     busy.store (true);
     if (type != current)
@@ -368,7 +383,9 @@ void AudioSession::lookForInterface()
 
     // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
     // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
-    // after the program, whose start chose the first type when none listed any) is taken in its place.
+    // after the program, whose start chose the first type when none listed any) is taken in its place. A JACK
+    // server the program was on is waited for: while it restarts, another type's interface is one the player
+    // never chose, and taking it would keep the program off the server once it is back.
     auto* current = deviceType();
     if (current == nullptr)
         return;
@@ -379,7 +396,7 @@ void AudioSession::lookForInterface()
     if (std::find (order.begin(), order.end(), current) == order.end())
         order.push_back (current);
     for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (std::find (order.begin(), order.end(), type) == order.end())
+        if (std::find (order.begin(), order.end(), type) == order.end() && current->getTypeName() != JackDevice::typeName)
             order.push_back (type);
     juce::AudioIODeviceType* found = nullptr;
     for (auto* type : order)
@@ -427,25 +444,38 @@ void AudioSession::rebuildChoices()
     if (type == nullptr)
         return;
 
-    const auto outs = type->getDeviceNames (false);
-    const auto ins = type->getDeviceNames (true);
-    if (! type->hasSeparateInputsAndOutputs())
+    // A JACK server that can be reached is offered beside another current type (ALSA's route, chosen once), first:
+    // the way back to it is a choice like any other.
+    if (type->getTypeName() != JackDevice::typeName)
+        for (auto* jack : deviceManager.getAvailableDeviceTypes())
+            if (jack->getTypeName() == JackDevice::typeName)
+                addChoicesOf (*jack, JackDevice::typeName);
+    addChoicesOf (*type, {});
+}
+
+void AudioSession::addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType)
+{
+    const auto outs = type.getDeviceNames (false);
+    const auto ins = type.getDeviceNames (true);
+    const auto first = choices.size();
+    if (! type.hasSeparateInputsAndOutputs())
     {
         for (const auto& name : outs)
-            choices.push_back ({ name, name, true });
+            choices.push_back ({ name, name, true, otherType });
         return;
     }
 
-    const int def = std::max (type->getDefaultDeviceIndex (true), 0);
+    const int def = std::max (type.getDefaultDeviceIndex (true), 0);
     const auto defaultInput = juce::isPositiveAndBelow (def, ins.size()) ? ins[def] : juce::String();
     for (const auto& name : outs)
     {
         if (ins.contains (name))
-            choices.push_back ({ name, name, true });
+            choices.push_back ({ name, name, true, otherType });
         else
-            choices.push_back ({ name, defaultInput, false });
+            choices.push_back ({ name, defaultInput, false, otherType });
     }
-    std::stable_partition (choices.begin(), choices.end(), [] (const Choice& c) { return c.sameDevice; });
+    std::stable_partition (choices.begin() + (std::ptrdiff_t) first, choices.end(),
+                           [] (const Choice& c) { return c.sameDevice; });
 }
 
 int AudioSession::getCurrentChoice() const
@@ -454,7 +484,8 @@ int AudioSession::getCurrentChoice() const
     for (size_t i = 0; i < choices.size(); ++i)
     {
         const auto& c = choices[i];
-        if (c.outputName == setup.outputDeviceName && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
+        if (c.otherType.isEmpty() && c.outputName == setup.outputDeviceName
+            && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
             return (int) i;
     }
     return -1;
@@ -505,14 +536,21 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     notice = Notice::none;
     reopen (setup, withMute);
 
+    const bool awaitsPlay = setupRequested;
     if (deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        confirmCurrent();
+        // On the setup screen a choice is the player's only once Play confirms it: quit before, and the next start
+        // opens the interface confirmed last. Once played (a rate or buffer change that reopens after Play) it is
+        // confirmed at once.
+        if (awaitsPlay)
+            chosenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+        else
+            confirmCurrent();
         lost.store (false);
         backAwaitingPlay = false;
     }
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
-    if (saveDeviceState)
+    if (saveDeviceState && ! awaitsPlay)
         saveDeviceState();
     rebuildChoices();
     notify();
@@ -529,6 +567,13 @@ void AudioSession::chooseInterface (int index, const std::function<int (const ju
     const auto guitarName = guitarInputName;
 
     const auto chosen = choices[(size_t) index];
+    if (chosen.otherType.isNotEmpty())
+    {
+        // JUCE opens the type's default interface as it switches; the choice follows at once.
+        busy.store (true);
+        deviceManager.setCurrentAudioDeviceType (chosen.otherType, false);
+        busy.store (false);
+    }
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;

@@ -42,6 +42,8 @@ public:
         juce::String outputName;  // an output device name
         juce::String inputName;   // the input device offered with it, possibly empty
         bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
+        juce::String otherType;   // the device type it belongs to when that is not the current one (a JACK server
+                                  // beside ALSA); empty for the current type's
     };
 
     /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
@@ -57,12 +59,13 @@ public:
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed
         interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
     juce::AudioIODevice* runningDevice() const;
-    /** The player's Play on the setup screen: the device playing now becomes the confirmed one (not while a
-        rate or buffer change counts down) and the setup screen is no longer asked for. No notification. */
+    /** The player's Play on the setup screen: the device playing now becomes the confirmed one and the holder's
+        device state is saved (not while a rate or buffer change counts down), and the setup screen is no longer
+        asked for. No notification. */
     void acceptCurrentSetup();
     /** Asks the editor for the setup screen and tells the views. */
     void requestSetup();
-    /** The player's search: the device type looks for interfaces again, the choices are rebuilt and a lost
+    /** The player's search: the device type (and a JACK server beside it) looks for interfaces again, the choices are rebuilt and a lost
         interface may reconnect at once; then the views are told. */
     void searchAgain();
     /** Tells the views of a change (`onChange`). */
@@ -87,7 +90,8 @@ public:
     /** Called after every change the views must show, at once and on the message thread; one callback, the
         setup screen's, replaced by the next. */
     void setOnChange (std::function<void()> callback) { onChange = std::move (callback); }
-    /** Rebuilds the choices from the current (else first) device type: paired choices first. */
+    /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
+        interfaces come before them when the current type is another. */
     void rebuildChoices();
     /** The selectable interfaces as last rebuilt. */
     const std::vector<Choice>& getChoices() const { return choices; }
@@ -97,15 +101,17 @@ public:
     int getSelectedOutputPair() const;
     /** The confirmed device's name (between the signature's first and second "|"); empty when none. */
     juce::String getConfirmedName() const;
-    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked) and confirms it. */
+    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
+        is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
+        settings left as they were); otherwise it is confirmed at once. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
     /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
         two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
         playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
         tells the screen so when there was one). Connections others made to ports that stay are kept. */
     void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
-    /** Makes `channel` the device's only active input (under a 150 ms temporary mute), confirms it and remembers it
-        by name as the guitar's; nothing when it already is the only one or the device has no such input. */
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
+        it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
     /** What the setup screen tells the player of the session's last step, beside its verdicts. */
     enum class Notice
@@ -207,6 +213,7 @@ private:
 
     juce::CriticalSection signatureLock;       // guards confirmedSignature (read on the device's thread)
     juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
+    juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
 
     double pendingRate = 0.0;                  // rate asked for by the running countdown
     int pendingBuffer = 0;                     // buffer size asked for by the running countdown
@@ -226,6 +233,8 @@ private:
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
     void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
     void keepOneInput();
+    /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
+    void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
     juce::AudioIODeviceType* deviceType() const;
     /** The type the confirmed interface was confirmed on, else the current one (else the first). */
     juce::AudioIODeviceType* confirmedType() const;

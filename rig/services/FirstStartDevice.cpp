@@ -1,6 +1,7 @@
 #include "rig/services/FirstStartDevice.h"
 
 #include "rig/services/JackDevice.h"
+#include "rig/services/SettingKeys.h"
 
 namespace services
 {
@@ -20,5 +21,29 @@ juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::Xm
         return name.containsAnyOf ("*?") ? juce::String() : name;
     }
     return {};
+}
+
+std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup, const juce::PropertiesFile& settings)
+{
+    namespace keys = settingKeys;
+    auto setup = savedSetup != nullptr ? std::make_unique<juce::XmlElement> (*savedSetup) : nullptr;
+    const auto confirmed = settings.getValue (keys::audioConfirmed);
+    if (confirmed.isEmpty())
+        return setup;
+    if (setup == nullptr)
+        setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+
+    juce::BigInteger inputs, outputs;
+    inputs.setBit (settings.getIntValue (keys::audioInputChannel, 0));
+    outputs.setRange (2 * settings.getIntValue (keys::audioOutputPair, 0), 2, true);
+    setup->removeAttribute ("audioDeviceName");
+    setup->setAttribute ("deviceType", confirmed.upToFirstOccurrenceOf ("|", false, false));
+    setup->setAttribute ("audioOutputDeviceName", settings.getValue (keys::audioOut));
+    setup->setAttribute ("audioInputDeviceName", settings.getValue (keys::audioIn));
+    setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, 48000.0));
+    setup->setAttribute ("audioDeviceBufferSize", settings.getIntValue (keys::audioBuffer, 128));
+    setup->setAttribute ("audioDeviceInChans", inputs.toString (2));
+    setup->setAttribute ("audioDeviceOutChans", outputs.toString (2));
+    return setup;
 }
 } // namespace services

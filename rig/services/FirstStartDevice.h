@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
 
 namespace services
 {
@@ -9,4 +12,11 @@ namespace services
     "default" on a desktop is a sound server's route that resamples and sums; empty, for JUCE's own choice, when
     none can, or when `savedSetup` holds a setup from an earlier start. Message thread. */
 juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::XmlElement* savedSetup);
+
+/** The setup a start opens, for JUCE's device manager: the interface confirmed last (its type, devices, rate, buffer
+    size, guitar input and output pair, from the application settings `settings`) over the holder's saved setup
+    `savedSetup` (which keeps its MIDI inputs), since the holder saves whatever device it had at quit, a choice the
+    player never played included; the saved setup as it is when nothing was confirmed; nullptr when there is neither.
+    A start that cannot open it opens nothing in its place: the session looks for it. */
+std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup, const juce::PropertiesFile& settings);
 } // namespace services

@@ -12,9 +12,11 @@ const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
 
 juce::String choiceLabel (const services::AudioSession::Choice& choice)
 {
+    // Another type's interface (a JACK server beside ALSA) says whose it is: names may repeat across types.
+    const auto name = choice.otherType.isEmpty() ? choice.outputName : choice.outputName + " (" + choice.otherType + ")";
     if (choice.sameDevice)
-        return choice.outputName;
-    return choice.outputName + " + " + choice.inputName + " (" + tr ("nao recomendado") + ")";
+        return name;
+    return name + " + " + choice.inputName + " (" + tr ("nao recomendado") + ")";
 }
 
 juce::StringArray choiceLabels (const std::vector<services::AudioSession::Choice>& choices)

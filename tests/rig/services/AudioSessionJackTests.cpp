@@ -727,6 +727,7 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
         probe.seeTheServerCatchUp();
         EXPECT_EQ (activeInputs(), 1 << step.channel);
         EXPECT_EQ (probe.connectionsOf (step.port), juce::StringArray (step.capture));
+        session->acceptCurrentSetup(); // Play
         EXPECT_EQ (settings.getIntValue (services::settingKeys::audioInputChannel, -1), step.channel);
     }
 }

@@ -1,8 +1,8 @@
 // The session on the program's JACK devices through PipeWire's JACK library (the test runs under pw-jack, on a
-// private PipeWire of its own: tests/support/private-pipewire-run.sh), with a fake USB card: restarts of the server
-// while playing and before Play, a change of the graph's rate, the buffer buttons moving the graph's quantum, and
-// the card's sink and source offered as one interface without the sink's monitor, the card unplugged and plugged
-// back in, and a server started after the program with a saved setup.
+// private PipeWire of its own: tests/support/private-pipewire-run.sh), with a fake USB card: a change of the graph's
+// rate, the buffer buttons moving the graph's quantum, and the card's sink and source offered as one interface
+// without the sink's monitor, the card unplugged and plugged back in, and a server started after the program with a
+// saved setup. Restarts of the server are AudioSessionPipeWireTests.cpp's table, on both routes.
 #include "rig/services/AudioSession.h"
 #include "rig/services/JackClients.h"
 #include "rig/services/JackDeviceType.h"
@@ -151,20 +151,6 @@ protected:
         setGraph ("clock.force-quantum", 0);
     }
 
-    /** Milliseconds from now until the session plays the confirmed interface again, after it was seen gone
-        (runningDevice null, which the header and the setup screen show); -1 when that took over 10 s. */
-    int msUntilBack (juce::uint32 since, bool& seenGone)
-    {
-        const auto back = [&] {
-            if (session->runningDevice() == nullptr)
-                seenGone = true;
-            return seenGone && session->runningDevice() != nullptr && ! session->isLost();
-        };
-        if (! pumpUntil (back, 10000 - (int) (juce::Time::getMillisecondCounter() - since)))
-            return -1;
-        return (int) (juce::Time::getMillisecondCounter() - since);
-    }
-
     juce::AudioDeviceManager devices;
     FakeRoad road;
     Rig rig;
@@ -194,27 +180,6 @@ TEST_F (SessionOnPipeWire, OffersTheCardsSinkAndSourceAsOneInterfaceWithoutTheMo
     EXPECT_EQ (session->getChoices()[(size_t) current].outputName, card);
     EXPECT_EQ (session->getChoices()[(size_t) current].inputName, card);
     EXPECT_TRUE (session->getChoices()[(size_t) current].sameDevice);
-}
-
-TEST_F (SessionOnPipeWire, ComesBackWithinTenSecondsOfEachRestartWhilePlaying)
-{
-    session->acceptCurrentSetup(); // Play
-    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
-    for (int restart = 1; restart <= 5; ++restart)
-    {
-        SCOPED_TRACE (restart);
-        // Each restart 2 s after the last return, the program playing.
-        pumpFor (2000);
-        const auto since = juce::Time::getMillisecondCounter();
-        ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_RESTART"));
-        bool seenGone = false;
-        const int ms = msUntilBack (since, seenGone);
-        EXPECT_TRUE (seenGone) << "the screen never showed the interface gone";
-        ASSERT_GE (ms, 0) << "not back within 10 s";
-        std::cerr << "restart " << restart << " while playing: back after " << ms << " ms\n";
-        EXPECT_EQ (services::AudioSession::signatureOf (devices.getCurrentAudioDevice()), confirmed);
-        EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));
-    }
 }
 
 TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
@@ -250,19 +215,6 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));
         testing_support::confirmOnSetupScreen (*session, road);
     }
-}
-
-TEST_F (SessionOnPipeWire, ComesBackWithinTenSecondsOfARestartBeforePlay)
-{
-    ASSERT_TRUE (session->isSetupRequested());
-    const auto since = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_RESTART"));
-    bool seenGone = false;
-    const int ms = msUntilBack (since, seenGone);
-    EXPECT_TRUE (seenGone);
-    ASSERT_GE (ms, 0) << "not back within 10 s";
-    std::cerr << "restart before Play: back after " << ms << " ms\n";
-    EXPECT_EQ (session->runningDevice()->getName(), card);
 }
 
 TEST_F (SessionOnPipeWire, FollowsTheGraphsRateWithinThreeSeconds)

@@ -1,7 +1,8 @@
 // The program's devices on a real PipeWire of the test's own (tests/support/private-pipewire-run.sh, under pw-jack),
 // with a fake two-in, two-out interface: a first start takes PipeWire's JACK over ALSA's "default"; through ALSA's
-// "default", a restart of the server while the device plays must neither spin a thread nor grow the memory, and the
-// device must be back within 10 s, and the chosen input of the interface must be heard alone.
+// "default" and through PipeWire's JACK, a restart of the server, before Play or while playing, must neither spin a
+// thread nor grow the memory, and the device must be back whole within 10 s; and the chosen input of the interface
+// must be heard alone.
 #include "rig/services/AlsaDeviceType.h"
 #include "rig/services/FirstStartDevice.h"
 #include "rig/services/JackDeviceType.h"
@@ -116,30 +117,53 @@ long residentKb()
     return 0;
 }
 
-/** The session over the program's ALSA type, which opens ALSA's "default": PipeWire, through the test's home. */
-struct AlsaRoute
+/** The session over one of the program's device types on the private PipeWire: its ALSA type, which opens ALSA's
+    "default" (PipeWire, through the test's home), or its JACK type (PipeWire's JACK, under pw-jack). */
+struct Route
 {
-    AlsaRoute()
+    enum class Kind
     {
-        devices.addAudioDeviceType (std::make_unique<services::AlsaDeviceType> (
-            std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA())));
-        devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
+        alsa,
+        jack
+    };
+
+    explicit Route (Kind k) : kind (k)
+    {
+        if (kind == Kind::alsa)
+        {
+            devices.addAudioDeviceType (std::make_unique<services::AlsaDeviceType> (
+                std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA())));
+            devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
+        }
+        else
+        {
+            devices.getAvailableDeviceTypes();
+            services::JackDeviceType::addTo (devices, "Tarvolen");
+            devices.setCurrentAudioDeviceType ("JACK", true);
+        }
         devices.closeAudioDevice();
         devices.addAudioCallback (&listener);
     }
 
-    ~AlsaRoute()
+    ~Route()
     {
         session.reset();
         devices.removeAudioCallback (&listener);
         devices.closeAudioDevice();
     }
 
-    /** ALSA's "default" with exactly `inputChannel` and the first output pair, at 48 kHz. */
+    /** The interface a first start opens: ALSA's "default" or the fake card through PipeWire's JACK, with exactly
+        `inputChannel` and the first output pair, at 48 kHz. */
     juce::AudioDeviceManager::AudioDeviceSetup defaultSetup (int inputChannel)
     {
         auto* type = devices.getCurrentDeviceTypeObject();
         type->scanForDevices();
+        // The card's source can reach the JACK side of a new server a moment after its sink.
+        for (int attempt = 0; kind == Kind::jack && attempt < 100 && ! type->getDeviceNames (true).contains (card); ++attempt)
+        {
+            juce::Thread::sleep (100);
+            type->scanForDevices();
+        }
         const auto pick = [type] (bool input) {
             const auto names = type->getDeviceNames (input);
             const int index = type->getDefaultDeviceIndex (input);
@@ -166,12 +190,16 @@ struct AlsaRoute
     /** Whether the device plays: its frames come at the wall clock's pace for half a second. */
     bool playsInTime()
     {
+        auto* device = devices.getCurrentAudioDevice();
+        const double rate = device != nullptr ? device->getCurrentSampleRate() : 48000.0;
         const auto before = listener.frames.load();
         pumpFor (500);
         const auto played = listener.frames.load() - before;
-        return played > 48000 / 2 / 2 && played < 48000 / 2 * 3;
+        return played > rate / 2 / 2 && played < rate / 2 * 3;
     }
 
+    static inline const juce::String card = "Fake Interface Analog Stereo";
+    const Kind kind;
     juce::AudioDeviceManager devices;
     Listener listener;
     FakeRoad road;
@@ -180,14 +208,17 @@ struct AlsaRoute
     std::unique_ptr<services::AudioSession> session;
 };
 
-/** What a restart of PipeWire left over 20 s: whether and when the device was back, the busiest thread over any
-    2 s, and how far the resident memory rose above its level at the restart. */
+/** What a restart of PipeWire left: whether and when the device was back whole (started again, playing in time,
+    the session at peace with it, with the interface's two inputs and, once played, the confirmed interface), the
+    busiest thread over any 2 s and how far the resident memory rose above its level at the restart, watched for
+    5 s after the return (20 s at most). */
 struct AfterRestart
 {
     double backAfterSeconds = -1.0;
     double busiestThread = 0.0; // share of one core
     juce::String busiestThreadName;
     double memoryGrowthMb = 0.0;
+    juce::String atTheEnd; // the device and the session when the watch ended
 };
 
 juce::String threadName (int id)
@@ -195,24 +226,29 @@ juce::String threadName (int id)
     return juce::File ("/proc/self/task/" + juce::String (id) + "/comm").loadFileAsString().trim();
 }
 
-AfterRestart restartPipeWire (AlsaRoute& route)
+AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
 {
     AfterRestart result;
     const long memoryBefore = residentKb();
     const int startsBefore = route.listener.starts.load();
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto seconds = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
     // The restart takes its own time, while the program's message loop runs on as a player's would.
     auto restart = std::async (std::launch::async, [] { return std::system (std::getenv ("PRIVATE_PIPEWIRE_RESTART")); });
 
+    const auto backWhole = [&] {
+        auto* device = route.session->runningDevice();
+        return route.listener.starts.load() > startsBefore && ! route.session->isLost() && device != nullptr
+            && device->getInputChannelNames().size() == 2
+            && (confirmed.isEmpty() || services::AudioSession::signatureOf (device) == confirmed) && route.playsInTime();
+    };
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     auto ticksBefore = threadTicks();
     auto windowStart = juce::Time::getMillisecondCounterHiRes();
-    while (juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
+    while (seconds() < 20.0 && (result.backAfterSeconds < 0.0 || seconds() < result.backAfterSeconds + 5.0))
     {
-        // Back: the device was let go and another one plays in time, the session at peace with it.
-        if (result.backAfterSeconds < 0.0 && route.listener.starts.load() > startsBefore && ! route.session->isLost()
-            && route.session->runningDevice() != nullptr && route.playsInTime())
-            result.backAfterSeconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        if (result.backAfterSeconds < 0.0 && backWhole())
+            result.backAfterSeconds = seconds();
         else
             pumpFor (250);
 
@@ -238,6 +274,13 @@ AfterRestart restartPipeWire (AlsaRoute& route)
         windowStart = now;
     }
     EXPECT_EQ (restart.get(), 0) << "the private PipeWire did not restart";
+    auto* device = route.devices.getCurrentAudioDevice();
+    result.atTheEnd = (device == nullptr ? juce::String ("no device")
+                                         : "\"" + device->getName() + "\" with inputs \""
+                                               + device->getInputChannelNames().joinIntoString (",") + "\", "
+                                               + (device->isPlaying() ? "playing" : "not playing"))
+                    + (route.session->isLost() ? ", lost" : "")
+                    + ", started " + juce::String (route.listener.starts.load() - startsBefore) + " times";
     return result;
 }
 
@@ -251,32 +294,46 @@ protected:
     }
 };
 
-TEST_F (OnPrivatePipeWire, ARestartSpinsNothingGrowsNothingAndTheDeviceIsBackWithinTenSeconds)
+TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBackWholeWithinTenSeconds)
 {
     struct Case
     {
         const char* name;
-        bool confirmed; // the player pressed Play before the restart
+        Route::Kind route;
+        bool played;  // the player pressed Play before the restarts
+        int restarts; // one after the other, each once the last is back
     };
-    for (const auto& c : { Case { "playing", true }, Case { "before Play", false } })
+    const Case cases[] = {
+        { "ALSA, playing", Route::Kind::alsa, true, 2 },
+        { "ALSA, before Play", Route::Kind::alsa, false, 1 },
+        { "JACK, playing", Route::Kind::jack, true, 3 },
+        { "JACK, before Play", Route::Kind::jack, false, 1 },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        AlsaRoute route;
+        Route route (c.route);
         route.startSession();
-        if (c.confirmed)
-            route.session->apply (route.defaultSetup (0), false);
-        else
-            ASSERT_EQ (route.devices.setAudioDeviceSetup (route.defaultSetup (0), true), "");
-        ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "ALSA's default never played";
+        ASSERT_EQ (route.devices.setAudioDeviceSetup (route.defaultSetup (0), true), "");
+        ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "the interface never played";
+        if (c.played)
+            route.session->acceptCurrentSetup();
+        const auto confirmed = c.played ? services::AudioSession::signatureOf (route.devices.getCurrentAudioDevice())
+                                        : juce::String();
 
-        const auto after = restartPipeWire (route);
-        std::cout << c.name << ": back after " << after.backAfterSeconds << " s; busiest thread \""
-                  << after.busiestThreadName << "\" at " << juce::roundToInt (after.busiestThread * 100.0)
-                  << " % of a core; resident memory up to +" << after.memoryGrowthMb << " MB over 20 s" << std::endl;
-        EXPECT_GE (after.backAfterSeconds, 0.0) << "the device never came back";
-        EXPECT_LE (after.backAfterSeconds, 10.0);
-        EXPECT_LE (after.busiestThread, 0.5) << "thread \"" << after.busiestThreadName << "\"";
-        EXPECT_LE (after.memoryGrowthMb, 50.0);
+        for (int restart = 1; restart <= c.restarts; ++restart)
+        {
+            SCOPED_TRACE (restart);
+            const auto after = restartPipeWire (route, confirmed);
+            std::cout << c.name << ", restart " << restart << ": back after " << after.backAfterSeconds
+                      << " s; busiest thread \"" << after.busiestThreadName << "\" at "
+                      << juce::roundToInt (after.busiestThread * 100.0) << " % of a core; resident memory up to +"
+                      << after.memoryGrowthMb << " MB" << std::endl;
+            ASSERT_GE (after.backAfterSeconds, 0.0) << "the device never came back whole: " << after.atTheEnd;
+            EXPECT_LE (after.backAfterSeconds, 10.0);
+            EXPECT_LE (after.busiestThread, 0.5) << "thread \"" << after.busiestThreadName << "\"";
+            EXPECT_LE (after.memoryGrowthMb, 50.0);
+        }
     }
 }
 
@@ -351,7 +408,7 @@ TEST_F (OnPrivatePipeWire, TheChosenInputOfTheInterfaceIsHeardAloneNeverTheSumOf
     ASSERT_TRUE (folder.getFile().createDirectory());
     const auto tone = writeRightOnlyTone (folder.getFile(), 20.0);
 
-    AlsaRoute route;
+    Route route (Route::Kind::alsa);
     route.startSession();
     route.session->apply (route.defaultSetup (0), false);
     ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "ALSA's default never played";

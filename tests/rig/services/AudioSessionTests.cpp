@@ -1,7 +1,10 @@
+#include "rig/services/FirstStartDevice.h"
 #include "tests/rig/services/AudioSessionProbe.h"
 #include "tests/rig/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -10,6 +13,15 @@ using testcat::pumpUntil;
 using testing_support::FakeAudioWorld;
 using testing_support::SessionHarness;
 namespace keys = services::settingKeys;
+
+/** The world of a second device type beside the harness's, listing one interface. */
+FakeAudioWorld worldOfOne (const char* typeName, const char* interface)
+{
+    FakeAudioWorld world;
+    world.typeName = typeName;
+    world.outputs = world.inputs = { interface };
+    return world;
+}
 
 TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
 {
@@ -61,10 +73,10 @@ TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
     // Choosing the input already shown while both are open makes it the only one.
     h.session->chooseInput (0);
     EXPECT_EQ (activeInputs(), 0b1);
-    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 0);
 
     h.session->chooseInput (1);
     EXPECT_EQ (activeInputs(), 0b10);
+    h.confirmOnSetupScreen();
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
     const int saves = h.deviceStateSaves;
     h.session->chooseInput (1);
@@ -163,6 +175,124 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
     }
 }
 
+TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTheNextAttempt)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    const auto confirmed = h.signatureOf ("Desk");
+    ASSERT_EQ (services::AudioSession::signatureOf (h.devices.getCurrentAudioDevice()), confirmed);
+    services::AudioSessionProbe probe { *h.session };
+
+    h.serverStops ("Desk");
+    h.session->timerCallback();
+    ASSERT_TRUE (h.session->isLost());
+
+    // The server is listed again while its capture does not answer yet: the device made now has no inputs, and
+    // plays without them. That is not the confirmed interface.
+    h.world.inputChannels["Desk"] = {};
+    h.serverStarts ("Desk");
+    probe.forgetLastReconnect();
+    h.session->timerCallback();
+    ASSERT_EQ (h.currentName(), "Desk");
+    ASSERT_TRUE (h.devices.getCurrentAudioDevice()->isPlaying());
+    EXPECT_TRUE (h.session->isLost());
+    EXPECT_EQ (h.session->runningDevice(), nullptr);
+
+    // The whole interface answers: the next attempt's tick takes it back.
+    h.world.inputChannels.erase ("Desk");
+    probe.forgetLastReconnect();
+    h.session->timerCallback();
+    EXPECT_FALSE (h.session->isLost());
+    ASSERT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_EQ (services::AudioSession::signatureOf (h.session->runningDevice()), confirmed);
+    EXPECT_TRUE (h.session->runningDevice()->isPlaying());
+    EXPECT_EQ (h.session->runningDevice()->getActiveInputChannels().toInteger(), 0b1);
+    EXPECT_FALSE (h.road.inputMute);
+}
+
+TEST (AudioSession, AnInterfaceChosenOnTheSetupScreenIsConfirmedAndSavedOnlyByPlay)
+{
+    SessionHarness h;
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    h.session->requestSetup();
+    const int savesBefore = h.deviceStateSaves;
+
+    const auto& choices = h.session->getChoices();
+    const auto spare = std::find_if (choices.begin(), choices.end(), [] (const auto& c) { return c.outputName == "Spare"; });
+    ASSERT_NE (spare, choices.end());
+    h.session->chooseInterface ((int) (spare - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    h.session->chooseInput (1);
+    pumpFor (300);
+    h.session->timerCallback();
+
+    // Played, and held as the interface to keep (no loss), but what a quit now would leave is the last confirmed.
+    EXPECT_EQ (h.currentName(), "Spare");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_FALSE (h.session->isLost());
+    EXPECT_FALSE (h.road.inputMute);
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk");
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Desk"));
+    EXPECT_EQ (h.settings.getValue (keys::audioOut), "Desk");
+    EXPECT_EQ (h.deviceStateSaves, savesBefore);
+
+    h.confirmOnSetupScreen();
+    EXPECT_EQ (h.session->getConfirmedName(), "Spare");
+    EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
+    EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
+    EXPECT_EQ (h.deviceStateSaves, savesBefore + 1);
+}
+
+TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool confirmedAway;
+    };
+    for (const auto& c : { Case { "the confirmed interface there", false }, Case { "the confirmed interface away", true } })
+    {
+        SCOPED_TRACE (c.name);
+        // Another type, whose default JUCE would fall back to.
+        auto other = worldOfOne ("Other", "Elsewhere");
+        SessionHarness h;
+        h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
+        h.openSaved ("Desk");
+        h.startSession();
+        h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+        h.confirmOnSetupScreen();
+        h.session.reset();
+        h.devices.closeAudioDevice();
+
+        // The holder saved at quit a choice the player never played.
+        juce::XmlElement saved ("DEVICESETUP");
+        saved.setAttribute ("deviceType", "Other");
+        saved.setAttribute ("audioOutputDeviceName", "Elsewhere");
+        saved.setAttribute ("audioInputDeviceName", "Elsewhere");
+        if (c.confirmedAway)
+            h.serverStops ("Desk");
+        const auto setup = services::startSetup (&saved, h.settings);
+        h.devices.initialise (2, 2, setup.get(), setup == nullptr, {}, nullptr);
+
+        EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), h.world.typeName);
+        if (c.confirmedAway)
+        {
+            EXPECT_EQ (h.devices.getCurrentAudioDevice(), nullptr) << "another interface opened in its place";
+            continue;
+        }
+        auto* device = h.devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), "Desk");
+        EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
+        EXPECT_EQ (device->getCurrentBufferSizeSamples(), 64);
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b10);
+        EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 0b1100);
+    }
+}
+
 TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
 {
     struct Case
@@ -203,6 +333,62 @@ TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlay
         EXPECT_FALSE (h.session->isLost());
         h.devices.closeAudioDevice();
     }
+}
+
+TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnotherTypesInterface)
+{
+    auto other = worldOfOne ("Other", "Elsewhere");
+    SessionHarness h (worldOfOne ("JACK", "Desk")); // the server's one interface
+    h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
+    h.openSaved ("Desk");
+    h.startSession();
+    ASSERT_NE (h.session->runningDevice(), nullptr);
+    services::AudioSessionProbe probe { *h.session };
+    const auto look = [&] {
+        probe.forgetLastReconnect();
+        h.session->timerCallback();
+    };
+
+    h.serverStops ("Desk");
+    for (int tick = 0; tick < 3; ++tick)
+        look();
+    EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (h.session->runningDevice(), nullptr) << h.currentName();
+
+    h.serverStarts ("Desk");
+    look();
+    EXPECT_EQ (h.currentName(), "Desk");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+}
+
+TEST (AudioSession, AJackServerIsOfferedBesideAnotherTypeAndChosenLikeAnyInterface)
+{
+    auto jack = worldOfOne ("JACK", "system");
+    SessionHarness h;
+    h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (jack));
+    h.openSaved ("Desk");
+    h.startSession();
+    h.confirmOnSetupScreen();
+    h.session->requestSetup();
+    h.session->searchAgain();
+
+    const auto& choices = h.session->getChoices();
+    ASSERT_EQ (choices.size(), 3u);
+    EXPECT_EQ (choices[0].outputName, "system");
+    EXPECT_EQ (choices[0].otherType, "JACK");
+    EXPECT_EQ (choices[1].outputName, "Desk");
+    EXPECT_EQ (h.session->getCurrentChoice(), 1);
+
+    h.session->chooseInterface (0, [] (const juce::StringArray&) { return 0; });
+    EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (h.currentName(), "system");
+    EXPECT_NE (h.session->runningDevice(), nullptr);
+    EXPECT_FALSE (h.session->isLost());
+    EXPECT_EQ (h.session->getChoices().size(), 1u) << "on JACK, its own interfaces";
+    EXPECT_EQ (h.session->getCurrentChoice(), 0);
+    EXPECT_EQ (h.session->getConfirmedName(), "Desk") << "until Play";
+    h.confirmOnSetupScreen();
+    EXPECT_TRUE (h.settings.getValue (keys::audioConfirmed).startsWith ("JACK|system|"));
 }
 
 TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
@@ -364,6 +550,7 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     h.openSaved ("Desk");
     h.startSession();
     h.confirmOnSetupScreen();
+    const int savesAfterPlay = h.deviceStateSaves;
 
     const auto first = juce::Time::getMillisecondCounter();
     h.session->apply (h.setupFor ("Spare"), true);
@@ -378,7 +565,7 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     EXPECT_TRUE (h.road.temporaryMute);
     EXPECT_EQ (h.settings.getValue (keys::audioConfirmed), h.signatureOf ("Spare"));
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel), 1);
-    EXPECT_EQ (h.deviceStateSaves, 2);
+    EXPECT_EQ (h.deviceStateSaves, savesAfterPlay + 2) << "after Play, each setup is confirmed and saved at once";
 }
 
 TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)

@@ -315,8 +315,10 @@ TEST (AudioSetupScreen, TheInputChosenInTheBoxIsTheOnlyOneOpenAndStays)
         s.app.session.notify();
         EXPECT_EQ (activeInputs(), 1 << channel);
         EXPECT_EQ (box.getSelectedItemIndex(), channel);
-        EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioInputChannel, -1), channel);
     }
+    // Play saves the input chosen last.
+    s.probe().play().onClick();
+    EXPECT_EQ (services::appSettings().getIntValue (services::settingKeys::audioInputChannel, -1), 0);
 }
 
 TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
