@@ -1,9 +1,10 @@
 // The application's entry: JUCE's standalone wrapper provides main() and asks for the application object
-// and the processor here; the views come in through the editor factory the application is handed.
+// and the processor here; the views come in through the editor factory the application is handed, which the
+// views' library defines.
 #include "app/BrevoxProcessor.h"
+#include "app/EditorFactory.h"
 #include "app/TarvolenApp.h"
 #include "rig/services/AppSettings.h"
-#include "ui/RigEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -13,7 +14,5 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
-    return new tv::TarvolenApp ([] (BrevoxProcessor& processor, const tv::EditorHost& host) -> juce::AudioProcessorEditor* {
-        return new RigEditor (processor, host);
-    });
+    return new tv::TarvolenApp (tv::rigEditorFactory());
 }
