@@ -1,11 +1,11 @@
 // The application's entry: main() reaches the JACK server that runs before anything else, then JUCE's standalone
 // wrapper asks for the application object and the processor here; the views come in through the editor factory
-// the application is handed.
+// the application is handed, which the views' library defines.
 #include "app/BrevoxProcessor.h"
+#include "app/EditorFactory.h"
 #include "app/TarvolenApp.h"
 #include "platform/JackLibraryChoice.h"
 #include "rig/services/AppSettings.h"
-#include "ui/RigEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -15,9 +15,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
-    return new tv::TarvolenApp ([] (BrevoxProcessor& processor, const tv::EditorHost& host) -> juce::AudioProcessorEditor* {
-        return new RigEditor (processor, host);
-    });
+    return new tv::TarvolenApp (tv::rigEditorFactory());
 }
 
 int main (int argc, char* argv[])

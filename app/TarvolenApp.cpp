@@ -41,6 +41,10 @@ public:
 
     void resized() override { editor->setTopLeftPosition (0, 0); }
 
+    /** Whether the editor may be resized, as the window then may. */
+    bool isResizable() const { return editor->isResizable(); }
+
+private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -175,7 +179,7 @@ void TarvolenApp::showEditor()
                                   settings->getIntValue ("windowY", unsavedWindowPosition),
                                   settings->getDoubleValue (windowScaleKey, 0.0) };
     window.setContentOwned (content, true);
-    window.setResizable (content->editor->isResizable(), false);
+    window.setResizable (content->isResizable(), false);
     // The editor has one size: on a smaller screen, such as a 1366 x 768 laptop's, it is shown whole, smaller.
     // The window manager's frame is not known before the window is shown: a title bar is assumed, and the window
     // is fitted again into the frame it gets.

@@ -1,7 +1,5 @@
 #include "platform/XdgFolders.h"
 
-#include "rig/bounded/BoundedText.h"
-
 #include <cstdlib>
 
 namespace platform
@@ -23,15 +21,10 @@ juce::File absoluteFromEnvironment (const char* name)
     return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
 }
 
-// The desktop writes a few lines; anything much larger is not its file.
-constexpr juce::int64 maxUserDirsBytes = 64 * 1024;
-
-// user-dirs.dirs lines read like XDG_MUSIC_DIR="$HOME/Music". Read like the program's own files: a FIFO or a link
-// to a device there would otherwise hold the start for ever or fill the memory; such a file counts as absent.
-juce::File musicFolderFromUserDirs()
+// user-dirs.dirs lines read like XDG_MUSIC_DIR="$HOME/Music".
+juce::File musicFolderFromUserDirs (const juce::String& userDirs)
 {
-    const auto text = rig::bounded::readText (configFolder().getChildFile ("user-dirs.dirs"), maxUserDirsBytes);
-    for (const auto& rawLine : juce::StringArray::fromLines (text.text))
+    for (const auto& rawLine : juce::StringArray::fromLines (userDirs))
     {
         const auto line = rawLine.trim();
         if (! line.startsWith ("XDG_MUSIC_DIR="))
@@ -51,11 +44,16 @@ juce::File configFolder()
     return fromEnvironment != juce::File() ? fromEnvironment : homeFolder().getChildFile (".config");
 }
 
-juce::File musicFolder()
+juce::File userDirsFile()
+{
+    return configFolder().getChildFile ("user-dirs.dirs");
+}
+
+juce::File musicFolder (const juce::String& userDirs)
 {
     if (const auto fromEnvironment = absoluteFromEnvironment ("XDG_MUSIC_DIR"); fromEnvironment != juce::File())
         return fromEnvironment;
-    if (const auto fromUserDirs = musicFolderFromUserDirs(); fromUserDirs != juce::File())
+    if (const auto fromUserDirs = musicFolderFromUserDirs (userDirs); fromUserDirs != juce::File())
         return fromUserDirs;
     return homeFolder().getChildFile ("Music");
 }

@@ -8,7 +8,10 @@ namespace platform
     It stands in for the user's "Application Support" library folder. */
 juce::File configFolder();
 
+/** The desktop's list of the user's folders: user-dirs.dirs in the configuration folder. */
+juce::File userDirsFile();
+
 /** The user's music folder: $XDG_MUSIC_DIR when it is an absolute path, else the XDG_MUSIC_DIR entry of
-    user-dirs.dirs in the configuration folder (when it is a regular file of a few kilobytes), else ~/Music. */
-juce::File musicFolder();
+    `userDirs`, the text of `userDirsFile` as the caller read it (empty when it could not), else ~/Music. */
+juce::File musicFolder (const juce::String& userDirs);
 } // namespace platform

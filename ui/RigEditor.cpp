@@ -1,6 +1,7 @@
 #include "ui/RigEditor.h"
 
 #include "app/BrevoxProcessor.h"
+#include "app/EditorFactory.h"
 #include "rig/services/AudioSession.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
@@ -158,4 +159,11 @@ void RigEditor::globalFocusChanged (juce::Component* focused)
     const bool focusOnWindow = focused == this || (focused != nullptr && focused->isParentOf (this));
     if (focusOnWindow && setupScreen != nullptr && setupScreen->isVisible())
         setupScreen->grabKeyboardFocus();
+}
+
+tv::EditorFactory tv::rigEditorFactory()
+{
+    return [] (BrevoxProcessor& processor, const EditorHost& host) -> juce::AudioProcessorEditor* {
+        return new RigEditor (processor, host);
+    };
 }

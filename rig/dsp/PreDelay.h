@@ -8,10 +8,9 @@
 namespace rig
 {
 /** The reverbs' stereo pre-delay: two rings read at a common fractional delay. */
-struct PreDelay
+class PreDelay
 {
-    FracDelay left, right;
-
+public:
     /** Sizes both rings for `seconds` of delay at this rate. */
     void prepare (double sampleRate, double seconds)
     {
@@ -61,5 +60,8 @@ struct PreDelay
             std::copy (delayedR, delayedR + n, r + i);
         }
     }
+
+private:
+    FracDelay left, right;
 };
 } // namespace rig

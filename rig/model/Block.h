@@ -250,6 +250,8 @@ public:
     /** Processes in place; with `stereo` false only channel 0 carries the signal and channel 1 is overwritten afterwards. */
     virtual void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) = 0;
 
+private:
+    /** The index of the "canais" parameter, -1 for a type without one (always mono). */
     const int channelsParam;
 };
 } // namespace rig

@@ -147,12 +147,6 @@ namespace
 class PresetReader
 {
 public:
-    struct PendingFile
-    {
-        Block* block;
-        juce::File file;
-    };
-
     PresetReader (Rig& rigToFill, Rig::Refill& rigRefill, int sceneToLoad, Rig* preloadedRig)
         : rig (rigToFill), refill (rigRefill), scene (sceneToLoad), preloaded (preloadedRig)
     {
@@ -188,6 +182,28 @@ public:
         createBlock ({ path, lane, slot }, entry, typeId);
     }
 
+    /** A uid the assignments name; all of them before `finishUids`. */
+    void noteUid (std::int64_t uid) { uids.note (uid); }
+    /** Numbers the blocks the preset left without a usable uid, above every uid noted. */
+    void finishUids() { refill.finishUids (uids); }
+    /** The uid an assignment naming `uid` holds now that the blocks are numbered (`PresetUids::resolve`). */
+    std::optional<int> resolveUid (std::int64_t uid) const { return uids.resolve (uid); }
+
+    /** Starts the loads of the files the blocks name, once the rig is filled; what the reading warns of. */
+    Report startLoads()
+    {
+        for (const auto& load : pending)
+            rig.loadBlockFile (load.block, load.file);
+        return warnings;
+    }
+
+private:
+    struct PendingFile
+    {
+        Block* block;
+        juce::File file;
+    };
+
     Rig& rig;
     Rig::Refill& refill;
     const int scene;
@@ -196,7 +212,6 @@ public:
     std::vector<PendingFile> pending;
     PresetUids uids;
 
-private:
     void warn (const juce::String& key, const juce::String& detail) { warnings = warnings.followedBy (Report::of (key, detail)); }
 
     bool isSetAside (const juce::File& file) const
@@ -471,12 +486,12 @@ Report readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
     FootswitchTable footswitches;
     PedalAssigns pedals;
     readAssignments (pedals, footswitches, preset, [&reader] (std::int64_t uid) -> std::optional<int> {
-        reader.uids.note (uid);
+        reader.noteUid (uid);
         return std::nullopt;
     });
-    refill.finishUids (reader.uids);
+    reader.finishUids();
     readAssignments (pedals, footswitches, preset,
-                     [&reader] (std::int64_t uid) { return reader.uids.resolve (uid); });
+                     [&reader] (std::int64_t uid) { return reader.resolveUid (uid); });
 
     if (const auto& momentary = preset["footswitchMomentary"]; momentary.isArray())
         for (int f = 0; f < Rig::numFootswitches && f < momentary.size(); ++f)
@@ -495,8 +510,6 @@ Report readPreset (Rig& rig, const juce::var& preset, Rig* preloaded)
             rig.setSceneName (s, textOf (scenes[s]).value_or (juce::String()));
 
     refill.finish();
-    for (const auto& load : reader.pending)
-        rig.loadBlockFile (load.block, load.file);
-    return reader.warnings;
+    return reader.startLoads();
 }
 } // namespace rig

@@ -7,7 +7,6 @@
 #include "rig/model/ScopedSpinLock.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -142,53 +141,17 @@ bool Rig::editsAreHeard() const
 
 void Rig::enter (Block& block)
 {
-    if (editsAreHeard())
-        block.enterFadedOut ((int) std::ceil (arrivalSettleSeconds * sampleRate));
+    fades.enter (block, editsAreHeard(), sampleRate);
 }
 
 void Rig::letGo (Cell cell)
 {
-    auto& block = slotAt (cell);
-    if (block == nullptr)
-        return;
-    // A block that waits has never played in its cell; it already fades out of the cell it left.
-    if (isWaiting (block.get()))
-        waiting.erase (std::find (waiting.begin(), waiting.end(), block));
-    else if (editsAreHeard())
-        departing.push_back ({ cell, block });
-}
-
-void Rig::holdBackMove (Cell from, Cell to)
-{
-    const auto& block = slotAt (from);
-    const bool regionPlays = runRegions[(size_t) to.path].first >= 0 && ! regionsLeaving[(size_t) to.path];
-    if (block == nullptr || to.lane != 1 || regionPlays || isWaiting (block.get()) || ! editsAreHeard())
-        return;
-    departing.push_back ({ from, block });
-    waiting.push_back (block);
-}
-
-bool Rig::isWaiting (const Block* block) const
-{
-    return std::any_of (waiting.begin(), waiting.end(), [block] (const auto& w) { return w.get() == block; });
-}
-
-void Rig::placeWaiting()
-{
-    for (const auto& block : std::exchange (waiting, {}))
-    {
-        // No snapshot runs the block now, so its state may go back to silence.
-        block->reset();
-        block->applyScene (currentScene());
-        enter (*block);
-    }
+    fades.letGo (cell, slotAt (cell), editsAreHeard());
 }
 
 void Rig::empty()
 {
-    departing.clear();
-    waiting.clear();
-    runRegions.fill ({ -1, -1 });
+    fades.clear();
     for (auto& path : slots)
         for (auto& lane : path)
             for (auto& slot : lane)
@@ -237,8 +200,9 @@ void Rig::exchangeCells (Cell a, Cell b)
 {
     if (! a.isValid() || ! b.isValid() || a == b)
         return;
-    holdBackMove (a, b);
-    holdBackMove (b, a);
+    const bool heard = editsAreHeard();
+    fades.holdBackMove (a, b, slotAt (a), heard);
+    fades.holdBackMove (b, a, slotAt (b), heard);
     std::swap (slotAt (a), slotAt (b));
     rebuild();
 }
@@ -495,8 +459,7 @@ void Rig::prepare (double newSampleRate, int newBlockSize)
 
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
-    departing.clear();
-    waiting.clear();
+    fades.settle();
     for (auto* block : allBlocks())
     {
         block->prepare (sampleRate, blockSize);
@@ -525,35 +488,11 @@ void Rig::rebuild()
 {
     // The snapshot plays the grid without the blocks that wait to take their cells.
     Grid placed;
-    for (int p = 0; p < numPaths; ++p)
-        for (int l = 0; l < numLanes; ++l)
-            for (int s = 0; s < numSlots; ++s)
-                if (! isWaiting (slots[p][l][s].get()))
-                    placed[p][l][s] = slots[p][l][s];
+    fades.placedGrid (slots, placed);
     RigRuntime::Plan plan { placed, mix, {}, {}, {}, sampleRate, blockSize, {}, {} };
-    const bool heard = editsAreHeard();
     for (int p = 0; p < numPaths; ++p)
-    {
-        auto& region = plan.regions[(size_t) p];
-        region = regionIn (placed, p);
-        // The merge stops adding lane B over a fade, not at once: the emptied region plays on until it is silent.
-        if (region.first < 0 && heard && runRegions[(size_t) p].first >= 0)
-        {
-            region = runRegions[(size_t) p];
-            plan.regionLeaving[(size_t) p] = true;
-        }
-    }
-    for (const auto& gone : departing)
-    {
-        // A block leaving a parallel lane keeps the lane running where it stood while it fades.
-        auto& [start, end] = plan.regions[(size_t) gone.cell.path];
-        if (gone.cell.lane == 1 && start >= 0)
-        {
-            start = std::min (start, gone.cell.slot);
-            end = std::max (end, gone.cell.slot + 1);
-        }
-        plan.leaving.push_back ({ gone.cell.path, gone.cell.lane, gone.cell.slot, gone.block });
-    }
+        plan.regions[(size_t) p] = regionIn (placed, p);
+    fades.lay (plan, editsAreHeard());
     for (int f = 0; f < numFootswitches; ++f)
         plan.footswitches[(size_t) f] = footswitchDrive (f);
     for (int e = 0; e < numPedals; ++e)
@@ -569,8 +508,6 @@ void Rig::rebuild()
             plan.exps[(size_t) e].push_back ({ block, index, assign.min, assign.max });
         }
     }
-    runRegions = plan.regions;
-    regionsLeaving = plan.regionLeaving;
     auto next = RigRuntime::compile (std::move (plan));
     const int total = next->latency();
 
@@ -679,16 +616,13 @@ void Rig::Refill::finish()
 void Rig::freePlayedOut()
 {
     // Blocks taken out of the grid, and regions whose lane B emptied, go with the next snapshot once faded out.
-    const bool regionLeaves = std::any_of (regionsLeaving.begin(), regionsLeaving.end(), [] (bool l) { return l; });
-    if ((! departing.empty() || regionLeaves)
-        && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
+    if (fades.fading() && querySnapshot ([] (const RigRuntime& playing) { return playing.departuresOver(); }))
     {
-        departing.clear();
-        runRegions.fill ({ -1, -1 });
+        fades.fadedOut();
         rebuild();
-        if (! waiting.empty())
+        if (fades.hasWaiting())
         {
-            placeWaiting();
+            fades.placeWaiting (currentScene(), editsAreHeard(), sampleRate);
             rebuild();
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "rig/model/Block.h"
+#include "rig/model/Cell.h"
 #include "rig/model/FootswitchTable.h"
+#include "rig/model/GridEditFades.h"
 #include "rig/model/LiveSetting.h"
 #include "rig/model/LoadMarks.h"
 #include "rig/model/PathMix.h"
@@ -26,17 +28,6 @@ namespace rig
 class FileLoadPool;
 struct RigRuntime;
 
-/** A grid position: path 0 or 1, lane 0 (main) or 1 (parallel), slot 0 to 7. */
-struct Cell
-{
-    int path = -1;
-    int lane = -1;
-    int slot = -1;
-
-    bool isValid() const { return path >= 0 && path < 2 && lane >= 0 && lane < 2 && slot >= 0 && slot < 8; }
-    bool operator== (const Cell&) const = default;
-};
-
 /** An expression pedal assignment; heel and toe are positions 0 to 1 of the parameter's control range. */
 struct ExpressionAssign
 {
@@ -55,9 +46,9 @@ struct ExpressionAssign
     The grid, the footswitch rows, the pedals, the names and the settings are edited on the message thread. Every
     structural edit ends in `rebuild`, which compiles a `RigRuntime` and puts it in under the rig's lock: it plays
     from the next buffer, or during a preset change (`PresetChange`) waits for the audio thread to hand over to it
-    (`SnapshotHandover`). What is heard never steps with an edit: a block that enters a grid that plays fades in, and
-    one taken out fades out in its old cell, which it keeps in the snapshots until `freePlayedOut` finds it silent; one
-    moved into the lane B of a path that plays without a region does both, in turn. The audio thread only ever runs a
+    (`SnapshotHandover`). What is heard never steps with an edit (GridEditFades.h): a block that enters a grid that
+    plays fades in, and one taken out fades out in its old cell, which it keeps in the snapshots until `freePlayedOut`
+    finds it silent. The audio thread only ever runs a
     snapshot (`runSection`), so it never sees the grid itself. The current scene is the one thing both threads
     store: the message thread when a preset opens in its scene (`setScene`), the audio thread when the player's scene
     control (`Controls::scene`, which footswitches, MIDI and the host move) differs from it, applying the scene to
@@ -351,39 +342,15 @@ private:
     /** Empties the grid, the footswitch rows, the pedals and the scene names, without a rebuild. */
     void empty();
 
-    /** A block taken out of a grid that plays, fading out in its old cell until the audio thread has let it go. */
-    struct Departing
-    {
-        Cell cell;
-        std::shared_ptr<Block> block;
-    };
-    std::vector<Departing> departing;
-    /** Each path's parallel region as the newest snapshot runs it ({-1, -1} for none): one whose lane B empties
-        fades out where it stood, as a block taken out does, and goes with the next snapshot once silent. */
-    std::array<std::pair<int, int>, numPaths> runRegions { std::pair { -1, -1 }, std::pair { -1, -1 } };
-    /** Per path: the newest snapshot keeps its region only to fade it out. */
-    std::array<bool, numPaths> regionsLeaving {};
-    /** Blocks moved into the lane B of a path whose region does not play: the grid holds them in their new cell, the
-        snapshots leave them out until they have faded out of the old one (`departing`). A block cannot be heard in
-        both places while the region fades in around it. */
-    std::vector<std::shared_ptr<Block>> waiting;
-    /** A block's own start (a level rising from silence, filters filling) is over within this time: a block entering
-        a grid that plays runs unheard as long before it fades in. */
-    static constexpr double arrivalSettleSeconds = 0.03;
+    /** The fades that make grid edits heard without a step. */
+    GridEditFades fades;
     /** Whether grid edits are heard as they are made (`RigSection::editsAreHeard`). */
     bool editsAreHeard() const;
-    /** The new block is about to take its cell: heard edits fade it in once its start has settled. */
+    /** The new block is about to take its cell (`GridEditFades::enter`). */
     void enter (Block& block);
-    /** The cell's block is about to go: heard edits fade it out where it stood. */
+    /** The cell's block is about to go (`GridEditFades::letGo`). */
     void letGo (Cell cell);
-    /** The block at `from` is about to be moved to `to`: where that brings a region into a path that plays without
-        one (or with one fading out), heard edits fade it out where it stands first, and it waits for its new cell. */
-    void holdBackMove (Cell from, Cell to);
     /** The slots [start, end) of the path's parallel region in `grid`; both -1 when its lane 1 is empty. */
     std::pair<int, int> regionIn (const Grid& grid, int path) const;
-    /** Whether the block waits to take its cell. */
-    bool isWaiting (const Block* block) const;
-    /** The blocks that waited take their cells, entering as new blocks do, from silence: they have faded out. */
-    void placeWaiting();
 };
 } // namespace rig

@@ -16,9 +16,11 @@ namespace rig
 /**
     The snapshot of a rig that the audio thread runs. `compile` builds it on the message thread from what
     `Rig::rebuild` hands it, and its blocks, paths and assignments never change afterwards. What does change:
-    the running state the audio thread keeps in it (filters, the previous buffer's gains, lane delays,
-    `fsPending`), which starts fresh with every snapshot, and the paths' settings, which a preset change points
-    at the snapshot's own copy (`keepPathSettings`) while the rig's take the next preset's values.
+    the running state the audio thread keeps in it (the crossovers, the previous buffer's gains, the region fades,
+    the lane delays, `fsPending`), and the paths' settings, which a preset change points at the snapshot's own copy
+    (`keepPathSettings`) while the rig's take the next preset's values. A snapshot that replaces one playing while
+    edits are heard takes its regions' fades, gains, crossovers and lane delays over (`continueRegionFades`), so
+    that an edit restarts none of them; otherwise, and for `fsPending` always, the state starts fresh.
 */
 struct RigRuntime : RigShape
 {

@@ -147,7 +147,7 @@ juce::PropertiesFile& appSettings()
 {
     static juce::PropertiesFile settings = [] {
         const auto config = platform::configFolder();
-        takeOverEarlierSettings (config, platform::musicFolder());
+        takeOverEarlierSettings (config, desktopMusicFolder());
         userRoot();
         const auto file = settingsFileFor (config, currentName);
         setAsideUnreadableSettings (file);

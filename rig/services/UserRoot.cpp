@@ -1,6 +1,7 @@
 #include "rig/services/UserRoot.h"
 
 #include "platform/XdgFolders.h"
+#include "rig/bounded/BoundedText.h"
 #include "rig/services/EarlierProductNames.h"
 #include "rig/services/FolderCopy.h"
 #include "rig/services/UserRootNotes.h"
@@ -66,7 +67,7 @@ struct BuiltRoot
 BuiltRoot& builtRoot()
 {
     static BuiltRoot root = [] {
-        const auto plan = prepareUserRoot (platform::musicFolder());
+        const auto plan = prepareUserRoot (desktopMusicFolder());
         BuiltRoot built { plan.folder, plan.error, nullptr };
         if (plan.copySource != juce::File())
             built.copy = std::make_unique<BackgroundCopy> (plan.copySource, plan.copyTarget);
@@ -90,6 +91,13 @@ bool copyEarlierFolder (FolderCopy& copy, const juce::File& target)
     if ((copied || ! copy.error().isEmpty()) && target.isDirectory())
         target.deleteRecursively (false);
     return false;
+}
+
+juce::File desktopMusicFolder()
+{
+    // The desktop writes a few lines; anything much larger is not its file.
+    constexpr juce::int64 maxUserDirsBytes = 64 * 1024;
+    return platform::musicFolder (rig::bounded::readText (platform::userDirsFile(), maxUserDirsBytes).text);
 }
 
 UserRootPlan prepareUserRoot (const juce::File& musicFolder, const FolderMove& move)

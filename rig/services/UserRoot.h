@@ -54,6 +54,11 @@ class FolderCopy;
     copied when `stop` ended it, for the next start to carry on from. Whether the copy is whole. */
 bool copyEarlierFolder (FolderCopy& copy, const juce::File& target);
 
+/** The user's music folder as the desktop names it (`platform::musicFolder`). The desktop's list of folders is
+    read as the program's own files are, only when it is a regular file of a few kilobytes: a FIFO or a link to a
+    device there would otherwise hold the start for ever or fill the memory; such a file counts as absent. */
+juce::File desktopMusicFolder();
+
 /** The user data folder under a music folder. */
 inline juce::File userRootIn (const juce::File& musicFolder) { return musicFolder.getChildFile ("Tarvolen"); }
 /** Where the copy of an earlier folder is made, beside the data folder, until it is whole. */

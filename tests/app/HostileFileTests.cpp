@@ -11,6 +11,7 @@
 #include "rig/services/DamagedFiles.h"
 #include "rig/services/MidiMap.h"
 #include "rig/services/SafeFiles.h"
+#include "rig/services/UserRoot.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/Deadline.h"
@@ -393,7 +394,7 @@ TEST_F (HostileFiles, TheDesktopsFolderFileIsReadOnlyWhenItIsASmallFile)
         else
             ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (userDirs, true));
         const testing_support::Deadline deadline (std::string ("the music folder with user-dirs.dirs a ") + c.name);
-        EXPECT_EQ (platform::musicFolder().getFullPathName(), c.expected);
+        EXPECT_EQ (services::desktopMusicFolder().getFullPathName(), c.expected);
     }
     userDirs.deleteFile();
     ::setenv ("XDG_MUSIC_DIR", music.toRawUTF8(), 1);

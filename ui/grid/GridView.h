@@ -85,7 +85,7 @@ public:
     juce::String getTooltip() override;
 
 private:
-    friend struct GridViewProbe; // the tests read the layout, take the menus' steps and carry drags through it
+    friend struct GridViewProbe; // the tests read the layout, take the menus' steps and fire the held touch
 
     /** Computes the geometry from the size and the lanes open now. */
     void layout();

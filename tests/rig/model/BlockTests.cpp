@@ -202,7 +202,6 @@ TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
         SCOPED_TRACE (c.name);
         const auto type = fxType (c.hasChannels);
         RecordingFx block (type);
-        EXPECT_EQ (block.channelsParam, c.hasChannels ? 1 : -1);
         if (c.hasChannels)
             rig::BlockProbe { block }.storeRawValue (1, c.channels);
 
