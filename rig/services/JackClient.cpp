@@ -62,9 +62,12 @@ bool JackClient::serverGone() const
 // the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
 // and a cancel that lands inside leaves the lock held for ever. Once that thread has ended, the library runs
 // nothing more for the client.
+// A server that went silent without a word is held, not ended (stopped by a signal, hung): a close, as an opening,
+// waits for its answer, for ever while it stays held. Its client is never finished: nothing more is asked of that
+// server, and the client plays again where it stood once the server runs on. A server that ends tells its clients.
 bool JackClient::isFinished() const
 {
-    if (! serverGone())
+    if (! toldGone.load())
         return false;
     const pid_t thread = shutdownThread.load();
     return thread == 0 || syscall (SYS_tgkill, getpid(), thread, 0) != 0;
@@ -156,7 +159,9 @@ bool JackClient::hasPort (const juce::String& portName) const
 
 void JackClient::setAudio (Audio* device)
 {
+    ++swapsWaiting;
     const juce::SpinLock::ScopedLockType lock (audioLock);
+    --swapsWaiting;
     audio = device;
 }
 
@@ -193,6 +198,7 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
     owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    owner.missedCycles.cycleBegins (jack_last_frame_time (owner.client), count);
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
     if (lock.isLocked() && owner.audio != nullptr)
         owner.audio->process (count);
@@ -210,7 +216,8 @@ void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
 
 int JackClient::xrunCallback (void* self)
 {
-    ++static_cast<JackClient*> (self)->lateCycles;
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.missedCycles.serverReportedLate (jack_frame_time (owner.client));
     return 0;
 }
 

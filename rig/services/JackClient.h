@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/services/MissedCycles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <jack/jack.h>
@@ -20,16 +22,17 @@ namespace services
     interface chosen, the same one opened again) keep the connections the player made to other programs: only the
     program's own connections change.
 
-    Its states, in the only order they come:
+    Its states, in the only order they come (but for a silent server's client, live again when its cycles return):
     - live: open on a running server; the server calls its process callback every cycle once it is active.
     - gone: the server has gone. Learnt by either shutdown callback (jackd's libjack calls `jack_on_info_shutdown`,
       PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
-      the client is active (a server that went without a word). Nothing more is asked of the library but the close.
+      the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
+      but the close; a silent server's client is live again once its cycles come back.
     - finished: gone, and the library runs nothing more for it before the close. jackd's libjack goes on with the
       dead server's last messages on the thread that called `jack_on_info_shutdown`, under a lock that a close
       landing there would leave held for ever: finished once that thread has ended. PipeWire's library keeps the
-      thread that called `jack_on_shutdown` until the close, which stops it safely, and a silent server leaves
-      no thread of the library's running for it: finished at once.
+      thread that called `jack_on_shutdown` until the close, which stops it safely. A silent server's client is
+      never finished: its close would wait for the server's answer.
     - closed: `jack_client_close` has run; the handle is null.
     A live client is closed only as the program lets its JACK type go; a gone one once finished. Message thread,
     except where a member says otherwise.
@@ -97,9 +100,10 @@ public:
     int bufferSize() const { return frames.load(); }
     /** Asks the server for `size` frames a cycle; false when it refused. */
     bool requestBufferSize (int size);
-    /** Cycles the server reported late since the last reset. Any thread. */
-    int xruns() const { return lateCycles.load(); }
-    void resetXruns() { lateCycles.store (0); }
+    /** The cycles the graph went on without the client since the last reset, the server's xruns among them
+        (MissedCycles.h). Any thread. */
+    int xruns() const { return missedCycles.count(); }
+    void resetXruns() { missedCycles.reset(); }
 
     /** The name the client's thread carries from its activation, where the system shows a process's threads. */
     static constexpr const char* threadName = "Tarvolen audio";
@@ -133,10 +137,12 @@ private:
     std::atomic<juce::uint32> lastCycleMs { 0 };     // millisecond counter at the last process callback, or activation
     std::atomic<double> rate { 0.0 };
     std::atomic<int> frames { 0 };
-    std::atomic<int> lateCycles { 0 };
+    MissedCycles missedCycles;
     juce::SpinLock audioLock;                        // the client's thread only tries it
     Audio* audio = nullptr;                          // under audioLock
+    std::atomic<int> swapsWaiting { 0 };             // setAudio calls waiting for a cycle to end
 
-    friend struct JackDeviceProbe; // the tests stand in for a library thread that is still shutting the client down
+    friend struct JackDeviceProbe; // the tests stand in for the library's threads: one still shutting the client
+                                   // down, the client's own in the middle of a cycle
 };
 } // namespace services

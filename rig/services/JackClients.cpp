@@ -79,6 +79,10 @@ void JackClients::closeSpare()
         if (client->serverGone())
             for (int waited = 0; waited < finishWaitMs && ! client->isFinished(); waited += 5)
                 juce::Thread::sleep (5);
+        // A held server would keep the close waiting for ever, and a library still shutting the client down could
+        // be locked by it: the program ends without closing such a client.
+        if (client->serverGone() && ! client->isFinished())
+            (void) client.release();
         client.reset();
     }
     clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());

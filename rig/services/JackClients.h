@@ -37,7 +37,7 @@ public:
         as for lend. */
     jack_client_t* reader (const juce::String& name);
     /** Closes every client no device holds, as the program lets its JACK type go (a gone one once finished,
-        waiting a few seconds at most). */
+        waiting a few seconds at most, and left open when it is not by then). */
     void closeSpare();
     /** Closes every client whose server has gone once it is finished; true when none is left open. Called
         before a client is opened, which must wait while this is false: jackd's library, once it knows its server

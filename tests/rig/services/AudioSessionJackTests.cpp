@@ -1,8 +1,9 @@
 // The session on the program's own JACK devices against a real JACK server of the test's own: the name, latency
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
-// library has finished with it, a device let go in the middle of its client's cycle, and a server that starts only
-// after the program.
+// library has finished with it, a device let go in the middle of its client's cycle, a server held back for a moment
+// (a hole counted) or for the silence limit (the device lost, then found again), and a server that starts only after
+// the program.
 #include "rig/services/JackClients.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
@@ -125,12 +126,26 @@ public:
         return false;
     }
 
+    /** Holds it where it stands, as a hung server or one the system set aside: no cycle runs, no request is answered. */
+    void pause() const
+    {
+        if (pid > 0)
+            ::kill (pid, SIGSTOP);
+    }
+    /** Lets a held server run on. */
+    void resume() const
+    {
+        if (pid > 0)
+            ::kill (pid, SIGCONT);
+    }
+
     /** As a player stops it: SIGTERM, then waits for it to be gone. */
     void stop()
     {
         if (pid <= 0)
             return;
         ::kill (pid, SIGTERM);
+        resume(); // a held server ends only once it runs
         int status = 0;
         waitpid (pid, &status, 0);
         pid = -1;
@@ -556,29 +571,80 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
 }
 
 // A device let go while the client's thread is in the middle of a cycle of it, as when the player chooses another
-// interface or the program closes: the cycle ends through the client the device still holds, and the client stays.
+// interface or the program closes: the cycle ends through the client the device still holds, silencing its outputs,
+// and the client stays.
 TEST_F (AudioSessionOnJack, ADeviceLetGoInTheMiddleOfACycleLetsTheCycleEndFirst)
 {
     auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
     ASSERT_NE (device, nullptr);
     services::JackDeviceProbe probe { *device };
+    // The server holds its cycles meanwhile, so that only the held cycle plays the client's outputs.
+    server.pause();
     std::atomic<bool> held { false };
-    std::atomic<juce::uint32> lettingGoAt { 0 };
-    std::thread cycle ([&] {
-        probe.holdACycle (held, [&] {
-            // Time for the device to stop and to wait for the cycle, as it goes.
-            const auto since = lettingGoAt.load();
-            return since != 0 && juce::Time::getMillisecondCounter() - since > 300;
-        }, 128);
-    });
+    services::JackDeviceProbe::HeldCycle cycle;
+    std::thread thread ([&] { cycle = probe.holdACycleUntilLetGo (held, 128); });
     while (! held.load())
         juce::Thread::yield();
-    lettingGoAt.store (juce::Time::getMillisecondCounter());
     devices.closeAudioDevice();
-    cycle.join();
+    thread.join();
+    server.resume();
 
+    EXPECT_TRUE (cycle.deviceWaited) << "the device was let go without waiting for the cycle";
+    EXPECT_TRUE (cycle.hadClient) << "the device let go of its client before the cycle had ended";
+    EXPECT_TRUE (cycle.outputsSilenced) << "the cycle did not end in silence";
     const JackProbe patchbay;
-    EXPECT_TRUE (patchbay.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1"));
+    EXPECT_TRUE (patchbay.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1")) << "the client went with the device";
+}
+
+// A server held back for a moment leaves a hole in the output: counted by the device, and shown among the setup
+// screen's dropouts of the last minute.
+TEST_F (AudioSessionOnJack, AServerHeldBackForAMomentCountsAHole)
+{
+    auto* device = session->runningDevice();
+    ASSERT_NE (device, nullptr);
+    pumpFor (1200); // the screen's count has its first samples
+    const int before = device->getXRunCount();
+    server.pause();
+    juce::Thread::sleep (100);
+    server.resume();
+    EXPECT_TRUE (pumpUntil ([&] { return device->getXRunCount() > before; }, 10000)) << "the device counted no hole";
+    EXPECT_TRUE (pumpUntil ([&] { return session->dropoutsInLastMinute() >= 1; }, 10000)) << "the screen shows no hole";
+}
+
+// A server that stops answering without a word (hung, or stopped by a signal) takes no device with it at once: its
+// device is lost once its cycles have stayed away for the silence limit of 3 s, and found again once it runs on.
+TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceItRunsOn)
+{
+    session->acceptCurrentSetup(); // Play
+    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    pumpFor (500);
+    ASSERT_FALSE (session->isLost());
+    server.pause();
+    const auto since = juce::Time::getMillisecondCounter();
+    // A message thread that waits on the held server would hold the test with it: the server runs on after 6 s,
+    // whatever the test is doing then.
+    std::atomic<bool> seen { false };
+    std::thread runOn ([&] {
+        for (int waited = 0; waited < 6000 && ! seen.load(); waited += 10)
+            juce::Thread::sleep (10);
+        server.resume();
+    });
+    const bool lost = pumpUntil ([&] { return session->isLost(); }, 10000);
+    const auto lostAfter = (int) (juce::Time::getMillisecondCounter() - since);
+    seen.store (true);
+    runOn.join();
+    ASSERT_TRUE (lost) << "never lost";
+    std::cerr << "lost after " << lostAfter << " ms\n";
+    EXPECT_GE (lostAfter, 2500);
+    EXPECT_LE (lostAfter, 3500);
+    EXPECT_TRUE (road.inputMute);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost() && session->runningDevice() != nullptr; }, 30000))
+        << "not back within 30 s of the server running on";
+    EXPECT_EQ (services::AudioSession::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+    const JackProbe patchbay;
+    EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
+        << "the output is not connected to the speakers";
 }
 
 // Closing a client of a running server can lock the JACK library for ever when another program's client comes or

@@ -1,19 +1,25 @@
 // The session on the program's JACK devices through PipeWire's JACK library (the test runs under pw-jack, on a
 // private PipeWire of its own: tests/support/private-pipewire-run.sh), with a fake USB card: a change of the graph's
 // rate, the buffer buttons moving the graph's quantum, and the card's sink and source offered as one interface
-// without the sink's monitor, the card unplugged and plugged back in, and a server started after the program with a
-// saved setup. Restarts of the server are AudioSessionPipeWireTests.cpp's table, on both routes.
+// without the sink's monitor, the card unplugged and plugged back in, a server started after the program with a
+// saved setup, and the holes the graph leaves in the output when the program is late, each counted. Restarts of the
+// server are AudioSessionPipeWireTests.cpp's table, on both routes.
 #include "rig/services/AudioSession.h"
 #include "rig/services/JackClients.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SavedJackStart.h"
 #include "tests/rig/services/SessionHarness.h"
+#include "tests/support/PatientJackClient.h"
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -116,6 +122,84 @@ struct Rig : juce::AudioIODeviceCallback
     std::atomic<double> preparedRate { 0.0 };
     std::atomic<int> preparedBuffer { 0 }, buffers { 0 };
     std::atomic<bool> mismatched { false };
+};
+
+/** A rig that plays a tone that never crosses zero, so that every exact zero reaching the interface is a hole,
+    and that can be made late once: its next buffer takes `ms` more, as a thread held back on a loaded machine. */
+struct LateTone : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int samples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        if (const int ms = lateByMs.exchange (0); ms > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+        for (int i = 0; i < samples; ++i)
+        {
+            const float value = 0.25f + 0.1f * std::sin (phase);
+            phase = std::fmod (phase + 0.05f, 6.2831853f);
+            for (int c = 0; c < numOutputs; ++c)
+                outputs[c][i] = value;
+        }
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> lateByMs { 0 };
+    float phase = 0.0f;
+};
+
+/** What the interface plays, as a recorder of the test's own hears it on the sink's monitor: the runs of exact zeros
+    from the first sound on, each a hole in the output. */
+class OutputRecorder
+{
+public:
+    explicit OutputRecorder (const juce::String& source)
+        : owned (testsupport::openJackClientPatiently ("tarvolen-hole-recorder"))
+    {
+        if (client == nullptr)
+            return;
+        port = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback (client, process, this);
+        if (port == nullptr || jack_activate (client) != 0)
+            return;
+        // A new client's ports may not be connectable at once on PipeWire.
+        for (int attempt = 0; attempt < 100 && ! connected; ++attempt, juce::Thread::sleep (50))
+            connected = jack_connect (client, source.toRawUTF8(), jack_port_name (port)) == 0;
+    }
+
+    bool isRecording() const { return connected; }
+    bool heardTheTone() const { return heard.load(); }
+    int holes() const { return holeCount.load(); }
+
+private:
+    static int process (jack_nframes_t frames, void* self)
+    {
+        auto& recorder = *static_cast<OutputRecorder*> (self);
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (recorder.port, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            if (in[i] != 0.0f)
+            {
+                if (recorder.zeros > 0)
+                    ++recorder.holeCount;
+                recorder.zeros = 0;
+                recorder.heard.store (true);
+            }
+            else if (recorder.heard.load())
+            {
+                ++recorder.zeros;
+            }
+        }
+        return 0;
+    }
+
+    const testsupport::ScopedJackClient owned;
+    jack_client_t* const client = owned.get();
+    jack_port_t* port = nullptr;
+    bool connected = false;
+    std::atomic<bool> heard { false };
+    std::atomic<int> holeCount { 0 };
+    int zeros = 0; // the recorder's thread only
 };
 
 class SessionOnPipeWire : public testing::Test
@@ -268,3 +352,33 @@ TEST (SessionWaitingOnPipeWire, JoinsAServerStartedAfterTheProgramWithASavedSetu
     EXPECT_TRUE (start.road.outputCut) << "the output waits for Play";
 }
 } // namespace
+
+// A program held back on a loaded machine misses cycles that PipeWire's graph runs on without it, and reports no xrun
+// for them: the interface plays zeros meanwhile. Every such hole a recording of the output shows is counted in the
+// setup screen's dropouts of the last minute.
+TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
+{
+    session->acceptCurrentSetup();
+    LateTone tone;
+    devices.removeAudioCallback (&rig);
+    devices.addAudioCallback (&tone);
+    auto* device = session->runningDevice();
+    ASSERT_NE (device, nullptr);
+    const OutputRecorder recorder (card + ":monitor_FL");
+    ASSERT_TRUE (recorder.isRecording());
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.heardTheTone(); }, 5000));
+    pumpFor (1500);
+
+    const int cycleMs = (int) std::ceil (1000.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate());
+    for (int late = 0; late < 3; ++late)
+    {
+        tone.lateByMs.store (4 * cycleMs);
+        ASSERT_TRUE (pumpUntil ([&] { return tone.lateByMs.load() == 0; }, 2000));
+        pumpFor (300);
+    }
+    pumpFor (1500);
+    devices.removeAudioCallback (&tone);
+    std::cerr << "holes recorded: " << recorder.holes() << ", counted: " << session->dropoutsInLastMinute() << "\n";
+    EXPECT_GE (recorder.holes(), 1) << "the late buffers left no hole to count";
+    EXPECT_GE (session->dropoutsInLastMinute(), recorder.holes());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace services
+{
+/**
+    Counts the cycles a JACK server's graph went on without the program: the holes its output has. The server's
+    xrun reports miss most of them on PipeWire's JACK, where a client that was not ready in time is simply left
+    out of the cycle, so the client's thread also looks at the server's frame time each cycle: moving by more than
+    the last cycle's frames, it shows the cycles that ran without the client. jackd reports a late client as an
+    xrun as well and shows the same hole in its frame time, so a report and a gap seen within a few cycles of each
+    other are one hole, counted once. Frame times are the server's (jack_nframes_t), compared as they wrap.
+*/
+class MissedCycles
+{
+public:
+    /** The client's thread, as each cycle begins: the server's frame time at the cycle's start and its frames.
+        Lock-free; allocates nothing. */
+    void cycleBegins (std::uint32_t frameTime, std::uint32_t frames) noexcept;
+    /** The server reported an xrun at its frame time `now`. Any thread; lock-free. */
+    void serverReportedLate (std::uint32_t now) noexcept;
+    /** The holes counted, in cycles, since the last reset. Any thread. */
+    int count() const noexcept { return holes.load (std::memory_order_relaxed); }
+    /** Starts the count again from 0. Any thread. */
+    void reset() noexcept { holes.store (0, std::memory_order_relaxed); }
+
+    /** How many cycles apart an xrun report and a gap in the frame time are still the same hole. */
+    static constexpr std::uint32_t sameHoleCycles = 4;
+
+private:
+    /** Whether the mark `at` (a frame time, or `none`) lies within the same-hole window before `now`. */
+    bool near (std::int64_t at, std::uint32_t now) const noexcept;
+
+    static constexpr std::int64_t none = -1;
+    std::atomic<int> holes { 0 };
+    std::atomic<std::int64_t> lastGapAt { none };    // frame time of the last gap seen, until a report joins it
+    std::atomic<std::int64_t> lastReportAt { none }; // frame time of the last report counted, until a gap joins it
+    std::atomic<std::uint32_t> cycleFrames { 0 };    // the last cycle's frames, for the window; 0 before the first
+    std::uint32_t lastFrameTime = 0;                 // the client's thread only
+};
+} // namespace services
