@@ -39,10 +39,10 @@ pw-metadata -n settings 0 clock.force-quantum "$quantum" >/dev/null
 pids+=($!)
 for _ in $(seq 100); do jack_connect tarvolen-guitar:out "Fake Interface feed:playback_FL" 2>/dev/null && break; sleep 0.1; done
 
-unprivileged=()
-[ -n "${TARVOLEN_MEASURE_NO_RT:-}" ] && unprivileged=(capsh --drop=cap_sys_nice --inh= --)
-run() { if [ ${#unprivileged[@]} -gt 0 ]; then "${unprivileged[@]}" -c 'exec "$@"' run "$@"; else "$@"; fi; }
-run "$app" >"$work/app.log" 2>&1 &
+# Each step execs the next, so that the process ids kept are the clients' own.
+launch=(env)
+[ -n "${TARVOLEN_MEASURE_NO_RT:-}" ] && launch=(capsh --drop=cap_sys_nice --inh= -- -c 'exec "$@"' launch)
+"${launch[@]}" "$app" >"$work/app.log" 2>&1 &
 pid=$!
 pids+=($pid)
 window=$(await_window $pid 60) || { cat "$work/app.log" >&2; exit 1; }
@@ -51,7 +51,7 @@ geometry=$(xwininfo -id "$window")
 left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 xdotool mousemove $((left + 1215)) $((top + 826)) click 1 # Play
-run "$holes" tone tarvolen-tone 2>"$work/tone.log" &
+"${launch[@]}" "$holes" tone tarvolen-tone 2>"$work/tone.log" &
 tone=$!
 pids+=($tone)
 sleep 2
