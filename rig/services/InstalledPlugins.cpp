@@ -272,6 +272,10 @@ void InstalledPlugins::finishScan()
     scanning = false;
     listReady = true;
     scanner.reset();
+    // JUCE's scanner leaves its marker empty rather than gone once every file came back; a finished scan owes
+    // the next start nothing.
+    if (readMarkerLines (scanMarker()).isEmpty())
+        scanMarker().deleteFile();
     saveKnownList();
     progress = juce::String (getAvailable().size()) + " plugins";
 }
