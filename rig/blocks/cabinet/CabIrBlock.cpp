@@ -64,6 +64,8 @@ Report CabIrBlock::finishPreparation()
 
 void CabIrBlock::reset()
 {
+    passedInput = false;
+    entryLeft = 0;
     cab.reset();
     for (auto* filters : { &highPass, &lowPass })
         for (auto& filter : *filters)
@@ -91,8 +93,18 @@ void CabIrBlock::designFilters()
 void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)
 {
     current = { value (impulseParam::lowCut), value (impulseParam::highCut), value (impulseParam::level), value (impulseParam::mix) * 0.01f };
-    if (! responseReady.load (std::memory_order_acquire) || numSamples <= 0)
+    if (numSamples <= 0)
         return;
+    if (! responseReady.load (std::memory_order_acquire))
+    {
+        passedInput = true;
+        return;
+    }
+    if (passedInput)
+    {
+        passedInput = false;
+        entryLeft = cab.fadeLength();
+    }
 
     if (! filtersDesigned || current.lowCut != designed.lowCut || current.highCut != designed.highCut)
         designFilters();
@@ -126,18 +138,42 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
             left[i] = (left[i] * m + dryLeft[i] * (1.0f - m)) * g;
             right[i] = (right[i] * m + dryRight[i] * (1.0f - m)) * g;
         }
-        return;
     }
-
-    const float m = mixRamp.getCurrentValue();
-    const float g = levelRamp.getCurrentValue();
-    if (m == 1.0f && g == 1.0f)
-        return;
-    for (auto [wet, dryChannel] : { std::pair { left, dryLeft }, std::pair { right, dryRight } })
+    else if (const float m = mixRamp.getCurrentValue(), g = levelRamp.getCurrentValue(); m != 1.0f || g != 1.0f)
     {
-        juce::FloatVectorOperations::multiply (wet, m * g, numSamples);
-        juce::FloatVectorOperations::addWithMultiply (wet, dryChannel, (1.0f - m) * g, numSamples);
+        for (auto [wet, dryChannel] : { std::pair { left, dryLeft }, std::pair { right, dryRight } })
+        {
+            juce::FloatVectorOperations::multiply (wet, m * g, numSamples);
+            juce::FloatVectorOperations::addWithMultiply (wet, dryChannel, (1.0f - m) * g, numSamples);
+        }
     }
+    if (entryLeft > 0)
+        fadeFromInput (buffer, dry, numSamples);
+}
+
+void CabIrBlock::fadeFromInput (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& input, int numSamples) noexcept
+{
+    // A straight line over the cabinet's crossfade: the input and the block's sound are mostly in phase, and the
+    // two gains sum to one, so the level neither dips nor swells on the way.
+    const int length = cab.fadeLength();
+    const int done = length - entryLeft;
+    const int faded = std::min (numSamples, entryLeft);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* out = buffer.getWritePointer (ch);
+        const auto* in = input.getReadPointer (ch);
+        for (int i = 0; i < faded; ++i)
+        {
+            const float gain = (float) (done + i + 1) / (float) (length + 1);
+            out[i] = in[i] + gain * (out[i] - in[i]);
+        }
+    }
+    entryLeft -= faded;
+}
+
+bool CabIrBlock::soundChanging() const noexcept
+{
+    return entryLeft > 0 || (passedInput && responseReady.load (std::memory_order_acquire));
 }
 
 Report CabIrBlock::loadFile (const juce::File& file)

@@ -1,5 +1,6 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigHarness.h"
+#include "tests/support/LargestStep.h"
 #include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -162,5 +163,41 @@ TEST (BlockFileLoads, CaptureAndCabinetLoadWhileTheAudioThreadPlays)
     for (const auto& text : statuses)
         EXPECT_EQ (text, "");
     EXPECT_EQ (audio.nonFinite.load(), 0);
+}
+
+// A player loads a response into an empty cabinet block they hear, so the dry guitar: the guitar plays on while the
+// file loads and the block then fades from it to the cabinet, with no hole (no exact zero beyond a single sample) and
+// no step larger than the tone's own and a 10 ms fade's. The response inverts, so the cabinet is told from the guitar.
+TEST (BlockFileLoads, AResponseLoadedIntoAHeardEmptyCabinetTakesOverWithoutAHoleOrAStep)
+{
+    constexpr double rate = 48000.0, hz = 220.0, amplitude = 0.5;
+    const testcat::TempFolder scratch { "empty-cabinet" };
+    const auto inverting = writeMonoResponse (scratch.file ("inverting.wav"), { -0.9f });
+    for (const int bufferSize : { 32, 128, 480 })
+    {
+        SCOPED_TRACE (bufferSize);
+        testcat::RigHarness h (bufferSize, rate);
+        juce::StringArray statuses;
+        h.rig.onStatus = [&statuses] (const rig::Report& report) { statuses.add (report.portuguese()); };
+        auto* cabinet = h.rig.addBlock ({ 0, 0, 0 }, "ir");
+        ASSERT_NE (cabinet, nullptr);
+        setEverywhere (*cabinet, "lowcut", 20.0f);
+        setEverywhere (*cabinet, "highcut", 20000.0f);
+        std::vector<float> in, out;
+        const auto play = [&] (double seconds) { h.playSine ((int) std::ceil (seconds * rate / bufferSize), bufferSize, hz, amplitude, in, out); };
+
+        play (0.1);
+        h.rig.loadBlockFile (cabinet, inverting);
+        play (0.1); // the load ends meanwhile or later; the rig hears of it only when this thread next asks
+        ASSERT_TRUE (testcat::pumpUntil ([&statuses] { return statuses.size() == 1; }, 20000));
+        ASSERT_EQ (statuses[0], "");
+        play (0.2);
+
+        const testsupport::LargestStep largest (out);
+        EXPECT_LE (largest.size, amplitude * 2.0 * M_PI * hz / rate + amplitude / (0.010 * rate)) << "at sample " << largest.at;
+        EXPECT_LE (testsupport::longestZeroRun (out), 1u) << "a hole in the tone";
+        for (size_t i = out.size() - (size_t) bufferSize; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], -0.125f * in[i], 1.0e-4f) << "the cabinet plays whole once its fade is over";
+    }
 }
 } // namespace
