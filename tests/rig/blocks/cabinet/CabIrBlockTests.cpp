@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -634,6 +635,64 @@ TEST_F (CabIrBlockTest, RateChangesConvertFromTheFileEveryTimeOnALoadThread)
     block->prepare (48000, 512);
     EXPECT_EQ (block->finishPreparation().portuguese(), "");
     EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "back at 48 kHz the file's own samples play";
+}
+
+// Where a long conversion runs, told by when things happen: a 10 s response at 384 kHz takes far longer to convert
+// for 48 kHz than a prepare may keep the message thread, so the prepare leaves it to a load thread and returns at once,
+// and the response that played goes on playing, buffer after buffer, until the converted one takes over.
+TEST_F (CabIrBlockTest, ALongConversionRunsOnALoadThreadWhileTheOldResponsePlaysOn)
+{
+    constexpr double fileRate = 384000.0;
+    juce::AudioBuffer<float> samples (1, (int) (10.0 * fileRate));
+    samples.clear();
+    samples.setSample (0, 0, 0.5f);
+    juce::WavAudioFormat wav;
+    const auto block = makeUncutBlock (fileRate);
+    ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, samples, fileRate, 16)).portuguese(), "");
+    const auto old = expectedImpulseOutput ({ { { 0, 0.5f } } });
+    ASSERT_TRUE (settlesTo (*block, old));
+
+    const auto msSince = [] (double start) { return juce::Time::getMillisecondCounterHiRes() - start; };
+    const double prepareStart = juce::Time::getMillisecondCounterHiRes();
+    block->prepare (48000, 512);
+    EXPECT_LT (msSince (prepareStart), 50.0) << "the prepare converted on the calling thread";
+    ASSERT_TRUE (block->preparationLeft());
+
+    std::atomic<bool> finished { false };
+    double conversionMs = 0.0;
+    std::thread loading ([&] {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (block->finishPreparation().portuguese(), "");
+        conversionMs = msSince (start);
+        finished = true;
+    });
+    std::vector<juce::AudioBuffer<float>> heard;
+    while (! finished.load())
+    {
+        block->reset();
+        auto out = impulse();
+        process (*block, out);
+        heard.push_back (out);
+        juce::Thread::sleep (5);
+    }
+    loading.join();
+    EXPECT_GT (conversionMs, 100.0) << "the conversion was meant to take long";
+
+    ASSERT_TRUE (settles (*block, [&] (const juce::AudioBuffer<float>& out) { return worstDifference (out, old) > 1e-3f; }))
+        << "the response converted for 48 kHz never took over";
+    block->reset(); // past the crossfade the first buffer after the hand-over plays
+    auto converted = impulse();
+    process (*block, converted);
+
+    // The buffer that takes the converted response over crossfades from the old one; every buffer before it plays
+    // the old response, every one after it the new.
+    ASSERT_FALSE (heard.empty());
+    size_t handOver = 0;
+    while (handOver < heard.size() && worstDifference (heard[handOver], old) < 1e-6f)
+        ++handOver;
+    EXPECT_GT (handOver, 0u) << "the old response stopped with the prepare";
+    for (size_t i = handOver + 1; i < heard.size(); ++i)
+        ASSERT_LT (worstDifference (heard[i], converted), 1e-6f) << "buffer " << i << " of " << heard.size() << " played neither response";
 }
 
 bool stopAtOnce()
