@@ -1,4 +1,5 @@
 #include "rig/blocks/reverb/SkyFdn.h"
+#include "tests/rig/blocks/reverb/SkyFdnFigures.h"
 
 #include "rig/dsp/CycleSine.h"
 #include "rig/dsp/OnePole.h"
@@ -31,9 +32,9 @@ public:
         settings.erSize = std::min (maxSize, settings.erSize);
         for (int i = 0; i < lineCount; ++i)
         {
-            lines[(size_t) i].setSize (rig::ringLength (SkyFdn::kBaseMs[(size_t) i] * 0.001 * maxSize + 0.02, rate));
+            lines[(size_t) i].setSize (rig::ringLength (skyfdn_figures::lineMs[i] * 0.001 * maxSize + 0.02, rate));
             phases[(size_t) i] = i * 0.618034;
-            lengths[(size_t) i] = SkyFdn::kBaseMs[(size_t) i] * 0.001 * settings.size * rate;
+            lengths[(size_t) i] = skyfdn_figures::lineMs[i] * 0.001 * settings.size * rate;
             const double seconds = lengths[(size_t) i] / rate;
             gainLow[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayLow);
             gainMid[(size_t) i] = (float) std::pow (10.0, -3.0 * seconds / settings.decayMid);
@@ -48,7 +49,7 @@ public:
             }
         early.setSize (rig::ringLength (0.25 * maxSize + 0.01, rate));
         for (int k = 0; k < SkyFdn::numEarlyTaps; ++k)
-            earlyDelays[(size_t) k] = std::max (2.0, SkyFdn::kErMs[(size_t) k] * 0.001 * settings.erSize * rate + 2.0);
+            earlyDelays[(size_t) k] = std::max (2.0, skyfdn_figures::earlyMs[k] * 0.001 * settings.erSize * rate + 2.0);
     }
 
     void step (float inL, float inR, float& outL, float& outR)
@@ -59,7 +60,7 @@ public:
         {
             early.write ((inL + inR) * 0.5f);
             for (int k = 0; k < SkyFdn::numEarlyTaps; ++k)
-                (k % 2 == 0 ? erL : erR) += early.readAt (early.getWriteIndex() - earlyDelays[(size_t) k]) * SkyFdn::kErGain[(size_t) k];
+                (k % 2 == 0 ? erL : erR) += early.readAt (early.getWriteIndex() - earlyDelays[(size_t) k]) * skyfdn_figures::earlyGain[k];
             erL *= s.erLevel;
             erR *= s.erLevel;
         }
@@ -102,7 +103,7 @@ public:
                 mixed[(size_t) i] += (__builtin_popcount (i & j) % 2 == 0 ? 0.25f : -0.25f) * o[(size_t) j];
         const float mid = u[0] + u[1], side = u[0] - u[1];
         for (int i = 0; i < lineCount; ++i)
-            lines[(size_t) i].write (mixed[(size_t) i] + 0.35f * (SkyFdn::kInM[(size_t) i] * mid + SkyFdn::kInS[(size_t) i] * side));
+            lines[(size_t) i].write (mixed[(size_t) i] + 0.35f * (skyfdn_figures::midSign[i] * mid + skyfdn_figures::sideSign[i] * side));
     }
 
 private:

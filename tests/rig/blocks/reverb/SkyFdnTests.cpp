@@ -1,5 +1,6 @@
 #include "rig/blocks/reverb/SkyFdn.h"
 #include "rig/dsp/OnePole.h"
+#include "tests/rig/blocks/reverb/SkyFdnFigures.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ struct BareNetwork
     in, times its gain per pass, 0.35 and its output sign. */
 float firstPass (const std::vector<float>& out, int line, double size = 1.0)
 {
-    const double arrival = rig::SkyFdn::kBaseMs[(size_t) line] * 0.001 * size * fdnRate + 2.0;
+    const double arrival = skyfdn_figures::lineMs[line] * 0.001 * size * fdnRate + 2.0;
     float sum = 0.0f;
     for (int n = (int) arrival - 3; n <= (int) arrival + 3; ++n)
         sum += out[(size_t) n];
@@ -101,7 +102,7 @@ double decaySeconds (const std::vector<float>& out)
 /** What line `line` of the bare network hands on of 0.7 taken in, after its gain per pass at the default 2 s. */
 float passed (int line, double size = 1.0, double decaySeconds = 2.0)
 {
-    const double seconds = rig::SkyFdn::kBaseMs[(size_t) line] * 0.001 * size;
+    const double seconds = skyfdn_figures::lineMs[line] * 0.001 * size;
     return 0.35f * 0.7f * (float) std::pow (10.0, -3.0 * seconds / decaySeconds);
 }
 } // namespace
