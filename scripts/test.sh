@@ -32,10 +32,42 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
 
 # Tests read and write settings under HOME: they get a scratch home, the builds keep the real one (and its ccache).
+# Their temporary folders lie in the scratch folder too, so that what a test leaves there is known to be this run's.
+# Whatever ends the script, every server it or its tests started is ended by its id: a signal that ends it runs the
+# same road as its end.
 scratch=$(mktemp -d)
-trap 'stop_jack; drop_shm; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home"
-test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music")
+trap 'stop_xvfb; stop_jack; end_private_pipewires > /dev/null || true; drop_shm; rm -rf "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+mkdir -p "$scratch/home" "$scratch/tmp"
+test_env=(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_MUSIC_DIR="$scratch/home/Music" TMPDIR="$scratch/tmp")
+
+# The tests' display: a virtual X server of the run's own, started and ended by its id (xvfb-run may leave its server
+# running after its command failed).
+xvfb_pid=""
+start_xvfb() {
+  local display="$scratch/display" _
+  : > "$display"
+  tied_to_this_shell Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$display" > "$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display" ] && break
+    kill -0 "$xvfb_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  if ! [ -s "$display" ]; then
+    echo "could not start Xvfb:" >&2
+    cat "$scratch/xvfb.log" >&2
+    stop_xvfb
+    return 1
+  fi
+  export DISPLAY=":$(head -n 1 "$display")"
+}
+stop_xvfb() {
+  [ -n "$xvfb_pid" ] || return 0
+  stop_process "$xvfb_pid" 5
+  xvfb_pid=""
+}
 
 # The audio-device tests run on a dummy JACK server, named for this run so that runs side by side never meet.
 # Synchronous (-S) with a long client timeout (-t, ms), so that a slow cycle (a sanitized build runs several
@@ -85,17 +117,17 @@ drop_shm() {
 # The PipeWire tests (label "pipewire") each run on a private PipeWire of their own, which
 # tests/support/private-pipewire-run.sh starts and stops around the test: a test restarts its server, so none is
 # shared. With the suite, one that finds PipeWire missing fails instead of skipping; a flavour that leaves one of
-# those servers running fails.
+# those servers running (a test killed at its timeout takes no server down with it) fails, and they are ended.
 export TARVOLEN_EXPECT_PIPEWIRE=1
-private_pipewire_leftovers() {
+# Ends the processes of the private PipeWires this run's tests left running (their servers and their session buses:
+# they name the tests' temporary folder, which is this run's alone) and says which; false when there were none.
+end_private_pipewires() {
   local pid found=1
-  local ours
-  ours=$(readlink /proc/self/ns/mnt)
-  for pid in $(pgrep -x pipewire || true) $(pgrep -x wireplumber || true); do
-    # Only this run's: in a mount namespace of its own, another run's servers are not in it.
-    [ "$(readlink "/proc/$pid/ns/mnt" 2> /dev/null)" = "$ours" ] || continue
-    if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -q "^XDG_RUNTIME_DIR=${TMPDIR:-/tmp}/tarvolen-pipewire-"; then
-      echo "a private PipeWire's process was left running: $pid ($(ps -o comm= -p "$pid"))" >&2
+  for pid in $(pgrep -x pipewire || true) $(pgrep -x wireplumber || true) $(pgrep -x dbus-daemon || true); do
+    if { tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -q -F "XDG_RUNTIME_DIR=$scratch/tmp/tarvolen-pipewire-"; } \
+      || tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null | grep -q -F "$scratch/tmp/tarvolen-pipewire-"; then
+      echo "a private PipeWire's process was left running: $pid ($(ps -o comm= -p "$pid")), ended" >&2
+      stop_process "$pid" 5
       found=0
     fi
   done
@@ -118,11 +150,13 @@ for flavour in release sanitize tsan; do
   status=0
   fresh_shm
   start_jack
-  env "${test_env[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
+  start_xvfb
+  env "${test_env[@]}" ctest --test-dir "$root/build/$flavour" -j "$jobs" --no-tests=error \
     --output-on-failure 2>&1 | tee "$log" || status=1
+  stop_xvfb
   stop_jack
   drop_shm
-  private_pipewire_leftovers && status=1
+  end_private_pipewires && status=1
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
   summary+=("$flavour: ${line:-no test summary}")
