@@ -76,6 +76,8 @@ void PresetLibrary::applyThen (const juce::var& preset, const juce::File& file, 
     if (searching) // a walk of a huge folder, a slow disk or a loop of links must not hold up the views or the footswitches
         search.start (services::userRoot(), missing.names());
     pending.emplace (PendingPreset { preset, std::move (missing), file, std::move (then), nullptr, {} });
+    // The views show the preset on its way from the frame after the request, not from their next look.
+    status.changed();
     if (! searching)
         preloadPending();
 }

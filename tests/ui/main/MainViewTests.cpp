@@ -510,7 +510,18 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 
     const auto playingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getCurrentPresetIndex());
     ASSERT_TRUE (testing_support::presetBoxText (header).startsWith (playingCode));
+    // The views are told of the change as it starts, with the change message they redraw on, not at their next tick.
+    struct Changes : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    } changes;
+    processor.addChangeListener (&changes);
+    pumpFor (20);
+    changes.count = 0;
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 1000)) << "the views heard nothing of the preset on its way";
+    processor.removeChangeListener (&changes);
     const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
     ASSERT_NE (incomingCode, playingCode);
     ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
