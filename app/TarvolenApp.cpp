@@ -49,6 +49,20 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+/** The main window, whose close button asks the program to quit as the system does (SIGTERM, a lost display): one road
+    for every quit, on which the window goes first. JUCE's own close would save and stop the loop without it. */
+class MainWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+};
+
 /** The holder's channels while it is being made: none, so that it opens no device before the program's types are in. */
 juce::Array<juce::StandalonePluginHolder::PluginInOuts> noChannelsYet()
 {
@@ -160,7 +174,7 @@ void TarvolenApp::createMainWindow()
     // builds its setup screen only when there is a session, comes in showEditor.
     // The holder opens its saved setup as it is made, before the program's JACK type is there: asked for no
     // channels, it opens no device (a saved JACK setup would otherwise fall back to ALSA's default for a moment).
-    mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Tarvolen", windowBackground,
+    mainWindow = std::make_unique<MainWindow> ("Tarvolen", windowBackground,
                                                                  appProperties.getUserSettings(), false, juce::String(),
                                                                  nullptr, noChannelsYet(), true);
 }
@@ -280,6 +294,10 @@ void TarvolenApp::shutdown()
 
 void TarvolenApp::systemRequestedQuit()
 {
+    // The player sees the program go the moment they ask, whatever saving the state, closing the dialogs and ending
+    // the loads take after; the window's place is kept from its bounds, which stay.
+    if (mainWindow != nullptr && mainWindow->isOnDesktop())
+        mainWindow->removeFromDesktop();
     if (auto* h = holder())
         h->savePluginState();
 

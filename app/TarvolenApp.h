@@ -38,7 +38,8 @@ public:
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
-    /** Saves the processor state, closes open dialogs and quits once none is left (retried every 100 ms). */
+    /** Takes the window off the screen, saves the processor state, closes open dialogs and quits once none is left
+        (retried every 100 ms). The window's close button asks for the same. */
     void systemRequestedQuit() override;
     /** Saves the processor state. */
     void suspended() override;
