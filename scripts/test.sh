@@ -36,7 +36,7 @@ export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp:print_
 # Whatever ends the script, every server it or its tests started is ended by its id: a signal that ends it runs the
 # same road as its end.
 scratch=$(mktemp -d)
-trap 'stop_xvfb; stop_jack; end_private_pipewires > /dev/null || true; drop_shm; rm -rf "$scratch"' EXIT
+trap 'stop_xvfb; stop_jack; end_leftovers > /dev/null || true; drop_shm; rm -rf "$scratch"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -p "$scratch/home" "$scratch/tmp"
@@ -119,14 +119,17 @@ drop_shm() {
 # shared. With the suite, one that finds PipeWire missing fails instead of skipping; a flavour that leaves one of
 # those servers running (a test killed at its timeout takes no server down with it) fails, and they are ended.
 export TARVOLEN_EXPECT_PIPEWIRE=1
-# Ends the processes of the private PipeWires this run's tests left running (their servers and their session buses:
-# they name the tests' temporary folder, which is this run's alone) and says which; false when there were none.
-end_private_pipewires() {
+# Ends whatever this run's tests left running, a private PipeWire's servers and session bus above all, and says what;
+# false when nothing was left. Each test process carries the run's own temporary folder in its environment (a server
+# it started, in its runtime folder's path as well), which no other run's process does.
+end_leftovers() {
   local pid found=1
-  for pid in $(pgrep -x pipewire || true) $(pgrep -x wireplumber || true) $(pgrep -x dbus-daemon || true); do
-    if { tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -q -F "XDG_RUNTIME_DIR=$scratch/tmp/tarvolen-pipewire-"; } \
-      || tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null | grep -q -F "$scratch/tmp/tarvolen-pipewire-"; then
-      echo "a private PipeWire's process was left running: $pid ($(ps -o comm= -p "$pid")), ended" >&2
+  for pid in $(ls /proc | grep -x '[0-9]*'); do
+    [ "$pid" != $$ ] || continue
+    if { tr '\0' '\n' < "/proc/$pid/environ" | grep -q -x -F -e "TMPDIR=$scratch/tmp" -e "XDG_RUNTIME_DIR=$scratch/tmp"; } 2> /dev/null \
+      || { tr '\0' '\n' < "/proc/$pid/environ" | grep -q -F "XDG_RUNTIME_DIR=$scratch/tmp/"; } 2> /dev/null \
+      || { tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q -F "$scratch/tmp/"; } 2> /dev/null; then
+      echo "a test's process was left running: $pid ($(ps -o comm= -p "$pid")), ended" >&2
       stop_process "$pid" 5
       found=0
     fi
@@ -156,7 +159,7 @@ for flavour in release sanitize tsan; do
   stop_xvfb
   stop_jack
   drop_shm
-  end_private_pipewires && status=1
+  end_leftovers && status=1
   grep -q -E '[1-9][0-9]* tests failed' "$log" && status=1
   line=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1 || true)
   summary+=("$flavour: ${line:-no test summary}")

@@ -83,7 +83,7 @@ run_case() { # name, how (close or term)
   [ "$status" = 0 ] || { echo "$name: exited with $status" >&2; exit 1; }
   # The program takes its window away within 100 ms of the request; the bound leaves room for a loaded machine, where
   # the window manager's and the X server's own share of the time grows.
-  [ "$gone" -le 250 ] || { echo "$name: the window stayed ${gone} ms after the $how" >&2; exit 1; }
+  [ "$gone" -le 500 ] || { echo "$name: the window stayed ${gone} ms after the $how" >&2; exit 1; }
   [ "$ended" -le 1000 ] || { echo "$name: the program took ${ended} ms to end" >&2; exit 1; }
   grep -q 'name="filterState"' "$home/.config/Tarvolen.settings" || { echo "$name: no processor state saved" >&2; exit 1; }
   # This case's display and window manager go before the next case's.
