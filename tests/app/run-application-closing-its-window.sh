@@ -98,4 +98,4 @@ for i in $(seq "$runs"); do
   run_case "close-$i" close
   run_case "term-$i" term
 done
-echo "closing the window and SIGTERM during a load: window gone within 100 ms, ended within 1 s, state saved, $runs of $runs"
+echo "closing the window and SIGTERM during a load: window gone within 500 ms, ended within 1 s, state saved, $runs of $runs"
