@@ -1,6 +1,7 @@
 #include "app/road/AudioRoad.h"
 
 #include "rig/dsp/Finite.h"
+#include "rig/dsp/LinearFade.h"
 
 #include <algorithm>
 
@@ -155,7 +156,7 @@ void AudioRoad::applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples,
     auto* right = buffer.getWritePointer (1);
     for (int i = 0; i < numSamples; ++i)
     {
-        muteFade = target > muteFade ? std::min (target, muteFade + up) : std::max (target, muteFade - down);
+        muteFade = rig::stepTowards (muteFade, target, up, down);
         const float gain = muteFade * muteFade;
         left[i] *= gain;
         right[i] *= gain;

@@ -1,6 +1,6 @@
 #include "rig/model/Rig.h"
 #include "rig/model/RigRuntime.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +56,7 @@ void rigSection32Crossfading (benchmark::State& state)
     for (auto _ : state)
     {
         for (auto* block : blocks)
-            if (rig::BlockProbe { *block }.fadeLevel() == (block->isOn() ? 1.0f : 0.0f))
+            if (rig::bypassFadeOf (*block) == (block->isOn() ? 1.0f : 0.0f))
                 block->setLiveOn (! block->isOn()); // a fade that has finished starts back the other way
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)

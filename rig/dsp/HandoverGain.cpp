@@ -1,5 +1,7 @@
 #include "rig/dsp/HandoverGain.h"
 
+#include "rig/dsp/LinearFade.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ void HandoverGain::rampTo (float target, float step, float* const* channels, int
     const float from = gain;
     const int rampLength = std::min (length, samplesTo (target, step));
     const float travel = step * (float) rampLength;
-    gain = target > from ? std::min (target, from + travel) : std::max (target, from - travel);
+    gain = stepTowards (from, target, travel, travel);
 
     // The gain at each sample as juce::AudioBuffer::applyGainRamp gives it: `from` on the first, one increment short
     // of the new gain on the last.

@@ -120,17 +120,15 @@ void Block::fadeFileSound (juce::AudioBuffer<float>& buffer, int numSamples, flo
             buffer.clear (0, numSamples);
             return;
         }
-        const float from = fileFade;
-        fileFade = std::max (from - step, 0.0f);
-        buffer.applyGainRamp (0, numSamples, from, fileFade);
+        const auto [from, to] = moveFade (fileFade, 0.0f, step);
+        buffer.applyGainRamp (0, numSamples, from, to);
         return;
     }
     fileSoundHeard = true;
     if (fileFade >= 1.0f)
         return;
-    const float from = fileFade;
-    fileFade = std::min (from + step, 1.0f);
-    buffer.applyGainRamp (0, numSamples, from, fileFade);
+    const auto [from, to] = moveFade (fileFade, 1.0f, step);
+    buffer.applyGainRamp (0, numSamples, from, to);
 }
 
 void Block::applyScene (int scene) noexcept

@@ -128,11 +128,14 @@ public:
     /** Makes the scene's values and on state the live ones. Relaxed atomics only: safe on the audio thread. */
     void applyScene (int scene) noexcept;
 
-    /** The value parameter `index` keeps in `scene`. Every scene number below is held to 0 to 5, as a value is
-        held to its range: a scene past either end is the nearest one. */
+    /** The value parameter `index` keeps in `scene`; 0 for an index past the block's slots of values, as `value`
+        gives. Every scene number below is held to 0 to 5, as a value is held to its range: a scene past either end
+        is the nearest one. */
     float sceneValue (int scene, int index) const noexcept
     {
-        return sceneValues[heldToScene (scene)][(size_t) index].load (std::memory_order_relaxed);
+        const bool inSlots = index >= 0 && index < maxParams;
+        jassert (inSlots);
+        return inSlots ? sceneValues[heldToScene (scene)][(size_t) index].load (std::memory_order_relaxed) : 0.0f;
     }
     /** Keeps the value in `scene`, held to the parameter's range as a live value is; the live value stays. An
         index that names no parameter writes nothing. */
@@ -223,8 +226,6 @@ private:
     float presence = 1.0f;
     /** The samples a block that entered a playing grid still runs unheard before it fades in. */
     int arrivalWait = 0;
-    // Stores raw live values past their range, for the tests that show a block copes with them.
-    friend struct BlockProbe;
 
     std::array<std::atomic<float>, maxParams> liveValues;
     std::atomic<bool> on { true };

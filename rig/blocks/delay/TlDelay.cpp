@@ -1,6 +1,7 @@
 #include "rig/blocks/delay/TlDelay.h"
 
 #include "rig/dsp/FastMath.h"
+#include "rig/dsp/LinearFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ float DelayVoice::read (double modulation)
     }
     if (crossfade < 1.0f)
     {
-        crossfade = std::min (crossfade + crossfadeStep, 1.0f);
+        moveFade (crossfade, 1.0f, crossfadeStep);
         const float a = ring.read (std::max (current + modulation, 2.0));
         const float b = ring.read (std::max (target + modulation, 2.0));
         if (crossfade >= 1.0f)

@@ -1,5 +1,7 @@
 #include "rig/blocks/modulation/JulietDeluxe.h"
 
+#include "rig/dsp/LinearFade.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,8 +80,7 @@ void JulietDeluxe::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     // Moved once per buffer, so a glide lasts 1.5 s whatever the buffer size.
     const float rampTarget = value (ramp) > 0.5f ? 1.0f : 0.0f;
     const auto rampStep = (float) (numSamples / (glideSeconds * sampleRate));
-    glideLevel = rampTarget > glideLevel ? std::min (rampTarget, glideLevel + rampStep)
-                                          : std::max (rampTarget, glideLevel - rampStep);
+    moveFade (glideLevel, rampTarget, rampStep);
     const double glide = base + glideLevel * (secondRate - base);
 
     const auto [dry, wet] = blendFor (value (dcv));

@@ -1,7 +1,6 @@
 #include "tests/rig/blocks/TailTypes.h"
 
 #include "rig/model/BlockRegistry.h"
-#include "tests/rig/model/BlockProbe.h"
 
 #include <stdexcept>
 
@@ -32,7 +31,7 @@ void set (rig::Block& block, const char* paramId, float value)
     const int index = block.type().paramIndex (paramId);
     if (index < 0)
         throw std::runtime_error (std::string ("no parameter ") + paramId);
-    rig::BlockProbe { block }.storeRawValue (index, value);
+    block.setLiveValue (index, value);
 }
 
 int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)

@@ -13,8 +13,7 @@ const rig::BlockType& typeOf (const char* id);
 /** A prepared block of that type, at `sampleRate` with buffers of up to `maxBlock`. */
 std::unique_ptr<rig::FxBlock> makeBlock (const char* id, double sampleRate = 48000.0, int maxBlock = 512);
 
-/** Sets the live value of the parameter with this id as it comes, past its range too (a delay time shorter
-    than the knob allows puts the echoes where a test reads them). */
+/** Sets the live value of the parameter with this id as a player's control does, held to its range. */
 void set (rig::Block& block, const char* paramId, float value);
 
 /**

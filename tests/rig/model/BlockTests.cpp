@@ -1,5 +1,5 @@
 #include "rig/model/BlockRegistry.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 #include "tests/rig/model/TestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +73,14 @@ TEST (Block, ConstructedStateTakesDefaultsEverywhere)
     for (int s = 0; s < rig::Block::numScenes; ++s)
         EXPECT_TRUE (block.isOnInScene (s));
     EXPECT_TRUE (block.isOn());
-    EXPECT_EQ (rig::BlockProbe { block }.fadeLevel(), 1.0f);
+    EXPECT_EQ (rig::bypassFadeOf (block), 1.0f);
     EXPECT_EQ (block.uid(), 0);
     EXPECT_EQ (block.sceneIndex(), 0);
     EXPECT_EQ (&block.type(), type);
 }
 
-// The audio thread reads values by index: one past either end of the slots reads nothing beside them.
+// The audio thread reads values by index, live or kept in a scene: one past either end of the slots reads nothing
+// beside them.
 TEST (Block, AValueIndexPastTheSlotsReadsZero)
 {
     const auto* type = rig::BlockRegistry::find ("test_plain");
@@ -89,7 +90,11 @@ TEST (Block, AValueIndexPastTheSlotsReadsZero)
     for (int i = 0; i < 5; ++i)
         block.setLiveValue (i, type->params[(size_t) i].max);
     for (const int index : { -1, rig::Block::maxParams, rig::Block::maxParams + 1000, std::numeric_limits<int>::min() })
+    {
         EXPECT_EQ (block.value (index), 0.0f) << index;
+        for (int scene = 0; scene < rig::Block::numScenes; ++scene)
+            EXPECT_EQ (block.sceneValue (scene, index), 0.0f) << index << " in scene " << scene;
+    }
 }
 
 TEST (Block, AWrittenValueIsHeldToItsRangeAndKeptInTheCurrentSceneOnlyWhenAsked)
@@ -192,10 +197,10 @@ TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
     const Case cases[] = {
         { "no canais renders mono", false, 0.0f, false },
         { "0 is mono", true, 0.0f, false },
+        { "0.4 rounds to mono", true, 0.4f, false },
         { "0.6 rounds to stereo", true, 0.6f, true },
-        { "1.4 rounds to stereo", true, 1.4f, true },
-        { "1.5 rounds away to 2: mono", true, 1.5f, false },
-        { "2.0 is mono", true, 2.0f, false },
+        { "1 is stereo", true, 1.0f, true },
+        { "2 is held to 1: stereo", true, 2.0f, true },
     };
     for (const auto& c : cases)
     {
@@ -203,7 +208,7 @@ TEST (FxBlock, ChannelsParameterChoosesStereoByNearestInteger)
         const auto type = fxType (c.hasChannels);
         RecordingFx block (type);
         if (c.hasChannels)
-            rig::BlockProbe { block }.storeRawValue (1, c.channels);
+            block.setLiveValue (1, c.channels);
 
         auto buffer = stereoPair (1.0f, 3.0f);
         block.process (buffer, 4, {});

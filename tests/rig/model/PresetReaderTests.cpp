@@ -1,6 +1,6 @@
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
@@ -104,7 +104,7 @@ TEST (PresetReader, SnapshotPicksTheLiveScene)
         ASSERT_NE (block, nullptr);
         EXPECT_EQ (block->value (0), 0.5f * c.scene);
         EXPECT_EQ (block->isOn(), c.scene == 0 || c.scene == 3 || c.scene == 4);
-        EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), block->isOn() ? 1.0f : 0.0f);
+        EXPECT_EQ (rig::bypassFadeOf (*block), block->isOn() ? 1.0f : 0.0f);
         EXPECT_EQ (block->sceneIndex(), c.scene);
     }
 }

@@ -1,5 +1,5 @@
 #include "rig/model/Rig.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
@@ -141,7 +141,7 @@ TEST (RigGrid, ReplaceCarriesSameNamedNonChoiceValuesPerScene)
     }
     // Scene 3 is current and the old block was off there.
     EXPECT_FALSE (block->isOn());
-    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::bypassFadeOf (*block), 0.0f);
     EXPECT_EQ (block->value (2), 30.0f);
 }
 
@@ -271,7 +271,7 @@ TEST (RigGrid, DuplicateTakesANewUidTheSceneSetsAndTheFileButNoAssignments)
     }
     EXPECT_FALSE (copy->isOn()); // scene 4 is current and off
     EXPECT_EQ (copy->value (0), -40.0f);
-    EXPECT_EQ (rig::BlockProbe { *copy }.fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::bypassFadeOf (*copy), 0.0f);
     EXPECT_EQ (created, 0);
     EXPECT_EQ (rig.footswitchOf (copy->uid()), -1);
     EXPECT_EQ (rig.expressionAssigns (0).size(), 1u);

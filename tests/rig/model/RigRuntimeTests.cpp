@@ -1,5 +1,5 @@
 #include "rig/model/Rig.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/rig/model/RigHarness.h"
 #include "tests/rig/model/TestCatalogue.h"
@@ -320,7 +320,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
         const float from = fade;
         fade = std::max (fade - step, 0.0f);
         h.run (128);
-        EXPECT_FLOAT_EQ (rig::BlockProbe { *block }.fadeLevel(), fade);
+        EXPECT_FLOAT_EQ (rig::bypassFadeOf (*block), fade);
         EXPECT_EQ (block->processCount, 1 + buffer);
         // wet x fade + dry x (1 - fade), both ramped from where the last buffer ended
         EXPECT_NEAR (h.out (0, 0), 2.0f * from + (1.0f - from), 1.0e-5f);
@@ -333,7 +333,7 @@ TEST (RigSlots, SwitchingOffCrossfadesOverTwelveMilliseconds)
 
     block->setLiveOn (true);
     h.run (128);
-    EXPECT_FLOAT_EQ (rig::BlockProbe { *block }.fadeLevel(), step);
+    EXPECT_FLOAT_EQ (rig::bypassFadeOf (*block), step);
 }
 
 TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
@@ -347,7 +347,7 @@ TEST (RigSlots, TailBlockRingsOnAfterSwitchingOff)
     block->setLiveOn (false);
     for (int i = 0; i < 5; ++i)
         h.run (128);
-    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::bypassFadeOf (*block), 0.0f);
     // Its input is silent now but the echo keeps ringing over the dry signal.
     h.run (1, 0.0f, 0.0f);
     const float ringing = h.out (0, 0);
@@ -367,7 +367,7 @@ TEST (RigSlots, SelfBypassBlockIsAlwaysProcessedAndNeverFaded)
     EXPECT_EQ (h.out (0, 0), 2.0f);
     block->setLiveOn (false);
     h.run (64);
-    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::bypassFadeOf (*block), 0.0f);
     EXPECT_EQ (block->processCount, 2);
     EXPECT_EQ (h.out (0, 0), 1.0f);
 }
@@ -540,7 +540,7 @@ TEST (RigControls, SceneChangeLoadsValuesButFootswitchActionsWin)
     EXPECT_EQ (block->value (0), 1.0f);
     EXPECT_EQ (block->value (1), 100.0f);
     EXPECT_FALSE (block->isOn());
-    EXPECT_LT (rig::BlockProbe { *block }.fadeLevel(), 1.0f); // scene switches crossfade like any other
+    EXPECT_LT (rig::bypassFadeOf (*block), 1.0f); // scene switches crossfade like any other
 
     h.controls.scene = 17;
     h.run (64);

@@ -4,7 +4,6 @@
 #include "ui/look/Colours.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LoadTexts.h"
-#include "tests/rig/model/BlockProbe.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/grid/BlockTile.h"
 #include "ui/grid/GridMenus.h"
@@ -434,7 +433,7 @@ TEST (GridView, LabelsNameTheFileOrTheTypeAndMarkAnOffBlock)
         auto* block = h.rig().addBlock ({ 0, 0, 5 }, type.id);
         block->setLiveValue (0, 1.3f);
         EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[1]));
-        rig::BlockProbe { *block }.storeRawValue (0, 99.0f);
+        block->setLiveValue (0, 99.0f);
         EXPECT_EQ (ui::blockLabel (*block, true), ui::tr (params.front().choices[params.front().choices.size() - 1]));
         break;
     }

@@ -2,7 +2,6 @@
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/FileLoadPool.h"
-#include "tests/rig/model/BlockProbe.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
@@ -97,10 +96,9 @@ float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     return worst;
 }
 
-// Raw, past the knob's range too: a level far below it shows the whole length of the ramp to silence.
 void setParam (rig::Block& block, int index, float value)
 {
-    rig::BlockProbe { block }.storeRawValue (index, value);
+    block.setLiveValue (index, value);
 }
 
 void process (rig::Block& block, juce::AudioBuffer<float>& buffer)

@@ -5,7 +5,6 @@
 #include "tests/rig/blocks/capture/CaptureEngineHolderProbe.h"
 #include "tests/rig/blocks/capture/FakeCapture.h"
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
-#include "tests/rig/model/BlockProbe.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/FadeLengths.h"
 #include "tests/support/LargestStep.h"
@@ -616,8 +615,8 @@ TEST_F (NamAmpBlockTest, IconFollowsTheFileUnlessTheUserChoseAKind)
     EXPECT_EQ (block.iconVariant(), 2);
     block.setLiveValue (rig::captureParam::captureType, 3.0f);
     EXPECT_EQ (block.iconVariant(), 3);
-    // Out of the choice table, as a damaged preset may hold.
-    rig::BlockProbe { block }.storeRawValue (rig::captureParam::captureType, 9.0f);
+    // Past the choice table: held to its last choice.
+    block.setLiveValue (rig::captureParam::captureType, 9.0f);
     EXPECT_EQ (block.iconVariant(), 3);
 }
 

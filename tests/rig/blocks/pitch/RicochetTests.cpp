@@ -5,7 +5,7 @@
 #include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/modulation/ModulationMeasure.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +230,6 @@ TEST (Ricochet, SwitchedOffInTheRigItGlidesBack)
     rig::RigRuntime runtime (rate, blockSize);
     auto block = makeJump ({ { "time", 0.05f }, { "return", 0.2f }, { "engine", 1 } });
     const auto out = toneThrough (*block, 220, { { 3200, false } }, &runtime);
-    EXPECT_EQ (rig::BlockProbe { *block }.fadeLevel(), 0.0f);
+    EXPECT_EQ (rig::bypassFadeOf (*block), 0.0f);
     expectGlide (out, { { 0, 0.0 }, { 2400, 1.0 }, { 3200, 1.0 }, { 12800, 0.0 } });
 }

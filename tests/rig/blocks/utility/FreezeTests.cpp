@@ -5,7 +5,7 @@
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
-#include "tests/rig/model/BlockProbe.h"
+#include "tests/rig/model/BypassFade.h"
 #include "tests/support/TonePhasor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -344,7 +344,7 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
         ASSERT_GT (level (on), 0.05);
         const double seconds = (0.2 * rate / blockSize * blockSize - 240) / rate;
         EXPECT_NEAR (level (off) / level (on), std::exp (-seconds / c.release), 2e-3);
-        EXPECT_EQ (rig::BlockProbe { *fading }.fadeLevel(), 0.0f);
+        EXPECT_EQ (rig::bypassFadeOf (*fading), 0.0f);
     }
 }
 
