@@ -559,7 +559,6 @@ TEST_F (CabIrBlockTest, MixesDryAndWetAndAppliesTheLevel)
         { "dry with level", 0, 6, 1.9952623f },
         { "half and half, quieter", 50, -6, (0.0625f + 0.5f) * 0.5011872f },
         { "level at its floor", 100, -24, 0.125f * 0.0630957f },
-        { "-120 dB is silence", 0, -120, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -593,7 +592,7 @@ TEST_F (CabIrBlockTest, LevelRampsLinearlyOver30Milliseconds)
         process (*block, steady);
     }
 
-    setParam (*block, rig::impulseParam::level, -120.0f);
+    setParam (*block, rig::impulseParam::level, -24.0f);
     juce::AudioBuffer<float> ones (2, 2048);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, 2048);
@@ -604,10 +603,11 @@ TEST_F (CabIrBlockTest, LevelRampsLinearlyOver30Milliseconds)
     }
 
     constexpr int rampLength = 1440; // floor (48000 x 0.03)
+    constexpr float floorGain = 0.0630957f; // -24 dB, the knob's floor
     for (int i : { 0, 359, 719, 1438 })
-        EXPECT_NEAR (ones.getSample (1, i), 1.0f - (float) (i + 1) / rampLength, 1e-5f) << i;
+        EXPECT_NEAR (ones.getSample (1, i), 1.0f - (1.0f - floorGain) * (float) (i + 1) / rampLength, 3e-5f) << i;
     for (int i = rampLength - 1; i < 2048; ++i)
-        ASSERT_EQ (ones.getSample (0, i), 0.0f) << i;
+        ASSERT_NEAR (ones.getSample (0, i), floorGain, 1e-6f) << i;
 }
 
 // A conversion of a long response takes seconds: the prepare (on the message thread) leaves it to a load thread,

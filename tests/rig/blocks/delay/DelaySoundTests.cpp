@@ -26,7 +26,7 @@ using blocktest::Setting;
 std::unique_ptr<rig::FxBlock> makeRepeat (const char* type, std::initializer_list<Setting> settings)
 {
     auto block = tailtest::makeBlock (type);
-    set (*block, "time", 30);
+    set (*block, "time", 60);
     set (*block, "repeats", 0);
     set (*block, "mix", 100);
     for (const auto& s : settings)
@@ -184,7 +184,7 @@ TEST (DelayRepeatSound, SmearSpreadsEachRepeatOverTheDiffuser)
     };
     const Case cases[] = { { 0, 1.0, 0.0, 0.0 }, caseFor (25), caseFor (50), caseFor (100) };
     // The impulse comes once the mix has ramped to the wet path alone; the diffuser's tail has died 320 ms later.
-    constexpr int delay = 1440, impulseAt = 2000, length = impulseAt + delay + (int) (0.32 * rate);
+    constexpr int delay = 2880, impulseAt = 2000, length = impulseAt + delay + (int) (0.32 * rate);
     constexpr float level = 0.01f;
     const auto clickAt = [] (const juce::AudioBuffer<float>& out, double at) {
         // The area of a click, over the slow tail of the 20 Hz tone high-pass that carries it.

@@ -49,8 +49,8 @@ TEST (DelayFramework, TimeComesFromTheKnobOrTheTempoWithinItsLimits)
         { "dotted eighth at 120 BPM", "dly_digital", 450, 2, 120, 18000 },
         { "tempo below 20 BPM counts as 20, capped at 2.6 s", "dly_digital", 450, 1, 10, 124800 },
         { "sync above 5 counts as a sixteenth", "dly_digital", 450, 9, 120, 6000 },
-        { "below 30 ms plays at 30 ms", "dly_digital", 10, 0, 120, 1440 },
-        { "above the maximum plays at the maximum", "dly_digital", 5000, 0, 120, 124800 },
+        { "below the knob's shortest plays at 60 ms", "dly_digital", 10, 0, 120, 2880 },
+        { "above the knob's longest plays at 2.5 s", "dly_digital", 5000, 0, 120, 120000 },
         { "tape at normal speed", "dly_tape", 450, 0, 120, 21600 },
     };
     for (const auto& c : cases)

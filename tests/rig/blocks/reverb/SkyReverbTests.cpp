@@ -124,14 +124,6 @@ TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
     EXPECT_FLOAT_EQ (coreSettings (*chamber).decayHigh, coreSettings (*chamber).decayMid);
     EXPECT_FLOAT_EQ (coreSettings (*chamber).erLevel, 0.62f);
 
-    // Below the decay range the times stop at 50 ms (middle, low) and 30 ms (high).
-    auto room = makeBlock ("rev_room");
-    set (*room, "decay", 0.0f);
-    configure (*room);
-    EXPECT_FLOAT_EQ (coreSettings (*room).decayMid, 0.05f);
-    EXPECT_FLOAT_EQ (coreSettings (*room).decayLow, 0.05f);
-    EXPECT_FLOAT_EQ (coreSettings (*room).decayHigh, 0.03f);
-
     // Hall: "mid" stretches the middle band from 0.6 to 1.4 times the decay.
     auto hall = makeBlock ("rev_hall");
     set (*hall, "mid", 100);

@@ -54,7 +54,7 @@ TEST (UtilityBlocks, SettledGains)
         { "mono ignores width", "util_volume", { { "canais", 0 }, { "width", 0 } }, mid, mid },
         { "gain 0 dB", "util_gain", {}, inL, inR },
         { "gain +24 dB", "util_gain", { { "gain", 24 } }, inL * 15.848932f, inR * 15.848932f },
-        { "gain -100 dB is silence", "util_gain", { { "gain", -100 } }, 0, 0 },
+        { "gain at the knob's floor of -24 dB", "util_gain", { { "gain", -24 } }, inL * 0.0630957f, inR * 0.0630957f },
         { "gain -12 dB in mono", "util_gain", { { "gain", -12 }, { "canais", 0 } }, mid * 0.251189f, mid * 0.251189f },
     };
     for (const auto& c : cases)
