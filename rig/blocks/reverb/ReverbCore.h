@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/Cloudseed/ReverbChannel.h"
+#include "rig/blocks/reverb/diffuse/ReverbChannel.h"
 #include "rig/blocks/reverb/PitchVoice.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/dsp/FracDelay.h"

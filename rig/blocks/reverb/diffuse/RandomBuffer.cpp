@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/RandomBuffer.h"
+#include "rig/blocks/reverb/diffuse/RandomBuffer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "rig/blocks/Cloudseed/ModulatedDelay.h"
+#include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
 
-#include "rig/blocks/Cloudseed/ReadDelays.h"
-#include "rig/blocks/Cloudseed/RingFit.h"
+#include "rig/blocks/reverb/diffuse/ReadDelays.h"
+#include "rig/blocks/reverb/diffuse/RingFit.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
-#include "rig/blocks/Cloudseed/Biquad.h"
-#include "rig/blocks/Cloudseed/ModulatedDelay.h"
-#include "rig/blocks/Cloudseed/OnePole.h"
+#include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
+#include "rig/blocks/reverb/diffuse/Biquad.h"
+#include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
+#include "rig/blocks/reverb/diffuse/OnePole.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/Cloudseed/ModulatedAllpass.h"
+#include "rig/blocks/reverb/diffuse/ModulatedAllpass.h"
 
 #include <array>
 #include <cstddef>

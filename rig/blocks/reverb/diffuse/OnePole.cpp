@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/OnePole.h"
+#include "rig/blocks/reverb/diffuse/OnePole.h"
 
 #include <cmath>
 

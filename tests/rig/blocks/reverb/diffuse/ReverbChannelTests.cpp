@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/ReverbChannel.h"
+#include "rig/blocks/reverb/diffuse/ReverbChannel.h"
 
 #include <gtest/gtest.h>
 

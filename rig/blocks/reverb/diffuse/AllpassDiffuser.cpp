@@ -1,7 +1,7 @@
-#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
+#include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
 
-#include "rig/blocks/Cloudseed/RandomBuffer.h"
-#include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/reverb/diffuse/RandomBuffer.h"
+#include "rig/blocks/reverb/diffuse/ReadDelays.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/ReadDelays.h"
+#include "rig/blocks/reverb/diffuse/ReadDelays.h"
 #include "rig/dsp/CycleSine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/DelayLine.h"
+#include "rig/blocks/reverb/diffuse/DelayLine.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "rig/blocks/Cloudseed/ModulatedAllpass.h"
+#include "rig/blocks/reverb/diffuse/ModulatedAllpass.h"
 
-#include "rig/blocks/Cloudseed/ReadDelays.h"
-#include "rig/blocks/Cloudseed/RingFit.h"
+#include "rig/blocks/reverb/diffuse/ReadDelays.h"
+#include "rig/blocks/reverb/diffuse/RingFit.h"
 #include "rig/dsp/FloatLanes.h"
 
 #include <algorithm>

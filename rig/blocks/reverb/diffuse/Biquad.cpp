@@ -1,4 +1,4 @@
-#include "rig/blocks/Cloudseed/Biquad.h"
+#include "rig/blocks/reverb/diffuse/Biquad.h"
 
 #include "rig/dsp/FloatLanes.h"
 

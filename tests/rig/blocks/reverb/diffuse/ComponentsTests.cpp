@@ -1,10 +1,10 @@
-#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
-#include "rig/blocks/Cloudseed/Biquad.h"
-#include "rig/blocks/Cloudseed/ModulatedAllpass.h"
-#include "rig/blocks/Cloudseed/ModulatedDelay.h"
-#include "rig/blocks/Cloudseed/OnePole.h"
-#include "rig/blocks/Cloudseed/RandomBuffer.h"
-#include "rig/blocks/Cloudseed/ReverbChannel.h"
+#include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
+#include "rig/blocks/reverb/diffuse/Biquad.h"
+#include "rig/blocks/reverb/diffuse/ModulatedAllpass.h"
+#include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
+#include "rig/blocks/reverb/diffuse/OnePole.h"
+#include "rig/blocks/reverb/diffuse/RandomBuffer.h"
+#include "rig/blocks/reverb/diffuse/ReverbChannel.h"
 
 #include <gtest/gtest.h>
 

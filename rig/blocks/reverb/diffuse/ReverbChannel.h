@@ -1,10 +1,10 @@
 #pragma once
 
-#include "rig/blocks/Cloudseed/AllpassDiffuser.h"
-#include "rig/blocks/Cloudseed/DelayLine.h"
-#include "rig/blocks/Cloudseed/ModulatedDelay.h"
-#include "rig/blocks/Cloudseed/MultitapDelay.h"
-#include "rig/blocks/Cloudseed/OnePole.h"
+#include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
+#include "rig/blocks/reverb/diffuse/DelayLine.h"
+#include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
+#include "rig/blocks/reverb/diffuse/MultitapDelay.h"
+#include "rig/blocks/reverb/diffuse/OnePole.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "rig/blocks/Cloudseed/ReverbChannel.h"
+#include "rig/blocks/reverb/diffuse/ReverbChannel.h"
 
-#include "rig/blocks/Cloudseed/RandomBuffer.h"
+#include "rig/blocks/reverb/diffuse/RandomBuffer.h"
 
 #include <algorithm>
 #include <cmath>
