@@ -2,11 +2,11 @@
 
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
-#include "rig/blocks/FreedMemory.h"
-#include "rig/blocks/ResponseReport.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
+#include "rig/model/FreedMemory.h"
 #include "rig/model/LoadTexts.h"
+#include "rig/model/ResponseReport.h"
 
 #include <cmath>
 

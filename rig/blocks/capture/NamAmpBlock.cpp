@@ -5,13 +5,13 @@
 #include "nam/load_failure.h"
 #include "nam/load_stop.h"
 #include "nam/slimmable.h"
-#include "rig/blocks/FreedMemory.h"
-#include "rig/blocks/ResponseReport.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/engine/EngineFailure.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
+#include "rig/model/FreedMemory.h"
 #include "rig/model/LoadTexts.h"
+#include "rig/model/ResponseReport.h"
 
 #include <algorithm>
 #include <cmath>

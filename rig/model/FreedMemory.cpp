@@ -1,4 +1,4 @@
-#include "rig/blocks/FreedMemory.h"
+#include "rig/model/FreedMemory.h"
 
 #if defined(__GLIBC__)
     #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "rig/blocks/ResponseReport.h"
+#include "rig/model/ResponseReport.h"
 
 #include "rig/model/LoadTexts.h"
 
