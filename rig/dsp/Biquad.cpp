@@ -1,5 +1,7 @@
 #include "rig/dsp/Biquad.h"
 
+#include "rig/dsp/FloatLanes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -109,3 +111,125 @@ BiquadCoefficients highShelf (double sampleRate, double frequency, double slope,
                        (a + 1.0) - (a - 1.0) * c - twoRootAAlpha);
 }
 } // namespace rig::cookbook
+
+namespace rig::bilinear
+{
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    // Shelf terms: `shelf` carries the gain, `flat` the same filter at unity; a cut takes the boost's inverse.
+    struct ShelfTerms
+    {
+        double shelf, shelfMid, shelfBack, flat, flatMid, flatBack;
+    };
+
+    BiquadCoefficients fromShelf (const ShelfTerms& t, double gainDb)
+    {
+        const bool boost = gainDb >= 0.0;
+        const double norm = 1.0 / (boost ? t.flat : t.shelf);
+        return { (float) ((boost ? t.shelf : t.flat) * norm), (float) ((boost ? t.shelfMid : t.flatMid) * norm),
+                 (float) ((boost ? t.shelfBack : t.flatBack) * norm), (float) ((boost ? t.flatMid : t.shelfMid) * norm),
+                 (float) ((boost ? t.flatBack : t.shelfBack) * norm) };
+    }
+} // namespace
+
+BiquadCoefficients lowShelf (double sampleRate, double frequency, double gainDb)
+{
+    const double K = std::tan (pi * frequency / sampleRate);
+    const double KK = K * K;
+    const double A = std::pow (10.0, std::abs (gainDb) / 20.0);
+    const double root2 = std::sqrt (2.0), root2A = std::sqrt (2.0 * A);
+    return fromShelf ({ 1.0 + root2A * K + A * KK, 2.0 * (A * KK - 1.0), 1.0 - root2A * K + A * KK, 1.0 + root2 * K + KK,
+                        2.0 * (KK - 1.0), 1.0 - root2 * K + KK },
+                      gainDb);
+}
+
+BiquadCoefficients highShelf (double sampleRate, double frequency, double gainDb)
+{
+    const double K = std::tan (pi * frequency / sampleRate);
+    const double KK = K * K;
+    const double A = std::pow (10.0, std::abs (gainDb) / 20.0);
+    const double root2 = std::sqrt (2.0), root2A = std::sqrt (2.0 * A);
+    return fromShelf ({ A + root2A * K + KK, 2.0 * (KK - A), A - root2A * K + KK, 1.0 + root2 * K + KK, 2.0 * (KK - 1.0),
+                        1.0 - root2 * K + KK },
+                      gainDb);
+}
+} // namespace rig::bilinear
+
+namespace rig
+{
+using dsp::Floats;
+using dsp::lanes;
+
+void DirectFormBiquad::process (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = step (*this, samples[i]);
+}
+
+// Eight sections' designs and memories, a lane each; lanes without a section pass their input unchanged.
+struct DirectFormBiquad::Lanes
+{
+    Lanes (DirectFormBiquad* const* sections, int used) noexcept
+    {
+        for (int l = 0; l < used; ++l)
+            if (const DirectFormBiquad* f = sections[l])
+            {
+                b0[l] = f->b0, b1[l] = f->b1, b2[l] = f->b2, a1[l] = f->a1, a2[l] = f->a2;
+                x1[l] = f->x1, x2[l] = f->x2, y1[l] = f->y1, y2[l] = f->y2;
+            }
+    }
+
+    void keep (DirectFormBiquad* const* sections, int used) const noexcept
+    {
+        for (int l = 0; l < used; ++l)
+            if (DirectFormBiquad* f = sections[l])
+                f->x1 = x1[l], f->x2 = x2[l], f->y1 = y1[l], f->y2 = y2[l];
+    }
+
+    Floats b0 = Floats {} + 1.0f, b1 {}, b2 {}, a1 {}, a2 {};
+    Floats x1 {}, x2 {}, y1 {}, y2 {};
+};
+
+void DirectFormBiquad::processPairs (DirectFormBiquad* const* firsts, DirectFormBiquad* const* seconds,
+                                     float* const* signals, int signalCount, int count) noexcept
+{
+    for (int base = 0; base < signalCount; base += lanes)
+    {
+        const int used = std::min (lanes, signalCount - base);
+        Lanes first (firsts + base, used), second (seconds + base, used);
+        // Up to eight samples of eight signals at a time, turned so that each vector holds one sample of
+        // every signal; lanes without a signal carry silence.
+        const auto eight = [&] (Floats (&block)[lanes], int samples) {
+            dsp::transpose (block);
+            for (int i = 0; i < samples; ++i)
+                block[i] = step (second, step (first, block[i]));
+            dsp::transpose (block);
+        };
+        int start = 0;
+        for (; start + lanes <= count; start += lanes)
+        {
+            Floats block[lanes] {};
+            for (int l = 0; l < used; ++l)
+                block[l] = dsp::load (signals[base + l] + start);
+            eight (block, lanes);
+            for (int l = 0; l < used; ++l)
+                dsp::store (signals[base + l] + start, block[l]);
+        }
+        if (const int rest = count - start; rest > 0)
+        {
+            Floats block[lanes] {};
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < rest; ++i)
+                    block[l][i] = signals[base + l][start + i];
+            eight (block, rest);
+            for (int l = 0; l < used; ++l)
+                for (int i = 0; i < rest; ++i)
+                    signals[base + l][start + i] = block[l][i];
+        }
+        first.keep (firsts + base, used);
+        second.keep (seconds + base, used);
+    }
+}
+} // namespace rig

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 namespace
 {
@@ -42,6 +43,11 @@ TEST (Biquad, CookbookDesignsHaveTheirTextbookGains)
         { "all-pass is flat", rig::cookbook::allPass (rate, 1000, 0.7), 5000, 0.0, 0.01 },
         { "band-pass peaks at 0 dB", rig::cookbook::bandPass (rate, 1000, 2.0), 1000, 0.0, 0.01 },
         { "frequency held below 0.49 x rate", rig::cookbook::lowPass (rate, 40000, 0.7071), 100, 0.0, 0.05 },
+        { "bilinear low shelf cuts the bass", rig::bilinear::lowShelf (rate, 200, -4.0), 20, -4.0, 0.2 },
+        { "bilinear low shelf lifts the bass", rig::bilinear::lowShelf (rate, 200, 6.0), 20, 6.0, 0.2 },
+        { "bilinear low shelf leaves the treble", rig::bilinear::lowShelf (rate, 200, -4.0), 8000, 0.0, 0.1 },
+        { "bilinear high shelf cuts the treble", rig::bilinear::highShelf (rate, 3500, -6.0), 20000, -6.0, 0.3 },
+        { "bilinear high shelf leaves the bass", rig::bilinear::highShelf (rate, 3500, -6.0), 100, 0.0, 0.1 },
     };
     for (const auto& c : cases)
     {
@@ -97,5 +103,60 @@ TEST (Biquad, PeaksAndShelvesAtZeroDecibelsPassTheSignalUnchanged)
             const auto x = (float) (0.4 * std::sin (i * 0.0041) + 0.3 * std::sin (i * 2.7));
             ASSERT_EQ (biquad.process (x), x) << i;
         }
+    }
+}
+
+TEST (DirectFormBiquad, RunsTheDifferenceEquation)
+{
+    rig::DirectFormBiquad biquad;
+    biquad.setCoefficients ({ 0.5f, 0.25f, 0.125f, -0.5f, 0.25f });
+    float x[] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    biquad.process (x, 5);
+    const float expected[] = { 0.5f, 0.5f, 0.25f, 0.0f, -0.0625f };
+    for (int n = 0; n < 5; ++n)
+        EXPECT_FLOAT_EQ (x[n], expected[n]) << n;
+}
+
+// Pairs run eight signals side by side: every signal, a ninth and later ones in a second group, with sections
+// missing and lengths that end between eight-sample steps, comes out as its two sections run one after the other.
+TEST (DirectFormBiquad, PairsMatchEachSectionRunAlone)
+{
+    constexpr int signalCount = 11, length = 45;
+    std::vector<rig::DirectFormBiquad> firsts (signalCount), seconds (signalCount), firstsAlone, secondsAlone;
+    std::vector<std::vector<float>> together (signalCount), alone;
+    for (int k = 0; k < signalCount; ++k)
+    {
+        firsts[(size_t) k].setCoefficients (rig::bilinear::lowShelf (48000.0, 100.0 + 50.0 * k, -3.0 - k));
+        seconds[(size_t) k].setCoefficients (rig::bilinear::highShelf (48000.0, 2000.0 + 300.0 * k, -1.0 - k));
+        together[(size_t) k].resize (length);
+        for (int i = 0; i < length; ++i)
+            together[(size_t) k][(size_t) i] = (float) std::sin (0.3 * (i + 1) * (k + 1)) + (i == 0 ? 1.0f : 0.0f);
+    }
+    firstsAlone = firsts, secondsAlone = seconds, alone = together;
+
+    std::vector<rig::DirectFormBiquad*> firstPointers, secondPointers;
+    std::vector<float*> signals;
+    for (int k = 0; k < signalCount; ++k)
+    {
+        firstPointers.push_back (k == 3 ? nullptr : &firsts[(size_t) k]);
+        secondPointers.push_back (k == 5 || k == 9 ? nullptr : &seconds[(size_t) k]);
+        signals.push_back (together[(size_t) k].data());
+    }
+    // Two calls, so that the memories kept between them count too.
+    rig::DirectFormBiquad::processPairs (firstPointers.data(), secondPointers.data(), signals.data(), signalCount, 20);
+    for (auto& s : signals)
+        s += 20;
+    rig::DirectFormBiquad::processPairs (firstPointers.data(), secondPointers.data(), signals.data(), signalCount,
+                                         length - 20);
+
+    for (int k = 0; k < signalCount; ++k)
+    {
+        SCOPED_TRACE (k);
+        auto& expected = alone[(size_t) k];
+        if (k != 3)
+            firstsAlone[(size_t) k].process (expected.data(), length);
+        if (k != 5 && k != 9)
+            secondsAlone[(size_t) k].process (expected.data(), length);
+        EXPECT_EQ (together[(size_t) k], expected);
     }
 }

@@ -24,7 +24,7 @@ void AllpassDiffuser::SetSeed (std::int64_t newSeed, float newCrossSeed) noexcep
     RandomBuffer::Fill (seed, crossSeed, seedValues.data(), seedCount);
     // Starting phases from the seeds too: the same seeds always build the same reverb.
     for (int i = 0; i < maxStages; ++i)
-        stageList[(size_t) i].phase = seedValues[(size_t) (3 * maxStages + i)] * 0.98f + 0.01f;
+        stageList[(size_t) i].SetPhase (seedValues[(size_t) (3 * maxStages + i)] * 0.98f + 0.01f);
     Update();
     SetModAmount (modDepthSamples, modulationEnabled);
     SetModRate (modRateHz);
@@ -33,14 +33,14 @@ void AllpassDiffuser::SetSeed (std::int64_t newSeed, float newCrossSeed) noexcep
 void AllpassDiffuser::Update() noexcept
 {
     for (int i = 0; i < maxStages; ++i)
-        stageList[(size_t) i].delay = (int) (delay * std::pow (10.0, (double) seedValues[(size_t) i]) * 0.1);
+        stageList[(size_t) i].SetDelay ((int) (delay * std::pow (10.0, (double) seedValues[(size_t) i]) * 0.1));
 }
 
 void AllpassDiffuser::SetModRate (float hz) noexcept
 {
     modRateHz = hz;
     for (int i = 0; i < maxStages; ++i)
-        stageList[(size_t) i].rate = (seedValues[(size_t) (2 * maxStages + i)] * 0.3f + 0.85f) * hz / (float) sampleRate;
+        stageList[(size_t) i].SetRate ((seedValues[(size_t) (2 * maxStages + i)] * 0.3f + 0.85f) * hz / (float) sampleRate);
 }
 
 void AllpassDiffuser::SetModAmount (float depthSamples, bool enabled) noexcept
@@ -50,21 +50,21 @@ void AllpassDiffuser::SetModAmount (float depthSamples, bool enabled) noexcept
     for (int i = 0; i < maxStages; ++i)
     {
         auto& stage = stageList[(size_t) i];
-        stage.modulationEnabled = enabled;
-        stage.amount = (seedValues[(size_t) (maxStages + i)] * 0.3f + 0.85f) * depthSamples;
+        stage.SetModulation (enabled);
+        stage.SetAmount ((seedValues[(size_t) (maxStages + i)] * 0.3f + 0.85f) * depthSamples);
     }
 }
 
 void AllpassDiffuser::SetFeedback (float gain) noexcept
 {
     for (auto& stage : stageList)
-        stage.feedback = gain;
+        stage.SetFeedback (gain);
 }
 
 void AllpassDiffuser::SetInterpolation (bool enabled) noexcept
 {
     for (auto& stage : stageList)
-        stage.interpolationEnabled = enabled;
+        stage.SetInterpolation (enabled);
 }
 
 void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
@@ -81,7 +81,7 @@ void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
         auto& stage = stageList[(size_t) s];
         if (s + 1 < used)
             stageList[(size_t) s + 1].Prefetch (count);
-        if (stage.modulationEnabled)
+        if (stage.IsModulated())
             stage.ProcessWithMod (source, out, count);
         else
             stage.ProcessFixed (source, out, count);
@@ -92,7 +92,7 @@ void AllpassDiffuser::Process (const float* in, float* out, int count) noexcept
 bool AllpassDiffuser::InStep (int used) const noexcept
 {
     for (int s = 0; s < used; ++s)
-        if (const auto& stage = stageList[(size_t) s]; ! stage.modulationEnabled || ! stage.StartsUpdate())
+        if (const auto& stage = stageList[(size_t) s]; ! stage.IsModulated() || ! stage.StartsUpdate())
             return false;
     return true;
 }
@@ -117,16 +117,16 @@ void AllpassDiffuser::ProcessInStep (const float* in, float* out, int count, int
             {
                 auto& stage = stageList[(size_t) (first + l)];
                 stage.Fit();
-                phases[l] = stage.phase;
+                phases[l] = stage.Phase();
                 steps[l] = stage.PhaseStep();
                 depths[l] = stage.Swing();
-                centres[l] = (float) stage.delay;
+                centres[l] = (float) stage.Delay();
                 longest = stage.Longest();
             }
             ReadDelays::PlaceSideBySide (phases, steps, depths, centres, 1.0f, longest, n / ModulatedAllpass::updateInterval,
                                          placed.data() + first, group);
             for (int l = 0; l < group; ++l)
-                stageList[(size_t) (first + l)].phase = phases[l];
+                stageList[(size_t) (first + l)].SetPhase (phases[l]);
         }
         ModulatedAllpass::ProcessPlacedChain (stageList.data(), placed.data(), used, in + start, out + start, n);
     }

@@ -29,8 +29,6 @@ public:
         `crossSeed`, then applies the delay, modulation depth and rate anew.
     */
     void SetSeed (std::int64_t seed, float crossSeed) noexcept;
-    /** Spreads the diffuser delay over the stages. */
-    void Update() noexcept;
     /** Modulation rate around which each stage's own rate lies, in Hz. */
     void SetModRate (float hz) noexcept;
     /** Modulation depth around which each stage's own depth lies, in samples, and whether stages modulate. */
@@ -50,16 +48,22 @@ public:
     /** Zeroes every stage's ring. */
     void ClearBuffers() noexcept;
 
-    /** Diffuser delay in samples; `Update` applies it. */
-    int delay = 100;
-    /** Used stages; fewer than 1 act as 1, the owner keeps it at most 12. */
-    int stages = 1;
+    /** Diffuser delay in samples, spread over the stages at once. */
+    void SetDelay (int samples) noexcept
+    {
+        delay = samples;
+        Update();
+    }
+    /** Used stages; fewer than 1 act as 1, more than 12 as 12. */
+    void SetStages (int used) noexcept { stages = used; }
 
     const ModulatedAllpass& Stage (int index) const { return stageList[(std::size_t) index]; }
     std::int64_t Seed() const noexcept { return seed; }
     float CrossSeed() const noexcept { return crossSeed; }
 
 private:
+    // Spreads the diffuser delay over the stages.
+    void Update() noexcept;
     // Whether the used stages all modulate and start an update together, so their reads can be placed at once.
     bool InStep (int used) const noexcept;
     // `Process` for stages in step, on a whole number of updates.
@@ -69,6 +73,8 @@ private:
     static constexpr int seedCount = 4 * maxStages;
 
     int sampleRate;
+    int delay = 100;
+    int stages = 1;
     std::vector<ModulatedAllpass> stageList;
     std::int64_t seed = 23456;
     float crossSeed = 0.0f;

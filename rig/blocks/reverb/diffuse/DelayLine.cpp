@@ -1,26 +1,82 @@
 #include "rig/blocks/reverb/diffuse/DelayLine.h"
 
+#include "rig/dsp/FloatLanes.h"
+
 #include <algorithm>
+#include <array>
 
 namespace Cloudseed
 {
-DelayLine::DelayLine (int sampleRate, int delayRingSize, int allpassBufferSize, int heldSamples, int swingRoom)
-    : delay (delayRingSize, swingRoom),
-      diffuser (sampleRate, allpassBufferSize, swingRoom),
-      lowPass ((float) sampleRate)
+DelayLine::DelayLine (int rate, int delayRingSize, int allpassBufferSize, int heldSamples, int swingRoom)
+    : sampleRate (rate),
+      delay (delayRingSize, swingRoom),
+      diffuser (rate, allpassBufferSize, swingRoom),
+      lowPass ((float) rate)
 {
     feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);
     feedbackWrite = feedbackHeld & (feedbackSize - 1);
-    for (auto* shelf : { &lowShelf, &highShelf })
-    {
-        shelf->sampleRate = (float) sampleRate;
-        shelf->q = 0.5f;
-    }
-    lowShelf.kind = BiquadKind::LowShelf;
-    highShelf.kind = BiquadKind::HighShelf;
-    lowShelf.Update();
-    highShelf.Update();
+    Design (Shelf::Low);
+    Design (Shelf::High);
     SetDiffuserSeed (1, 0.0f);
+}
+
+void DelayLine::SetDelay (int samples, float swing, float cyclesPerSample) noexcept
+{
+    delay.SetDelay (samples);
+    delay.SetAmount (swing);
+    delay.SetRate (cyclesPerSample);
+}
+
+void DelayLine::EnableDiffuser (bool on) noexcept
+{
+    if (on != diffuserOn)
+        diffuser.ClearBuffers();
+    diffuserOn = on;
+}
+
+void DelayLine::SetDiffuserModulation (float depthSamples, float hz) noexcept
+{
+    diffuser.SetModAmount (depthSamples, depthSamples > 0.0f);
+    diffuser.SetModRate (hz);
+}
+
+void DelayLine::SetShelfFrequency (Shelf shelf, float hz) noexcept
+{
+    shelfOf (shelf).hz = hz;
+    Design (shelf);
+}
+
+void DelayLine::SetShelfGain (Shelf shelf, float db) noexcept
+{
+    shelfOf (shelf).db = db;
+    Design (shelf);
+}
+
+void DelayLine::Design (Shelf shelf) noexcept
+{
+    auto& s = shelfOf (shelf);
+    const auto rate = (double) (float) sampleRate;
+    s.filter.setCoefficients (shelf == Shelf::Low ? rig::bilinear::lowShelf (rate, s.hz, s.db)
+                                                  : rig::bilinear::highShelf (rate, s.hz, s.db));
+}
+
+void DelayLine::RunShelves (DelayLine* lines, int lineCount, int count) noexcept
+{
+    constexpr int group = rig::dsp::lanes;
+    for (int first = 0; first < lineCount; first += group)
+    {
+        const int used = std::min (group, lineCount - first);
+        std::array<rig::DirectFormBiquad*, group> lows {}, highs {};
+        std::array<float*, group> signals {};
+        for (int k = 0; k < used; ++k)
+        {
+            auto& line = lines[first + k];
+            lows[(size_t) k] = line.lowShelf.on ? &line.lowShelf.filter : nullptr;
+            highs[(size_t) k] = line.highShelf.on ? &line.highShelf.filter : nullptr;
+            signals[(size_t) k] = line.work.data();
+        }
+        rig::DirectFormBiquad::processPairs (lows.data(), highs.data(), signals.data(), used, count);
+    }
 }
 
 void DelayLine::SetDiffuserSeed (std::int64_t seed, float crossSeed) noexcept
@@ -54,7 +110,7 @@ void DelayLine::Feed (const float* input, float* late, int count) noexcept
         for (int i = 0; i < count; ++i)
             late[i] += line[i];
 
-    if (diffuserEnabled)
+    if (diffuserOn)
         diffuser.Process (line, line, count);
 }
 
@@ -62,8 +118,8 @@ void DelayLine::Return (float* late, int count) noexcept
 {
     constexpr int mask = feedbackSize - 1;
     float* const line = work.data();
-    if (lowPassEnabled)
-        lowPass.Process (line, count);
+    if (lowPassOn)
+        lowPass.lowPass (line, count);
 
     const int kept = std::min (count, feedbackSize - feedbackHeld);
     for (int i = 0; i < kept;)
@@ -83,22 +139,22 @@ void DelayLine::Return (float* late, int count) noexcept
 void DelayLine::Skip (int count) noexcept
 {
     delay.Skip (count);
-    if (diffuserEnabled)
+    if (diffuserOn)
         diffuser.Skip (count);
 }
 
 int DelayLine::Reach() const noexcept
 {
-    return delay.Reach() + (diffuserEnabled ? diffuser.Reach() : 0);
+    return delay.Reach() + (diffuserOn ? diffuser.Reach() : 0);
 }
 
 void DelayLine::ClearBuffers (int heldSamples) noexcept
 {
     delay.ClearBuffers();
     diffuser.ClearBuffers();
-    lowShelf.ClearBuffers();
-    highShelf.ClearBuffers();
-    lowPass.ClearBuffers();
+    lowShelf.filter.reset();
+    highShelf.filter.reset();
+    lowPass.reset();
     feedbackRing.fill (0.0f);
     feedbackRead = 0;
     feedbackHeld = std::clamp (heldSamples, 0, feedbackSize);

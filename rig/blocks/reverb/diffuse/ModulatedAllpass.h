@@ -75,17 +75,34 @@ public:
 
     const std::vector<float>& Samples() const noexcept { return buffer; }
 
+    /** The delay in whole samples. */
+    void SetDelay (int samples) noexcept { delay = samples; }
+    int Delay() const noexcept { return delay; }
+    void SetFeedback (float gain) noexcept { feedback = gain; }
+    /** Swing in samples; one that reaches the delay is cut to delay - 1 at the next update, and kept so. */
+    void SetAmount (float samples) noexcept { amount = samples; }
+    float Amount() const noexcept { return amount; }
+    /** The modulation's rate, in cycles a sample. */
+    void SetRate (float cyclesPerSample) noexcept { rate = cyclesPerSample; }
+    /** Where the modulation stands, in cycles; the owner draws the start from its seeds, and moves it on when it
+        places the reads itself (`ProcessPlacedChain`). */
+    void SetPhase (float cycles) noexcept { phase = cycles; }
+    float Phase() const noexcept { return phase; }
+    /** Whether reads between samples are interpolated. */
+    void SetInterpolation (bool enabled) noexcept { interpolationEnabled = enabled; }
+    /** Whether the stage modulates (the modulated path) or reads its whole-sample delay (the fixed path). */
+    void SetModulation (bool enabled) noexcept { modulationEnabled = enabled; }
+    bool IsModulated() const noexcept { return modulationEnabled; }
+
+private:
     int delay = 100;
     float feedback = 0.5f;
-    /** Swing in samples; one that reaches the delay is cut to delay - 1 at the next update, and kept so. */
     float amount = 0.0f;
     float rate = 0.0f;
-    /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
     float phase = 0.0f;
     bool interpolationEnabled = true;
     bool modulationEnabled = true;
 
-private:
     template <bool interpolated>
     void ProcessModulated (const float* in, float* out, int count) noexcept;
     // One stage of `ProcessPlacedChain`.

@@ -39,13 +39,22 @@ public:
         last cleared is left as it is. */
     void ClearBuffers() noexcept;
 
+    /** The delay in whole samples. */
+    void SetDelay (int samples) noexcept { delay = samples; }
+    int Delay() const noexcept { return delay; }
+    /** Swing in samples. */
+    void SetAmount (float samples) noexcept { amount = samples; }
+    /** The modulation's rate, in cycles a sample. */
+    void SetRate (float cyclesPerSample) noexcept { rate = cyclesPerSample; }
+    /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
+    void SetPhase (float cycles) noexcept { phase = cycles; }
+
+private:
     int delay = 100;
     float amount = 0.0f;
     float rate = 0.0f;
-    /** Where the modulation starts, in cycles; the owner draws it from its seeds. */
     float phase = 0.0f;
 
-private:
     // `Process` with no delay and no swing: the samples go into the ring and stay as they are.
     void Pass (const float* samples, int count) noexcept;
     // Samples [from, to) at the placed read positions.

@@ -93,21 +93,21 @@ void ReverbChannel::ApplyParameter (int index, double value) noexcept
     {
         case LateInterpolation:
             for (auto& line : lines)
-                line.diffuser.SetInterpolation (on);
+                line.SetDiffuserInterpolation (on);
             break;
         case LowCutOn:
             lowCutOn = on;
             if (on)
-                lowCut.ClearBuffers();
+                lowCut.reset();
             break;
         case HighCutOn:
             highCutOn = on;
             if (on)
-                highCut.ClearBuffers();
+                highCut.reset();
             break;
         case InputMix: break; // the owner mixes the two sides' inputs by it
-        case LowCutHz: lowCut.SetCutoff ((float) value); break;
-        case HighCutHz: highCut.SetCutoff ((float) value); break;
+        case LowCutHz: lowCut.setCutoff ((float) value); break;
+        case HighCutHz: highCut.setCutoff ((float) value); break;
         case DryDb: dryGain = levelGain (value); break;
         case EarlyDb: earlyGain = levelGain (value); break;
         case LateDb: lateGain = levelGain (value); break;
@@ -118,18 +118,15 @@ void ReverbChannel::ApplyParameter (int index, double value) noexcept
             break;
         case TapCount: taps.SetTapCount (value < 2.0 ? 1 : (int) std::min (value, (double) MultitapDelay::maxTaps)); break;
         case TapDecay: taps.SetTapDecay ((float) value); break;
-        case PreDelayMs: preDelay.delay = samplesOf (value); break;
+        case PreDelayMs: preDelay.SetDelay (samplesOf (value)); break;
         case TapSpanMs: taps.SetTapLength ((float) std::max (10, samplesOf (value))); break;
         case EarlyDiffusionOn:
             if (on != earlyDiffusionOn)
                 earlyDiffuser.ClearBuffers();
             earlyDiffusionOn = on;
             break;
-        case EarlyStages: earlyDiffuser.stages = countOf (value, AllpassDiffuser::maxStages); break;
-        case EarlyStageDelayMs:
-            earlyDiffuser.delay = samplesOf (value);
-            earlyDiffuser.Update();
-            break;
+        case EarlyStages: earlyDiffuser.SetStages (countOf (value, AllpassDiffuser::maxStages)); break;
+        case EarlyStageDelayMs: earlyDiffuser.SetDelay (samplesOf (value)); break;
         case EarlyModDepthMs:
             // Depths of half a millisecond or less switch the early modulation off.
             earlyDiffuser.SetModAmount ((float) (sampleRate * value / 1000.0), value > 0.5);
@@ -138,27 +135,20 @@ void ReverbChannel::ApplyParameter (int index, double value) noexcept
         case EarlyModRateHz: earlyDiffuser.SetModRate ((float) value); break;
         case PostOutput:
             for (auto& line : lines)
-                line.postOutput = on;
+                line.SetPostOutput (on);
             break;
         case LineCount: lineCount = countOf (value, maxLines); break;
         case LateDiffusionOn:
             for (auto& line : lines)
-            {
-                if (on != line.diffuserEnabled)
-                    line.diffuser.ClearBuffers();
-                line.diffuserEnabled = on;
-            }
+                line.EnableDiffuser (on);
             break;
         case LateStages:
             for (auto& line : lines)
-                line.diffuser.stages = countOf (value, AllpassDiffuser::maxStages);
+                line.SetDiffuserStages (countOf (value, AllpassDiffuser::maxStages));
             break;
         case LateStageDelayMs:
             for (auto& line : lines)
-            {
-                line.diffuser.delay = samplesOf (value);
-                line.diffuser.Update();
-            }
+                line.SetDiffuserDelay (samplesOf (value));
             break;
         case LineLengthMs:
         case LineModDepthMs:
@@ -168,37 +158,38 @@ void ReverbChannel::ApplyParameter (int index, double value) noexcept
         case LateModRateHz: UpdateLines(); break;
         case LateFeedback:
             for (auto& line : lines)
-                line.diffuser.SetFeedback ((float) value);
+                line.SetDiffuserFeedback ((float) value);
             break;
         case LowShelfOn:
             for (auto& line : lines)
-                line.lowShelfEnabled = on;
+                line.EnableShelf (DelayLine::Shelf::Low, on);
             break;
         case HighShelfOn:
             for (auto& line : lines)
-                line.highShelfEnabled = on;
+                line.EnableShelf (DelayLine::Shelf::High, on);
             break;
         case LineLowPassOn:
             for (auto& line : lines)
-                line.lowPassEnabled = on;
+                line.EnableLowPass (on);
             break;
         case LowShelfHz:
         case HighShelfHz:
         case LowShelfDb:
         case HighShelfDb:
+        {
+            const auto shelf = (index == LowShelfHz || index == LowShelfDb) ? DelayLine::Shelf::Low : DelayLine::Shelf::High;
             for (auto& line : lines)
             {
-                auto& shelf = (index == LowShelfHz || index == LowShelfDb) ? line.lowShelf : line.highShelf;
                 if (index == LowShelfHz || index == HighShelfHz)
-                    shelf.frequency = (float) value;
+                    line.SetShelfFrequency (shelf, (float) value);
                 else
-                    shelf.gainDb = (float) std::clamp (value, -60.0, 60.0);
-                shelf.Update();
+                    line.SetShelfGain (shelf, (float) std::clamp (value, -60.0, 60.0));
             }
+        }
             break;
         case LineLowPassHz:
             for (auto& line : lines)
-                line.lowPass.SetCutoff ((float) value);
+                line.SetLowPassCutoff ((float) value);
             break;
         case CrossSeed:
             crossSeed = (float) (side == ChannelLR::Right ? 0.5 * value : 1.0 - 0.5 * value);
@@ -237,7 +228,7 @@ void ReverbChannel::UpdateLines() noexcept
         lineValuesCrossSeed = crossSeed;
         // Starting phases from the same sequence: the same seeds always build the same reverb.
         for (int i = 0; i < maxLines; ++i)
-            lines[(size_t) i].delay.phase = lineSeedValues[(size_t) (3 * maxLines + i)] * 0.98f + 0.01f;
+            lines[(size_t) i].SetDelayPhase (lineSeedValues[(size_t) (3 * maxLines + i)] * 0.98f + 0.01f);
     }
 
     for (int i = 0; i < maxLines; ++i)
@@ -246,13 +237,10 @@ void ReverbChannel::UpdateLines() noexcept
         const double amount = (lineSeedValues[(size_t) i] * 0.3 + 0.7) * modAmount;
         const double lineRate = (lineSeedValues[(size_t) (maxLines + i)] * 0.3 + 0.7) * parameters[LineModRateHz] / sampleRate;
         const double length = std::max (amount + 2.0, (lineSeedValues[(size_t) (2 * maxLines + i)] + 0.5) * lineDelay);
-        line.delay.delay = (int) length;
-        line.delay.amount = (float) amount;
-        line.delay.rate = (float) lineRate;
+        line.SetDelay ((int) length, (float) amount, (float) lineRate);
         // The loop falls by 60 dB over the line decay.
-        line.feedback = (float) std::pow (10.0, (length / decaySamples * -60.0) * 0.05);
-        line.diffuser.SetModAmount (lateModAmount, lateModAmount > 0.0f);
-        line.diffuser.SetModRate ((float) parameters[LateModRateHz]);
+        line.SetFeedback ((float) std::pow (10.0, (length / decaySamples * -60.0) * 0.05));
+        line.SetDiffuserModulation (lateModAmount, (float) parameters[LateModRateHz]);
     }
 }
 
@@ -265,8 +253,8 @@ void ReverbChannel::UpdatePostDiffusion() noexcept
 void ReverbChannel::ClearBuffers() noexcept
 {
     resting = true;
-    lowCut.ClearBuffers();
-    highCut.ClearBuffers();
+    lowCut.reset();
+    highCut.reset();
     preDelay.ClearBuffers();
     taps.ClearBuffers();
     earlyDiffuser.ClearBuffers();
@@ -286,9 +274,9 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
 
         std::copy (input, input + n, x);
         if (lowCutOn)
-            lowCut.Process (x, n);
+            lowCut.highPass (x, n);
         if (highCutOn)
-            highCut.Process (x, n);
+            highCut.lowPass (x, n);
         // Below about -90 dBFS nothing enters, so a silent input lets the tail settle on exact zeros.
         bool silent = true;
         for (int i = 0; i < n; ++i)
@@ -321,17 +309,9 @@ void ReverbChannel::Process (const float* in, float* out, int count) noexcept
             earlyDiffuser.Process (x, x, n);
 
         std::fill (late.begin(), late.begin() + n, 0.0f);
-        std::array<Biquad*, maxLines> lowShelves {}, highShelves {};
-        std::array<float*, maxLines> signals {};
         for (int k = 0; k < lineCount; ++k)
-        {
-            auto& line = lines[(size_t) k];
-            line.Feed (x, late.data(), n);
-            lowShelves[(size_t) k] = line.lowShelfEnabled ? &line.lowShelf : nullptr;
-            highShelves[(size_t) k] = line.highShelfEnabled ? &line.highShelf : nullptr;
-            signals[(size_t) k] = line.Signal();
-        }
-        Biquad::ProcessCascades (lowShelves.data(), highShelves.data(), signals.data(), lineCount, n);
+            lines[(size_t) k].Feed (x, late.data(), n);
+        DelayLine::RunShelves (lines.data(), lineCount, n);
         for (int k = 0; k < lineCount; ++k)
             lines[(size_t) k].Return (late.data(), n);
 

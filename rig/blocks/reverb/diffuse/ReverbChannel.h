@@ -4,7 +4,7 @@
 #include "rig/blocks/reverb/diffuse/DelayLine.h"
 #include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
 #include "rig/blocks/reverb/diffuse/MultitapDelay.h"
-#include "rig/blocks/reverb/diffuse/OnePole.h"
+#include "rig/dsp/OnePole.h"
 
 #include <array>
 #include <cstddef>
@@ -143,7 +143,7 @@ public:
     /** Each all-pass stage's ring at this rate with full rings: `AllpassReach`, never below 19200. */
     static int AllpassBufferSize (int sampleRate) noexcept;
 
-    const OnePoleLowPass& HighCut() const noexcept { return highCut; }
+    const rig::HalfPowerPole& HighCut() const noexcept { return highCut; }
     const MultitapDelay& Taps() const noexcept { return taps; }
     const AllpassDiffuser& EarlyDiffuser() const noexcept { return earlyDiffuser; }
     const DelayLine& Line (int index) const { return lines[(std::size_t) index]; }
@@ -163,8 +163,8 @@ private:
     const int longestCall;
     std::array<double, Parameter::Count> parameters {};
 
-    OnePoleHighPass lowCut;
-    OnePoleLowPass highCut;
+    rig::HalfPowerPole lowCut;
+    rig::HalfPowerPole highCut;
     ModulatedDelay preDelay;
     MultitapDelay taps;
     AllpassDiffuser earlyDiffuser;

@@ -1,8 +1,6 @@
 #include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
-#include "rig/blocks/reverb/diffuse/Biquad.h"
 #include "rig/blocks/reverb/diffuse/ModulatedAllpass.h"
 #include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
-#include "rig/blocks/reverb/diffuse/OnePole.h"
 #include "rig/blocks/reverb/diffuse/RandomBuffer.h"
 #include "rig/blocks/reverb/diffuse/ReverbChannel.h"
 
@@ -17,43 +15,11 @@ using namespace Cloudseed;
 
 namespace
 {
-constexpr float cloudRate = 48000.0f;
-
 std::vector<float> impulse (int length)
 {
     std::vector<float> x ((size_t) length, 0.0f);
     x[0] = 1.0f;
     return x;
-}
-
-// Gain in dB of the filter for a sine at `hz`, over its second half second.
-template <typename Filter>
-double gainDb (Filter filter, double hz)
-{
-    std::vector<float> x ((size_t) cloudRate);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) std::sin (2.0 * M_PI * hz * (double) i / cloudRate);
-    auto y = x;
-    filter.Process (y.data(), (int) y.size());
-    double in = 0.0, out = 0.0;
-    for (size_t i = x.size() / 2; i < x.size(); ++i)
-    {
-        in += (double) x[i] * x[i];
-        out += (double) y[i] * y[i];
-    }
-    return 10.0 * std::log10 (out / in);
-}
-
-Biquad design (BiquadKind kind, float hz, float q, float db)
-{
-    Biquad filter;
-    filter.kind = kind;
-    filter.sampleRate = cloudRate;
-    filter.frequency = hz;
-    filter.q = q;
-    filter.gainDb = db;
-    filter.Update();
-    return filter;
 }
 } // namespace
 
@@ -80,103 +46,17 @@ TEST (CloudseedRandom, SeedsRepeatAndCrossSeedsBlendTheComplement)
     }
 }
 
-TEST (CloudseedBiquad, KindsShapeSinesAsDesigned)
-{
-    struct Case
-    {
-        const char* name;
-        BiquadKind kind;
-        float hz, q, db;
-        double probeHz, expectedDb, tolerance;
-    };
-    const Case cases[] = {
-        { "low-pass passes lows", BiquadKind::LowPass, 1000, 0.7071f, 0, 100, 0.0, 0.1 },
-        { "low-pass -3 dB at its cutoff", BiquadKind::LowPass, 1000, 0.7071f, 0, 1000, -3.01, 0.1 },
-        { "low-pass stops highs", BiquadKind::LowPass, 1000, 0.7071f, 0, 12000, -47.3, 1.0 },
-        { "high-pass -3 dB at its cutoff", BiquadKind::HighPass, 1000, 0.7071f, 0, 1000, -3.01, 0.1 },
-        { "high-pass stops lows", BiquadKind::HighPass, 1000, 0.7071f, 0, 80, -43.9, 1.0 },
-        { "band-pass unity at its centre", BiquadKind::BandPass, 1000, 1, 0, 1000, 0.0, 0.1 },
-        { "notch passes far off", BiquadKind::Notch, 1000, 1, 0, 100, 0.0, 0.2 },
-        { "peak boost", BiquadKind::Peak, 1000, 1, 6, 1000, 6.0, 0.1 },
-        { "peak cut", BiquadKind::Peak, 1000, 1, -6, 1000, -6.0, 0.1 },
-        { "low shelf cut at the bottom", BiquadKind::LowShelf, 200, 0.5f, -4, 20, -4.0, 0.2 },
-        { "low shelf boost at the bottom", BiquadKind::LowShelf, 200, 0.5f, 6, 20, 6.0, 0.2 },
-        { "low shelf leaves the top", BiquadKind::LowShelf, 200, 0.5f, -4, 8000, 0.0, 0.1 },
-        { "high shelf cut at the top", BiquadKind::HighShelf, 3500, 0.5f, -6, 20000, -6.0, 0.3 },
-        { "high shelf leaves the bottom", BiquadKind::HighShelf, 3500, 0.5f, -6, 100, 0.0, 0.1 },
-        { "one-pole low-pass near -3 dB at its cutoff", BiquadKind::OnePoleLowPass, 1000, 0, 0, 1000, -3.0, 0.4 },
-        { "one-pole high-pass stops lows", BiquadKind::OnePoleHighPass, 1000, 0, 0, 20, -34.6, 0.5 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        EXPECT_NEAR (gainDb (design (c.kind, c.hz, c.q, c.db), c.probeHz), c.expectedDb, c.tolerance);
-    }
-    EXPECT_LT (gainDb (design (BiquadKind::Notch, 1000, 1, 0), 1000), -60.0);
-}
-
-TEST (CloudseedBiquad, UnknownKindKeepsItsCoefficients)
-{
-    auto filter = design (BiquadKind::LowPass, 1000, 0.7071f, 0);
-    const float before[] = { filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 };
-    filter.kind = static_cast<BiquadKind> (9);
-    filter.frequency = 5000;
-    filter.Update();
-    const float after[] = { filter.b0, filter.b1, filter.b2, filter.a1, filter.a2 };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (after[i], before[i]) << i;
-}
-
-TEST (CloudseedOnePole, CutoffsFromHalfTheRateAreHeldBelowIt)
-{
-    for (const float hz : { 24000.0f, 30000.0f, 96000.0f })
-    {
-        OnePoleLowPass lowPass (cloudRate, hz);
-        OnePoleHighPass highPass (cloudRate, hz);
-        EXPECT_FLOAT_EQ (lowPass.Cutoff(), 0.499f * cloudRate) << hz;
-        EXPECT_FLOAT_EQ (highPass.Cutoff(), 0.499f * cloudRate) << hz;
-    }
-    EXPECT_FLOAT_EQ (OnePoleLowPass (cloudRate, 19000.0f).Cutoff(), 19000.0f);
-}
-
-// A silent input flushes the memory only once it is small in magnitude: a large negative memory must
-// decay smoothly, as a faded-out reverb input leaves it.
-TEST (CloudseedOnePole, SilenceFlushesOnlyASmallMemory)
-{
-    OnePoleLowPass lowPass (cloudRate, 2000.0f);
-    std::vector<float> x (400, -1.0f);
-    x.resize (800, 0.0f);
-    lowPass.Process (x.data(), (int) x.size());
-    EXPECT_LT (x[399], -0.9f);
-    EXPECT_LT (x[400], -0.5f);
-    EXPECT_GT (x[400], x[399]);
-
-    OnePoleHighPass highPass (cloudRate, 100.0f);
-    std::vector<float> y (4000, -1.0f);
-    y.resize (4010, 0.0f);
-    highPass.Process (y.data(), (int) y.size());
-    EXPECT_GT (y[4000], 0.5f); // the low band's memory still shows as the input stops
-    EXPECT_GT (y[4009], 0.5f);
-
-    // Small memories settle on exact zeros.
-    OnePoleLowPass settling (cloudRate, 2000.0f);
-    std::vector<float> tiny { 1e-8f, 0.0f, 0.0f };
-    settling.Process (tiny.data(), 3);
-    EXPECT_EQ (tiny[1], 0.0f);
-    EXPECT_EQ (tiny[2], 0.0f);
-}
-
 TEST (CloudseedModulatedDelay, DelaysAndFollowsANewLengthWithinEightSamples)
 {
     ModulatedDelay delay;
-    delay.delay = 37;
+    delay.SetDelay (37);
     auto x = impulse (100);
     delay.Process (x.data(), (int) x.size());
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ (x[(size_t) i], i == 37 ? 1.0f : 0.0f) << i;
 
     // Set to 0 samples, it passes its input unchanged from its next update on.
-    delay.delay = 0;
+    delay.SetDelay (0);
     std::vector<float> ramp (64);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = 1.0f + (float) i;
@@ -192,7 +72,7 @@ TEST (CloudseedModulatedDelay, DelaysAndFollowsANewLengthWithinEightSamples)
     auto z = passed;
     delay.Process (z.data(), (int) z.size());
     EXPECT_EQ (z, passed);
-    delay.delay = 20;
+    delay.SetDelay (20);
     std::vector<float> silence (20, 0.0f);
     delay.Process (silence.data(), (int) silence.size());
     // 225 samples in, the new delay is placed at the call's eighth sample.
@@ -203,14 +83,14 @@ TEST (CloudseedModulatedDelay, DelaysAndFollowsANewLengthWithinEightSamples)
 TEST (CloudseedModulatedAllpass, SwingReachingTheDelayIsCutToOneSampleShort)
 {
     ModulatedAllpass stage;
-    stage.delay = 100;
-    stage.amount = 150.0f;
-    stage.rate = 0.001f;
+    stage.SetDelay (100);
+    stage.SetAmount (150.0f);
+    stage.SetRate (0.001f);
     float x = 0.0f;
     stage.ProcessWithMod (&x, &x, 1);
-    EXPECT_EQ (stage.amount, 99.0f);
+    EXPECT_EQ (stage.Amount(), 99.0f);
     stage.ProcessWithMod (&x, &x, 1);
-    EXPECT_EQ (stage.amount, 99.0f);
+    EXPECT_EQ (stage.Amount(), 99.0f);
 }
 
 // The early stages reach about 70 ms plus their swing: at every rate the ring holds the longest delay and
@@ -222,8 +102,8 @@ TEST (CloudseedModulatedAllpass, RingsHoldTheLongestStageAtEveryRate)
         SCOPED_TRACE (sampleRate);
         ModulatedAllpass stage (ReverbChannel::AllpassBufferSize (sampleRate));
         const int longest = (int) (sampleRate * 0.1 + 1.15 * 0.0025 * sampleRate);
-        stage.delay = longest;
-        stage.feedback = 0.5f;
+        stage.SetDelay (longest);
+        stage.SetFeedback (0.5f);
         auto x = impulse (longest + 10);
         stage.ProcessFixed (x.data(), x.data(), (int) x.size());
         EXPECT_FLOAT_EQ (x[0], -0.5f);
@@ -253,17 +133,19 @@ TEST (CloudseedModulated, ADelayShortenedWhileSoundingReadsWhatWasWritten)
     {
         SCOPED_TRACE (testing::Message() << "call " << c.call << " path " << c.path);
         ModulatedAllpass stage (1000);
-        stage.feedback = 0.6f;
+        stage.SetFeedback (0.6f);
         ModulatedDelay line (1000);
         // Modulated with no swing, the reads sit on whole samples, as the fixed path's do.
-        stage.rate = line.rate = 0.001f;
+        stage.SetRate (0.001f);
+        line.SetRate (0.001f);
         std::vector<float> stored;
         int heard = 0;
         for (int n = 0, delay = 700; n < 4000; n += c.call)
         {
             if (n >= 2000)
                 delay = 150;
-            stage.delay = line.delay = delay;
+            stage.SetDelay (delay);
+            line.SetDelay (delay);
             const int count = std::min (c.call, 4000 - n);
             std::vector<float> x ((size_t) count), y ((size_t) count);
             for (int i = 0; i < count; ++i)
@@ -322,17 +204,17 @@ TEST (CloudseedModulated, EightSamplesAtOnceMatchTheSamplesTakenSingly)
         };
         const auto allpass = [&] (int call) {
             ModulatedAllpass stage (c.ring);
-            stage.delay = c.delay;
-            stage.amount = c.amount;
-            stage.rate = 0.0007f;
-            stage.feedback = 0.6f;
+            stage.SetDelay (c.delay);
+            stage.SetAmount (c.amount);
+            stage.SetRate (0.0007f);
+            stage.SetFeedback (0.6f);
             return run ([&] (float* y, int n) { stage.ProcessWithMod (y, y, n); }, call);
         };
         const auto delay = [&] (int call) {
             ModulatedDelay line (c.ring);
-            line.delay = c.delay;
-            line.amount = c.amount;
-            line.rate = 0.0007f;
+            line.SetDelay (c.delay);
+            line.SetAmount (c.amount);
+            line.SetRate (0.0007f);
             return run ([&] (float* y, int n) { line.Process (y, n); }, call);
         };
         for (const auto& [together, singly] : { std::pair { allpass (64), allpass (3) }, std::pair { delay (64), delay (3) } })
@@ -345,24 +227,22 @@ TEST (CloudseedAllpassDiffuser, StagesSpreadOverTheDelayAndNoneActsAsOne)
 {
     AllpassDiffuser diffuser (48000);
     diffuser.SetSeed (184, 0.0f);
-    diffuser.delay = 3000;
-    diffuser.Update();
+    diffuser.SetDelay (3000);
     for (int i = 0; i < AllpassDiffuser::maxStages; ++i)
     {
-        EXPECT_GE (diffuser.Stage (i).delay, 300) << i;
-        EXPECT_LE (diffuser.Stage (i).delay, 3000) << i;
+        EXPECT_GE (diffuser.Stage (i).Delay(), 300) << i;
+        EXPECT_LE (diffuser.Stage (i).Delay(), 3000) << i;
     }
 
     // The same seeds build the same diffuser, phases included; stages 0 plays as 1.
     auto run = [] (int stages) {
         AllpassDiffuser d (48000);
         d.SetSeed (184, 0.3f);
-        d.delay = 2000;
-        d.Update();
+        d.SetDelay (2000);
         d.SetModAmount (40.0f, true);
         d.SetModRate (0.7f);
         d.SetFeedback (0.7f);
-        d.stages = stages;
+        d.SetStages (stages);
         std::vector<float> x (4096);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = (float) std::sin ((double) i * 0.37) * ((i / 256) % 2 == 0 ? 1.0f : 0.0f);

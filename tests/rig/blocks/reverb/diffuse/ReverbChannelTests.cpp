@@ -130,8 +130,8 @@ TEST (ReverbChannel, ModulationSwitchesOffBelowItsThresholds)
         channel.SetParameter (c.index, c.depthMs);
         for (int stage = 0; stage < AllpassDiffuser::maxStages; ++stage)
         {
-            const auto& diffuser = c.early ? channel.EarlyDiffuser() : channel.Line (stage).diffuser;
-            EXPECT_EQ (diffuser.Stage (stage).modulationEnabled, c.modulated) << stage;
+            const auto& diffuser = c.early ? channel.EarlyDiffuser() : channel.Line (stage).Diffuser();
+            EXPECT_EQ (diffuser.Stage (stage).IsModulated(), c.modulated) << stage;
         }
     }
 }
@@ -157,9 +157,9 @@ TEST (ReverbChannel, LateSumIsScaledByTheRootOfTheLineCount)
         const auto first = std::find_if (y.begin(), y.end(), [] (float v) { return v != 0.0f; });
         ASSERT_NE (first, y.end());
         EXPECT_FLOAT_EQ (*first, 1.0f / std::sqrt ((float) lines));
-        int shortest = channel.Line (0).delay.delay;
+        int shortest = channel.Line (0).Delay().Delay();
         for (int line = 1; line < lines; ++line)
-            shortest = std::min (shortest, channel.Line (line).delay.delay);
+            shortest = std::min (shortest, channel.Line (line).Delay().Delay());
         EXPECT_EQ (first - y.begin(), shortest);
         // Until the first echo has gone round its line again, every arrival is one line's at the same level.
         float peak = 0.0f;
@@ -197,7 +197,7 @@ TEST (ReverbChannel, EachSwitchClearsOnlyItsOwnBuffers)
             case late: break;
         }
         for (int line = 0; line < ReverbChannel::maxLines; ++line)
-            if (holdsSignal (channel.Line (line).diffuser.Stage (0).Samples()))
+            if (holdsSignal (channel.Line (line).Diffuser().Stage (0).Samples()))
                 return true;
         return false;
     };

@@ -1,19 +1,19 @@
-#include "rig/blocks/reverb/diffuse/OnePole.h"
+#include "rig/dsp/OnePole.h"
 
 #include <cmath>
 
-namespace Cloudseed
+namespace rig
 {
-OnePole::OnePole (float rate, float cutoffHz) : sampleRate (rate)
+HalfPowerPole::HalfPowerPole (float rate, float hz) : sampleRate (rate)
 {
-    SetCutoff (cutoffHz);
+    setCutoff (hz);
 }
 
-void OnePole::SetCutoff (float hz)
+void HalfPowerPole::setCutoff (float hz)
 {
     if (hz >= 0.5f * sampleRate)
         hz = 0.499f * sampleRate;
-    cutoff = hz;
+    cutoffHz = hz;
     const double c = std::cos (2.0 * 3.14159265358979323846 * hz / sampleRate);
     const double pole = 2.0 - c - std::sqrt ((2.0 - c) * (2.0 - c) - 1.0);
     a1 = (float) pole;
@@ -22,7 +22,7 @@ void OnePole::SetCutoff (float hz)
 
 // The silence tests compare magnitudes: a large negative memory must decay like a positive one rather than
 // snap to zero the moment the input turns silent.
-void OnePoleLowPass::Process (float* samples, int count) noexcept
+void HalfPowerPole::lowPass (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -35,7 +35,7 @@ void OnePoleLowPass::Process (float* samples, int count) noexcept
     }
 }
 
-void OnePoleHighPass::Process (float* samples, int count) noexcept
+void HalfPowerPole::highPass (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -49,4 +49,4 @@ void OnePoleHighPass::Process (float* samples, int count) noexcept
         samples[i] = x - state;
     }
 }
-} // namespace Cloudseed
+} // namespace rig
