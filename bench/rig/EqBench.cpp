@@ -1,5 +1,6 @@
 // The graphic equalisers' design on the audio thread: a slider moving in every buffer, as when an
-// expression pedal drives a band, makes every buffer solve the band gains afresh. 48 kHz stereo.
+// expression pedal drives a band, makes every buffer solve the band gains afresh. A level moving in every buffer
+// designs nothing: its cost beside the moving slider's shows whether a needless design crept in. 48 kHz stereo.
 
 #include "bench/BlockTiming.h"
 #include "rig/model/Block.h"
@@ -49,5 +50,44 @@ void graphicWithMovingSlider (benchmark::State& state)
 BENCHMARK (graphicWithMovingSlider)
     ->ArgNames ({ "type", "block" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (graphicTypes) - 1, 1), { 64, 256 } })
+    ->Unit (benchmark::kMicrosecond);
+
+// Every equaliser with its level driven by a pedal and its bands set: only the output gain moves.
+const char* const equaliserTypes[] = { "eq_10", "eq_6", "eq_7", "eq_mark", "eq_param" };
+
+void equaliserWithMovingLevel (benchmark::State& state)
+{
+    const auto* type = rig::BlockRegistry::find (equaliserTypes[state.range (0)]);
+    const int blockSize = (int) state.range (1);
+    state.SetLabel (type->id.toStdString());
+
+    auto block = type->create();
+    block->prepare (hostRate, blockSize);
+    block->setLiveValue (type->paramIndex ("canais"), 1.0f);
+    const int level = type->paramIndex ("level");
+    const auto& levelSpec = type->params[(size_t) level];
+    block->setLiveValue (1, 0.5f * type->params[1].max);
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const rig::ProcessInfo info { hostRate, 120.0 };
+
+    constexpr int positions = 64;
+    int step = 0;
+    bench_support::timeBlocks (state, blockSize, positions, hostRate, [&] {
+        block->setLiveValue (level, levelSpec.min + (levelSpec.max - levelSpec.min) * (float) (step++ % positions) / positions);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
+        block->process (buffer, blockSize, info);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+BENCHMARK (equaliserWithMovingLevel)
+    ->ArgNames ({ "type", "block" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (equaliserTypes) - 1, 1), { 64, 256 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -25,16 +25,6 @@ namespace cookbook
     BiquadCoefficients highShelf (double sampleRate, double frequency, double slope, double gainDb);
 } // namespace cookbook
 
-/**
-    Designs by the bilinear transform's tan(pi f / rate) with the shelf's slope fixed (no Q): the diffuse reverb's
-    late lines were voiced on these shelves. A gain of 0 dB or more boosts, below it the boost's inverse cuts.
-*/
-namespace bilinear
-{
-    BiquadCoefficients lowShelf (double sampleRate, double frequency, double gainDb);
-    BiquadCoefficients highShelf (double sampleRate, double frequency, double gainDb);
-} // namespace bilinear
-
 /** One biquad section in transposed direct form II. */
 struct Biquad
 {
@@ -59,52 +49,6 @@ struct Biquad
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }
-};
-
-/**
-    One biquad section in direct form I: the form the diffuse reverb's late lines were voiced in, which rounds
-    otherwise than `Biquad`'s and so keeps its sound to the bit. Its sections run many at once, in pairs
-    (`processPairs`). Audio thread for processing; allocates nothing.
-*/
-class DirectFormBiquad
-{
-public:
-    /** Takes a new design; the memory stays. */
-    void setCoefficients (const BiquadCoefficients& design) noexcept
-    {
-        b0 = design.b0, b1 = design.b1, b2 = design.b2, a1 = design.a1, a2 = design.a2;
-    }
-    /** Filters `count` samples in place. */
-    void process (float* samples, int count) noexcept;
-    /**
-        Signal k in place through `firsts[k]` then `seconds[k]`, for many signals at once, eight side by side
-        and both sections in one pass: the recursions overlap instead of queueing. A null section leaves its
-        signal as it is.
-    */
-    static void processPairs (DirectFormBiquad* const* firsts, DirectFormBiquad* const* seconds, float* const* signals,
-                              int signalCount, int count) noexcept;
-    /** Zeroes the section's memory; keeps its design. */
-    void reset() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
-
-private:
-    struct Lanes;
-
-    // One step of the recursion of `section`, a single one (float) or eight side by side (lanes of floats).
-    template <typename Sample, typename Section>
-    static Sample step (Section& section, Sample x) noexcept
-    {
-        const Sample y = section.b0 * x + section.b1 * section.x1 + section.b2 * section.x2 - section.a1 * section.y1
-                         - section.a2 * section.y2;
-        section.x2 = section.x1;
-        section.x1 = x;
-        section.y2 = section.y1;
-        section.y1 = y;
-        return y;
-    }
-
-    // The design passes its input unchanged until the first `setCoefficients`.
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
 };
 
 /**

@@ -34,7 +34,6 @@ void GraphicEq::reset()
 void GraphicEq::redesign()
 {
     design = designGraphicGains (layout, lastBandGains, rate);
-    ++designs;
     for (int band = 0; band < numBands; ++band)
     {
         const double frequency = layout.bands[(size_t) band];

@@ -27,8 +27,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct GraphicEqProbe;
-
     void redesign();
 
     const GraphicLayout layout;
@@ -40,7 +38,6 @@ private:
     std::array<std::array<Biquad, maxBands>, 2> filters;
     LinearSmoothedGain outputGain;
     GraphicDesign design;
-    int designs = 0;
 };
 
 /** "eq_10": ten octave bands from 31.25 Hz, with an extra gain control. */

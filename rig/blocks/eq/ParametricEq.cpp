@@ -38,7 +38,6 @@ void ParametricEq::reset()
 
 void ParametricEq::redesign()
 {
-    ++designs;
     std::array<BiquadCoefficients, numSections> sections {};
 
     const float lowCut = lastValues[parametricParam::lowCut];

@@ -28,14 +28,11 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct ParametricEqProbe;
-
     void redesign();
 
     double rate = 48000.0;
     std::array<float, numFilterParams> lastValues {};
     std::array<std::array<Biquad, numSections>, 2> chains;
     LinearSmoothedGain outputGain;
-    int designs = 0;
 };
 } // namespace rig

@@ -1,4 +1,5 @@
 #include "rig/dsp/Biquad.h"
+#include "rig/dsp/DirectFormBiquad.h"
 
 #include <gtest/gtest.h>
 

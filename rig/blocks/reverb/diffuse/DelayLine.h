@@ -2,8 +2,8 @@
 
 #include "rig/blocks/reverb/diffuse/AllpassDiffuser.h"
 #include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
-#include "rig/dsp/Biquad.h"
-#include "rig/dsp/OnePole.h"
+#include "rig/dsp/DirectFormBiquad.h"
+#include "rig/dsp/HalfPowerPole.h"
 
 #include <array>
 #include <cstdint>

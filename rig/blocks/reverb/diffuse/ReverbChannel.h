@@ -4,7 +4,7 @@
 #include "rig/blocks/reverb/diffuse/DelayLine.h"
 #include "rig/blocks/reverb/diffuse/ModulatedDelay.h"
 #include "rig/blocks/reverb/diffuse/MultitapDelay.h"
-#include "rig/dsp/OnePole.h"
+#include "rig/dsp/HalfPowerPole.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "rig/dsp/OnePole.h"
+#include "rig/dsp/HalfPowerPole.h"
 
 #include <gtest/gtest.h>
 
