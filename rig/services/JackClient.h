@@ -17,7 +17,7 @@ namespace services
 {
 /**
     The program's one client of the JACK library, with its ports, callbacks and own connections; the devices of
-    `JackDeviceType` lend it in turn (JackClients.h keeps it between them). It stays active, with its ports and
+    `JackDeviceType` lend it in turn (JackClientKeeper.h keeps it between them). It stays active, with its ports and
     every connection of them, from its first device to its close, so that a device let go and a new one (another
     interface chosen, the same one opened again) keep the connections the player made to other programs: only the
     program's own connections change.
@@ -53,7 +53,7 @@ public:
     static juce::String defaultServer();
     /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
     static std::unique_ptr<JackClient> open (const juce::String& name);
-    /** Closes it: a live client only as the program lets its JACK type go (JackClients.h). */
+    /** Closes it: a live client only as the program lets its JACK type go (JackClientKeeper.h). */
     ~JackClient();
 
     /** The library's client; nullptr once closed. */

@@ -1,6 +1,6 @@
 #include "rig/services/JackDeviceType.h"
 
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackPorts.h"
 
@@ -27,7 +27,7 @@ JackDeviceType::JackDeviceType (juce::String name)
 
 JackDeviceType::~JackDeviceType()
 {
-    JackClients::instance().closeSpare();
+    JackClientKeeper::instance().closeSpare();
 }
 
 void JackDeviceType::scanForDevices()
@@ -36,7 +36,7 @@ void JackDeviceType::scanForDevices()
     outputNames.clear();
     // Nothing is listed without a server, or while the library still shuts a dead server's client down: the
     // next scan looks again.
-    auto* client = JackClients::instance().reader (clientName);
+    auto* client = JackClientKeeper::instance().reader (clientName);
     reached = client != nullptr;
     if (client == nullptr)
         return;

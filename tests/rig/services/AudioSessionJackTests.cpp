@@ -4,7 +4,7 @@
 // library has finished with it, a device let go in the middle of its client's cycle, a server held back for a moment
 // (a hole counted) or for the silence limit (the device lost, then found again), and a server that starts only after
 // the program.
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
@@ -548,7 +548,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     {
         ShutdownStillRunning shutdown (probe.shutdownThread());
         probe.setShutdownThread (shutdown.kernelId());
-        EXPECT_FALSE (services::JackClients::instance().releaseGone());
+        EXPECT_FALSE (services::JackClientKeeper::instance().releaseGone());
         EXPECT_TRUE (probe.hasClient()) << "closed while the library still shut it down";
 
         // The server back meanwhile: a scan would open a client, at which the library closes the dead one itself.
@@ -559,7 +559,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
         EXPECT_TRUE (probe.hasClient());
     }
 
-    EXPECT_TRUE (services::JackClients::instance().releaseGone());
+    EXPECT_TRUE (services::JackClientKeeper::instance().releaseGone());
     EXPECT_FALSE (probe.hasClient());
     type->scanForDevices();
     EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
