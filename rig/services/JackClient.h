@@ -78,8 +78,10 @@ public:
     void ensurePorts (int inputs, int outputs);
     int inputPortCount() const { return inputCount; }
     int outputPortCount() const { return outputCount.load(); }
-    jack_port_t* inputPort (int index) const { return inputPorts[(size_t) index]; }
-    jack_port_t* outputPort (int index) const { return outputPorts[(size_t) index]; }
+    /** The port "in_<index + 1>" or "out_<index + 1>"; nullptr for one not registered and for an index outside
+        0 to maxPorts - 1. */
+    jack_port_t* inputPort (int index) const noexcept { return portAt (inputPorts, index); }
+    jack_port_t* outputPort (int index) const noexcept { return portAt (outputPorts, index); }
     /** The client's thread: silence on every output port for the cycle of `frames`. */
     void silenceOutputs (jack_nframes_t frames) const noexcept;
     /** The most ports of each direction it registers. */
@@ -116,6 +118,12 @@ public:
 private:
     JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
     void close();
+    static jack_port_t* portAt (const std::array<jack_port_t*, maxPorts>& ports, int index) noexcept
+    {
+        const bool inSlots = index >= 0 && index < maxPorts;
+        jassert (inSlots);
+        return inSlots ? ports[(size_t) index] : nullptr;
+    }
     static void infoShutdownCallback (jack_status_t, const char*, void* self);
     static void shutdownCallback (void* self);
     static int processCallback (jack_nframes_t frames, void* self);

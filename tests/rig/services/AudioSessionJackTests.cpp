@@ -463,6 +463,24 @@ TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
     EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
 }
 
+// A number outside the client's port slots finds no port rather than memory beyond them.
+TEST_F (AudioSessionOnJack, TheClientsPortsAreFoundByNumberAndNoneOutsideItsSlots)
+{
+    auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    const auto& client = services::JackDeviceProbe { *device }.client();
+    ASSERT_NE (client.inputPort (1), nullptr);
+    ASSERT_NE (client.outputPort (0), nullptr);
+    EXPECT_STREQ (jack_port_short_name (client.inputPort (1)), "in_2");
+    EXPECT_STREQ (jack_port_short_name (client.outputPort (0)), "out_1");
+    for (const int outside : { -1, services::JackClient::maxPorts, services::JackClient::maxPorts + 1 })
+    {
+        SCOPED_TRACE (outside);
+        EXPECT_EQ (client.inputPort (outside), nullptr);
+        EXPECT_EQ (client.outputPort (outside), nullptr);
+    }
+}
+
 // A look at the process's threads (a profiler, the at-rest measurement) tells the audio thread by its name.
 TEST_F (AudioSessionOnJack, TheAudioThreadCarriesTheProgramsAudioName)
 {
