@@ -67,7 +67,9 @@ public:
     int getOutputLatencyInSamples() override;
     int getInputLatencyInSamples() override;
 
-    const juce::String inputName, outputName;
+    /** The interfaces it was made for, as the device type lists them. */
+    const juce::String& getInputInterface() const { return inputName; }
+    const juce::String& getOutputInterface() const { return outputName; }
 
 private:
     int largestLatency (jack_latency_callback_mode_t mode) const;
@@ -82,6 +84,7 @@ private:
     void followServerFigures();
     jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
 
+    const juce::String inputName, outputName;
     const juce::String clientName;
     JackClient* client = nullptr; // lent by JackClientKeeper from the opening until the device goes; read by its thread
     juce::StringArray sources, destinations; // full names of the input interface's captures, the output's playbacks

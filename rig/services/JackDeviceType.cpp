@@ -65,7 +65,7 @@ int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
     if (auto* jack = dynamic_cast<JackDevice*> (device))
-        return asInput ? inputNames.indexOf (jack->inputName) : outputNames.indexOf (jack->outputName);
+        return asInput ? inputNames.indexOf (jack->getInputInterface()) : outputNames.indexOf (jack->getOutputInterface());
     return -1;
 }
 
